@@ -1,0 +1,141 @@
+#include "engine/Vision.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/actions/VActionManager.h"
+#include "engine/app/IVisEngineService.h"
+#include "engine/app/IVisPlugin_cl.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/core/VModule.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/core/VTypeManager.h"
+#include "engine/time/VDefaultTimer.h"
+
+namespace Vision {
+
+VisError_cl Error;
+VisCallbackManager_cl Callbacks;
+VisEditorManager_cl Editor;
+
+namespace {
+struct EngineState {
+  VTypeManager typeManager;
+  VActionManager actionManager;
+  VSmartPtr<IVTimer> timer{new VDefaultTimer()};
+  VSmartPtr<IVTimer> uiTimer{new VDefaultTimer(true)};
+  VSmartPtr<VisionApp_cl> app;
+  std::vector<IVisEngineService*> services;
+  std::vector<IVisEngineService*> running;
+  bool initialized = false;
+};
+EngineState& engine() {
+  static EngineState s;
+  return s;
+}
+
+// The engine's standard plug-in: its classes live in the engine library, so
+// loading it only marks it as loaded.
+class VisionEnginePlugin : public IVisPlugin_cl {
+public:
+  void initPlugin() override { RegisterModule(&gEngineModule); }
+  void deInitPlugin() override {}
+  const char* getPluginName() override { return "VisionEnginePlugin"; }
+};
+VisionEnginePlugin g_enginePlugin;
+
+struct RegisterEnginePlugin {
+  RegisterEnginePlugin() {
+    VisPluginManager_cl::registerBuiltInPlugin("VisionEnginePlugin", [] { return static_cast<IVisPlugin_cl*>(&g_enginePlugin); });
+  }
+} g_registerEnginePlugin;
+} // namespace
+
+VTypeManager* GetTypeManager() { return &engine().typeManager; }
+VActionManager* GetActionManager() { return &engine().actionManager; }
+
+void RegisterModule(VModule* module) { engine().typeManager.registerModule(module); }
+void UnregisterModule(VModule* module) { engine().typeManager.unregisterModule(module); }
+
+IVTimer* GetTimer() { return engine().timer; }
+void SetTimer(IVTimer* timer) {
+  if (timer)
+    engine().timer = timer;
+}
+IVTimer* GetUITimer() { return engine().uiTimer; }
+void SetUITimer(IVTimer* timer) {
+  if (timer)
+    engine().uiTimer = timer;
+}
+
+VisionApp_cl* GetApplication() { return engine().app; }
+void SetApplication(VisionApp_cl* app) { engine().app = app; }
+
+void addService(IVisEngineService* service) {
+  auto& list = engine().services;
+  if (!service || std::find(list.begin(), list.end(), service) != list.end())
+    return;
+  auto pos = std::upper_bound(list.begin(), list.end(), service, [](IVisEngineService* a, IVisEngineService* b) {
+    return a->getServiceOrder() < b->getServiceOrder();
+  });
+  list.insert(pos, service);
+}
+
+void removeService(IVisEngineService* service) {
+  auto& list = engine().services;
+  list.erase(std::remove(list.begin(), list.end(), service), list.end());
+  auto& running = engine().running;
+  if (std::find(running.begin(), running.end(), service) != running.end()) {
+    service->deInitService();
+    running.erase(std::remove(running.begin(), running.end(), service), running.end());
+  }
+}
+
+bool Init(const VisAppConfig_cl& config) {
+  EngineState& s = engine();
+  if (s.initialized)
+    return true;
+  RegisterModule(&gEngineModule);
+  for (IVisEngineService* service : std::vector<IVisEngineService*>(s.services)) {
+    if (!service->initService(config)) {
+      Error.Warning("Engine service '%s' failed to start", service->getServiceName());
+      while (!s.running.empty()) {
+        IVisEngineService* r = s.running.back();
+        s.running.pop_back();
+        r->deInitService();
+      }
+      return false;
+    }
+    s.running.push_back(service);
+  }
+  s.timer->Init();
+  s.uiTimer->Init();
+  s.initialized = true;
+  Callbacks.OnEngineInit.TriggerCallbacks();
+  return true;
+}
+
+void DeInit() {
+  EngineState& s = engine();
+  if (!s.initialized)
+    return;
+  Callbacks.OnEngineDeInit.TriggerCallbacks();
+  while (!s.running.empty()) {
+    IVisEngineService* r = s.running.back();
+    s.running.pop_back();
+    r->deInitService();
+  }
+  s.initialized = false;
+}
+
+bool IsInitialized() { return engine().initialized; }
+
+void Shutdown() {
+  if (VisionApp_cl* app = GetApplication())
+    app->DeInitEngine();
+  DeInit();
+  VisPluginManager_cl::UnloadAllEnginePlugins();
+}
+
+} // namespace Vision

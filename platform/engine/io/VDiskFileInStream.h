@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/io/IVFileInStream.h"
+
+// Reads a file on disk.
+class VDiskFileInStream : public IVFileInStream {
+public:
+  // Null when the file cannot be opened.
+  static std::unique_ptr<VDiskFileInStream> open(const char* path);
+  ~VDiskFileInStream() override;
+
+  std::size_t Read(void* buffer, std::size_t size) override;
+  bool SetPos(std::int64_t pos) override;
+  std::int64_t GetPos() const override;
+  std::int64_t GetSize() const override { return m_size; }
+  const char* GetFileName() const override { return m_path.c_str(); }
+  void Close() override;
+
+private:
+  VDiskFileInStream(std::FILE* f, std::string path, std::int64_t size);
+  std::FILE* m_file;
+  std::string m_path;
+  std::int64_t m_size;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <vector>
+
+#include "engine/io/IVFileOutStream.h"
+
+// Collects written bytes in memory.
+class VMemoryOutStream : public IVFileOutStream {
+public:
+  std::size_t Write(const void* data, std::size_t size) override;
+  const std::vector<unsigned char>& GetData() const { return m_data; }
+  std::vector<unsigned char> TakeData() { return std::move(m_data); }
+  std::size_t GetSize() const { return m_data.size(); }
+
+private:
+  std::vector<unsigned char> m_data;
+};
