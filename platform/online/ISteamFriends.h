@@ -1,0 +1,29 @@
+#pragma once
+#include "online/CSteamID.h"
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace online {
+class OnlineService;
+}
+
+// Persona names and the invitation dialog.
+class ISteamFriends {
+public:
+  // The user's own persona name; valid until SteamAPI_Shutdown.
+  const char* GetPersonaName() const;
+  // Any user's persona name ("" for a user the hub does not know); valid
+  // until the name is read again and has changed.
+  const char* GetFriendPersonaName(CSteamID user);
+  // There is no overlay here: every friend of the user is invited to the
+  // lobby at once, as if they had been picked in the dialog; a friend's
+  // process receives GameLobbyJoinRequested_t as if the invitation was accepted.
+  void ActivateGameOverlayInviteDialog(CSteamID lobby);
+
+private:
+  friend class online::OnlineService;
+  explicit ISteamFriends(online::OnlineService& service) : m_service(service) {}
+  online::OnlineService& m_service;
+  std::map<std::uint64_t, std::string> m_names;
+};

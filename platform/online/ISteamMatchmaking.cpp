@@ -1,0 +1,108 @@
+#include "online/ISteamMatchmaking.h"
+#include "online/SteamEvents.h"
+#include "online/internal/HubDatabase.h"
+#include "online/internal/OnlineLog.h"
+#include "online/internal/OnlineService.h"
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+bool processAlive(std::int64_t pid) {
+  if (pid <= 0)
+    return pid == 0; // 0: a fixture, owned by no process
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string idText(CSteamID id) { return std::to_string(id.ConvertToUint64()); }
+
+} // namespace
+
+SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType, int maxMembers) {
+  std::uint64_t owner = m_service.self().GetAccountNumber();
+  std::int64_t pid = ::getpid();
+  return m_service.ask<LobbyCreated_t>(OnlineRequest::CreateLobby, [this, owner, pid, maxMembers](bool failed,
+                                                                                                   bool& ioFailure) {
+    LobbyCreated_t event;
+    if (maxMembers < 1 || maxMembers > 250) {
+      online::OnlineLog::write("a lobby of " + std::to_string(maxMembers) + " members cannot be created");
+      failed = true;
+    }
+    std::optional<std::uint64_t> lobby;
+    if (!failed)
+      lobby = m_service.hub().createLobby(owner, pid, maxMembers);
+    if (lobby) {
+      event.result = k_EResultOK;
+      event.lobby = CSteamID::Lobby(*lobby);
+    }
+    ioFailure = !lobby;
+    return event;
+  });
+}
+
+SteamAPICall_t ISteamMatchmaking::RequestLobbyList() {
+  return m_service.ask<LobbyMatchList_t>(OnlineRequest::LobbyList, [this](bool failed, bool& ioFailure) {
+    m_list.clear();
+    LobbyMatchList_t event;
+    ioFailure = failed;
+    if (failed)
+      return event;
+    online::HubDatabase& hub = m_service.hub();
+    for (const online::HubDatabase::Lobby& lobby : hub.lobbies()) {
+      if (!processAlive(lobby.ownerPid)) { // its owner ended without leaving it
+        hub.removeLobby(lobby.id);
+        continue;
+      }
+      m_list.push_back(CSteamID::Lobby(lobby.id));
+    }
+    event.lobbiesMatching = static_cast<std::uint32_t>(m_list.size());
+    return event;
+  });
+}
+
+CSteamID ISteamMatchmaking::GetLobbyByIndex(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
+    return CSteamID();
+  return m_list[static_cast<std::size_t>(index)];
+}
+
+const char* ISteamMatchmaking::GetLobbyData(CSteamID lobby, const char* key) {
+  if (!key || !lobby.IsValid() || !lobby.IsLobby())
+    return "";
+  std::string value = m_service.hub().lobbyData(lobby.GetAccountNumber(), key).value_or("");
+  std::string& kept = m_dataRead[{lobby.ConvertToUint64(), key}];
+  kept = std::move(value);
+  return kept.c_str();
+}
+
+bool ISteamMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char* value) {
+  if (!key || !value || !lobby.IsValid() || !lobby.IsLobby())
+    return false;
+  std::string k = key, v = value;
+  if (k.empty() || k.size() > kMaxKeyLength || v.size() > kMaxValueLength) {
+    online::OnlineLog::write("lobby data: a key of 1 to 255 bytes and a value of at most 8192 bytes are needed");
+    return false;
+  }
+  online::HubDatabase& hub = m_service.hub();
+  auto record = hub.lobby(lobby.GetAccountNumber());
+  if (!record) {
+    online::OnlineLog::write("lobby data: lobby " + idText(lobby) + " does not exist");
+    return false;
+  }
+  if (record->owner != m_service.self().GetAccountNumber()) {
+    online::OnlineLog::write("lobby data: only the owner may write the data of lobby " + idText(lobby));
+    return false;
+  }
+  return hub.setLobbyData(record->id, k, v);
+}
+
+void ISteamMatchmaking::LeaveLobby(CSteamID lobby) {
+  if (!lobby.IsValid() || !lobby.IsLobby())
+    return;
+  online::HubDatabase& hub = m_service.hub();
+  auto record = hub.lobby(lobby.GetAccountNumber());
+  // Its owner is its only member, so a lobby its owner leaves is gone.
+  if (record && record->owner == m_service.self().GetAccountNumber())
+    hub.removeLobby(record->id);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "online/CSteamID.h"
+#include "online/SteamTypes.h"
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace online {
+class OnlineService;
+}
+
+// Lobbies in the hub, seen by every process of the hub. A lobby belongs to
+// the process that created it: it disappears when its owner leaves it, shuts
+// down, or is found dead when lobbies are listed.
+class ISteamMatchmaking {
+public:
+  static constexpr std::size_t kMaxKeyLength = 255;
+  static constexpr std::size_t kMaxValueLength = 8192;
+
+  // Answered by LobbyCreated_t.
+  SteamAPICall_t CreateLobby(ELobbyType type, int maxMembers);
+  // Answered by LobbyMatchList_t: every lobby of the hub, oldest first.
+  SteamAPICall_t RequestLobbyList();
+  // A lobby of the last list; an invalid id out of range.
+  CSteamID GetLobbyByIndex(int index) const;
+  // "" when the lobby or the key does not exist. Valid until the same lobby
+  // and key are read again.
+  const char* GetLobbyData(CSteamID lobby, const char* key);
+  // Only the lobby's owner may write.
+  bool SetLobbyData(CSteamID lobby, const char* key, const char* value);
+  void LeaveLobby(CSteamID lobby);
+
+private:
+  friend class online::OnlineService;
+  explicit ISteamMatchmaking(online::OnlineService& service) : m_service(service) {}
+  online::OnlineService& m_service;
+  std::vector<CSteamID> m_list;
+  std::map<std::pair<std::uint64_t, std::string>, std::string> m_dataRead;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace online {
+
+// Messages of the online services: one line on stderr ("online: ...") and,
+// when set, the program's hook (its log). Any thread.
+class OnlineLog {
+public:
+  using Hook = std::function<void(const std::string&)>;
+
+  static void write(const std::string& message);
+  static void setHook(Hook hook);
+};
+
+} // namespace online

@@ -1,0 +1,258 @@
+#include "online/internal/P2PTransport.h"
+#include "online/internal/OnlineLog.h"
+#include "online/internal/P2PAddress.h"
+#include "online/internal/P2PDatagram.h"
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace online {
+namespace {
+
+// Fills an abstract socket address; the length to pass with it.
+socklen_t makeAddress(const std::string& name, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  std::size_t n = std::min(name.size(), sizeof address.sun_path - 1);
+  std::memcpy(address.sun_path + 1, name.data(), n); // sun_path[0] = 0: abstract namespace
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+std::string idText(CSteamID id) { return std::to_string(id.ConvertToUint64()); }
+
+} // namespace
+
+std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self, std::string& error) {
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("cannot open a local socket: ") + std::strerror(errno);
+    return nullptr;
+  }
+  sockaddr_un address;
+  socklen_t length = makeAddress(P2PAddress::name(hubKey, self.ConvertToUint64()), address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    error = errno == EADDRINUSE
+                ? "user " + idText(self) + " is already online on this hub in another process"
+                : std::string("cannot bind the local peer-to-peer socket: ") + std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self));
+}
+
+P2PTransport::~P2PTransport() { ::close(m_fd); }
+
+P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
+  sockaddr_un address;
+  socklen_t length = makeAddress(P2PAddress::name(m_hubKey, packet.to.ConvertToUint64()), address);
+  while (true) {
+    ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                         reinterpret_cast<sockaddr*>(&address), length);
+    if (n >= 0) {
+      m_unreachable.erase(packet.to);
+      return SendResult::Sent;
+    }
+    if (errno == EINTR)
+      continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
+      return SendResult::Busy;
+    if (m_unreachable.insert(packet.to).second)
+      OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" + std::strerror(errno) +
+                       "); is it running on this hub?");
+    return SendResult::Failed;
+  }
+}
+
+void P2PTransport::flushLocked() {
+  while (!m_outgoing.empty()) {
+    SendResult r = sendNow(m_outgoing.front());
+    if (r == SendResult::Busy)
+      return;
+    if (r == SendResult::Failed) {
+      CSteamID gone = m_outgoing.front().to;
+      std::size_t before = m_outgoing.size();
+      std::erase_if(m_outgoing, [gone](const Outgoing& o) { return o.to == gone; });
+      OnlineLog::write("peer-to-peer: " + std::to_string(before - m_outgoing.size()) +
+                       " queued packet(s) to user " + idText(gone) + " were dropped");
+      continue;
+    }
+    m_outgoing.pop_front();
+  }
+}
+
+void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CSteamID from) {
+  std::string why;
+  auto view = P2PDatagram::decode(data, size, &why);
+  if (!view) {
+    OnlineLog::write("peer-to-peer: a packet from user " + idText(from) + " was dropped: " + why);
+    return;
+  }
+  Packet packet{from, view->channel, std::vector<unsigned char>(view->payload, view->payload + view->size)};
+  if (m_sessions.count(from)) {
+    m_ready.push_back(std::move(packet));
+    return;
+  }
+  auto& held = m_held[from];
+  if (held.size() >= kMaxHeldPerUser) {
+    OnlineLog::write("peer-to-peer: user " + idText(from) +
+                     " sent more packets than are held before the session is accepted; one was dropped");
+    return;
+  }
+  held.push_back(std::move(packet));
+  if (m_requested.insert(from).second)
+    m_newRequests.push_back(from);
+}
+
+void P2PTransport::drainLocked() {
+  unsigned char buffer[P2PDatagram::kMaxSize + 1];
+  while (m_ready.size() < kMaxReady) { // past that, packets wait in the kernel and senders queue
+    sockaddr_un address;
+    socklen_t length = sizeof address;
+    ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
+                           reinterpret_cast<sockaddr*>(&address), &length);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
+      return;
+    }
+    std::optional<std::uint64_t> sender;
+    std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
+    if (length > pathOffset + 1 && address.sun_path[0] == '\0')
+      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, length - pathOffset - 1);
+    if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
+      OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
+      continue;
+    }
+    if (static_cast<std::size_t>(n) > sizeof buffer - 1) {
+      OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) + " was dropped");
+      continue;
+    }
+    receiveOne(buffer, static_cast<std::size_t>(n), CSteamID(*sender));
+  }
+}
+
+bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int channel) {
+  if (!to.IsValid() || !to.IsIndividual()) {
+    OnlineLog::write("peer-to-peer: cannot send to " + idText(to) + ", which is no user id");
+    return false;
+  }
+  if (size > P2PDatagram::kMaxPayload || (size > 0 && !data)) {
+    OnlineLog::write("peer-to-peer: cannot send " + std::to_string(size) + " bytes to user " + idText(to) +
+                     ": a packet holds at most 1200 bytes");
+    return false;
+  }
+  if (channel < 0 || channel > P2PDatagram::kMaxChannel) {
+    OnlineLog::write("peer-to-peer: channel " + std::to_string(channel) + " does not exist");
+    return false;
+  }
+  std::lock_guard lock(m_mutex);
+  // Sending opens the session; packets the user sent before are then readable.
+  if (m_sessions.insert(to).second) {
+    m_requested.erase(to);
+    auto held = m_held.find(to);
+    if (held != m_held.end()) {
+      for (Packet& p : held->second)
+        m_ready.push_back(std::move(p));
+      m_held.erase(held);
+    }
+  }
+  flushLocked();
+  Outgoing packet{to, P2PDatagram::encode(channel, data, size)};
+  if (m_outgoing.empty()) {
+    SendResult r = sendNow(packet);
+    if (r == SendResult::Sent)
+      return true;
+    if (r == SendResult::Failed)
+      return false;
+  }
+  if (m_outgoing.size() >= kMaxOutgoing) {
+    OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) + "; this one was not sent");
+    return false;
+  }
+  m_outgoing.push_back(std::move(packet));
+  return true;
+}
+
+std::deque<P2PTransport::Packet>::iterator P2PTransport::findReady(int channel) {
+  for (auto it = m_ready.begin(); it != m_ready.end(); ++it)
+    if (it->channel == channel)
+      return it;
+  return m_ready.end();
+}
+
+bool P2PTransport::available(std::uint32_t* size, int channel) {
+  std::lock_guard lock(m_mutex);
+  flushLocked();
+  drainLocked();
+  auto it = findReady(channel);
+  if (it == m_ready.end())
+    return false;
+  if (size)
+    *size = static_cast<std::uint32_t>(it->data.size());
+  return true;
+}
+
+bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from, int channel) {
+  std::lock_guard lock(m_mutex);
+  flushLocked();
+  drainLocked();
+  auto it = findReady(channel);
+  if (it == m_ready.end())
+    return false;
+  if (it->data.size() > capacity || (!dest && !it->data.empty()))
+    return false;
+  if (!it->data.empty())
+    std::memcpy(dest, it->data.data(), it->data.size());
+  if (size)
+    *size = static_cast<std::uint32_t>(it->data.size());
+  if (from)
+    *from = it->from;
+  m_ready.erase(it);
+  return true;
+}
+
+bool P2PTransport::accept(CSteamID user) {
+  if (!user.IsValid() || !user.IsIndividual())
+    return false;
+  std::lock_guard lock(m_mutex);
+  m_sessions.insert(user);
+  m_requested.erase(user);
+  auto held = m_held.find(user);
+  if (held != m_held.end()) {
+    for (Packet& p : held->second)
+      m_ready.push_back(std::move(p));
+    m_held.erase(held);
+  }
+  return true;
+}
+
+bool P2PTransport::close(CSteamID user) {
+  std::lock_guard lock(m_mutex);
+  bool known = m_sessions.erase(user) > 0;
+  known = m_held.erase(user) > 0 || known;
+  m_requested.erase(user);
+  std::erase(m_newRequests, user);
+  std::erase_if(m_ready, [user](const Packet& p) { return p.from == user; });
+  std::erase_if(m_outgoing, [user](const Outgoing& o) { return o.to == user; });
+  return known;
+}
+
+void P2PTransport::poll() {
+  std::lock_guard lock(m_mutex);
+  flushLocked();
+  drainLocked();
+}
+
+std::vector<CSteamID> P2PTransport::takeSessionRequests() {
+  std::lock_guard lock(m_mutex);
+  std::vector<CSteamID> out;
+  out.swap(m_newRequests);
+  return out;
+}
+
+} // namespace online

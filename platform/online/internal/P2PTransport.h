@@ -1,0 +1,77 @@
+#pragma once
+#include "online/CSteamID.h"
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace online {
+
+// Peer-to-peer packets between the processes of one hub over a local
+// datagram socket per user. Packets arrive whole and in order (the kernel
+// never drops a local datagram; when the receiver's queue is full they wait
+// here and go out on a later call). Packets of a user without a session are
+// held until the session is accepted; the user is then reported once as a
+// session request. Safe to use from several threads.
+class P2PTransport {
+public:
+  static constexpr std::size_t kMaxReady = 8192;     // received, readable packets
+  static constexpr std::size_t kMaxHeldPerUser = 64;  // packets waiting for a session to be accepted
+  static constexpr std::size_t kMaxOutgoing = 4096;  // packets waiting for the receiver's queue
+
+  // Binds the socket of `self`; fails when another process of this hub is that user.
+  static std::unique_ptr<P2PTransport> open(const std::string& hubKey, CSteamID self, std::string& error);
+  ~P2PTransport();
+  P2PTransport(const P2PTransport&) = delete;
+  P2PTransport& operator=(const P2PTransport&) = delete;
+
+  bool send(CSteamID to, const void* data, std::uint32_t size, int channel);
+  bool available(std::uint32_t* size, int channel);
+  // Fails (and keeps the packet) when it does not fit into `capacity`.
+  bool read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from, int channel);
+  bool accept(CSteamID user);
+  // Forgets the session and every packet from or to the user.
+  bool close(CSteamID user);
+
+  // Receives what is waiting and sends what is queued.
+  void poll();
+  // Users that sent packets without a session since the last call.
+  std::vector<CSteamID> takeSessionRequests();
+
+private:
+  struct Packet {
+    CSteamID from;
+    int channel;
+    std::vector<unsigned char> data;
+  };
+  struct Outgoing {
+    CSteamID to;
+    std::vector<unsigned char> datagram;
+  };
+  enum class SendResult { Sent, Busy, Failed };
+
+  P2PTransport(int fd, std::string hubKey, CSteamID self) : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self) {}
+  SendResult sendNow(const Outgoing& packet);
+  void flushLocked();
+  void drainLocked();
+  void receiveOne(const unsigned char* data, std::size_t size, CSteamID from);
+  std::deque<Packet>::iterator findReady(int channel);
+
+  int m_fd;
+  std::string m_hubKey;
+  CSteamID m_self;
+  std::mutex m_mutex;
+  std::deque<Packet> m_ready;
+  std::map<CSteamID, std::deque<Packet>> m_held;
+  std::set<CSteamID> m_sessions;
+  std::set<CSteamID> m_requested;
+  std::vector<CSteamID> m_newRequests;
+  std::deque<Outgoing> m_outgoing;
+  std::set<CSteamID> m_unreachable; // told once until a send succeeds again
+};
+
+} // namespace online

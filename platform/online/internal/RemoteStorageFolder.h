@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace online {
+
+// One user's remote storage: a folder of whole files under names checked by
+// RemoteFileName. A write goes to a temporary file that is synced and then
+// renamed over the old one, so a file is always either old or new, never half
+// written. Symbolic links inside the folder are never followed.
+class RemoteStorageFolder {
+public:
+  static constexpr std::int64_t kMaxFileSize = 100 * 1024 * 1024;
+
+  // Creates the folder when missing.
+  static std::unique_ptr<RemoteStorageFolder> open(const std::string& folder, std::string& error);
+  ~RemoteStorageFolder();
+  RemoteStorageFolder(const RemoteStorageFolder&) = delete;
+  RemoteStorageFolder& operator=(const RemoteStorageFolder&) = delete;
+
+  const std::string& folder() const { return m_folder; }
+
+  bool write(std::string_view name, const void* data, std::int64_t size);
+  // Copies up to `capacity` bytes of the file; the number copied (0 when missing).
+  std::int32_t read(std::string_view name, void* data, std::int32_t capacity);
+  // The file's size; 0 when it is missing.
+  std::int32_t size(std::string_view name);
+  bool exists(std::string_view name);
+  bool remove(std::string_view name);
+
+  // Every stored file with its size, by name (for dumps).
+  std::vector<std::pair<std::string, std::int64_t>> list() const;
+
+private:
+  RemoteStorageFolder(int root, std::string folder) : m_root(root), m_folder(std::move(folder)) {}
+  bool checkName(std::string_view name, const char* action) const;
+  // Opens the folder that holds `name` (creating it on request) and gives the
+  // last part in `leaf`; -1 when it does not exist or cannot be opened.
+  int openParent(std::string_view name, bool create, std::string& leaf) const;
+
+  int m_root;
+  std::string m_folder;
+};
+
+} // namespace online
