@@ -2,6 +2,7 @@
 #include "online/internal/OnlineLog.h"
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
