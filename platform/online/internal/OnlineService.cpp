@@ -42,7 +42,8 @@ std::string makeTemporaryFolder(std::string& error) {
 } // namespace
 
 OnlineService::OnlineService()
-    : user(*this), friends(*this), userStats(*this), remoteStorage(*this), matchmaking(*this), networking(*this) {}
+    : user(*this), friends(*this), userStats(*this), remoteStorage(*this), matchmaking(*this),
+      networking(*this) {}
 
 OnlineService::~OnlineService() {
   leaveOwnLobbies();
@@ -119,8 +120,9 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
     return false;
   m_self = self;
 
-  bool ok = settings.persona.empty() ? m_hub->ensureUser(settings.account, "Player " + std::to_string(settings.account))
-                                     : m_hub->setPersona(settings.account, settings.persona);
+  bool ok = settings.persona.empty()
+                ? m_hub->ensureUser(settings.account, "Player " + std::to_string(settings.account))
+                : m_hub->setPersona(settings.account, settings.persona);
   auto record = m_hub->user(settings.account);
   if (!ok || !record) {
     error = "user " + std::to_string(settings.account) + " cannot be set up in the hub";

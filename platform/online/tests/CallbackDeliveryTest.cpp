@@ -83,8 +83,10 @@ TEST_F(CallbackDelivery, ACallResultGetsTheAnswerOfItsOwnRequestOnce) {
 TEST_F(CallbackDelivery, CancelledOrDestroyedCallResultsAreNotCalled) {
   FindListener kept;
   auto gone = std::make_unique<FindListener>();
-  gone->result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), gone.get(), &FindListener::onFound);
-  kept.result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), &kept, &FindListener::onFound);
+  gone->result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), gone.get(),
+                   &FindListener::onFound);
+  kept.result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), &kept,
+                  &FindListener::onFound);
   kept.result.cancel();
   EXPECT_FALSE(kept.result.isActive());
   gone.reset();
@@ -119,7 +121,7 @@ TEST_F(CallbackDelivery, HandlersMayUnregisterOrDestroyCallbacksWhileAnEventIsDe
   StatsListener first;
   auto second = std::make_unique<StatsListener>();
   StatsListener third;
-  first.onEvent = [&] { second.reset(); };                  // destroys a later handler
+  first.onEvent = [&] { second.reset(); };                               // destroys a later handler
   third.onEvent = [&] { SteamAPI_UnregisterCallback(&third.callback); }; // removes itself
   SteamUserStats()->RequestCurrentStats();
   SteamUserStats()->RequestCurrentStats();
@@ -134,7 +136,8 @@ TEST_F(CallbackDelivery, ShuttingDownInAHandlerEndsThePumpSafely) {
   listener.onEvent = [] { SteamAPI_Shutdown(); };
   FindListener pending;
   SteamUserStats()->RequestCurrentStats();
-  pending.result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), &pending, &FindListener::onFound);
+  pending.result.set(SteamUserStats()->FindLeaderboard("Highscore storymode easy"), &pending,
+                     &FindListener::onFound);
   SteamAPI_RunCallbacks();
   EXPECT_EQ(listener.results.size(), 1u);
   EXPECT_TRUE(pending.found.empty());

@@ -12,8 +12,8 @@ protected:
   }
   // Runs the tool on the test's hub; its exit code and what it printed.
   int tool(const std::string& arguments, std::string* out = nullptr) {
-    std::string command = std::string("'") + TORVALEN_ONLINE_TOOL + "' --hub '" + hub.str() + "' " + arguments +
-                          " 2>/dev/null";
+    std::string command =
+        std::string("'") + TORVALEN_ONLINE_TOOL + "' --hub '" + hub.str() + "' " + arguments + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
       return -1;

@@ -81,8 +81,8 @@ TEST_F(Init, FailsCleanlyWhenSwitchedOff) {
 }
 
 TEST_F(Init, FailsCleanlyAndTouchesNothingWhenTheHubFileIsNoDatabase) {
-  std::ofstream(hub.path() / "hub.sqlite") << "these are not the bytes of a database, just some text......."
-                                            << std::string(200, '#');
+  std::ofstream(hub.path() / "hub.sqlite")
+      << "these are not the bytes of a database, just some text......." << std::string(200, '#');
   std::string before = contents(hub.path() / "hub.sqlite");
   EXPECT_FALSE(SteamAPI_Init());
   expectNotRunning();

@@ -1,4 +1,5 @@
 #include "OnlineTestSupport.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -48,8 +49,8 @@ protected:
   void onUploaded(LeaderboardScoreUploaded_t* event, bool) { uploads.push_back(*event); }
 
   void upload(int score, SteamLeaderboard_t board = 0) {
-    uploadResult.set(SteamUserStats()->UploadLeaderboardScore(board ? board : easy,
-                                                              k_ELeaderboardUploadScoreMethodKeepBest, score, nullptr, 0),
+    uploadResult.set(SteamUserStats()->UploadLeaderboardScore(
+                         board ? board : easy, k_ELeaderboardUploadScoreMethodKeepBest, score, nullptr, 0),
                      this, &Leaderboards::onUploaded);
     SteamAPI_RunCallbacks();
   }
@@ -150,8 +151,9 @@ TEST_F(Leaderboards, AnUploadIsStoredOnlyWhenItsAnswerComesAndNotWhenItFails) {
   EXPECT_FALSE(uploads[0].success);
   EXPECT_EQ(download(k_ELeaderboardDataRequestGlobal, 1, 1).entries.at(0).score, 700);
 
-  EXPECT_EQ(SteamUserStats()->UploadLeaderboardScore(easy, k_ELeaderboardUploadScoreMethodKeepBest, 1, nullptr, 3),
-            kSteamAPICallInvalid);
+  EXPECT_EQ(
+      SteamUserStats()->UploadLeaderboardScore(easy, k_ELeaderboardUploadScoreMethodKeepBest, 1, nullptr, 3),
+      kSteamAPICallInvalid);
 }
 
 TEST_F(Leaderboards, GlobalRangesAreClippedToTheBoard) {
@@ -193,7 +195,7 @@ TEST_F(Leaderboards, FriendsGivesTheUserAndTheFriendsWithTheirGlobalRanks) {
   auto db = openHub();
   ASSERT_TRUE(db->addFriendship(1, 105));
   ASSERT_TRUE(db->addFriendship(1, 120));
-  ASSERT_TRUE(db->addFriendship(1, 999)); // no entry
+  ASSERT_TRUE(db->addFriendship(1, 999));   // no entry
   ASSERT_TRUE(db->addFriendship(105, 110)); // a friend's friend is not the user's
   ASSERT_TRUE(db->setScore(easy, 1, 902));
   Download d = download(k_ELeaderboardDataRequestFriends, 0, 0);
@@ -215,6 +217,21 @@ TEST_F(Leaderboards, EqualScoresKeepTheOrderInWhichTheyWereReached) {
   ASSERT_EQ(d.entries.size(), 3u);
   EXPECT_EQ(d.entries[0].user, CSteamID::Individual(300));
   EXPECT_EQ(d.entries[2].user, CSteamID::Individual(100));
+}
+
+TEST_F(Leaderboards, AnEntryWithAnOutOfRangeScoreIsSkippedWithAMessage) {
+  seed(3);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((hub.path() / "hub.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE leaderboard_entries SET score = 5000000000 WHERE account = 101", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Download d = download(k_ELeaderboardDataRequestGlobal, 1, 10);
+  ASSERT_EQ(d.entries.size(), 2u);
+  EXPECT_EQ(d.entries[0].user, CSteamID::Individual(100));
+  EXPECT_EQ(d.entries[1].user, CSteamID::Individual(102));
+  EXPECT_TRUE(said("out of range"));
 }
 
 TEST_F(Leaderboards, DownloadedEntriesAreReadableOnlyWhileTheAnswerIsHandled) {

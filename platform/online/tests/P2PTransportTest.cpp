@@ -1,13 +1,15 @@
+#include "online/internal/P2PTransport.h"
 #include "online/internal/OnlineLog.h"
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
-#include "online/internal/P2PTransport.h"
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using online::P2PTransport;
@@ -175,6 +177,48 @@ TEST_F(P2PTransportTest, MoreThanTheKernelQueueHoldsArrivesWholeAndInOrder) {
   EXPECT_EQ(received, count);
 }
 
+TEST_F(P2PTransportTest, OneTransportSendsAndReceivesFromDifferentThreads) {
+  // As the network library does: its threads send and receive through one user's transport.
+  a->accept(bob);
+  b->accept(alice);
+  const int count = 200;
+  std::atomic<bool> sent{false};
+  std::atomic<int> readByA{0};
+  std::thread sender([&] {
+    for (int i = 0; i < count; ++i)
+      EXPECT_TRUE(send(*a, bob, "a" + std::to_string(i)));
+    sent = true;
+  });
+  std::thread receiver([&] {
+    for (int round = 0; round < 200000 && readByA < count; ++round) {
+      std::string text = readText(*a);
+      if (text == "<none>") {
+        std::this_thread::yield();
+        continue;
+      }
+      EXPECT_EQ(text, "b" + std::to_string(readByA.load()));
+      ++readByA;
+    }
+  });
+  int readByB = 0, sentByB = 0;
+  for (int round = 0; round < 200000 && (readByB < count || sentByB < count); ++round) {
+    if (sentByB < count && send(*b, alice, "b" + std::to_string(sentByB)))
+      ++sentByB;
+    b->poll();
+    a->poll();
+    std::string text = readText(*b);
+    if (text != "<none>") {
+      EXPECT_EQ(text, "a" + std::to_string(readByB));
+      ++readByB;
+    }
+  }
+  sender.join();
+  receiver.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(readByA, count);
+  EXPECT_EQ(readByB, count);
+}
+
 TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   b->accept(CSteamID::Individual(3));
   std::string user3 = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
@@ -184,8 +228,8 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   auto badLength = frame;
   badLength[6] = 9;
   sendRaw(user3, badLength);
-  sendRaw("", frame);                               // no sender name
-  sendRaw("somebody-else/1", frame);                // not of this hub
+  sendRaw("", frame);                                                                     // no sender name
+  sendRaw("somebody-else/1", frame);                                                      // not of this hub
   sendRaw(online::P2PAddress::name(hubKey, CSteamID::Lobby(1).ConvertToUint64()), frame); // no user id
   sendRaw(user3, frame);
   CSteamID from;

@@ -143,7 +143,8 @@ TEST(P2PTwoProcesses, AJoiningProcessFindsTheHostsLobbyAndCompletesTheHandshake)
   int status = 0;
   ASSERT_EQ(::waitpid(host, &status, 0), host);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: bad request, 4: no session request, 5: answer not sent, 6: gave up";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "3: bad request, 4: no session request, 5: answer not sent, 6: gave up";
 
   // The host left its lobby when it shut down.
   list.result.set(SteamMatchmaking()->RequestLobbyList(), &list, &ListListener::onList);

@@ -1,4 +1,5 @@
 #include "OnlineTestSupport.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -56,6 +57,26 @@ TEST_F(Stats, TheHubsValuesAreWhatTheUserReads) {
   EXPECT_FALSE(achieved("NoDeath")) << "another user's achievement";
 }
 
+TEST_F(Stats, AnOutOfRangeStoredValueIsReportedAndNotRead) {
+  ASSERT_TRUE(openHub()->storeStats(1, {{"falling_death", 3}}, {}));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((hub.path() / "hub.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO stats(account, name, value) VALUES(1, 'defeated_enemies', 10000000000)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::int32_t value = 7;
+  EXPECT_FALSE(SteamUserStats()->GetStat("defeated_enemies", &value));
+  EXPECT_EQ(value, 7);
+  EXPECT_TRUE(said("out of range"));
+  EXPECT_EQ(stat("falling_death"), 3);
+  // Storing a new value repairs it.
+  ASSERT_TRUE(SteamUserStats()->SetStat("defeated_enemies", 1));
+  ASSERT_TRUE(SteamUserStats()->StoreStats());
+  EXPECT_EQ(stat("defeated_enemies"), 1);
+}
+
 TEST_F(Stats, NamesTheHubDoesNotDefineAreRefused) {
   std::int32_t value = 0;
   bool got = false;
@@ -71,11 +92,12 @@ TEST_F(Stats, NamesTheHubDoesNotDefineAreRefused) {
 }
 
 TEST_F(Stats, AllTwentyTwoAchievementsAndBothStatisticsExistInANewHub) {
-  const char* names[] = {"FinishedEasy",  "FinishedNormal", "FinishedHard",      "MantisDefeated", "TrainDefeated",
-                         "CountDefeated", "FinishedCoop",   "WithoutPrimary",    "ZeroTorvalen",   "AllCoins",
-                         "KingOfAir",     "AllEnemies",     "FriendHelper",      "NoDeath",        "Beginner",
-                         "HighestBuggy",  "FallingFromBridge", "LikeABoss",      "ManyEnemies",    "MultiKill",
-                         "UltraKill",     "MonsterKill"};
+  const char* names[] = {"FinishedEasy",      "FinishedNormal", "FinishedHard", "MantisDefeated",
+                         "TrainDefeated",     "CountDefeated",  "FinishedCoop", "WithoutPrimary",
+                         "ZeroTorvalen",      "AllCoins",       "KingOfAir",    "AllEnemies",
+                         "FriendHelper",      "NoDeath",        "Beginner",     "HighestBuggy",
+                         "FallingFromBridge", "LikeABoss",      "ManyEnemies",  "MultiKill",
+                         "UltraKill",         "MonsterKill"};
   for (const char* name : names)
     EXPECT_TRUE(SteamUserStats()->SetAchievement(name)) << name;
   EXPECT_TRUE(SteamUserStats()->SetStat("defeated_enemies", 1));
