@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -134,4 +135,13 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
     }
   }
   return true;
+}
+
+void ShellOptions::makePathsAbsolute() {
+  for (std::string* path : {&userDir, &dataDir, &inputFile, &logFile, &onlineHub}) {
+    std::error_code ec;
+    if (!path->empty())
+      if (auto absolute = std::filesystem::absolute(*path, ec); !ec)
+        *path = absolute.lexically_normal().string();
+  }
 }

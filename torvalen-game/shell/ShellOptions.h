@@ -26,6 +26,10 @@ public:
   // Everything that is not one of our options, joined by single spaces.
   std::string gameCommandLine;
 
+  // Makes the paths given relative to the current directory absolute (the
+  // program changes its current directory while starting).
+  void makePathsAbsolute();
+
   // False with a message naming the problem; `options` is then incomplete.
   static bool parse(int argc, const char* const* argv, ShellOptions& options, std::string& error);
   static const char* usage();

@@ -1,0 +1,151 @@
+#include "shell/GameShell.h"
+
+#include <unistd.h>
+
+#include "engine/Vision.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/time/VClock.h"
+#include "online/SteamApi.h"
+#include "os/MessageBox.h"
+#include "os/UserLanguage.h"
+#include "shell/ExitCode.h"
+#include "shell/GameSettings.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellLog.h"
+#include "shell/UserFolder.h"
+
+namespace {
+
+constexpr double FixedFrameTime = 1.0 / 60.0;
+
+} // namespace
+
+const std::vector<std::string>& GameShell::enginePluginNames() {
+  static const std::vector<std::string> names{"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin",
+                                              "ReplicaBridgePlugin"};
+  return names;
+}
+
+GameShell::GameShell(const ShellOptions& options) : m_options(options) {}
+
+GameShell::~GameShell() {
+  if (m_clock)
+    VManualClock::uninstall();
+}
+
+bool GameShell::loadEnginePlugins(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (!VisPluginManager_cl::LoadEnginePlugin(name.c_str())) {
+      Vision::Error.SystemMessage("%s", VisPluginManager_cl::getLastError().c_str());
+      Vision::Error.FatalError("Could not load %s.dArevuz(D)", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int GameShell::run() {
+  if (m_options.headless) {
+    m_clock = std::make_unique<VManualClock>();
+    m_clock->install();
+  }
+
+  ShellLog::step("command line");
+  gCommandLine = m_options.gameCommandLine.c_str();
+
+  ShellLog::step("online services");
+  if (!SteamAPI_Init()) {
+    os::MessageBox::show("Couldn't init Steam API",
+                         "Couldn't connect to the Steam API. Please launch Torvalen via Steam.",
+                         os::MessageIcon::Warning);
+    return ExitFatal;
+  }
+
+  ShellLog::step("user folder");
+  gUserFolder = UserFolder::locate(m_options.userDir).c_str();
+  gSaveFolderPrefix = "saves/";
+
+  ShellLog::step("settings file");
+  createSettingsFile(std::string(gUserFolder.AsChar()) + "game.cfg");
+  for (const auto& [key, value] : m_options.settings)
+    gSettingsFile->setOverlay(key, value);
+
+  int exitCode = ExitFatal;
+  if (startEngine())
+    exitCode = runFrameLoop();
+  shutdown();
+  return exitCode;
+}
+
+bool GameShell::startEngine() {
+  ShellLog::step("working directory");
+  std::string exeDir = VisPluginManager_cl::getExecutableDirectory();
+  if (::chdir(exeDir.c_str()) != 0)
+    Vision::Error.Warning("Could not make %s the current directory", exeDir.c_str());
+
+  ShellLog::step("engine plug-ins");
+  if (!loadEnginePlugins(enginePluginNames()))
+    return false;
+
+  ShellLog::step("application configuration");
+  m_config = VisAppConfig_cl();
+
+  ShellLog::step("language");
+  if (readString("language", "").IsEmpty())
+    writeString("language", os::UserLanguage::isoCode().c_str());
+
+  ShellLog::step("engine configuration");
+  m_config.m_iInitFlags = readInt("hidemouse", 1) != 0 ? 0xCA : 0xD2;
+  m_config.m_windowTitle = "Torvalen";
+  m_config.m_bFullScreen = readInt("fullscreen", 1) == 1;
+  m_config.m_bWaitVRetrace = readInt("vsync", 1) == 1;
+  m_config.m_bPerfHudAdapter = readInt("nvperf", 0) == 1;
+  m_config.m_bSoftwareRendering = readInt("softwarerendering", 0) == 1;
+
+  ShellLog::step("engine initialisation");
+  VisionApp_cl* app = Vision::GetApplication();
+  if (!app || !app->InitEngine(m_config)) {
+    os::MessageBox::show("Error",
+                         "Failed to initialize the engine. Please make sure that your drivers are up to date and "
+                         "that you have the newest DirectX installed.",
+                         os::MessageIcon::Warning);
+    return false;
+  }
+  return true;
+}
+
+int GameShell::runFrameLoop() {
+  VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
+
+  ShellLog::step("frame loop");
+  int frames = 0;
+  int exitCode = ExitNormal;
+  while (app->Run()) {
+    ++frames;
+    if (m_clock)
+      m_clock->advance(FixedFrameTime);
+    if (m_options.frames > 0 && frames >= m_options.frames)
+      break;
+    if (m_options.headless && m_options.frames == 0 && frames >= ShellOptions::HeadlessFrameLimit) {
+      Vision::Error.Warning("The headless run did not end within %d frames.", ShellOptions::HeadlessFrameLimit);
+      exitCode = ExitTimedOut;
+      break;
+    }
+  }
+  Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+  return exitCode;
+}
+
+void GameShell::shutdown() {
+  ShellLog::step("engine de-initialisation");
+  if (VisionApp_cl* app = Vision::GetApplication())
+    app->DeInitEngine();
+  ShellLog::step("engine shutdown");
+  Vision::Shutdown();
+  ShellLog::step("settings store deleted");
+  deleteSettingsFile();
+  ShellLog::step("online services shut down");
+  SteamAPI_Shutdown();
+}

@@ -1,0 +1,44 @@
+// The main program: takes our own options out of the command line and runs
+// the game.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/VRandom.h"
+#include "online/OnlineSettings.h"
+#include "shell/ExitCode.h"
+#include "shell/GameShell.h"
+#include "shell/ShellLog.h"
+#include "shell/ShellOptions.h"
+
+// Asks hybrid-graphics drivers to run the program on the discrete graphics
+// processor.
+extern "C" __attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 1;
+
+int main(int argc, char** argv) {
+  ShellOptions options;
+  std::string error;
+  if (!ShellOptions::parse(argc, argv, options, error)) {
+    std::fprintf(stderr, "torvalen: %s\n%s", error.c_str(), ShellOptions::usage());
+    return ExitBadCommandLine;
+  }
+  if (options.help) {
+    std::fputs(ShellOptions::usage(), stdout);
+    return ExitNormal;
+  }
+  options.makePathsAbsolute();
+
+  ShellLog::install(options.logFile, options.headless);
+  if (options.seed)
+    vSrand(*options.seed);
+  if (!options.onlineHub.empty())
+    OnlineSettings::setHubFolder(options.onlineHub);
+
+  int exitCode;
+  {
+    GameShell shell(options);
+    exitCode = shell.run();
+  }
+  ShellLog::uninstall();
+  return exitCode;
+}

@@ -1,0 +1,120 @@
+// The main program run as a child process, headless.
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "shell/ExitCode.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  const char* stdoutText;
+  const char* stderrText;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(ProgramCommandLine, AnswersWithoutStartingTheGame) {
+  ProgramRun run;
+  const CommandLineCase& c = GetParam();
+  EXPECT_EQ(run.run(c.args), c.exitCode);
+  EXPECT_TRUE(contains(run.output(), c.stdoutText)) << run.output();
+  EXPECT_TRUE(contains(run.errors(), c.stderrText)) << run.errors();
+  EXPECT_FALSE(std::filesystem::exists(run.home / "Documents"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramCommandLine,
+    ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "usage: torvalen", ""},
+                      CommandLineCase{"unknown_option", {"--fullscreen"}, ExitBadCommandLine, "",
+                                      "torvalen: unknown option '--fullscreen'"},
+                      CommandLineCase{"bad_frames", {"--headless", "--frames", "ten"}, ExitBadCommandLine, "",
+                                      "--frames needs a whole number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
+  ProgramRun run;
+  run.env["TORVALEN_ONLINE_DISABLED"] = "1";
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  EXPECT_EQ(run.run(args), ExitFatal);
+  EXPECT_TRUE(contains(run.log(), "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
+                                  "launch Torvalen via Steam."))
+      << run.log();
+  EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
+  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+}
+
+// The plug-ins that are libraries beside the program. Copying the program
+// alone into a folder (its libraries still found through the library path)
+// leaves them out; each missing one is a fatal error with its message.
+TEST(Program, MissingPluginLibraryIsAFatalErrorNamingIt) {
+  const std::filesystem::path bin = ProgramRun::builtProgram().parent_path();
+  const std::vector<std::string> libraries{"TorvalenEnginePlugin", "ReplicaBridgePlugin"};
+  for (std::size_t missing = 0; missing < libraries.size(); ++missing) {
+    ProgramRun run;
+    std::filesystem::path alone = run.folder / "alone";
+    std::filesystem::create_directory(alone);
+    std::filesystem::copy_file(run.program, alone / "torvalen");
+    run.program = alone / "torvalen";
+    run.env["LD_LIBRARY_PATH"] = bin.string();
+    bool earlierBuilt = true;
+    for (std::size_t i = 0; i < missing; ++i) {
+      std::string lib = "lib" + libraries[i] + ".so";
+      earlierBuilt = earlierBuilt && std::filesystem::exists(bin / lib);
+      if (earlierBuilt)
+        std::filesystem::create_symlink(bin / lib, alone / lib);
+    }
+    if (!earlierBuilt)
+      continue; // an earlier plug-in is not built yet, so this one is never reached
+
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(run.run(args), ExitFatal) << libraries[missing];
+    EXPECT_TRUE(contains(run.log(), "[fatal] Could not load " + libraries[missing] + ".dArevuz(D)\n")) << run.log();
+    std::vector<std::string> steps = run.steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), "engine plug-ins");
+  }
+}
+
+TEST(Program, UserFolderRedirectionKeepsTheHomeFolderUntouched) {
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  run.run(args);
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.userDir / "game.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(run.home / "Documents"));
+}
+
+TEST(Program, DefaultUserFolderIsMyGamesTorvalenUnderTheDocuments) {
+  ProgramRun run;
+  run.run({"--headless", "--online-hub", (run.folder / "hub").string(), "--frames", "1"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.home / "Documents/My Games/Torvalen/game.cfg"));
+}
+
+TEST(Program, DamagedSettingsFileIsKeptAsideAndOtherFilesStay) {
+  ProgramRun run;
+  std::filesystem::create_directories(run.userDir);
+  const std::string damaged("gamma = 3\n\0\0\xff", 13);
+  writeFile(run.userDir / "game.cfg", damaged);
+  writeFile(run.userDir / "notes.txt", "mine");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  run.run(args);
+  EXPECT_EQ(readFile(run.userDir / "game.cfg.damaged"), damaged);
+  EXPECT_EQ(readFile(run.userDir / "notes.txt"), "mine");
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.userDir / "game.cfg"));
+  EXPECT_NE(readFile(run.userDir / "game.cfg"), damaged);
+  EXPECT_TRUE(contains(run.log(), "[warning] The settings file " + (run.userDir / "game.cfg").string() +
+                                      " is unusable (it holds binary data)"))
+      << run.log();
+}
+
+} // namespace
