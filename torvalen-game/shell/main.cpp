@@ -13,7 +13,9 @@
 
 // Asks hybrid-graphics drivers to run the program on the discrete graphics
 // processor.
-extern "C" __attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 1;
+extern "C" {
+__attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 1;
+}
 
 int main(int argc, char** argv) {
   ShellOptions options;
