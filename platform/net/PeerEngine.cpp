@@ -141,6 +141,10 @@ bool PeerEngine::openHost(EngineStart& start) {
     return false;
   }
   host_->mtu = kMtu;
+  // Peers take the host's MTU when they are reset; the ones made with the host still have the default.
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    enet_peer_reset(&host_->peers[i]);
+  }
   host_->intercept = &interceptCallback;
   host_->maximumPacketSize = kMaxPacketSize;
 
@@ -451,11 +455,11 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
       netLog("dropped a malformed confirmation from %s", remote.address.ToString());
       return;
     }
+    if (remote.state == State::Welcomed || remote.state == State::Connected) {
+      remote.clock.add(confirm->echo, confirm->time, now);
+    }
     if (remote.state == State::Welcomed) {
       finishIncoming(remote);
-    }
-    if (remote.state == State::Connected) {
-      remote.clock.add(confirm->echo, confirm->time, now);
     }
     return;
   }
