@@ -209,23 +209,11 @@ void PeerEngine::waitForWork(int timeoutMs) {
 
 void PeerEngine::takeCommands() {
   std::deque<PeerCommand> commands;
-  bool settingsChanged = false;
   {
     std::lock_guard<std::mutex> lock(shared_.mutex);
     commands.swap(shared_.commands);
-    if (shared_.settingsVersion != settingsVersion_) {
-      settings_ = shared_.settings;
-      settingsVersion_ = shared_.settingsVersion;
-      settingsChanged = true;
-    }
   }
-  if (settingsChanged) {
-    for (auto& remote : remotes_) {
-      if (remote->state == State::Connected || remote->state == State::Welcomed) {
-        applyTimeouts(*remote);
-      }
-    }
-  }
+  refreshSettings();
   for (const PeerCommand& command : commands) {
     switch (command.kind) {
     case PeerCommand::Kind::Connect:
@@ -240,6 +228,22 @@ void PeerEngine::takeCommands() {
     case PeerCommand::Kind::Ping:
       offlinePing(command);
       break;
+    }
+  }
+}
+
+void PeerEngine::refreshSettings() {
+  {
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (shared_.settingsVersion == settingsVersion_) {
+      return;
+    }
+    settings_ = shared_.settings;
+    settingsVersion_ = shared_.settingsVersion;
+  }
+  for (auto& remote : remotes_) {
+    if (remote->state == State::Connected || remote->state == State::Welcomed) {
+      applyTimeouts(*remote);
     }
   }
 }
@@ -507,6 +511,7 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
 }
 
 void PeerEngine::onHello(Remote& remote, const unsigned char* data, std::size_t length) {
+  refreshSettings();  // a limit or password set just now applies
   const auto hello = wire::WireFormat::decodeHello(data, length);
   unsigned char refusal = 0;
   if (!hello || hello->magic != wire::kProtocolMagic || hello->version != wire::kProtocolVersion) {
@@ -558,6 +563,9 @@ void PeerEngine::onWelcome(Remote& remote, const unsigned char* data, std::size_
   remote.clock.add(welcome->echo, welcome->time, now);
   sendFrame(remote, wire::WireFormat::encodeConfirm(wire::TimePair{welcome->time, now}), kChannelControl,
             ENET_PACKET_FLAG_RELIABLE);
+  // On the wire before the caller hears of the connection, so the acceptor
+  // completes it even if this process ends right away.
+  enet_host_flush(host_);
   remote.state = State::Connected;
   remote.nextPing = now + settings_.pingInterval;
   applyTimeouts(remote);
@@ -849,6 +857,7 @@ int PeerEngine::interceptDatagram() {
 
 void PeerEngine::handleOffline(const unsigned char* data, std::size_t length, const SystemAddress& from) {
   if (const auto ping = wire::WireFormat::decodeOfflinePing(data, length)) {
+    refreshSettings();  // a response set just now is the one sent
     if (ping->onlyIfAccepting && !acceptingConnections()) {
       return;
     }

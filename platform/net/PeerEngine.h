@@ -76,6 +76,7 @@ private:
   void waitForWork(int timeoutMs);
 
   void takeCommands();
+  void refreshSettings();
   void connect(const PeerCommand& command);
   void send(const PeerCommand& command);
   void close(const PeerCommand& command);

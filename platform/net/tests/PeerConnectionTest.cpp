@@ -223,12 +223,18 @@ TEST(PeerConnection, NetworkThreadKeepsConnectionsAliveWhileTheCallerIsBlocked) 
 }
 
 TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
-  // The connecting side runs in a child process that dies without a word.
-  TestPeer acceptor(withTimeout(400));
-  const unsigned short port = acceptor.port();
+  // The connecting side runs in a child process that dies without a word. It
+  // is forked before any network thread exists and learns the port by pipe.
+  int portPipe[2];
+  ASSERT_EQ(::pipe(portPipe), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(portPipe[1]);
+    unsigned short port = 0;
+    if (::read(portPipe[0], &port, sizeof(port)) != sizeof(port)) {
+      ::_exit(2);
+    }
     RakPeerInterface* peer = RakPeerInterface::GetInstance();
     SocketDescriptor socket(0, "127.0.0.1");
     peer->Startup(2, &socket, 1);
@@ -244,6 +250,11 @@ TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
     }
     ::_exit(1);
   }
+  ::close(portPipe[0]);
+  TestPeer acceptor(withTimeout(400));
+  const unsigned short port = acceptor.port();
+  ASSERT_EQ(::write(portPipe[1], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
+  ::close(portPipe[1]);
   ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&acceptor}));
   int status = 0;
   ::waitpid(child, &status, 0);
