@@ -149,11 +149,11 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 141, '-'), -- reserved
 (1, 142, 'Nuke III'), -- Inventory_Weapons_NukeIII_Name
 (1, 143, '-'), -- reserved
-(1, 144, 'Rammbock-Damm I'), -- Inventory_Rams_Ram_a_DamI_Name
+(1, 144, 'Dammbrecher I'), -- Inventory_Rams_Ram_a_DamI_Name
 (1, 145, 'Stark genug, um einen Damm zu brechen. Gegner sind da kein Problem.'), -- Inventory_Rams_Ram_a_Dam_Description
-(1, 146, 'Rammbock-Damm II'), -- Inventory_Rams_Ram_a_DamII_Name
+(1, 146, 'Dammbrecher II'), -- Inventory_Rams_Ram_a_DamII_Name
 (1, 147, '-'), -- reserved
-(1, 148, 'Rammbock-Damm III'), -- Inventory_Rams_Ram_a_DamIII_Name
+(1, 148, 'Dammbrecher III'), -- Inventory_Rams_Ram_a_DamIII_Name
 (1, 149, '-'), -- reserved
 (1, 150, 'Ramington Steel I'), -- Inventory_Rams_RamingtonSteelI_Name
 (1, 151, 'Eine schlichte Stahlramme. Solide, einfach und immer für dich da.'), -- Inventory_Rams_RamingtonSteel_Description
