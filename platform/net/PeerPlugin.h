@@ -18,7 +18,11 @@ enum class PluginReceiveResult {
 
 class PeerPlugin {
 public:
-  virtual ~PeerPlugin() = default;
+  PeerPlugin() = default;
+  PeerPlugin(const PeerPlugin&) = delete;
+  PeerPlugin& operator=(const PeerPlugin&) = delete;
+  // A plug-in destroyed while attached detaches itself.
+  virtual ~PeerPlugin();
 
   virtual void onAttach(RakPeerInterface* peer) { peer_ = peer; }
   virtual void onDetach() { peer_ = nullptr; }

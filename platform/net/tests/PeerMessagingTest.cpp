@@ -280,7 +280,19 @@ TEST(PeerPlugins, RunInsideReceiveAndHearConnections) {
   ASSERT_TRUE(waitUntil([&] { return !pb.closed.empty(); }, {&a, &b}));
   EXPECT_EQ(pb.closed[0], a->GetMyGUID());
   a->DetachPlugin(&pa);
-  b->DetachPlugin(&pb);
+  EXPECT_EQ(pa.peer(), nullptr);
+}
+
+TEST(PeerPlugins, APluginDestroyedWhileAttachedLeavesThePeer) {
+  TestPeer a;
+  TestPeer b;
+  {
+    RecordingPlugin shortLived;
+    a->AttachPlugin(&shortLived);
+    EXPECT_EQ(shortLived.peer(), a.get());
+  }
+  ASSERT_TRUE(connectPeers(a, b));  // the peer no longer calls it
+  a->CloseConnection(b->GetMyGUID(), true);
 }
 
 // ---------------------------------------------------------------- misbehaving remotes
