@@ -6,6 +6,7 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/time/VClock.h"
 #include "online/SteamApi.h"
 #include "os/MessageBox.h"
@@ -85,6 +86,10 @@ bool GameShell::startEngine() {
   if (::chdir(exeDir.c_str()) != 0)
     Vision::Error.Warning("Could not make %s the current directory", exeDir.c_str());
 
+  ShellLog::step("data directories");
+  Vision::File.RemoveAllDataDirectories();
+  Vision::File.AddDataDirectory(dataRoot().c_str(), true);
+
   ShellLog::step("engine plug-ins");
   if (!loadEnginePlugins(enginePluginNames()))
     return false;
@@ -113,7 +118,17 @@ bool GameShell::startEngine() {
                          os::MessageIcon::Warning);
     return false;
   }
+
+  ShellLog::step("output directory");
+  Vision::File.SetOutputDirectory(exeDir.c_str());
+  Vision::File.AddDataDirectory(exeDir.c_str(), true);
   return true;
+}
+
+std::string GameShell::dataRoot() const {
+  if (!m_options.dataDir.empty())
+    return m_options.dataDir;
+  return VisPluginManager_cl::getExecutableDirectory() + "../data";
 }
 
 int GameShell::runFrameLoop() {

@@ -33,6 +33,10 @@ public:
   // hook returns, loading stops there and the result is false.
   static bool loadEnginePlugins(const std::vector<std::string>& names);
 
+  // The folder of the game's data: --data-dir, else "data" beside the
+  // program's folder (the build's layout).
+  std::string dataRoot() const;
+
   // The configuration handed to the engine's initialisation.
   const VisAppConfig_cl& appConfig() const { return m_config; }
 
