@@ -8,6 +8,7 @@
 #include "online/OnlineSettings.h"
 #include "shell/ExitCode.h"
 #include "shell/GameShell.h"
+#include "shell/SdlMessageBox.h"
 #include "shell/ShellLog.h"
 #include "shell/ShellOptions.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   options.makePathsAbsolute();
 
   ShellLog::install(options.logFile, options.headless);
+  if (!options.headless)
+    SdlMessageBox::install();
   if (options.seed)
     vSrand(*options.seed);
   if (!options.onlineHub.empty())
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     GameShell shell(options);
     exitCode = shell.run();
   }
+  SdlMessageBox::uninstall();
   ShellLog::uninstall();
   return exitCode;
 }
