@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/app/IVisEngineService.h"
+#include "engine/core/IVisCallbackHandler_cl.h"
+
+class IVInputBackend;
+class VInputBackendVirtual;
+
+// The engine service that brings input up with the engine: it picks the
+// backend, installs it, and runs one input frame at the start of every scene
+// update (Vision::Callbacks.OnUpdateSceneBegin).
+class VInputService : public IVisEngineService, public IVisCallbackHandler_cl {
+public:
+  enum class Backend {
+    Automatic, // SDL when the SDL video runs (started before input), else virtual
+    Sdl,
+    Virtual,
+  };
+  static constexpr int SERVICE_ORDER = 500;
+
+  static VInputService& instance();
+
+  // The backend the next engine initialisation uses.
+  static void selectBackend(Backend backend);
+  // The virtual devices (tests, input scripts of headless runs). They are
+  // what input reads whenever the virtual backend runs.
+  static VInputBackendVirtual& virtualInput();
+  // The running backend, or null while the engine is down.
+  static IVInputBackend* runningBackend();
+
+  int getServiceOrder() const override { return SERVICE_ORDER; }
+  const char* getServiceName() const override { return "input"; }
+  bool initService(const VisAppConfig_cl& config) override;
+  void deInitService() override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+private:
+  Backend m_selected = Backend::Automatic;
+  IVInputBackend* m_running = nullptr;
+};
