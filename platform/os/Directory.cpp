@@ -1,0 +1,21 @@
+#include "os/Directory.h"
+#include <system_error>
+
+namespace os {
+
+bool Directory::create(const std::filesystem::path& path, std::string* error) {
+  std::error_code ec;
+  if (path.empty()) {
+    if (error)
+      *error = "no folder given";
+    return false;
+  }
+  std::filesystem::create_directories(path, ec);
+  if (std::filesystem::is_directory(path, ec))
+    return true;
+  if (error)
+    *error = "cannot create " + path.string() + (ec ? ": " + ec.message() : ": something else is in the way");
+  return false;
+}
+
+} // namespace os
