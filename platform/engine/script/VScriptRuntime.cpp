@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -68,6 +69,22 @@ void joinModule(const VScriptModuleInfo& module) {
     resolveThrowing(*cls->type)->adoptClass(cls);
   }
   r.joined.insert(&module);
+}
+
+// Calls a module's C function so that a C++ exception it throws ends as a
+// script error instead of crossing Lua's frames.
+int guardedCall(lua_State* L) {
+  auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+  char message[256];
+  try {
+    return fn(L);
+  } catch (const std::exception& e) {
+    std::snprintf(message, sizeof(message), "C++ exception in a script function: %s", e.what());
+  } catch (...) {
+    std::snprintf(message, sizeof(message), "C++ exception in a script function");
+  }
+  lua_pushstring(L, message);
+  return lua_error(L);
 }
 
 // --- Metamethods of module tables and class metatables -------------------
@@ -299,19 +316,19 @@ void fillClass(lua_State* L, int classTable, int mt, const VScriptClassInfo* cls
   for (int i = 0; i < lin.count; ++i) {
     for (const VScriptClassInfo::Attribute& a : lin.order[i]->attributes) {
       if (a.get) {
-        lua_pushcfunction(L, a.get);
+        VScriptRuntime::pushFunction(L, a.get);
         lua_setfield(L, get, a.name);
       }
       if (a.set) {
-        lua_pushcfunction(L, a.set);
+        VScriptRuntime::pushFunction(L, a.set);
         lua_setfield(L, set, a.name);
       }
     }
     for (const VScriptClassInfo::Method& m : lin.order[i]->methods) {
-      lua_pushcfunction(L, m.fn);
+      VScriptRuntime::pushFunction(L, m.fn);
       lua_setfield(L, fn, m.name);
       if (!std::strncmp(m.name, "__", 2) && !isRuntimeMetamethod(m.name)) {
-        lua_pushcfunction(L, m.fn);
+        VScriptRuntime::pushFunction(L, m.fn);
         lua_setfield(L, mt, m.name);
       }
     }
@@ -367,16 +384,16 @@ int openModuleProtected(lua_State* L) {
   lua_setfield(L, LUA_GLOBALSINDEX, module.name);
 
   for (const VScriptModuleInfo::Command& c : module.commands) {
-    lua_pushcfunction(L, c.fn);
+    VScriptRuntime::pushFunction(L, c.fn);
     lua_setfield(L, table, c.name);
   }
   lua_getfield(L, meta, kGet); // 4
   lua_getfield(L, meta, kSet); // 5
   for (const VScriptModuleInfo::Variable& v : module.variables) {
-    lua_pushcfunction(L, v.get);
+    VScriptRuntime::pushFunction(L, v.get);
     lua_setfield(L, 4, v.name);
     if (v.set) {
-      lua_pushcfunction(L, v.set);
+      VScriptRuntime::pushFunction(L, v.set);
       lua_setfield(L, 5, v.name);
     }
   }
@@ -403,7 +420,7 @@ int openModuleProtected(lua_State* L) {
     lua_setfield(L, -2, "__gc");
     lua_pop(L, 1);
     if (cls->constructor) {
-      lua_pushcfunction(L, cls->constructor);
+      VScriptRuntime::pushFunction(L, cls->constructor);
       lua_setfield(L, table, cls->name);
     }
   }
@@ -610,6 +627,11 @@ int VScriptRuntime::dispatch(lua_State* L, const VScriptOverload& family) {
   }
   lua_concat(L, parts);
   return lua_error(L);
+}
+
+void VScriptRuntime::pushFunction(lua_State* L, lua_CFunction fn) {
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+  lua_pushcclosure(L, guardedCall, 1);
 }
 
 float VScriptRuntime::narrow(double value) {

@@ -25,7 +25,9 @@ class VTypedObject;
 //
 // Scripts see every number as a 32-bit float; the helpers below convert at
 // the boundary. Errors are raised with lua_error; a wrapper must not hold C++
-// objects with destructors when it calls a helper that can raise.
+// objects with destructors when it calls a helper that can raise. Every C
+// function a module installs runs behind a guard that turns a C++ exception
+// into a script error, so exceptions never cross a Lua frame.
 class VScriptRuntime {
 public:
   static constexpr const char* TYPE_LIST_KEY = "swig_runtime_data_type_pointer4";
@@ -75,6 +77,9 @@ public:
   static void pushTypedObject(lua_State* L, VTypedObject* object);
 
   // --- Wrapper helpers -------------------------------------------------
+
+  // Pushes a C function behind the exception guard (what modules install).
+  static void pushFunction(lua_State* L, lua_CFunction fn);
 
   // "Error in %s expected %d..%d args, got %d" unless min <= count <= max.
   static void checkArgCount(lua_State* L, const char* function, int min, int max);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "LuaTestState.h"
@@ -122,6 +123,9 @@ int mutableSet(lua_State* L) {
   gMutable = VScriptRuntime::toInt(L, 1);
   return 0;
 }
+int explode(lua_State*) {
+  throw std::runtime_error("boom");
+}
 int pickShape(lua_State* L) {
   lua_pushliteral(L, "shape form");
   return 1;
@@ -177,7 +181,8 @@ VScriptTypeInfo tShapeB{"Shape *", nullptr, kShapeCastsB};
 VScriptTypeInfo tSphere{"Sphere *", &cSphere};
 
 VScriptTypeInfo* const kAlphaTypes[] = {&tShape, &tBox, &tPt};
-const VScriptModuleInfo::Command kAlphaCommands[] = {{"getBox", getBox}, {"getNil", getNil}, {"pick", pick}};
+const VScriptModuleInfo::Command kAlphaCommands[] = {
+    {"getBox", getBox}, {"getNil", getNil}, {"pick", pick}, {"explode", explode}};
 const VScriptModuleInfo::Variable kAlphaVariables[] = {{"answer", answerGet},
                                                        {"mutable", mutableGet, mutableSet}};
 const VScriptClassInfo* const kAlphaClasses[] = {&cShape, &cBox, &cPt};
@@ -364,6 +369,12 @@ TEST_F(ScriptRuntimeTest, WrapperErrorsNameFunctionArgumentAndTypes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(lua.run(c.code), c.message) << c.code;
+}
+
+TEST_F(ScriptRuntimeTest, CppExceptionsBecomeScriptErrors) {
+  EXPECT_EQ(lua.run("alpha.explode()"), "C++ exception in a script function: boom");
+  EXPECT_EQ(lua.eval("pcall(alpha.explode)"), "false");
+  EXPECT_EQ(lua.eval("alpha.answer"), "42"); // the state goes on
 }
 
 TEST_F(ScriptRuntimeTest, OverloadDispatchPicksTheFirstFittingForm) {
