@@ -25,6 +25,7 @@ struct VScriptClassInfo {
   };
   using DestructorFn = void (*)(void* object);
   using FromTypedObjectFn = void* (*)(VTypedObject* object);
+  using ReferenceFn = void (*)(void* object);
 
   const char* name;
   VScriptTypeInfo* type;
@@ -41,4 +42,9 @@ struct VScriptClassInfo {
   // For engine object classes: turns a typed object of this class into the
   // pointer the class's wrappers expect. The engine's object proxies use it.
   FromTypedObjectFn fromTypedObject = nullptr;
+  // For reference-counted engine objects: the engine's own proxies hold a
+  // reference (retain when pushed, release when collected), so a script that
+  // keeps an object never reaches freed memory.
+  ReferenceFn retain = nullptr;
+  ReferenceFn release = nullptr;
 };

@@ -8,7 +8,8 @@ class VScriptType;
 struct VScriptObject {
   VScriptType* type;
   // 1: the script side owns the object and frees it (through the class's
-  // destructor) when the userdata is collected; 0: not owned.
+  // destructor) when the userdata is collected; 0: not owned; 2: not owned,
+  // but the userdata holds a reference (the class's release when collected).
   int owned;
   void* object;
 };

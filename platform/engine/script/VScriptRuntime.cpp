@@ -225,10 +225,15 @@ int classGc(lua_State* L) {
     return 0;
   const VScriptClassInfo* cls = obj->type->getClassInfo();
   void* object = obj->object;
+  int owned = obj->owned;
   obj->object = nullptr;
   obj->owned = 0;
-  if (cls && cls->destructor)
+  if (!cls)
+    return 0;
+  if (owned == 1 && cls->destructor)
     cls->destructor(object);
+  else if (owned == 2 && cls->release)
+    cls->release(object);
   return 0;
 }
 
@@ -562,7 +567,12 @@ void VScriptRuntime::pushTypedObject(lua_State* L, VTypedObject* object) {
     if (!cls || !cls->fromTypedObject || !classOpenInState(L, lua_gettop(L), cls->name))
       continue;
     lua_pop(L, 1);
-    pushObject(L, cls->fromTypedObject(object), *cls->type, false);
+    void* pointer = cls->fromTypedObject(object);
+    pushObject(L, pointer, *cls->type, false);
+    if (cls->retain && cls->release) {
+      cls->retain(pointer);
+      static_cast<VScriptObject*>(lua_touserdata(L, -1))->owned = 2;
+    }
     return;
   }
   lua_pop(L, 1);

@@ -73,7 +73,8 @@ public:
   // The engine's own proxy of a typed object: the nearest class along the
   // object's engine type chain that is open in the state and knows how to
   // take a typed object; without one, a plain "VTypedObject *" object with no
-  // metatable. Not owned. Nil for null.
+  // metatable. Not owned; it holds a reference when the class says how. Nil
+  // for null.
   static void pushTypedObject(lua_State* L, VTypedObject* object);
 
   // --- Wrapper helpers -------------------------------------------------
