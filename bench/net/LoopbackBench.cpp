@@ -59,8 +59,9 @@ void BM_LoopbackReliableOrdered(benchmark::State& state) {
   const RakNetGUID target = pair.receiver->GetMyGUID();
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) {
-      pair.sender->Send(message.data(), static_cast<int>(size), i + 1 == kBatch ? IMMEDIATE_PRIORITY : HIGH_PRIORITY,
-                        RELIABLE_ORDERED, 0, target, false);
+      pair.sender->Send(message.data(), static_cast<int>(size),
+                        i + 1 == kBatch ? IMMEDIATE_PRIORITY : HIGH_PRIORITY, RELIABLE_ORDERED, 0, target,
+                        false);
     }
     int received = 0;
     while (received < kBatch) {

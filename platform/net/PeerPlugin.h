@@ -12,8 +12,8 @@ namespace RakNet {
 class RakPeerInterface;
 
 enum class PluginReceiveResult {
-  Consumed,  // the packet is finished; it is deallocated and nobody else sees it
-  Continue,  // offer it to the next plug-in, then to the caller
+  Consumed, // the packet is finished; it is deallocated and nobody else sees it
+  Continue, // offer it to the next plug-in, then to the caller
 };
 
 class PeerPlugin {

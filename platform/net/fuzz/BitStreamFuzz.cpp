@@ -56,12 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t op = program[pc];
     const unsigned arg = pc + 1 < programSize ? program[pc + 1] : 0;
     switch (op % 16) {
-    case 0: readValue<std::uint8_t>(s); break;
-    case 1: readValue<std::int16_t>(s); break;
-    case 2: readValue<std::uint32_t>(s); break;
-    case 3: readValue<std::uint64_t>(s); break;
-    case 4: readValue<float>(s); break;
-    case 5: readValue<Vec3>(s); break;
+    case 0:
+      readValue<std::uint8_t>(s);
+      break;
+    case 1:
+      readValue<std::int16_t>(s);
+      break;
+    case 2:
+      readValue<std::uint32_t>(s);
+      break;
+    case 3:
+      readValue<std::uint64_t>(s);
+      break;
+    case 4:
+      readValue<float>(s);
+      break;
+    case 5:
+      readValue<Vec3>(s);
+      break;
     case 6: {
       char name[17];
       const BitSize_t before = s.GetReadOffset();
@@ -114,9 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++pc;
       break;
     }
-    case 12: s.IgnoreBits(arg); ++pc; break;
-    case 13: s.AlignReadToByteBoundary(); break;
-    case 14: s.SetReadOffset(arg * 3); ++pc; break;
+    case 12:
+      s.IgnoreBits(arg);
+      ++pc;
+      break;
+    case 13:
+      s.AlignReadToByteBoundary();
+      break;
+    case 14:
+      s.SetReadOffset(arg * 3);
+      ++pc;
+      break;
     case 15: {
       // What is left, copied bit for bit into a stream of our own, reads back the same.
       const BitSize_t start = s.GetReadOffset();

@@ -23,16 +23,22 @@ public:
   FuzzReplica() { liveReplicas->insert(this); }
   ~FuzzReplica() override { liveReplicas->erase(this); }
   void WriteAllocationID(Connection_RM3*, BitStream*) const override {}
-  RM3ConstructionState QueryConstruction(Connection_RM3*, ReplicaManager3*) override { return RM3CS_NEVER_CONSTRUCT; }
+  RM3ConstructionState QueryConstruction(Connection_RM3*, ReplicaManager3*) override {
+    return RM3CS_NEVER_CONSTRUCT;
+  }
   bool QueryRemoteConstruction(Connection_RM3*) override { return true; }
   void SerializeConstruction(BitStream*, Connection_RM3*) override {}
   bool DeserializeConstruction(BitStream* s, Connection_RM3*) override {
     std::uint32_t value = 0;
     return s->Read(value) && value != 0;
   }
-  RM3ActionOnPopConnection QueryActionOnPopConnection(Connection_RM3*) const override { return RM3AOPC_DELETE_REPLICA; }
+  RM3ActionOnPopConnection QueryActionOnPopConnection(Connection_RM3*) const override {
+    return RM3AOPC_DELETE_REPLICA;
+  }
   void DeallocReplica(Connection_RM3*) override { delete this; }
-  RM3QuerySerializationResult QuerySerialization(Connection_RM3*) override { return RM3QSR_NEVER_CALL_SERIALIZE; }
+  RM3QuerySerializationResult QuerySerialization(Connection_RM3*) override {
+    return RM3QSR_NEVER_CALL_SERIALIZE;
+  }
   RM3SerializationResult Serialize(SerializeParameters*) override { return RM3SR_DO_NOT_SERIALIZE; }
   void Deserialize(DeserializeParameters* p) override {
     for (int i = 0; i < SerializeParameters::kChannels; ++i) {
@@ -99,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       at += 1 + length;
     }
     if (live.size() != manager.GetReplicaCount()) {
-      __builtin_trap();  // a replica escaped the manager or vanished from it
+      __builtin_trap(); // a replica escaped the manager or vanished from it
     }
     delete manager.PopConnection(sender);
     for (Replica3* r : std::set<Replica3*>(live)) {

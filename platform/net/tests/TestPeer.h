@@ -5,6 +5,7 @@
 #include "net/GetTime.h"
 #include "net/RakPeerInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -120,11 +121,23 @@ inline bool waitUntil(const std::function<bool()>& condition, std::initializer_l
 // Connects a to b and waits for both notifications.
 inline bool connectPeers(TestPeer& a, TestPeer& b, const char* password = nullptr) {
   const int length = password != nullptr ? static_cast<int>(std::char_traits<char>::length(password)) : 0;
-  if (a->Connect("127.0.0.1", b.port(), password, length, nullptr, 0, 20, 100) != CONNECTION_ATTEMPT_STARTED) {
+  if (a->Connect("127.0.0.1", b.port(), password, length, nullptr, 0, 20, 100) !=
+      CONNECTION_ATTEMPT_STARTED) {
     return false;
   }
-  return waitUntil([&] { return a.got(ID_CONNECTION_REQUEST_ACCEPTED) && b.got(ID_NEW_INCOMING_CONNECTION); },
-                   {&a, &b});
+  // b may hold notifications of earlier connections: wait for the one from a.
+  const RakNetGUID aGuid = a->GetMyGUID();
+  return waitUntil(
+      [&] {
+        const bool accepted = std::any_of(a.log.begin(), a.log.end(), [&](const Received& r) {
+          return r.id() == ID_CONNECTION_REQUEST_ACCEPTED && r.guid == b->GetMyGUID();
+        });
+        const bool incoming = std::any_of(b.log.begin(), b.log.end(), [&](const Received& r) {
+          return r.id() == ID_NEW_INCOMING_CONNECTION && r.guid == aGuid;
+        });
+        return accepted && incoming;
+      },
+      {&a, &b});
 }
 
 } // namespace nettest
