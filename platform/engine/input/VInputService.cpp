@@ -37,7 +37,16 @@ IVInputBackend* VInputService::runningBackend() {
 }
 
 bool VInputService::initService(const VisAppConfig_cl&) {
-  bool sdl = m_selected == Backend::Sdl || (m_selected == Backend::Automatic && SDL_WasInit(SDL_INIT_VIDEO));
+  m_started = true;
+  // An automatic choice waits for the first scene update, when every other
+  // service (the video in particular) is up, whatever their order.
+  if (m_selected != Backend::Automatic)
+    startBackend(m_selected == Backend::Sdl);
+  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
+  return true;
+}
+
+void VInputService::startBackend(bool sdl) {
   IVInputBackend* backend = sdl ? static_cast<IVInputBackend*>(&sdlInput()) : &virtualInput();
   if (!backend->init()) {
     Vision::Error.Warning("Input backend '%s' failed to start; using virtual input", backend->getName());
@@ -46,11 +55,10 @@ bool VInputService::initService(const VisAppConfig_cl&) {
   }
   m_running = backend;
   VInputDeviceManagerPC::setBackend(backend);
-  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-  return true;
 }
 
 void VInputService::deInitService() {
+  m_started = false;
   Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
   VInputDeviceManagerPC::setBackend(nullptr);
   if (m_running)
@@ -59,5 +67,7 @@ void VInputService::deInitService() {
 }
 
 void VInputService::OnHandleCallback(IVisCallbackDataObject_cl*) {
+  if (m_started && !m_running)
+    startBackend(SDL_WasInit(SDL_INIT_VIDEO) != 0);
   VInputDeviceManagerPC::Update();
 }

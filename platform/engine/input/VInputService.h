@@ -7,11 +7,12 @@ class VInputBackendVirtual;
 
 // The engine service that brings input up with the engine: it picks the
 // backend, installs it, and runs one input frame at the start of every scene
-// update (Vision::Callbacks.OnUpdateSceneBegin).
+// update (Vision::Callbacks.OnUpdateSceneBegin). Input queried during a frame
+// before that point reads the previous input frame.
 class VInputService : public IVisEngineService, public IVisCallbackHandler_cl {
 public:
   enum class Backend {
-    Automatic, // SDL when the SDL video runs (started before input), else virtual
+    Automatic, // SDL when the SDL video runs at the first scene update, else virtual
     Sdl,
     Virtual,
   };
@@ -24,7 +25,8 @@ public:
   // The virtual devices (tests, input scripts of headless runs). They are
   // what input reads whenever the virtual backend runs.
   static VInputBackendVirtual& virtualInput();
-  // The running backend, or null while the engine is down.
+  // The running backend; null while the engine is down (and, with the
+  // automatic choice, until the first scene update).
   static IVInputBackend* runningBackend();
 
   int getServiceOrder() const override { return SERVICE_ORDER; }
@@ -34,6 +36,9 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
 private:
+  void startBackend(bool sdl);
+
   Backend m_selected = Backend::Automatic;
+  bool m_started = false;
   IVInputBackend* m_running = nullptr;
 };

@@ -264,3 +264,14 @@ TEST(InputServiceTest, EngineInitialisationBringsTheSelectedBackendUp) {
   EXPECT_FALSE(Vision::Key.IsPressed(101)); // devices are reset
   VInputService::selectBackend(VInputService::Backend::Automatic);
 }
+
+TEST(InputServiceTest, TheAutomaticChoiceWaitsForTheFirstSceneUpdate) {
+  VInputService::selectBackend(VInputService::Backend::Automatic);
+  ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+  EXPECT_EQ(VInputService::runningBackend(), nullptr);
+  Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+  // No SDL window runs here: the virtual devices.
+  EXPECT_EQ(VInputService::runningBackend(), &VInputService::virtualInput());
+  Vision::DeInit();
+  EXPECT_EQ(VInputService::runningBackend(), nullptr);
+}
