@@ -161,6 +161,18 @@ bool VScriptInstance::checkFormat(const char* name, const char* format,
   return true;
 }
 
+namespace {
+// Copies a result without letting an exception into Lua's frames.
+bool assignString(VString& out, const char* text) {
+  try {
+    out = text;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+} // namespace
+
 int VScriptInstance::callProtected(lua_State* L) {
   Call* call = static_cast<Call*>(lua_touserdata(L, 1));
   lua_settop(L, 0);
@@ -220,8 +232,8 @@ int VScriptInstance::callProtected(lua_State* L) {
         *out.boolOut() = lua_toboolean(L, idx) != 0;
       break;
     case VScriptArg::Kind::StringResult:
-      if (lua_isstring(L, idx))
-        *out.stringOut() = lua_tostring(L, idx);
+      if (lua_isstring(L, idx) && !assignString(*out.stringOut(), lua_tostring(L, idx)))
+        return luaL_error(L, "out of memory for a script result");
       break;
     default:
       break;
