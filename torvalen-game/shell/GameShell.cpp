@@ -7,6 +7,8 @@
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputService.h"
+#include "engine/input/VMousePC.h"
 #include "engine/time/VClock.h"
 #include "online/SteamApi.h"
 #include "os/MessageBox.h"
@@ -52,6 +54,9 @@ int GameShell::run() {
     m_clock = std::make_unique<VManualClock>();
     m_clock->install();
   }
+  // An input script plays on the virtual devices, also in a window.
+  if (m_options.headless || !m_options.inputFile.empty())
+    VInputService::selectBackend(VInputService::Backend::Virtual);
 
   ShellLog::step("command line");
   gCommandLine = m_options.gameCommandLine.c_str();
@@ -122,6 +127,9 @@ bool GameShell::startEngine() {
   ShellLog::step("output directory");
   Vision::File.SetOutputDirectory(exeDir.c_str());
   Vision::File.AddDataDirectory(exeDir.c_str(), true);
+
+  ShellLog::step("mouse sensitivity");
+  Vision::Mouse.SetSensitivity(0.25f);
   return true;
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/core/VRandom.h"
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/input/VInputScript.h"
+#include "engine/input/VInputService.h"
 #include "online/OnlineSettings.h"
 #include "shell/ExitCode.h"
 #include "shell/GameShell.h"
@@ -30,6 +33,14 @@ int main(int argc, char** argv) {
     return ExitNormal;
   }
   options.makePathsAbsolute();
+  if (!options.inputFile.empty()) {
+    VInputScript script;
+    if (!script.load(options.inputFile.c_str(), error)) {
+      std::fprintf(stderr, "torvalen: --input %s: %s\n", options.inputFile.c_str(), error.c_str());
+      return ExitBadCommandLine;
+    }
+    VInputService::virtualInput().setScript(std::move(script));
+  }
 
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)

@@ -38,6 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       "--frames needs a whole number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
+  ProgramRun run;
+  writeFile(run.folder / "input.txt", "0 key LAlt down\n5 key NoSuchKey down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "input.txt").string(), "--frames", "1"});
+  EXPECT_EQ(run.run(args), ExitBadCommandLine);
+  EXPECT_TRUE(contains(run.errors(), "input.txt: line 2")) << run.errors();
+  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+}
+
 TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
   ProgramRun run;
   run.env["TORVALEN_ONLINE_DISABLED"] = "1";
