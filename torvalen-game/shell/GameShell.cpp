@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/Vision.h"
+#include "engine/actions/VActionManager.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
@@ -107,12 +108,10 @@ bool GameShell::startEngine() {
     writeString("language", os::UserLanguage::isoCode().c_str());
 
   ShellLog::step("engine configuration");
-  m_config.m_iInitFlags = readInt("hidemouse", 1) != 0 ? 0xCA : 0xD2;
-  m_config.m_windowTitle = "Torvalen";
-  m_config.m_bFullScreen = readInt("fullscreen", 1) == 1;
-  m_config.m_bWaitVRetrace = readInt("vsync", 1) == 1;
-  m_config.m_bPerfHudAdapter = readInt("nvperf", 0) == 1;
-  m_config.m_bSoftwareRendering = readInt("softwarerendering", 0) == 1;
+  fillAppConfig(m_config, m_config.m_iWidth, m_config.m_iHeight);
+
+  ShellLog::step("engine console");
+  Vision::GetActionManager()->SetEnabled(readInt("cheatsAllowed", 0) != 0);
 
   ShellLog::step("engine initialisation");
   VisionApp_cl* app = Vision::GetApplication();
@@ -131,6 +130,17 @@ bool GameShell::startEngine() {
   ShellLog::step("mouse sensitivity");
   Vision::Mouse.SetSensitivity(0.25f);
   return true;
+}
+
+void GameShell::fillAppConfig(VisAppConfig_cl& config, int width, int height) {
+  config.m_iInitFlags = readInt("hidemouse", 1) != 0 ? 0xCA : 0xD2;
+  config.m_windowTitle = "Torvalen";
+  config.m_iWidth = width;
+  config.m_iHeight = height;
+  config.m_bFullScreen = readInt("fullscreen", 1) == 1;
+  config.m_bWaitVRetrace = readInt("vsync", 1) == 1;
+  config.m_bPerfHudAdapter = readInt("nvperf", 0) == 1;
+  config.m_bSoftwareRendering = readInt("softwarerendering", 0) == 1;
 }
 
 std::string GameShell::dataRoot() const {

@@ -33,6 +33,10 @@ public:
   // hook returns, loading stops there and the result is false.
   static bool loadEnginePlugins(const std::vector<std::string>& names);
 
+  // Fills the configuration from the settings: the window title, the size,
+  // and full screen, vertical sync, mouse hiding and the renderer switches.
+  static void fillAppConfig(VisAppConfig_cl& config, int width, int height);
+
   // The folder of the game's data: --data-dir, else "data" beside the
   // program's folder (the build's layout).
   std::string dataRoot() const;
