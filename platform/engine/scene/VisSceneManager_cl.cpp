@@ -60,6 +60,11 @@ void VisSceneManager_cl::setLoadedScene(const char* fileName) {
   m_sceneLoaded = true;
 }
 
+void VisSceneManager_cl::forgetLoadedScene() {
+  m_sceneLoaded = false;
+  m_sceneFile.clear();
+}
+
 void VisSceneManager_cl::UnloadScene() {
   if (!m_sceneLoaded && Vision::Game.CountEntities() == 0 && Vision::Game.GetSceneObjectCount() == 0)
     return;
@@ -67,8 +72,6 @@ void VisSceneManager_cl::UnloadScene() {
   VisSceneLoadedDataObject_cl before(&Vision::Callbacks.OnBeforeSceneUnloaded, name.c_str());
   Vision::Callbacks.OnBeforeSceneUnloaded.TriggerCallbacks(&before);
   Vision::DeInitWorld();
-  m_sceneLoaded = false;
-  m_sceneFile.clear();
   VMeshManager::GlobalManager().PurgeUnusedMeshes();
   VisSceneLoadedDataObject_cl after(&Vision::Callbacks.OnAfterSceneUnloaded, name.c_str());
   Vision::Callbacks.OnAfterSceneUnloaded.TriggerCallbacks(&after);

@@ -32,6 +32,7 @@ public:
   // nothing when no scene is loaded and the world is empty.
   void UnloadScene();
   void setLoadedScene(const char* fileName);
+  void forgetLoadedScene();
 
 private:
   std::vector<VResourceSnapshot*> m_scheduled;

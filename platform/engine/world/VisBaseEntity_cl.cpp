@@ -29,6 +29,11 @@ void VisBaseEntity_cl::Remove() {
     return;
   SetObjectFlag(OBJECTFLAG_BEING_REMOVED);
   Vision::Game.queueRemoval(this);
+  for (int i = 0; i < GetNumChildren(); ++i) {
+    VisObject3D_cl* child = GetChild(i);
+    if (child && child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      static_cast<VisBaseEntity_cl*>(child)->Remove();
+  }
 }
 
 int VisBaseEntity_cl::RemoveComponent(IVObjectComponent* component) {

@@ -16,7 +16,12 @@ class VisGame_cl;
 // message-queue step calls DeInitFunction, takes its components away, takes
 // it out of the hierarchy and the entity list and drops the game's
 // reference. Until then it stays in the entity list but no longer thinks and
-// is not found by searches.
+// is not found by searches. Whatever is attached to the entity goes with it:
+// child entities are removed at the same time, other child objects are
+// disposed in that step (detach a child first to keep it).
+//
+// Entities that scenes and prefabs load get no InitFunction: they start in
+// their deserialisation callback.
 class VisBaseEntity_cl : public VisObject3D_cl {
   VTYPE_DECLARE(VisBaseEntity_cl)
 public:

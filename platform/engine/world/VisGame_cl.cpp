@@ -6,6 +6,7 @@
 #include "engine/core/VType.h"
 #include "engine/core/VTypeManager.h"
 #include "engine/scene/VisPath_cl.h"
+#include "engine/scene/VisSceneManager_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/world/IVisGameRenderHook.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -16,7 +17,10 @@ namespace Vision {
 // the engine's other statics are gone.
 VisGame_cl& Game = *new VisGame_cl();
 
-void DeInitWorld() { Game.resetWorld(); }
+void DeInitWorld() {
+  Game.resetWorld();
+  GetSceneManager().forgetLoadedScene();
+}
 } // namespace Vision
 
 VisGame_cl::VisGame_cl() = default;
@@ -139,6 +143,19 @@ void VisGame_cl::registerSceneObject(VisObject3D_cl* object) {
     m_paths.push_back(static_cast<VisPath_cl*>(object));
 }
 
+void VisGame_cl::unregisterSceneObject(VisObject3D_cl* object) {
+  if (!object || object->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+    return;
+  m_staticMeshes.erase(std::remove(m_staticMeshes.begin(), m_staticMeshes.end(), object), m_staticMeshes.end());
+  m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), object), m_paths.end());
+  auto it = std::find_if(m_sceneObjects.begin(), m_sceneObjects.end(),
+                         [&](const VSmartPtr<VisObject3D_cl>& o) { return o.GetPtr() == object; });
+  if (it == m_sceneObjects.end())
+    return;
+  VSmartPtr<VisObject3D_cl> last = std::move(*it);
+  m_sceneObjects.erase(it);
+}
+
 void VisGame_cl::SendMsg(VisTypedEngineObject_cl* target, int iID, intptr_t iParamA, intptr_t iParamB) {
   if (target)
     target->MessageFunction(iID, iParamA, iParamB);
@@ -181,6 +198,12 @@ void VisGame_cl::freeEntity(VisBaseEntity_cl* entity) {
   if (!entity->m_bDeInitDone) {
     entity->m_bDeInitDone = true;
     entity->DeInitFunction();
+  }
+  // Child objects go with the entity (child entities are queued already).
+  for (int i = 0; i < entity->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = entity->GetChild(i);
+    if (child && !child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      child->DisposeObject();
   }
   static_cast<VisTypedEngineObject_cl*>(entity)->releaseParts();
   if (entity->m_bInUpdatedList) {

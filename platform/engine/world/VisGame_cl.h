@@ -100,6 +100,8 @@ public:
   // entities ask for removal and report transform changes.
   void registerEntity(VisBaseEntity_cl* entity);
   void registerSceneObject(VisObject3D_cl* object);
+  // Drops the world's reference to a scene object (which may delete it).
+  void unregisterSceneObject(VisObject3D_cl* object);
   void queueRemoval(VisBaseEntity_cl* entity);
   void markUpdated(VisBaseEntity_cl* entity);
   // Removes and frees every entity and drops every queued message
@@ -130,7 +132,8 @@ namespace Vision {
 // The game world; lives for the whole process.
 extern VisGame_cl& Game;
 // Removes and frees everything the world holds (entities, queued messages,
-// and the scene's paths and static meshes). The engine's de-initialisation
-// calls it; scene loading calls it between its unload callbacks.
+// and the scene's paths, static meshes and other objects); afterwards no scene
+// counts as loaded. The engine's de-initialisation calls it (without the
+// unload callbacks); unloading a scene calls it between its callbacks.
 void DeInitWorld();
 } // namespace Vision
