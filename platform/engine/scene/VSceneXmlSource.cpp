@@ -88,7 +88,9 @@ struct VSceneXmlSource::Context {
     }
   }
 
-  IVObjectComponent* component(const pugi::xml_node& node, VisObject3D_cl* owner, const char* className) {
+  // `presetVariable`: one more variable, set before the component is attached.
+  IVObjectComponent* component(const pugi::xml_node& node, VisObject3D_cl* owner, const char* className,
+                               const char* presetVariable = nullptr, const char* presetValue = nullptr) {
     VType* type = Vision::GetTypeManager()->findType(className);
     if (!type) {
       error(node, std::string("unknown class '") + className + "'");
@@ -107,6 +109,19 @@ struct VSceneXmlSource::Context {
     if (const char* componentName = node.attribute("name").value(); *componentName)
       c->SetComponentName(componentName);
     variables(node, c);
+    if (presetVariable) {
+      VisVariable_cl* var = c->GetVariable(presetVariable);
+      if (!var) {
+        error(node, std::string(className) + " has no variable '" + presetVariable + "'");
+        return nullptr;
+      }
+      var->SetValue(c, presetValue, true);
+    }
+    VString why;
+    if (!c->CanAttachToObject(owner, why)) {
+      error(node, std::string(className) + " cannot be attached to " + owner->GetTypeName() + ": " + why.AsChar());
+      return nullptr;
+    }
     if (!owner->AddComponent(c)) {
       error(node, std::string(className) + " was refused by " + owner->GetTypeName());
       return nullptr;
@@ -188,13 +203,7 @@ struct VSceneXmlSource::Context {
       } else if (tag == "component") {
         component(child, obj, child.attribute("class").value());
       } else if (tag == "script") {
-        if (IVObjectComponent* c = component(child, obj, SCRIPT_COMPONENT_CLASS)) {
-          VisVariable_cl* file = c->GetVariable(SCRIPT_FILE_VARIABLE);
-          if (!file)
-            error(child, std::string(SCRIPT_COMPONENT_CLASS) + " has no variable '" + SCRIPT_FILE_VARIABLE + "'");
-          else
-            file->SetValue(c, child.attribute("file").value(), true);
-        }
+        component(child, obj, SCRIPT_COMPONENT_CLASS, SCRIPT_FILE_VARIABLE, child.attribute("file").value());
       } else if (tag == "node") {
         if (!path)
           error(child, std::string(className) + " is not a path");

@@ -76,6 +76,10 @@ TEST_F(SceneFixture, XmlSceneExportsAndLoadsBackIntoTheSameObjects) {
   EXPECT_EQ(tag->GetOwner(), start);
   EXPECT_STREQ(tag->mTag.AsChar(), "checkpoint");
   EXPECT_FLOAT_EQ(tag->mWeight, 1.0f);
+  ASSERT_NE(start->GetScriptComponent(), nullptr);
+  VString scriptFile;
+  EXPECT_TRUE(start->GetScriptComponent()->GetVariableValue("ScriptFile", scriptFile));
+  EXPECT_STREQ(scriptFile.AsChar(), "scripts/start.lua");
 
   auto* turret = static_cast<StTrackEntity*>(Vision::Game.SearchEntity("turret"));
   ASSERT_NE(turret, nullptr);
