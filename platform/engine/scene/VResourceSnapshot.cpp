@@ -72,12 +72,8 @@ void VResourceSnapshot::setResourceLoader(const char* extension, Loader loader) 
 }
 
 int VResourceSnapshot::FindEntry(const char* fileName) const {
-  std::string k = normalized(fileName);
-  for (std::size_t i = 0; i < m_entries.size(); ++i) {
-    if (normalized(m_entries[i].m_sResourceName.AsChar()) == k)
-      return static_cast<int>(i);
-  }
-  return -1;
+  auto it = m_index.find(normalized(fileName));
+  return it != m_index.end() ? it->second : -1;
 }
 
 int VResourceSnapshot::AddFileDependency(const VTypedObject* owner, const char* fileName, int sizeHint) {
@@ -90,12 +86,15 @@ int VResourceSnapshot::AddFileDependency(const VTypedObject* owner, const char* 
   e.m_sResourceName = fileName;
   e.m_sOwner = owner ? owner->GetTypeName() : "";
   e.m_iSizeHint = sizeHint;
-  m_entries.push_back(e);
+  AddEntry(e);
   return GetResourceCount() - 1;
 }
 
 bool VResourceSnapshot::AddEntry(const VResourceSnapshotEntry& entry) {
-  if (entry.m_sResourceName.IsEmpty() || FindEntry(entry.m_sResourceName.AsChar()) >= 0)
+  if (entry.m_sResourceName.IsEmpty())
+    return false;
+  auto [it, added] = m_index.emplace(normalized(entry.m_sResourceName.AsChar()), GetResourceCount());
+  if (!added)
     return false;
   m_entries.push_back(entry);
   return true;
@@ -108,7 +107,10 @@ int VResourceSnapshot::MergeEntries(const VResourceSnapshot& other) {
   return added;
 }
 
-void VResourceSnapshot::Reset() { m_entries.clear(); }
+void VResourceSnapshot::Reset() {
+  m_entries.clear();
+  m_index.clear();
+}
 
 int VResourceSnapshot::GetProcessedCount() const {
   return static_cast<int>(
@@ -173,7 +175,7 @@ bool VResourceSnapshot::parseXml(const unsigned char* data, std::size_t size, co
     e.m_iSizeHint = r.attribute("size").as_int();
     entries.push_back(e);
   }
-  m_entries.clear();
+  Reset();
   for (const auto& e : entries)
     AddEntry(e);
   return true;
@@ -206,7 +208,7 @@ bool VResourceSnapshot::parseBinary(const unsigned char* data, std::size_t size,
   }
   if (!ar.Close())
     return false;
-  m_entries.clear();
+  Reset();
   for (const auto& e : entries)
     AddEntry(e);
   return true;

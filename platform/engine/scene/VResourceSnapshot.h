@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/VResourceSnapshotEntry.h"
@@ -75,5 +76,6 @@ private:
 
   int m_iUsageType;
   std::vector<VResourceSnapshotEntry> m_entries;
+  std::unordered_map<std::string, int> m_index; // normalised file name -> entry
   bool m_bScheduled = false;
 };
