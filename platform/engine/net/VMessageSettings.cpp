@@ -29,5 +29,5 @@ std::uint8_t mergeReliability(std::uint8_t a, std::uint8_t b) {
 void VMessageSettings::Generalize(const VMessageSettings& other) {
   m_iPriority = std::min(m_iPriority, other.m_iPriority);
   m_iReliability = mergeReliability(m_iReliability, other.m_iReliability);
-  m_iOrderingChannel = std::min(m_iOrderingChannel, other.m_iOrderingChannel);
+  m_iOrderingChannel = std::max(m_iOrderingChannel, other.m_iOrderingChannel);
 }

@@ -28,10 +28,11 @@ public:
   void SetOrderingChannel(std::uint8_t channel) { m_iOrderingChannel = channel; }
 
   // Widens these settings so that one message sent with them serves both:
-  // the more urgent priority, the lower channel and a reliability that keeps
-  // the promises of both (reliable wins over unreliable, sequenced over
-  // unsequenced; ordered wins over everything, and plain reliable mixed with
-  // sequenced becomes reliable ordered).
+  // the more urgent priority, a reliability that keeps the promises of both
+  // (reliable wins over unreliable, sequenced over unsequenced; ordered wins
+  // over everything, and plain reliable mixed with sequenced becomes reliable
+  // ordered) and the higher channel. Low priority, unreliable, channel 0
+  // therefore change nothing when merged in.
   void Generalize(const VMessageSettings& other);
 
   bool operator==(const VMessageSettings& other) const = default;

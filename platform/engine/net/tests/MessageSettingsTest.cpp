@@ -42,12 +42,16 @@ TEST(MessageSettings, GeneralizeMergesReliabilityInEitherOrder) {
   }
 }
 
-TEST(MessageSettings, GeneralizeTakesTheMoreUrgentPriorityAndTheLowerChannel) {
-  S merged(S::PRIORITY_LOW, S::UNRELIABLE, 5);
-  merged.Generalize(S(S::PRIORITY_HIGH, S::UNRELIABLE, 7));
-  EXPECT_EQ(merged, S(S::PRIORITY_HIGH, S::UNRELIABLE, 5));
-  merged.Generalize(S(S::PRIORITY_MEDIUM, S::UNRELIABLE, 2));
-  EXPECT_EQ(merged, S(S::PRIORITY_HIGH, S::UNRELIABLE, 2));
+TEST(MessageSettings, GeneralizeTakesTheMoreUrgentPriorityAndTheHigherChannel) {
+  S merged(S::PRIORITY_LOW, S::UNRELIABLE, 0);
+  merged.Generalize(S(S::PRIORITY_MEDIUM, S::UNRELIABLE, 4));
+  EXPECT_EQ(merged, S(S::PRIORITY_MEDIUM, S::UNRELIABLE, 4));
+  merged.Generalize(S(S::PRIORITY_HIGH, S::UNRELIABLE, 2));
+  EXPECT_EQ(merged, S(S::PRIORITY_HIGH, S::UNRELIABLE, 4));
+  // Low, unreliable, channel 0 is the starting point that changes nothing.
+  S start(S::PRIORITY_LOW, S::UNRELIABLE, 0);
+  start.Generalize(S(S::PRIORITY_IMMEDIATE, S::RELIABLE_SEQUENCED, 3));
+  EXPECT_EQ(start, S(S::PRIORITY_IMMEDIATE, S::RELIABLE_SEQUENCED, 3));
 }
 
 TEST(MessageSettings, DefaultsAndSetters) {
