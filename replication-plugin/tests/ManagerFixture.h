@@ -19,38 +19,6 @@
 
 namespace repltest {
 
-// Records every packet it is offered; consumes those whose id is listed.
-class RecordingListener : public IVRakNetPacketListener {
-public:
-  struct Seen {
-    unsigned char id;
-    std::uint64_t timeStamp;
-    std::vector<unsigned char> payload;
-    std::uint64_t sender;
-  };
-  bool OnPacket(unsigned char messageId, std::uint64_t timeStamp, unsigned char* payload, std::uint32_t length,
-                std::uint64_t senderGUID) override {
-    seen.push_back({messageId, timeStamp, std::vector<unsigned char>(payload, payload + length), senderGUID});
-    return consume.count(messageId) != 0;
-  }
-  const Seen* first(unsigned char id) const {
-    for (const Seen& s : seen) {
-      if (s.id == id)
-        return &s;
-    }
-    return nullptr;
-  }
-  std::vector<unsigned char> ids() const {
-    std::vector<unsigned char> result;
-    for (const Seen& s : seen)
-      result.push_back(s.id);
-    return result;
-  }
-
-  std::vector<Seen> seen;
-  std::set<unsigned char> consume;
-};
-
 // Message builders (the bytes after the transport, big-endian values).
 inline std::vector<unsigned char> dataBlock(std::uint64_t networkID, std::uint32_t blockID,
                                             const std::vector<unsigned char>& data, std::uint32_t declaredSize) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/net/IVNetworkSynchronizedObject.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "net/RakPeerInterface.h"
+#include "replication-plugin/IVRakNetPacketListener.h"
 
 namespace repltest {
 
@@ -109,6 +111,38 @@ public:
 
 private:
   RakNet::RakPeerInterface* peer_;
+};
+
+// Records every packet it is offered; consumes those whose id is listed.
+class RecordingListener : public IVRakNetPacketListener {
+public:
+  struct Seen {
+    unsigned char id;
+    std::uint64_t timeStamp;
+    std::vector<unsigned char> payload;
+    std::uint64_t sender;
+  };
+  bool OnPacket(unsigned char messageId, std::uint64_t timeStamp, unsigned char* payload, std::uint32_t length,
+                std::uint64_t senderGUID) override {
+    seen.push_back({messageId, timeStamp, std::vector<unsigned char>(payload, payload + length), senderGUID});
+    return consume.count(messageId) != 0;
+  }
+  const Seen* first(unsigned char id) const {
+    for (const Seen& s : seen) {
+      if (s.id == id)
+        return &s;
+    }
+    return nullptr;
+  }
+  std::vector<unsigned char> ids() const {
+    std::vector<unsigned char> result;
+    for (const Seen& s : seen)
+      result.push_back(s.id);
+    return result;
+  }
+
+  std::vector<Seen> seen;
+  std::set<unsigned char> consume;
 };
 
 // Calls step until condition holds; false after the limit.
