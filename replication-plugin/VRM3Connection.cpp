@@ -1,6 +1,5 @@
 #include "replication-plugin/VRM3Connection.h"
 
-#include "engine/core/VSmartPtr.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "net/BitStream.h"
@@ -17,11 +16,13 @@ RakNet::Replica3* VRM3Connection::AllocReplica(RakNet::BitStream* allocationIdBi
   VMemoryInStream stream(end > start ? bytes + start : nullptr, end > start ? end - start : 0,
                          "replica construction");
   VArchive ar(&stream);
-  VSmartPtr<VRakNetNetworkViewComponent> view = new VRakNetNetworkViewComponent();
+  auto* view = new VRakNetNetworkViewComponent();
   view->SetNetworkFlag(IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE);
   const bool made = view->ReplicateObject(ar);
   ar.Close();
-  if (!made)
-    return nullptr; // the view goes with the last reference
-  return view.GetPtr(); // its owner holds it
+  if (!made) {
+    delete view; // nobody took it
+    return nullptr;
+  }
+  return view; // its owner holds it
 }

@@ -9,9 +9,12 @@ RakNet::Connection_RM3* VRM3ReplicaManager::AllocConnection(const RakNet::System
   return new VRM3Connection(systemAddress, rakNetGUID);
 }
 
-void VRM3ReplicaManager::DeallocConnection(RakNet::Connection_RM3* connection) const { delete connection; }
+void VRM3ReplicaManager::DeallocConnection(RakNet::Connection_RM3* connection) const {
+  delete connection;
+}
 
-VRakNetNetworkViewComponent* VRM3ReplicaManager::GetVRakNetViewComponentByNetworkID(std::uint64_t networkID) const {
+VRakNetNetworkViewComponent*
+VRM3ReplicaManager::GetVRakNetViewComponentByNetworkID(std::uint64_t networkID) const {
   RakNet::NetworkIDManager* ids = GetNetworkIDManager(0);
   if (!ids)
     return nullptr;

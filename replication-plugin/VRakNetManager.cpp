@@ -30,8 +30,8 @@ int g_syncCountdown = 1;
 
 // Without message settings object messages and data blocks travel high,
 // reliable ordered, on ordering channel 2.
-const VMessageSettings kDefaultMessageSettings(VMessageSettings::PRIORITY_HIGH, VMessageSettings::RELIABLE_ORDERED,
-                                               2);
+const VMessageSettings kDefaultMessageSettings(VMessageSettings::PRIORITY_HIGH,
+                                               VMessageSettings::RELIABLE_ORDERED, 2);
 
 constexpr unsigned kTimeStampPrefix = 9; // ID_TIMESTAMP and the 64-bit time
 
@@ -71,7 +71,9 @@ PacketParts splitPacket(unsigned char* data, unsigned int length) {
 
 } // namespace
 
-VRakNetManager& VRakNetManager::GlobalManager() { return g_manager; }
+VRakNetManager& VRakNetManager::GlobalManager() {
+  return g_manager;
+}
 
 VRakNetManager::VRakNetManager() = default;
 
@@ -137,7 +139,9 @@ std::int64_t VRakNetManager::engineTimeMS() {
   return static_cast<std::int64_t>((ticks / resolution) * 1000 + (ticks % resolution) * 1000 / resolution);
 }
 
-std::uint64_t VRakNetManager::rakNetTime() const { return m_pRakPeer ? m_pRakPeer->now() : RakNet::GetTime(); }
+std::uint64_t VRakNetManager::rakNetTime() const {
+  return m_pRakPeer ? m_pRakPeer->now() : RakNet::GetTime();
+}
 
 void VRakNetManager::refreshServerTime() {
   m_Context.m_iServerTimeMS = static_cast<std::int64_t>(rakNetTime()) + m_iClockOffsetMS;
@@ -188,8 +192,8 @@ void VRakNetManager::ProcessPackages() {
     message.reserve(queued.size() + 1);
     message.push_back(CallbackQueueMessage);
     message.insert(message.end(), queued.begin(), queued.end());
-    m_pRakPeer->Send(reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()), HIGH_PRIORITY,
-                     RELIABLE_ORDERED, 0, RakNet::AddressOrGUID(), true);
+    m_pRakPeer->Send(reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
+                     HIGH_PRIORITY, RELIABLE_ORDERED, 0, RakNet::AddressOrGUID(), true);
     m_pCallbackSenderQueue->Reset();
   }
   refreshServerTime();
@@ -242,28 +246,31 @@ VRakNetNetworkViewComponent* VRakNetManager::resolveView(std::uint64_t networkID
   return dynamic_cast<VRakNetNetworkViewComponent*>(found);
 }
 
-void VRakNetManager::handleObjectMessage(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID) {
+void VRakNetManager::handleObjectMessage(unsigned char* payload, std::uint32_t length,
+                                         std::uint64_t senderGUID) {
   RakNet::BitStream in(payload, length, false);
   std::int32_t message = 0;
   std::uint64_t networkID = 0;
   std::int64_t paramA = 0;
   std::int64_t paramB = 0;
   if (!in.Read(message) || !in.Read(networkID) || !in.Read(paramA) || !in.Read(paramB)) {
-    Vision::Error.Warning("VRakNetManager: object message of %u bytes from %llu is incomplete; dropped", length,
-                          static_cast<unsigned long long>(senderGUID));
+    Vision::Error.Warning("VRakNetManager: object message of %u bytes from %llu is incomplete; dropped",
+                          length, static_cast<unsigned long long>(senderGUID));
     return;
   }
   // Only a data block may carry that message: its first parameter is an
   // address, which a number from another machine must never become.
   if (message == VRAKNET_MSG_DATABLOCK) {
-    Vision::Error.Warning("VRakNetManager: object message from %llu carries the data-block message %d; dropped",
-                          static_cast<unsigned long long>(senderGUID), message);
+    Vision::Error.Warning(
+        "VRakNetManager: object message from %llu carries the data-block message %d; dropped",
+        static_cast<unsigned long long>(senderGUID), message);
     return;
   }
   VRakNetNetworkViewComponent* view = resolveView(networkID);
   if (!view || !view->GetOwner())
     return;
-  view->GetOwner()->MessageFunction(message, static_cast<std::int32_t>(paramA), static_cast<std::int32_t>(paramB));
+  view->GetOwner()->MessageFunction(message, static_cast<std::int32_t>(paramA),
+                                    static_cast<std::int32_t>(paramB));
 }
 
 void VRakNetManager::handleDataBlock(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID) {
@@ -272,8 +279,8 @@ void VRakNetManager::handleDataBlock(unsigned char* payload, std::uint32_t lengt
   std::uint32_t blockID = 0;
   std::uint32_t size = 0;
   if (!in.Read(networkID) || !in.Read(blockID) || !in.Read(size)) {
-    Vision::Error.Warning("VRakNetManager: data block message of %u bytes from %llu is incomplete; dropped", length,
-                          static_cast<unsigned long long>(senderGUID));
+    Vision::Error.Warning("VRakNetManager: data block message of %u bytes from %llu is incomplete; dropped",
+                          length, static_cast<unsigned long long>(senderGUID));
     return;
   }
   const std::uint32_t carried = length - in.GetReadOffset() / 8;
@@ -389,10 +396,11 @@ void VRakNetManager::sendToTarget(const RakNet::BitStream& stream, VMessageSetti
     return;
   const VMessageSettings& s = settings ? *settings : kDefaultMessageSettings;
   const bool broadcast = targetGUID == 0;
-  const RakNet::AddressOrGUID target = broadcast ? RakNet::AddressOrGUID() : RakNet::AddressOrGUID(RakNet::RakNetGUID(targetGUID));
+  const RakNet::AddressOrGUID target =
+      broadcast ? RakNet::AddressOrGUID() : RakNet::AddressOrGUID(RakNet::RakNetGUID(targetGUID));
   m_pRakPeer->Send(&stream, static_cast<PacketPriority>(s.GetPriority()),
-                   static_cast<PacketReliability>(s.GetReliability()), static_cast<char>(s.GetOrderingChannel()), target,
-                   broadcast);
+                   static_cast<PacketReliability>(s.GetReliability()),
+                   static_cast<char>(s.GetOrderingChannel()), target, broadcast);
 }
 
 void VRakNetManager::SendMessageA(VisTypedEngineObject_cl* object, int message, int paramA, int paramB,
@@ -401,8 +409,8 @@ void VRakNetManager::SendMessageA(VisTypedEngineObject_cl* object, int message, 
   if (!view)
     return;
   if (message == VRAKNET_MSG_DATABLOCK) {
-    Vision::Error.Warning("VRakNetManager::SendMessageA: message %d is reserved for data blocks; nothing sent",
-                          message);
+    Vision::Error.Warning(
+        "VRakNetManager::SendMessageA: message %d is reserved for data blocks; nothing sent", message);
     return;
   }
   if (local) {
@@ -425,8 +433,9 @@ void VRakNetManager::SendDataBlockMessage(VisTypedEngineObject_cl* object, unsig
   if (!view)
     return;
   if (size > 0 && !data) {
-    Vision::Error.Warning("VRakNetManager::SendDataBlockMessage: block %u has %u bytes but no data; nothing sent",
-                          blockID, size);
+    Vision::Error.Warning(
+        "VRakNetManager::SendDataBlockMessage: block %u has %u bytes but no data; nothing sent", blockID,
+        size);
     return;
   }
   if (local) {

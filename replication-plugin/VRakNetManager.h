@@ -63,10 +63,11 @@ public:
   // true to the object on this machine instead. Nothing happens for an
   // object without a VRakNetNetworkViewComponent. Without settings: high
   // priority, reliable ordered, ordering channel 2.
-  void SendMessageA(VisTypedEngineObject_cl* object, int message, int paramA, int paramB, std::uint64_t targetGUID,
-                    bool local, VMessageSettings* settings);
-  void SendDataBlockMessage(VisTypedEngineObject_cl* object, unsigned int blockID, void* data, unsigned int size,
-                            std::uint64_t targetGUID, bool local, VMessageSettings* settings);
+  void SendMessageA(VisTypedEngineObject_cl* object, int message, int paramA, int paramB,
+                    std::uint64_t targetGUID, bool local, VMessageSettings* settings);
+  void SendDataBlockMessage(VisTypedEngineObject_cl* object, unsigned int blockID, void* data,
+                            unsigned int size, std::uint64_t targetGUID, bool local,
+                            VMessageSettings* settings);
 
   // Replicas of the replica manager by network id (null when none).
   VisTypedEngineObject_cl* GetObjectByNetworkID(std::uint64_t networkID);

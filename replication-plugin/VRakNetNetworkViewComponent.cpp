@@ -34,11 +34,13 @@ VMemoryInStream remainingBytes(BitStream& stream, const char* name) {
   stream.AlignReadToByteBoundary();
   const unsigned int start = stream.GetReadOffset() / 8;
   const unsigned int end = stream.GetNumberOfBytesUsed();
-  return VMemoryInStream(end > start ? stream.GetData() + start : nullptr, end > start ? end - start : 0, name);
+  return VMemoryInStream(end > start ? stream.GetData() + start : nullptr, end > start ? end - start : 0,
+                         name);
 }
 } // namespace
 
-VRakNetNetworkViewComponent::VRakNetNetworkViewComponent() : IVNetworkViewComponent(&VRakNetManager::GlobalManager()) {
+VRakNetNetworkViewComponent::VRakNetNetworkViewComponent()
+    : IVNetworkViewComponent(&VRakNetManager::GlobalManager()) {
   if (NetworkIDManager* ids = VRakNetManager::GlobalManager().m_pNetworkIDManager)
     SetNetworkIDManager(ids);
 }
@@ -46,17 +48,22 @@ VRakNetNetworkViewComponent::VRakNetNetworkViewComponent() : IVNetworkViewCompon
 VRakNetNetworkViewComponent::~VRakNetNetworkViewComponent() {
   // Copies on other machines go with the original; scene objects go with
   // each machine's own scene.
-  if (replicaManager() && !IsNetworkFlagSet(FLAG_NOT_AUTHORITATIVE) && !IsNetworkFlagSet(FLAG_EXISTS_EVERYWHERE))
+  if (replicaManager() && !IsNetworkFlagSet(FLAG_NOT_AUTHORITATIVE) &&
+      !IsNetworkFlagSet(FLAG_EXISTS_EVERYWHERE))
     BroadcastDestruction();
 }
 
-void VRakNetNetworkViewComponent::SetOwner(VisTypedEngineObject_cl* pOwner) { IVNetworkViewComponent::SetOwner(pOwner); }
+void VRakNetNetworkViewComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  IVNetworkViewComponent::SetOwner(pOwner);
+}
 
 const VNetworkViewContext& VRakNetNetworkViewComponent::context() const {
   return VRakNetManager::GlobalManager().m_Context;
 }
 
-VNetType_e VRakNetNetworkViewComponent::netType() const { return context().m_eNetType; }
+VNetType_e VRakNetNetworkViewComponent::netType() const {
+  return context().m_eNetType;
+}
 
 void VRakNetNetworkViewComponent::Serialize(VArchive& ar) {
   IVNetworkViewComponent::Serialize(ar);
@@ -77,7 +84,8 @@ void VRakNetNetworkViewComponent::Serialize(VArchive& ar) {
     return;
   VRakNetManager& manager = VRakNetManager::GlobalManager();
   if (!manager.m_pRakPeer || !manager.m_pRakPeer->IsActive()) {
-    Vision::Error.SystemMessage("######### RAKNET Network ID nicht gesetzt! (sollte nur im Singleplayer auftreten!)");
+    Vision::Error.SystemMessage(
+        "######### RAKNET Network ID nicht gesetzt! (sollte nur im Singleplayer auftreten!)");
     return;
   }
   SetNetworkFlag(FLAG_EXISTS_EVERYWHERE);
@@ -118,7 +126,8 @@ bool VRakNetNetworkViewComponent::QueryRemoteConstruction(Connection_RM3* source
   }
 }
 
-RM3QuerySerializationResult VRakNetNetworkViewComponent::QuerySerialization(Connection_RM3* destinationConnection) {
+RM3QuerySerializationResult
+VRakNetNetworkViewComponent::QuerySerialization(Connection_RM3* destinationConnection) {
   switch (netType()) {
   case VNT_Server:
     return QuerySerialization_ServerSerializable(destinationConnection, true);
@@ -131,7 +140,8 @@ RM3QuerySerializationResult VRakNetNetworkViewComponent::QuerySerialization(Conn
   }
 }
 
-RM3ActionOnPopConnection VRakNetNetworkViewComponent::QueryActionOnPopConnection(Connection_RM3* droppedConnection) const {
+RM3ActionOnPopConnection
+VRakNetNetworkViewComponent::QueryActionOnPopConnection(Connection_RM3* droppedConnection) const {
   switch (context().m_eNetType) {
   case VNT_Server:
     return QueryActionOnPopConnection_Server(droppedConnection);
@@ -165,14 +175,17 @@ void VRakNetNetworkViewComponent::SerializeConstruction(BitStream* constructionB
 bool VRakNetNetworkViewComponent::DeserializeConstruction(BitStream* constructionBitstream, Connection_RM3*) {
   std::uint64_t value = 0;
   if (!constructionBitstream->Read(value)) {
-    Vision::Error.Warning("VRakNetNetworkViewComponent: construction data without the construction value; refused");
+    Vision::Error.Warning(
+        "VRakNetNetworkViewComponent: construction data without the construction value; refused");
     return false;
   }
   SetConstructionValue(value);
   return true;
 }
 
-bool VRakNetNetworkViewComponent::DeserializeDestruction(BitStream*, Connection_RM3*) { return true; }
+bool VRakNetNetworkViewComponent::DeserializeDestruction(BitStream*, Connection_RM3*) {
+  return true;
+}
 
 void VRakNetNetworkViewComponent::DeallocReplica(Connection_RM3*) {
   if (m_pOwner) {

@@ -45,7 +45,8 @@ public:
   RakNet::RM3ActionOnPopConnection
   QueryActionOnPopConnection(RakNet::Connection_RM3* droppedConnection) const override;
   void DeallocReplica(RakNet::Connection_RM3* sourceConnection) override;
-  RakNet::RM3QuerySerializationResult QuerySerialization(RakNet::Connection_RM3* destinationConnection) override;
+  RakNet::RM3QuerySerializationResult
+  QuerySerialization(RakNet::Connection_RM3* destinationConnection) override;
   // The update: a compressed mask of the groups that have something to send,
   // then their data in entry order.
   RakNet::RM3SerializationResult Serialize(RakNet::SerializeParameters* serializeParameters) override;

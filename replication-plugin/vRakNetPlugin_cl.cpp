@@ -19,5 +19,9 @@ void vRakNetPlugin_cl::deInitPlugin() {
   Vision::UnregisterModule(&g_vRakNetModule);
 }
 
-extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_plugin; }
-extern "C" IVisPlugin_cl* GetEnginePlugin_ReplicaBridgePlugin() { return &g_plugin; }
+extern "C" IVisPlugin_cl* GetEnginePlugin() {
+  return &g_plugin;
+}
+extern "C" IVisPlugin_cl* GetEnginePlugin_ReplicaBridgePlugin() {
+  return &g_plugin;
+}

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> packet(data + 1, data + size);
   if (control & 8)
     aimAtObject(packet, machine.view->GetNetworkID());
-  machine.manager.dispatchPacket(packet.empty() ? nullptr : packet.data(), static_cast<unsigned>(packet.size()),
-                                 kSender);
+  machine.manager.dispatchPacket(packet.empty() ? nullptr : packet.data(),
+                                 static_cast<unsigned>(packet.size()), kSender);
 
   const unsigned char* begin = packet.data();
   const unsigned char* end = begin + packet.size();

@@ -21,7 +21,8 @@ namespace repltest {
 
 // Message builders (the bytes after the transport, big-endian values).
 inline std::vector<unsigned char> dataBlock(std::uint64_t networkID, std::uint32_t blockID,
-                                            const std::vector<unsigned char>& data, std::uint32_t declaredSize) {
+                                            const std::vector<unsigned char>& data,
+                                            std::uint32_t declaredSize) {
   std::vector<unsigned char> bytes{DataBlockMessage};
   appendBE(bytes, networkID, 8);
   appendBE(bytes, blockID, 4);
@@ -33,8 +34,8 @@ inline std::vector<unsigned char> dataBlock(std::uint64_t networkID, std::uint32
                                             const std::vector<unsigned char>& data) {
   return dataBlock(networkID, blockID, data, static_cast<std::uint32_t>(data.size()));
 }
-inline std::vector<unsigned char> objectMessage(std::int32_t message, std::uint64_t networkID, std::int64_t paramA,
-                                                std::int64_t paramB) {
+inline std::vector<unsigned char> objectMessage(std::int32_t message, std::uint64_t networkID,
+                                                std::int64_t paramA, std::int64_t paramB) {
   std::vector<unsigned char> bytes{ObjectMessage};
   appendBE(bytes, static_cast<std::uint32_t>(message), 4);
   appendBE(bytes, networkID, 8);
@@ -56,7 +57,8 @@ struct GroupedObject {
   explicit GroupedObject(std::uint8_t firstTag) : a(firstTag), b(firstTag + 1), c(firstTag + 2) {
     entity = static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3()));
     entity->groups = {&a, &b, &c};
-    view = static_cast<VRakNetNetworkViewComponent*>(VRakNetManager::GlobalManager().CreateNetworkViewComponent());
+    view = static_cast<VRakNetNetworkViewComponent*>(
+        VRakNetManager::GlobalManager().CreateNetworkViewComponent());
     entity->AddComponent(view);
   }
   ~GroupedObject() { entity->RemoveAllComponents(); }
@@ -82,7 +84,8 @@ protected:
     ASSERT_EQ(raw->Connect("127.0.0.1", peer->GetMyBoundAddress().GetPort(), nullptr, 0, nullptr, 0, 20, 100),
               RakNet::CONNECTION_ATTEMPT_STARTED);
     ASSERT_TRUE(frameUntil([&] {
-      return listener.first(RakNet::ID_NEW_INCOMING_CONNECTION) && raw.count(RakNet::ID_CONNECTION_REQUEST_ACCEPTED);
+      return listener.first(RakNet::ID_NEW_INCOMING_CONNECTION) &&
+             raw.count(RakNet::ID_CONNECTION_REQUEST_ACCEPTED);
     }));
     entity = spawnEntity();
     view = attachView(entity);

@@ -26,11 +26,13 @@ TEST_F(ManagerTest, ReplicationRulesFollowTheNetType) {
     RM3QuerySerializationResult serialization;
     RM3ActionOnPopConnection pop;
   } cases[] = {
-      {VNT_None, RM3CS_SEND_CONSTRUCTION, true, RM3QSR_CALL_SERIALIZE, RM3AOPC_DELETE_REPLICA_AND_BROADCAST_DESTRUCTION},
+      {VNT_None, RM3CS_SEND_CONSTRUCTION, true, RM3QSR_CALL_SERIALIZE,
+       RM3AOPC_DELETE_REPLICA_AND_BROADCAST_DESTRUCTION},
       {VNT_Server, RM3CS_SEND_CONSTRUCTION, false, RM3QSR_CALL_SERIALIZE, RM3AOPC_DO_NOTHING},
       {VNT_Client, RM3CS_NEVER_CONSTRUCT, true, RM3QSR_NEVER_CALL_SERIALIZE, RM3AOPC_DO_NOTHING},
       {VNT_Peer, RM3CS_SEND_CONSTRUCTION, true, RM3QSR_CALL_SERIALIZE, RM3AOPC_DO_NOTHING},
-      {7, RM3CS_SEND_CONSTRUCTION, true, RM3QSR_CALL_SERIALIZE, RM3AOPC_DELETE_REPLICA_AND_BROADCAST_DESTRUCTION},
+      {7, RM3CS_SEND_CONSTRUCTION, true, RM3QSR_CALL_SERIALIZE,
+       RM3AOPC_DELETE_REPLICA_AND_BROADCAST_DESTRUCTION},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.netType);
@@ -79,9 +81,11 @@ TEST_F(ManagerTest, SceneObjectsKeepTheirNetworkId) {
     NetworkID id;
     unsigned flags;
   } cases[] = {
-      {VNT_Client, 5, IVNetworkViewComponent::FLAG_EXISTS_EVERYWHERE | IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE},
+      {VNT_Client, 5,
+       IVNetworkViewComponent::FLAG_EXISTS_EVERYWHERE | IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE},
       {VNT_Server, 5, IVNetworkViewComponent::FLAG_EXISTS_EVERYWHERE},
-      {VNT_None, 5, IVNetworkViewComponent::FLAG_EXISTS_EVERYWHERE | IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE},
+      {VNT_None, 5,
+       IVNetworkViewComponent::FLAG_EXISTS_EVERYWHERE | IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE},
       {VNT_Client, 0, 0},
   };
   VRM3Connection other(SystemAddress("127.0.0.1", raw.port()), RakNetGUID(raw.guid()));
@@ -163,7 +167,7 @@ TEST_F(ManagerTest, NothingToSendMeansNoUpdate) {
   masked.view->SetUpdateMask(0);
   GroupedObject outOfRange(7);
   outOfRange.a.changed = true;
-  outOfRange.view->SetUpdateMask(0b1000); // a bit without a group
+  outOfRange.view->SetUpdateMask(0b1000);                        // a bit without a group
   VRakNetNetworkViewComponent* none = attachView(spawnEntity()); // the value group only
   none->SetUpdateMask(0);
   for (VRakNetNetworkViewComponent* v : {unchanged.view, masked.view, outOfRange.view, none}) {
@@ -183,7 +187,7 @@ TEST_F(ManagerTest, BadUpdatesAreReportedAndReadNoFurther) {
   } cases[] = {
       {{0x80}, "compressed integer runs past the end", 0},
       {{0x09, 1}, "names groups beyond its 3", 1}, // groups 0 and 3
-      {{0x07, 1}, "past the end", 2},             // group 1's data missing: group 2 is not asked
+      {{0x07, 1}, "past the end", 2},              // group 1's data missing: group 2 is not asked
   };
   for (const auto& c : cases) {
     MessageCatcher messages;
@@ -208,9 +212,11 @@ TEST_F(ManagerTest, ConstructionDataRebuildTheObjectOrAreRefused) {
 
   VRM3Connection from(SystemAddress("127.0.0.1", raw.port()), RakNetGUID(raw.guid()));
   const int entities = Vision::Game.CountEntities();
-  auto* rebuilt = dynamic_cast<VRakNetNetworkViewComponent*>(from.AllocReplica(&allocation, manager.m_pReplicaManager));
+  auto* rebuilt =
+      dynamic_cast<VRakNetNetworkViewComponent*>(from.AllocReplica(&allocation, manager.m_pReplicaManager));
   ASSERT_NE(rebuilt, nullptr);
-  EXPECT_EQ(rebuilt->GetNetworkFlags(), static_cast<unsigned>(IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE));
+  EXPECT_EQ(rebuilt->GetNetworkFlags(),
+            static_cast<unsigned>(IVNetworkViewComponent::FLAG_NOT_AUTHORITATIVE));
   EXPECT_TRUE(rebuilt->DeserializeConstruction(&construction, &from));
   EXPECT_EQ(rebuilt->GetConstructionValue(), 77u);
   auto* copy = dynamic_cast<ReplicaTestEntity*>(rebuilt->GetOwner());
@@ -228,7 +234,8 @@ TEST_F(ManagerTest, ConstructionDataRebuildTheObjectOrAreRefused) {
 
   // Data that make no object, and construction data without the value, are refused.
   MessageCatcher messages;
-  for (const std::vector<unsigned char>& bytes : {std::vector<unsigned char>{}, std::vector<unsigned char>{7, 7, 7}}) {
+  for (const std::vector<unsigned char>& bytes :
+       {std::vector<unsigned char>{}, std::vector<unsigned char>{7, 7, 7}}) {
     BitStream garbage;
     garbage.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
     EXPECT_EQ(from.AllocReplica(&garbage, manager.m_pReplicaManager), nullptr);
@@ -251,7 +258,8 @@ TEST_F(ManagerTest, ObjectsAreFoundByNetworkIdInTheReplicaManager) {
   EXPECT_EQ(manager.GetVRakNetViewComponentByNetworkID(unreferenced->GetNetworkID()), nullptr);
   // A view without owner answers no object.
   VSmartPtr<IVNetworkViewComponent> ownerless = manager.CreateNetworkViewComponent();
-  EXPECT_EQ(manager.GetObjectByNetworkID(static_cast<VRakNetNetworkViewComponent*>(ownerless.GetPtr())->GetNetworkID()),
+  EXPECT_EQ(manager.GetObjectByNetworkID(
+                static_cast<VRakNetNetworkViewComponent*>(ownerless.GetPtr())->GetNetworkID()),
             nullptr);
 }
 

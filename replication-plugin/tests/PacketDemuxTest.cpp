@@ -40,8 +40,8 @@ TEST_F(ManagerTest, BlocksAndObjectMessagesReachTheirObject) {
 TEST_F(ManagerTest, MessagesForMissingTargetsAreDroppedQuietly) {
   MessageCatcher messages;
   // No object has this id; the other view has no owner any more.
-  VSmartPtr<VRakNetNetworkViewComponent> orphan = static_cast<VRakNetNetworkViewComponent*>(
-      manager.CreateNetworkViewComponent());
+  VSmartPtr<VRakNetNetworkViewComponent> orphan =
+      static_cast<VRakNetNetworkViewComponent*>(manager.CreateNetworkViewComponent());
   raw.send(dataBlock(view->GetNetworkID() + 1000, 1, {5}));
   raw.send(objectMessage(3, orphan->GetNetworkID(), 1, 2));
   sendSentinel();

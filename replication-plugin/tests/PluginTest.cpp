@@ -22,7 +22,8 @@ TEST(ReplicaBridgePlugin, LoadsByNameAndBecomesTheNetworkManagerUntilShutdown) {
   EXPECT_EQ(plugin->getInterfaceVersion(), 1);
   EXPECT_EQ(manager.m_pRakPeer, nullptr);
 
-  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("ReplicaBridgePlugin")) << VisPluginManager_cl::getLastError();
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("ReplicaBridgePlugin"))
+      << VisPluginManager_cl::getLastError();
   EXPECT_EQ(VisPluginManager_cl::GetPlugin("ReplicaBridgePlugin"), plugin);
   EXPECT_TRUE(Vision::GetTypeManager()->isModuleRegistered(&g_vRakNetModule));
   EXPECT_STREQ(g_vRakNetModule.getName(), "RakNet");

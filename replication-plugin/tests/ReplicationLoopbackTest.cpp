@@ -115,13 +115,15 @@ int serverMain(int commands, int replies) {
       std::string word;
       command >> word;
       if (word == "spawn") {
-        entity = static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3(1, 2, 3)));
+        entity =
+            static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3(1, 2, 3)));
         entity->SetEntityKey("replicated");
         entity->value = 5;
         IVNetworkViewComponent* view = manager.CreateNetworkViewComponent();
         view->SetConstructionValue(77);
         entity->AddComponent(view);
-        writeLine(replies, "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
+        writeLine(replies,
+                  "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
       } else if (word == "set" && entity) {
         command >> entity->value;
       } else if (word == "send" && entity) {
@@ -174,7 +176,8 @@ protected:
     ASSERT_EQ(manager.m_pRakPeer->Connect("127.0.0.1", static_cast<unsigned short>(std::stoi(port.substr(5))),
                                           nullptr, 0, nullptr, 0, 20, 100),
               RakNet::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(frameUntil([&] { return listener.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }));
+    ASSERT_TRUE(
+        frameUntil([&] { return listener.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }));
     // What the game does when its connection is accepted.
     manager.SetTypeClient();
     manager.m_iServerGUID = listener.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED)->sender;

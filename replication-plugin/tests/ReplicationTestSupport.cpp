@@ -57,10 +57,15 @@ int ReplicaTestEntity::GetSynchronizationGroupList(const VNetworkViewContext&,
 
 namespace repltest {
 
-void* ValueGroup::CreatePerInstanceData() { return new ValueState(); }
-void ValueGroup::DeletePerInstanceData(void* data) { delete static_cast<ValueState*>(data); }
+void* ValueGroup::CreatePerInstanceData() {
+  return new ValueState();
+}
+void ValueGroup::DeletePerInstanceData(void* data) {
+  delete static_cast<ValueState*>(data);
+}
 
-bool ValueGroup::QuerySynchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t& info,
+bool ValueGroup::QuerySynchronize(const VNetworkViewContext&,
+                                  VNetworkSynchronizationGroupInstanceInfo_t& info,
                                   VMessageSettings& settings) {
   auto* state = static_cast<ValueState*>(info.m_pCustomData);
   auto* entity = static_cast<ReplicaTestEntity*>(info.m_pInstance);
@@ -96,7 +101,8 @@ bool ScriptedGroup::QuerySynchronize(const VNetworkViewContext&, VNetworkSynchro
   return changed;
 }
 
-void ScriptedGroup::Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&, VArchive& ar) {
+void ScriptedGroup::Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                                VArchive& ar) {
   if (ar.IsSaving()) {
     ++writes;
     ar << tag;
@@ -118,7 +124,9 @@ RawPeer::RawPeer(std::function<RakNet::Time()> clock) : peer_(RakNet::RakPeerInt
   peer_->Startup(4, &socket, 1);
 }
 
-RawPeer::~RawPeer() { RakNet::RakPeerInterface::DestroyInstance(peer_); }
+RawPeer::~RawPeer() {
+  RakNet::RakPeerInterface::DestroyInstance(peer_);
+}
 
 void RawPeer::pump() {
   while (RakNet::Packet* packet = peer_->Receive()) {

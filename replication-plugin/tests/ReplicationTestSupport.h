@@ -52,8 +52,10 @@ public:
   const char* GetName() const override { return "Scripted"; }
   bool QuerySynchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
                         VMessageSettings& settings) override;
-  void Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&, VArchive& ar) override;
-  void TickFunction(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&, float dt) override {
+  void Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                   VArchive& ar) override;
+  void TickFunction(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                    float dt) override {
     ++ticks;
     lastDelta = dt;
   }
@@ -76,7 +78,8 @@ class ReplicaTestEntity : public VisBaseEntity_cl, public IVNetworkSynchronizedO
 public:
   void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override;
   int GetSynchronizationGroupList(const VNetworkViewContext& context,
-                                  VNetworkSynchronizationGroupInstanceInfo_t* destList, int maxCount) override;
+                                  VNetworkSynchronizationGroupInstanceInfo_t* destList,
+                                  int maxCount) override;
 
   std::int32_t value = 0;
   std::vector<repltest::Received> received;
@@ -122,8 +125,8 @@ public:
     std::vector<unsigned char> payload;
     std::uint64_t sender;
   };
-  bool OnPacket(unsigned char messageId, std::uint64_t timeStamp, unsigned char* payload, std::uint32_t length,
-                std::uint64_t senderGUID) override {
+  bool OnPacket(unsigned char messageId, std::uint64_t timeStamp, unsigned char* payload,
+                std::uint32_t length, std::uint64_t senderGUID) override {
     seen.push_back({messageId, timeStamp, std::vector<unsigned char>(payload, payload + length), senderGUID});
     return consume.count(messageId) != 0;
   }

@@ -140,10 +140,11 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
   // Only other packets: false, and they stay where they were, in order.
   raw.send({200, 1});
   raw.send({201, 2});
-  ASSERT_TRUE(waitUntil([&] { return counter.arrived == 2; }, [&] {
-    EXPECT_FALSE(manager.SyncToServerTime());
-    pumpOther();
-  }));
+  ASSERT_TRUE(waitUntil([&] { return counter.arrived == 2; },
+                        [&] {
+                          EXPECT_FALSE(manager.SyncToServerTime());
+                          pumpOther();
+                        }));
   EXPECT_TRUE(listener.seen.empty());
   manager.ProcessPackages();
   EXPECT_EQ(listener.ids(), (std::vector<unsigned char>{200, 201}));
@@ -152,10 +153,11 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
   std::int64_t ahead = 500000;
   raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + ahead, raw->now()), 1);
   const std::int64_t offsetBefore = manager.getClockOffset();
-  ASSERT_TRUE(waitUntil([&] { return manager.getClockOffset() != offsetBefore; }, [&] {
-    EXPECT_FALSE(manager.SyncToServerTime());
-    pumpOther();
-  }));
+  ASSERT_TRUE(waitUntil([&] { return manager.getClockOffset() != offsetBefore; },
+                        [&] {
+                          EXPECT_FALSE(manager.SyncToServerTime());
+                          pumpOther();
+                        }));
   EXPECT_LE(clockError(manager, raw, ahead), 10);
 
   // Every later one answers true; packets before it wait for ProcessPackages.
@@ -165,10 +167,11 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
     raw.send({202, static_cast<unsigned char>(round)});
     raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + ahead, raw->now()), 1);
     bool synced = false;
-    ASSERT_TRUE(waitUntil([&] { return synced; }, [&] {
-      synced = manager.SyncToServerTime();
-      pumpOther();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return synced; },
+                          [&] {
+                            synced = manager.SyncToServerTime();
+                            pumpOther();
+                          }));
     EXPECT_LE(clockError(manager, raw, ahead), 10);
     EXPECT_EQ(listener.ids(), std::vector<unsigned char>{202});
   }
@@ -183,7 +186,8 @@ TEST_F(ManagerTest, EachFrameRefreshesTheClockAndTicksTheViews) {
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
   EXPECT_EQ(group.ticks, 1);
   EXPECT_FLOAT_EQ(group.lastDelta, 0.125f);
-  const std::int64_t expected = static_cast<std::int64_t>(manager.m_pRakPeer->now()) + manager.getClockOffset();
+  const std::int64_t expected =
+      static_cast<std::int64_t>(manager.m_pRakPeer->now()) + manager.getClockOffset();
   EXPECT_LE(std::llabs(manager.m_Context.m_iServerTimeMS - expected), 5);
 
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();

@@ -8,8 +8,12 @@ namespace {
 IVNetworkManager* g_networkManager = nullptr;
 }
 
-void Vision::SetNetworkManager(IVNetworkManager* manager) { g_networkManager = manager; }
-IVNetworkManager* Vision::GetNetworkManager() { return g_networkManager; }
+void Vision::SetNetworkManager(IVNetworkManager* manager) {
+  g_networkManager = manager;
+}
+IVNetworkManager* Vision::GetNetworkManager() {
+  return g_networkManager;
+}
 
 IVNetworkManager::IVNetworkManager() : m_pCallbackSenderQueue(new VCallbackSenderQueue(true)) {}
 

@@ -33,5 +33,6 @@ public:
                            VNetworkSynchronizationGroupInstanceInfo_t& instanceInfo, VArchive& ar) = 0;
   // Once per frame for every object that has the group.
   virtual void TickFunction(const VNetworkViewContext& /*context*/,
-                            VNetworkSynchronizationGroupInstanceInfo_t& /*instanceInfo*/, float /*fTimeDelta*/) {}
+                            VNetworkSynchronizationGroupInstanceInfo_t& /*instanceInfo*/,
+                            float /*fTimeDelta*/) {}
 };

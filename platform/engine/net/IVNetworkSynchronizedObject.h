@@ -13,5 +13,6 @@ public:
   // custom data) and returns how many. The order must be the same on every
   // machine.
   virtual int GetSynchronizationGroupList(const VNetworkViewContext& context,
-                                          VNetworkSynchronizationGroupInstanceInfo_t* destList, int maxCount) = 0;
+                                          VNetworkSynchronizationGroupInstanceInfo_t* destList,
+                                          int maxCount) = 0;
 };

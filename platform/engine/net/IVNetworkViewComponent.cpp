@@ -25,7 +25,9 @@ namespace {
 const VArchive* g_replicationArchive = nullptr;
 
 struct ReplicationScope {
-  explicit ReplicationScope(const VArchive& ar) : previous(g_replicationArchive) { g_replicationArchive = &ar; }
+  explicit ReplicationScope(const VArchive& ar) : previous(g_replicationArchive) {
+    g_replicationArchive = &ar;
+  }
   ~ReplicationScope() { g_replicationArchive = previous; }
   const VArchive* previous;
 };
@@ -77,8 +79,8 @@ void IVNetworkViewComponent::takeOwnerGroups() {
   if (!source)
     return;
   VNetworkSynchronizationGroupInstanceInfo_t list[MAX_SYNCHRONIZATION_GROUPS] = {};
-  const int offered = source->GetSynchronizationGroupList(contextOf(m_pNetworkManager), list,
-                                                          MAX_SYNCHRONIZATION_GROUPS);
+  const int offered =
+      source->GetSynchronizationGroupList(contextOf(m_pNetworkManager), list, MAX_SYNCHRONIZATION_GROUPS);
   const int count = std::clamp(offered, 0, MAX_SYNCHRONIZATION_GROUPS);
   int taken = 0;
   for (; taken < count; ++taken) {
@@ -114,7 +116,9 @@ void IVNetworkViewComponent::TickFunction(const VNetworkViewContext& context, fl
   }
 }
 
-bool IVNetworkViewComponent::IsReplicationArchive(const VArchive& ar) { return g_replicationArchive == &ar; }
+bool IVNetworkViewComponent::IsReplicationArchive(const VArchive& ar) {
+  return g_replicationArchive == &ar;
+}
 
 bool IVNetworkViewComponent::ReplicateObject(VArchive& ar) {
   ReplicationScope scope(ar);

@@ -18,7 +18,9 @@ void VCallbackSenderQueue::RegisterCallback(std::uint32_t id, VisCallback_cl* ca
     m_callbacks.erase(id);
 }
 
-void VCallbackSenderQueue::DeregisterCallback(std::uint32_t id) { m_callbacks.erase(id); }
+void VCallbackSenderQueue::DeregisterCallback(std::uint32_t id) {
+  m_callbacks.erase(id);
+}
 
 void VCallbackSenderQueue::QueueCallback(std::uint32_t id, std::int32_t value) {
   auto it = m_callbacks.find(id);
@@ -47,7 +49,8 @@ int VCallbackSenderQueue::ProcessQueue(VArchive& ar) {
     ar >> id >> value;
     auto it = m_callbacks.find(id);
     if (it == m_callbacks.end()) {
-      Vision::Error.Warning("Callback sender queue: received callback id %u is not registered here; skipped", id);
+      Vision::Error.Warning("Callback sender queue: received callback id %u is not registered here; skipped",
+                            id);
       continue;
     }
     VQueuedCallbackDataObject_cl data(it->second, id, value, true);
@@ -55,6 +58,7 @@ int VCallbackSenderQueue::ProcessQueue(VArchive& ar) {
     ++fired;
   }
   if (!ar.hasError() && ar.Remaining() > 0)
-    Vision::Error.Warning("Callback sender queue: %zu stray bytes after the last callback; ignored", ar.Remaining());
+    Vision::Error.Warning("Callback sender queue: %zu stray bytes after the last callback; ignored",
+                          ar.Remaining());
   return fired;
 }

@@ -6,7 +6,12 @@
 // 3 reliable ordered, 4 reliable sequenced) and ordering channel.
 class VMessageSettings {
 public:
-  enum Priority : std::uint8_t { PRIORITY_IMMEDIATE = 0, PRIORITY_HIGH = 1, PRIORITY_MEDIUM = 2, PRIORITY_LOW = 3 };
+  enum Priority : std::uint8_t {
+    PRIORITY_IMMEDIATE = 0,
+    PRIORITY_HIGH = 1,
+    PRIORITY_MEDIUM = 2,
+    PRIORITY_LOW = 3
+  };
   enum Reliability : std::uint8_t {
     UNRELIABLE = 0,
     UNRELIABLE_SEQUENCED = 1,

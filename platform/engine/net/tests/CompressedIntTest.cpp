@@ -47,9 +47,9 @@ TEST(CompressedInt, EncodesSevenBitsPerByteAndReadsBack) {
 TEST(CompressedInt, MalformedBytesFailTheArchive) {
   Vision::Error.setEchoToStderr(false);
   const std::vector<std::vector<unsigned char>> cases = {
-      {},                               // nothing there
-      {0x80},                           // a continuation that never comes
-      {0xFF, 0xFF, 0xFF, 0xFF, 0x10},   // more than 32 bits
+      {},                                   // nothing there
+      {0x80},                               // a continuation that never comes
+      {0xFF, 0xFF, 0xFF, 0xFF, 0x10},       // more than 32 bits
       {0xFF, 0xFF, 0xFF, 0xFF, 0x8F, 0x00}, // a sixth byte
   };
   for (const auto& bytes : cases) {

@@ -73,7 +73,8 @@ public:
                         VMessageSettings&) override {
     return false;
   }
-  void Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&, VArchive&) override {}
+  void Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                   VArchive&) override {}
   void TickFunction(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t& info,
                     float dt) override {
     ++*static_cast<int*>(info.m_pCustomData);
@@ -91,8 +92,8 @@ public:
 class SyncEntity : public VisBaseEntity_cl, public IVNetworkSynchronizedObject {
   VTYPE_DECLARE(SyncEntity)
 public:
-  int GetSynchronizationGroupList(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t* list,
-                                  int maxCount) override {
+  int GetSynchronizationGroupList(const VNetworkViewContext&,
+                                  VNetworkSynchronizationGroupInstanceInfo_t* list, int maxCount) override {
     int n = 0;
     for (IVNetworkSynchronizationGroup* group : groups.empty() ? classGroups : groups) {
       if (n == maxCount)
