@@ -149,6 +149,25 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
   manager.ProcessPackages();
   EXPECT_EQ(listener.ids(), (std::vector<unsigned char>{200, 201}));
 
+  // A server time from a machine that is not this client's server is
+  // dropped with a message and counts for nothing.
+  {
+    MessageCatcher messages;
+    manager.m_iServerGUID = raw.guid() ^ 0x5555;
+    const std::int64_t offsetBefore = manager.getClockOffset();
+    raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + 3, raw->now()), 1);
+    ASSERT_TRUE(waitUntil([&] { return messages.sawWarning("does not come from this client's server"); },
+                          [&] {
+                            EXPECT_FALSE(manager.SyncToServerTime());
+                            pumpOther();
+                          }));
+    EXPECT_EQ(manager.getClockOffset(), offsetBefore);
+    listener.seen.clear();
+    manager.ProcessPackages();
+    EXPECT_TRUE(listener.seen.empty());
+    manager.m_iServerGUID = raw.guid();
+  }
+
   // The first server time of the process synchronises, yet answers false.
   std::int64_t ahead = 500000;
   raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + ahead, raw->now()), 1);
