@@ -20,6 +20,10 @@
 #include "shell/ShellLog.h"
 #include "shell/UserFolder.h"
 
+#if TORVALEN_HAVE_REPLICATION_PLUGIN
+#include "replication-plugin/VRakNetManager.h"
+#endif
+
 namespace {
 
 constexpr double FixedFrameTime = 1.0 / 60.0;
@@ -172,6 +176,10 @@ int GameShell::runFrameLoop() {
 }
 
 void GameShell::shutdown() {
+#if TORVALEN_HAVE_REPLICATION_PLUGIN
+  ShellLog::step("packet listener cleared");
+  VRakNetManager::GlobalManager().m_pPacketListener = nullptr;
+#endif
   ShellLog::step("engine de-initialisation");
   if (VisionApp_cl* app = Vision::GetApplication())
     app->DeInitEngine();

@@ -77,6 +77,9 @@ bool replaceFileAtomically(const std::filesystem::path& path, const std::string&
     error = "cannot create a temporary file beside it: " + errnoText(errno);
     return false;
   }
+  // The file keeps its permissions; a new one is readable by everyone.
+  struct stat existing {};
+  ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
   bool ok = writeAll(fd, text);
   if (!ok)
     error = "cannot write the temporary file: " + errnoText(errno);
