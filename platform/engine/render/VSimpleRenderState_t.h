@@ -18,7 +18,8 @@ enum VIS_RenderStateFlags : unsigned {
 };
 
 // Blending and a few switches for 2D quads, text and debug geometry.
-struct VSimpleRenderState_t {
+class VSimpleRenderState_t {
+public:
   VSimpleRenderState_t() = default;
   VSimpleRenderState_t(int transparency, unsigned flags = 0)
       : m_iTransparency(static_cast<std::uint8_t>(transparency)), m_iFlags(flags) {}

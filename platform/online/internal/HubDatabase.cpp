@@ -570,8 +570,10 @@ bool HubDatabase::removeLobby(std::uint64_t id) {
   return true;
 }
 
-bool HubDatabase::removeLobbiesOwnedBy(std::uint64_t owner) {
-  if (!SqliteStatement(m_db, "DELETE FROM lobbies WHERE owner = ?1").bind(1, toSql(owner)).run()) {
+bool HubDatabase::removeProcessLobbiesOf(std::uint64_t owner) {
+  if (!SqliteStatement(m_db, "DELETE FROM lobbies WHERE owner = ?1 AND owner_pid <> 0")
+           .bind(1, toSql(owner))
+           .run()) {
     report("cannot remove the lobbies of user " + std::to_string(owner));
     return false;
   }

@@ -133,13 +133,15 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
   m_storage = RemoteStorageFolder::open(folder + "/storage/" + std::to_string(settings.account), error);
   if (!m_storage)
     return false;
-  leaveOwnLobbies(); // left behind by an earlier run of this user that did not shut down
+  // A user is online once per hub, so lobbies of this user that a process
+  // owns were left behind by an earlier run that did not shut down.
+  leaveOwnLobbies();
   return true;
 }
 
 void OnlineService::leaveOwnLobbies() {
   if (m_hub && m_self.IsValid())
-    m_hub->removeLobbiesOwnedBy(m_self.GetAccountNumber());
+    m_hub->removeProcessLobbiesOf(m_self.GetAccountNumber());
 }
 
 void OnlineService::stop() {

@@ -148,9 +148,11 @@ TEST_F(Lobbies, ShutdownLeavesTheUsersLobbiesAndAStartClearsStaleOnes) {
 
   // An earlier run of user 1 that did not shut down left one behind.
   std::uint64_t stale = *db->createLobby(1, ::getppid(), 2);
+  std::uint64_t fixture = *db->createLobby(1, 0, 2); // the hub tool's: no process owns it
   ASSERT_TRUE(SteamAPI_Init());
   EXPECT_FALSE(db->lobby(stale));
   EXPECT_TRUE(db->lobby(others));
+  EXPECT_TRUE(db->lobby(fixture));
 }
 
 TEST_F(Lobbies, TheInviteDialogInvitesEveryFriend) {
