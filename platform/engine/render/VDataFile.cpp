@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "engine/io/VDiskFileInStream.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/io/IVFileInStream.h"
 
 std::string VDataFile::toNativePath(const char* name) {
   std::string path = name ? name : "";
@@ -15,12 +16,11 @@ std::string VDataFile::toNativePath(const char* name) {
 
 bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  std::string path = toNativePath(name);
-  if (path.empty()) {
+  if (!name || !*name) {
     error = "no file name";
     return false;
   }
-  std::unique_ptr<VDiskFileInStream> in = VDiskFileInStream::open(path.c_str());
+  std::unique_ptr<IVFileInStream> in = Vision::File.Open(name);
   if (!in) {
     error = "file not found";
     return false;

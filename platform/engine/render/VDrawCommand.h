@@ -11,8 +11,7 @@
 #include "engine/render/VSimpleRenderState_t.h"
 #include "engine/render/VTextureObject.h"
 #include "engine/render/VisFont_cl.h"
-
-class VRenderMesh;
+#include "engine/scene/VBaseMesh.h"
 
 // A vertex of 3D debug geometry.
 struct VDebugVertex {
@@ -51,7 +50,7 @@ struct VDrawCommand {
   float scale = 1.0f;
 
   // 3D.
-  const VRenderMesh* mesh = nullptr;
+  VSmartPtr<VBaseMesh> mesh;
   std::string meshName;
   float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
   std::vector<VDebugVertex> debugVertices;

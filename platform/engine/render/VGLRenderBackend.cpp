@@ -213,6 +213,9 @@ void VGLRenderBackend::deInit() {
   if (!gl.DeleteProgram)
     return;
   destroyTargets();
+  for (GpuMesh& m : m_meshes)
+    freeMesh(m);
+  m_meshes.clear();
   for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_present}) {
     if (p->id)
       gl.DeleteProgram(p->id);
@@ -475,6 +478,113 @@ void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd
   gl.DepthMask(GL_TRUE);
 }
 
+void VGLRenderBackend::freeMesh(GpuMesh& m) {
+  if (m.vao)
+    gl.DeleteVertexArrays(1, &m.vao);
+  GLuint buffers[] = {m.vbo, m.ibo};
+  gl.DeleteBuffers(2, buffers);
+  m.vao = m.vbo = m.ibo = 0;
+  m.mesh = nullptr;
+}
+
+VGLRenderBackend::GpuMesh* VGLRenderBackend::meshFor(VBaseMesh* mesh) {
+  GpuMesh* slot = nullptr;
+  for (GpuMesh& m : m_meshes) {
+    if (m.mesh.GetPtr() == mesh) {
+      slot = &m;
+      break;
+    }
+  }
+  const std::vector<hkvVec3>& pos = mesh->GetPositions();
+  const std::vector<hkvVec3>& nrm = mesh->GetNormals();
+  const std::vector<hkvVec2>& uv = mesh->GetTexCoords();
+  const std::vector<std::uint32_t>& idx = mesh->GetIndices();
+  if (slot && slot->positions == pos.data() && slot->vertexCount == pos.size() &&
+      slot->indices == idx.data() && slot->indexCount == idx.size())
+    return slot;
+  if (!slot) {
+    m_meshes.emplace_back();
+    slot = &m_meshes.back();
+    slot->mesh = mesh;
+  }
+  // Interleaved position, normal and texture coordinate.
+  std::vector<float> vertices;
+  vertices.reserve(pos.size() * 8);
+  for (std::size_t i = 0; i < pos.size(); ++i) {
+    hkvVec3 n = i < nrm.size() ? nrm[i] : hkvVec3(0, 0, 1);
+    hkvVec2 t = i < uv.size() ? uv[i] : hkvVec2();
+    vertices.insert(vertices.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, t.x, t.y});
+  }
+  if (!slot->vao) {
+    gl.GenVertexArrays(1, &slot->vao);
+    gl.GenBuffers(1, &slot->vbo);
+    gl.GenBuffers(1, &slot->ibo);
+  }
+  gl.BindVertexArray(slot->vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                GL_STATIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  gl.BindVertexArray(0);
+  slot->positions = pos.data();
+  slot->vertexCount = pos.size();
+  slot->indices = idx.data();
+  slot->indexCount = idx.size();
+  return slot;
+}
+
+void VGLRenderBackend::purgeMeshes() {
+  for (GpuMesh& m : m_meshes) {
+    if (!m.usedThisFrame && m.mesh && m.mesh->GetRefCount() == 1)
+      freeMesh(m);
+    m.usedThisFrame = false;
+  }
+  m_meshes.erase(std::remove_if(m_meshes.begin(), m_meshes.end(), [](const GpuMesh& m) { return !m.mesh; }),
+                 m_meshes.end());
+}
+
+void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (!cmd.mesh || cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.mesh->GetIndices().empty())
+    return;
+  GpuMesh* m = meshFor(cmd.mesh);
+  m->usedThisFrame = true;
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  setView(frame, view);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(GL_TRUE);
+  if (cmd.state.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
+  applyBlend(cmd.state.GetTransparency());
+  gl.UseProgram(m_mesh.id);
+  gl.UniformMatrix4fv(m_mesh.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(m_mesh.uModel, 1, GL_FALSE, cmd.transform);
+  // Transforms are rotations and translations: the normal matrix is the
+  // rotation itself.
+  const float* t = cmd.transform;
+  const float normal[9] = {t[0], t[1], t[2], t[4], t[5], t[6], t[8], t[9], t[10]};
+  gl.UniformMatrix3fv(m_mesh.uNormal, 1, GL_FALSE, normal);
+  gl.Uniform3f(m_mesh.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
+  gl.Uniform1f(m_mesh.uAmbient, view.ambient);
+  gl.Uniform4f(m_mesh.uColor, cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f,
+               cmd.color.a / 255.0f);
+  gl.Uniform1i(m_mesh.uTex, 0);
+  applySampler(textureFor(cmd.texture), true, true, frame.textureLODBias, frame.textureFilterMode);
+  gl.BindVertexArray(m->vao);
+  gl.DrawElements(GL_TRIANGLES, GLsizei(m->indexCount), GL_UNSIGNED_INT, nullptr);
+  gl.BindVertexArray(0);
+}
+
 void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]) {
   if (!m_ready || frame.width <= 0 || frame.height <= 0 || !ensureTargets(frame.width, frame.height))
     return;
@@ -520,6 +630,9 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
     case VDrawCommand::Type::Triangles:
       drawDebug(frame, cmd);
       break;
+    case VDrawCommand::Type::Mesh:
+      drawMesh(frame, cmd);
+      break;
     default:
       break;
     }
@@ -550,6 +663,7 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
                      dw == frame.width && dh == frame.height ? GL_NEAREST : GL_LINEAR);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.BindVertexArray(0);
+  purgeMeshes();
   m_havePicture = true;
   m_frameW = frame.width;
   m_frameH = frame.height;

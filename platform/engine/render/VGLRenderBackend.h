@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VSmartPtr.h"
 #include "engine/render/IVRenderBackend.h"
 #include "engine/render/VGLFunctions.h"
+#include "engine/scene/VBaseMesh.h"
 
 struct VDrawCommand;
 struct VRenderView;
@@ -45,6 +47,20 @@ private:
   void drawQuadBatch(const VDrawList& frame, const std::vector<const VDrawCommand*>& batch);
   void drawText(const VDrawList& frame, const VDrawCommand& cmd);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
+  // GPU copy of a mesh, uploaded again when its arrays change.
+  struct GpuMesh {
+    VSmartPtr<VBaseMesh> mesh;
+    const void* positions = nullptr;
+    const void* indices = nullptr;
+    std::size_t vertexCount = 0, indexCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    bool usedThisFrame = false;
+  };
+  GpuMesh* meshFor(VBaseMesh* mesh);
+  void freeMesh(GpuMesh& m);
+  // Frees the copies of meshes that only this cache still holds.
+  void purgeMeshes();
   void setView(const VDrawList& frame, const VRenderView& view);
   void upload2D(const void* data, std::size_t bytes);
 
@@ -61,4 +77,5 @@ private:
   bool m_havePicture = false;
   int m_frameW = 0, m_frameH = 0;
   std::vector<GLuint> m_liveTextures;
+  std::vector<GpuMesh> m_meshes;
 };

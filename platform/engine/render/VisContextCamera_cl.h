@@ -1,27 +1,22 @@
 #pragma once
-#include "engine/core/VRefCounter.h"
 #include "engine/math/hkvMat3.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/world/VisObject3D_cl.h"
 
-// The camera of a render context: a position and a rotation. The camera
-// looks along the rotation's local +y (column 1, forward), with local +x
-// (column 0) to the right and local +z (column 2) up, like every engine
-// object.
-class VisContextCamera_cl : public VRefCounter {
+// The camera of a render context: a 3D object like any other, so it can be
+// placed directly or attached to an object it then follows. It looks along
+// its direction (the local x axis, column 0 of the rotation), the local z
+// axis (column 2) is up and the local y axis points to the left.
+class VisContextCamera_cl : public VisObject3D_cl {
+  VTYPE_DECLARE(VisContextCamera_cl)
 public:
-  const hkvVec3& GetPosition() const { return m_position; }
-  void SetPosition(const hkvVec3& position) { m_position = position; }
-  const hkvMat3& GetRotationMatrix() const { return m_rotation; }
-  void SetRotationMatrix(const hkvMat3& rotation) { m_rotation = rotation; }
-  // Turns the camera to look along `direction` with z up; false (unchanged)
-  // for a zero or vertical direction.
-  bool SetDirection(const hkvVec3& direction) { return m_rotation.setLookInDirection(direction); }
+  VisContextCamera_cl() = default;
 
-  hkvVec3 getRight() const { return m_rotation.getColumn(0); }
-  hkvVec3 getForward() const { return m_rotation.getColumn(1); }
-  hkvVec3 getUp() const { return m_rotation.getColumn(2); }
+  // Attaches the camera to `parent` at `offset` (in the parent's space) with
+  // the parent's orientation; null detaches it where it is.
+  void AttachToEntity(VisObject3D_cl* parent, const hkvVec3& offset);
 
-private:
-  hkvVec3 m_position;
-  hkvMat3 m_rotation;
+  hkvVec3 getForward() const { return GetRotationMatrix().getColumn(0); }
+  hkvVec3 getRight() const { return -GetRotationMatrix().getColumn(1); }
+  hkvVec3 getUp() const { return GetRotationMatrix().getColumn(2); }
 };

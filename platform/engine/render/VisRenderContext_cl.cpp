@@ -1,11 +1,15 @@
 #include "engine/render/VisRenderContext_cl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisVisibilityCollector_cl.h"
+#include "engine/scene/VBaseMesh.h"
 #include "engine/video/VisVideo_cl.h"
 
 namespace {
@@ -121,16 +125,25 @@ void VisRenderContext_cl::GetViewport(int& x, int& y, int& width, int& height) c
   height = Vision::Video.GetYRes();
 }
 
-VRenderView VisRenderContext_cl::makeView() const {
-  VRenderView view;
-  GetViewport(view.x, view.y, view.width, view.height);
-  hkvVec3 pos, right(1, 0, 0), forward(0, 1, 0), up(0, 0, 1);
+void VisRenderContext_cl::cameraBasis(hkvVec3& pos, hkvVec3& right, hkvVec3& forward, hkvVec3& up) const {
   if (m_camera) {
     pos = m_camera->GetPosition();
     right = m_camera->getRight();
     forward = m_camera->getForward();
     up = m_camera->getUp();
+    return;
   }
+  pos.set(0, 0, 0);
+  right.set(0, -1, 0);
+  forward.set(1, 0, 0);
+  up.set(0, 0, 1);
+}
+
+VRenderView VisRenderContext_cl::makeView() const {
+  VRenderView view;
+  GetViewport(view.x, view.y, view.width, view.height);
+  hkvVec3 pos, right, forward, up;
+  cameraBasis(pos, right, forward, up);
   view.cameraPos = pos;
   float tx = std::tan(hkvMath::degToRad(m_fovX) * 0.5f);
   float ty = std::tan(hkvMath::degToRad(verticalFOV()) * 0.5f);
@@ -152,13 +165,8 @@ VRenderView VisRenderContext_cl::makeView() const {
 bool VisRenderContext_cl::Project2D(const hkvVec3& worldPos, float& x, float& y) const {
   if (!worldPos.isFinite())
     return false;
-  hkvVec3 pos, right(1, 0, 0), forward(0, 1, 0), up(0, 0, 1);
-  if (m_camera) {
-    pos = m_camera->GetPosition();
-    right = m_camera->getRight();
-    forward = m_camera->getForward();
-    up = m_camera->getUp();
-  }
+  hkvVec3 pos, right, forward, up;
+  cameraBasis(pos, right, forward, up);
   hkvVec3 d = worldPos - pos;
   float depth = d.dot(forward);
   if (!(depth > 0.0f))
@@ -176,12 +184,8 @@ bool VisRenderContext_cl::Project2D(const hkvVec3& worldPos, float& x, float& y)
 }
 
 void VisRenderContext_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction, float length) const {
-  hkvVec3 right(1, 0, 0), forward(0, 1, 0), up(0, 0, 1);
-  if (m_camera) {
-    right = m_camera->getRight();
-    forward = m_camera->getForward();
-    up = m_camera->getUp();
-  }
+  hkvVec3 pos, right, forward, up;
+  cameraBasis(pos, right, forward, up);
   int vx, vy, vw, vh;
   GetViewport(vx, vy, vw, vh);
   float nx = vw > 0 ? 2.0f * (x - float(vx)) / float(vw) - 1.0f : 0.0f;
@@ -207,6 +211,26 @@ void VisRenderContext_cl::OnRenderScene() {
   clear.view = view;
   clear.color = m_clearColor;
   frame.commands.push_back(std::move(clear));
+
+  std::vector<VisVisibilityCollector_cl::VisibleObject> collected;
+  const std::vector<VisVisibilityCollector_cl::VisibleObject>* visible = &collected;
+  auto* collector = dynamic_cast<VisVisibilityCollector_cl*>(m_collector.GetPtr());
+  if (collector && collector->hasResults())
+    visible = &collector->getVisibleObjects();
+  else
+    VisVisibilityCollector_cl::collect(this, collected);
+  for (const VisVisibilityCollector_cl::VisibleObject& v : *visible) {
+    VDrawCommand mesh;
+    mesh.type = VDrawCommand::Type::Mesh;
+    mesh.view = view;
+    mesh.mesh = v.mesh;
+    mesh.meshName = v.mesh->GetFilename();
+    mesh.color = v.staticGeometry ? staticMeshColor : entityMeshColor;
+    mesh.state = VSimpleRenderState_t(VIS_TRANSP_NONE, 0);
+    hkvMat4 world = v.object->GetWorldMatrix();
+    std::copy(world.data(), world.data() + 16, mesh.transform);
+    frame.commands.push_back(std::move(mesh));
+  }
   if (!IsMainContext())
     return;
   Vision::Renderer.emitDebugGeometry(view);

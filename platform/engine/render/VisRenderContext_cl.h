@@ -53,6 +53,9 @@ public:
   void GetViewport(int& x, int& y, int& width, int& height) const;
   VColorRef GetClearColor() const { return m_clearColor; }
   void SetClearColor(VColorRef color) { m_clearColor = color; }
+  // Entities are drawn when their visibility bitmask shares a bit with this.
+  unsigned GetRenderFilterMask() const { return m_filterMask; }
+  void SetRenderFilterMask(unsigned mask) { m_filterMask = mask; }
 
   // Screen position of a world point. True when the point lies between the
   // clipping planes and inside the viewport. x and y are written for every
@@ -62,13 +65,21 @@ public:
   // World direction through a screen position, scaled to `length`.
   void GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction, float length) const;
 
-  // Draws the context: clears its viewport, the world as its camera sees it,
+  // Flat colours of the world's meshes (they carry no materials): level
+  // geometry and entity models.
+  static constexpr VColorRef staticMeshColor{150, 160, 140, 255};
+  static constexpr VColorRef entityMeshColor{210, 200, 180, 255};
+
+  // Draws the context: clears its viewport, the world as its camera sees it
+  // (the visible objects, lit by one directional light),
   // queued debug geometry and, for the main context, the user interface
   // (Vision::Callbacks.OnRenderHook) and on-screen messages. Nothing while
   // rendering is suspended.
   virtual void OnRenderScene();
 
-  // The engine's per-context tick of a frame (cameras follow their objects).
+  // The engine's per-context tick of a frame. Cameras follow the objects
+  // they are attached to through the object hierarchy as soon as those move,
+  // so there is nothing left to bring up to date here.
   static void GlobalTick();
 
   // Camera, projection and viewport of this context as the backend needs them.
@@ -79,6 +90,7 @@ public:
 
 private:
   float verticalFOV() const;
+  void cameraBasis(hkvVec3& pos, hkvVec3& right, hkvVec3& forward, hkvVec3& up) const;
 
   float m_priority = 0.0f;
   bool m_enabled = true;
@@ -92,4 +104,5 @@ private:
   bool m_hasViewport = false;
   int m_viewport[4] = {0, 0, 0, 0};
   VColorRef m_clearColor{0, 0, 0, 255};
+  unsigned m_filterMask = 0xFFFFFFFFu;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/render/VNullRenderBackend.h"
 #include "engine/render/VRenderBackendRegistry.h"
 #include "engine/render/VRenderSettings.h"
@@ -18,6 +19,7 @@
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/render/VisVisibilityCollector_cl.h"
 #include "engine/video/VisVideo_cl.h"
+#include "engine/world/VisGame_cl.h"
 
 namespace Vision {
 VisRenderer_cl Renderer;
@@ -58,12 +60,15 @@ bool VisRenderer_cl::init(std::unique_ptr<IVRenderBackend> backend) {
   m_mainContext->Activate();
   m_presented = 0;
   startRecord();
+  Vision::Game.SetRenderHook(&m_gameHook);
   return true;
 }
 
 void VisRenderer_cl::deInit() {
   if (!m_backend)
     return;
+  if (Vision::Game.GetRenderHook() == &m_gameHook)
+    Vision::Game.SetRenderHook(nullptr);
   m_pending.clear();
   m_last.clear();
   m_debug.clear();
@@ -174,7 +179,9 @@ bool VisRenderer_cl::SaveScreenShot(const char* fileName) {
     Vision::Error.Warning("Screenshot not saved: there is no picture to save");
     return false;
   }
-  std::string path = fileName && *fileName ? std::string(fileName) : VScreenshotWriter::nextDefaultName("");
+  std::string path = fileName && *fileName
+                         ? std::string(fileName)
+                         : VScreenshotWriter::nextDefaultName(Vision::File.GetOutputDirectory());
   std::string error;
   if (path.empty()) {
     Vision::Error.Warning("Screenshot not saved: every default name is taken");

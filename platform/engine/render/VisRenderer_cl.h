@@ -7,6 +7,7 @@
 #include "engine/render/VDebugRenderInterface.h"
 #include "engine/render/VDrawList.h"
 #include "engine/render/VOverlayRenderer.h"
+#include "engine/render/VRenderGameHook.h"
 #include "engine/render/VisRenderContextContainer_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRendererNode_cl.h"
@@ -104,6 +105,7 @@ private:
   VDrawList m_last;
   VOverlayRenderer m_overlay{m_pending};
   VDebugRenderInterface m_debug;
+  VRenderGameHook m_gameHook;
   VisRenderContextContainer_cl m_mainContexts;
   VSmartPtr<VisRenderContext_cl> m_mainContext;
   VSmartPtr<VisRendererNode_cl> m_nodes[MAX_RENDERER_NODES];

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Vision.h"
+#include "engine/input/VInputEventSink.h"
 #include "engine/render/VGLRenderBackend.h"
 #include "engine/render/VNullRenderBackend.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -22,6 +23,8 @@ struct RegisterVideoService {
 bool VVideoService::initService(const VisAppConfig_cl& config) {
   if (!Vision::Video.init(config))
     return false;
+  // The window's keyboard and mouse events go to the input devices.
+  Vision::Video.setEventListener([](const SDL_Event& event) { VInputEventSink::handleEvent(event); });
   IVVideoBackend* video = Vision::Video.getBackend();
   std::unique_ptr<IVRenderBackend> backend;
   if (video->getGLProcAddress("glGetString")) {

@@ -17,6 +17,8 @@
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/video/VisVideo_cl.h"
 #include "engine/video/VisionAppHelpers.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
 
 // The software GL driver keeps allocations made from its JIT-compiled code
 // until the process ends; the leak checker can neither name nor suppress
@@ -160,4 +162,28 @@ TEST_F(GLWindow, ModeChangeResizesThePicture) {
   Picture p = frame();
   EXPECT_EQ(p.width, 200);
   EXPECT_EQ(p.height, 100);
+}
+
+TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
+  VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+  ASSERT_TRUE(box && box->SetMeshFile("#box 2 2 2"));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Picture p = frame();
+  // The face towards the camera (normal -x) gets ambient light plus the
+  // light's share: the light travels along (0.3, 0.4, -0.87), so that face
+  // is lit by dot((-1,0,0), -(0.3,0.4,-0.87)/|..|) = 0.3 / |..|.
+  hkvVec3 light(0.3f, 0.4f, -0.87f);
+  light.normalize();
+  float diffuse = std::max(0.0f, -light.x * -1.0f);
+  float shade = 0.35f + 0.65f * diffuse;
+  VColorRef base = VisRenderContext_cl::entityMeshColor;
+  const std::uint8_t* centre = p.at(160, 120);
+  EXPECT_NEAR(centre[0], base.r * shade, 3);
+  EXPECT_NEAR(centre[1], base.g * shade, 3);
+  EXPECT_NEAR(centre[2], base.b * shade, 3);
+  const std::uint8_t* corner = p.at(5, 5);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+  Vision::DeInitWorld();
 }

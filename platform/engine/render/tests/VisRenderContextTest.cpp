@@ -23,8 +23,8 @@ protected:
 } // namespace
 
 TEST_F(Projection, WorldPointsLandOnTheScreen) {
-  // Camera at the origin looking along +y, 90 degrees wide on 1280 x 720: the
-  // vertical half-angle's tangent is 720 / 1280.
+  // Camera at the origin looking along +x (z up, +y to the left), 90 degrees
+  // wide on 1280 x 720: the vertical half-angle's tangent is 720 / 1280.
   struct Case {
     hkvVec3 point;
     bool onScreen;
@@ -32,18 +32,18 @@ TEST_F(Projection, WorldPointsLandOnTheScreen) {
     float x, y;
   };
   const Case cases[] = {
-      {{0, 10, 0}, true, true, 640, 360},
-      {{5, 10, 0}, true, true, 960, 360},
-      {{-5, 10, 0}, true, true, 320, 360},
-      {{0, 10, 2.8125f}, true, true, 640, 180},
-      {{0, 10, -5.625f}, false, true, 640, 720}, // bottom edge is outside
-      {{10, 10, 0}, false, true, 1280, 360},     // right edge is outside
-      {{-10, 10, 0}, true, true, 0, 360},        // left edge is inside
-      {{20, 10, 0}, false, true, 1920, 360},
-      {{0, 0.1f, 0}, false, true, 640, 360}, // nearer than the near plane
-      {{0, 2000, 0}, false, true, 640, 360}, // beyond the far plane
-      {{0, -10, 0}, false, false, 0, 0},     // behind the camera
-      {{5, 0, 0}, false, false, 0, 0},       // on the camera plane
+      {{10, 0, 0}, true, true, 640, 360},
+      {{10, -5, 0}, true, true, 960, 360},
+      {{10, 5, 0}, true, true, 320, 360},
+      {{10, 0, 2.8125f}, true, true, 640, 180},
+      {{10, 0, -5.625f}, false, true, 640, 720}, // bottom edge is outside
+      {{10, -10, 0}, false, true, 1280, 360},    // right edge is outside
+      {{10, 10, 0}, true, true, 0, 360},         // left edge is inside
+      {{10, -20, 0}, false, true, 1920, 360},
+      {{0.1f, 0, 0}, false, true, 640, 360}, // nearer than the near plane
+      {{2000, 0, 0}, false, true, 640, 360}, // beyond the far plane
+      {{-10, 0, 0}, false, false, 0, 0},     // behind the camera
+      {{0, 5, 0}, false, false, 0, 0},       // on the camera plane
       {{NAN, 10, 0}, false, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -62,14 +62,14 @@ TEST_F(Projection, WorldPointsLandOnTheScreen) {
 
 TEST_F(Projection, FollowsTheCameraAndTheViewport) {
   context->GetCamera()->SetPosition(hkvVec3(100, 0, 0));
-  ASSERT_TRUE(context->GetCamera()->SetDirection(hkvVec3(1, 0, 0)));
+  context->GetCamera()->SetDirection(hkvVec3(0, 1, 0));
   context->SetViewport(100, 50, 640, 360);
   struct Case {
     hkvVec3 point;
     float x, y;
   };
-  // Looking along +x with z up, +y lies to the left.
-  const Case cases[] = {{{110, 0, 0}, 420, 230}, {{110, 5, 0}, 260, 230}, {{110, -5, 0}, 580, 230}};
+  // Looking along +y with z up, +x lies to the right.
+  const Case cases[] = {{{100, 10, 0}, 420, 230}, {{105, 10, 0}, 580, 230}, {{95, 10, 0}, 260, 230}};
   for (const Case& c : cases) {
     float x = 0, y = 0;
     EXPECT_TRUE(context->Project2D(c.point, x, y));
@@ -126,7 +126,7 @@ TEST_F(Projection, ViewMatrixAgreesWithProject2D) {
   rot.setFromEulerAngles(-70.0f, 20.0f, 5.0f);
   context->GetCamera()->SetRotationMatrix(rot);
   VRenderView view = context->makeView();
-  const hkvVec3 points[] = {{1, 30, 3}, {-20, 10, 0}, {5, 5, 10}, {40, -30, 2}};
+  const hkvVec3 points[] = {{30, 2, 3}, {-20, 10, 0}, {5, 5, 10}, {40, -30, 2}, {-3, -30, 2}};
   for (const hkvVec3& p : points) {
     float x = 0, y = 0;
     if (!context->Project2D(p, x, y))
