@@ -15,6 +15,7 @@
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/video/VVideo.h"
 #include "engine/video/VisVideo_cl.h"
 #include "engine/video/VisionAppHelpers.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -186,4 +187,18 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   const std::uint8_t* corner = p.at(5, 5);
   EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
   Vision::DeInitWorld();
+}
+
+TEST(SdlVideoModes, AreListedBeforeTheEngineStarts) {
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
+  std::vector<VVideoMode> modes;
+  int count = VVideo::EnumAdapterModes(0, 32, modes);
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
+  ASSERT_GE(count, 1);
+  for (const VVideoMode& m : modes) {
+    EXPECT_GT(m.m_iWidth, 0);
+    EXPECT_GT(m.m_iHeight, 0);
+    EXPECT_EQ(m.m_iBitsPerPixel, 32);
+  }
+  EXPECT_FALSE(Vision::Video.IsInitialized());
 }
