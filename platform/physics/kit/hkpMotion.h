@@ -3,7 +3,7 @@
 // Motion types of rigid bodies.
 class hkpMotion {
 public:
-  enum MotionType {
+  enum MotionType : int {
     MOTION_INVALID = 0,
     // Dynamic bodies; the three differ only in how the inertia is taken from
     // the shape (the shape's own, a sphere's, its bounding box's).

@@ -2,7 +2,6 @@
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
-#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <bit>
@@ -391,8 +390,17 @@ void hkpRigidBody::integrateKeyframed(float dt) {
   if (!isKeyframed() || !m_body->isActive())
     return;
   const btTransform current = m_body->getWorldTransform();
-  btTransform next;
-  btTransformUtil::integrateTransform(current, m_body->getLinearVelocity(), m_body->getAngularVelocity(), dt, next);
+  btTransform next(current.getRotation(), current.getOrigin() + m_body->getLinearVelocity() * dt);
+  // Exact turn by angular velocity * dt (Bullet's own integration caps the
+  // turn per step).
+  const btVector3 w = m_body->getAngularVelocity();
+  const btScalar angle = w.length() * dt;
+  if (angle > btScalar(1e-9)) {
+    btQuaternion turn(w / w.length(), angle);
+    btQuaternion q = turn * current.getRotation();
+    q.normalize();
+    next.setRotation(q);
+  }
   // Bullet derives the velocity it solves with from these two poses.
   m_body->setInterpolationWorldTransform(current);
   m_body->setWorldTransform(next);

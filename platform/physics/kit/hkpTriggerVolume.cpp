@@ -28,35 +28,35 @@ hkpTriggerVolume::~hkpTriggerVolume() {
 void hkpTriggerVolume::detachFromBody() {
   m_body = nullptr;
   m_inside.clear();
-  m_touched.clear();
+  m_atStepStart.clear();
 }
 
-void hkpTriggerVolume::touchedDuringStep(hkpRigidBody* body) {
-  if (!contains(m_touched, body))
-    m_touched.push_back(body);
+void hkpTriggerVolume::insideAtStepStart(hkpRigidBody* body) {
+  if (!contains(m_atStepStart, body))
+    m_atStepStart.push_back(body);
 }
 
 void hkpTriggerVolume::updateOverlaps(const std::vector<hkpRigidBody*>& insideNow) {
   // Events may release this volume: it stays alive until the end.
   addReference();
   std::vector<hkpRigidBody*> before = std::move(m_inside);
-  std::vector<hkpRigidBody*> touched = std::move(m_touched);
+  std::vector<hkpRigidBody*> atStart = std::move(m_atStepStart);
   m_inside = insideNow;
-  m_touched.clear();
+  m_atStepStart.clear();
   for (hkpRigidBody* b : insideNow)
     if (!contains(before, b) && m_body)
       triggerEventCallback(b, ENTERED_EVENT);
   for (hkpRigidBody* b : before)
     if (!contains(insideNow, b) && m_body)
       triggerEventCallback(b, LEFT_EVENT);
-  for (hkpRigidBody* b : touched)
+  for (hkpRigidBody* b : atStart)
     if (!contains(before, b) && !contains(insideNow, b) && m_body)
       triggerEventCallback(b, ENTERED_AND_LEFT_EVENT);
   removeReference();
 }
 
 void hkpTriggerVolume::bodyLeftWorld(hkpRigidBody* body) {
-  std::erase(m_touched, body);
+  std::erase(m_atStepStart, body);
   if (!contains(m_inside, body))
     return;
   std::erase(m_inside, body);
@@ -68,7 +68,7 @@ void hkpTriggerVolume::bodyLeftWorld(hkpRigidBody* body) {
 void hkpTriggerVolume::triggerBodyLeftWorld() {
   std::vector<hkpRigidBody*> before = std::move(m_inside);
   m_inside.clear();
-  m_touched.clear();
+  m_atStepStart.clear();
   addReference();
   for (hkpRigidBody* b : before)
     triggerEventCallback(b, TRIGGER_BODY_LEFT_EVENT);

@@ -17,8 +17,8 @@ class hkpRigidBody;
 //   previous step;
 // - LEFT_EVENT: it did and does not any more, or it was removed from the
 //   world while inside;
-// - ENTERED_AND_LEFT_EVENT: it overlapped the volume during the step's
-//   collision pass but neither before nor after the step;
+// - ENTERED_AND_LEFT_EVENT: it overlapped the volume as the step started (it
+//   was moved there since the previous step) but not after the step;
 // - TRIGGER_BODY_LEFT_EVENT: the volume's own body was removed from the world
 //   (once for each body that was inside).
 // Which bodies can overlap follows the collision filter, as for contacts.
@@ -43,7 +43,7 @@ public:
 
   // Inside the layer.
   void detachFromBody();
-  void touchedDuringStep(hkpRigidBody* body);
+  void insideAtStepStart(hkpRigidBody* body);
   void updateOverlaps(const std::vector<hkpRigidBody*>& insideNow);
   void bodyLeftWorld(hkpRigidBody* body);
   void triggerBodyLeftWorld();
@@ -51,5 +51,5 @@ public:
 private:
   hkpRigidBody* m_body;
   std::vector<hkpRigidBody*> m_inside;
-  std::vector<hkpRigidBody*> m_touched;
+  std::vector<hkpRigidBody*> m_atStepStart;
 };

@@ -231,6 +231,9 @@ void hkpWorld::stepDeltaTime(float deltaTime) {
   for (hkpAction* a : actions)
     a->removeReference();
 
+  // Who is in the trigger volumes as the step starts (bodies may have been
+  // moved since the last step).
+  updateTriggers(false);
   for (hkpRigidBody* b : m_entities)
     b->integrateKeyframed(deltaTime);
 
@@ -238,7 +241,7 @@ void hkpWorld::stepDeltaTime(float deltaTime) {
   // Bounds of the bodies where they are now, for triggers and for queries
   // until the next step.
   m_bulletWorld->updateAabbs();
-  updateTriggers();
+  updateTriggers(true);
 
   m_currentTime += deltaTime;
   m_stepping = false;
@@ -248,7 +251,7 @@ void hkpWorld::stepDeltaTime(float deltaTime) {
 
 void hkpWorld::afterCollisionDetection() {
   const bool fire = m_info.m_fireCollisionCallbacks;
-  if (!fire && m_triggerBodies.empty())
+  if (!fire)
     return;
   btDispatcher* dispatcher = m_bulletWorld->getDispatcher();
   const int manifolds = dispatcher->getNumManifolds();
@@ -261,19 +264,10 @@ void hkpWorld::afterCollisionDetection() {
     hkpRigidBody* b = bodyOf(m->getBody1());
     if (!a || !b)
       continue;
-    if (a->getTriggerVolume() || b->getTriggerVolume()) {
-      bool overlap = false;
-      for (int j = 0; j < points && !overlap; ++j)
-        overlap = m->getContactPoint(j).getDistance() < 0.0f;
-      if (overlap) {
-        if (hkpTriggerVolume* v = a->getTriggerVolume())
-          v->touchedDuringStep(b);
-        if (hkpTriggerVolume* v = b->getTriggerVolume())
-          v->touchedDuringStep(a);
-      }
+    // Trigger volumes have no contact points.
+    if (a->getTriggerVolume() || b->getTriggerVolume())
       continue;
-    }
-    if (!fire || (a->getContactListeners().empty() && b->getContactListeners().empty()))
+    if (a->getContactListeners().empty() && b->getContactListeners().empty())
       continue;
     for (int j = 0; j < m->getNumContacts(); ++j) {
       btManifoldPoint& pt = m->getContactPoint(j);
@@ -300,7 +294,7 @@ void hkpWorld::afterCollisionDetection() {
   }
 }
 
-void hkpWorld::updateTriggers() {
+void hkpWorld::updateTriggers(bool afterStep) {
   if (m_triggerBodies.empty())
     return;
   const std::vector<hkpRigidBody*> triggers = m_triggerBodies;
@@ -320,7 +314,11 @@ void hkpWorld::updateTriggers() {
             if (hkpRigidBody* body = bodyOf(other))
               addUnique(inside, body);
         });
-    volume->updateOverlaps(inside);
+    if (afterStep)
+      volume->updateOverlaps(inside);
+    else
+      for (hkpRigidBody* body : inside)
+        volume->insideAtStepStart(body);
   }
   for (hkpRigidBody* t : triggers)
     t->removeReference();

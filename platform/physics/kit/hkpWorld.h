@@ -105,7 +105,8 @@ private:
   void unmark(const char* kind) const;
   void runDeferred();
   void reportContacts();
-  void updateTriggers();
+  // Overlaps of the trigger volumes as a step starts, and their events after it.
+  void updateTriggers(bool afterStep);
 
   hkpWorldCinfo m_info;
   hkpGroupFilter m_filter;

@@ -64,9 +64,11 @@ TEST_F(KitContact, FallingBoxReportsImpactVelocity) {
   EXPECT_NEAR(first.position.z, 0.0f, 0.1f);
   EXPECT_NEAR(first.time, 1.0f, 0.1f); // it falls 5 m in 1 s
   // Resting contact brings no new strong impacts.
-  for (const Recorded& r : listener.m_events)
-    if (r.time > first.time + 0.5f)
+  for (const Recorded& r : listener.m_events) {
+    if (r.time > first.time + 0.5f) {
       EXPECT_LT(std::fabs(r.separatingVelocity), 2.0f);
+    }
+  }
   box->removeContactListener(&listener);
 }
 
