@@ -14,4 +14,6 @@ public:
   // The entity whose rigid body was hit, or the static mesh instance; null
   // for other bodies.
   VisTypedEngineObject_cl* pHitObject = nullptr;
+  // The body hit is static level geometry.
+  bool isStaticGeometry = false;
 };

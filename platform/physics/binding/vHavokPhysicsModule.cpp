@@ -277,6 +277,8 @@ void vHavokPhysicsModule::PerformRaycast(VisPhysicsRaycastBase_cl* request) {
     hit.vImpactPoint = hkvVec3::lerp(request->vRayStart, request->vRayEnd, h.m_hitFraction);
     hit.vImpactNormal = vHavokConversionUtils::HkVecToVisVec(h.m_normal);
     hit.pHitObject = engineObjectOf(h.m_rootCollidable);
+    const hkpRigidBody* body = hkpGetRigidBody(h.m_rootCollidable);
+    hit.isStaticGeometry = body && (body->getUserData() & 3u) == StaticGeometryTag;
     if (!request->onHit(hit))
       break;
   }

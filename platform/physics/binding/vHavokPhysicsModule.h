@@ -35,6 +35,10 @@ public:
   static constexpr int MaxStepsPerRun = 4;
   // Collision layer of the static level geometry.
   static constexpr int StaticGeometryLayer = 2;
+  // Tags in the low bits of a kit body's user data: the engine object it
+  // belongs to.
+  static constexpr unsigned RigidBodyTag = 1;
+  static constexpr unsigned StaticGeometryTag = 2;
 
   vHavokPhysicsModule();
   ~vHavokPhysicsModule() override;

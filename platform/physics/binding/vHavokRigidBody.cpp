@@ -46,7 +46,7 @@ V_REGISTER_VARIABLES(vHavokRigidBody)
 namespace {
 
 constexpr std::uint8_t ArchiveVersion = 1;
-constexpr hkUlong RigidBodyTag = 1;
+constexpr hkUlong RigidBodyTag = vHavokPhysicsModule::RigidBodyTag;
 
 bool validMotionType(int t) {
   return t >= hkpMotion::MOTION_DYNAMIC && t <= hkpMotion::MOTION_FIXED;
