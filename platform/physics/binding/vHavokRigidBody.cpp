@@ -515,16 +515,26 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
       layer >> group >> sub >> dont >> debug;
   if (ar.hasError())
     return;
+  // Numbers that are not finite keep the component's value.
+  auto take = [](float& member, float value, const char* name) {
+    if (std::isfinite(value))
+      member = value;
+    else
+      Vision::Error.Warning("vHavokRigidBody: the archived %s is not a number; %g is kept", name, member);
+  };
   m_iShapeType = shape;
-  m_vBoxSize = boxSize;
-  m_fRadius = radius;
-  m_fHeight = height;
+  if (boxSize.isFinite())
+    m_vBoxSize = boxSize;
+  else
+    Vision::Error.Warning("vHavokRigidBody: the archived box size is not finite; the old size is kept");
+  take(m_fRadius, radius, "radius");
+  take(m_fHeight, height, "height");
   m_iMotionType = motion;
-  m_fMass = mass;
-  m_fFriction = friction;
-  m_fRestitution = restitution;
-  m_fLinearDamping = linear;
-  m_fAngularDamping = angular;
+  take(m_fMass, mass, "mass");
+  take(m_fFriction, friction, "friction");
+  take(m_fRestitution, restitution, "restitution");
+  take(m_fLinearDamping, linear, "linear damping");
+  take(m_fAngularDamping, angular, "angular damping");
   m_iCollisionLayer = layer;
   m_iCollisionGroup = group;
   m_iSubSystemId = sub;

@@ -7,23 +7,25 @@
 namespace ShapeInput {
 
 bool positive(float value, const char* what) {
-  if (std::isfinite(value) && value > 0.0f)
+  if (value >= MinSize && value <= MaxSize)
     return true;
-  Vision::Error.Warning("Physics: %s must be a positive number (got %g); the shape is left empty", what, value);
+  Vision::Error.Warning("Physics: %s must lie between %g and %g (got %g); the shape is left empty", what, MinSize,
+                        MaxSize, value);
   return false;
 }
 
 bool notNegative(float value, const char* what) {
-  if (std::isfinite(value) && value >= 0.0f)
+  if (value >= 0.0f && value <= MaxSize)
     return true;
-  Vision::Error.Warning("Physics: %s must not be negative (got %g); the shape is left empty", what, value);
+  Vision::Error.Warning("Physics: %s must lie between 0 and %g (got %g); the shape is left empty", what, MaxSize,
+                        value);
   return false;
 }
 
 bool finite(const hkVector4& v, const char* what) {
-  if (v.isOk3())
+  if (v.isOk3() && std::fabs(v.x) <= MaxSize && std::fabs(v.y) <= MaxSize && std::fabs(v.z) <= MaxSize)
     return true;
-  Vision::Error.Warning("Physics: %s is not a finite vector; the shape is left empty", what);
+  Vision::Error.Warning("Physics: %s is not a point within +-%g; the shape is left empty", what, MaxSize);
   return false;
 }
 

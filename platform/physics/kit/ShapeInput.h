@@ -5,11 +5,15 @@
 
 namespace ShapeInput {
 
-// True for a finite value above 0; otherwise reports "<what> must be a
-// positive number".
+// Shapes measure between MinSize and MaxSize (coordinates up to MaxSize).
+inline constexpr float MinSize = 1.0e-4f;
+inline constexpr float MaxSize = 1.0e6f;
+
+// True for a size in [MinSize, MaxSize]; otherwise reports it.
 bool positive(float value, const char* what);
-// True for a finite value of 0 or more.
+// True for 0 or a size up to MaxSize.
 bool notNegative(float value, const char* what);
+// True for a point whose coordinates lie within +-MaxSize.
 bool finite(const hkVector4& v, const char* what);
 
 } // namespace ShapeInput

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/Vision.h"
 #include "physics/kit/BulletConversion.h"
@@ -44,6 +45,22 @@ bool acceptNotNegative(float v, const char* what) {
   return false;
 }
 
+// Masses, positions and gravity factors outside these ranges would overflow
+// the solver's sums.
+constexpr float MinMass = 1.0e-6f;
+constexpr float MaxMass = 1.0e12f;
+constexpr float MaxCoordinate = 1.0e7f;
+constexpr float MaxGravityFactor = 1.0e4f;
+
+bool usableMass(float mass) {
+  return mass >= MinMass && mass <= MaxMass;
+}
+
+bool usablePosition(const hkVector4& p) {
+  return p.isOk3() && std::fabs(p.x) <= MaxCoordinate && std::fabs(p.y) <= MaxCoordinate &&
+         std::fabs(p.z) <= MaxCoordinate;
+}
+
 bool isDynamic(hkpMotion::MotionType t) {
   return t == hkpMotion::MOTION_DYNAMIC || t == hkpMotion::MOTION_SPHERE_INERTIA || t == hkpMotion::MOTION_BOX_INERTIA;
 }
@@ -70,9 +87,10 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     Vision::Error.Warning("Physics: unknown motion type %d for a rigid body; it is made dynamic", int(m_motionType));
     m_motionType = hkpMotion::MOTION_DYNAMIC;
   }
-  if (!(std::isfinite(m_mass) && m_mass > 0.0f)) {
+  if (!usableMass(m_mass)) {
     if (isDynamic(m_motionType))
-      Vision::Error.Warning("Physics: a dynamic rigid body needs a positive mass (got %g); it gets 1", m_mass);
+      Vision::Error.Warning("Physics: a dynamic body's mass must lie between %g and %g kg (got %g); it gets 1",
+                            MinMass, MaxMass, m_mass);
     m_mass = 1.0f;
   }
   btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, getShape()->getBulletShape());
@@ -81,7 +99,15 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
   m_body->setFlags(m_body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   // Damping is the layer's; Bullet's stays 0.
   m_body->setDamping(0.0f, 0.0f);
-  const btTransform t(toBullet(info.m_rotation), toBullet(info.m_position));
+  hkVector4 position = info.m_position;
+  if (!usablePosition(position)) {
+    Vision::Error.Warning("Physics: a body position must lie within +-%g; the body starts at the origin",
+                          MaxCoordinate);
+    position.setZero();
+  }
+  hkQuaternion rotation = info.m_rotation;
+  rotation.normalize();
+  const btTransform t(toBullet(rotation), toBullet(position));
   m_body->setWorldTransform(t);
   m_body->setInterpolationWorldTransform(t);
   setFriction(info.m_friction);
@@ -125,6 +151,10 @@ void hkpRigidBody::applyMotionType() {
       break;
     }
   }
+  // A huge body's inertia may not fit a float: it then does not turn.
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(inertia[i]))
+      inertia[i] = std::numeric_limits<float>::max();
   m_body->setMassProps(dynamic ? m_mass : 0.0f, inertia);
   int flags = m_body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (m_motionType == hkpMotion::MOTION_KEYFRAMED)
@@ -194,8 +224,8 @@ void hkpRigidBody::setPositionAndRotation(const hkVector4& position, const hkQua
 }
 
 void hkpRigidBody::setTransform(const hkTransform& transform) {
-  if (!transform.getTranslation().isOk3()) {
-    Vision::Error.Warning("Physics: a body position that is not finite is ignored");
+  if (!usablePosition(transform.getTranslation())) {
+    Vision::Error.Warning("Physics: a body position outside +-%g is ignored", MaxCoordinate);
     return;
   }
   hkQuaternion q = transform.getRotation();
@@ -280,8 +310,9 @@ float hkpRigidBody::getMass() const {
 }
 
 void hkpRigidBody::setMass(float mass) {
-  if (!(std::isfinite(mass) && mass > 0.0f)) {
-    Vision::Error.Warning("Physics: a body mass must be a positive number (got %g); the mass is kept", mass);
+  if (!usableMass(mass)) {
+    Vision::Error.Warning("Physics: a body's mass must lie between %g and %g kg (got %g); the mass is kept",
+                          MinMass, MaxMass, mass);
     return;
   }
   m_mass = mass;
@@ -314,8 +345,8 @@ void hkpRigidBody::setAngularDamping(float damping) {
 }
 
 void hkpRigidBody::setGravityFactor(float factor) {
-  if (!std::isfinite(factor)) {
-    Vision::Error.Warning("Physics: a gravity factor that is not finite is ignored");
+  if (!(std::fabs(factor) <= MaxGravityFactor)) {
+    Vision::Error.Warning("Physics: a gravity factor outside +-%g is ignored (got %g)", MaxGravityFactor, factor);
     return;
   }
   m_gravityFactor = halfPrecision(factor);
@@ -414,6 +445,12 @@ void hkpRigidBody::applyStepLimits(float dt) {
     return;
   btVector3 v = m_body->getLinearVelocity();
   btVector3 w = m_body->getAngularVelocity();
+  // Last line of defence: motion that overflowed stops instead of spreading.
+  if (!std::isfinite(v.length2()) || !std::isfinite(w.length2())) {
+    Vision::Error.Warning("Physics: a body's velocity overflowed; the body is stopped");
+    v.setZero();
+    w.setZero();
+  }
   if (m_linearDamping > 0.0f)
     v *= std::exp(-m_linearDamping * dt);
   if (m_angularDamping > 0.0f)

@@ -4,19 +4,16 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include "engine/Vision.h"
+#include "physics/kit/ShapeInput.h"
 
 hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std::vector<int> triangleIndices)
     : hkpShape(Type::Empty, nullptr) {
   // The shape stays empty unless the data passes the checks below.
   const int vertexCount = static_cast<int>(vertices.size());
-  bool badVertex = false;
   for (const hkVector4& v : vertices)
-    badVertex = badVertex || !v.isOk3();
+    if (!ShapeInput::finite(v, "triangle mesh vertex"))
+      return;
   int dropped = 0;
-  if (badVertex) {
-    Vision::Error.Warning("Physics: a triangle mesh has vertices that are not finite; the shape is left empty");
-    return;
-  }
   if (triangleIndices.size() % 3 != 0)
     Vision::Error.Warning("Physics: a triangle mesh has %d index(es) beyond its last whole triangle; they are ignored",
                           static_cast<int>(triangleIndices.size() % 3));

@@ -22,6 +22,8 @@ TEST_F(KitShape, BadInputGivesEmptyShapes) {
       {[] { return new hkpSphereShape(-1); }, "negative sphere radius"},
       {[&] { return new hkpSphereShape(nan); }, "sphere radius not a number"},
       {[] { return new hkpBoxShape(hkVector4(1, 0, 1)); }, "flat box"},
+      {[] { return new hkpBoxShape(hkVector4(1, 1e-39f, 1)); }, "box thinner than anything"},
+      {[] { return new hkpSphereShape(1e30f); }, "sphere beyond any world"},
       {[] { return new hkpBoxShape(hkVector4(1, 1, 1), -0.1f); }, "negative convex radius"},
       {[] { return new hkpCapsuleShape(hkVector4(), hkVector4(0, 0, 1), -0.5f); }, "negative capsule radius"},
       {[] { return new hkpCylinderShape(hkVector4(1, 1, 1), hkVector4(1, 1, 1), 0.5f); }, "cylinder without length"},
@@ -71,13 +73,16 @@ TEST_F(KitShape, BadBodyValuesAreRefused) {
   WarningCounter warnings;
   hkpRigidBody* b = addSphere(hkVector4(0, 0, 0), 0.5f);
   b->setMass(-3);
+  b->setMass(3e-43f); // no usable inverse
+  b->setMass(1e38f);  // its weight overflows
+  b->setGravityFactor(1e38f);
   b->setFriction(std::nanf(""));
   b->setLinearDamping(-1);
   b->setMaxLinearVelocity(-5);
   b->setPosition(hkVector4(std::nanf(""), 0, 0));
   b->setLinearVelocity(hkVector4(INFINITY, 0, 0));
   b->setMotionType(static_cast<hkpMotion::MotionType>(42));
-  EXPECT_EQ(warnings.count(), 7);
+  EXPECT_EQ(warnings.count(), 10);
   EXPECT_EQ(b->getMass(), 1.0f);
   EXPECT_EQ(b->getFriction(), 0.5f);
   EXPECT_EQ(b->getPosition().x, 0.0f);
