@@ -10,6 +10,7 @@
 #include "engine/math/hkvMath.h"
 #include "engine/world/IVObjectComponent.h"
 #include "engine/world/VBoundingBox.h"
+#include "engine/world/VisGame_cl.h"
 
 VTYPE_IMPLEMENT(VisObject3D_cl, VisTypedEngineObject_cl, &gEngineModule)
 
@@ -125,6 +126,15 @@ void VisObject3D_cl::SetLocalOrientation(const hkvVec3& yawPitchRoll) {
   m_vLocalOrientation = yawPitchRoll;
   m_mLocalRotation.setFromEulerAngles(yawPitchRoll.x, yawPitchRoll.y, yawPitchRoll.z);
   updateFromLocal(CHANGED_ORIENTATION, true);
+}
+
+void VisObject3D_cl::DisposeObject() {
+  for (int i = 0; i < GetNumChildren(); ++i) {
+    if (VisObject3D_cl* child = GetChild(i))
+      child->DisposeObject();
+  }
+  releaseParts();
+  Vision::Game.unregisterSceneObject(this); // may delete this object: last
 }
 
 bool VisObject3D_cl::GetLocalBoundingBox(VBoundingBox&) const { return false; }

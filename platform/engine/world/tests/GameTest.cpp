@@ -153,6 +153,35 @@ TEST_F(GameFixture, AnEntityHeldElsewhereOutlivesItsRemovalButLeavesTheWorld) {
   EXPECT_EQ(g_alive, 0);
 }
 
+TEST_F(GameFixture, WhatIsAttachedGoesWithTheEntity) {
+  GtEntity* buggy = create("buggy");
+  GtEntity* turret = create("turret");
+  GtEntity* kept = create("kept");
+  turret->AttachToParent(buggy);
+  kept->AttachToParent(buggy);
+  VSmartPtr<VisObject3D_cl> fx(new VisObject3D_cl());
+  VSmartPtr<VisObject3D_cl> loose(new VisObject3D_cl());
+  Vision::Game.registerSceneObject(fx);
+  Vision::Game.registerSceneObject(loose);
+  fx->AttachToParent(turret);
+  loose->AttachToParent(turret);
+  fx->AddComponent(new GtComponent());
+  loose->DetachFromParent();
+  kept->DetachFromParent();
+  g_events.clear();
+
+  buggy->Remove();
+  EXPECT_TRUE(turret->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_FALSE(kept->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  Vision::Game.ProcessMessageQueue();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"deinit buggy", "deinit turret", "component left"}));
+  EXPECT_EQ(Vision::Game.CountEntities(), 1);
+  EXPECT_EQ(Vision::Game.GetSceneObjectCount(), 1) << "the child object left the world";
+  EXPECT_EQ(Vision::Game.GetSceneObject(0), loose.GetPtr());
+  EXPECT_EQ(fx->GetRefCount(), 1) << "only this test holds it now";
+  EXPECT_EQ(fx->GetParent(), nullptr);
+}
+
 TEST_F(GameFixture, ThinkLoopsHonourTheirSwitches) {
   GtEntity* a = create("a");
   GtEntity* b = create("b");
