@@ -8,11 +8,15 @@
 
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
+#include "engine/world/VisGame_cl.h"
 #include "engine/world/VisObject3D_cl.h"
 #include "physics/binding/VisPhysicsRaycastBase_cl.h"
 #include "physics/binding/vHavokBeforeWorldCreateDataObject_cl.h"
 #include "physics/binding/vHavokConversionUtils.h"
 #include "physics/binding/vHavokRigidBody.h"
+#include "physics/binding/vHavokStaticMesh.h"
 #include "physics/binding/vHavokSweepResult.h"
 #include "physics/binding/vHavokVisualDebugger.h"
 #include "physics/binding/vHavokWorldParams.h"
@@ -20,6 +24,8 @@
 #include "physics/kit/BulletOverlapFilter.h"
 #include "physics/kit/BulletWorld.h"
 #include "physics/kit/hkpAllRayHitCollector.h"
+#include "physics/kit/hkpConvexVerticesShape.h"
+#include "physics/kit/hkpTriangleMeshShape.h"
 #include "physics/kit/hkpShape.h"
 #include "physics/kit/hkpWorld.h"
 #include "physics/kit/hkpWorldRayCastInput.h"
@@ -48,6 +54,8 @@ VisTypedEngineObject_cl* engineObjectOf(const hkpCollidable* collidable) {
     return nullptr;
   if (vHavokRigidBody* component = vHavokRigidBody::FromHkRigidBody(body))
     return component->GetOwner();
+  if (vHavokStaticMesh* mesh = vHavokStaticMesh::FromHkRigidBody(body))
+    return mesh->GetWrappedStaticMesh(0);
   return nullptr;
 }
 
@@ -72,6 +80,7 @@ vHavokPhysicsModule::~vHavokPhysicsModule() {
   destroyWorld();
   for (vHavokRigidBody* b : std::vector<vHavokRigidBody*>(m_rigidBodies))
     b->onModuleGone();
+  purgeMeshShapes(true);
   if (s_instance == this)
     s_instance = nullptr;
 }
@@ -106,6 +115,7 @@ void vHavokPhysicsModule::createWorld() {
   m_accumulatedTime = 0.0f;
   vHavokVisualDebugger::collectDefaultViewers();
 
+  syncStaticGeometry();
   for (vHavokRigidBody* b : std::vector<vHavokRigidBody*>(m_rigidBodies))
     b->onWorldCreated();
   if (VisionApp_cl* app = Vision::GetApplication())
@@ -122,6 +132,9 @@ void vHavokPhysicsModule::destroyWorld() {
   m_raycasts.clear();
   for (vHavokRigidBody* b : std::vector<vHavokRigidBody*>(m_rigidBodies))
     b->onWorldGone();
+  for (auto& m : m_staticMeshes)
+    m->onWorldGone();
+  m_staticMeshes.clear();
   hkpWorld* world = m_world;
   m_world = nullptr;
   world->removeReference();
@@ -138,6 +151,7 @@ void vHavokPhysicsModule::RunPhysics(float dt) {
     Vision::Error.Warning("Physics: a frame time of %g is ignored", dt);
     return;
   }
+  syncStaticGeometry();
   m_accumulatedTime += dt;
   // A frame time of exactly one step must give one step despite rounding.
   constexpr float slack = 1.0e-6f;
@@ -236,6 +250,78 @@ void vHavokPhysicsModule::addRigidBody(vHavokRigidBody* body) {
 
 void vHavokPhysicsModule::removeRigidBody(vHavokRigidBody* body) {
   std::erase(m_rigidBodies, body);
+}
+
+vHavokStaticMesh* vHavokPhysicsModule::getStaticMesh(int index) const {
+  return index >= 0 && index < getNumStaticMeshes() ? m_staticMeshes[std::size_t(index)].GetPtr() : nullptr;
+}
+
+void vHavokPhysicsModule::syncStaticGeometry() {
+  if (!m_world)
+    return;
+  // Usually nothing changed: the same instances in the same order.
+  const int count = Vision::Game.GetStaticMeshInstanceCount();
+  bool same = count == getNumStaticMeshes();
+  for (int i = 0; same && i < count; ++i)
+    same = m_staticMeshes[std::size_t(i)]->GetWrappedStaticMesh(0) == Vision::Game.GetStaticMeshInstance(i);
+  if (same)
+    return;
+  std::map<VisStaticMeshInstance_cl*, VSmartPtr<vHavokStaticMesh>> old;
+  for (auto& m : m_staticMeshes)
+    old[m->GetWrappedStaticMesh(0)] = m;
+  std::vector<VSmartPtr<vHavokStaticMesh>> now;
+  for (int i = 0; i < count; ++i) {
+    VisStaticMeshInstance_cl* instance = Vision::Game.GetStaticMeshInstance(i);
+    if (!instance)
+      continue;
+    auto it = old.find(instance);
+    now.push_back(it != old.end() ? it->second : VSmartPtr<vHavokStaticMesh>(new vHavokStaticMesh(instance)));
+  }
+  m_staticMeshes = std::move(now);
+  old.clear(); // instances that left the world lose their bodies here
+  purgeMeshShapes(false);
+}
+
+hkpShape* vHavokPhysicsModule::getMeshShape(const VBaseMesh* mesh, bool convex, const hkvVec3& scale) {
+  if (!mesh)
+    return nullptr;
+  const float s = vHavokConversionUtils::GetVision2HavokScale();
+  const MeshShapeKey key{mesh, convex, scale.x * s, scale.y * s, scale.z * s, 0.0f};
+  auto it = m_meshShapes.find(key);
+  if (it == m_meshShapes.end()) {
+    std::vector<hkVector4> vertices;
+    vertices.reserve(mesh->GetPositions().size());
+    for (const hkvVec3& p : mesh->GetPositions())
+      vertices.push_back({p.x * scale.x * s, p.y * scale.y * s, p.z * scale.z * s});
+    hkpShape* shape = nullptr;
+    if (convex) {
+      shape = new hkpConvexVerticesShape(vertices);
+    } else {
+      std::vector<int> indices(mesh->GetIndices().begin(), mesh->GetIndices().end());
+      shape = new hkpTriangleMeshShape(std::move(vertices), std::move(indices));
+    }
+    if (shape->isEmpty()) {
+      Vision::Error.Warning("Physics: the mesh \"%s\" gives no collision shape", mesh->GetFilename());
+      shape->removeReference();
+      return nullptr;
+    }
+    it = m_meshShapes.emplace(key, MeshShape{const_cast<VBaseMesh*>(mesh), shape}).first;
+  }
+  it->second.shape->addReference();
+  return it->second.shape;
+}
+
+void vHavokPhysicsModule::purgeMeshShapes(bool all) {
+  // Shapes that only the cache holds go (all of them when the module goes;
+  // their other holders keep their own references).
+  for (auto it = m_meshShapes.begin(); it != m_meshShapes.end();) {
+    if (all || it->second.shape->getReferenceCount() == 1) {
+      it->second.shape->removeReference();
+      it = m_meshShapes.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // --- queries ---

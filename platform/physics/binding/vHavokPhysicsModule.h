@@ -1,5 +1,9 @@
 #pragma once
+#include <map>
+#include <tuple>
 #include <vector>
+
+#include "engine/core/VSmartPtr.h"
 
 #include "engine/app/IVisEngineService.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
@@ -8,8 +12,11 @@
 #include "physics/binding/HavokSyncInfo.h"
 #include "physics/kit/hkpGroupFilter.h"
 
+class hkpShape;
 class hkpWorld;
+class VBaseMesh;
 class vHavokRigidBody;
+class vHavokStaticMesh;
 struct vHavokSweepResult;
 class VisPhysicsRaycastBase_cl;
 
@@ -23,6 +30,10 @@ class VisPhysicsRaycastBase_cl;
 // of 1/60 s (the rest of the frame time carries over), so the world time only
 // changes when a step was taken. FetchPhysicsResults moves the entities of
 // the bodies that moved, then fires OnFetchPhysicsResults.
+//
+// Static level geometry: every static mesh instance of the game world
+// becomes a vHavokStaticMesh (checked at every RunPhysics and when the world
+// is created), on layer 2.
 //
 // Collision groups: 32 layers, every pair colliding until switched off with
 // SetGroupsCollision (symmetric); UpdateGroupsCollision hands the matrix to
@@ -110,11 +121,19 @@ public:
   void addRigidBody(vHavokRigidBody* body);
   void removeRigidBody(vHavokRigidBody* body);
   static bool isSyncingFromPhysics() { return s_syncing; }
+  // A shape of the mesh's triangles (convex: their hull) in physics units,
+  // scaled per axis; shared between users (a new reference for the caller).
+  // Null (with a warning) when the mesh has no usable triangles.
+  hkpShape* getMeshShape(const VBaseMesh* mesh, bool convex, const hkvVec3& scale = hkvVec3(1, 1, 1));
+  int getNumStaticMeshes() const { return static_cast<int>(m_staticMeshes.size()); }
+  vHavokStaticMesh* getStaticMesh(int index) const;
 
 private:
   void createWorld();
   void destroyWorld();
   void syncEntitiesFromPhysics();
+  void syncStaticGeometry();
+  void purgeMeshShapes(bool all);
 
   static inline vHavokPhysicsModule* s_instance = nullptr;
   static inline bool s_syncing = false;
@@ -124,6 +143,13 @@ private:
   float m_accumulatedTime = 0.0f;
   bool m_paused = false;
   std::vector<vHavokRigidBody*> m_rigidBodies;
+  std::vector<VSmartPtr<vHavokStaticMesh>> m_staticMeshes;
+  using MeshShapeKey = std::tuple<const VBaseMesh*, bool, float, float, float, float>;
+  struct MeshShape {
+    VSmartPtr<VBaseMesh> mesh; // keeps the key's mesh alive
+    hkpShape* shape;
+  };
+  std::map<MeshShapeKey, MeshShape> m_meshShapes;
   std::vector<VisPhysicsRaycastBase_cl*> m_raycasts;
 };
 

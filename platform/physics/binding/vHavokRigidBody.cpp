@@ -6,6 +6,9 @@
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/math/hkvEulerUtil.h"
+#include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VMeshManager.h"
+#include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisObject3D_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "physics/binding/vHavokConversionUtils.h"
@@ -22,11 +25,15 @@
 VTYPE_IMPLEMENT(vHavokRigidBody, IVObjectComponent, &g_vHavokModule)
 
 void vHavokRigidBody::vHavokRigidBody_BuildVarList(VisVariableList_cl* vars) {
-  vars->AddEnum("Shape_Type", &vHavokRigidBody::m_iShapeType, "Box/Sphere/Capsule/Cylinder", "Box",
-                "Shape of the body (along the owner's z axis for capsules and cylinders)");
+  vars->AddEnum("Shape_Type", &vHavokRigidBody::m_iShapeType, "Box/Sphere/Capsule/Cylinder/ConvexHull/Mesh/File",
+                "Box",
+                "Shape of the body (along the owner's z axis for capsules and cylinders; ConvexHull and Mesh from "
+                "the owner's mesh; File from Shape_File)");
   vars->AddVector("Shape_BoxSize", &vHavokRigidBody::m_vBoxSize, "1/1/1", "Edge lengths of a box");
   vars->AddFloat("Shape_Radius", &vHavokRigidBody::m_fRadius, "0.5", "Radius of a sphere, capsule or cylinder");
   vars->AddFloat("Shape_Height", &vHavokRigidBody::m_fHeight, "1.0", "Full height of a capsule or cylinder");
+  vars->AddString("Shape_File", &vHavokRigidBody::m_sShapeFile, "", "Mesh file of the File shape",
+                  "filepicker(.obj)");
   vars->AddEnum("Havok_MotionType", &vHavokRigidBody::m_iMotionType,
                 "Invalid/Dynamic/SphereInertia/BoxInertia/Keyframed/Fixed", "Dynamic", "How the body moves");
   vars->AddFloat("Havok_Mass", &vHavokRigidBody::m_fMass, "1.0", "Mass in kg (dynamic bodies)");
@@ -78,9 +85,25 @@ vHavokRigidBody::~vHavokRigidBody() {
 
 // --- kit body lifetime ---
 
-hkpShape* vHavokRigidBody::createShapeFromVariables() const {
+hkpShape* vHavokRigidBody::createShapeFromVariables(VisTypedEngineObject_cl* owner) const {
   const float s = vHavokConversionUtils::GetVision2HavokScale();
+  vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
+  const bool dynamic = m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
   switch (m_iShapeType) {
+  case ShapeType_CONVEX:
+  case ShapeType_MESH:
+  case ShapeType_FILE: {
+    const VBaseMesh* mesh = nullptr;
+    if (m_iShapeType == ShapeType_FILE)
+      mesh = m_sShapeFile.IsEmpty() ? nullptr : VMeshManager::GlobalManager().LoadDynamicMesh(m_sShapeFile);
+    else if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(owner))
+      mesh = entity->GetMesh();
+    const bool convex = m_iShapeType == ShapeType_CONVEX || dynamic;
+    if (hkpShape* shape = mesh && module ? module->getMeshShape(mesh, convex) : nullptr)
+      return shape;
+    Vision::Error.Warning("vHavokRigidBody: no mesh to shape the body from; a box is used");
+    return exactBox(m_vBoxSize);
+  }
   case ShapeType_SPHERE:
     return new hkpSphereShape(m_fRadius * s);
   case ShapeType_CAPSULE: {
@@ -112,7 +135,7 @@ void vHavokRigidBody::createBody(VisTypedEngineObject_cl* owner) {
   if (shape)
     shape->addReference();
   else
-    shape = createShapeFromVariables();
+    shape = createShapeFromVariables(owner);
 
   hkpRigidBodyCinfo info;
   info.m_shape = shape;
@@ -204,6 +227,50 @@ bool vHavokRigidBody::setShape(hkpShape* shape) {
   if (m_pOwner)
     createBody(m_pOwner);
   return ok;
+}
+
+bool vHavokRigidBody::setMeshShape(const VBaseMesh* mesh, bool convex, const hkvVec3& scale) {
+  vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
+  const bool dynamic = m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
+  if (!convex && dynamic) {
+    Vision::Error.Warning("vHavokRigidBody: a dynamic body cannot collide as a triangle mesh; its convex hull is used");
+    convex = true;
+  }
+  hkpShape* shape = mesh && module ? module->getMeshShape(mesh, convex, scale) : nullptr;
+  if (!shape)
+    return false;
+  return setShape(shape);
+}
+
+bool vHavokRigidBody::InitConvexRb(VDynamicMesh* mesh, const hkvVec3& scale, const InitTemplate& templ) {
+  applyTemplate(templ);
+  if (!setMeshShape(mesh, true, scale))
+    return false;
+  m_iShapeType = ShapeType_CONVEX;
+  return true;
+}
+
+bool vHavokRigidBody::InitMeshRb(VDynamicMesh* mesh, const hkvVec3& scale, const InitTemplate& templ) {
+  applyTemplate(templ);
+  if (!setMeshShape(mesh, false, scale))
+    return false;
+  m_iShapeType = ShapeType_MESH;
+  return true;
+}
+
+bool vHavokRigidBody::InitRbFromFile(const char* fileName, int convex, float scale, const InitTemplate* templ) {
+  if (!fileName || !*fileName)
+    return false;
+  VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh(fileName);
+  if (!mesh)
+    return false;
+  if (templ)
+    applyTemplate(*templ);
+  if (!setMeshShape(mesh, convex != 0, hkvVec3(scale, scale, scale)))
+    return false;
+  m_iShapeType = ShapeType_FILE;
+  m_sShapeFile = fileName;
+  return true;
 }
 
 bool vHavokRigidBody::InitBoxRb(const hkvVec3& size, const hkvVec3& scale, const InitTemplate& templ) {
@@ -496,7 +563,7 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
     return;
   if (ar.IsSaving()) {
     ar << ArchiveVersion << static_cast<std::int32_t>(m_iShapeType) << m_vBoxSize << m_fRadius << m_fHeight
-       << static_cast<std::int32_t>(m_iMotionType) << m_fMass << m_fFriction << m_fRestitution << m_fLinearDamping
+       << m_sShapeFile << static_cast<std::int32_t>(m_iMotionType) << m_fMass << m_fFriction << m_fRestitution << m_fLinearDamping
        << m_fAngularDamping << static_cast<std::int32_t>(m_iCollisionLayer)
        << static_cast<std::int32_t>(m_iCollisionGroup) << static_cast<std::int32_t>(m_iSubSystemId)
        << static_cast<std::int32_t>(m_iSubSystemDontCollideWith) << static_cast<std::int32_t>(m_bDebugRendering);
@@ -511,7 +578,8 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
   std::int32_t shape = 0, motion = 0, layer = 0, group = 0, sub = 0, dont = 0, debug = 0;
   hkvVec3 boxSize;
   float radius = 0, height = 0, mass = 0, friction = 0, restitution = 0, linear = 0, angular = 0;
-  ar >> shape >> boxSize >> radius >> height >> motion >> mass >> friction >> restitution >> linear >> angular >>
+  VString shapeFile;
+  ar >> shape >> boxSize >> radius >> height >> shapeFile >> motion >> mass >> friction >> restitution >> linear >> angular >>
       layer >> group >> sub >> dont >> debug;
   if (ar.hasError())
     return;
@@ -529,6 +597,7 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
     Vision::Error.Warning("vHavokRigidBody: the archived box size is not finite; the old size is kept");
   take(m_fRadius, radius, "radius");
   take(m_fHeight, height, "height");
+  m_sShapeFile = shapeFile;
   m_iMotionType = motion;
   take(m_fMass, mass, "mass");
   take(m_fFriction, friction, "friction");

@@ -9,6 +9,8 @@
 
 class hkpRigidBody;
 class hkpShape;
+class VBaseMesh;
+class VDynamicMesh;
 class VisVariableList_cl;
 
 // The engine's rigid-body component: a physics body that moves its owner (a
@@ -35,6 +37,13 @@ public:
     ShapeType_SPHERE = 1,
     ShapeType_CAPSULE = 2,
     ShapeType_CYLINDER = 3,
+    // From the owner entity's mesh: its convex hull, or its triangles
+    // (fixed and keyframed bodies; a dynamic body gets the hull).
+    ShapeType_CONVEX = 4,
+    ShapeType_MESH = 5,
+    // From the mesh file "Shape_File": triangles for fixed and keyframed
+    // bodies, the hull for dynamic ones.
+    ShapeType_FILE = 6,
   };
 
   // Choices for the Init*Rb calls.
@@ -58,6 +67,16 @@ public:
   // Between the points a and b (owner space) with the radius, all scaled.
   bool InitCapsuleRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale, const InitTemplate& templ);
   bool InitCylinderRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale, const InitTemplate& templ);
+  // From a render mesh (scaled per axis): its convex hull, or its triangles
+  // (a dynamic body gets the hull). False when the mesh gives no shape.
+  bool InitConvexRb(VDynamicMesh* mesh, const hkvVec3& scale, const InitTemplate& templ);
+  bool InitMeshRb(VDynamicMesh* mesh, const hkvVec3& scale, const InitTemplate& templ);
+  // From a mesh file (VMeshManager): its convex hull when `convex` is not 0,
+  // else its triangles (a dynamic body gets the hull); the template is
+  // optional. False when the file gives no shape (the body stays as it was).
+  bool InitRbFromFile(const char* fileName, int convex, float scale, const InitTemplate* templ);
+  // The mesh file of a ShapeType_FILE body; empty when none.
+  const char* GetShapeFile() const { return m_sShapeFile.AsChar(); }
 
   // --- the kit body ---
   // Null while there is no body.
@@ -155,6 +174,7 @@ protected:
   hkvVec3 m_vBoxSize{1.0f, 1.0f, 1.0f};
   float m_fRadius = 0.5f;
   float m_fHeight = 1.0f;
+  VString m_sShapeFile;
   int m_iMotionType = 1; // hkpMotion::MotionType (MOTION_DYNAMIC)
   float m_fMass = 1.0f;
   float m_fFriction = 0.5f;
@@ -170,7 +190,8 @@ protected:
 private:
   bool applyTemplate(const InitTemplate& templ);
   bool setShape(hkpShape* shape);
-  hkpShape* createShapeFromVariables() const;
+  bool setMeshShape(const VBaseMesh* mesh, bool convex, const hkvVec3& scale);
+  hkpShape* createShapeFromVariables(VisTypedEngineObject_cl* owner) const;
   void createBody(VisTypedEngineObject_cl* owner);
   void destroyBody();
   void moveOwner(const hkvVec3* position, const hkvMat3* rotation);
