@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "engine/Vision.h"
+#include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VDynamicMesh.h"
 #include "engine/world/VBoundingBox.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -67,6 +69,48 @@ bool rayBox(const hkvVec3& from, const hkvVec3& to, const VBoundingBox& box, flo
   return true;
 }
 
+// Ray against the triangles of an entity's mesh (in the entity's space):
+// the nearest fraction and that triangle's normal (world space).
+bool rayMesh(const hkvVec3& from, const hkvVec3& to, const VisBaseEntity_cl& entity, float& fraction,
+             hkvVec3& normal) {
+  const VBaseMesh* mesh = entity.GetMesh();
+  if (!mesh)
+    return false;
+  const hkvMat3& rotation = entity.GetRotationMatrix();
+  const hkvMat3 inverse = rotation.getTransposed();
+  const hkvVec3 o = inverse * (from - entity.GetPosition());
+  const hkvVec3 d = inverse * (to - from);
+  const auto& p = mesh->GetPositions();
+  const auto& idx = mesh->GetIndices();
+  bool hit = false;
+  for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const hkvVec3& a = p[idx[t]];
+    const hkvVec3 e1 = p[idx[t + 1]] - a, e2 = p[idx[t + 2]] - a;
+    const hkvVec3 q = d.cross(e2);
+    const float det = e1.dot(q);
+    if (std::fabs(det) < 1e-12f)
+      continue;
+    const float inv = 1.0f / det;
+    const hkvVec3 s = o - a;
+    const float u = s.dot(q) * inv;
+    if (u < 0.0f || u > 1.0f)
+      continue;
+    const hkvVec3 r = s.cross(e1);
+    const float v = d.dot(r) * inv;
+    if (v < 0.0f || u + v > 1.0f)
+      continue;
+    const float f = e2.dot(r) * inv;
+    if (f < 0.0f || f > 1.0f || (hit && f >= fraction))
+      continue;
+    hit = true;
+    fraction = f;
+    normal = (rotation * e1.cross(e2)).getNormalized();
+    if (normal.dot(to - from) > 0.0f)
+      normal = -normal;
+  }
+  return hit;
+}
+
 } // namespace
 
 bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end, unsigned int collisionBehaviour,
@@ -104,7 +148,10 @@ bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
       VBoundingBox box;
       float fraction = 0.0f;
       hkvVec3 normal;
-      if (e->GetWorldBoundingBox(box) && rayBox(start, end, box, fraction, normal) && fraction < best) {
+      const bool found = e->GetTraceAccuracy() == VisBaseEntity_cl::TRACE_POLYGONS && e->GetMesh()
+                             ? rayMesh(start, end, *e, fraction, normal)
+                             : e->GetWorldBoundingBox(box) && rayBox(start, end, box, fraction, normal);
+      if (found && fraction < best) {
         best = fraction;
         hit.touchPoint = hkvVec3::lerp(start, end, fraction);
         hit.normal = normal;

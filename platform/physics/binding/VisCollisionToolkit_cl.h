@@ -5,7 +5,8 @@ struct VisTraceLineInfo_t;
 
 // The engine's line traces. A trace sees the engine's own geometry: the
 // static level geometry (static meshes in the physics world) and entities
-// whose trace accuracy is not TRACE_OFF (their world bounding box). Physics
+// whose trace accuracy is not TRACE_OFF (TRACE_BOX: their world bounding box;
+// TRACE_POLYGONS: their mesh's triangles, or the box without a mesh). Physics
 // bodies of rigid-body components are not traced.
 class VisCollisionToolkit_cl {
 public:

@@ -74,6 +74,8 @@ vHavokPhysicsModule::vHavokPhysicsModule() {
   if (s_instance)
     Vision::Error.Warning("Physics: a second physics module replaces the first as the instance");
   s_instance = this;
+  m_sceneLoaded.module = this;
+  Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(&m_sceneLoaded);
 }
 
 vHavokPhysicsModule::~vHavokPhysicsModule() {

@@ -7,6 +7,7 @@
 
 #include "engine/app/IVisEngineService.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VisCallback_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "physics/binding/HavokSyncInfo.h"
@@ -32,8 +33,8 @@ class VisPhysicsRaycastBase_cl;
 // the bodies that moved, then fires OnFetchPhysicsResults.
 //
 // Static level geometry: every static mesh instance of the game world
-// becomes a vHavokStaticMesh (checked at every RunPhysics and when the world
-// is created), on layer 2.
+// becomes a vHavokStaticMesh (checked when the world is created, after a
+// scene was loaded and at every RunPhysics), on layer 2.
 //
 // Collision groups: 32 layers, every pair colliding until switched off with
 // SetGroupsCollision (symmetric); UpdateGroupsCollision hands the matrix to
@@ -144,6 +145,11 @@ private:
   bool m_paused = false;
   std::vector<vHavokRigidBody*> m_rigidBodies;
   std::vector<VSmartPtr<vHavokStaticMesh>> m_staticMeshes;
+  // Picks up the level geometry of a scene as soon as it is loaded.
+  struct SceneLoadedHandler : IVisCallbackHandler_cl {
+    vHavokPhysicsModule* module = nullptr;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override { module->syncStaticGeometry(); }
+  } m_sceneLoaded;
   using MeshShapeKey = std::tuple<const VBaseMesh*, bool, float, float, float, float>;
   struct MeshShape {
     VSmartPtr<VBaseMesh> mesh; // keeps the key's mesh alive

@@ -95,6 +95,33 @@ TEST_F(BindingStaticMesh, TraceLineHitsTheInstance) {
   EXPECT_NEAR(info.distance, 9.5f, 1e-3f);
 }
 
+// Entities traced by their triangles: a sphere mesh is missed at the corner
+// of its bounding box and hit on its surface.
+TEST_F(BindingStaticMesh, TraceLinePolygons) {
+  VisBaseEntity_cl* ball = entity(hkvVec3(5, 0, 0));
+  ASSERT_TRUE(ball->SetMeshFile("#sphere 1 32 16"));
+  ball->SetTraceAccuracy(VisBaseEntity_cl::TRACE_BOX);
+  const hkvVec3 cornerFrom(0, 0.9f, 0.9f), cornerTo(10, 0.9f, 0.9f);
+  EXPECT_FALSE(Vision::CollisionToolkit.TraceLine(cornerFrom, cornerTo));
+  ball->SetTraceAccuracy(VisBaseEntity_cl::TRACE_POLYGONS);
+  EXPECT_TRUE(Vision::CollisionToolkit.TraceLine(cornerFrom, cornerTo));
+  VisTraceLineInfo_t info;
+  EXPECT_FALSE(Vision::CollisionToolkit.TraceLine(hkvVec3(0, 0, 0), hkvVec3(10, 0, 0),
+                                                  VisCollisionToolkit_cl::TRACE_ALL, &info));
+  EXPECT_NEAR(info.distance, 4.0f, 0.02f);
+  EXPECT_LT(info.normal.x, -0.95f);
+  EXPECT_EQ(info.hitObject, ball);
+}
+
+// Level geometry is there as soon as the scene says it was loaded.
+TEST_F(BindingStaticMesh, GeometryRightAfterSceneLoad) {
+  ground();
+  EXPECT_EQ(module->getNumStaticMeshes(), 0);
+  Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks();
+  EXPECT_EQ(module->getNumStaticMeshes(), 1);
+  EXPECT_FALSE(Vision::CollisionToolkit.TraceLine(hkvVec3(0, 0, 5), hkvVec3(0, 0, -5)));
+}
+
 // Shapes from render meshes and mesh files.
 TEST_F(BindingStaticMesh, ShapesFromMeshes) {
   ground();
