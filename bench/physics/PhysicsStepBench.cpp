@@ -109,8 +109,9 @@ struct LayerWorld {
     Terrain t;
     add(new hkpTriangleMeshShape(t.vertices, t.indices), hkVector4(), hkpMotion::MOTION_FIXED, 0);
     for (int i = 0; i < 2; ++i) {
-      hkpRigidBody* buggy = add(new hkpBoxShape(hkVector4(1.0f, 2.0f, 0.6f)), cratePosition(i * 7) + hkVector4(0, 0, 2),
-                                hkpMotion::MOTION_BOX_INERTIA, 1500);
+      hkpRigidBody* buggy =
+          add(new hkpBoxShape(hkVector4(1.0f, 2.0f, 0.6f)), cratePosition(i * 7) + hkVector4(0, 0, 2),
+              hkpMotion::MOTION_BOX_INERTIA, 1500);
       buggy->addContactListener(&listener);
       buggy->setLinearVelocity(hkVector4(0, 15, 0));
     }
@@ -192,12 +193,12 @@ struct BareWorld {
     for (const hkVector4& v : terrain.vertices)
       positions.insert(positions.end(), {v.x, v.y, v.z});
     meshData = std::make_unique<btTriangleIndexVertexArray>(
-        int(terrain.indices.size() / 3), terrain.indices.data(), 3 * int(sizeof(int)), int(terrain.vertices.size()),
-        positions.data(), 3 * int(sizeof(float)));
+        int(terrain.indices.size() / 3), terrain.indices.data(), 3 * int(sizeof(int)),
+        int(terrain.vertices.size()), positions.data(), 3 * int(sizeof(float)));
     add(new btBvhTriangleMeshShape(meshData.get(), true), hkVector4(), 0);
     for (int i = 0; i < 2; ++i) {
-      btRigidBody* buggy = add(new btBoxShape(btVector3(1.05f, 2.05f, 0.65f)), cratePosition(i * 7) + hkVector4(0, 0, 2),
-                               1500);
+      btRigidBody* buggy = add(new btBoxShape(btVector3(1.05f, 2.05f, 0.65f)),
+                               cratePosition(i * 7) + hkVector4(0, 0, 2), 1500);
       buggy->setLinearVelocity(btVector3(0, 15, 0));
     }
     for (int k = 0; k < Crates; ++k) {
@@ -278,8 +279,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto layer = reporter.medians.find("BM_LayerStep"), bare = reporter.medians.find("BM_BareBulletStep");
   if (layer != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
-    std::printf("\nmedian step: layer %.1f us, bare Bullet %.1f us, ratio %.3f (goal: at most 1.2)\n", layer->second,
-                bare->second, layer->second / bare->second);
+    std::printf("\nmedian step: layer %.1f us, bare Bullet %.1f us, ratio %.3f (goal: at most 1.2)\n",
+                layer->second, bare->second, layer->second / bare->second);
   }
   benchmark::Shutdown();
   return 0;

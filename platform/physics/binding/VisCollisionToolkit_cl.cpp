@@ -35,7 +35,8 @@ public:
 
 // Ray against a box (slab test): the entry fraction in [0, 1] and the face
 // normal, false when the segment misses.
-bool rayBox(const hkvVec3& from, const hkvVec3& to, const VBoundingBox& box, float& fraction, hkvVec3& normal) {
+bool rayBox(const hkvVec3& from, const hkvVec3& to, const VBoundingBox& box, float& fraction,
+            hkvVec3& normal) {
   const hkvVec3 d = to - from;
   float enter = 0.0f, leave = 1.0f;
   int axis = -1;
@@ -113,8 +114,8 @@ bool rayMesh(const hkvVec3& from, const hkvVec3& to, const VisBaseEntity_cl& ent
 
 } // namespace
 
-bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end, unsigned int collisionBehaviour,
-                                       VisTraceLineInfo_t* firstHit) const {
+bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
+                                       unsigned int collisionBehaviour, VisTraceLineInfo_t* firstHit) const {
   if (firstHit)
     *firstHit = VisTraceLineInfo_t();
   if (!start.isFinite() || !end.isFinite()) {

@@ -25,8 +25,8 @@
 #include "physics/kit/BulletWorld.h"
 #include "physics/kit/hkpAllRayHitCollector.h"
 #include "physics/kit/hkpConvexVerticesShape.h"
-#include "physics/kit/hkpTriangleMeshShape.h"
 #include "physics/kit/hkpShape.h"
+#include "physics/kit/hkpTriangleMeshShape.h"
 #include "physics/kit/hkpWorld.h"
 #include "physics/kit/hkpWorldRayCastInput.h"
 
@@ -108,7 +108,8 @@ void vHavokPhysicsModule::createWorld() {
   info.m_gravity.set(runtime.m_fGravityX, runtime.m_fGravityY, runtime.m_fGravityZ);
   if (!runtime.m_bBroadphaseAutoCompute)
     info.setBroadPhaseWorldSize(runtime.m_fBroadphaseManualSize);
-  vHavokConversionUtils::SetHavok2VisionScale(vHavokPhysicsModuleDefaultSetupWorldParams.m_fHavokToVisionScale);
+  vHavokConversionUtils::SetHavok2VisionScale(
+      vHavokPhysicsModuleDefaultSetupWorldParams.m_fHavokToVisionScale);
   vHavokBeforeWorldCreateDataObject_cl data(&OnBeforeWorldCreated, info);
   OnBeforeWorldCreated.TriggerCallbacks(&data);
 
@@ -388,7 +389,8 @@ int vHavokPhysicsModule::PerformSweep(vHavokSweepResult* results, int maxResults
   const float length = distance * vHavokConversionUtils::GetVision2HavokScale();
   const btTransform from = hk->getBulletBody()->getWorldTransform();
   btTransform to = from;
-  to.setOrigin(from.getOrigin() + BulletConversion::toBullet(vHavokConversionUtils::VisVecToHkVec(dir)) * length);
+  to.setOrigin(from.getOrigin() +
+               BulletConversion::toBullet(vHavokConversionUtils::VisVecToHkVec(dir)) * length);
 
   struct Sweep : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* self;
@@ -419,11 +421,13 @@ int vHavokPhysicsModule::PerformSweep(vHavokSweepResult* results, int maxResults
     const auto& [fraction, r] = sweep.hits[i];
     vHavokSweepResult& out = results[i];
     out.m_fDistance = fraction * distance;
-    out.m_vContactPoint = vHavokConversionUtils::HkPosToVisPos(BulletConversion::fromBullet(r.m_hitPointLocal));
+    out.m_vContactPoint =
+        vHavokConversionUtils::HkPosToVisPos(BulletConversion::fromBullet(r.m_hitPointLocal));
     hkVector4 n = BulletConversion::fromBullet(r.m_hitNormalLocal);
     n.normalize3();
     out.m_vNormal = vHavokConversionUtils::HkVecToVisVec(n);
-    out.m_pHitCollidable = static_cast<hkpWorldObject*>(r.m_hitCollisionObject->getUserPointer())->getCollidable();
+    out.m_pHitCollidable =
+        static_cast<hkpWorldObject*>(r.m_hitCollisionObject->getUserPointer())->getCollidable();
   }
   return count;
 }

@@ -97,8 +97,8 @@ public:
   // the number of hits. The body itself and whatever its collision filter
   // excludes are not hit. Bodies with a triangle-mesh shape cannot be swept
   // (0 hits, warning).
-  int PerformSweep(vHavokSweepResult* results, int maxResults, vHavokRigidBody* body, const hkvVec3& direction,
-                   float distance);
+  int PerformSweep(vHavokSweepResult* results, int maxResults, vHavokRigidBody* body,
+                   const hkvVec3& direction, float distance);
   // Moves the body (and its owner) straight down until it touches something,
   // at most `distance` engine units; false (nothing moved) when nothing is
   // within reach.

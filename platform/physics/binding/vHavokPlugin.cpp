@@ -5,7 +5,8 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 
-VModule g_vHavokModule(0x10100, "vHavok", "Torvalen developers", "Physics binding", &vHavokPlugin::instance());
+VModule g_vHavokModule(0x10100, "vHavok", "Torvalen developers", "Physics binding",
+                       &vHavokPlugin::instance());
 
 namespace {
 

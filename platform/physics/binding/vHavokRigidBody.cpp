@@ -25,12 +25,13 @@
 VTYPE_IMPLEMENT(vHavokRigidBody, IVObjectComponent, &g_vHavokModule)
 
 void vHavokRigidBody::vHavokRigidBody_BuildVarList(VisVariableList_cl* vars) {
-  vars->AddEnum("Shape_Type", &vHavokRigidBody::m_iShapeType, "Box/Sphere/Capsule/Cylinder/ConvexHull/Mesh/File",
-                "Box",
-                "Shape of the body (along the owner's z axis for capsules and cylinders; ConvexHull and Mesh from "
-                "the owner's mesh; File from Shape_File)");
+  vars->AddEnum(
+      "Shape_Type", &vHavokRigidBody::m_iShapeType, "Box/Sphere/Capsule/Cylinder/ConvexHull/Mesh/File", "Box",
+      "Shape of the body (along the owner's z axis for capsules and cylinders; ConvexHull and Mesh from "
+      "the owner's mesh; File from Shape_File)");
   vars->AddVector("Shape_BoxSize", &vHavokRigidBody::m_vBoxSize, "1/1/1", "Edge lengths of a box");
-  vars->AddFloat("Shape_Radius", &vHavokRigidBody::m_fRadius, "0.5", "Radius of a sphere, capsule or cylinder");
+  vars->AddFloat("Shape_Radius", &vHavokRigidBody::m_fRadius, "0.5",
+                 "Radius of a sphere, capsule or cylinder");
   vars->AddFloat("Shape_Height", &vHavokRigidBody::m_fHeight, "1.0", "Full height of a capsule or cylinder");
   vars->AddString("Shape_File", &vHavokRigidBody::m_sShapeFile, "", "Mesh file of the File shape",
                   "filepicker(.obj)");
@@ -39,8 +40,10 @@ void vHavokRigidBody::vHavokRigidBody_BuildVarList(VisVariableList_cl* vars) {
   vars->AddFloat("Havok_Mass", &vHavokRigidBody::m_fMass, "1.0", "Mass in kg (dynamic bodies)");
   vars->AddFloat("Havok_Friction", &vHavokRigidBody::m_fFriction, "0.5", "Friction");
   vars->AddFloat("Havok_Restitution", &vHavokRigidBody::m_fRestitution, "0.4", "Restitution (bounciness)");
-  vars->AddFloat("Havok_LinearDamping", &vHavokRigidBody::m_fLinearDamping, "0.0", "Linear damping per second");
-  vars->AddFloat("Havok_AngularDamping", &vHavokRigidBody::m_fAngularDamping, "0.05", "Angular damping per second");
+  vars->AddFloat("Havok_LinearDamping", &vHavokRigidBody::m_fLinearDamping, "0.0",
+                 "Linear damping per second");
+  vars->AddFloat("Havok_AngularDamping", &vHavokRigidBody::m_fAngularDamping, "0.05",
+                 "Angular damping per second");
   vars->AddInt("Havok_CollisionLayer", &vHavokRigidBody::m_iCollisionLayer, "0", "Collision layer (0..31)");
   vars->AddInt("Havok_CollisionGroup", &vHavokRigidBody::m_iCollisionGroup, "0", "System group (0: none)");
   vars->AddInt("Havok_SubSystemId", &vHavokRigidBody::m_iSubSystemId, "0", "Sub-system id within the group");
@@ -67,7 +70,8 @@ hkVector4 toKit(const hkvVec3& v) {
 // convex radius is taken off the core.
 hkpShape* exactBox(const hkvVec3& size) {
   const hkVector4 half = toKit(size * (0.5f * vHavokConversionUtils::GetVision2HavokScale()));
-  const float r = std::max(0.0f, std::min(hkpShape::DefaultConvexRadius, 0.5f * std::min({half.x, half.y, half.z})));
+  const float r =
+      std::max(0.0f, std::min(hkpShape::DefaultConvexRadius, 0.5f * std::min({half.x, half.y, half.z})));
   return new hkpBoxShape(hkVector4(half.x - r, half.y - r, half.z - r), r);
 }
 
@@ -88,7 +92,8 @@ vHavokRigidBody::~vHavokRigidBody() {
 hkpShape* vHavokRigidBody::createShapeFromVariables(VisTypedEngineObject_cl* owner) const {
   const float s = vHavokConversionUtils::GetVision2HavokScale();
   vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
-  const bool dynamic = m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
+  const bool dynamic =
+      m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
   switch (m_iShapeType) {
   case ShapeType_CONVEX:
   case ShapeType_MESH:
@@ -231,9 +236,11 @@ bool vHavokRigidBody::setShape(hkpShape* shape) {
 
 bool vHavokRigidBody::setMeshShape(const VBaseMesh* mesh, bool convex, const hkvVec3& scale) {
   vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
-  const bool dynamic = m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
+  const bool dynamic =
+      m_iMotionType >= hkpMotion::MOTION_DYNAMIC && m_iMotionType <= hkpMotion::MOTION_BOX_INERTIA;
   if (!convex && dynamic) {
-    Vision::Error.Warning("vHavokRigidBody: a dynamic body cannot collide as a triangle mesh; its convex hull is used");
+    Vision::Error.Warning(
+        "vHavokRigidBody: a dynamic body cannot collide as a triangle mesh; its convex hull is used");
     convex = true;
   }
   hkpShape* shape = mesh && module ? module->getMeshShape(mesh, convex, scale) : nullptr;
@@ -258,7 +265,8 @@ bool vHavokRigidBody::InitMeshRb(VDynamicMesh* mesh, const hkvVec3& scale, const
   return true;
 }
 
-bool vHavokRigidBody::InitRbFromFile(const char* fileName, int convex, float scale, const InitTemplate* templ) {
+bool vHavokRigidBody::InitRbFromFile(const char* fileName, int convex, float scale,
+                                     const InitTemplate* templ) {
   if (!fileName || !*fileName)
     return false;
   VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh(fileName);
@@ -344,8 +352,9 @@ void vHavokRigidBody::SetOrientation(const hkvVec3& yawPitchRoll) {
     Vision::Error.Warning("vHavokRigidBody: an orientation that is not finite is ignored");
     return;
   }
-  const hkvMat3 rotation = hkvEulerUtil::ConvertEulerToMat3_Rad(
-      hkvMath::degToRad(yawPitchRoll.z), hkvMath::degToRad(yawPitchRoll.y), hkvMath::degToRad(yawPitchRoll.x));
+  const hkvMat3 rotation = hkvEulerUtil::ConvertEulerToMat3_Rad(hkvMath::degToRad(yawPitchRoll.z),
+                                                                hkvMath::degToRad(yawPitchRoll.y),
+                                                                hkvMath::degToRad(yawPitchRoll.x));
   if (m_pBody)
     m_pBody->setRotation(vHavokConversionUtils::VisMatToHkQuat(rotation));
   moveOwner(nullptr, &rotation);
@@ -563,10 +572,11 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
     return;
   if (ar.IsSaving()) {
     ar << ArchiveVersion << static_cast<std::int32_t>(m_iShapeType) << m_vBoxSize << m_fRadius << m_fHeight
-       << m_sShapeFile << static_cast<std::int32_t>(m_iMotionType) << m_fMass << m_fFriction << m_fRestitution << m_fLinearDamping
-       << m_fAngularDamping << static_cast<std::int32_t>(m_iCollisionLayer)
+       << m_sShapeFile << static_cast<std::int32_t>(m_iMotionType) << m_fMass << m_fFriction << m_fRestitution
+       << m_fLinearDamping << m_fAngularDamping << static_cast<std::int32_t>(m_iCollisionLayer)
        << static_cast<std::int32_t>(m_iCollisionGroup) << static_cast<std::int32_t>(m_iSubSystemId)
-       << static_cast<std::int32_t>(m_iSubSystemDontCollideWith) << static_cast<std::int32_t>(m_bDebugRendering);
+       << static_cast<std::int32_t>(m_iSubSystemDontCollideWith)
+       << static_cast<std::int32_t>(m_bDebugRendering);
     return;
   }
   std::uint8_t version = 0;
@@ -579,8 +589,8 @@ void vHavokRigidBody::Serialize(VArchive& ar) {
   hkvVec3 boxSize;
   float radius = 0, height = 0, mass = 0, friction = 0, restitution = 0, linear = 0, angular = 0;
   VString shapeFile;
-  ar >> shape >> boxSize >> radius >> height >> shapeFile >> motion >> mass >> friction >> restitution >> linear >> angular >>
-      layer >> group >> sub >> dont >> debug;
+  ar >> shape >> boxSize >> radius >> height >> shapeFile >> motion >> mass >> friction >> restitution >>
+      linear >> angular >> layer >> group >> sub >> dont >> debug;
   if (ar.hasError())
     return;
   // Numbers that are not finite keep the component's value.

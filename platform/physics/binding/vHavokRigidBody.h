@@ -65,8 +65,10 @@ public:
   bool InitBoxRb(const hkvVec3& size, const hkvVec3& scale, const InitTemplate& templ);
   bool InitSphereRb(float radius, float scale, const InitTemplate& templ);
   // Between the points a and b (owner space) with the radius, all scaled.
-  bool InitCapsuleRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale, const InitTemplate& templ);
-  bool InitCylinderRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale, const InitTemplate& templ);
+  bool InitCapsuleRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale,
+                     const InitTemplate& templ);
+  bool InitCylinderRb(const hkvVec3& a, const hkvVec3& b, float radius, float scale,
+                      const InitTemplate& templ);
   // From a render mesh (scaled per axis): its convex hull, or its triangles
   // (a dynamic body gets the hull). False when the mesh gives no shape.
   bool InitConvexRb(VDynamicMesh* mesh, const hkvVec3& scale, const InitTemplate& templ);

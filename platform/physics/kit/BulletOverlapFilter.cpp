@@ -10,7 +10,8 @@ hkUint32 filterInfo(const btCollisionObject* o) {
 
 } // namespace
 
-bool BulletOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+bool BulletOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                                  btBroadphaseProxy* proxy1) const {
   const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
   if (!a->isActive() && !b->isActive())

@@ -9,16 +9,16 @@ namespace ShapeInput {
 bool positive(float value, const char* what) {
   if (value >= MinSize && value <= MaxSize)
     return true;
-  Vision::Error.Warning("Physics: %s must lie between %g and %g (got %g); the shape is left empty", what, MinSize,
-                        MaxSize, value);
+  Vision::Error.Warning("Physics: %s must lie between %g and %g (got %g); the shape is left empty", what,
+                        MinSize, MaxSize, value);
   return false;
 }
 
 bool notNegative(float value, const char* what) {
   if (value >= 0.0f && value <= MaxSize)
     return true;
-  Vision::Error.Warning("Physics: %s must lie between 0 and %g (got %g); the shape is left empty", what, MaxSize,
-                        value);
+  Vision::Error.Warning("Physics: %s must lie between 0 and %g (got %g); the shape is left empty", what,
+                        MaxSize, value);
   return false;
 }
 

@@ -36,7 +36,8 @@ hkVector4 hkQuaternion::rotate(const hkVector4& v) const {
 }
 
 void hkQuaternion::setSlerp(const hkQuaternion& from, const hkQuaternion& to, float t) {
-  double cosAngle = double(from.x) * to.x + double(from.y) * to.y + double(from.z) * to.z + double(from.w) * to.w;
+  double cosAngle =
+      double(from.x) * to.x + double(from.y) * to.y + double(from.z) * to.z + double(from.w) * to.w;
   const double sign = cosAngle < 0.0 ? -1.0 : 1.0;
   cosAngle *= sign;
   double wFrom = 1.0 - t, wTo = t;

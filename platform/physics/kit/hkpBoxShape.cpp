@@ -19,4 +19,5 @@ std::unique_ptr<btCollisionShape> makeBox(const hkVector4& h, float r) {
 } // namespace
 
 hkpBoxShape::hkpBoxShape(const hkVector4& halfExtents, float convexRadius)
-    : hkpShape(Type::Box, makeBox(halfExtents, convexRadius)), m_halfExtents(halfExtents), m_radius(convexRadius) {}
+    : hkpShape(Type::Box, makeBox(halfExtents, convexRadius)), m_halfExtents(halfExtents),
+      m_radius(convexRadius) {}

@@ -11,5 +11,6 @@ class btTypedConstraint;
 class hkpConstraintData : public hkReferencedObject {
 public:
   // Inside the layer: the Bullet constraint between the two bodies.
-  virtual std::unique_ptr<btTypedConstraint> createBulletConstraint(btRigidBody& bodyA, btRigidBody& bodyB) const = 0;
+  virtual std::unique_ptr<btTypedConstraint> createBulletConstraint(btRigidBody& bodyA,
+                                                                    btRigidBody& bodyB) const = 0;
 };

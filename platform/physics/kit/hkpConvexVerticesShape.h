@@ -7,7 +7,8 @@
 // radius.
 class hkpConvexVerticesShape : public hkpShape {
 public:
-  explicit hkpConvexVerticesShape(const std::vector<hkVector4>& vertices, float convexRadius = DefaultConvexRadius);
+  explicit hkpConvexVerticesShape(const std::vector<hkVector4>& vertices,
+                                  float convexRadius = DefaultConvexRadius);
   float getRadius() const { return m_radius; }
 
 private:

@@ -37,8 +37,8 @@ std::unique_ptr<btCollisionShape> makeCylinder(const hkVector4& a, const hkVecto
 } // namespace
 
 hkpCylinderShape::hkpCylinderShape(const hkVector4& vertexA, const hkVector4& vertexB, float radius)
-    : hkpShape(Type::Cylinder, makeCylinder(vertexA, vertexB, radius)), m_vertexA(vertexA), m_vertexB(vertexB),
-      m_radius(radius) {}
+    : hkpShape(Type::Cylinder, makeCylinder(vertexA, vertexB, radius)), m_vertexA(vertexA),
+      m_vertexB(vertexB), m_radius(radius) {}
 
 hkpCylinderShape::~hkpCylinderShape() {
   // The compound does not own its child.

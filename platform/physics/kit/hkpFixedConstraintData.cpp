@@ -9,7 +9,8 @@ void hkpFixedConstraintData::setInBodySpace(const hkTransform& frameA, const hkT
   m_frameB = frameB;
 }
 
-void hkpFixedConstraintData::setInWorldSpace(const hkTransform& bodyATransform, const hkTransform& bodyBTransform,
+void hkpFixedConstraintData::setInWorldSpace(const hkTransform& bodyATransform,
+                                             const hkTransform& bodyBTransform,
                                              const hkTransform& worldFrame) {
   m_frameA = bodyATransform.getInverse() * worldFrame;
   m_frameB = bodyBTransform.getInverse() * worldFrame;

@@ -15,7 +15,8 @@ public:
   const hkTransform& getFrameA() const { return m_frameA; }
   const hkTransform& getFrameB() const { return m_frameB; }
 
-  std::unique_ptr<btTypedConstraint> createBulletConstraint(btRigidBody& bodyA, btRigidBody& bodyB) const override;
+  std::unique_ptr<btTypedConstraint> createBulletConstraint(btRigidBody& bodyA,
+                                                            btRigidBody& bodyB) const override;
 
 private:
   hkTransform m_frameA;

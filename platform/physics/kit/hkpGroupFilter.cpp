@@ -9,8 +9,8 @@ hkpGroupFilter::hkpGroupFilter() {
 
 bool hkpGroupFilter::setPair(int layerA, int layerB, bool enabled) {
   if (layerA < 0 || layerA >= NumLayers || layerB < 0 || layerB >= NumLayers) {
-    Vision::Error.Warning("Physics: collision layers must lie in 0..31 (got %d and %d); the change is ignored", layerA,
-                          layerB);
+    Vision::Error.Warning(
+        "Physics: collision layers must lie in 0..31 (got %d and %d); the change is ignored", layerA, layerB);
     return false;
   }
   if (enabled) {
@@ -47,7 +47,8 @@ bool hkpGroupFilter::isCollisionEnabled(hkUint32 infoA, hkUint32 infoB) const {
   return (m_collisionLookupTable[infoA & 31u] >> (infoB & 31u)) & 1u;
 }
 
-hkUint32 hkpGroupFilter::calcFilterInfo(int layer, int systemGroup, int subSystemId, int subSystemDontCollideWith) {
+hkUint32 hkpGroupFilter::calcFilterInfo(int layer, int systemGroup, int subSystemId,
+                                        int subSystemDontCollideWith) {
   return (hkUint32(systemGroup & 0xffff) << 16) | (hkUint32(subSystemDontCollideWith & 31) << 10) |
          (hkUint32(subSystemId & 31) << 5) | hkUint32(layer & 31);
 }

@@ -27,7 +27,8 @@ public:
 
   // Values outside their ranges (layer and ids 0..31, group 0..65535) are
   // cut to their bits.
-  static hkUint32 calcFilterInfo(int layer, int systemGroup = 0, int subSystemId = 0, int subSystemDontCollideWith = 0);
+  static hkUint32 calcFilterInfo(int layer, int systemGroup = 0, int subSystemId = 0,
+                                 int subSystemDontCollideWith = 0);
   static int getLayerFromFilterInfo(hkUint32 info) { return int(info & 31u); }
   static int getSubSystemIdFromFilterInfo(hkUint32 info) { return int((info >> 5) & 31u); }
   static int getSubSystemDontCollideWithFromFilterInfo(hkUint32 info) { return int((info >> 10) & 31u); }

@@ -41,7 +41,8 @@ float halfPrecision(float v) {
 bool acceptNotNegative(float v, const char* what) {
   if (std::isfinite(v) && v >= 0.0f)
     return true;
-  Vision::Error.Warning("Physics: %s must be a finite number of 0 or more (got %g); the value is ignored", what, v);
+  Vision::Error.Warning("Physics: %s must be a finite number of 0 or more (got %g); the value is ignored",
+                        what, v);
   return false;
 }
 
@@ -62,7 +63,8 @@ bool usablePosition(const hkVector4& p) {
 }
 
 bool isDynamic(hkpMotion::MotionType t) {
-  return t == hkpMotion::MOTION_DYNAMIC || t == hkpMotion::MOTION_SPHERE_INERTIA || t == hkpMotion::MOTION_BOX_INERTIA;
+  return t == hkpMotion::MOTION_DYNAMIC || t == hkpMotion::MOTION_SPHERE_INERTIA ||
+         t == hkpMotion::MOTION_BOX_INERTIA;
 }
 
 bool isValidMotionType(hkpMotion::MotionType t) {
@@ -73,24 +75,28 @@ btVector3 boundingBoxInertia(const btCollisionShape* shape, float mass) {
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
   const btVector3 e = hi - lo;
-  return btVector3(mass / 12.0f * (e.y() * e.y() + e.z() * e.z()), mass / 12.0f * (e.x() * e.x() + e.z() * e.z()),
+  return btVector3(mass / 12.0f * (e.y() * e.y() + e.z() * e.z()),
+                   mass / 12.0f * (e.x() * e.x() + e.z() * e.z()),
                    mass / 12.0f * (e.x() * e.x() + e.y() * e.y()));
 }
 
 } // namespace
 
 hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
-    : hkpWorldObject(shapeOrEmpty(info.m_shape), hkpCollidable::OwnerType::RigidBody, info.m_collisionFilterInfo),
+    : hkpWorldObject(shapeOrEmpty(info.m_shape), hkpCollidable::OwnerType::RigidBody,
+                     info.m_collisionFilterInfo),
       m_motionType(info.m_motionType), m_mass(info.m_mass), m_friction(0.5f), m_restitution(0.4f),
       m_maxLinearVelocity(200.0f), m_maxAngularVelocity(200.0f) {
   if (!isValidMotionType(m_motionType)) {
-    Vision::Error.Warning("Physics: unknown motion type %d for a rigid body; it is made dynamic", int(m_motionType));
+    Vision::Error.Warning("Physics: unknown motion type %d for a rigid body; it is made dynamic",
+                          int(m_motionType));
     m_motionType = hkpMotion::MOTION_DYNAMIC;
   }
   if (!usableMass(m_mass)) {
     if (isDynamic(m_motionType))
-      Vision::Error.Warning("Physics: a dynamic body's mass must lie between %g and %g kg (got %g); it gets 1",
-                            MinMass, MaxMass, m_mass);
+      Vision::Error.Warning(
+          "Physics: a dynamic body's mass must lie between %g and %g kg (got %g); it gets 1", MinMass,
+          MaxMass, m_mass);
     m_mass = 1.0f;
   }
   btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, getShape()->getBulletShape());
@@ -156,7 +162,8 @@ void hkpRigidBody::applyMotionType() {
     if (!std::isfinite(inertia[i]))
       inertia[i] = std::numeric_limits<float>::max();
   m_body->setMassProps(dynamic ? m_mass : 0.0f, inertia);
-  int flags = m_body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  int flags = m_body->getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (m_motionType == hkpMotion::MOTION_KEYFRAMED)
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   else if (m_motionType == hkpMotion::MOTION_FIXED)
@@ -346,7 +353,8 @@ void hkpRigidBody::setAngularDamping(float damping) {
 
 void hkpRigidBody::setGravityFactor(float factor) {
   if (!(std::fabs(factor) <= MaxGravityFactor)) {
-    Vision::Error.Warning("Physics: a gravity factor outside +-%g is ignored (got %g)", MaxGravityFactor, factor);
+    Vision::Error.Warning("Physics: a gravity factor outside +-%g is ignored (got %g)", MaxGravityFactor,
+                          factor);
     return;
   }
   m_gravityFactor = halfPrecision(factor);
@@ -397,7 +405,8 @@ void hkpRigidBody::enableDeactivation(bool enable) {
 }
 
 void hkpRigidBody::addContactListener(hkpContactListener* listener) {
-  if (listener && std::find(m_contactListeners.begin(), m_contactListeners.end(), listener) == m_contactListeners.end())
+  if (listener &&
+      std::find(m_contactListeners.begin(), m_contactListeners.end(), listener) == m_contactListeners.end())
     m_contactListeners.push_back(listener);
 }
 

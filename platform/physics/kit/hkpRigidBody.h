@@ -34,9 +34,9 @@ public:
 
   hkpMotion::MotionType getMotionType() const { return m_motionType; }
   // Also on a live body. Switching to a dynamic type uses the body's mass.
-  void setMotionType(hkpMotion::MotionType type,
-                     hkpEntityActivation activation = HK_ENTITY_ACTIVATION_DO_ACTIVATE,
-                     hkpUpdateCollisionFilterOnEntityMode filterUpdate = HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK);
+  void
+  setMotionType(hkpMotion::MotionType type, hkpEntityActivation activation = HK_ENTITY_ACTIVATION_DO_ACTIVATE,
+                hkpUpdateCollisionFilterOnEntityMode filterUpdate = HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK);
   bool isFixed() const { return m_motionType == hkpMotion::MOTION_FIXED; }
   bool isKeyframed() const { return m_motionType == hkpMotion::MOTION_KEYFRAMED; }
   bool isFixedOrKeyframed() const { return isFixed() || isKeyframed(); }

@@ -4,7 +4,8 @@
 
 #include "physics/kit/BulletConversion.h"
 
-hkpShape::hkpShape(Type type, std::unique_ptr<btCollisionShape> shape) : m_type(type), m_shape(std::move(shape)) {
+hkpShape::hkpShape(Type type, std::unique_ptr<btCollisionShape> shape)
+    : m_type(type), m_shape(std::move(shape)) {
   if (!m_shape)
     setEmpty();
 }
@@ -36,7 +37,8 @@ hkVector4 hkpShape::calculateInertia(float mass) const {
     btVector3 lo, hi;
     m_shape->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 e = hi - lo;
-    inertia.setValue(mass / 12.0f * (e.y() * e.y() + e.z() * e.z()), mass / 12.0f * (e.x() * e.x() + e.z() * e.z()),
+    inertia.setValue(mass / 12.0f * (e.y() * e.y() + e.z() * e.z()),
+                     mass / 12.0f * (e.x() * e.x() + e.z() * e.z()),
                      mass / 12.0f * (e.x() * e.x() + e.y() * e.y()));
   }
   return BulletConversion::fromBullet(inertia);

@@ -33,8 +33,8 @@ void hkpShapePhantom::setTransform(const hkTransform& transform) {
   }
   hkQuaternion q = transform.getRotation();
   q.normalize();
-  m_object->setWorldTransform(btTransform(BulletConversion::toBullet(q),
-                                          BulletConversion::toBullet(transform.getTranslation())));
+  m_object->setWorldTransform(
+      btTransform(BulletConversion::toBullet(q), BulletConversion::toBullet(transform.getTranslation())));
 }
 
 void hkpShapePhantom::setPosition(const hkVector4& position) {

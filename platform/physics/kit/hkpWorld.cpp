@@ -441,7 +441,8 @@ hkpAction* hkpWorld::addAction(hkpAction* action) {
   if (action->m_world == this)
     return action;
   if (action->m_world) {
-    Vision::Error.Warning("Physics: the action \"%s\" is in another world and cannot be added", action->getName());
+    Vision::Error.Warning("Physics: the action \"%s\" is in another world and cannot be added",
+                          action->getName());
     return nullptr;
   }
   action->addReference();
@@ -480,7 +481,8 @@ void hkpWorld::attachActionToEntity(hkpAction* action, hkpEntity* entity) {
   if (!action || !entity || action->m_world != this)
     return;
   if (entity->m_world != this) {
-    Vision::Error.Warning("Physics: the action \"%s\" acts on a body that is not in its world", action->getName());
+    Vision::Error.Warning("Physics: the action \"%s\" acts on a body that is not in its world",
+                          action->getName());
     return;
   }
   addUnique(entity->m_actions, action);
@@ -505,7 +507,8 @@ hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint
   hkpEntity* b = constraint->getEntityB();
   if (constraint->m_world || !constraint->getData() || !a || !b || a == b || a->getWorld() != this ||
       b->getWorld() != this) {
-    Vision::Error.Warning("Physics: a constraint needs data and two different bodies of its world; it is not added");
+    Vision::Error.Warning(
+        "Physics: a constraint needs data and two different bodies of its world; it is not added");
     return nullptr;
   }
   constraint->addReference();
@@ -515,7 +518,8 @@ hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint
       }))
     return constraint;
   constraint->m_world = this;
-  constraint->m_constraint = constraint->getData()->createBulletConstraint(*a->getBulletBody(), *b->getBulletBody());
+  constraint->m_constraint =
+      constraint->getData()->createBulletConstraint(*a->getBulletBody(), *b->getBulletBody());
   m_bulletWorld->addConstraint(constraint->m_constraint.get(), true);
   m_constraints.push_back(constraint);
   return constraint;

@@ -98,14 +98,16 @@ TEST_F(BindingModule, FixedSteps) {
     float frameTime;
     float timeAfter; // in steps
   } cases[] = {
-      {Frame, 1}, {Frame, 2}, {Frame / 2, 2}, {Frame / 2, 3}, {0.0f, 3}, {0.5f, 7}, {Frame, 8}, {2 * Frame, 10},
+      {Frame, 1}, {Frame, 2}, {Frame / 2, 2}, {Frame / 2, 3},
+      {0.0f, 3},  {0.5f, 7},  {Frame, 8},     {2 * Frame, 10},
   };
   int fetches = 0;
   for (const Case& c : cases) {
     module->RunPhysics(c.frameTime);
     module->FetchPhysicsResults();
     ++fetches;
-    EXPECT_NEAR(world->getCurrentTime(), c.timeAfter * vHavokPhysicsModule::FixedTimeStep, 1e-5f) << c.frameTime;
+    EXPECT_NEAR(world->getCurrentTime(), c.timeAfter * vHavokPhysicsModule::FixedTimeStep, 1e-5f)
+        << c.frameTime;
   }
   EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), "fetch")), fetches);
   module->SetPaused(true);

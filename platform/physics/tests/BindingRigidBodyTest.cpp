@@ -226,8 +226,11 @@ TEST_F(BindingRigidBody, BadArchives) {
 // Editor variables describe the body of a component made from a scene.
 TEST_F(BindingRigidBody, BodyFromVariables) {
   auto* rb = new vHavokRigidBody();
-  const char* settings[][2] = {{"Shape_Type", "Capsule"}, {"Shape_Radius", "0.4"}, {"Shape_Height", "2"},
-                               {"Havok_MotionType", "Fixed"},  {"Havok_CollisionLayer", "19"}};
+  const char* settings[][2] = {{"Shape_Type", "Capsule"},
+                               {"Shape_Radius", "0.4"},
+                               {"Shape_Height", "2"},
+                               {"Havok_MotionType", "Fixed"},
+                               {"Havok_CollisionLayer", "19"}};
   for (auto& s : settings)
     ASSERT_TRUE(VisVariableList_cl::findVariable(rb->GetTypeId(), s[0])->SetValue(rb, s[1])) << s[0];
   entity(hkvVec3(0, 0, 1))->AddComponent(rb);

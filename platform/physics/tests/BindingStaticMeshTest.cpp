@@ -42,7 +42,8 @@ protected:
     }
   } m_enableCallbacks;
 
-  VisStaticMeshInstance_cl* ground(const char* mesh = "#box 40 40 1", const hkvVec3& at = hkvVec3(0, 0, -0.5f)) {
+  VisStaticMeshInstance_cl* ground(const char* mesh = "#box 40 40 1",
+                                   const hkvVec3& at = hkvVec3(0, 0, -0.5f)) {
     auto* instance = new VisStaticMeshInstance_cl();
     EXPECT_TRUE(instance->SetMeshFile(mesh));
     instance->SetPosition(at);
@@ -144,7 +145,8 @@ TEST_F(BindingStaticMesh, ShapesFromMeshes) {
   EXPECT_EQ(mesh->GetHkRigidBody()->getShape()->getType(), hkpShape::Type::ConvexVertices);
   EXPECT_EQ(warnings.count(), 1);
   // A keyframed one keeps the triangles.
-  EXPECT_TRUE(mesh->InitMeshRb(box, hkvVec3(2, 2, 2), vHavokRigidBody::InitTemplate{hkpMotion::MOTION_KEYFRAMED}));
+  EXPECT_TRUE(
+      mesh->InitMeshRb(box, hkvVec3(2, 2, 2), vHavokRigidBody::InitTemplate{hkpMotion::MOTION_KEYFRAMED}));
   EXPECT_EQ(mesh->GetHkRigidBody()->getShape()->getType(), hkpShape::Type::TriangleMesh);
 
   // From a file (a primitive description is a mesh name too).
@@ -160,7 +162,7 @@ TEST_F(BindingStaticMesh, ShapesFromMeshes) {
   frame(120);
   EXPECT_NEAR(hull->GetPosition().z, 0.5f, 0.06f);
   EXPECT_NEAR(mesh->GetPosition().z, 3.0f, 1e-4f); // keyframed: stays
-  EXPECT_NEAR(file->GetPosition().z, 1.0f, 0.06f);  // 2 m box
+  EXPECT_NEAR(file->GetPosition().z, 1.0f, 0.06f); // 2 m box
   // Two users of one mesh share its shape.
   EXPECT_TRUE(file->InitConvexRb(box, hkvVec3(2, 2, 2), vHavokRigidBody::InitTemplate()));
   vHavokRigidBody* twin = boxBody(hkvVec3(20, 0, 3), hkvVec3(1, 1, 1));

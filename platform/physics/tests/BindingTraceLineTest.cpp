@@ -61,7 +61,13 @@ TEST_F(BindingTraceLine, FreeOrBlocked) {
     const char* what;
   } cases[] = {
       {{0, 0, 0}, {4, 0, 0}, 1, VisCollisionToolkit_cl::TRACE_ALL, true, 0, "short of everything"},
-      {{0, 0, 0}, {20, 0, 0}, 0, VisCollisionToolkit_cl::TRACE_ALL, false, 9.5f, "entity not traced: the wall"},
+      {{0, 0, 0},
+       {20, 0, 0},
+       0,
+       VisCollisionToolkit_cl::TRACE_ALL,
+       false,
+       9.5f,
+       "entity not traced: the wall"},
       {{0, 0, 0}, {20, 0, 0}, 1, VisCollisionToolkit_cl::TRACE_ALL, false, 4.5f, "entity first"},
       {{0, 0, 0}, {20, 0, 0}, 1, VisCollisionToolkit_cl::TRACE_STATIC_GEOMETRY, false, 9.5f, "geometry only"},
       {{0, 0, 0}, {20, 0, 0}, 1, VisCollisionToolkit_cl::TRACE_ENTITIES, false, 4.5f, "entities only"},

@@ -97,7 +97,9 @@ TEST_F(KitAction, AttachAndDetachBodies) {
   struct Group : hkpAction {
     std::vector<hkpEntity*> bodies;
     void applyAction(const hkStepInfo&) override {}
-    void getEntities(std::vector<hkpEntity*>& out) override { out.insert(out.end(), bodies.begin(), bodies.end()); }
+    void getEntities(std::vector<hkpEntity*>& out) override {
+      out.insert(out.end(), bodies.begin(), bodies.end());
+    }
     void entityRemovedCallback(hkpEntity* e) override {
       std::erase(bodies, e);
       getWorld()->detachActionFromEntity(this, e);
@@ -123,8 +125,10 @@ TEST_F(KitAction, AttachAndDetachBodies) {
 // A fixed constraint keeps the pose of B relative to A, also when A is
 // pushed; removing a body removes the constraint.
 TEST_F(KitAction, FixedConstraintKeepsRelativePose) {
-  hkpRigidBody* parent = addBox(hkVector4(0, 0, 0), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, 0, 10);
-  hkpRigidBody* child = addBox(hkVector4(2, 0, 1), hkVector4(0.3f, 0.3f, 0.3f), hkpMotion::MOTION_DYNAMIC, 0, 1);
+  hkpRigidBody* parent =
+      addBox(hkVector4(0, 0, 0), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, 0, 10);
+  hkpRigidBody* child =
+      addBox(hkVector4(2, 0, 1), hkVector4(0.3f, 0.3f, 0.3f), hkpMotion::MOTION_DYNAMIC, 0, 1);
   parent->setGravityFactor(0);
   child->setGravityFactor(0);
   auto* data = new hkpFixedConstraintData;

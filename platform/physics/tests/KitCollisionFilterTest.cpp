@@ -13,9 +13,10 @@ namespace {
 // game's own table of "collides with none of", written independently.
 hkpGroupFilter gameFilter() {
   hkpGroupFilter f;
-  const int pairs[][2] = {{12, 14}, {12, 12}, {14, 14}, {14, 15}, {15, 15}, {15, 13}, {15, 16}, {15, 23}, {18, 12},
-                          {18, 14}, {18, 13}, {18, 15}, {18, 16}, {18, 17}, {18, 19}, {18, 23}, {19, 14}, {19, 15},
-                          {19, 16}, {19, 19}, {2, 19},  {16, 16}, {23, 13}, {23, 23}, {23, 16}};
+  const int pairs[][2] = {{12, 14}, {12, 12}, {14, 14}, {14, 15}, {15, 15}, {15, 13}, {15, 16},
+                          {15, 23}, {18, 12}, {18, 14}, {18, 13}, {18, 15}, {18, 16}, {18, 17},
+                          {18, 19}, {18, 23}, {19, 14}, {19, 15}, {19, 16}, {19, 19}, {2, 19},
+                          {16, 16}, {23, 13}, {23, 23}, {23, 16}};
   for (const auto& p : pairs)
     f.disableCollisionsBetween(p[0], p[1]);
   for (int i = 1; i <= 31; ++i) {
@@ -84,8 +85,9 @@ TEST_F(KitCollisionFilter, GameMatrixThroughBulletContacts) {
     for (const auto& [upper, unused2] : collidesWithNoneOf()) {
       const float x = float(cell % 20) * 6.0f, y = float(cell / 20) * 6.0f;
       addBox(hkVector4(x, y, 0), hkVector4(1, 1, 0.45f), hkpMotion::MOTION_FIXED, lower);
-      cases.push_back({lower, upper, addBox(hkVector4(x, y, 1.5f), hkVector4(0.4f, 0.4f, 0.4f),
-                                            hkpMotion::MOTION_DYNAMIC, upper)});
+      cases.push_back(
+          {lower, upper,
+           addBox(hkVector4(x, y, 1.5f), hkVector4(0.4f, 0.4f, 0.4f), hkpMotion::MOTION_DYNAMIC, upper)});
       ++cell;
     }
   }
@@ -105,7 +107,8 @@ TEST(KitGroupFilter, SystemGroupRule) {
     const char* what;
   } cases[] = {
       {hkpGroupFilter::calcFilterInfo(1), hkpGroupFilter::calcFilterInfo(1), true, "no system group"},
-      {hkpGroupFilter::calcFilterInfo(1, 7), hkpGroupFilter::calcFilterInfo(1, 7), false, "same group, default ids"},
+      {hkpGroupFilter::calcFilterInfo(1, 7), hkpGroupFilter::calcFilterInfo(1, 7), false,
+       "same group, default ids"},
       {hkpGroupFilter::calcFilterInfo(1, 7), hkpGroupFilter::calcFilterInfo(1, 8), true, "different groups"},
       {hkpGroupFilter::calcFilterInfo(1, 7, 1, 0), hkpGroupFilter::calcFilterInfo(1, 7, 2, 1), false,
        "b ignores a's id"},

@@ -53,7 +53,8 @@ protected:
 
   // Adds a body with the given shape (the body keeps the shape).
   hkpRigidBody* addBody(hkpShape* shape, const hkVector4& position,
-                        hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0, float mass = 1.0f) {
+                        hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0,
+                        float mass = 1.0f) {
     hkpRigidBodyCinfo ci;
     ci.m_shape = shape;
     ci.m_position = position;
@@ -67,7 +68,8 @@ protected:
     return body;
   }
   hkpRigidBody* addBox(const hkVector4& position, const hkVector4& halfExtents,
-                       hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0, float mass = 1.0f) {
+                       hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0,
+                       float mass = 1.0f) {
     return addBody(new hkpBoxShape(halfExtents), position, motion, layer, mass);
   }
   hkpRigidBody* addSphere(const hkVector4& position, float radius,

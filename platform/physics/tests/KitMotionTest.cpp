@@ -194,7 +194,8 @@ TEST_F(KitMotion, GravityFactor) {
 // Motion type changes on a live body; a fixed body has mass 0, a body made
 // dynamic again falls with the mass it had.
 TEST_F(KitMotion, MotionTypeOnLiveBody) {
-  hkpRigidBody* b = addBox(hkVector4(0, 0, 10), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, 0, 250.0f);
+  hkpRigidBody* b =
+      addBox(hkVector4(0, 0, 10), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, 0, 250.0f);
   step(10);
   b->setMotionType(hkpMotion::MOTION_FIXED);
   EXPECT_EQ(b->getMass(), 0.0f);

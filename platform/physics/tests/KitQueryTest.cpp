@@ -30,15 +30,18 @@ protected:
     f.disableCollisionsBetween(Query, Hidden);
     m_world->setCollisionFilter(f);
     std::vector<hkVector4> v = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
-    ground = addBody(new hkpTriangleMeshShape(v, {0, 1, 2, 0, 2, 3}), hkVector4(), hkpMotion::MOTION_FIXED, Ground);
+    ground = addBody(new hkpTriangleMeshShape(v, {0, 1, 2, 0, 2, 3}), hkVector4(), hkpMotion::MOTION_FIXED,
+                     Ground);
     for (int i = 0; i < 3; ++i)
-      crates.push_back(addBox(hkVector4(3.0f * i, 0, 1), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, Crates));
+      crates.push_back(
+          addBox(hkVector4(3.0f * i, 0, 1), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, Crates));
     hidden = addBox(hkVector4(9, 0, 1), hkVector4(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, Hidden);
   }
 
   hkpShapePhantom* addSpherePhantom(const hkVector4& at, float radius, hkUint32 info, bool caching = false) {
     auto* shape = new hkpSphereShape(radius);
-    hkpShapePhantom* p = caching ? static_cast<hkpShapePhantom*>(new hkpCachingShapePhantom(shape, hkTransform(hkQuaternion(), at), info))
+    hkpShapePhantom* p = caching ? static_cast<hkpShapePhantom*>(new hkpCachingShapePhantom(
+                                       shape, hkTransform(hkQuaternion(), at), info))
                                  : new hkpSimpleShapePhantom(shape, hkTransform(hkQuaternion(), at), info);
     shape->removeReference();
     m_world->addPhantom(p);
@@ -76,7 +79,8 @@ TEST_F(KitQuery, PhantomPenetrations) {
       {{20, 20, 5}, 1.0f, Query, {}, false, "nothing there"},
   };
   for (const Case& c : cases) {
-    hkpShapePhantom* phantom = addSpherePhantom(hkVector4(), c.radius, hkpGroupFilter::calcFilterInfo(c.layer));
+    hkpShapePhantom* phantom =
+        addSpherePhantom(hkVector4(), c.radius, hkpGroupFilter::calcFilterInfo(c.layer));
     phantom->setPosition(c.at);
     hkpAllCdBodyPairCollector collector;
     phantom->getPenetrations(collector);
@@ -101,8 +105,9 @@ TEST_F(KitQuery, EachBodyOnce) {
   for (bool caching : {false, true}) {
     auto* shape = new hkpBoxShape(hkVector4(2, 2, 0.25f));
     const hkTransform at(hkQuaternion(), hkVector4(0, 0, 0.2f));
-    hkpShapePhantom* phantom = caching ? static_cast<hkpShapePhantom*>(new hkpCachingShapePhantom(shape, at, 0))
-                                       : new hkpSimpleShapePhantom(shape, at, 0);
+    hkpShapePhantom* phantom = caching
+                                   ? static_cast<hkpShapePhantom*>(new hkpCachingShapePhantom(shape, at, 0))
+                                   : new hkpSimpleShapePhantom(shape, at, 0);
     shape->removeReference();
     m_world->addPhantom(phantom);
     hkpAllCdBodyPairCollector collector;
@@ -122,7 +127,8 @@ TEST_F(KitQuery, ClosestPointsSortedByDistance) {
   // Crate 0 spans x -0.55..0.55 (with its rounding); the sphere at x = 2.05
   // with radius 1.45 reaches x = 0.6: 0.05 short of crate 0. It penetrates
   // crate 1 (x 2.45..3.55) by 1.05.
-  hkpShapePhantom* phantom = addSpherePhantom(hkVector4(2.05f, 0, 1), 1.45f, hkpGroupFilter::calcFilterInfo(Query));
+  hkpShapePhantom* phantom =
+      addSpherePhantom(hkVector4(2.05f, 0, 1), 1.45f, hkpGroupFilter::calcFilterInfo(Query));
   hkpAllCdPointCollector collector;
   phantom->getClosestPoints(collector);
   collector.sortHits();
@@ -142,7 +148,8 @@ TEST_F(KitQuery, ClosestPointsSortedByDistance) {
   }
   EXPECT_TRUE(sawCrate0);
   for (std::size_t i = 1; i < collector.getHits().size(); ++i)
-    EXPECT_LE(collector.getHits()[i - 1].m_contact.getDistance(), collector.getHits()[i].m_contact.getDistance());
+    EXPECT_LE(collector.getHits()[i - 1].m_contact.getDistance(),
+              collector.getHits()[i].m_contact.getDistance());
 }
 
 TEST_F(KitQuery, PhantomOutsideAWorldFindsNothing) {

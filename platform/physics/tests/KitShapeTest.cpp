@@ -26,11 +26,21 @@ TEST_F(KitShape, BadInputGivesEmptyShapes) {
       {[] { return new hkpSphereShape(1e30f); }, "sphere beyond any world"},
       {[] { return new hkpBoxShape(hkVector4(1, 1, 1), -0.1f); }, "negative convex radius"},
       {[] { return new hkpCapsuleShape(hkVector4(), hkVector4(0, 0, 1), -0.5f); }, "negative capsule radius"},
-      {[] { return new hkpCylinderShape(hkVector4(1, 1, 1), hkVector4(1, 1, 1), 0.5f); }, "cylinder without length"},
+      {[] { return new hkpCylinderShape(hkVector4(1, 1, 1), hkVector4(1, 1, 1), 0.5f); },
+       "cylinder without length"},
       {[] { return new hkpConvexVerticesShape({}); }, "no vertices"},
-      {[&] { return new hkpConvexVerticesShape({{0, 0, 0}, {nan, 0, 0}}); }, "vertex not a number"},
-      {[] { return new hkpTriangleMeshShape({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2}); }, "index beyond the vertices"},
-      {[] { return new hkpTriangleMeshShape({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}); }, "no area"},
+      {[&] {
+         return new hkpConvexVerticesShape({{0, 0, 0}, {nan, 0, 0}});
+       },
+       "vertex not a number"},
+      {[] {
+         return new hkpTriangleMeshShape({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2});
+       },
+       "index beyond the vertices"},
+      {[] {
+         return new hkpTriangleMeshShape({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2});
+       },
+       "no area"},
       {[] { return new hkpTriangleMeshShape({}, {}); }, "empty mesh"},
   };
   for (const Case& c : cases) {
