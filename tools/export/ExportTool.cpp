@@ -25,10 +25,11 @@
 
 namespace {
 int usage(const char* problem) {
-  std::fprintf(stderr,
-               "torvalen-export: %s\n"
-               "usage: torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME\n",
-               problem);
+  std::fprintf(
+      stderr,
+      "torvalen-export: %s\n"
+      "usage: torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME\n",
+      problem);
   return 2;
 }
 
@@ -88,13 +89,14 @@ int main(int argc, char** argv) {
   Vision::Editor.SetInEditor(true);
   VSceneXmlSource xml;
   if (!xml.LoadFile(source.c_str())) {
-    std::fprintf(stderr, "torvalen-export: %s: %d problem(s); nothing written\n", source.c_str(), xml.GetErrorCount());
+    std::fprintf(stderr, "torvalen-export: %s: %d problem(s); nothing written\n", source.c_str(),
+                 xml.GetErrorCount());
     return finish(1);
   }
   const char* expected = xml.IsPrefab() ? ".vprefab" : ".vscene";
   if (!endsWith(name, expected)) {
-    std::fprintf(stderr, "torvalen-export: %s is a %s source: its output name must end in %s\n", source.c_str(),
-                 xml.IsPrefab() ? "prefab" : "scene", expected);
+    std::fprintf(stderr, "torvalen-export: %s is a %s source: its output name must end in %s\n",
+                 source.c_str(), xml.IsPrefab() ? "prefab" : "scene", expected);
     return finish(1);
   }
   VSceneExporter exporter;

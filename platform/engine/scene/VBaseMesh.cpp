@@ -73,8 +73,8 @@ struct Builder {
 };
 } // namespace
 
-bool VBaseMesh::SetData(std::vector<hkvVec3> positions, std::vector<hkvVec3> normals, std::vector<hkvVec2> texCoords,
-                        std::vector<std::uint32_t> indices) {
+bool VBaseMesh::SetData(std::vector<hkvVec3> positions, std::vector<hkvVec3> normals,
+                        std::vector<hkvVec2> texCoords, std::vector<std::uint32_t> indices) {
   std::size_t n = positions.size();
   if ((!normals.empty() && normals.size() != n) || (!texCoords.empty() && texCoords.size() != n) ||
       indices.size() % 3 != 0)
@@ -233,8 +233,9 @@ void VBaseMesh::CreateBox(const hkvVec3& size) {
   hkvVec3 h = size * 0.5f;
   // Each face: normal n and axes u, v with u x v = n.
   const hkvVec3 faces[6][3] = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   auto scale = [&](const hkvVec3& a) { return hkvVec3(a.x * h.x, a.y * h.y, a.z * h.z); };
   for (const auto& f : faces) {
@@ -298,7 +299,8 @@ void VBaseMesh::CreateSphere(float radius, int segments, int rings) {
       float phi = 2.0f * hkvMath::pi * static_cast<float>(s) / static_cast<float>(segments);
       hkvVec3 n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
       b.add(n * radius, n,
-            hkvVec2(static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)));
+            hkvVec2(static_cast<float>(s) / static_cast<float>(segments),
+                    static_cast<float>(r) / static_cast<float>(rings)));
     }
   }
   for (int r = 0; r < rings; ++r) {
@@ -352,7 +354,8 @@ bool VBaseMesh::CreateFromPrimitiveDescription(const char* description, VString&
   else if (kind == "sphere" && n.size() >= 1 && n.size() <= 3)
     CreateSphere(n[0], n.size() >= 2 ? count(n[1]) : 16, n.size() == 3 ? count(n[2]) : 8);
   else {
-    error.Format("'%s' is not a known primitive (#box sx sy sz, #cylinder r h [segments], #sphere r [segments [rings]])",
+    error.Format("'%s' is not a known primitive (#box sx sy sz, #cylinder r h [segments], #sphere r "
+                 "[segments [rings]])",
                  description);
     return false;
   }

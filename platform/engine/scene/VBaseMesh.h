@@ -13,7 +13,7 @@
 // from the front), and the bounding box of the positions. Built from a
 // Wavefront OBJ file or as one of the engine's primitives; physics builds
 // collision shapes from it and the renderer uploads it. Units are metres,
-// z is up.
+// z is up; texture coordinate (0, 0) is the top-left corner of the image.
 //
 // Primitive descriptions (the name a primitive mesh is known by):
 //   "#box sx sy sz"                      centred box with these edge lengths

@@ -12,7 +12,8 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kChunkHeaderSize = 8;
 
 std::uint32_t readLE32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
 }
 void putLE32(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -117,7 +118,9 @@ const unsigned char* VChunkFile::GetChunkData() const {
   return m_chunkOpen ? m_data.data() + m_chunkStart : nullptr;
 }
 
-std::size_t VChunkFile::GetChunkSize() const { return m_chunkOpen ? m_chunkEnd - m_chunkStart : 0; }
+std::size_t VChunkFile::GetChunkSize() const {
+  return m_chunkOpen ? m_chunkEnd - m_chunkStart : 0;
+}
 
 std::size_t VChunkFile::Read(void* buffer, std::size_t size) {
   std::size_t n = std::min(size, GetRemainingChunkBytes());
@@ -138,7 +141,9 @@ bool VChunkFile::readExact(void* buffer, std::size_t size) {
   return true;
 }
 
-bool VChunkFile::ReadChar(std::uint8_t& v) { return readExact(&v, 1); }
+bool VChunkFile::ReadChar(std::uint8_t& v) {
+  return readExact(&v, 1);
+}
 
 bool VChunkFile::ReadDWord(std::uint32_t& v) {
   unsigned char b[4];
@@ -235,7 +240,9 @@ void VChunkFile::WriteDWord(std::uint32_t v) {
   Write(b, 4);
 }
 
-void VChunkFile::WriteInt(std::int32_t v) { WriteDWord(static_cast<std::uint32_t>(v)); }
+void VChunkFile::WriteInt(std::int32_t v) {
+  WriteDWord(static_cast<std::uint32_t>(v));
+}
 
 void VChunkFile::WriteFloat(float v) {
   std::uint32_t u;

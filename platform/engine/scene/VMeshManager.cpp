@@ -17,11 +17,14 @@ VMeshManager& VMeshManager::GlobalManager() {
 std::string VMeshManager::key(const char* name) {
   std::string k(name ? name : "");
   std::replace(k.begin(), k.end(), '\\', '/');
-  std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(k.begin(), k.end(), k.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return k;
 }
 
-bool VMeshManager::IsLoaded(const char* name) const { return m_meshes.count(key(name)) != 0; }
+bool VMeshManager::IsLoaded(const char* name) const {
+  return m_meshes.count(key(name)) != 0;
+}
 
 VDynamicMesh* VMeshManager::LoadDynamicMesh(const char* name) {
   if (!name || !*name)

@@ -14,7 +14,8 @@ namespace {
 std::string key(const char* name) {
   std::string k(name ? name : "");
   std::replace(k.begin(), k.end(), '\\', '/');
-  std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(k.begin(), k.end(), k.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return k;
 }
 } // namespace
@@ -24,9 +25,13 @@ VPrefabManager& VPrefabManager::GlobalManager() {
   return *manager;
 }
 
-bool VPrefabManager::Exists(const char* fileName) const { return Vision::File.Exists(fileName); }
+bool VPrefabManager::Exists(const char* fileName) const {
+  return Vision::File.Exists(fileName);
+}
 
-bool VPrefabManager::IsLoaded(const char* fileName) const { return m_prefabs.count(key(fileName)) != 0; }
+bool VPrefabManager::IsLoaded(const char* fileName) const {
+  return m_prefabs.count(key(fileName)) != 0;
+}
 
 VPrefab* VPrefabManager::LoadPrefab(const char* fileName) {
   if (!fileName || !*fileName)

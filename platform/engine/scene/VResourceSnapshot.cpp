@@ -25,7 +25,8 @@ constexpr std::uint32_t kBinaryVersion = 1;
 std::string normalized(const char* name) {
   std::string k(name ? name : "");
   std::replace(k.begin(), k.end(), '\\', '/');
-  std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(k.begin(), k.end(), k.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return k;
 }
 
@@ -113,8 +114,8 @@ void VResourceSnapshot::Reset() {
 }
 
 int VResourceSnapshot::GetProcessedCount() const {
-  return static_cast<int>(
-      std::count_if(m_entries.begin(), m_entries.end(), [](const VResourceSnapshotEntry& e) { return e.IsProcessed(); }));
+  return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                        [](const VResourceSnapshotEntry& e) { return e.IsProcessed(); }));
 }
 
 void VResourceSnapshot::ResetStatus() {
@@ -131,7 +132,8 @@ bool VResourceSnapshot::ProcessNextEntry() {
     bool ok = loadEntry(name.AsChar());
     if (!ok)
       Vision::Error.Warning("Resource '%s' could not be loaded", name.AsChar());
-    m_entries[i].m_iStatus = ok ? VResourceSnapshotEntry::STATUS_LOADED : VResourceSnapshotEntry::STATUS_FAILED;
+    m_entries[i].m_iStatus =
+        ok ? VResourceSnapshotEntry::STATUS_LOADED : VResourceSnapshotEntry::STATUS_FAILED;
     return true;
   }
   return false;
@@ -154,7 +156,8 @@ bool VResourceSnapshot::parseXml(const unsigned char* data, std::size_t size, co
   pugi::xml_document doc;
   pugi::xml_parse_result result = doc.load_buffer(data, size);
   if (!result) {
-    Vision::Error.Warning("Resource snapshot '%s': %s at byte %td", name, result.description(), result.offset);
+    Vision::Error.Warning("Resource snapshot '%s': %s at byte %td", name, result.description(),
+                          result.offset);
     return false;
   }
   pugi::xml_node root = doc.child("resourcesnapshot");

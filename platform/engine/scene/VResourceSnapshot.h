@@ -33,7 +33,9 @@ public:
   int GetUsageType() const { return m_iUsageType; }
   int GetResourceCount() const { return static_cast<int>(m_entries.size()); }
   VResourceSnapshotEntry& GetResourceEntry(int index) { return m_entries[static_cast<std::size_t>(index)]; }
-  const VResourceSnapshotEntry& GetResourceEntry(int index) const { return m_entries[static_cast<std::size_t>(index)]; }
+  const VResourceSnapshotEntry& GetResourceEntry(int index) const {
+    return m_entries[static_cast<std::size_t>(index)];
+  }
   // Index of the entry for the file, or -1.
   int FindEntry(const char* fileName) const;
   bool ContainsEntry(const char* fileName) const { return FindEntry(fileName) >= 0; }

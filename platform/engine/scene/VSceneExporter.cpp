@@ -60,7 +60,8 @@ bool VSceneExporter::ExportScene(const char* sceneName, const std::vector<VisObj
   }
   bool ok = writeFile(sceneName);
 
-  VisSceneExportDataObject_cl after(&Vision::Callbacks.OnAfterSceneExport, sceneName, ok ? "" : GetLastError());
+  VisSceneExportDataObject_cl after(&Vision::Callbacks.OnAfterSceneExport, sceneName,
+                                    ok ? "" : GetLastError());
   Vision::Callbacks.OnAfterSceneExport.TriggerCallbacks(&after);
   return ok;
 }

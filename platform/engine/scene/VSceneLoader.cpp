@@ -23,7 +23,9 @@ void VSceneLoader::status(int code, float percentage, const char* message) {
     app->OnLoadSceneStatus(code, percentage, message);
 }
 
-void VSceneLoader::UnloadScene() { Vision::GetSceneManager().UnloadScene(); }
+void VSceneLoader::UnloadScene() {
+  Vision::GetSceneManager().UnloadScene();
+}
 
 bool VSceneLoader::LoadScene(const char* fileName, int) {
   ClearError();
@@ -102,13 +104,15 @@ bool VSceneLoader::readCustomChunks() {
     VCustomSceneChunkDataObject data(&Vision::Callbacks.OnCustomChunkSerialization, *this, id);
     Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&data);
     if (!data.m_bProcessed)
-      Vision::Error.SystemMessage("Scene '%s': no handler for chunk '%s'", name.c_str(), chunkIdText(id).c_str());
+      Vision::Error.SystemMessage("Scene '%s': no handler for chunk '%s'", name.c_str(),
+                                  chunkIdText(id).c_str());
     if (HasError()) {
       Vision::Error.Warning("Scene '%s': chunk '%s' is damaged", name.c_str(), chunkIdText(id).c_str());
       ClearError();
     }
-    status(kStatusProgress, kObjectShare + (100.0f - kObjectShare) * static_cast<float>(GetFilePosition()) /
-                                               static_cast<float>(total),
+    status(kStatusProgress,
+           kObjectShare +
+               (100.0f - kObjectShare) * static_cast<float>(GetFilePosition()) / static_cast<float>(total),
            name.c_str());
   }
   return true;

@@ -119,7 +119,8 @@ struct VSceneXmlSource::Context {
     }
     VString why;
     if (!c->CanAttachToObject(owner, why)) {
-      error(node, std::string(className) + " cannot be attached to " + owner->GetTypeName() + ": " + why.AsChar());
+      error(node,
+            std::string(className) + " cannot be attached to " + owner->GetTypeName() + ": " + why.AsChar());
       return nullptr;
     }
     if (!owner->AddComponent(c)) {
@@ -130,9 +131,11 @@ struct VSceneXmlSource::Context {
   }
 
   void object(const pugi::xml_node& node, VisObject3D_cl* parent) {
-    static const char* const known[] = {"class", "key", "name", "uid", "position", "orientation", "mesh", "closed"};
+    static const char* const known[] = {"class",    "key",         "name", "uid",
+                                        "position", "orientation", "mesh", "closed"};
     for (pugi::xml_attribute a : node.attributes()) {
-      if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return std::strcmp(k, a.name()) == 0; }))
+      if (std::none_of(std::begin(known), std::end(known),
+                       [&](const char* k) { return std::strcmp(k, a.name()) == 0; }))
         error(node, std::string("unknown attribute '") + a.name() + "'");
     }
     const char* className = node.attribute("class").value();
@@ -169,15 +172,18 @@ struct VSceneXmlSource::Context {
     if (vector(node, "orientation", v))
       obj->SetLocalOrientation(v);
 
-    auto* entity = obj->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(obj.GetPtr())
-                                                                     : nullptr;
+    auto* entity = obj->IsOfType(VisBaseEntity_cl::GetClassTypeId())
+                       ? static_cast<VisBaseEntity_cl*>(obj.GetPtr())
+                       : nullptr;
     auto* staticMesh = obj->IsOfType(VisStaticMeshInstance_cl::GetClassTypeId())
                            ? static_cast<VisStaticMeshInstance_cl*>(obj.GetPtr())
                            : nullptr;
-    auto* path = obj->IsOfType(VisPath_cl::GetClassTypeId()) ? static_cast<VisPath_cl*>(obj.GetPtr()) : nullptr;
+    auto* path =
+        obj->IsOfType(VisPath_cl::GetClassTypeId()) ? static_cast<VisPath_cl*>(obj.GetPtr()) : nullptr;
     if (pugi::xml_attribute mesh = node.attribute("mesh")) {
-      bool ok = entity ? entity->SetMeshFile(mesh.value())
-                       : staticMesh ? staticMesh->SetMeshFile(mesh.value()) : false;
+      bool ok = entity       ? entity->SetMeshFile(mesh.value())
+                : staticMesh ? staticMesh->SetMeshFile(mesh.value())
+                             : false;
       if (!entity && !staticMesh)
         error(node, std::string(className) + " has no mesh");
       else if (!ok)

@@ -19,7 +19,8 @@ hkvVec3 catmullRom(const hkvVec3& p0, const hkvVec3& p1, const hkvVec3& p2, cons
          0.5f;
 }
 
-hkvVec3 catmullRomTangent(const hkvVec3& p0, const hkvVec3& p1, const hkvVec3& p2, const hkvVec3& p3, float t) {
+hkvVec3 catmullRomTangent(const hkvVec3& p0, const hkvVec3& p1, const hkvVec3& p2, const hkvVec3& p3,
+                          float t) {
   return ((p2 - p0) + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (2.0f * t) +
           (p1 * 3.0f - p0 - p2 * 3.0f + p3) * (3.0f * t * t)) *
          0.5f;

@@ -7,7 +7,8 @@
 class VisSceneLoadedDataObject_cl : public IVisCallbackDataObject_cl {
 public:
   VisSceneLoadedDataObject_cl(VisCallback_cl* sender, const char* sceneFileName)
-      : IVisCallbackDataObject_cl(sender), m_sSceneFileName(sceneFileName), m_szSceneFileName(m_sSceneFileName.AsChar()) {}
+      : IVisCallbackDataObject_cl(sender), m_sSceneFileName(sceneFileName),
+        m_szSceneFileName(m_sSceneFileName.AsChar()) {}
 
   VString m_sSceneFileName;
   const char* m_szSceneFileName;

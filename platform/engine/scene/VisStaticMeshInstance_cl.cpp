@@ -16,7 +16,9 @@ constexpr std::uint8_t kArchiveVersion = 1;
 VisStaticMeshInstance_cl::VisStaticMeshInstance_cl() = default;
 VisStaticMeshInstance_cl::~VisStaticMeshInstance_cl() = default;
 
-void VisStaticMeshInstance_cl::SetMesh(VBaseMesh* mesh) { m_spMesh = mesh; }
+void VisStaticMeshInstance_cl::SetMesh(VBaseMesh* mesh) {
+  m_spMesh = mesh;
+}
 
 bool VisStaticMeshInstance_cl::SetMeshFile(const char* name) {
   VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh(name);

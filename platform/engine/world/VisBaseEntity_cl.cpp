@@ -47,7 +47,9 @@ void VisBaseEntity_cl::releaseParts() {
   VisObject3D_cl::releaseParts();
 }
 
-void VisBaseEntity_cl::SetMesh(VDynamicMesh* mesh) { m_spMesh = mesh; }
+void VisBaseEntity_cl::SetMesh(VDynamicMesh* mesh) {
+  m_spMesh = mesh;
+}
 
 bool VisBaseEntity_cl::SetMeshFile(const char* name) {
   if (!name || !*name) {

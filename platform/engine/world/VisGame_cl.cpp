@@ -26,7 +26,8 @@ void DeInitWorld() {
 VisGame_cl::VisGame_cl() = default;
 VisGame_cl::~VisGame_cl() = default;
 
-VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3& position, const char* variables) {
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3& position,
+                                           const char* variables) {
   VType* type = Vision::GetTypeManager()->findType(className);
   if (!type) {
     Vision::Error.Warning("CreateEntity: unknown class '%s'", className ? className : "");
@@ -50,11 +51,13 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3&
 }
 
 VisBaseEntity_cl* VisGame_cl::GetEntity(int slot) const {
-  return slot >= 0 && slot < GetEntityListSize() ? m_entities[static_cast<std::size_t>(slot)].GetPtr() : nullptr;
+  return slot >= 0 && slot < GetEntityListSize() ? m_entities[static_cast<std::size_t>(slot)].GetPtr()
+                                                 : nullptr;
 }
 
 int VisGame_cl::CountEntities() const {
-  return static_cast<int>(std::count_if(m_entities.begin(), m_entities.end(), [](const auto& e) { return e; }));
+  return static_cast<int>(
+      std::count_if(m_entities.begin(), m_entities.end(), [](const auto& e) { return e; }));
 }
 
 namespace {
@@ -95,13 +98,14 @@ VisBaseEntity_cl* VisGame_cl::SearchEntityByName(const char* name) const {
 }
 
 VisObject3D_cl* VisGame_cl::GetSceneObject(int index) const {
-  return index >= 0 && index < GetSceneObjectCount() ? m_sceneObjects[static_cast<std::size_t>(index)].GetPtr()
-                                                      : nullptr;
+  return index >= 0 && index < GetSceneObjectCount()
+             ? m_sceneObjects[static_cast<std::size_t>(index)].GetPtr()
+             : nullptr;
 }
 
 VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int index) const {
   return index >= 0 && index < GetStaticMeshInstanceCount() ? m_staticMeshes[static_cast<std::size_t>(index)]
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 VisPath_cl* VisGame_cl::SearchPath(const char* key) const {
@@ -146,7 +150,8 @@ void VisGame_cl::registerSceneObject(VisObject3D_cl* object) {
 void VisGame_cl::unregisterSceneObject(VisObject3D_cl* object) {
   if (!object || object->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
     return;
-  m_staticMeshes.erase(std::remove(m_staticMeshes.begin(), m_staticMeshes.end(), object), m_staticMeshes.end());
+  m_staticMeshes.erase(std::remove(m_staticMeshes.begin(), m_staticMeshes.end(), object),
+                       m_staticMeshes.end());
   m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), object), m_paths.end());
   auto it = std::find_if(m_sceneObjects.begin(), m_sceneObjects.end(),
                          [&](const VSmartPtr<VisObject3D_cl>& o) { return o.GetPtr() == object; });

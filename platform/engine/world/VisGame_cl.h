@@ -37,7 +37,8 @@ public:
   // puts it into the entity list, places it, applies the variable string
   // ("name=value;name=value", see VisVariableList_cl) and calls its
   // InitFunction. An unknown or unsuitable class is a warning and gives null.
-  VisBaseEntity_cl* CreateEntity(const char* className, const hkvVec3& position, const char* variables = nullptr);
+  VisBaseEntity_cl* CreateEntity(const char* className, const hkvVec3& position,
+                                 const char* variables = nullptr);
 
   // Entity list.
   int GetEntityListSize() const { return static_cast<int>(m_entities.size()); }

@@ -96,7 +96,9 @@ void VisObject3D_cl::updateFromLocal(int flags, bool notify) {
   }
 }
 
-void VisObject3D_cl::SetPosition(const hkvVec3& position) { setWorld(&position, nullptr, nullptr, CHANGED_POSITION); }
+void VisObject3D_cl::SetPosition(const hkvVec3& position) {
+  setWorld(&position, nullptr, nullptr, CHANGED_POSITION);
+}
 
 void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
   hkvMat3 m;
@@ -137,7 +139,9 @@ void VisObject3D_cl::DisposeObject() {
   Vision::Game.unregisterSceneObject(this); // may delete this object: last
 }
 
-bool VisObject3D_cl::GetLocalBoundingBox(VBoundingBox&) const { return false; }
+bool VisObject3D_cl::GetLocalBoundingBox(VBoundingBox&) const {
+  return false;
+}
 
 bool VisObject3D_cl::GetWorldBoundingBox(VBoundingBox& box) const {
   VBoundingBox local;

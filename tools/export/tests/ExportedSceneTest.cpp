@@ -28,7 +28,8 @@ struct ExportedScene : ::testing::Test {
   }
   // Runs the tool beside the test program; returns its exit code.
   static int runTool(const std::string& args) {
-    std::string cmd = VisPluginManager_cl::getExecutableDirectory() + "torvalen-export " + args + " 2>/dev/null";
+    std::string cmd =
+        VisPluginManager_cl::getExecutableDirectory() + "torvalen-export " + args + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -38,9 +39,10 @@ struct ExportedScene : ::testing::Test {
 TEST_F(ExportedScene, TheBuildsExportLoadsBackWithChunksAndCallbacks) {
   VSceneLoader loader;
   ASSERT_TRUE(loader.LoadScene("levels/fixture.vscene")) << loader.GetLastError();
-  EXPECT_EQ(sceneTestEvents(), (std::vector<std::string>{"before load levels/fixture.vscene", "deserialized start",
-                                                          "deserialized turret", "chunk RAWC de ad be ef",
-                                                          "chunk STAT 2 8", "after load levels/fixture.vscene"}));
+  EXPECT_EQ(sceneTestEvents(),
+            (std::vector<std::string>{"before load levels/fixture.vscene", "deserialized start",
+                                      "deserialized turret", "chunk RAWC de ad be ef", "chunk STAT 2 8",
+                                      "after load levels/fixture.vscene"}));
   auto* start = static_cast<StTrackEntity*>(Vision::Game.SearchEntity("start"));
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->mLaps, 5);

@@ -9,8 +9,8 @@
 
 namespace {
 void expectNear(const hkvVec3& a, const hkvVec3& b, float eps = 1e-4f) {
-  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", "
-                                 << b.z << ")";
+  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                 << ", " << b.z << ")";
 }
 
 // Every triangle of a convex mesh around the origin faces away from it.
@@ -69,13 +69,12 @@ TEST(Meshes, BadPrimitiveDescriptionsAreRefused) {
 }
 
 TEST(Meshes, ObjFilesBecomeIndexedTriangles) {
-  const char obj[] =
-      "# a unit quad, counter-clockwise from above\n"
-      "o quad\n"
-      "v 0 0 0\nv 1 0 0\nv 1 1 0\r\nv 0 1 0\n"
-      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-      "usemtl stone\n"
-      "f -4/1 -3/2 -2/3 -1/4\n";
+  const char obj[] = "# a unit quad, counter-clockwise from above\n"
+                     "o quad\n"
+                     "v 0 0 0\nv 1 0 0\nv 1 1 0\r\nv 0 1 0\n"
+                     "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                     "usemtl stone\n"
+                     "f -4/1 -3/2 -2/3 -1/4\n";
   VBaseMesh mesh;
   VString error;
   ASSERT_TRUE(mesh.LoadObj(obj, sizeof obj - 1, error)) << error.AsChar();

@@ -6,8 +6,8 @@
 
 namespace {
 void expectNear(const hkvVec3& a, const hkvVec3& b, float eps) {
-  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", "
-                                 << b.z << ")";
+  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                 << ", " << b.z << ")";
 }
 
 // Paths live on the stack here (never referenced, so never released).

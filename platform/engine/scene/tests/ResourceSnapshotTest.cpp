@@ -40,7 +40,8 @@ TEST_F(SceneFixture, SnapshotsSaveAndLoadInBothForms) {
     EXPECT_EQ(back.GetResourceEntry(1).m_iSizeHint, 11264);
   }
   std::vector<unsigned char> text = readFile("levels/l1.vscene_data/vantelResources.xml");
-  EXPECT_NE(std::string(text.begin(), text.end()).find("<resource name=\"scripts/level1.lua\""), std::string::npos);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("<resource name=\"scripts/level1.lua\""),
+            std::string::npos);
 }
 
 TEST_F(SceneFixture, DamagedSnapshotFilesAreReportedAndChangeNothing) {
@@ -60,7 +61,13 @@ TEST_F(SceneFixture, DamagedSnapshotFilesAreReportedAndChangeNothing) {
       {"no name", bytes("<resourcesnapshot><resource size=\"2\"/></resourcesnapshot>")},
       {"truncated binary", std::vector<unsigned char>(binary.begin(), binary.end() - 3)},
       {"binary version", badVersion},
-      {"binary count", [&] { auto b = binary; b[8] = 0xff; b[9] = 0xff; return b; }()},
+      {"binary count",
+       [&] {
+         auto b = binary;
+         b[8] = 0xff;
+         b[9] = 0xff;
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

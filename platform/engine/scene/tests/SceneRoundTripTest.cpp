@@ -4,10 +4,10 @@
 
 #include "SceneTestSupport.h"
 #include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VPrefab.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/scene/VPrefabManager.h"
-#include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneLoader.h"
@@ -18,8 +18,8 @@
 
 namespace {
 void expectNear(const hkvVec3& a, const hkvVec3& b, float eps = 1e-4f) {
-  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", "
-                                 << b.z << ")";
+  EXPECT_TRUE(a.isEqual(b, eps)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                 << ", " << b.z << ")";
 }
 
 // Builds the fixture scene as the editor would and exports it.
@@ -30,15 +30,17 @@ void exportFixture(const char* sceneName) {
   ASSERT_EQ(source.GetObjects().size(), 5u);
   ASSERT_FALSE(source.IsPrefab());
   VSceneExporter exporter;
-  ASSERT_TRUE(exporter.ExportScene(sceneName, source.GetObjects(), source.GetChunks())) << exporter.GetLastError();
+  ASSERT_TRUE(exporter.ExportScene(sceneName, source.GetObjects(), source.GetChunks()))
+      << exporter.GetLastError();
   Vision::Editor.SetInEditor(false);
 }
 } // namespace
 
 TEST_F(SceneFixture, XmlSceneExportsAndLoadsBackIntoTheSameObjects) {
   exportFixture("levels/fixture.vscene");
-  EXPECT_EQ(sceneTestEvents(), (std::vector<std::string>{"init start", "init turret", "before export levels/fixture.vscene",
-                                                          "wrote STAT", "after export levels/fixture.vscene"}));
+  EXPECT_EQ(sceneTestEvents(),
+            (std::vector<std::string>{"init start", "init turret", "before export levels/fixture.vscene",
+                                      "wrote STAT", "after export levels/fixture.vscene"}));
   sceneTestEvents().clear();
 
   VSceneLoader loader;
@@ -46,9 +48,10 @@ TEST_F(SceneFixture, XmlSceneExportsAndLoadsBackIntoTheSameObjects) {
   // The editor's objects go first; entities start in their deserialisation
   // callbacks, before the chunks are read.
   EXPECT_EQ(sceneTestEvents(),
-            (std::vector<std::string>{"deinit start", "deinit turret", "status 256", "before load Levels\\FIXTURE.vscene",
-                                      "status 512", "deserialized start", "deserialized turret",
-                                      "chunk RAWC de ad be ef", "status 512", "chunk STAT 2 8", "status 512",
+            (std::vector<std::string>{"deinit start", "deinit turret", "status 256",
+                                      "before load Levels\\FIXTURE.vscene", "status 512",
+                                      "deserialized start", "deserialized turret", "chunk RAWC de ad be ef",
+                                      "status 512", "chunk STAT 2 8", "status 512",
                                       "after load Levels\\FIXTURE.vscene", "status 1024"}));
   EXPECT_TRUE(std::is_sorted(app->progress.begin(), app->progress.end()));
   EXPECT_GE(app->progress.front(), 0.0f);

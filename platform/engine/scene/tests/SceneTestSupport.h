@@ -80,8 +80,8 @@ struct SceneFixture : ::testing::Test {
   static std::string fixture(const char* name) { return std::string(SCENE_FIXTURE_DIR) + "/" + name; }
   void writeFile(const std::string& rel, const std::vector<unsigned char>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<unsigned char> readFile(const std::string& rel) {
     std::ifstream in(root / rel, std::ios::binary);

@@ -31,7 +31,9 @@ public:
   static void GtEntity_BuildVarList(VisVariableList_cl* vars) {
     vars->AddInt("mHealth", &GtEntity::mHealth, "100", "Health");
   }
-  void InitFunction() override { g_events.push_back(std::string("init ") + GetEntityKey() + " " + std::to_string(mHealth)); }
+  void InitFunction() override {
+    g_events.push_back(std::string("init ") + GetEntityKey() + " " + std::to_string(mHealth));
+  }
   void DeInitFunction() override {
     g_events.push_back(std::string("deinit ") + GetEntityKey());
     if (removeOnDeInit)
@@ -44,8 +46,8 @@ public:
       removeOnThink->Remove();
   }
   void MessageFunction(int id, intptr_t a, intptr_t b) override {
-    g_events.push_back(std::string("msg ") + GetEntityKey() + " " + std::to_string(id) + " " + std::to_string(a) +
-                       " " + std::to_string(b));
+    g_events.push_back(std::string("msg ") + GetEntityKey() + " " + std::to_string(id) + " " +
+                       std::to_string(a) + " " + std::to_string(b));
     VisBaseEntity_cl::MessageFunction(id, a, b);
   }
 };
@@ -129,8 +131,8 @@ TEST_F(GameFixture, RemovalsRequestedOnTheWayAreSafe) {
   GtEntity* a = create("a");
   GtEntity* b = create("b");
   GtEntity* c = create("c");
-  a->removeOnThink = a;      // removes itself while thinking
-  b->removeOnDeInit = c;     // its de-init removes another one
+  a->removeOnThink = a;  // removes itself while thinking
+  b->removeOnDeInit = c; // its de-init removes another one
   c->removeOnThink = b;
   g_events.clear();
   Vision::Game.RunThink(0.016f);
@@ -231,7 +233,8 @@ TEST_F(GameFixture, UpdatedEntitiesAreListedOnceUntilTheReset) {
   b->Remove();
   b->IncPosition(1, 0, 0);
   Vision::Game.ProcessMessageQueue();
-  EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{a})) << "freed entities leave the list";
+  EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{a}))
+      << "freed entities leave the list";
   Vision::Game.ResetUpdatedEntitiesList();
   EXPECT_TRUE(Vision::Game.GetUpdatedEntities().empty());
 }

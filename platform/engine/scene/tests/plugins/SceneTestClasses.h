@@ -7,9 +7,9 @@
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/VColorRef.h"
-#include "engine/world/VisVariableList_cl.h"
 #include "engine/world/IVObjectComponent.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisVariableList_cl.h"
 
 #define SCENE_TEST_API __attribute__((visibility("default")))
 

@@ -50,8 +50,12 @@ void StTrackEntity::StTrackEntity_BuildVarList(VisVariableList_cl* vars) {
   vars->AddColor("mColor", &StTrackEntity::mColor, "255/255/255/255", "Colour");
 }
 
-void StTrackEntity::InitFunction() { sceneTestEvents().push_back(std::string("init ") + GetEntityKey()); }
-void StTrackEntity::DeInitFunction() { sceneTestEvents().push_back(std::string("deinit ") + GetEntityKey()); }
+void StTrackEntity::InitFunction() {
+  sceneTestEvents().push_back(std::string("init ") + GetEntityKey());
+}
+void StTrackEntity::DeInitFunction() {
+  sceneTestEvents().push_back(std::string("deinit ") + GetEntityKey());
+}
 void StTrackEntity::OnDeserializationCallback() {
   sceneTestEvents().push_back(std::string("deserialized ") + GetEntityKey());
 }
@@ -89,9 +93,11 @@ void StChunkHandler::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   VisCallbackManager_cl& cb = Vision::Callbacks;
   auto& events = sceneTestEvents();
   if (data->m_pSender == &cb.OnBeforeSceneLoaded) {
-    events.push_back(std::string("before load ") + static_cast<VisSceneLoadedDataObject_cl*>(data)->m_szSceneFileName);
+    events.push_back(std::string("before load ") +
+                     static_cast<VisSceneLoadedDataObject_cl*>(data)->m_szSceneFileName);
   } else if (data->m_pSender == &cb.OnAfterSceneLoaded) {
-    events.push_back(std::string("after load ") + static_cast<VisSceneLoadedDataObject_cl*>(data)->m_szSceneFileName);
+    events.push_back(std::string("after load ") +
+                     static_cast<VisSceneLoadedDataObject_cl*>(data)->m_szSceneFileName);
   } else if (data->m_pSender == &cb.OnBeforeSceneExport) {
     events.push_back(std::string("before export ") +
                      static_cast<VisSceneExportDataObject_cl*>(data)->m_sSceneFileName.AsChar());
@@ -144,5 +150,9 @@ void StChunkHandler::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   }
 }
 
-extern "C" SCENE_TEST_API IVisPlugin_cl* GetEnginePlugin_SceneTestPlugin() { return &g_plugin; }
-extern "C" SCENE_TEST_API IVisPlugin_cl* GetEnginePlugin() { return &g_plugin; }
+extern "C" SCENE_TEST_API IVisPlugin_cl* GetEnginePlugin_SceneTestPlugin() {
+  return &g_plugin;
+}
+extern "C" SCENE_TEST_API IVisPlugin_cl* GetEnginePlugin() {
+  return &g_plugin;
+}
