@@ -3,7 +3,9 @@
 #include "online/internal/OnlineLog.h"
 #include "online/internal/OnlineService.h"
 
-const char* ISteamFriends::GetPersonaName() const { return m_service.persona().c_str(); }
+const char* ISteamFriends::GetPersonaName() const {
+  return m_service.persona().c_str();
+}
 
 const char* ISteamFriends::GetFriendPersonaName(CSteamID user) {
   std::string name;

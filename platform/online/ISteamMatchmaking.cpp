@@ -15,30 +15,32 @@ bool processAlive(std::int64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-std::string idText(CSteamID id) { return std::to_string(id.ConvertToUint64()); }
+std::string idText(CSteamID id) {
+  return std::to_string(id.ConvertToUint64());
+}
 
 } // namespace
 
 SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType, int maxMembers) {
   std::uint64_t owner = m_service.self().GetAccountNumber();
   std::int64_t pid = ::getpid();
-  return m_service.ask<LobbyCreated_t>(OnlineRequest::CreateLobby, [this, owner, pid, maxMembers](bool failed,
-                                                                                                   bool& ioFailure) {
-    LobbyCreated_t event;
-    if (maxMembers < 1 || maxMembers > 250) {
-      online::OnlineLog::write("a lobby of " + std::to_string(maxMembers) + " members cannot be created");
-      failed = true;
-    }
-    std::optional<std::uint64_t> lobby;
-    if (!failed)
-      lobby = m_service.hub().createLobby(owner, pid, maxMembers);
-    if (lobby) {
-      event.result = k_EResultOK;
-      event.lobby = CSteamID::Lobby(*lobby);
-    }
-    ioFailure = !lobby;
-    return event;
-  });
+  return m_service.ask<LobbyCreated_t>(
+      OnlineRequest::CreateLobby, [this, owner, pid, maxMembers](bool failed, bool& ioFailure) {
+        LobbyCreated_t event;
+        if (maxMembers < 1 || maxMembers > 250) {
+          online::OnlineLog::write("a lobby of " + std::to_string(maxMembers) + " members cannot be created");
+          failed = true;
+        }
+        std::optional<std::uint64_t> lobby;
+        if (!failed)
+          lobby = m_service.hub().createLobby(owner, pid, maxMembers);
+        if (lobby) {
+          event.result = k_EResultOK;
+          event.lobby = CSteamID::Lobby(*lobby);
+        }
+        ioFailure = !lobby;
+        return event;
+      });
 }
 
 SteamAPICall_t ISteamMatchmaking::RequestLobbyList() {
@@ -81,7 +83,8 @@ bool ISteamMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char
     return false;
   std::string k = key, v = value;
   if (k.empty() || k.size() > kMaxKeyLength || v.size() > kMaxValueLength) {
-    online::OnlineLog::write("lobby data: a key of 1 to 255 bytes and a value of at most 8192 bytes are needed");
+    online::OnlineLog::write(
+        "lobby data: a key of 1 to 255 bytes and a value of at most 8192 bytes are needed");
     return false;
   }
   online::HubDatabase& hub = m_service.hub();

@@ -13,7 +13,8 @@ class OnlineService;
 
 // Lobbies in the hub, seen by every process of the hub. A lobby belongs to
 // the process that created it: it disappears when its owner leaves it, shuts
-// down, or is found dead when lobbies are listed.
+// down, or is found dead when lobbies are listed. Lobbies the hub tool makes
+// belong to no process and stay until their owner leaves them.
 class ISteamMatchmaking {
 public:
   static constexpr std::size_t kMaxKeyLength = 255;

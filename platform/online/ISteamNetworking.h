@@ -20,7 +20,8 @@ public:
   bool SendP2PPacket(CSteamID user, const void* data, std::uint32_t size, EP2PSend sendType, int channel = 0);
   bool IsP2PPacketAvailable(std::uint32_t* size, int channel = 0);
   // False (and the packet stays) when it does not fit into `capacity`.
-  bool ReadP2PPacket(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* remote, int channel = 0);
+  bool ReadP2PPacket(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* remote,
+                     int channel = 0);
   bool AcceptP2PSessionWithUser(CSteamID user);
   bool CloseP2PSessionWithUser(CSteamID user);
 

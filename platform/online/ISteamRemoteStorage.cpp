@@ -24,6 +24,10 @@ std::int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
   return named(name) ? m_service.storage().size(name) : 0;
 }
 
-bool ISteamRemoteStorage::FileExists(const char* name) { return named(name) && m_service.storage().exists(name); }
+bool ISteamRemoteStorage::FileExists(const char* name) {
+  return named(name) && m_service.storage().exists(name);
+}
 
-bool ISteamRemoteStorage::FileDelete(const char* name) { return named(name) && m_service.storage().remove(name); }
+bool ISteamRemoteStorage::FileDelete(const char* name) {
+  return named(name) && m_service.storage().remove(name);
+}

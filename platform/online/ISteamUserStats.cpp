@@ -117,7 +117,8 @@ SteamAPICall_t ISteamUserStats::FindLeaderboard(const char* name) {
 }
 
 SteamAPICall_t ISteamUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t leaderboard,
-                                                           ELeaderboardDataRequest request, int start, int end) {
+                                                           ELeaderboardDataRequest request, int start,
+                                                           int end) {
   std::uint64_t self = m_service.self().GetAccountNumber();
   auto produce = [this, leaderboard, request, start, end, self](bool failed, bool& ioFailure) {
     LeaderboardScoresDownloaded_t event;
@@ -169,9 +170,9 @@ int ISteamUserStats::GetLeaderboardEntryCount(SteamLeaderboard_t leaderboard) {
   return std::max(m_service.hub().entryCount(leaderboard), 0);
 }
 
-SteamAPICall_t ISteamUserStats::UploadLeaderboardScore(SteamLeaderboard_t leaderboard, ELeaderboardUploadScoreMethod,
-                                                       std::int32_t score, const std::int32_t* details,
-                                                       int detailCount) {
+SteamAPICall_t ISteamUserStats::UploadLeaderboardScore(SteamLeaderboard_t leaderboard,
+                                                       ELeaderboardUploadScoreMethod, std::int32_t score,
+                                                       const std::int32_t* details, int detailCount) {
   if (detailCount < 0 || detailCount > 64 || (detailCount > 0 && !details)) {
     online::OnlineLog::write("leaderboards: an upload with " + std::to_string(detailCount) +
                              " details was refused (0 to 64 are allowed)");
@@ -193,4 +194,6 @@ SteamAPICall_t ISteamUserStats::UploadLeaderboardScore(SteamLeaderboard_t leader
       });
 }
 
-void ISteamUserStats::endPump() { m_downloads.clear(); }
+void ISteamUserStats::endPump() {
+  m_downloads.clear();
+}

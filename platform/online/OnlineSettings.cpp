@@ -58,9 +58,13 @@ void OnlineSettings::setUser(std::uint64_t accountNumber, const std::string& per
   state().persona = personaName;
 }
 
-void OnlineSettings::setEnabled(bool enabled) { state().enabled = enabled; }
+void OnlineSettings::setEnabled(bool enabled) {
+  state().enabled = enabled;
+}
 
-void OnlineSettings::setAnswerDelay(int pumps) { state().answerDelay = pumps < 0 ? 0 : pumps; }
+void OnlineSettings::setAnswerDelay(int pumps) {
+  state().answerDelay = pumps < 0 ? 0 : pumps;
+}
 
 void OnlineSettings::failNextRequests(OnlineRequest request, int count) {
   state().failures.at(static_cast<std::size_t>(request)) = count < 0 ? 0 : count;
@@ -70,7 +74,9 @@ void OnlineSettings::setMessageHook(std::function<void(const std::string&)> hook
   online::OnlineLog::setHook(std::move(hook));
 }
 
-void OnlineSettings::reset() { state() = State{}; }
+void OnlineSettings::reset() {
+  state() = State{};
+}
 
 std::string OnlineSettings::defaultHubFolder() {
   std::string data = env("XDG_DATA_HOME");
@@ -116,7 +122,9 @@ OnlineSettings::Resolved OnlineSettings::resolve() {
   return r;
 }
 
-int OnlineSettings::answerDelay() { return state().answerDelay; }
+int OnlineSettings::answerDelay() {
+  return state().answerDelay;
+}
 
 bool OnlineSettings::takeFailure(OnlineRequest request) {
   int& left = state().failures.at(static_cast<std::size_t>(request));

@@ -3,6 +3,10 @@
 #include <functional>
 #include <string>
 
+namespace online {
+class OnlineService;
+}
+
 // Requests whose answers can be made to fail (for tests).
 enum class OnlineRequest {
   Statistics,          // ISteamUserStats::RequestCurrentStats
@@ -42,7 +46,8 @@ public:
 
   static std::string defaultHubFolder();
 
-  // Used by the services themselves.
+private:
+  friend class online::OnlineService;
   struct Resolved {
     bool enabled = true;
     bool temporaryHub = false;

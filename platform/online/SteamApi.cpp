@@ -4,11 +4,17 @@
 
 using online::OnlineService;
 
-bool SteamAPI_Init() { return OnlineService::start(); }
+bool SteamAPI_Init() {
+  return OnlineService::start();
+}
 
-void SteamAPI_Shutdown() { OnlineService::stop(); }
+void SteamAPI_Shutdown() {
+  OnlineService::stop();
+}
 
-void SteamAPI_RunCallbacks() { OnlineService::runCallbacks(); }
+void SteamAPI_RunCallbacks() {
+  OnlineService::runCallbacks();
+}
 
 void SteamAPI_RegisterCallback(SteamCallbackBase* callback, int callbackId) {
   online::CallbackRegistry::instance().registerCallback(callback, callbackId);

@@ -5,8 +5,7 @@
 // request; owner->handler(event, ioFailure) runs once when it is answered.
 // ioFailure is true when the request failed as a whole. A second set()
 // replaces the pending wait; cancel() and the destructor drop it.
-template <class Owner, class Event>
-class SteamCallResult final : public SteamCallbackBase {
+template <class Owner, class Event> class SteamCallResult final : public SteamCallbackBase {
 public:
   using Handler = void (Owner::*)(Event*, bool ioFailure);
 

@@ -4,8 +4,7 @@
 // Calls owner->handler(event) for every event of type Event while registered
 // with SteamAPI_RegisterCallback(this, Event::kCallbackId). The destructor
 // unregisters it.
-template <class Owner, class Event>
-class SteamCallback final : public SteamCallbackBase {
+template <class Owner, class Event> class SteamCallback final : public SteamCallbackBase {
 public:
   using Handler = void (Owner::*)(Event*);
 

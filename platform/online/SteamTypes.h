@@ -24,7 +24,7 @@ enum ELeaderboardUploadScoreMethod {
 };
 
 enum ELeaderboardDataRequest {
-  k_ELeaderboardDataRequestGlobal = 0,          // global ranks first..last
+  k_ELeaderboardDataRequestGlobal = 0,           // global ranks first..last
   k_ELeaderboardDataRequestGlobalAroundUser = 1, // ranks relative to the user's own
   k_ELeaderboardDataRequestFriends = 2,          // the user and the user's friends
 };

@@ -14,7 +14,8 @@ class MessageBox {
 public:
   using Hook = std::function<void(MessageIcon icon, const std::string& caption, const std::string& text)>;
 
-  static void show(const std::string& caption, const std::string& text, MessageIcon icon = MessageIcon::Warning);
+  static void show(const std::string& caption, const std::string& text,
+                   MessageIcon icon = MessageIcon::Warning);
   static void setLogHook(Hook hook);
   static void setPresenter(Hook presenter);
 };

@@ -9,7 +9,9 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // "de_DE.UTF-8@euro" -> "de"; empty unless the language part is two letters.
 std::string twoLetters(const std::string& locale) {
@@ -39,7 +41,8 @@ std::string UserLanguage::isoCode(const Environment& e) {
   std::size_t start = 0;
   while (start <= e.language.size()) {
     std::size_t colon = e.language.find(':', start);
-    std::string code = twoLetters(e.language.substr(start, colon == std::string::npos ? colon : colon - start));
+    std::string code =
+        twoLetters(e.language.substr(start, colon == std::string::npos ? colon : colon - start));
     if (!code.empty())
       return code;
     if (colon == std::string::npos)

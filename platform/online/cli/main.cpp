@@ -107,8 +107,9 @@ void dumpStorage(const std::string& hubFolder, std::ostream& out) {
 
 int run(const std::string& hubFolder, const std::vector<std::string>& args) {
   const std::string& command = args[0];
-  static const std::vector<std::string> kCommands = {"init",  "user", "friends", "board",  "remove-board", "score",
-                                                     "stat",  "achievement", "lobby", "invite", "dump"};
+  static const std::vector<std::string> kCommands = {"init",         "user",   "friends", "board",
+                                                     "remove-board", "score",  "stat",    "achievement",
+                                                     "lobby",        "invite", "dump"};
   if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end())
     return usage("unknown command \"" + command + "\"");
   std::error_code ec;

@@ -175,11 +175,17 @@ std::unique_ptr<HubDatabase> HubDatabase::open(const std::string& file, std::str
 
 HubDatabase::HubDatabase(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {}
 
-HubDatabase::~HubDatabase() { sqlite3_close(m_db); }
+HubDatabase::~HubDatabase() {
+  sqlite3_close(m_db);
+}
 
-bool HubDatabase::exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool HubDatabase::exec(const char* sql) {
+  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-bool HubDatabase::begin() { return exec("BEGIN IMMEDIATE"); }
+bool HubDatabase::begin() {
+  return exec("BEGIN IMMEDIATE");
+}
 
 bool HubDatabase::commit() {
   if (exec("COMMIT"))
@@ -188,7 +194,9 @@ bool HubDatabase::commit() {
   return false;
 }
 
-void HubDatabase::rollback() { exec("ROLLBACK"); }
+void HubDatabase::rollback() {
+  exec("ROLLBACK");
+}
 
 void HubDatabase::report(const std::string& what) {
   std::string message = what + " (hub " + m_file + "): " + sqlite3_errmsg(m_db);
@@ -240,7 +248,8 @@ std::optional<HubDatabase::User> HubDatabase::user(std::uint64_t account) {
   bool ok = true;
   User u{account, q.text(0, &ok), q.integer(1) != 0};
   if (!ok)
-    OnlineLog::write("user " + std::to_string(account) + " has a persona name that is not text; it reads as empty");
+    OnlineLog::write("user " + std::to_string(account) +
+                     " has a persona name that is not text; it reads as empty");
   return u;
 }
 
@@ -329,8 +338,8 @@ std::optional<std::int32_t> HubDatabase::stat(std::uint64_t account, const std::
     return 0;
   std::int64_t v = q.integer(0);
   if (!fitsInt32(v)) {
-    OnlineLog::write("statistic " + name + " of user " + std::to_string(account) + " holds " + std::to_string(v) +
-                     ", which is out of range; it is not read");
+    OnlineLog::write("statistic " + name + " of user " + std::to_string(account) + " holds " +
+                     std::to_string(v) + ", which is out of range; it is not read");
     return std::nullopt;
   }
   return static_cast<std::int32_t>(v);
@@ -423,8 +432,8 @@ int HubDatabase::entryCount(std::uint64_t board) {
   return static_cast<int>(q.integer(0));
 }
 
-HubDatabase::UploadOutcome HubDatabase::uploadScore(std::uint64_t board, std::uint64_t account, std::int32_t score,
-                                                    bool keepBest) {
+HubDatabase::UploadOutcome HubDatabase::uploadScore(std::uint64_t board, std::uint64_t account,
+                                                    std::int32_t score, bool keepBest) {
   UploadOutcome outcome;
   if (!begin()) {
     report("cannot upload a score");
@@ -449,9 +458,10 @@ HubDatabase::UploadOutcome HubDatabase::uploadScore(std::uint64_t board, std::ui
   bool better = so == SqliteStatement::Step::Done || !keepBest ||
                 (descending ? score > old.integer(0) : score < old.integer(0));
   if (better) {
-    SqliteStatement w(m_db, "INSERT INTO leaderboard_entries(board, account, score, seq) "
-                            "VALUES(?1, ?2, ?3, (SELECT COALESCE(MAX(seq), 0) + 1 FROM leaderboard_entries)) "
-                            "ON CONFLICT(board, account) DO UPDATE SET score = excluded.score, seq = excluded.seq");
+    SqliteStatement w(m_db,
+                      "INSERT INTO leaderboard_entries(board, account, score, seq) "
+                      "VALUES(?1, ?2, ?3, (SELECT COALESCE(MAX(seq), 0) + 1 FROM leaderboard_entries)) "
+                      "ON CONFLICT(board, account) DO UPDATE SET score = excluded.score, seq = excluded.seq");
     if (!w.bind(1, toSql(board)).bind(2, toSql(account)).bind(3, std::int64_t{score}).run()) {
       report("cannot upload a score");
       rollback();
@@ -481,8 +491,8 @@ std::vector<HubDatabase::Entry> HubDatabase::readEntries(SqliteStatement& q) {
                        std::to_string(score) + ", which is out of range; it is skipped");
       continue;
     }
-    out.push_back({static_cast<std::uint64_t>(q.integer(0)), static_cast<int>(q.integer(2)),
-                   static_cast<int>(score)});
+    out.push_back(
+        {static_cast<std::uint64_t>(q.integer(0)), static_cast<int>(q.integer(2)), static_cast<int>(score)});
   }
   if (s == SqliteStatement::Step::Error)
     report("cannot read leaderboard entries");
@@ -520,7 +530,8 @@ std::vector<HubDatabase::Entry> HubDatabase::entriesOfFriends(std::uint64_t boar
 
 // ---- lobbies --------------------------------------------------------------------
 
-std::optional<std::uint64_t> HubDatabase::createLobby(std::uint64_t owner, std::int64_t ownerPid, int maxMembers) {
+std::optional<std::uint64_t> HubDatabase::createLobby(std::uint64_t owner, std::int64_t ownerPid,
+                                                      int maxMembers) {
   SqliteStatement q(m_db, "INSERT INTO lobbies(owner, owner_pid, max_members) VALUES(?1, ?2, ?3)");
   if (!q.bind(1, toSql(owner)).bind(2, ownerPid).bind(3, std::int64_t{maxMembers}).run()) {
     report("cannot create a lobby");
@@ -559,8 +570,10 @@ bool HubDatabase::removeLobby(std::uint64_t id) {
   return true;
 }
 
-bool HubDatabase::removeLobbiesOwnedBy(std::uint64_t owner) {
-  if (!SqliteStatement(m_db, "DELETE FROM lobbies WHERE owner = ?1").bind(1, toSql(owner)).run()) {
+bool HubDatabase::removeProcessLobbiesOf(std::uint64_t owner) {
+  if (!SqliteStatement(m_db, "DELETE FROM lobbies WHERE owner = ?1 AND owner_pid <> 0")
+           .bind(1, toSql(owner))
+           .run()) {
     report("cannot remove the lobbies of user " + std::to_string(owner));
     return false;
   }
@@ -587,7 +600,8 @@ std::optional<std::string> HubDatabase::lobbyData(std::uint64_t id, const std::s
   bool ok = true;
   std::string value = q.text(0, &ok);
   if (!ok)
-    OnlineLog::write("data \"" + key + "\" of lobby " + std::to_string(id) + " is not text; it reads as empty");
+    OnlineLog::write("data \"" + key + "\" of lobby " + std::to_string(id) +
+                     " is not text; it reads as empty");
   return value;
 }
 
@@ -616,8 +630,9 @@ std::vector<HubDatabase::Invitation> HubDatabase::takeInvitations(std::uint64_t 
     report("cannot take invitations");
     return out;
   }
-  SqliteStatement q(m_db, "SELECT i.lobby, i.from_account FROM invitations i JOIN lobbies l ON l.id = i.lobby "
-                          "WHERE i.to_account = ?1 ORDER BY i.id");
+  SqliteStatement q(m_db,
+                    "SELECT i.lobby, i.from_account FROM invitations i JOIN lobbies l ON l.id = i.lobby "
+                    "WHERE i.to_account = ?1 ORDER BY i.id");
   q.bind(1, toSql(to));
   SqliteStatement::Step s;
   while ((s = q.step()) == SqliteStatement::Step::Row)
@@ -678,7 +693,8 @@ void HubDatabase::dump(std::ostream& out) {
 
   out << "lobbies\n";
   for (const Lobby& l : lobbies()) {
-    out << "  " << l.id << " (" << CSteamID::Lobby(l.id).ConvertToUint64() << ") owner " << l.owner << " pid " << l.ownerPid << " max " << l.maxMembers << '\n';
+    out << "  " << l.id << " (" << CSteamID::Lobby(l.id).ConvertToUint64() << ") owner " << l.owner << " pid "
+        << l.ownerPid << " max " << l.maxMembers << '\n';
     SqliteStatement q(m_db, "SELECT key, value FROM lobby_data WHERE lobby = ?1 ORDER BY key");
     q.bind(1, toSql(l.id));
     while (q.step() == SqliteStatement::Step::Row)

@@ -96,7 +96,8 @@ public:
   std::optional<Lobby> lobby(std::uint64_t id);
   std::vector<Lobby> lobbies();
   bool removeLobby(std::uint64_t id);
-  bool removeLobbiesOwnedBy(std::uint64_t owner);
+  // Removes the owner's lobbies that a process owns (not the fixtures of the hub tool).
+  bool removeProcessLobbiesOf(std::uint64_t owner);
   bool setLobbyData(std::uint64_t id, const std::string& key, const std::string& value);
   std::optional<std::string> lobbyData(std::uint64_t id, const std::string& key);
 

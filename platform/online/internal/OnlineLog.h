@@ -5,7 +5,8 @@
 namespace online {
 
 // Messages of the online services: one line on stderr ("online: ...") and,
-// when set, the program's hook (its log). Any thread.
+// when set, the program's hook (its log). Any thread; messages (and the
+// hook calls) come one at a time.
 class OnlineLog {
 public:
   using Hook = std::function<void(const std::string&)>;

@@ -42,7 +42,8 @@ std::string makeTemporaryFolder(std::string& error) {
 } // namespace
 
 OnlineService::OnlineService()
-    : user(*this), friends(*this), userStats(*this), remoteStorage(*this), matchmaking(*this), networking(*this) {}
+    : user(*this), friends(*this), userStats(*this), remoteStorage(*this), matchmaking(*this),
+      networking(*this) {}
 
 OnlineService::~OnlineService() {
   leaveOwnLobbies();
@@ -119,8 +120,9 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
     return false;
   m_self = self;
 
-  bool ok = settings.persona.empty() ? m_hub->ensureUser(settings.account, "Player " + std::to_string(settings.account))
-                                     : m_hub->setPersona(settings.account, settings.persona);
+  bool ok = settings.persona.empty()
+                ? m_hub->ensureUser(settings.account, "Player " + std::to_string(settings.account))
+                : m_hub->setPersona(settings.account, settings.persona);
   auto record = m_hub->user(settings.account);
   if (!ok || !record) {
     error = "user " + std::to_string(settings.account) + " cannot be set up in the hub";
@@ -131,13 +133,15 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
   m_storage = RemoteStorageFolder::open(folder + "/storage/" + std::to_string(settings.account), error);
   if (!m_storage)
     return false;
-  leaveOwnLobbies(); // left behind by an earlier run of this user that did not shut down
+  // A user is online once per hub, so lobbies of this user that a process
+  // owns were left behind by an earlier run that did not shut down.
+  leaveOwnLobbies();
   return true;
 }
 
 void OnlineService::leaveOwnLobbies() {
   if (m_hub && m_self.IsValid())
-    m_hub->removeLobbiesOwnedBy(m_self.GetAccountNumber());
+    m_hub->removeProcessLobbiesOf(m_self.GetAccountNumber());
 }
 
 void OnlineService::stop() {

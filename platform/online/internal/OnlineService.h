@@ -43,8 +43,7 @@ public:
 
   // Queues a request; `produce(failed)` makes its event when its pump comes
   // (failed: an injected failure) and sets ioFailure when the request failed.
-  template <class Event, class Produce>
-  SteamAPICall_t ask(OnlineRequest kind, Produce produce) {
+  template <class Event, class Produce> SteamAPICall_t ask(OnlineRequest kind, Produce produce) {
     bool failed = OnlineSettings::takeFailure(kind);
     return m_requests.add(Event::kCallbackId, OnlineSettings::answerDelay(), [produce, failed]() {
       RequestQueue::Answer answer;

@@ -7,7 +7,8 @@ std::string P2PAddress::name(const std::string& hubKey, std::uint64_t user) {
   return "torvalen-online/" + hubKey + "/" + std::to_string(user);
 }
 
-std::optional<std::uint64_t> P2PAddress::parse(const std::string& hubKey, const char* name, std::size_t length) {
+std::optional<std::uint64_t> P2PAddress::parse(const std::string& hubKey, const char* name,
+                                               std::size_t length) {
   if (!name)
     return std::nullopt;
   std::string_view text(name, length);

@@ -25,7 +25,8 @@ std::vector<unsigned char> P2PDatagram::encode(int channel, const void* payload,
   return out;
 }
 
-std::optional<P2PDatagram::View> P2PDatagram::decode(const unsigned char* data, std::size_t size, std::string* why) {
+std::optional<P2PDatagram::View> P2PDatagram::decode(const unsigned char* data, std::size_t size,
+                                                     std::string* why) {
   if (!data || size < kHeaderSize)
     return reject(why, "shorter than a packet header");
   if (std::memcmp(data, kMagic, 4) != 0)

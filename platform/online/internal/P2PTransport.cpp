@@ -2,6 +2,7 @@
 #include "online/internal/OnlineLog.h"
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -21,11 +22,14 @@ socklen_t makeAddress(const std::string& name, sockaddr_un& address) {
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
-std::string idText(CSteamID id) { return std::to_string(id.ConvertToUint64()); }
+std::string idText(CSteamID id) {
+  return std::to_string(id.ConvertToUint64());
+}
 
 } // namespace
 
-std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self, std::string& error) {
+std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self,
+                                                 std::string& error) {
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("cannot open a local socket: ") + std::strerror(errno);
@@ -43,7 +47,9 @@ std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSte
   return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self));
 }
 
-P2PTransport::~P2PTransport() { ::close(m_fd); }
+P2PTransport::~P2PTransport() {
+  ::close(m_fd);
+}
 
 P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
   sockaddr_un address;
@@ -60,8 +66,8 @@ P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
       return SendResult::Busy;
     if (m_unreachable.insert(packet.to).second)
-      OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" + std::strerror(errno) +
-                       "); is it running on this hub?");
+      OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" +
+                       std::strerror(errno) + "); is it running on this hub?");
     return SendResult::Failed;
   }
 }
@@ -129,7 +135,8 @@ void P2PTransport::drainLocked() {
       continue;
     }
     if (static_cast<std::size_t>(n) > sizeof buffer - 1) {
-      OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) + " was dropped");
+      OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
+                       " was dropped");
       continue;
     }
     receiveOne(buffer, static_cast<std::size_t>(n), CSteamID(*sender));
@@ -171,7 +178,8 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
       return false;
   }
   if (m_outgoing.size() >= kMaxOutgoing) {
-    OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) + "; this one was not sent");
+    OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) +
+                     "; this one was not sent");
     return false;
   }
   m_outgoing.push_back(std::move(packet));
@@ -197,7 +205,8 @@ bool P2PTransport::available(std::uint32_t* size, int channel) {
   return true;
 }
 
-bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from, int channel) {
+bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from,
+                        int channel) {
   std::lock_guard lock(m_mutex);
   flushLocked();
   drainLocked();

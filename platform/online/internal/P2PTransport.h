@@ -20,7 +20,7 @@ namespace online {
 class P2PTransport {
 public:
   static constexpr std::size_t kMaxReady = 8192;     // received, readable packets
-  static constexpr std::size_t kMaxHeldPerUser = 64;  // packets waiting for a session to be accepted
+  static constexpr std::size_t kMaxHeldPerUser = 64; // packets waiting for a session to be accepted
   static constexpr std::size_t kMaxOutgoing = 4096;  // packets waiting for the receiver's queue
 
   // Binds the socket of `self`; fails when another process of this hub is that user.
@@ -54,7 +54,8 @@ private:
   };
   enum class SendResult { Sent, Busy, Failed };
 
-  P2PTransport(int fd, std::string hubKey, CSteamID self) : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self) {}
+  P2PTransport(int fd, std::string hubKey, CSteamID self)
+      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self) {}
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
   void drainLocked();

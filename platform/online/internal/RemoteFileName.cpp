@@ -29,7 +29,8 @@ bool RemoteFileName::isValid(std::string_view name, std::string* why) {
   std::size_t start = 0;
   while (true) {
     std::size_t end = name.find('/', start);
-    std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view part =
+        name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part.empty())
       return fail(why, "the name has an empty folder part");
     if (part.front() == '.')

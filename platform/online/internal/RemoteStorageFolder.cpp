@@ -23,7 +23,9 @@ std::string printable(std::string_view name) {
   return out;
 }
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+  return std::strerror(errno);
+}
 
 class FileDescriptor {
 public:
@@ -45,7 +47,8 @@ std::atomic<unsigned> gTempCounter{0};
 
 } // namespace
 
-std::unique_ptr<RemoteStorageFolder> RemoteStorageFolder::open(const std::string& folder, std::string& error) {
+std::unique_ptr<RemoteStorageFolder> RemoteStorageFolder::open(const std::string& folder,
+                                                               std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -56,7 +59,9 @@ std::unique_ptr<RemoteStorageFolder> RemoteStorageFolder::open(const std::string
   return std::unique_ptr<RemoteStorageFolder>(new RemoteStorageFolder(fd, folder));
 }
 
-RemoteStorageFolder::~RemoteStorageFolder() { ::close(m_root); }
+RemoteStorageFolder::~RemoteStorageFolder() {
+  ::close(m_root);
+}
 
 bool RemoteStorageFolder::checkName(std::string_view name, const char* action) const {
   std::string why;
@@ -98,8 +103,9 @@ bool RemoteStorageFolder::write(std::string_view name, const void* data, std::in
   if (!checkName(name, "write"))
     return false;
   if (size < 0 || size > kMaxFileSize || (size > 0 && !data)) {
-    OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": size " + std::to_string(size) +
-                     " is not between 0 and " + std::to_string(kMaxFileSize) + " bytes with data");
+    OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": size " +
+                     std::to_string(size) + " is not between 0 and " + std::to_string(kMaxFileSize) +
+                     " bytes with data");
     return false;
   }
   std::string leaf;
@@ -110,7 +116,8 @@ bool RemoteStorageFolder::write(std::string_view name, const void* data, std::in
   std::string temp = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTempCounter++);
   bool ok = false;
   {
-    FileDescriptor file(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(
+        ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) {
       OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": " + errnoText());
       return false;

@@ -4,7 +4,8 @@ namespace online {
 
 SteamAPICall_t RequestQueue::add(int callbackId, int delay, Producer producer) {
   SteamAPICall_t call = m_nextCall++;
-  m_pending.push_back({{call, callbackId, std::move(producer)}, m_pump + 1 + static_cast<std::uint64_t>(delay)});
+  m_pending.push_back(
+      {{call, callbackId, std::move(producer)}, m_pump + 1 + static_cast<std::uint64_t>(delay)});
   return call;
 }
 

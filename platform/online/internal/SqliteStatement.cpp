@@ -8,7 +8,9 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : m_db(db) {
     m_statement = nullptr;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+SqliteStatement::~SqliteStatement() {
+  sqlite3_finalize(m_statement);
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
   if (m_statement && sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
@@ -17,9 +19,8 @@ SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view value) {
-  if (m_statement &&
-      sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-          SQLITE_OK)
+  if (m_statement && sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8) != SQLITE_OK)
     m_bindFailed = true;
   return *this;
 }
@@ -42,7 +43,9 @@ bool SqliteStatement::run() {
   return s == Step::Done;
 }
 
-std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+std::int64_t SqliteStatement::integer(int column) const {
+  return sqlite3_column_int64(m_statement, column);
+}
 
 bool SqliteStatement::isInteger(int column) const {
   return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;

@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "os/Directory.h"
+#include "TempFolder.h"
 #include <fstream>
 #include <gtest/gtest.h>
 

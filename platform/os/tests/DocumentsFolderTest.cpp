@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "os/DocumentsFolder.h"
+#include "TempFolder.h"
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ TEST(DocumentsFolder, ReadsXdgDocumentsDirFromTheUserDirsFile) {
       {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", "~/My \"Docs\""},
       {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "~"},
       {"XDG_DOCUMENTS_DIR=\"$HOME/Docs/\"\n", "~/Docs"},
-      {"XDG_DOCUMENTS_DIR=\"docs\"\n", ""},           // relative: unusable
+      {"XDG_DOCUMENTS_DIR=\"docs\"\n", ""}, // relative: unusable
       {"XDG_DOCUMENTS_DIR=\"$HOMEdocs\"\n", ""},
-      {"XDG_DOCUMENTS_DIR=$HOME/Docs\n", ""},         // unquoted
-      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", ""},       // unterminated
+      {"XDG_DOCUMENTS_DIR=$HOME/Docs\n", ""},   // unquoted
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", ""}, // unterminated
       {"XDG_DOCUMENTS_DIR=\"a\"b\"\n", ""},
       {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
       {"", ""},

@@ -16,13 +16,19 @@ TEST(MessageBox, GoesToStderrThenTheLogThenThePresenter) {
   });
 
   testing::internal::CaptureStderr();
-  os::MessageBox::show("Couldn't init Steam API", "Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+  os::MessageBox::show("Couldn't init Steam API",
+                       "Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
   std::string err = testing::internal::GetCapturedStderr();
 
-  EXPECT_NE(err.find("warning: Couldn't init Steam API: Couldn't connect to the Steam API."), std::string::npos);
+  EXPECT_NE(err.find("warning: Couldn't init Steam API: Couldn't connect to the Steam API."),
+            std::string::npos);
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], "log Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
-  EXPECT_EQ(seen[1], "box Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+  EXPECT_EQ(
+      seen[0],
+      "log Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+  EXPECT_EQ(
+      seen[1],
+      "box Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
 
   os::MessageBox::setLogHook(nullptr);
   os::MessageBox::setPresenter(nullptr);

@@ -1,0 +1,51 @@
+#include "net/ClockSamples.h"
+
+namespace RakNet {
+
+void ClockSamples::add(Time sentAt, Time remoteTime, Time now) {
+  if (now < sentAt) {
+    return;
+  }
+  const Time ping = now - sentAt;
+  // The remote read its clock half a round trip after we sent.
+  const std::int64_t differential =
+      static_cast<std::int64_t>(remoteTime) - static_cast<std::int64_t>(sentAt + ping / 2);
+  samples_[next_] = Sample{ping, differential};
+  next_ = (next_ + 1) % kKept;
+  if (count_ < kKept) {
+    ++count_;
+  }
+}
+
+int ClockSamples::averagePing() const {
+  if (count_ == 0) {
+    return -1;
+  }
+  Time sum = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    sum += samples_[i].ping;
+  }
+  return static_cast<int>(sum / count_);
+}
+
+std::int64_t ClockSamples::bestDifferential() const {
+  if (count_ == 0) {
+    return 0;
+  }
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < count_; ++i) {
+    if (samples_[i].ping < samples_[best].ping) {
+      best = i;
+    }
+  }
+  return samples_[best].differential;
+}
+
+Time ClockSamples::toLocal(Time remoteTime) const {
+  if (count_ == 0) {
+    return remoteTime;
+  }
+  return static_cast<Time>(static_cast<std::int64_t>(remoteTime) - bestDifferential());
+}
+
+} // namespace RakNet

@@ -1,0 +1,256 @@
+#include "TestPeer.h"
+
+#include "net/SocketLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace nettest;
+
+// A UDP port on loopback that nobody listens on (bound, then closed).
+unsigned short deadPort() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t size = sizeof(a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+struct ConnectionCase {
+  std::string name;
+  unsigned short acceptorIncoming = 8;
+  const char* acceptorPassword = nullptr;
+  const char* connectorPassword = nullptr;
+  bool acceptorListens = true;
+  // After both sides saw the connection (only for cases that connect).
+  std::function<void(TestPeer& connector, TestPeer& acceptor)> then;
+  unsigned char connectorGets;
+  unsigned char acceptorGets;  // 0: nothing
+};
+
+std::vector<ConnectionCase> connectionCases() {
+  return {
+      {"accepted", 8, nullptr, nullptr, true, nullptr, ID_CONNECTION_REQUEST_ACCEPTED, ID_NEW_INCOMING_CONNECTION},
+      {"incoming limit reached", 0, nullptr, nullptr, true, nullptr, ID_NO_FREE_INCOMING_CONNECTIONS, 0},
+      {"wrong password", 8, "secret", "guess", true, nullptr, ID_INVALID_PASSWORD, 0},
+      {"missing password", 8, "secret", nullptr, true, nullptr, ID_INVALID_PASSWORD, 0},
+      {"right password", 8, "secret", "secret", true, nullptr, ID_CONNECTION_REQUEST_ACCEPTED,
+       ID_NEW_INCOMING_CONNECTION},
+      {"nobody there", 8, nullptr, nullptr, false, nullptr, ID_CONNECTION_ATTEMPT_FAILED, 0},
+      {"graceful close by the connector", 8, nullptr, nullptr, true,
+       [](TestPeer& connector, TestPeer& acceptor) {
+         connector->CloseConnection(acceptor->GetMyGUID(), true);
+       },
+       ID_CONNECTION_REQUEST_ACCEPTED, ID_DISCONNECTION_NOTIFICATION},
+      {"close without notification", 8, nullptr, nullptr, true,
+       [](TestPeer& connector, TestPeer& acceptor) {
+         connector->CloseConnection(acceptor->GetMyGUID(), false);
+       },
+       ID_CONNECTION_REQUEST_ACCEPTED, ID_CONNECTION_LOST},
+      {"connector shuts down", 8, nullptr, nullptr, true,
+       [](TestPeer& connector, TestPeer&) { connector->Shutdown(1000); }, ID_CONNECTION_REQUEST_ACCEPTED,
+       ID_DISCONNECTION_NOTIFICATION},
+  };
+}
+
+TEST(PeerConnection, CasesOnLoopback) {
+  for (const ConnectionCase& c : connectionCases()) {
+    SCOPED_TRACE(c.name);
+    PeerOptions acceptorOptions;
+    acceptorOptions.maxIncoming = c.acceptorIncoming;
+    acceptorOptions.timeout = 600;
+    TestPeer acceptor(acceptorOptions);
+    TestPeer connector(withTimeout(600));
+    if (c.acceptorPassword != nullptr) {
+      acceptor->SetIncomingPassword(c.acceptorPassword, static_cast<int>(std::strlen(c.acceptorPassword)));
+    }
+    const unsigned short port = c.acceptorListens ? acceptor.port() : deadPort();
+    const int passwordLength = c.connectorPassword ? static_cast<int>(std::strlen(c.connectorPassword)) : 0;
+    ASSERT_EQ(connector->Connect("127.0.0.1", port, c.connectorPassword, passwordLength, nullptr, 0, 3, 100),
+              CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(waitUntil([&] { return connector.got(c.connectorGets); }, {&connector, &acceptor}));
+    const Received result = *connector.first(c.connectorGets);
+    EXPECT_EQ(result.data.size(), 1u);
+    EXPECT_EQ(result.address.GetPort(), port);
+    if (c.connectorGets != ID_CONNECTION_ATTEMPT_FAILED) {
+      EXPECT_EQ(result.guid, acceptor->GetMyGUID());  // refusals name the refusing peer too
+    }
+    if (c.connectorGets == ID_CONNECTION_REQUEST_ACCEPTED) {
+      ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&connector, &acceptor}));
+      const Received incoming = *acceptor.first(ID_NEW_INCOMING_CONNECTION);
+      EXPECT_EQ(incoming.guid, connector->GetMyGUID());
+      EXPECT_EQ(incoming.address, connector.address());
+      if (c.then) {
+        c.then(connector, acceptor);
+      }
+    }
+    if (c.acceptorGets != 0 && c.acceptorGets != ID_NEW_INCOMING_CONNECTION) {
+      ASSERT_TRUE(waitUntil([&] { return acceptor.got(c.acceptorGets); }, {&connector, &acceptor}));
+      EXPECT_EQ(acceptor.first(c.acceptorGets)->guid, connector->GetMyGUID());
+      EXPECT_TRUE(waitUntil([&] { return acceptor->NumberOfConnections() == 0; }, {&acceptor}));
+    }
+    if (c.acceptorGets == 0 && c.acceptorListens) {
+      // Refused: the acceptor's caller never hears of the attempt.
+      EXPECT_FALSE(acceptor.got(ID_NEW_INCOMING_CONNECTION));
+      EXPECT_EQ(acceptor->NumberOfConnections(), 0);
+    }
+    // The closing side itself is not told.
+    EXPECT_FALSE(connector.got(ID_DISCONNECTION_NOTIFICATION));
+    EXPECT_FALSE(connector.got(ID_CONNECTION_LOST));
+  }
+}
+
+TEST(PeerConnection, SecondConnectWhileTryingOrConnectedIsRefusedAtOnce) {
+  TestPeer acceptor;
+  TestPeer connector;
+  ASSERT_EQ(connector->Connect("127.0.0.1", acceptor.port(), nullptr, 0), CONNECTION_ATTEMPT_STARTED);
+  EXPECT_EQ(connector->Connect("127.0.0.1", acceptor.port(), nullptr, 0), CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS);
+  ASSERT_TRUE(waitUntil([&] { return connector.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&connector, &acceptor}));
+  EXPECT_EQ(connector->Connect("localhost", acceptor.port(), nullptr, 0), ALREADY_CONNECTED_TO_ENDPOINT);
+  EXPECT_EQ(connector.count(ID_CONNECTION_REQUEST_ACCEPTED), 1u);
+}
+
+TEST(PeerConnection, ConnectRejectsBadArgumentsSynchronously) {
+  TestPeer peer;
+  EXPECT_EQ(peer->Connect(nullptr, 1000, nullptr, 0), INVALID_PARAMETER);
+  EXPECT_EQ(peer->Connect("127.0.0.1", 0, nullptr, 0), INVALID_PARAMETER);
+  EXPECT_EQ(peer->Connect("127.0.0.1", 1000, nullptr, 5), INVALID_PARAMETER);
+  EXPECT_EQ(peer->Connect("127.0.0.1", 1000, nullptr, 0, nullptr, 1), INVALID_PARAMETER);
+  EXPECT_EQ(peer->Connect("no-such-host.invalid", 1000, nullptr, 0), CANNOT_RESOLVE_DOMAIN_NAME);
+  TestPeer stopped(notStarted());
+  EXPECT_EQ(stopped->Connect("127.0.0.1", 1000, nullptr, 0), INVALID_PARAMETER);
+}
+
+TEST(PeerConnection, StartupResults) {
+  TestPeer first;
+  EXPECT_EQ(first.startResult, RAKNET_STARTED);
+  SocketDescriptor again(0, "127.0.0.1");
+  EXPECT_EQ(first->Startup(4, &again, 1), RAKNET_ALREADY_STARTED);
+
+  RakPeerInterface* second = RakPeerInterface::GetInstance();
+  SocketDescriptor taken(first.port(), "127.0.0.1");
+  EXPECT_EQ(second->Startup(4, &taken, 1), SOCKET_PORT_ALREADY_IN_USE);
+  EXPECT_EQ(second->Startup(0, &taken, 1), INVALID_MAX_CONNECTIONS);
+  EXPECT_EQ(second->Startup(4, nullptr, 0), INVALID_SOCKET_DESCRIPTORS);
+  EXPECT_FALSE(second->IsActive());
+  RakPeerInterface::DestroyInstance(second);
+}
+
+TEST(PeerConnection, PortProbeSeesABoundPort) {
+  TestPeer peer;
+  EXPECT_TRUE(SocketLayer::IsPortInUse(peer.port()));
+  EXPECT_TRUE(SocketLayer::IsPortInUse(peer.port(), "127.0.0.1"));
+  EXPECT_FALSE(SocketLayer::IsPortInUse(deadPort()));
+}
+
+TEST(PeerConnection, GuidIsValidBeforeStartupAndDiffersBetweenPeers) {
+  TestPeer a(notStarted());
+  TestPeer b(notStarted());
+  for (TestPeer* p : {&a, &b}) {
+    EXPECT_NE(RakNetGUID::ToUint64((*p)->GetMyGUID()), 0u);
+    EXPECT_NE((*p)->GetMyGUID(), UNASSIGNED_RAKNET_GUID);
+  }
+  EXPECT_NE(a->GetMyGUID(), b->GetMyGUID());
+}
+
+TEST(PeerConnection, QueriesFollowTheConnection) {
+  TestPeer acceptor;
+  TestPeer connector;
+  EXPECT_EQ(connector->GetAveragePing(acceptor->GetMyGUID()), -1);
+  EXPECT_EQ(connector->GetStatistics(acceptor.address()), nullptr);
+  ASSERT_TRUE(connectPeers(connector, acceptor));
+
+  EXPECT_EQ(connector->GetSystemAddressFromIndex(0), acceptor.address());
+  EXPECT_EQ(connector->GetSystemAddressFromIndex(1), UNASSIGNED_SYSTEM_ADDRESS);
+  std::vector<SystemAddress> addresses;
+  std::vector<RakNetGUID> guids;
+  acceptor->GetSystemList(addresses, guids);
+  ASSERT_EQ(guids.size(), 1u);
+  EXPECT_EQ(guids[0], connector->GetMyGUID());
+  EXPECT_EQ(addresses[0], connector.address());
+  // The handshake measured a round trip; ENet's 500 ms starting guess never shows.
+  const int ping = connector->GetAveragePing(acceptor->GetMyGUID());
+  EXPECT_GE(ping, 0);
+  EXPECT_LT(ping, 500);
+  EXPECT_GE(acceptor->GetAveragePing(connector.address()), 0);
+  RakNetStatistics own;
+  EXPECT_EQ(connector->GetStatistics(acceptor.address(), &own), &own);
+  EXPECT_NE(connector->GetStatistics(acceptor.address()), nullptr);
+}
+
+TEST(PeerConnection, UnacknowledgedReliableMessagesWaitInTheResendBuffer) {
+  TestPeer acceptor;
+  TestPeer connector;
+  ASSERT_TRUE(connectPeers(connector, acceptor));
+  acceptor->CloseConnection(connector->GetMyGUID(), false);  // silently gone
+  const char message[] = {static_cast<char>(ID_USER_PACKET_ENUM), 1, 2, 3};
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_NE(connector->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                              acceptor->GetMyGUID(), false),
+              0u);
+  }
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const RakNetStatistics* s = connector->GetStatistics(acceptor.address());
+        return s != nullptr && s->messageInResendBuffer >= 10;
+      },
+      {&connector}));
+}
+
+TEST(PeerConnection, NetworkThreadKeepsConnectionsAliveWhileTheCallerIsBlocked) {
+  TestPeer acceptor(withTimeout(300));
+  TestPeer connector(withTimeout(300));
+  ASSERT_TRUE(connectPeers(connector, acceptor));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a level load: nobody calls Receive
+  connector.pump();
+  acceptor.pump();
+  EXPECT_FALSE(connector.got(ID_CONNECTION_LOST));
+  EXPECT_FALSE(acceptor.got(ID_CONNECTION_LOST));
+  EXPECT_EQ(connector->NumberOfConnections(), 1);
+}
+
+TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
+  // The connecting side runs in a child process that dies without a word.
+  TestPeer acceptor(withTimeout(400));
+  const unsigned short port = acceptor.port();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RakPeerInterface* peer = RakPeerInterface::GetInstance();
+    SocketDescriptor socket(0, "127.0.0.1");
+    peer->Startup(2, &socket, 1);
+    peer->Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 20, 100);
+    for (int i = 0; i < 5000; ++i) {
+      if (Packet* p = peer->Receive()) {
+        if (p->data[0] == ID_CONNECTION_REQUEST_ACCEPTED) {
+          ::raise(SIGKILL);
+        }
+        peer->DeallocatePacket(p);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::_exit(1);
+  }
+  ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&acceptor}));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_CONNECTION_LOST); }, {&acceptor}));
+  EXPECT_EQ(acceptor.first(ID_CONNECTION_LOST)->guid, acceptor.first(ID_NEW_INCOMING_CONNECTION)->guid);
+  EXPECT_EQ(acceptor->NumberOfConnections(), 0);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "TestPeer.h"
+
+#include "net/SocketLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+
+namespace {
+
+using namespace nettest;
+
+// An in-process transport standing in for a peer-to-peer service: two fake
+// addresses, each belonging to one local peer (known by its socket's port).
+class FakeTransport : public SocketLayerOverride {
+public:
+  void assign(const SystemAddress& fake, unsigned short peerPort) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fakeOfPort_[peerPort] = fake;
+    portOfFake_[fake] = peerPort;
+  }
+
+  int SendTo(SocketHandle socket, const char* data, int length, const SystemAddress& to) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++sends;
+    largest = std::max(largest, length);
+    const auto target = portOfFake_.find(to);
+    if (target == portOfFake_.end()) {
+      ++realSends;
+      return SocketLayer::SendTo(socket, data, length, to);
+    }
+    queues_[target->second].push_back(Datagram{fakeOfPort_[portOf(socket)], std::vector<char>(data, data + length)});
+    return length;
+  }
+
+  int RecvFrom(SocketHandle socket, char* buffer, SystemAddress* from) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& queue = queues_[portOf(socket)];
+    if (queue.empty()) {
+      return 0;
+    }
+    const Datagram d = std::move(queue.front());
+    queue.pop_front();
+    std::copy(d.bytes.begin(), d.bytes.end(), buffer);
+    *from = d.from;
+    ++receives;
+    return static_cast<int>(d.bytes.size());
+  }
+
+  int sends = 0;
+  int realSends = 0;
+  int receives = 0;
+  int largest = 0;
+
+  std::mutex& mutex() { return mutex_; }
+
+private:
+  struct Datagram {
+    SystemAddress from;
+    std::vector<char> bytes;
+  };
+  static unsigned short portOf(SocketHandle socket) {
+    sockaddr_in a{};
+    socklen_t size = sizeof(a);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&a), &size);
+    return ntohs(a.sin_port);
+  }
+  std::mutex mutex_;
+  std::map<unsigned short, SystemAddress> fakeOfPort_;
+  std::map<SystemAddress, unsigned short> portOfFake_;
+  std::map<unsigned short, std::deque<Datagram>> queues_;
+};
+
+const SystemAddress kHostFake("1.0.0.0", 256);
+const SystemAddress kJoinerFake("2.0.0.0", 256);
+
+struct InstalledOverride {
+  explicit InstalledOverride(SocketLayerOverride* o) { SocketLayer::SetSocketLayerOverride(o); }
+  ~InstalledOverride() { SocketLayer::SetSocketLayerOverride(nullptr); }
+};
+
+constexpr unsigned char kMessage = ID_USER_PACKET_ENUM + 4;
+
+TEST(SocketLayerOverride, CarriesConnectionsBetweenFakeAddresses) {
+  TestPeer host;
+  TestPeer joiner;
+  FakeTransport transport;
+  transport.assign(kHostFake, host.port());
+  transport.assign(kJoinerFake, joiner.port());
+  {
+    InstalledOverride installed(&transport);
+    EXPECT_EQ(SocketLayer::GetSocketLayerOverride(), &transport);
+    ASSERT_EQ(joiner->Connect(kHostFake.ToString(false), kHostFake.GetPort(), nullptr, 0, nullptr, 0, 12, 100),
+              CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(waitUntil([&] { return joiner.got(ID_CONNECTION_REQUEST_ACCEPTED) && host.got(ID_NEW_INCOMING_CONNECTION); },
+                          {&host, &joiner}));
+    EXPECT_EQ(joiner.first(ID_CONNECTION_REQUEST_ACCEPTED)->address, kHostFake);
+    EXPECT_EQ(host.first(ID_NEW_INCOMING_CONNECTION)->address, kJoinerFake);
+    EXPECT_EQ(host.first(ID_NEW_INCOMING_CONNECTION)->guid, joiner->GetMyGUID());
+
+    std::vector<char> big(5000, 'z');
+    big[0] = static_cast<char>(kMessage);
+    host->Send(big.data(), static_cast<int>(big.size()), IMMEDIATE_PRIORITY, RELIABLE_ORDERED, 3, kJoinerFake,
+               false);
+    const char small[] = {static_cast<char>(kMessage), 1};
+    joiner->Send(small, sizeof(small), HIGH_PRIORITY, RELIABLE_ORDERED, 3, host->GetMyGUID(), false);
+    ASSERT_TRUE(waitUntil([&] { return joiner.got(kMessage) && host.got(kMessage); }, {&host, &joiner}));
+    EXPECT_EQ(joiner.first(kMessage)->data.size(), 5000u);
+    EXPECT_EQ(joiner.first(kMessage)->address, kHostFake);
+
+    // Unconnected pings take the same path.
+    host->SetOfflinePingResponse("p2p", 3);
+    joiner->Ping(kHostFake.ToString(false), kHostFake.GetPort(), false);
+    ASSERT_TRUE(waitUntil([&] { return joiner.got(ID_UNCONNECTED_PONG); }, {&host, &joiner}));
+    EXPECT_EQ(joiner.first(ID_UNCONNECTED_PONG)->address, kHostFake);
+    EXPECT_GE(joiner->GetAveragePing(host->GetMyGUID()), 0);
+
+    std::lock_guard<std::mutex> lock(transport.mutex());
+    EXPECT_GT(transport.sends, 0);
+    EXPECT_GT(transport.receives, 0);
+    EXPECT_EQ(transport.realSends, 0);
+    EXPECT_LE(transport.largest, SocketLayerOverride::kMaxDatagramSize);
+  }
+  // Without the override the fake addresses lead nowhere: both sides lose the
+  // connection at once and nothing more is sent there.
+  ASSERT_TRUE(waitUntil([&] { return joiner.got(ID_CONNECTION_LOST) && host.got(ID_CONNECTION_LOST); },
+                        {&host, &joiner}));
+  EXPECT_EQ(host->NumberOfConnections(), 0);
+  EXPECT_EQ(joiner->NumberOfConnections(), 0);
+}
+
+TEST(SocketLayerOverride, ExistingConnectionsMoveOntoTheOverrideAndBack) {
+  TestPeer a;
+  TestPeer b;
+  ASSERT_TRUE(connectPeers(a, b));
+  FakeTransport transport;  // knows no fake addresses: everything is an ordinary send
+  {
+    InstalledOverride installed(&transport);
+    const char message[] = {static_cast<char>(kMessage), 7};
+    a->Send(message, sizeof(message), IMMEDIATE_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
+    ASSERT_TRUE(waitUntil([&] { return b.got(kMessage); }, {&a, &b}));
+    std::lock_guard<std::mutex> lock(transport.mutex());
+    EXPECT_GT(transport.realSends, 0);  // went through the override's ordinary send
+  }
+  const char again[] = {static_cast<char>(kMessage), 8};
+  a->Send(again, sizeof(again), IMMEDIATE_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
+  ASSERT_TRUE(waitUntil([&] { return b.count(kMessage) == 2; }, {&a, &b}));
+  EXPECT_FALSE(a.got(ID_CONNECTION_LOST));
+  EXPECT_FALSE(b.got(ID_CONNECTION_LOST));
+  EXPECT_EQ(b.log.back().address, a.address());
+}
+
+} // namespace

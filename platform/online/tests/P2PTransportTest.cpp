@@ -1,0 +1,253 @@
+#include "online/internal/P2PTransport.h"
+#include "online/internal/OnlineLog.h"
+#include "online/internal/P2PAddress.h"
+#include "online/internal/P2PDatagram.h"
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using online::P2PTransport;
+
+namespace {
+
+// Two users of one hub, in one process.
+class P2PTransportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hubKey = "test-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}());
+    online::OnlineLog::setHook([this](const std::string& m) { messages.push_back(m); });
+    std::string error;
+    a = P2PTransport::open(hubKey, alice, error);
+    b = P2PTransport::open(hubKey, bob, error);
+    ASSERT_TRUE(a && b) << error;
+  }
+  void TearDown() override { online::OnlineLog::setHook(nullptr); }
+
+  std::string readText(P2PTransport& t, CSteamID* from = nullptr, int channel = 0) {
+    char buffer[1200];
+    std::uint32_t size = 0;
+    CSteamID sender;
+    if (!t.read(buffer, sizeof buffer, &size, &sender, channel))
+      return "<none>";
+    if (from)
+      *from = sender;
+    return std::string(buffer, size);
+  }
+  bool send(P2PTransport& t, CSteamID to, const std::string& text, int channel = 0) {
+    return t.send(to, text.data(), static_cast<std::uint32_t>(text.size()), channel);
+  }
+  // A raw local socket bound to `name` (or unbound when empty) that sends `bytes` to bob.
+  void sendRaw(const std::string& name, const std::vector<unsigned char>& bytes) {
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    auto address = [](const std::string& n, sockaddr_un& sa) {
+      std::memset(&sa, 0, sizeof sa);
+      sa.sun_family = AF_UNIX;
+      std::memcpy(sa.sun_path + 1, n.data(), n.size());
+      return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n.size());
+    };
+    sockaddr_un self, to;
+    if (!name.empty()) {
+      socklen_t len = address(name, self);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&self), len), 0);
+    }
+    socklen_t len = address(online::P2PAddress::name(hubKey, bob.ConvertToUint64()), to);
+    EXPECT_EQ(::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), len),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  bool said(const std::string& part) const {
+    for (const auto& m : messages)
+      if (m.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  std::string hubKey;
+  CSteamID alice = CSteamID::Individual(1);
+  CSteamID bob = CSteamID::Individual(2);
+  std::unique_ptr<P2PTransport> a, b;
+  std::vector<std::string> messages;
+};
+
+TEST_F(P2PTransportTest, PacketsOfANewPeerWaitUntilTheSessionIsAccepted) {
+  ASSERT_TRUE(send(*a, bob, "join"));
+  ASSERT_TRUE(send(*a, bob, "again"));
+  std::uint32_t size = 0;
+  EXPECT_FALSE(b->available(&size, 0));
+  EXPECT_EQ(b->takeSessionRequests(), std::vector<CSteamID>{alice});
+  EXPECT_TRUE(b->takeSessionRequests().empty()) << "one request per peer";
+
+  ASSERT_TRUE(b->accept(alice));
+  ASSERT_TRUE(b->available(&size, 0));
+  EXPECT_EQ(size, 4u);
+  CSteamID from;
+  EXPECT_EQ(readText(*b, &from), "join");
+  EXPECT_EQ(from, alice);
+  EXPECT_EQ(readText(*b), "again");
+  EXPECT_FALSE(b->available(&size, 0));
+
+  // The sender opened the session by sending: the answer is readable at once.
+  ASSERT_TRUE(send(*b, alice, "answer"));
+  EXPECT_EQ(readText(*a, &from), "answer");
+  EXPECT_EQ(from, bob);
+  EXPECT_TRUE(a->takeSessionRequests().empty());
+}
+
+TEST_F(P2PTransportTest, SendingToAWaitingPeerAcceptsItsSession) {
+  ASSERT_TRUE(send(*a, bob, "hello"));
+  b->poll();
+  ASSERT_TRUE(send(*b, alice, "hi"));
+  EXPECT_EQ(readText(*b), "hello");
+}
+
+TEST_F(P2PTransportTest, ChannelsAreSeparateAndEachKeepsItsOrder) {
+  b->accept(alice);
+  for (const char* text : {"one", "two", "three"})
+    ASSERT_TRUE(send(*a, bob, text, 0));
+  ASSERT_TRUE(send(*a, bob, "side", 1));
+  EXPECT_EQ(readText(*b, nullptr, 1), "side");
+  EXPECT_EQ(readText(*b, nullptr, 1), "<none>");
+  EXPECT_EQ(readText(*b), "one");
+  EXPECT_EQ(readText(*b), "two");
+  EXPECT_EQ(readText(*b), "three");
+}
+
+TEST_F(P2PTransportTest, PacketsHoldAtMost1200Bytes) {
+  b->accept(alice);
+  std::string full(1200, 'x'), over(1201, 'x');
+  EXPECT_TRUE(send(*a, bob, full));
+  EXPECT_FALSE(send(*a, bob, over));
+  EXPECT_TRUE(said("at most 1200 bytes"));
+  EXPECT_EQ(readText(*b), full);
+  EXPECT_EQ(readText(*b), "<none>");
+  EXPECT_FALSE(send(*a, bob, "x", 256));
+  EXPECT_FALSE(send(*a, CSteamID::Lobby(5), "x"));
+}
+
+TEST_F(P2PTransportTest, ABufferTooSmallLeavesThePacketWaiting) {
+  b->accept(alice);
+  ASSERT_TRUE(send(*a, bob, "twelve bytes"));
+  char small[4];
+  std::uint32_t size = 0;
+  EXPECT_FALSE(b->read(small, sizeof small, &size, nullptr, 0));
+  EXPECT_EQ(readText(*b), "twelve bytes");
+}
+
+TEST_F(P2PTransportTest, SendingToAUserThatIsNotRunningFails) {
+  EXPECT_FALSE(send(*a, CSteamID::Individual(3), "anyone?"));
+  EXPECT_TRUE(said("cannot be reached"));
+}
+
+TEST_F(P2PTransportTest, ClosingASessionDropsItsPacketsAndANewPacketAsksAgain) {
+  ASSERT_TRUE(send(*a, bob, "before"));
+  b->poll();
+  EXPECT_EQ(b->takeSessionRequests().size(), 1u);
+  EXPECT_TRUE(b->close(alice));
+  std::uint32_t size = 0;
+  EXPECT_FALSE(b->available(&size, 0));
+  ASSERT_TRUE(send(*a, bob, "after"));
+  b->poll();
+  EXPECT_EQ(b->takeSessionRequests(), std::vector<CSteamID>{alice});
+  b->accept(alice);
+  EXPECT_EQ(readText(*b), "after");
+}
+
+TEST_F(P2PTransportTest, MoreThanTheKernelQueueHoldsArrivesWholeAndInOrder) {
+  b->accept(alice);
+  const int count = 300;
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(send(*a, bob, "packet " + std::to_string(i)));
+  int received = 0;
+  for (int round = 0; round < 10000 && received < count; ++round) {
+    std::string text = readText(*b);
+    if (text == "<none>") {
+      a->poll(); // the sender's queue moves on when it is called
+      continue;
+    }
+    ASSERT_EQ(text, "packet " + std::to_string(received));
+    ++received;
+  }
+  EXPECT_EQ(received, count);
+}
+
+TEST_F(P2PTransportTest, OneTransportSendsAndReceivesFromDifferentThreads) {
+  // As the network library does: its threads send and receive through one user's transport.
+  a->accept(bob);
+  b->accept(alice);
+  const int count = 200;
+  std::atomic<bool> sent{false};
+  std::atomic<int> readByA{0};
+  std::thread sender([&] {
+    for (int i = 0; i < count; ++i)
+      EXPECT_TRUE(send(*a, bob, "a" + std::to_string(i)));
+    sent = true;
+  });
+  std::thread receiver([&] {
+    for (int round = 0; round < 200000 && readByA < count; ++round) {
+      std::string text = readText(*a);
+      if (text == "<none>") {
+        std::this_thread::yield();
+        continue;
+      }
+      EXPECT_EQ(text, "b" + std::to_string(readByA.load()));
+      ++readByA;
+    }
+  });
+  int readByB = 0, sentByB = 0;
+  for (int round = 0; round < 200000 && (readByB < count || sentByB < count); ++round) {
+    if (sentByB < count && send(*b, alice, "b" + std::to_string(sentByB)))
+      ++sentByB;
+    b->poll();
+    a->poll();
+    std::string text = readText(*b);
+    if (text != "<none>") {
+      EXPECT_EQ(text, "a" + std::to_string(readByB));
+      ++readByB;
+    }
+  }
+  sender.join();
+  receiver.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(readByA, count);
+  EXPECT_EQ(readByB, count);
+}
+
+TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
+  b->accept(CSteamID::Individual(3));
+  std::string user3 = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
+  sendRaw(user3, {'n', 'o', 'p', 'e'});
+  sendRaw(user3, {'n', 'o', 'p', 'e', 1, 0, 2, 0, 'o', 'k'});
+  auto frame = online::P2PDatagram::encode(0, "ok", 2);
+  auto badLength = frame;
+  badLength[6] = 9;
+  sendRaw(user3, badLength);
+  sendRaw("", frame);                                                                     // no sender name
+  sendRaw("somebody-else/1", frame);                                                      // not of this hub
+  sendRaw(online::P2PAddress::name(hubKey, CSteamID::Lobby(1).ConvertToUint64()), frame); // no user id
+  sendRaw(user3, frame);
+  CSteamID from;
+  EXPECT_EQ(readText(*b, &from), "ok");
+  EXPECT_EQ(from, CSteamID::Individual(3));
+  EXPECT_EQ(readText(*b), "<none>");
+  EXPECT_TRUE(said("shorter than a packet header"));
+  EXPECT_TRUE(said("not a peer-to-peer packet"));
+  EXPECT_TRUE(said("does not match"));
+  EXPECT_TRUE(said("no user of this hub"));
+}
+
+TEST_F(P2PTransportTest, OneUserCanBeOnlineOnlyOncePerHub) {
+  std::string error;
+  EXPECT_FALSE(P2PTransport::open(hubKey, alice, error));
+  EXPECT_NE(error.find("already online"), std::string::npos);
+  a.reset();
+  EXPECT_TRUE(P2PTransport::open(hubKey, alice, error)) << "the name is free again once its owner closed";
+}
+
+} // namespace

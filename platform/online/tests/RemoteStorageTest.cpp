@@ -1,0 +1,105 @@
+#include "OnlineTestSupport.h"
+#include <fstream>
+
+namespace {
+
+class RemoteStorage : public OnlineTest {
+protected:
+  ISteamRemoteStorage& storage() { return *SteamRemoteStorage(); }
+  std::filesystem::path userFolder() const { return hub.path() / "storage" / "1"; }
+
+  std::string readAll(const char* name) {
+    std::int32_t size = storage().GetFileSize(name);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    EXPECT_EQ(storage().FileRead(name, data.data(), size), size);
+    return data;
+  }
+};
+
+TEST_F(RemoteStorage, WritesReadsSizesAndDeletesWholeFiles) {
+  const std::string save("slot data with \0 inside", 23);
+  EXPECT_FALSE(storage().FileExists("saves/global.sav"));
+  EXPECT_EQ(storage().GetFileSize("saves/global.sav"), 0);
+
+  ASSERT_TRUE(storage().FileWrite("saves/global.sav", save.data(), static_cast<std::int32_t>(save.size())));
+  EXPECT_TRUE(storage().FileExists("saves/global.sav"));
+  EXPECT_EQ(readAll("saves/global.sav"), save);
+
+  // A shorter rewrite replaces the whole file.
+  ASSERT_TRUE(storage().FileWrite("saves/global.sav", "new", 3));
+  EXPECT_EQ(readAll("saves/global.sav"), "new");
+
+  // A smaller buffer gets the beginning.
+  char two[2];
+  EXPECT_EQ(storage().FileRead("saves/global.sav", two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "ne");
+
+  EXPECT_TRUE(storage().FileDelete("saves/global.sav"));
+  EXPECT_FALSE(storage().FileExists("saves/global.sav"));
+  EXPECT_FALSE(storage().FileDelete("saves/global.sav"));
+  char buffer[8];
+  EXPECT_EQ(storage().FileRead("saves/global.sav", buffer, 8), 0);
+}
+
+TEST_F(RemoteStorage, AnEmptyFileExistsWithSizeZero) {
+  ASSERT_TRUE(storage().FileWrite("empty.sav", nullptr, 0));
+  EXPECT_TRUE(storage().FileExists("empty.sav"));
+  EXPECT_EQ(storage().GetFileSize("empty.sav"), 0);
+}
+
+TEST_F(RemoteStorage, LeavesNoTemporaryFilesBehind) {
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "abc", 3));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(userFolder()))
+    names.push_back(std::filesystem::relative(entry.path(), userFolder()).generic_string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"saves", "saves/slot0_SP.sav"}));
+}
+
+TEST_F(RemoteStorage, RefusesBadNamesInEveryOperation) {
+  const char* bad[] = {"../escape.sav", "/tmp/abs.sav", "saves/../../x", ".hidden", "with space", ""};
+  for (const char* name : bad) {
+    char buffer[4] = {};
+    EXPECT_FALSE(storage().FileWrite(name, "x", 1)) << name;
+    EXPECT_EQ(storage().FileRead(name, buffer, 4), 0) << name;
+    EXPECT_EQ(storage().GetFileSize(name), 0) << name;
+    EXPECT_FALSE(storage().FileExists(name)) << name;
+    EXPECT_FALSE(storage().FileDelete(name)) << name;
+  }
+  EXPECT_FALSE(storage().FileWrite(nullptr, "x", 1));
+  EXPECT_FALSE(storage().FileWrite("negative.sav", "x", -1));
+  EXPECT_TRUE(said("the name is not relative"));
+  EXPECT_FALSE(std::filesystem::exists(hub.path() / "storage" / "escape.sav"));
+}
+
+TEST_F(RemoteStorage, NeverFollowsSymbolicLinksOutOfTheFolder) {
+  TempFolder outside;
+  std::ofstream(outside.path() / "secret.sav") << "outside";
+  std::filesystem::create_directory_symlink(outside.path(), userFolder() / "saves");
+  std::filesystem::create_symlink(outside.path() / "secret.sav", userFolder() / "link.sav");
+
+  EXPECT_FALSE(storage().FileWrite("saves/global.sav", "x", 1));
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "global.sav"));
+  EXPECT_FALSE(storage().FileExists("saves/secret.sav"));
+  char buffer[16];
+  EXPECT_EQ(storage().FileRead("link.sav", buffer, 16), 0);
+  EXPECT_FALSE(storage().FileDelete("link.sav"));
+  EXPECT_TRUE(std::filesystem::exists(outside.path() / "secret.sav"));
+}
+
+TEST_F(RemoteStorage, KeepsFilesPerUserAcrossRestarts) {
+  ASSERT_TRUE(storage().FileWrite("saves/global.sav", "mine", 4));
+  SteamAPI_Shutdown();
+
+  OnlineSettings::setUser(2, "Other");
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_FALSE(SteamRemoteStorage()->FileExists("saves/global.sav"));
+  SteamAPI_Shutdown();
+
+  OnlineSettings::setUser(1);
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_EQ(readAll("saves/global.sav"), "mine");
+}
+
+} // namespace
