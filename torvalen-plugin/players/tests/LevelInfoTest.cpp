@@ -157,8 +157,9 @@ TEST_F(LevelInfoTest, BrokenChainsEndSafely) {
     EXPECT_TRUE(capture.fatals.empty());
     // Walking the chain terminates.
     EXPECT_EQ(manager.whichLevelIsFirst(7, 8), 0);
-    if (c.lastLevel != 0)
+    if (c.lastLevel != 0) {
       EXPECT_EQ(manager.getLevelDescription(c.lastLevel).followingLevelId == 0, c.warns || c.lastLevel == 3);
+    }
   }
 }
 
@@ -199,8 +200,9 @@ TEST_F(LevelInfoTest, EmptyTablesAreReported) {
     } else {
       EXPECT_TRUE(capture.fatals.empty());
     }
-    if (c.warning)
+    if (c.warning) {
       EXPECT_TRUE(MessageCapture::contains(capture.warnings, c.warning));
+    }
   }
   // Without cut-scenes the count is 0.
   TempFolder dir;
