@@ -138,7 +138,9 @@ void BitStream::readBitsMsbFirst(unsigned char* bytes, BitSize_t bits) {
   readOffset_ += bits;
 }
 
-void BitStream::Write(const RakString& value) { value.Serialize(this); }
+void BitStream::Write(const RakString& value) {
+  value.Serialize(this);
+}
 
 void BitStream::Write(const char* input, unsigned int numberOfBytes) {
   if (input == nullptr || numberOfBytes == 0) {
@@ -209,7 +211,9 @@ bool BitStream::Read(bool& value) {
   return true;
 }
 
-bool BitStream::Read(RakString& value) { return value.Deserialize(this); }
+bool BitStream::Read(RakString& value) {
+  return value.Deserialize(this);
+}
 
 bool BitStream::Read(char* output, unsigned int numberOfBytes) {
   if (numberOfBytes == 0) {

@@ -31,7 +31,7 @@ public:
   BitStream& operator=(const BitStream&) = delete;
   ~BitStream() = default;
 
-  void Reset();              // empty, both offsets 0
+  void Reset(); // empty, both offsets 0
   void ResetReadPointer() { readOffset_ = 0; }
   void ResetWritePointer() { bitsUsed_ = 0; }
 
@@ -76,10 +76,10 @@ public:
 
 private:
   void writeBit(bool bit);
-  bool reserveBits(BitSize_t extraBits);  // false when the stream would pass its size cap
+  bool reserveBits(BitSize_t extraBits); // false when the stream would pass its size cap
   void makeOwned();
-  void writeBitsMsbFirst(const unsigned char* bytes, BitSize_t bits);  // bits left-aligned in bytes
-  void readBitsMsbFirst(unsigned char* bytes, BitSize_t bits);         // unchecked
+  void writeBitsMsbFirst(const unsigned char* bytes, BitSize_t bits); // bits left-aligned in bytes
+  void readBitsMsbFirst(unsigned char* bytes, BitSize_t bits);        // unchecked
 
   template <class T> static void toWireOrder(unsigned char* bytes) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -92,7 +92,7 @@ private:
   }
 
   std::vector<unsigned char> owned_;
-  unsigned char* data_ = nullptr;  // owned_.data() or wrapped bytes
+  unsigned char* data_ = nullptr; // owned_.data() or wrapped bytes
   bool wrapped_ = false;
   BitSize_t bitsUsed_ = 0;
   BitSize_t readOffset_ = 0;

@@ -17,7 +17,8 @@ class ReplicaManager3;
 
 class Connection_RM3 {
 public:
-  Connection_RM3(const SystemAddress& systemAddress, RakNetGUID guid) : address_(systemAddress), guid_(guid) {}
+  Connection_RM3(const SystemAddress& systemAddress, RakNetGUID guid)
+      : address_(systemAddress), guid_(guid) {}
   virtual ~Connection_RM3() = default;
   Connection_RM3(const Connection_RM3&) = delete;
   Connection_RM3& operator=(const Connection_RM3&) = delete;

@@ -8,9 +8,13 @@
 
 namespace RakNet {
 
-NetworkIDManager* NetworkIDManager::GetInstance() { return new NetworkIDManager(); }
+NetworkIDManager* NetworkIDManager::GetInstance() {
+  return new NetworkIDManager();
+}
 
-void NetworkIDManager::DestroyInstance(NetworkIDManager* manager) { delete manager; }
+void NetworkIDManager::DestroyInstance(NetworkIDManager* manager) {
+  delete manager;
+}
 
 NetworkIDManager::~NetworkIDManager() {
   for (auto& entry : objects_) {

@@ -4,7 +4,9 @@
 
 namespace RakNet {
 
-NetworkIDObject::~NetworkIDObject() { untrack(); }
+NetworkIDObject::~NetworkIDObject() {
+  untrack();
+}
 
 void NetworkIDObject::untrack() {
   if (tracked_ && manager_ != nullptr) {

@@ -18,7 +18,8 @@ sockaddr_in toSockaddr(const SystemAddress& address) {
 }
 } // namespace
 
-std::unique_ptr<OverrideRelay> OverrideRelay::open(std::uint32_t ipNetworkOrder, const SystemAddress& remote) {
+std::unique_ptr<OverrideRelay> OverrideRelay::open(std::uint32_t ipNetworkOrder,
+                                                   const SystemAddress& remote) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     return nullptr;
@@ -39,7 +40,9 @@ std::unique_ptr<OverrideRelay> OverrideRelay::open(std::uint32_t ipNetworkOrder,
 OverrideRelay::OverrideRelay(int fd, const SystemAddress& local, const SystemAddress& remote)
     : fd_(fd), local_(local), remote_(remote) {}
 
-OverrideRelay::~OverrideRelay() { ::close(fd_); }
+OverrideRelay::~OverrideRelay() {
+  ::close(fd_);
+}
 
 bool OverrideRelay::forward(const unsigned char* data, std::size_t length, const SystemAddress& peerSocket) {
   const sockaddr_in to = toSockaddr(peerSocket);
@@ -51,7 +54,8 @@ int OverrideRelay::take(unsigned char* buffer, std::size_t capacity, const Syste
   for (;;) {
     sockaddr_in from{};
     socklen_t size = sizeof(from);
-    const ssize_t got = ::recvfrom(fd_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &size);
+    const ssize_t got =
+        ::recvfrom(fd_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &size);
     if (got <= 0) {
       return 0;
     }

@@ -31,7 +31,7 @@ public:
   // One datagram sent to the relay by the peer's socket; 0 when none waits.
   int take(unsigned char* buffer, std::size_t capacity, const SystemAddress& peerSocket);
 
-  bool existedBeforeOverride = false;  // made for a connection that predates the override
+  bool existedBeforeOverride = false; // made for a connection that predates the override
   Time lastUsed = 0;
 
 private:

@@ -11,10 +11,10 @@ namespace RakNet {
 class RakPeer;
 
 struct Packet {
-  SystemAddress systemAddress;  // the sender
-  RakNetGUID guid;              // the sender's GUID (unassigned for a failed attempt)
-  unsigned int length = 0;      // bytes in data
-  BitSize_t bitSize = 0;        // length * 8
+  SystemAddress systemAddress; // the sender
+  RakNetGUID guid;             // the sender's GUID (unassigned for a failed attempt)
+  unsigned int length = 0;     // bytes in data
+  BitSize_t bitSize = 0;       // length * 8
   unsigned char* data = nullptr;
 
   // Ours: plug-in traffic, which only plug-ins see.
@@ -22,8 +22,8 @@ struct Packet {
 
 private:
   friend class RakPeer;
-  bool internal_ = false;     // plug-in traffic: offered to plug-ins, never returned to callers
-  bool pluginsSeen_ = false;  // plug-ins were offered this packet already
+  bool internal_ = false;    // plug-in traffic: offered to plug-ins, never returned to callers
+  bool pluginsSeen_ = false; // plug-ins were offered this packet already
 };
 
 } // namespace RakNet

@@ -4,19 +4,19 @@
 namespace RakNet {
 
 enum PacketPriority {
-  IMMEDIATE_PRIORITY = 0,  // handed to the network thread and flushed at once
-  HIGH_PRIORITY = 1,       // the other three go out on the network thread's next tick
+  IMMEDIATE_PRIORITY = 0, // handed to the network thread and flushed at once
+  HIGH_PRIORITY = 1,      // the other three go out on the network thread's next tick
   MEDIUM_PRIORITY = 2,
   LOW_PRIORITY = 3,
   NUMBER_OF_PRIORITIES = 4,
 };
 
 enum PacketReliability {
-  UNRELIABLE = 0,            // may be lost, duplicated never, any order
-  UNRELIABLE_SEQUENCED = 1,  // may be lost; an older one arriving after a newer one is dropped
-  RELIABLE = 2,              // arrives
-  RELIABLE_ORDERED = 3,      // arrives, in send order within its ordering channel
-  RELIABLE_SEQUENCED = 4,    // arrives unless a newer one of the channel arrived first
+  UNRELIABLE = 0,           // may be lost, duplicated never, any order
+  UNRELIABLE_SEQUENCED = 1, // may be lost; an older one arriving after a newer one is dropped
+  RELIABLE = 2,             // arrives
+  RELIABLE_ORDERED = 3,     // arrives, in send order within its ordering channel
+  RELIABLE_SEQUENCED = 4,   // arrives unless a newer one of the channel arrived first
   NUMBER_OF_RELIABILITIES = 5,
 };
 

@@ -30,8 +30,8 @@ constexpr enet_uint8 kChannelOrderedBase = 4;
 constexpr enet_uint8 kChannelSequencedBase = kChannelOrderedBase + NUMBER_OF_ORDERED_STREAMS;
 constexpr std::size_t kChannelCount = kChannelSequencedBase + NUMBER_OF_ORDERED_STREAMS;
 
-constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize;  // every datagram fits the override path
-constexpr std::size_t kSparePeers = 4;  // ENet peers beyond the limit, to answer refused attempts
+constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize; // every datagram fits the override path
+constexpr std::size_t kSparePeers = 4; // ENet peers beyond the limit, to answer refused attempts
 constexpr std::size_t kMaxPacketSize = 16u << 20;
 constexpr int kTickMs = 5;
 constexpr Time kPublishIntervalMs = 20;
@@ -43,7 +43,9 @@ int ENET_CALLBACK interceptCallback(ENetHost*, ENetEvent*) {
   return currentEngine != nullptr ? currentEngine->interceptDatagram() : 0;
 }
 
-SystemAddress fromEnet(const ENetAddress& address) { return SystemAddress::fromIpv4(address.host, address.port); }
+SystemAddress fromEnet(const ENetAddress& address) {
+  return SystemAddress::fromIpv4(address.host, address.port);
+}
 
 ENetAddress toEnet(const SystemAddress& address) {
   ENetAddress out;
@@ -74,7 +76,7 @@ void channelAndFlags(PacketReliability reliability, unsigned char orderingChanne
     channel = kChannelReliable;
     flags = ENET_PACKET_FLAG_RELIABLE;
     break;
-  default:  // RELIABLE_ORDERED, RELIABLE_SEQUENCED: in order, so never out of sequence
+  default: // RELIABLE_ORDERED, RELIABLE_SEQUENCED: in order, so never out of sequence
     channel = static_cast<enet_uint8>(kChannelOrderedBase + orderingChannel);
     flags = ENET_PACKET_FLAG_RELIABLE;
     break;
@@ -92,7 +94,9 @@ PeerEngine::PeerEngine(PeerShared& shared, Config config) : shared_(shared), con
   slots_.assign(config_.maxConnections, false);
 }
 
-PeerEngine::~PeerEngine() { closeHost(); }
+PeerEngine::~PeerEngine() {
+  closeHost();
+}
 
 void PeerEngine::run(std::promise<EngineStart> started) {
   static std::once_flag enetReady;
@@ -136,8 +140,8 @@ bool PeerEngine::openHost(EngineStart& start) {
   }
   host_ = enet_host_create(&address, config_.maxConnections + kSparePeers, kChannelCount, 0, 0);
   if (host_ == nullptr) {
-    start.portInUse = config_.socket.port != 0 &&
-                      SocketLayer::IsPortInUse(config_.socket.port, config_.socket.hostAddress);
+    start.portInUse =
+        config_.socket.port != 0 && SocketLayer::IsPortInUse(config_.socket.port, config_.socket.hostAddress);
     return false;
   }
   host_->mtu = kMtu;
@@ -209,23 +213,11 @@ void PeerEngine::waitForWork(int timeoutMs) {
 
 void PeerEngine::takeCommands() {
   std::deque<PeerCommand> commands;
-  bool settingsChanged = false;
   {
     std::lock_guard<std::mutex> lock(shared_.mutex);
     commands.swap(shared_.commands);
-    if (shared_.settingsVersion != settingsVersion_) {
-      settings_ = shared_.settings;
-      settingsVersion_ = shared_.settingsVersion;
-      settingsChanged = true;
-    }
   }
-  if (settingsChanged) {
-    for (auto& remote : remotes_) {
-      if (remote->state == State::Connected || remote->state == State::Welcomed) {
-        applyTimeouts(*remote);
-      }
-    }
-  }
+  refreshSettings();
   for (const PeerCommand& command : commands) {
     switch (command.kind) {
     case PeerCommand::Kind::Connect:
@@ -240,6 +232,22 @@ void PeerEngine::takeCommands() {
     case PeerCommand::Kind::Ping:
       offlinePing(command);
       break;
+    }
+  }
+}
+
+void PeerEngine::refreshSettings() {
+  {
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (shared_.settingsVersion == settingsVersion_) {
+      return;
+    }
+    settings_ = shared_.settings;
+    settingsVersion_ = shared_.settingsVersion;
+  }
+  for (auto& remote : remotes_) {
+    if (remote->state == State::Connected || remote->state == State::Welcomed) {
+      applyTimeouts(*remote);
     }
   }
 }
@@ -293,7 +301,7 @@ void PeerEngine::send(const PeerCommand& command) {
   const bool unreliable = command.reliability == UNRELIABLE || command.reliability == UNRELIABLE_SEQUENCED;
   if (unreliable && settings_.unreliableTimeout > 0 &&
       config_.clock() > command.queuedAt + settings_.unreliableTimeout) {
-    return;  // waited longer than the unreliable time-out
+    return; // waited longer than the unreliable time-out
   }
   std::vector<Remote*> targets;
   if (command.broadcast) {
@@ -309,7 +317,8 @@ void PeerEngine::send(const PeerCommand& command) {
     return;
   }
   if (command.frame.size() > kMaxPacketSize) {
-    netLog("Send: message of %zu bytes exceeds the %zu-byte limit; dropped", command.frame.size(), kMaxPacketSize);
+    netLog("Send: message of %zu bytes exceeds the %zu-byte limit; dropped", command.frame.size(),
+           kMaxPacketSize);
     return;
   }
   enet_uint8 channel = 0;
@@ -501,12 +510,14 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
     }
     return;
   default:
-    netLog("dropped a frame of unknown kind %u from %s", static_cast<unsigned>(data[0]), remote.address.ToString());
+    netLog("dropped a frame of unknown kind %u from %s", static_cast<unsigned>(data[0]),
+           remote.address.ToString());
     return;
   }
 }
 
 void PeerEngine::onHello(Remote& remote, const unsigned char* data, std::size_t length) {
+  refreshSettings(); // a limit or password set just now applies
   const auto hello = wire::WireFormat::decodeHello(data, length);
   unsigned char refusal = 0;
   if (!hello || hello->magic != wire::kProtocolMagic || hello->version != wire::kProtocolVersion) {
@@ -558,6 +569,9 @@ void PeerEngine::onWelcome(Remote& remote, const unsigned char* data, std::size_
   remote.clock.add(welcome->echo, welcome->time, now);
   sendFrame(remote, wire::WireFormat::encodeConfirm(wire::TimePair{welcome->time, now}), kChannelControl,
             ENET_PACKET_FLAG_RELIABLE);
+  // On the wire before the caller hears of the connection, so the acceptor
+  // completes it even if this process ends right away.
+  enet_host_flush(host_);
   remote.state = State::Connected;
   remote.nextPing = now + settings_.pingInterval;
   applyTimeouts(remote);
@@ -619,8 +633,8 @@ void PeerEngine::onDisconnect(ENetEvent& event) {
     clearPending(remote->address);
     notify(ID_CONNECTION_ATTEMPT_FAILED, remote->address, UNASSIGNED_RAKNET_GUID);
   } else if (remote->state == State::Connected) {
-    notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, remote->address,
-           remote->guid);
+    notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
+           remote->address, remote->guid);
   }
   removeRemote(remote);
   publish(true);
@@ -849,6 +863,7 @@ int PeerEngine::interceptDatagram() {
 
 void PeerEngine::handleOffline(const unsigned char* data, std::size_t length, const SystemAddress& from) {
   if (const auto ping = wire::WireFormat::decodeOfflinePing(data, length)) {
+    refreshSettings(); // a response set just now is the one sent
     if (ping->onlyIfAccepting && !acceptingConnections()) {
       return;
     }
@@ -880,8 +895,8 @@ void PeerEngine::handleOffline(const unsigned char* data, std::size_t length, co
 
 void PeerEngine::sendRaw(const SystemAddress& to, const wire::Bytes& bytes) {
   if (override_ != nullptr) {
-    override_->SendTo(host_->socket, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
-                      to);
+    override_->SendTo(host_->socket, reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<int>(bytes.size()), to);
     return;
   }
   const ENetAddress address = toEnet(to);
@@ -971,7 +986,8 @@ void PeerEngine::publish(bool force) {
     for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands);
          it != enet_list_end(&peer->outgoingCommands); it = enet_list_next(it)) {
       const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(it);
-      if (command->packet != nullptr && (command->command.header.command & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)) {
+      if (command->packet != nullptr &&
+          (command->command.header.command & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)) {
         ++entry.statistics.messageInResendBuffer;
         entry.statistics.bytesInResendBuffer += command->fragmentLength;
       }
@@ -982,7 +998,8 @@ void PeerEngine::publish(bool force) {
   // A connection the caller is closing stays out of its view.
   for (const PeerCommand& command : shared_.commands) {
     if (command.kind == PeerCommand::Kind::Close) {
-      std::erase_if(entries, [&](const ConnectionEntry& e) { return matches(e.address, e.guid, command.target); });
+      std::erase_if(entries,
+                    [&](const ConnectionEntry& e) { return matches(e.address, e.guid, command.target); });
     }
   }
   shared_.connections = std::move(entries);

@@ -49,15 +49,15 @@ public:
 
 private:
   enum class State {
-    Connecting,     // outgoing: ENet connecting or hello sent, waiting for welcome
-    AwaitingHello,  // incoming: ENet connected, waiting for the hello
-    Welcomed,       // incoming: welcome sent, waiting for the confirmation or first frame
+    Connecting,    // outgoing: ENet connecting or hello sent, waiting for welcome
+    AwaitingHello, // incoming: ENet connected, waiting for the hello
+    Welcomed,      // incoming: welcome sent, waiting for the confirmation or first frame
     Connected,
-    Closing,        // we are disconnecting; nothing more is delivered
+    Closing, // we are disconnecting; nothing more is delivered
   };
   struct Remote {
     ENetPeer* enet = nullptr;
-    SystemAddress address;  // as the game sees it
+    SystemAddress address; // as the game sees it
     RakNetGUID guid;
     State state = State::Connecting;
     bool incoming = false;
@@ -67,7 +67,7 @@ private:
     ClockSamples clock;
     Time nextPing = 0;
     int slot = -1;
-    bool viaOverride = false;  // carried through a relay made while the override was installed
+    bool viaOverride = false; // carried through a relay made while the override was installed
   };
 
   bool openHost(EngineStart& start);
@@ -76,6 +76,7 @@ private:
   void waitForWork(int timeoutMs);
 
   void takeCommands();
+  void refreshSettings();
   void connect(const PeerCommand& command);
   void send(const PeerCommand& command);
   void close(const PeerCommand& command);
@@ -122,14 +123,14 @@ private:
   Config config_;
   ENetHost* host_ = nullptr;
   SystemAddress bound_;
-  SystemAddress selfReach_;  // where relays deliver to the host socket
+  SystemAddress selfReach_; // where relays deliver to the host socket
   std::vector<std::unique_ptr<Remote>> remotes_;
   std::vector<bool> slots_;
   PeerSettings settings_;
   unsigned settingsVersion_ = ~0u;
   Time lastPublish_ = 0;
 
-  SocketLayerOverride* override_ = nullptr;  // valid while the registry lock is held
+  SocketLayerOverride* override_ = nullptr; // valid while the registry lock is held
   bool overrideInstalled_ = false;
   std::vector<std::unique_ptr<OverrideRelay>> relays_;
 };

@@ -12,13 +12,17 @@ namespace RakNet {
 class RakPeerInterface;
 
 enum class PluginReceiveResult {
-  Consumed,  // the packet is finished; it is deallocated and nobody else sees it
-  Continue,  // offer it to the next plug-in, then to the caller
+  Consumed, // the packet is finished; it is deallocated and nobody else sees it
+  Continue, // offer it to the next plug-in, then to the caller
 };
 
 class PeerPlugin {
 public:
-  virtual ~PeerPlugin() = default;
+  PeerPlugin() = default;
+  PeerPlugin(const PeerPlugin&) = delete;
+  PeerPlugin& operator=(const PeerPlugin&) = delete;
+  // A plug-in destroyed while attached detaches itself.
+  virtual ~PeerPlugin();
 
   virtual void onAttach(RakPeerInterface* peer) { peer_ = peer; }
   virtual void onDetach() { peer_ = nullptr; }

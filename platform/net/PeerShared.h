@@ -22,17 +22,17 @@ struct PeerCommand {
   Kind kind = Kind::Send;
   AddressOrGUID target;
   bool broadcast = false;
-  wire::Bytes frame;  // Send: the complete frame, kind byte first
+  wire::Bytes frame; // Send: the complete frame, kind byte first
   PacketReliability reliability = RELIABLE_ORDERED;
   unsigned char orderingChannel = 0;
   PacketPriority priority = HIGH_PRIORITY;
   Time queuedAt = 0;
-  std::string password;   // Connect
-  unsigned attempts = 0;  // Connect
-  TimeMS interval = 0;    // Connect
-  TimeMS timeout = 0;     // Connect; 0 uses the peer's time-out
-  bool notify = false;    // Close: tell the remote
-  bool onlyIfAccepting = false;  // Ping
+  std::string password;         // Connect
+  unsigned attempts = 0;        // Connect
+  TimeMS interval = 0;          // Connect
+  TimeMS timeout = 0;           // Connect; 0 uses the peer's time-out
+  bool notify = false;          // Close: tell the remote
+  bool onlyIfAccepting = false; // Ping
 };
 
 // A connected system as the caller's queries see it.
@@ -53,7 +53,7 @@ struct PeerSettings {
   TimeMS unreliableTimeout = 0;
   TimeMS timeoutTime = 10000;
   TimeMS pingInterval = 2000;
-  std::uint32_t broadcastIp = 0xFFFFFFFFu;  // network order
+  std::uint32_t broadcastIp = 0xFFFFFFFFu; // network order
 };
 
 class PeerShared {

@@ -83,9 +83,13 @@ RakNetGUID randomGuid() {
 
 } // namespace
 
-RakPeerInterface* RakPeerInterface::GetInstance() { return new RakPeer(); }
+RakPeerInterface* RakPeerInterface::GetInstance() {
+  return new RakPeer();
+}
 
-void RakPeerInterface::DestroyInstance(RakPeerInterface* peer) { delete peer; }
+void RakPeerInterface::DestroyInstance(RakPeerInterface* peer) {
+  delete peer;
+}
 
 RakPeer::RakPeer() : shared_(std::make_unique<PeerShared>()), guid_(randomGuid()), clock_(&GetTime) {}
 
@@ -196,9 +200,10 @@ void RakPeer::SetIncomingPassword(const char* passwordData, int passwordDataLeng
   ++shared_->settingsVersion;
 }
 
-ConnectionAttemptResult RakPeer::Connect(const char* host, unsigned short remotePort, const char* passwordData,
-                                         int passwordDataLength, PublicKey* publicKey,
-                                         unsigned connectionSocketIndex, unsigned sendConnectionAttemptCount,
+ConnectionAttemptResult RakPeer::Connect(const char* host, unsigned short remotePort,
+                                         const char* passwordData, int passwordDataLength,
+                                         PublicKey* publicKey, unsigned connectionSocketIndex,
+                                         unsigned sendConnectionAttemptCount,
                                          unsigned timeBetweenSendConnectionAttemptsMS, TimeMS timeoutTime) {
   if (publicKey != nullptr) {
     return SECURITY_INITIALIZATION_FAILED;
@@ -277,20 +282,22 @@ void RakPeer::CloseConnection(const AddressOrGUID target, bool sendDisconnection
   }
 }
 
-std::uint32_t RakPeer::Send(const BitStream* bitStream, PacketPriority priority, PacketReliability reliability,
-                            char orderingChannel, const AddressOrGUID systemIdentifier, bool broadcast) {
+std::uint32_t RakPeer::Send(const BitStream* bitStream, PacketPriority priority,
+                            PacketReliability reliability, char orderingChannel,
+                            const AddressOrGUID systemIdentifier, bool broadcast) {
   if (bitStream == nullptr) {
     return 0;
   }
   return queueSend(wire::kUser, reinterpret_cast<const char*>(bitStream->GetData()),
-                   static_cast<int>(bitStream->GetNumberOfBytesUsed()), priority, reliability, orderingChannel,
-                   systemIdentifier, broadcast);
+                   static_cast<int>(bitStream->GetNumberOfBytesUsed()), priority, reliability,
+                   orderingChannel, systemIdentifier, broadcast);
 }
 
 std::uint32_t RakPeer::Send(const char* data, const int length, PacketPriority priority,
                             PacketReliability reliability, char orderingChannel,
                             const AddressOrGUID systemIdentifier, bool broadcast) {
-  return queueSend(wire::kUser, data, length, priority, reliability, orderingChannel, systemIdentifier, broadcast);
+  return queueSend(wire::kUser, data, length, priority, reliability, orderingChannel, systemIdentifier,
+                   broadcast);
 }
 
 std::uint32_t RakPeer::sendPluginMessage(const BitStream* bitStream, PacketPriority priority,
@@ -300,16 +307,17 @@ std::uint32_t RakPeer::sendPluginMessage(const BitStream* bitStream, PacketPrior
     return 0;
   }
   return queueSend(wire::kPlugin, reinterpret_cast<const char*>(bitStream->GetData()),
-                   static_cast<int>(bitStream->GetNumberOfBytesUsed()), priority, reliability, orderingChannel,
-                   systemIdentifier, broadcast);
+                   static_cast<int>(bitStream->GetNumberOfBytesUsed()), priority, reliability,
+                   orderingChannel, systemIdentifier, broadcast);
 }
 
-std::uint32_t RakPeer::queueSend(unsigned char frameKind, const char* data, int length, PacketPriority priority,
-                                 PacketReliability reliability, char orderingChannel, const AddressOrGUID& target,
-                                 bool broadcast) {
+std::uint32_t RakPeer::queueSend(unsigned char frameKind, const char* data, int length,
+                                 PacketPriority priority, PacketReliability reliability, char orderingChannel,
+                                 const AddressOrGUID& target, bool broadcast) {
   if (!active_ || data == nullptr || length <= 0 || priority < IMMEDIATE_PRIORITY ||
-      priority >= NUMBER_OF_PRIORITIES || reliability < UNRELIABLE || reliability >= NUMBER_OF_RELIABILITIES ||
-      orderingChannel < 0 || orderingChannel >= NUMBER_OF_ORDERED_STREAMS) {
+      priority >= NUMBER_OF_PRIORITIES || reliability < UNRELIABLE ||
+      reliability >= NUMBER_OF_RELIABILITIES || orderingChannel < 0 ||
+      orderingChannel >= NUMBER_OF_ORDERED_STREAMS) {
     return 0;
   }
   PeerCommand command;
@@ -326,7 +334,7 @@ std::uint32_t RakPeer::queueSend(unsigned char frameKind, const char* data, int 
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     if (!broadcast && findConnection(target) == nullptr) {
-      return 0;  // nobody to send to
+      return 0; // nobody to send to
     }
     shared_->commands.push_back(std::move(command));
   }
@@ -379,7 +387,7 @@ Packet* RakPeer::Receive() {
       }
     }
     if (packet->internal_) {
-      DeallocatePacket(packet);  // no plug-in wanted it
+      DeallocatePacket(packet); // no plug-in wanted it
       continue;
     }
     return packet;

@@ -31,7 +31,8 @@ public:
 
   ConnectionAttemptResult Connect(const char* host, unsigned short remotePort, const char* passwordData,
                                   int passwordDataLength, PublicKey* publicKey = nullptr,
-                                  unsigned connectionSocketIndex = 0, unsigned sendConnectionAttemptCount = 12,
+                                  unsigned connectionSocketIndex = 0,
+                                  unsigned sendConnectionAttemptCount = 12,
                                   unsigned timeBetweenSendConnectionAttemptsMS = 500,
                                   TimeMS timeoutTime = 0) override;
   void CloseConnection(const AddressOrGUID target, bool sendDisconnectionNotification,
@@ -40,8 +41,9 @@ public:
 
   std::uint32_t Send(const BitStream* bitStream, PacketPriority priority, PacketReliability reliability,
                      char orderingChannel, const AddressOrGUID systemIdentifier, bool broadcast) override;
-  std::uint32_t Send(const char* data, const int length, PacketPriority priority, PacketReliability reliability,
-                     char orderingChannel, const AddressOrGUID systemIdentifier, bool broadcast) override;
+  std::uint32_t Send(const char* data, const int length, PacketPriority priority,
+                     PacketReliability reliability, char orderingChannel,
+                     const AddressOrGUID systemIdentifier, bool broadcast) override;
 
   Packet* Receive() override;
   void DeallocatePacket(Packet* packet) override;
@@ -56,7 +58,8 @@ public:
   RakNetGUID GetMyGUID() const override { return guid_; }
   SystemAddress GetMyBoundAddress() const override { return bound_; }
   int GetAveragePing(const AddressOrGUID systemIdentifier) override;
-  RakNetStatistics* GetStatistics(const SystemAddress systemAddress, RakNetStatistics* rns = nullptr) override;
+  RakNetStatistics* GetStatistics(const SystemAddress systemAddress,
+                                  RakNetStatistics* rns = nullptr) override;
   SystemAddress GetSystemAddressFromIndex(unsigned int index) override;
   unsigned short NumberOfConnections() const override;
   void GetSystemList(std::vector<SystemAddress>& addresses, std::vector<RakNetGUID>& guids) const override;
@@ -80,7 +83,7 @@ private:
   std::uint32_t queueSend(unsigned char frameKind, const char* data, int length, PacketPriority priority,
                           PacketReliability reliability, char orderingChannel, const AddressOrGUID& target,
                           bool broadcast);
-  const ConnectionEntry* findConnection(const AddressOrGUID& target) const;  // caller holds the mutex
+  const ConnectionEntry* findConnection(const AddressOrGUID& target) const; // caller holds the mutex
   void stopEngine(unsigned blockMs);
 
   std::unique_ptr<PeerShared> shared_;

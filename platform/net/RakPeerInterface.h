@@ -23,7 +23,7 @@
 namespace RakNet {
 
 class PeerPlugin;
-struct PublicKey;  // connection security is not offered; Connect refuses a key
+struct PublicKey; // connection security is not offered; Connect refuses a key
 
 enum StartupResult {
   RAKNET_STARTED = 0,
@@ -68,9 +68,9 @@ public:
 
   // The result is known at once; the outcome arrives later as 16 or as one of
   // 17, 18, 20, 24, 25. The attempts spread over attempts x interval ms.
-  virtual ConnectionAttemptResult Connect(const char* host, unsigned short remotePort, const char* passwordData,
-                                          int passwordDataLength, PublicKey* publicKey = nullptr,
-                                          unsigned connectionSocketIndex = 0,
+  virtual ConnectionAttemptResult Connect(const char* host, unsigned short remotePort,
+                                          const char* passwordData, int passwordDataLength,
+                                          PublicKey* publicKey = nullptr, unsigned connectionSocketIndex = 0,
                                           unsigned sendConnectionAttemptCount = 12,
                                           unsigned timeBetweenSendConnectionAttemptsMS = 500,
                                           TimeMS timeoutTime = 0) = 0;
@@ -83,8 +83,9 @@ public:
   // Returns a nonzero send number, or 0 when nothing was sent (bad arguments,
   // not active, or a single target that is not connected). broadcast sends to
   // every connected system except the one named.
-  virtual std::uint32_t Send(const BitStream* bitStream, PacketPriority priority, PacketReliability reliability,
-                             char orderingChannel, const AddressOrGUID systemIdentifier, bool broadcast) = 0;
+  virtual std::uint32_t Send(const BitStream* bitStream, PacketPriority priority,
+                             PacketReliability reliability, char orderingChannel,
+                             const AddressOrGUID systemIdentifier, bool broadcast) = 0;
   virtual std::uint32_t Send(const char* data, const int length, PacketPriority priority,
                              PacketReliability reliability, char orderingChannel,
                              const AddressOrGUID systemIdentifier, bool broadcast) = 0;
@@ -108,7 +109,8 @@ public:
   virtual int GetAveragePing(const AddressOrGUID systemIdentifier) = 0;
   // Null when the system is not connected; otherwise rns, or the peer's own
   // record when rns is null (valid until the next call).
-  virtual RakNetStatistics* GetStatistics(const SystemAddress systemAddress, RakNetStatistics* rns = nullptr) = 0;
+  virtual RakNetStatistics* GetStatistics(const SystemAddress systemAddress,
+                                          RakNetStatistics* rns = nullptr) = 0;
   // The connection in slot index, or UNASSIGNED_SYSTEM_ADDRESS.
   virtual SystemAddress GetSystemAddressFromIndex(unsigned int index) = 0;
   virtual unsigned short NumberOfConnections() const = 0;

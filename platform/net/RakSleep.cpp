@@ -5,6 +5,8 @@
 
 namespace RakNet {
 
-void RakSleep(unsigned int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void RakSleep(unsigned int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 } // namespace RakNet

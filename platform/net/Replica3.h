@@ -22,7 +22,8 @@ public:
   ~Replica3() override;
 
   // What the receiving Connection_RM3::AllocReplica needs to create the object.
-  virtual void WriteAllocationID(Connection_RM3* destinationConnection, BitStream* allocationIdBitstream) const = 0;
+  virtual void WriteAllocationID(Connection_RM3* destinationConnection,
+                                 BitStream* allocationIdBitstream) const = 0;
   virtual RM3ConstructionState QueryConstruction(Connection_RM3* destinationConnection,
                                                  ReplicaManager3* replicaManager3) = 0;
   virtual RM3DestructionState QueryDestruction(Connection_RM3* destinationConnection,
@@ -31,13 +32,16 @@ public:
   virtual bool QueryRemoteConstruction(Connection_RM3* sourceConnection) = 0;
   // Whether a received destruction is passed on to the other connections.
   virtual bool QueryRelayDestruction(Connection_RM3* sourceConnection);
-  virtual void SerializeConstruction(BitStream* constructionBitstream, Connection_RM3* destinationConnection) = 0;
+  virtual void SerializeConstruction(BitStream* constructionBitstream,
+                                     Connection_RM3* destinationConnection) = 0;
   // False refuses the new replica (it is deallocated).
-  virtual bool DeserializeConstruction(BitStream* constructionBitstream, Connection_RM3* sourceConnection) = 0;
+  virtual bool DeserializeConstruction(BitStream* constructionBitstream,
+                                       Connection_RM3* sourceConnection) = 0;
   // Data sent with a link of an object that exists on both systems.
   virtual void SerializeConstructionExisting(BitStream* constructionBitstream,
                                              Connection_RM3* destinationConnection);
-  virtual void DeserializeConstructionExisting(BitStream* constructionBitstream, Connection_RM3* sourceConnection);
+  virtual void DeserializeConstructionExisting(BitStream* constructionBitstream,
+                                               Connection_RM3* sourceConnection);
   virtual void SerializeDestruction(BitStream* destructionBitstream, Connection_RM3* destinationConnection);
   // False keeps the replica although its destruction arrived.
   virtual bool DeserializeDestruction(BitStream* destructionBitstream, Connection_RM3* sourceConnection);
@@ -54,21 +58,24 @@ public:
   // a client accepts constructions and updates from the server only.
   virtual RM3ConstructionState QueryConstruction_ServerConstruction(Connection_RM3* destinationConnection,
                                                                     bool isThisTheServer);
-  virtual bool QueryRemoteConstruction_ServerConstruction(Connection_RM3* sourceConnection, bool isThisTheServer);
-  virtual RM3QuerySerializationResult QuerySerialization_ServerSerializable(Connection_RM3* destinationConnection,
-                                                                            bool isThisTheServer);
+  virtual bool QueryRemoteConstruction_ServerConstruction(Connection_RM3* sourceConnection,
+                                                          bool isThisTheServer);
+  virtual RM3QuerySerializationResult
+  QuerySerialization_ServerSerializable(Connection_RM3* destinationConnection, bool isThisTheServer);
   // Peer to peer, one owner: the creating system constructs and serialises.
   virtual RM3ConstructionState QueryConstruction_PeerToPeer(Connection_RM3* destinationConnection,
                                                             Replica3P2PMode p2pMode = R3P2PM_SINGLE_OWNER);
   virtual bool QueryRemoteConstruction_PeerToPeer(Connection_RM3* sourceConnection);
-  virtual RM3QuerySerializationResult QuerySerialization_PeerToPeer(Connection_RM3* destinationConnection,
-                                                                    Replica3P2PMode p2pMode = R3P2PM_SINGLE_OWNER);
+  virtual RM3QuerySerializationResult
+  QuerySerialization_PeerToPeer(Connection_RM3* destinationConnection,
+                                Replica3P2PMode p2pMode = R3P2PM_SINGLE_OWNER);
   // When a connection goes: a client deletes what that connection sent it; a
   // server deletes what that connection created and tells the others; a peer
   // deletes what that connection owned.
   virtual RM3ActionOnPopConnection QueryActionOnPopConnection_Client(Connection_RM3* droppedConnection) const;
   virtual RM3ActionOnPopConnection QueryActionOnPopConnection_Server(Connection_RM3* droppedConnection) const;
-  virtual RM3ActionOnPopConnection QueryActionOnPopConnection_PeerToPeer(Connection_RM3* droppedConnection) const;
+  virtual RM3ActionOnPopConnection
+  QueryActionOnPopConnection_PeerToPeer(Connection_RM3* droppedConnection) const;
 
   // Destroys the replica on every connection where it exists; the caller then deletes it.
   virtual void BroadcastDestruction();

@@ -7,11 +7,11 @@
 namespace RakNet {
 
 enum RM3ConstructionState {
-  RM3CS_SEND_CONSTRUCTION = 0,          // construct it on that connection now
-  RM3CS_ALREADY_EXISTS_REMOTELY = 1,    // exists there too: link it by network id
-  RM3CS_ALREADY_EXISTS_REMOTELY_DO_NOT_CONSTRUCT = 2,  // exists there; treat as linked without a message
-  RM3CS_NEVER_CONSTRUCT = 3,            // not on that connection
-  RM3CS_NO_ACTION = 4,                  // not now; ask again on the next tick
+  RM3CS_SEND_CONSTRUCTION = 0,                        // construct it on that connection now
+  RM3CS_ALREADY_EXISTS_REMOTELY = 1,                  // exists there too: link it by network id
+  RM3CS_ALREADY_EXISTS_REMOTELY_DO_NOT_CONSTRUCT = 2, // exists there; treat as linked without a message
+  RM3CS_NEVER_CONSTRUCT = 3,                          // not on that connection
+  RM3CS_NO_ACTION = 4,                                // not now; ask again on the next tick
 };
 
 enum RM3DestructionState {
@@ -27,8 +27,8 @@ enum RM3QuerySerializationResult {
 };
 
 enum RM3SerializationResult {
-  RM3SR_BROADCAST_IDENTICALLY = 0,  // the same bytes to every connection that has not received them yet
-  RM3SR_DO_NOT_SERIALIZE = 5,       // nothing this tick
+  RM3SR_BROADCAST_IDENTICALLY = 0, // the same bytes to every connection that has not received them yet
+  RM3SR_DO_NOT_SERIALIZE = 5,      // nothing this tick
 };
 
 enum RM3ActionOnPopConnection {
@@ -38,7 +38,7 @@ enum RM3ActionOnPopConnection {
 };
 
 enum Replica3P2PMode {
-  R3P2PM_SINGLE_OWNER = 0,  // only the creating system constructs and serialises
+  R3P2PM_SINGLE_OWNER = 0, // only the creating system constructs and serialises
 };
 
 } // namespace RakNet

@@ -142,7 +142,7 @@ Connection_RM3* ReplicaManager3::PopConnection(RakNetGUID guid, WorldId worldId)
     } else if (action == RM3AOPC_DELETE_REPLICA) {
       doomed.push_back(replica);
     } else if (replica->source_ == guid) {
-      replica->source_ = UNASSIGNED_RAKNET_GUID;  // nobody may update it any more
+      replica->source_ = UNASSIGNED_RAKNET_GUID; // nobody may update it any more
     }
   }
   for (Replica3* replica : doomed) {
@@ -275,7 +275,8 @@ void ReplicaManager3::serializationPass(Time now) {
     replica->OnUserReplicaPreSerializeTick();
     std::vector<Connection_RM3*> targets;
     for (Connection_RM3* connection : connections_) {
-      if (connection->hasReplica(replica) && replica->QuerySerialization(connection) == RM3QSR_CALL_SERIALIZE) {
+      if (connection->hasReplica(replica) &&
+          replica->QuerySerialization(connection) == RM3QSR_CALL_SERIALIZE) {
         targets.push_back(connection);
       }
     }
@@ -299,7 +300,8 @@ void ReplicaManager3::serializationPass(Time now) {
       if (bits == 0) {
         continue;
       }
-      const std::vector<unsigned char> bytes(output.GetData(), output.GetData() + output.GetNumberOfBytesUsed());
+      const std::vector<unsigned char> bytes(output.GetData(),
+                                             output.GetData() + output.GetNumberOfBytesUsed());
       BitStream message;
       writeHeader(message, kUpdate, replica->GetNetworkID());
       message.Write(static_cast<unsigned char>(channel));
@@ -310,7 +312,7 @@ void ReplicaManager3::serializationPass(Time now) {
         }
         Connection_RM3::Link& link = connection->links_[replica];
         if (link.lastSentBits[channel] == bits && link.lastSent[channel] == bytes) {
-          continue;  // that connection has these bits already
+          continue; // that connection has these bits already
         }
         send(message, parameters.sendSettings[channel], *connection);
         link.lastSent[channel] = bytes;
@@ -429,7 +431,8 @@ void ReplicaManager3::receiveConstruction(BitStream& message, Connection_RM3& co
   BitStream construction;
   if (!message.Read(id) || !message.Read(creator) || !readBlock(message, allocation) ||
       !readBlock(message, construction)) {
-    netLog("replica manager: malformed construction from %s; dropped", connection.GetSystemAddress().ToString());
+    netLog("replica manager: malformed construction from %s; dropped",
+           connection.GetSystemAddress().ToString());
     return;
   }
   if (idManager_ == nullptr || id == 0 || id == UNASSIGNED_NETWORK_ID) {
@@ -451,7 +454,8 @@ void ReplicaManager3::receiveConstruction(BitStream& message, Connection_RM3& co
   replica->SetNetworkID(id);
   replica->creator_ = RakNetGUID(creator);
   replica->source_ = connection.GetRakNetGUID();
-  if (!replica->QueryRemoteConstruction(&connection) || !replica->DeserializeConstruction(&construction, &connection)) {
+  if (!replica->QueryRemoteConstruction(&connection) ||
+      !replica->DeserializeConstruction(&construction, &connection)) {
     if (isReferenced(replica)) {
       Dereference(replica);
     }
@@ -489,16 +493,17 @@ void ReplicaManager3::receiveDestruction(BitStream& message, Connection_RM3& con
   NetworkID id = 0;
   BitStream destruction;
   if (!message.Read(id) || !readBlock(message, destruction)) {
-    netLog("replica manager: malformed destruction from %s; dropped", connection.GetSystemAddress().ToString());
+    netLog("replica manager: malformed destruction from %s; dropped",
+           connection.GetSystemAddress().ToString());
     return;
   }
   Replica3* replica = replicaFor(id);
   if (replica == nullptr) {
-    return;  // gone already
+    return; // gone already
   }
   if (replica->source_ != connection.GetRakNetGUID()) {
-    netLog("replica manager: %s may not destroy network id %llu; refused", connection.GetSystemAddress().ToString(),
-           static_cast<unsigned long long>(id));
+    netLog("replica manager: %s may not destroy network id %llu; refused",
+           connection.GetSystemAddress().ToString(), static_cast<unsigned long long>(id));
     return;
   }
   connection.links_.erase(replica);
@@ -522,11 +527,11 @@ void ReplicaManager3::receiveUpdate(BitStream& message, Connection_RM3& connecti
   }
   Replica3* replica = replicaFor(id);
   if (replica == nullptr) {
-    return;  // not constructed yet, or gone
+    return; // not constructed yet, or gone
   }
   if (replica->source_ != connection.GetRakNetGUID()) {
-    netLog("replica manager: %s may not update network id %llu; refused", connection.GetSystemAddress().ToString(),
-           static_cast<unsigned long long>(id));
+    netLog("replica manager: %s may not update network id %llu; refused",
+           connection.GetSystemAddress().ToString(), static_cast<unsigned long long>(id));
     return;
   }
   parameters.bitstreamWrittenTo[channel] = true;

@@ -28,7 +28,8 @@ public:
   // Replicas stay alive, without a manager; connections are deleted.
   ~ReplicaManager3() override;
 
-  virtual Connection_RM3* AllocConnection(const SystemAddress& systemAddress, RakNetGUID rakNetGUID) const = 0;
+  virtual Connection_RM3* AllocConnection(const SystemAddress& systemAddress,
+                                          RakNetGUID rakNetGUID) const = 0;
   virtual void DeallocConnection(Connection_RM3* connection) const = 0;
 
   // autoCreate: a connection object for every new connection. A closed
@@ -86,7 +87,7 @@ private:
 
   std::vector<Replica3*> replicas_;
   std::vector<Connection_RM3*> connections_;
-  std::vector<Connection_RM3*> retired_;  // popped, kept until the manager goes
+  std::vector<Connection_RM3*> retired_; // popped, kept until the manager goes
   NetworkIDManager* idManager_ = nullptr;
   ReplicaSendSettings defaults_;
   Time interval_ = 30;

@@ -24,7 +24,7 @@ struct SerializeParameters {
   // The first connection this serialisation goes to.
   Connection_RM3* destinationConnection = nullptr;
   Time curTime = 0;
-  Time whenLastSerialized = 0;  // 0 before the first serialisation
+  Time whenLastSerialized = 0; // 0 before the first serialisation
 };
 
 } // namespace RakNet

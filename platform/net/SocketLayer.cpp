@@ -13,12 +13,14 @@ void SocketLayer::SetSocketLayerOverride(SocketLayerOverride* override) {
   OverrideRegistry::instance().set(override);
 }
 
-SocketLayerOverride* SocketLayer::GetSocketLayerOverride() { return OverrideRegistry::instance().get(); }
+SocketLayerOverride* SocketLayer::GetSocketLayerOverride() {
+  return OverrideRegistry::instance().get();
+}
 
 bool SocketLayer::IsPortInUse(unsigned short port, const char* hostAddress, unsigned short socketFamily,
                               int socketType) {
   if (socketFamily != AF_INET) {
-    return true;  // only IPv4 is carried
+    return true; // only IPv4 is carried
   }
   const int fd = ::socket(AF_INET, socketType, 0);
   if (fd < 0) {

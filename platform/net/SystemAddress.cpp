@@ -106,8 +106,12 @@ const char* SystemAddress::ToString(bool writePort, char portDelimiter) const {
   return out;
 }
 
-unsigned short SystemAddress::GetPortNetworkOrder() const { return htons(port_); }
+unsigned short SystemAddress::GetPortNetworkOrder() const {
+  return htons(port_);
+}
 
-bool SystemAddress::IsLoopback() const { return (ntohl(ip_) >> 24) == 127; }
+bool SystemAddress::IsLoopback() const {
+  return (ntohl(ip_) >> 24) == 127;
+}
 
 } // namespace RakNet

@@ -36,8 +36,8 @@ public:
   std::size_t hash() const { return (static_cast<std::size_t>(ip_) << 16) ^ port_; }
 
 private:
-  std::uint32_t ip_;     // network byte order
-  std::uint16_t port_;   // host byte order
+  std::uint32_t ip_;   // network byte order
+  std::uint16_t port_; // host byte order
 };
 
 extern const SystemAddress UNASSIGNED_SYSTEM_ADDRESS;

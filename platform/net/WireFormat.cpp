@@ -20,7 +20,8 @@ Bytes toBytes(const BitStream& stream) {
 // byte is the expected kind.
 struct FrameReader {
   FrameReader(const unsigned char* data, std::size_t length)
-      : stream(const_cast<unsigned char*>(data), data != nullptr && length < (1u << 24) ? static_cast<unsigned>(length) : 0, false) {}
+      : stream(const_cast<unsigned char*>(data),
+               data != nullptr && length < (1u << 24) ? static_cast<unsigned>(length) : 0, false) {}
   bool expectKind(unsigned char kind) {
     unsigned char first = 0;
     return stream.Read(first) && first == kind;
@@ -38,7 +39,8 @@ Bytes WireFormat::encodeHello(const Hello& hello) {
   s.Write(hello.version);
   s.Write(hello.guid);
   s.Write(hello.time);
-  const std::size_t length = hello.password.size() > kMaxPasswordLength ? kMaxPasswordLength : hello.password.size();
+  const std::size_t length =
+      hello.password.size() > kMaxPasswordLength ? kMaxPasswordLength : hello.password.size();
   s.Write(static_cast<std::uint8_t>(length));
   s.Write(hello.password.data(), static_cast<unsigned>(length));
   return toBytes(s);
@@ -71,8 +73,12 @@ std::optional<TimePair> decodeTimePair(unsigned char kind, const unsigned char* 
 }
 } // namespace
 
-Bytes WireFormat::encodeConfirm(const TimePair& confirm) { return encodeTimePair(kConfirm, confirm); }
-Bytes WireFormat::encodePong(const TimePair& pong) { return encodeTimePair(kPong, pong); }
+Bytes WireFormat::encodeConfirm(const TimePair& confirm) {
+  return encodeTimePair(kConfirm, confirm);
+}
+Bytes WireFormat::encodePong(const TimePair& pong) {
+  return encodeTimePair(kPong, pong);
+}
 
 Bytes WireFormat::encodeReject(const Reject& reject) {
   BitStream s;
@@ -141,7 +147,8 @@ std::optional<Time> WireFormat::decodePing(const unsigned char* data, std::size_
 }
 
 bool WireFormat::isOffline(const unsigned char* data, std::size_t length) {
-  return data != nullptr && length > kOfflinePrefixSize && std::memcmp(data, kOfflinePrefix, kOfflinePrefixSize) == 0;
+  return data != nullptr && length > kOfflinePrefixSize &&
+         std::memcmp(data, kOfflinePrefix, kOfflinePrefixSize) == 0;
 }
 
 Bytes WireFormat::encodeOfflinePing(const OfflinePing& ping) {
@@ -160,7 +167,8 @@ Bytes WireFormat::encodeOfflinePong(const OfflinePong& pong) {
   s.Write(kOfflinePong);
   s.Write(pong.guid);
   s.Write(pong.time);
-  const std::size_t length = pong.response.size() > kMaxOfflineResponse ? kMaxOfflineResponse : pong.response.size();
+  const std::size_t length =
+      pong.response.size() > kMaxOfflineResponse ? kMaxOfflineResponse : pong.response.size();
   s.Write(pong.response.data(), static_cast<unsigned>(length));
   return toBytes(s);
 }

@@ -21,19 +21,19 @@
 namespace RakNet::wire {
 
 enum FrameKind : unsigned char {
-  kHello = 1,    // connector -> acceptor: protocol, GUID, time, password
-  kWelcome = 2,  // acceptor -> connector: GUID, echoed time, acceptor time
-  kConfirm = 3,  // connector -> acceptor: echoed time, connector time
-  kReject = 4,   // acceptor -> connector: the message id of the refusal, acceptor GUID
+  kHello = 1,   // connector -> acceptor: protocol, GUID, time, password
+  kWelcome = 2, // acceptor -> connector: GUID, echoed time, acceptor time
+  kConfirm = 3, // connector -> acceptor: echoed time, connector time
+  kReject = 4,  // acceptor -> connector: the message id of the refusal, acceptor GUID
   kPing = 5,
   kPong = 6,
-  kUser = 7,     // the application's bytes follow
-  kPlugin = 8,   // a plug-in's bytes follow
+  kUser = 7,   // the application's bytes follow
+  kPlugin = 8, // a plug-in's bytes follow
 };
 
-constexpr std::uint32_t kProtocolMagic = 0x54564E4Cu;  // ENet connect data and hello tag
+constexpr std::uint32_t kProtocolMagic = 0x54564E4Cu; // ENet connect data and hello tag
 constexpr std::uint8_t kProtocolVersion = 1;
-constexpr std::uint32_t kCloseData = 0x434C4F53u;      // ENet disconnect data of a graceful close
+constexpr std::uint32_t kCloseData = 0x434C4F53u; // ENet disconnect data of a graceful close
 constexpr std::size_t kMaxPasswordLength = 255;
 constexpr std::size_t kMaxOfflineResponse = 400;
 constexpr std::size_t kOfflinePrefixSize = 4;
@@ -50,7 +50,7 @@ struct Welcome {
   Time echo = 0;
   Time time = 0;
 };
-struct TimePair {  // confirm, ping reply
+struct TimePair { // confirm, ping reply
   Time echo = 0;
   Time time = 0;
 };

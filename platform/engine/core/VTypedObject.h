@@ -2,6 +2,8 @@
 #include "engine/core/VType.h"
 
 class VArchive;
+class VString;
+class VisVariable_cl;
 
 // Root of every engine object that has a runtime type.
 class VTypedObject {
@@ -27,4 +29,13 @@ public:
   // archive they came from has been read.
   virtual bool WantsDeserializationCallback() { return false; }
   virtual void OnDeserializationCallback() {}
+
+  // Editor variables of the object's class, those of its base classes first
+  // (declared with VisVariableList_cl, engine/world/VisVariableList_cl.h).
+  int GetNumVariables() const;
+  const char* GetVariableName(int index) const; // null when out of range
+  VisVariable_cl* GetVariable(const char* name) const;
+  // Text form; an unknown name or a bad value is a warning and gives false.
+  bool SetVariable(const char* name, const char* value);
+  bool GetVariableValue(const char* name, VString& value) const;
 };

@@ -25,122 +25,160 @@ struct EncodingCase {
   std::function<void(BitStream&)> write;
   Bytes bytes;
   BitSize_t bits;
-  std::function<bool(BitStream&)> readBack;  // true when the values come back
+  std::function<bool(BitStream&)> readBack; // true when the values come back
 };
 
-Bytes bytesOf(const BitStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed()); }
+Bytes bytesOf(const BitStream& s) {
+  return Bytes(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+}
 
 std::vector<EncodingCase> encodingCases() {
   return {
-      {"int32", [](BitStream& s) { s.Write(std::int32_t{0x01020304}); }, {1, 2, 3, 4}, 32,
+      {"int32",
+       [](BitStream& s) { s.Write(std::int32_t{0x01020304}); },
+       {1, 2, 3, 4},
+       32,
        [](BitStream& s) {
          std::int32_t v = 0;
          return s.Read(v) && v == 0x01020304;
        }},
-      {"negative int32", [](BitStream& s) { s.Write(std::int32_t{-2}); }, {0xFF, 0xFF, 0xFF, 0xFE}, 32,
+      {"negative int32",
+       [](BitStream& s) { s.Write(std::int32_t{-2}); },
+       {0xFF, 0xFF, 0xFF, 0xFE},
+       32,
        [](BitStream& s) {
          std::int32_t v = 0;
          return s.Read(v) && v == -2;
        }},
-      {"uint64", [](BitStream& s) { s.Write(std::uint64_t{0x0102030405060708ull}); }, {1, 2, 3, 4, 5, 6, 7, 8}, 64,
+      {"uint64",
+       [](BitStream& s) { s.Write(std::uint64_t{0x0102030405060708ull}); },
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       64,
        [](BitStream& s) {
          std::uint64_t v = 0;
          return s.Read(v) && v == 0x0102030405060708ull;
        }},
-      {"float", [](BitStream& s) { s.Write(1.0f); }, {0x3F, 0x80, 0x00, 0x00}, 32,
+      {"float",
+       [](BitStream& s) { s.Write(1.0f); },
+       {0x3F, 0x80, 0x00, 0x00},
+       32,
        [](BitStream& s) {
          float v = 0;
          return s.Read(v) && v == 1.0f;
        }},
-      {"bool run", [](BitStream& s) {
+      {"bool run",
+       [](BitStream& s) {
          s.Write(true);
          s.Write(false);
          s.Write(true);
          s.Write(true);
        },
-       {0xB0}, 4,
+       {0xB0},
+       4,
        [](BitStream& s) {
          bool a = false, b = true, c = false, d = false;
          return s.Read(a) && s.Read(b) && s.Read(c) && s.Read(d) && a && !b && c && d;
        }},
-      {"float after 4 bits", [](BitStream& s) {
+      {"float after 4 bits",
+       [](BitStream& s) {
          s.Write(true);
          s.Write(false);
          s.Write(true);
          s.Write(false);
          s.Write(1.0f);
        },
-       {0xA3, 0xF8, 0x00, 0x00, 0x00}, 36,
+       {0xA3, 0xF8, 0x00, 0x00, 0x00},
+       36,
        [](BitStream& s) {
          bool b[4] = {};
          float v = 0;
          return s.Read(b[0]) && s.Read(b[1]) && s.Read(b[2]) && s.Read(b[3]) && s.Read(v) && b[0] && !b[1] &&
                 b[2] && !b[3] && v == 1.0f;
        }},
-      {"uint16 after 3 bits", [](BitStream& s) {
+      {"uint16 after 3 bits",
+       [](BitStream& s) {
          s.Write(true);
          s.Write(false);
          s.Write(true);
          s.Write(std::uint16_t{0xABCD});
        },
-       {0xB5, 0x79, 0xA0}, 19,
+       {0xB5, 0x79, 0xA0},
+       19,
        [](BitStream& s) {
          bool b[3] = {};
          std::uint16_t v = 0;
          return s.Read(b[0]) && s.Read(b[1]) && s.Read(b[2]) && s.Read(v) && v == 0xABCD;
        }},
-      {"vector (1,2,3) is z, y, x", [](BitStream& s) { s.Write(Vec3{1.0f, 2.0f, 3.0f}); },
-       {0x40, 0x40, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00}, 96,
+      {"vector (1,2,3) is z, y, x",
+       [](BitStream& s) {
+         s.Write(Vec3{1.0f, 2.0f, 3.0f});
+       },
+       {0x40, 0x40, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00},
+       96,
        [](BitStream& s) {
          Vec3 v{};
          return s.Read(v) && v.x == 1.0f && v.y == 2.0f && v.z == 3.0f;
        }},
-      {"17-byte name block reversed", [](BitStream& s) {
+      {"17-byte name block reversed",
+       [](BitStream& s) {
          char name[17] = {};
          std::strcpy(name, "abc");
          s.Write(name);
        },
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'c', 'b', 'a'}, 136,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'c', 'b', 'a'},
+       136,
        [](BitStream& s) {
          char name[17] = {'x'};
          return s.Read(name) && std::string(name) == "abc";
        }},
-      {"RakString", [](BitStream& s) { RakString("hi").Serialize(&s); }, {0x00, 0x02, 'h', 'i'}, 32,
+      {"RakString",
+       [](BitStream& s) { RakString("hi").Serialize(&s); },
+       {0x00, 0x02, 'h', 'i'},
+       32,
        [](BitStream& s) {
          RakString v;
          return v.Deserialize(&s) && v == "hi";
        }},
-      {"RakString after one bit pads before its bytes", [](BitStream& s) {
+      {"RakString after one bit pads before its bytes",
+       [](BitStream& s) {
          s.Write(true);
          RakString::Serialize("hi", &s);
        },
-       {0x80, 0x01, 0x00, 'h', 'i'}, 40,
+       {0x80, 0x01, 0x00, 'h', 'i'},
+       40,
        [](BitStream& s) {
          bool b = false;
          char text[8] = {};
          return s.Read(b) && b && RakString::Deserialize(text, &s) && std::string(text) == "hi";
        }},
-      {"raw bytes keep their order", [](BitStream& s) { s.Write("ab", 2); }, {'a', 'b'}, 16,
+      {"raw bytes keep their order",
+       [](BitStream& s) { s.Write("ab", 2); },
+       {'a', 'b'},
+       16,
        [](BitStream& s) {
          char v[2] = {};
          return s.Read(v, 2) && v[0] == 'a' && v[1] == 'b';
        }},
-      {"aligned bytes after a bit", [](BitStream& s) {
+      {"aligned bytes after a bit",
+       [](BitStream& s) {
          s.Write(true);
          const unsigned char raw[2] = {0x12, 0x34};
          s.WriteAlignedBytes(raw, 2);
        },
-       {0x80, 0x12, 0x34}, 24,
+       {0x80, 0x12, 0x34},
+       24,
        [](BitStream& s) {
          bool b = false;
          unsigned char raw[2] = {};
          return s.Read(b) && s.ReadAlignedBytes(raw, 2) && raw[0] == 0x12 && raw[1] == 0x34;
        }},
-      {"right-aligned bits", [](BitStream& s) {
-         const unsigned char v = 0x05;  // 101
+      {"right-aligned bits",
+       [](BitStream& s) {
+         const unsigned char v = 0x05; // 101
          s.WriteBits(&v, 3);
        },
-       {0xA0}, 3,
+       {0xA0},
+       3,
        [](BitStream& s) {
          unsigned char v = 0;
          return s.ReadBits(&v, 3) && v == 0x05;
@@ -207,7 +245,7 @@ TEST(BitStream, ReadsPastTheEndFailAndLeaveTargetsUnchanged) {
   EXPECT_TRUE(beyond);
 
   s.ResetReadPointer();
-  s.IgnoreBytes(100);  // stops at the end
+  s.IgnoreBytes(100); // stops at the end
   unsigned char byte = 9;
   EXPECT_FALSE(s.Read(byte));
   EXPECT_EQ(byte, 9);
@@ -221,7 +259,7 @@ TEST(BitStream, ReadsPastTheEndFailAndLeaveTargetsUnchanged) {
 
 TEST(BitStream, RakStringLongerThanTheStreamOrTheBufferIsNotRead) {
   BitStream s;
-  s.Write(std::uint16_t{200});  // claims 200 bytes
+  s.Write(std::uint16_t{200}); // claims 200 bytes
   s.Write("abc", 3);
   RakString text("unchanged");
   EXPECT_FALSE(text.Deserialize(&s));
@@ -249,7 +287,7 @@ TEST(BitStream, WrapsReceivedBytesWithoutCopyingAndCopiesOnWrite) {
 
   wrapped.Write(std::uint8_t{9});
   EXPECT_NE(wrapped.GetData(), data);
-  EXPECT_EQ(data[3], 5);  // the caller's bytes are never written
+  EXPECT_EQ(data[3], 5); // the caller's bytes are never written
   EXPECT_EQ(wrapped.GetNumberOfBytesUsed(), 5u);
   EXPECT_EQ(wrapped.GetData()[4], 9);
 

@@ -19,17 +19,17 @@ TEST(ClockSamples, ConvertsWithTheLowestPingSample) {
   ClockSamples samples;
   // The remote clock runs 100000 ms ahead; the slow sample is skewed by its
   // asymmetric delay, the fast one is not.
-  samples.add(1000, 101000 + 190, 1200);  // ping 200, remote read late
-  samples.add(2000, 102000 + 5, 2010);    // ping 10
+  samples.add(1000, 101000 + 190, 1200); // ping 200, remote read late
+  samples.add(2000, 102000 + 5, 2010);   // ping 10
   EXPECT_EQ(samples.bestDifferential(), 100000);
   EXPECT_EQ(samples.toLocal(150000), 50000u);
 }
 
 TEST(ClockSamples, KeepsOnlyRecentSamplesAndIgnoresBackwardClocks) {
   ClockSamples samples;
-  samples.add(100, 0, 50);  // arrives before it was sent: ignored
+  samples.add(100, 0, 50); // arrives before it was sent: ignored
   EXPECT_EQ(samples.averagePing(), -1);
-  samples.add(0, 0, 2);  // ping 2, will be pushed out
+  samples.add(0, 0, 2); // ping 2, will be pushed out
   for (int i = 0; i < 5; ++i) {
     samples.add(1000, 1000, 1100);
   }

@@ -79,7 +79,7 @@ TEST_F(NetworkIDs, ParentIsKeptAndADestroyedManagerIsForgotten) {
     NetworkIDManager local;
     thing.SetNetworkIDManager(&local);
   }
-  EXPECT_EQ(thing.GetNetworkIDManager(), nullptr);  // no dangling manager
+  EXPECT_EQ(thing.GetNetworkIDManager(), nullptr); // no dangling manager
 }
 
 } // namespace

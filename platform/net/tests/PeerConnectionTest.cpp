@@ -38,12 +38,13 @@ struct ConnectionCase {
   // After both sides saw the connection (only for cases that connect).
   std::function<void(TestPeer& connector, TestPeer& acceptor)> then;
   unsigned char connectorGets;
-  unsigned char acceptorGets;  // 0: nothing
+  unsigned char acceptorGets; // 0: nothing
 };
 
 std::vector<ConnectionCase> connectionCases() {
   return {
-      {"accepted", 8, nullptr, nullptr, true, nullptr, ID_CONNECTION_REQUEST_ACCEPTED, ID_NEW_INCOMING_CONNECTION},
+      {"accepted", 8, nullptr, nullptr, true, nullptr, ID_CONNECTION_REQUEST_ACCEPTED,
+       ID_NEW_INCOMING_CONNECTION},
       {"incoming limit reached", 0, nullptr, nullptr, true, nullptr, ID_NO_FREE_INCOMING_CONNECTIONS, 0},
       {"wrong password", 8, "secret", "guess", true, nullptr, ID_INVALID_PASSWORD, 0},
       {"missing password", 8, "secret", nullptr, true, nullptr, ID_INVALID_PASSWORD, 0},
@@ -86,10 +87,11 @@ TEST(PeerConnection, CasesOnLoopback) {
     EXPECT_EQ(result.data.size(), 1u);
     EXPECT_EQ(result.address.GetPort(), port);
     if (c.connectorGets != ID_CONNECTION_ATTEMPT_FAILED) {
-      EXPECT_EQ(result.guid, acceptor->GetMyGUID());  // refusals name the refusing peer too
+      EXPECT_EQ(result.guid, acceptor->GetMyGUID()); // refusals name the refusing peer too
     }
     if (c.connectorGets == ID_CONNECTION_REQUEST_ACCEPTED) {
-      ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&connector, &acceptor}));
+      ASSERT_TRUE(
+          waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&connector, &acceptor}));
       const Received incoming = *acceptor.first(ID_NEW_INCOMING_CONNECTION);
       EXPECT_EQ(incoming.guid, connector->GetMyGUID());
       EXPECT_EQ(incoming.address, connector.address());
@@ -117,8 +119,10 @@ TEST(PeerConnection, SecondConnectWhileTryingOrConnectedIsRefusedAtOnce) {
   TestPeer acceptor;
   TestPeer connector;
   ASSERT_EQ(connector->Connect("127.0.0.1", acceptor.port(), nullptr, 0), CONNECTION_ATTEMPT_STARTED);
-  EXPECT_EQ(connector->Connect("127.0.0.1", acceptor.port(), nullptr, 0), CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS);
-  ASSERT_TRUE(waitUntil([&] { return connector.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&connector, &acceptor}));
+  EXPECT_EQ(connector->Connect("127.0.0.1", acceptor.port(), nullptr, 0),
+            CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS);
+  ASSERT_TRUE(
+      waitUntil([&] { return connector.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&connector, &acceptor}));
   EXPECT_EQ(connector->Connect("localhost", acceptor.port(), nullptr, 0), ALREADY_CONNECTED_TO_ENDPOINT);
   EXPECT_EQ(connector.count(ID_CONNECTION_REQUEST_ACCEPTED), 1u);
 }
@@ -195,7 +199,7 @@ TEST(PeerConnection, UnacknowledgedReliableMessagesWaitInTheResendBuffer) {
   TestPeer acceptor;
   TestPeer connector;
   ASSERT_TRUE(connectPeers(connector, acceptor));
-  acceptor->CloseConnection(connector->GetMyGUID(), false);  // silently gone
+  acceptor->CloseConnection(connector->GetMyGUID(), false); // silently gone
   const char message[] = {static_cast<char>(ID_USER_PACKET_ENUM), 1, 2, 3};
   for (int i = 0; i < 10; ++i) {
     ASSERT_NE(connector->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
@@ -214,7 +218,7 @@ TEST(PeerConnection, NetworkThreadKeepsConnectionsAliveWhileTheCallerIsBlocked) 
   TestPeer acceptor(withTimeout(300));
   TestPeer connector(withTimeout(300));
   ASSERT_TRUE(connectPeers(connector, acceptor));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a level load: nobody calls Receive
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // a level load: nobody calls Receive
   connector.pump();
   acceptor.pump();
   EXPECT_FALSE(connector.got(ID_CONNECTION_LOST));
@@ -223,12 +227,18 @@ TEST(PeerConnection, NetworkThreadKeepsConnectionsAliveWhileTheCallerIsBlocked) 
 }
 
 TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
-  // The connecting side runs in a child process that dies without a word.
-  TestPeer acceptor(withTimeout(400));
-  const unsigned short port = acceptor.port();
+  // The connecting side runs in a child process that dies without a word. It
+  // is forked before any network thread exists and learns the port by pipe.
+  int portPipe[2];
+  ASSERT_EQ(::pipe(portPipe), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(portPipe[1]);
+    unsigned short port = 0;
+    if (::read(portPipe[0], &port, sizeof(port)) != sizeof(port)) {
+      ::_exit(2);
+    }
     RakPeerInterface* peer = RakPeerInterface::GetInstance();
     SocketDescriptor socket(0, "127.0.0.1");
     peer->Startup(2, &socket, 1);
@@ -244,6 +254,11 @@ TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
     }
     ::_exit(1);
   }
+  ::close(portPipe[0]);
+  TestPeer acceptor(withTimeout(400));
+  const unsigned short port = acceptor.port();
+  ASSERT_EQ(::write(portPipe[1], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
+  ::close(portPipe[1]);
   ASSERT_TRUE(waitUntil([&] { return acceptor.got(ID_NEW_INCOMING_CONNECTION); }, {&acceptor}));
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -72,18 +72,20 @@ TEST_F(Pair, ReliabilitiesKeepTheirPromises) {
     b.log.clear();
     for (std::uint32_t i = 0; i < kCount; ++i) {
       const auto m = numbered(kMessage, i);
-      ASSERT_NE(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, c.reliability, 5, b->GetMyGUID(), false),
+      ASSERT_NE(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, c.reliability, 5, b->GetMyGUID(),
+                        false),
                 0u);
     }
     const auto marker = numbered(kMarker, 0);
-    a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 9, b->GetMyGUID(),
-            false);
+    a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 9,
+            b->GetMyGUID(), false);
     if (c.allArrive) {
       ASSERT_TRUE(waitUntil([&] { return b.count(kMessage) == kCount; }, {&a, &b}));
     } else {
       ASSERT_TRUE(waitUntil([&] { return b.got(kMarker); }, {&a, &b}));
-      waitUntil([&] { return !numbersOf(b, kMessage).empty() && numbersOf(b, kMessage).back() == kCount - 1; },
-                {&a, &b}, std::chrono::milliseconds(500));
+      waitUntil(
+          [&] { return !numbersOf(b, kMessage).empty() && numbersOf(b, kMessage).back() == kCount - 1; },
+          {&a, &b}, std::chrono::milliseconds(500));
     }
     const std::vector<std::uint32_t> got = numbersOf(b, kMessage);
     EXPECT_FALSE(got.empty());
@@ -101,14 +103,17 @@ TEST_F(Pair, ReliabilitiesKeepTheirPromises) {
 
 TEST_F(Pair, OrderingChannelsAndArguments) {
   const auto m = numbered(kMessage, 31);
-  EXPECT_NE(a->Send(m.data(), static_cast<int>(m.size()), LOW_PRIORITY, RELIABLE_ORDERED, 31, b->GetMyGUID(), false),
+  EXPECT_NE(a->Send(m.data(), static_cast<int>(m.size()), LOW_PRIORITY, RELIABLE_ORDERED, 31, b->GetMyGUID(),
+                    false),
             0u);
-  EXPECT_EQ(a->Send(m.data(), static_cast<int>(m.size()), LOW_PRIORITY, RELIABLE_ORDERED, 32, b->GetMyGUID(), false),
+  EXPECT_EQ(a->Send(m.data(), static_cast<int>(m.size()), LOW_PRIORITY, RELIABLE_ORDERED, 32, b->GetMyGUID(),
+                    false),
             0u);
   EXPECT_EQ(a->Send(m.data(), 0, LOW_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false), 0u);
   EXPECT_EQ(a->Send(nullptr, 3, LOW_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false), 0u);
   // A GUID without a connection reaches no one.
-  EXPECT_EQ(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, RakNetGUID(12345), false),
+  EXPECT_EQ(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                    RakNetGUID(12345), false),
             0u);
   ASSERT_TRUE(waitUntil([&] { return b.got(kMessage); }, {&a, &b}));
   EXPECT_EQ(numberOf(*b.first(kMessage)), 31u);
@@ -164,18 +169,18 @@ TEST(PeerMessaging, BroadcastGoesToEveryoneButTheNamedSystem) {
   ASSERT_TRUE(connectPeers(left, hub));
   ASSERT_TRUE(connectPeers(right, hub));
   const auto m = numbered(kMessage, 1);
-  ASSERT_NE(hub->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, left->GetMyGUID(),
-                      true),
+  ASSERT_NE(hub->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                      left->GetMyGUID(), true),
             0u);
   const auto marker = numbered(kMarker, 1);
-  hub->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, left->GetMyGUID(),
-            false);
+  hub->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+            left->GetMyGUID(), false);
   ASSERT_TRUE(waitUntil([&] { return right.got(kMessage) && left.got(kMarker); }, {&hub, &left, &right}));
-  EXPECT_FALSE(left.got(kMessage));  // same channel, so it would have come first
+  EXPECT_FALSE(left.got(kMessage)); // same channel, so it would have come first
 
   const auto all = numbered(kMessage, 2);
-  hub->Send(all.data(), static_cast<int>(all.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, UNASSIGNED_RAKNET_GUID,
-            true);
+  hub->Send(all.data(), static_cast<int>(all.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+            UNASSIGNED_RAKNET_GUID, true);
   ASSERT_TRUE(waitUntil([&] { return left.count(kMessage) == 1 && right.count(kMessage) == 2; },
                         {&hub, &left, &right}));
 }
@@ -193,16 +198,16 @@ TEST(PeerMessaging, UnreliableMessagesOlderThanTheTimeoutAreDropped) {
   const auto stale = numbered(kMessage, 1);
   sender->Send(stale.data(), static_cast<int>(stale.size()), HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 0,
                receiver->GetMyGUID(), false);
-  sender->Send(stale.data(), static_cast<int>(stale.size()), HIGH_PRIORITY, UNRELIABLE, 0, receiver->GetMyGUID(),
-               false);
+  sender->Send(stale.data(), static_cast<int>(stale.size()), HIGH_PRIORITY, UNRELIABLE, 0,
+               receiver->GetMyGUID(), false);
   const auto kept = numbered(kMarker, 2);
-  sender->Send(kept.data(), static_cast<int>(kept.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, receiver->GetMyGUID(),
-               false);
+  sender->Send(kept.data(), static_cast<int>(kept.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+               receiver->GetMyGUID(), false);
   ASSERT_TRUE(waitUntil([&] { return receiver.got(kMarker); }, {&sender, &receiver}));
   waitUntil([] { return false; }, {&receiver}, std::chrono::milliseconds(100));
   EXPECT_FALSE(receiver.got(kMessage));
 
-  sender->SetUnreliableTimeout(0);  // never drop
+  sender->SetUnreliableTimeout(0); // never drop
   sender->Send(stale.data(), static_cast<int>(stale.size()), HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 0,
                receiver->GetMyGUID(), false);
   EXPECT_TRUE(waitUntil([&] { return receiver.got(kMessage); }, {&sender, &receiver}));
@@ -254,22 +259,26 @@ TEST(PeerPlugins, RunInsideReceiveAndHearConnections) {
   BitStream pluginBytes;
   pluginBytes.Write(std::uint8_t{0x52});
   pluginBytes.Write(std::uint32_t{7});
-  ASSERT_NE(a->sendPluginMessage(&pluginBytes, HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false), 0u);
+  ASSERT_NE(a->sendPluginMessage(&pluginBytes, HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false),
+            0u);
   pb.consumeId = kMessage;
   const auto consumed = numbered(kMessage, 1);
-  a->Send(consumed.data(), static_cast<int>(consumed.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
+  a->Send(consumed.data(), static_cast<int>(consumed.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+          b->GetMyGUID(), false);
   const auto marker = numbered(kMarker, 1);
-  a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
+  a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(),
+          false);
   ASSERT_TRUE(waitUntil([&] { return b.got(kMarker); }, {&a, &b}));
   ASSERT_EQ(pb.pluginMessages.size(), 1u);
   EXPECT_EQ(pb.pluginMessages[0], (std::vector<unsigned char>{0x52, 0, 0, 0, 7}));
-  EXPECT_FALSE(b.got(kMessage));  // consumed by the plug-in
+  EXPECT_FALSE(b.got(kMessage)); // consumed by the plug-in
   EXPECT_FALSE(b.got(0x52));
 
   // Without a plug-in the plug-in traffic is dropped, not handed to the caller.
   b->DetachPlugin(&pb);
   a->sendPluginMessage(&pluginBytes, HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
-  a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
+  a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(),
+          false);
   ASSERT_TRUE(waitUntil([&] { return b.count(kMarker) == 2; }, {&a, &b}));
   EXPECT_FALSE(b.got(0x52));
   b->AttachPlugin(&pb);
@@ -280,7 +289,19 @@ TEST(PeerPlugins, RunInsideReceiveAndHearConnections) {
   ASSERT_TRUE(waitUntil([&] { return !pb.closed.empty(); }, {&a, &b}));
   EXPECT_EQ(pb.closed[0], a->GetMyGUID());
   a->DetachPlugin(&pa);
-  b->DetachPlugin(&pb);
+  EXPECT_EQ(pa.peer(), nullptr);
+}
+
+TEST(PeerPlugins, APluginDestroyedWhileAttachedLeavesThePeer) {
+  TestPeer a;
+  TestPeer b;
+  {
+    RecordingPlugin shortLived;
+    a->AttachPlugin(&shortLived);
+    EXPECT_EQ(shortLived.peer(), a.get());
+  }
+  ASSERT_TRUE(connectPeers(a, b)); // the peer no longer calls it
+  a->CloseConnection(b->GetMyGUID(), true);
 }
 
 // ---------------------------------------------------------------- misbehaving remotes
@@ -335,7 +356,8 @@ struct LogCapture {
   ~LogCapture() { setNetLogSink({}); }
   bool contains(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex);
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != l.npos; });
   }
   std::mutex mutex;
   std::vector<std::string> lines;
@@ -359,19 +381,20 @@ TEST(PeerProtocol, MalformedFramesAreReportedAndDropped) {
   TestPeer peer;
   RawClient client;
   ASSERT_TRUE(client.connect(peer.port(), wire::kProtocolMagic));
-  client.send({wire::kUser, kMessage});  // before the handshake
-  client.send({wire::kHello, 1, 2});     // cut short
+  client.send({wire::kUser, kMessage}); // before the handshake
+  client.send({wire::kHello, 1, 2});    // cut short
   const auto answer = client.receive();
   ASSERT_TRUE(wire::WireFormat::decodeReject(answer.data(), answer.size()));
 
   RawClient second;
   ASSERT_TRUE(second.connect(peer.port(), wire::kProtocolMagic));
-  second.send(wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 88, 0, ""}));
+  second.send(
+      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 88, 0, ""}));
   const auto welcome = second.receive();
   ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
-  second.send({wire::kConfirm, 1});  // malformed
-  second.send({200, 1, 2, 3});       // unknown kind
-  second.send({wire::kUser});        // empty message
+  second.send({wire::kConfirm, 1}); // malformed
+  second.send({200, 1, 2, 3});      // unknown kind
+  second.send({wire::kUser});       // empty message
   second.send({wire::kUser, kMarker});
   ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
   EXPECT_TRUE(peer.got(ID_NEW_INCOMING_CONNECTION));

@@ -23,7 +23,8 @@ struct Session;
 // A networked object following the rules the game's view component uses.
 class TestReplica : public Replica3 {
 public:
-  TestReplica(Session& session, const Role& role, std::string kind) : kind(std::move(kind)), session_(session), role_(role) {}
+  TestReplica(Session& session, const Role& role, std::string kind)
+      : kind(std::move(kind)), session_(session), role_(role) {}
 
   void WriteAllocationID(Connection_RM3*, BitStream* allocationId) const override {
     allocationId->Write(RakString(kind.c_str()));
@@ -40,7 +41,9 @@ public:
   bool QueryRemoteConstruction(Connection_RM3* c) override {
     return role_ == kNoSession || QueryRemoteConstruction_ServerConstruction(c, role_ == kServer);
   }
-  void SerializeConstruction(BitStream* s, Connection_RM3*) override { s->Write(RakString(constructionData.c_str())); }
+  void SerializeConstruction(BitStream* s, Connection_RM3*) override {
+    s->Write(RakString(constructionData.c_str()));
+  }
   bool DeserializeConstruction(BitStream* s, Connection_RM3*) override {
     RakString data;
     if (!s->Read(data)) {
@@ -61,7 +64,8 @@ public:
   }
   void DeallocReplica(Connection_RM3*) override;
   RM3QuerySerializationResult QuerySerialization(Connection_RM3* c) override {
-    return role_ == kNoSession ? RM3QSR_CALL_SERIALIZE : QuerySerialization_ServerSerializable(c, role_ == kServer);
+    return role_ == kNoSession ? RM3QSR_CALL_SERIALIZE
+                               : QuerySerialization_ServerSerializable(c, role_ == kServer);
   }
   RM3SerializationResult Serialize(SerializeParameters* p) override {
     p->outputBitstream[0].Write(value);
@@ -169,10 +173,16 @@ class Replication : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(connectPeers(client.peer, server.peer));
-    ASSERT_TRUE(settle([&] { return server.manager.GetConnectionCount() == 1 && client.manager.GetConnectionCount() == 1; }));
+    ASSERT_TRUE(settle([&] {
+      return server.manager.GetConnectionCount() == 1 && client.manager.GetConnectionCount() == 1;
+    }));
   }
-  bool settle(const std::function<bool()>& condition) { return waitUntil(condition, {&server.peer, &client.peer}); }
-  void idle(int ms) { waitUntil([] { return false; }, {&server.peer, &client.peer}, std::chrono::milliseconds(ms)); }
+  bool settle(const std::function<bool()>& condition) {
+    return waitUntil(condition, {&server.peer, &client.peer});
+  }
+  void idle(int ms) {
+    waitUntil([] { return false; }, {&server.peer, &client.peer}, std::chrono::milliseconds(ms));
+  }
 
   Side server{kServer};
   Side client{kClient};
@@ -189,7 +199,9 @@ TEST_F(Replication, ServerObjectIsConstructedUpdatedAndDestroyedOnTheClient) {
   original->value = 1;
   server.manager.Reference(original);
 
-  ASSERT_TRUE(settle([&] { return client.session.remote("buggy").size() == 1 && client.session.remote("buggy")[0]->value == 1; }));
+  ASSERT_TRUE(settle([&] {
+    return client.session.remote("buggy").size() == 1 && client.session.remote("buggy")[0]->value == 1;
+  }));
   TestReplica* copy = client.session.remote("buggy")[0];
   EXPECT_EQ(copy->constructionData, "prefabs/buggy.vprefab");
   EXPECT_EQ(copy->GetNetworkID(), original->GetNetworkID());
@@ -199,7 +211,7 @@ TEST_F(Replication, ServerObjectIsConstructedUpdatedAndDestroyedOnTheClient) {
   original->value = 2;
   ASSERT_TRUE(settle([&] { return copy->value == 2; }));
   const int updates = copy->updates;
-  idle(200);  // unchanged state is not sent again
+  idle(200); // unchanged state is not sent again
   EXPECT_EQ(copy->updates, updates);
 
   original->BroadcastDestruction();
@@ -226,9 +238,9 @@ TEST_F(Replication, ObjectsLoadedOnBothSidesAreLinkedByNetworkId) {
 
   ASSERT_TRUE(settle([&] { return onClient->value == 9; }));
   EXPECT_EQ(onClient->links, 1);
-  EXPECT_EQ(onServer->links, 0);  // the server takes no link from a client
+  EXPECT_EQ(onServer->links, 0); // the server takes no link from a client
   EXPECT_TRUE(client.session.remote("scene").size() == 1 && client.session.remote("scene")[0] == onClient);
-  EXPECT_EQ(client.session.live.size(), 1u);  // nothing was allocated
+  EXPECT_EQ(client.session.live.size(), 1u); // nothing was allocated
   EXPECT_TRUE(server.session.deallocated.empty());
 }
 
@@ -306,7 +318,7 @@ TEST_F(Replication, MalformedMessagesAreDroppedWithAMessage) {
   bigBlock.Write(std::uint8_t{1});
   bigBlock.Write(NetworkID{77});
   bigBlock.Write(std::uint64_t{1});
-  bigBlock.Write(std::uint32_t{0xFFFFFFFFu});  // an allocation block far larger than the message
+  bigBlock.Write(std::uint32_t{0xFFFFFFFFu}); // an allocation block far larger than the message
   const std::vector<std::vector<unsigned char>> messages = {
       {0x52},
       {0x52, 9, 0, 0},

@@ -33,7 +33,8 @@ public:
       ++realSends;
       return SocketLayer::SendTo(socket, data, length, to);
     }
-    queues_[target->second].push_back(Datagram{fakeOfPort_[portOf(socket)], std::vector<char>(data, data + length)});
+    queues_[target->second].push_back(
+        Datagram{fakeOfPort_[portOf(socket)], std::vector<char>(data, data + length)});
     return length;
   }
 
@@ -94,10 +95,12 @@ TEST(SocketLayerOverride, CarriesConnectionsBetweenFakeAddresses) {
   {
     InstalledOverride installed(&transport);
     EXPECT_EQ(SocketLayer::GetSocketLayerOverride(), &transport);
-    ASSERT_EQ(joiner->Connect(kHostFake.ToString(false), kHostFake.GetPort(), nullptr, 0, nullptr, 0, 12, 100),
-              CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(waitUntil([&] { return joiner.got(ID_CONNECTION_REQUEST_ACCEPTED) && host.got(ID_NEW_INCOMING_CONNECTION); },
-                          {&host, &joiner}));
+    ASSERT_EQ(
+        joiner->Connect(kHostFake.ToString(false), kHostFake.GetPort(), nullptr, 0, nullptr, 0, 12, 100),
+        CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(waitUntil(
+        [&] { return joiner.got(ID_CONNECTION_REQUEST_ACCEPTED) && host.got(ID_NEW_INCOMING_CONNECTION); },
+        {&host, &joiner}));
     EXPECT_EQ(joiner.first(ID_CONNECTION_REQUEST_ACCEPTED)->address, kHostFake);
     EXPECT_EQ(host.first(ID_NEW_INCOMING_CONNECTION)->address, kJoinerFake);
     EXPECT_EQ(host.first(ID_NEW_INCOMING_CONNECTION)->guid, joiner->GetMyGUID());
@@ -137,14 +140,14 @@ TEST(SocketLayerOverride, ExistingConnectionsMoveOntoTheOverrideAndBack) {
   TestPeer a;
   TestPeer b;
   ASSERT_TRUE(connectPeers(a, b));
-  FakeTransport transport;  // knows no fake addresses: everything is an ordinary send
+  FakeTransport transport; // knows no fake addresses: everything is an ordinary send
   {
     InstalledOverride installed(&transport);
     const char message[] = {static_cast<char>(kMessage), 7};
     a->Send(message, sizeof(message), IMMEDIATE_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);
     ASSERT_TRUE(waitUntil([&] { return b.got(kMessage); }, {&a, &b}));
     std::lock_guard<std::mutex> lock(transport.mutex());
-    EXPECT_GT(transport.realSends, 0);  // went through the override's ordinary send
+    EXPECT_GT(transport.realSends, 0); // went through the override's ordinary send
   }
   const char again[] = {static_cast<char>(kMessage), 8};
   a->Send(again, sizeof(again), IMMEDIATE_PRIORITY, RELIABLE_ORDERED, 0, b->GetMyGUID(), false);

@@ -120,7 +120,8 @@ inline bool waitUntil(const std::function<bool()>& condition, std::initializer_l
 // Connects a to b and waits for both notifications.
 inline bool connectPeers(TestPeer& a, TestPeer& b, const char* password = nullptr) {
   const int length = password != nullptr ? static_cast<int>(std::char_traits<char>::length(password)) : 0;
-  if (a->Connect("127.0.0.1", b.port(), password, length, nullptr, 0, 20, 100) != CONNECTION_ATTEMPT_STARTED) {
+  if (a->Connect("127.0.0.1", b.port(), password, length, nullptr, 0, 20, 100) !=
+      CONNECTION_ATTEMPT_STARTED) {
     return false;
   }
   return waitUntil([&] { return a.got(ID_CONNECTION_REQUEST_ACCEPTED) && b.got(ID_NEW_INCOMING_CONNECTION); },

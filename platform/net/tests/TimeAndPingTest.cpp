@@ -13,7 +13,7 @@ namespace {
 using namespace nettest;
 
 constexpr unsigned char kGameMessage = ID_USER_PACKET_ENUM + 3;
-constexpr Time kAhead = 1000000;  // the first peer's clock runs this far ahead
+constexpr Time kAhead = 1000000; // the first peer's clock runs this far ahead
 
 std::vector<char> stamped(unsigned char firstByte, Time time) {
   BitStream s;
@@ -46,7 +46,8 @@ TEST(TimeStamps, ArriveInTheReceiversClock) {
   const auto fromPlain = stamped(ID_TIMESTAMP, plain->now());
   plain->Send(fromPlain.data(), static_cast<int>(fromPlain.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 1,
               ahead->GetMyGUID(), false);
-  ASSERT_TRUE(waitUntil([&] { return plain.got(ID_TIMESTAMP) && ahead.got(ID_TIMESTAMP); }, {&ahead, &plain}));
+  ASSERT_TRUE(
+      waitUntil([&] { return plain.got(ID_TIMESTAMP) && ahead.got(ID_TIMESTAMP); }, {&ahead, &plain}));
 
   const auto atPlain = *plain.first(ID_TIMESTAMP);
   const auto atAhead = *ahead.first(ID_TIMESTAMP);
@@ -71,7 +72,8 @@ TEST(TimeStamps, OnlyMessagesThatBeginWithTheTimeStampIdAreRewritten) {
               plain->GetMyGUID(), false);
   const char tooShort[] = {static_cast<char>(ID_TIMESTAMP), 1, 2, 3};
   ahead->Send(tooShort, sizeof(tooShort), HIGH_PRIORITY, RELIABLE_ORDERED, 0, plain->GetMyGUID(), false);
-  ASSERT_TRUE(waitUntil([&] { return plain.got(kGameMessage) && plain.got(ID_TIMESTAMP); }, {&ahead, &plain}));
+  ASSERT_TRUE(
+      waitUntil([&] { return plain.got(kGameMessage) && plain.got(ID_TIMESTAMP); }, {&ahead, &plain}));
   EXPECT_EQ(timeIn(*plain.first(kGameMessage)), 0x0102030405060708ull);
   EXPECT_EQ(plain.first(ID_TIMESTAMP)->data, (std::vector<unsigned char>{ID_TIMESTAMP, 1, 2, 3}));
 }
@@ -87,7 +89,9 @@ TEST(TimeFunctions, AreMonotonicMilliseconds) {
 
 // ---------------------------------------------------------------- unconnected ping
 
-std::string responseOf(const Received& pong) { return std::string(pong.data.begin() + 5, pong.data.end()); }
+std::string responseOf(const Received& pong) {
+  return std::string(pong.data.begin() + 5, pong.data.end());
+}
 
 TEST(OfflinePing, EveryRunningPeerAnswersWithItsResponseAndGuid) {
   TestPeer asker;

@@ -49,14 +49,30 @@ TEST(WireFormat, MalformedFramesAreRejected) {
     bool (*decodes)(const Bytes&);
   };
   auto hello_ = [](const Bytes& b) { return WireFormat::decodeHello(b.data(), b.size()).has_value(); };
-  auto offlinePing = [](const Bytes& b) { return WireFormat::decodeOfflinePing(b.data(), b.size()).has_value(); };
-  auto offlinePong = [](const Bytes& b) { return WireFormat::decodeOfflinePong(b.data(), b.size()).has_value(); };
+  auto offlinePing = [](const Bytes& b) {
+    return WireFormat::decodeOfflinePing(b.data(), b.size()).has_value();
+  };
+  auto offlinePong = [](const Bytes& b) {
+    return WireFormat::decodeOfflinePong(b.data(), b.size()).has_value();
+  };
   auto welcome = [](const Bytes& b) { return WireFormat::decodeWelcome(b.data(), b.size()).has_value(); };
   const Case cases[] = {
       {"empty hello", {}, hello_},
       {"hello cut inside the password", Bytes(hello.begin(), hello.end() - 1), hello_},
-      {"hello with trailing bytes", [&] { Bytes b = hello; b.push_back(0); return b; }(), hello_},
-      {"hello whose password length passes the end", [&] { Bytes b = hello; b[22] = 250; return b; }(), hello_},
+      {"hello with trailing bytes",
+       [&] {
+         Bytes b = hello;
+         b.push_back(0);
+         return b;
+       }(),
+       hello_},
+      {"hello whose password length passes the end",
+       [&] {
+         Bytes b = hello;
+         b[22] = 250;
+         return b;
+       }(),
+       hello_},
       {"welcome given a hello", hello, welcome},
       {"offline ping cut short", Bytes(ping.begin(), ping.end() - 2), offlinePing},
       {"offline ping with a flag of 7", badFlag, offlinePing},

@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/VString.h"
+
+class IVFileInStream;
+class IVFileOutStream;
+
+// The engine's file system (Vision::File): reads go through an ordered list
+// of data directories, writes go to one output directory.
+//
+// File names are relative to the data directories (the first directory that
+// has the file wins). They may use backslashes, and every part of the name
+// is matched without regard to case, so "Scripts\Level1.LUA" finds
+// scripts/level1.lua. Names with ".." parts are refused (a name never leaves
+// its directory). An absolute name is used as it is (still matched without
+// case).
+class VisFile_cl {
+public:
+  VisFile_cl() = default;
+  VisFile_cl(const VisFile_cl&) = delete;
+  VisFile_cl& operator=(const VisFile_cl&) = delete;
+
+  // Adds a directory (relative ones are taken from the current directory
+  // now). With bAppend it is searched after the others, otherwise first.
+  // Adding a directory twice changes nothing. Returns whether it exists; a
+  // missing one is kept (it may appear later) and logged.
+  bool AddDataDirectory(const char* path, bool bAppend = true);
+  bool RemoveDataDirectory(const char* path);
+  void RemoveAllDataDirectories() { m_dataDirs.clear(); }
+  int GetDataDirectoryCount() const { return static_cast<int>(m_dataDirs.size()); }
+  const char* GetDataDirectory(int index) const;
+
+  bool Exists(const char* file) const;
+  // Null when the file is not found.
+  std::unique_ptr<IVFileInStream> Open(const char* file) const;
+  // The whole file; false when it is not found or cannot be read.
+  bool ReadFile(const char* file, std::vector<unsigned char>& bytes) const;
+  // Full native path of the file found in the data directories.
+  bool ResolvePath(const char* file, VString& nativePath) const;
+
+  // Output directory (created when missing); false when it cannot be created.
+  bool SetOutputDirectory(const char* path);
+  const char* GetOutputDirectory() const { return m_outputDir.c_str(); }
+  // Creates (or replaces, when closed successfully) a file in the output
+  // directory, creating the folders of its name. Null with a warning when the
+  // name is refused or the file cannot be created. Existing folders are
+  // matched without case.
+  std::unique_ptr<IVFileOutStream> Create(const char* file) const;
+  // Where Create would write the file.
+  bool GetOutputPath(const char* file, VString& nativePath) const;
+
+private:
+  bool find(const char* file, std::string& nativePath) const;
+
+  std::vector<std::string> m_dataDirs;
+  std::string m_outputDir;
+};
+
+namespace Vision {
+// The engine's file system; lives for the whole process.
+extern VisFile_cl& File;
+} // namespace Vision

@@ -1,0 +1,67 @@
+#include "engine/world/VisBaseEntity_cl.h"
+
+#include "engine/core/VModule.h"
+#include "engine/io/VArchive.h"
+#include "engine/world/IVObjectComponent.h"
+#include "engine/world/VisGame_cl.h"
+
+VTYPE_IMPLEMENT(VisBaseEntity_cl, VisObject3D_cl, &gEngineModule)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 1;
+}
+
+VisBaseEntity_cl::VisBaseEntity_cl() = default;
+VisBaseEntity_cl::~VisBaseEntity_cl() = default;
+
+void VisBaseEntity_cl::InitFunction() {}
+void VisBaseEntity_cl::DeInitFunction() {}
+void VisBaseEntity_cl::PreThinkFunction() {}
+void VisBaseEntity_cl::ThinkFunction() {}
+void VisBaseEntity_cl::EditorThinkFunction() {}
+
+void VisBaseEntity_cl::Remove() {
+  if (IsObjectFlagSet(OBJECTFLAG_BEING_REMOVED))
+    return;
+  SetObjectFlag(OBJECTFLAG_BEING_REMOVED);
+  Vision::Game.queueRemoval(this);
+}
+
+int VisBaseEntity_cl::RemoveComponent(IVObjectComponent* component) {
+  if (component && component == m_pScriptComponent)
+    m_pScriptComponent = nullptr;
+  return VisObject3D_cl::RemoveComponent(component);
+}
+
+void VisBaseEntity_cl::releaseParts() {
+  m_pScriptComponent = nullptr;
+  VisObject3D_cl::releaseParts();
+}
+
+void VisBaseEntity_cl::OnObject3DChanged(int changeFlags) {
+  VisObject3D_cl::OnObject3DChanged(changeFlags);
+  if (changeFlags != 0)
+    Vision::Game.markUpdated(this);
+}
+
+void VisBaseEntity_cl::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << kArchiveVersion << m_bThink << m_bPreThink << static_cast<std::int32_t>(m_iTraceAccuracy)
+       << static_cast<std::uint32_t>(m_iVisibleBitmask);
+  } else {
+    std::uint8_t version = 0;
+    ar >> version;
+    if (!ar.hasError() && version != kArchiveVersion) {
+      ar.fail("%s: unknown entity version %u", GetTypeName(), version);
+      return;
+    }
+    std::int32_t trace = 0;
+    std::uint32_t visible = 0;
+    ar >> m_bThink >> m_bPreThink >> trace >> visible;
+    m_iTraceAccuracy = trace;
+    m_iVisibleBitmask = visible;
+    if (ar.hasError())
+      return;
+  }
+  VisObject3D_cl::Serialize(ar);
+}

@@ -1,0 +1,251 @@
+#include "engine/world/VisGame_cl.h"
+
+#include <algorithm>
+
+#include "engine/Vision.h"
+#include "engine/core/VType.h"
+#include "engine/core/VTypeManager.h"
+#include "engine/world/IVisGameRenderHook.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisVariableList_cl.h"
+
+namespace Vision {
+// Never destroyed: entities still held at exit must not be torn down after
+// the engine's other statics are gone.
+VisGame_cl& Game = *new VisGame_cl();
+
+void DeInitWorld() { Game.resetWorld(); }
+} // namespace Vision
+
+VisGame_cl::VisGame_cl() = default;
+VisGame_cl::~VisGame_cl() = default;
+
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3& position, const char* variables) {
+  VType* type = Vision::GetTypeManager()->findType(className);
+  if (!type) {
+    Vision::Error.Warning("CreateEntity: unknown class '%s'", className ? className : "");
+    return nullptr;
+  }
+  if (!type->isDerivedFrom(VisBaseEntity_cl::GetClassTypeId())) {
+    Vision::Error.Warning("CreateEntity: '%s' is not an entity class", className);
+    return nullptr;
+  }
+  VTypedObject* obj = type->CreateObject();
+  if (!obj) {
+    Vision::Error.Warning("CreateEntity: class '%s' cannot be created", className);
+    return nullptr;
+  }
+  auto* entity = static_cast<VisBaseEntity_cl*>(obj);
+  registerEntity(entity);
+  entity->SetPosition(position);
+  VisVariableList_cl::applyVariableString(entity, variables);
+  entity->InitFunction();
+  return entity;
+}
+
+VisBaseEntity_cl* VisGame_cl::GetEntity(int slot) const {
+  return slot >= 0 && slot < GetEntityListSize() ? m_entities[static_cast<std::size_t>(slot)].GetPtr() : nullptr;
+}
+
+int VisGame_cl::CountEntities() const {
+  return static_cast<int>(std::count_if(m_entities.begin(), m_entities.end(), [](const auto& e) { return e; }));
+}
+
+namespace {
+bool searchable(const VisBaseEntity_cl* e) {
+  return e && !e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
+}
+} // namespace
+
+VisBaseEntity_cl* VisGame_cl::SearchEntity(const char* key) const {
+  if (!key)
+    return nullptr;
+  for (const auto& e : m_entities) {
+    if (searchable(e) && VString(e->GetObjectKey()).EqualsNoCase(key))
+      return e;
+  }
+  return nullptr;
+}
+
+int VisGame_cl::SearchEntities(const char* key, DynArray_cl<VisBaseEntity_cl*>& results) const {
+  int n = 0;
+  if (!key)
+    return 0;
+  for (const auto& e : m_entities) {
+    if (searchable(e) && VString(e->GetObjectKey()).EqualsNoCase(key))
+      results[n++] = e;
+  }
+  return n;
+}
+
+VisBaseEntity_cl* VisGame_cl::SearchEntityByName(const char* name) const {
+  if (!name)
+    return nullptr;
+  for (const auto& e : m_entities) {
+    if (searchable(e) && VString(e->GetObjectName()).EqualsNoCase(name))
+      return e;
+  }
+  return nullptr;
+}
+
+void VisGame_cl::SendMsg(VisTypedEngineObject_cl* target, int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (target)
+    target->MessageFunction(iID, iParamA, iParamB);
+}
+
+void VisGame_cl::PostMsg(VisTypedEngineObject_cl* target, int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (target)
+    m_messages.push_back({target, iID, iParamA, iParamB});
+}
+
+void VisGame_cl::registerEntity(VisBaseEntity_cl* entity) {
+  if (!entity)
+    return;
+  for (const auto& e : m_entities) {
+    if (e.GetPtr() == entity)
+      return;
+  }
+  auto hole = std::find(m_entities.begin(), m_entities.end(), nullptr);
+  if (hole != m_entities.end())
+    *hole = entity;
+  else
+    m_entities.emplace_back(entity);
+}
+
+void VisGame_cl::queueRemoval(VisBaseEntity_cl* entity) {
+  if (entity)
+    m_removeQueue.emplace_back(entity);
+}
+
+void VisGame_cl::markUpdated(VisBaseEntity_cl* entity) {
+  if (!entity->m_bInUpdatedList) {
+    entity->m_bInUpdatedList = true;
+    m_updated.push_back(entity);
+  }
+}
+
+void VisGame_cl::freeEntity(VisBaseEntity_cl* entity) {
+  VSmartPtr<VisBaseEntity_cl> keep(entity);
+  entity->SetObjectFlag(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
+  if (!entity->m_bDeInitDone) {
+    entity->m_bDeInitDone = true;
+    entity->DeInitFunction();
+  }
+  entity->releaseParts();
+  if (entity->m_bInUpdatedList) {
+    entity->m_bInUpdatedList = false;
+    m_updated.erase(std::remove(m_updated.begin(), m_updated.end(), entity), m_updated.end());
+  }
+  for (auto& e : m_entities) {
+    if (e.GetPtr() == entity)
+      e = nullptr;
+  }
+}
+
+void VisGame_cl::ProcessMessageQueue() {
+  std::vector<QueuedMessage> messages;
+  messages.swap(m_messages);
+  for (QueuedMessage& m : messages) {
+    if (!m.target->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+      m.target->MessageFunction(m.id, m.paramA, m.paramB);
+  }
+  // DeInitFunction may remove further entities; they go in this step too.
+  while (!m_removeQueue.empty()) {
+    std::vector<VSmartPtr<VisBaseEntity_cl>> queue;
+    queue.swap(m_removeQueue);
+    for (auto& e : queue)
+      freeEntity(e);
+  }
+}
+
+namespace {
+template <class Fn> void forEachActive(const std::vector<VSmartPtr<VisBaseEntity_cl>>& list, Fn fn) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    VSmartPtr<VisBaseEntity_cl> e = list[i];
+    if (searchable(e))
+      fn(e.GetPtr());
+  }
+}
+} // namespace
+
+void VisGame_cl::RunPreThink(float) {
+  forEachActive(m_entities, [](VisBaseEntity_cl* e) {
+    if (e->GetPreThinkFunctionStatus())
+      e->PreThinkFunction();
+  });
+}
+
+void VisGame_cl::RunThink(float) {
+  forEachActive(m_entities, [](VisBaseEntity_cl* e) {
+    if (e->GetThinkFunctionStatus())
+      e->ThinkFunction();
+  });
+}
+
+void VisGame_cl::RunEditorThink(float) {
+  forEachActive(m_entities, [](VisBaseEntity_cl* e) { e->EditorThinkFunction(); });
+}
+
+void VisGame_cl::RunUpdateLoop() {
+  // Transforms reach children and components at once and bounding boxes are
+  // computed when asked for, so no entity work is left for this step.
+}
+
+void VisGame_cl::ResetUpdatedEntitiesList() {
+  for (VisBaseEntity_cl* e : m_updated)
+    e->m_bInUpdatedList = false;
+  m_updated.clear();
+}
+
+bool VisGame_cl::Project2D(const hkvVec3& worldPosition, float& x, float& y) const {
+  return m_renderHook && m_renderHook->Project2D(worldPosition, x, y);
+}
+
+void VisGame_cl::DrawSingleLine(const hkvVec3& start, const hkvVec3& end, VColorRef color,
+                                const VSimpleRenderState_t* state, float width) const {
+  if (m_renderHook)
+    m_renderHook->DrawSingleLine(start, end, color, state, width);
+}
+
+void VisGame_cl::HandleAllLightSources(float dt) {
+  if (m_renderHook)
+    m_renderHook->HandleAllLightSources(dt);
+}
+
+void VisGame_cl::HandleNodeTransitions() {
+  if (m_renderHook)
+    m_renderHook->HandleNodeTransitions();
+}
+
+void VisGame_cl::resetWorld() {
+  m_messages.clear();
+  // Every entity is marked first, so DeInitFunction sees the others whole but
+  // being removed. Entities created by a DeInitFunction go in a further round.
+  constexpr int kMaxRounds = 16;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    for (const auto& e : m_entities) {
+      if (e && !e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED)) {
+        e->SetObjectFlag(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
+        m_removeQueue.emplace_back(e);
+      }
+    }
+    if (m_removeQueue.empty())
+      break;
+    while (!m_removeQueue.empty()) {
+      std::vector<VSmartPtr<VisBaseEntity_cl>> queue;
+      queue.swap(m_removeQueue);
+      for (auto& e : queue)
+        freeEntity(e);
+    }
+  }
+  if (CountEntities() > 0)
+    Vision::Error.Warning("World reset: entities keep creating entities while being removed; %d dropped",
+                          CountEntities());
+  for (std::size_t i = 0; i < m_entities.size(); ++i) {
+    if (VisBaseEntity_cl* e = m_entities[i])
+      freeEntity(e);
+  }
+  m_entities.clear();
+  ResetUpdatedEntitiesList();
+  m_messages.clear();
+}
