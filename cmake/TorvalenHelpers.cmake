@@ -44,5 +44,9 @@ function(torvalen_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME ${name} COMMAND ${name} -runs=20000 -seed=1 ${F_CORPUS})
+  # libFuzzer writes new inputs into the first corpus folder: give it one in
+  # the build tree so the seed corpus in the source tree stays untouched.
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${_out})
+  add_test(NAME ${name} COMMAND ${name} -runs=20000 -seed=1 ${_out} ${F_CORPUS})
 endfunction()

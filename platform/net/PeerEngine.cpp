@@ -629,14 +629,17 @@ void PeerEngine::onDisconnect(ENetEvent& event) {
   if (remote == nullptr) {
     return;
   }
-  if (remote->state == State::Connecting) {
-    clearPending(remote->address);
-    notify(ID_CONNECTION_ATTEMPT_FAILED, remote->address, UNASSIGNED_RAKNET_GUID);
-  } else if (remote->state == State::Connected) {
-    notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
-           remote->address, remote->guid);
-  }
+  const State state = remote->state;
+  const SystemAddress address = remote->address;
+  const RakNetGUID guid = remote->guid;
   removeRemote(remote);
+  if (state == State::Connecting) {
+    clearPending(address);
+    notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
+  } else if (state == State::Connected) {
+    notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, address,
+           guid);
+  }
   publish(true);
 }
 
@@ -736,13 +739,16 @@ void PeerEngine::removeOverride() {
     }
     // Reachable only through the override: nothing of it may reach the network directly.
     enet_peer_reset(remote.enet);
-    if (remote.state == State::Connected) {
-      notify(ID_CONNECTION_LOST, remote.address, remote.guid);
-    } else if (remote.state == State::Connecting) {
-      clearPending(remote.address);
-      notify(ID_CONNECTION_ATTEMPT_FAILED, remote.address, UNASSIGNED_RAKNET_GUID);
-    }
+    const State state = remote.state;
+    const SystemAddress address = remote.address;
+    const RakNetGUID guid = remote.guid;
     removeRemote(&remote);
+    if (state == State::Connected) {
+      notify(ID_CONNECTION_LOST, address, guid);
+    } else if (state == State::Connecting) {
+      clearPending(address);
+      notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
+    }
   }
   relays_.clear();
   publish(true);
@@ -941,6 +947,10 @@ void PeerEngine::removeRemote(Remote* remote) {
 }
 
 void PeerEngine::notify(unsigned char id, const SystemAddress& address, RakNetGUID guid) {
+  if (id == ID_CONNECTION_REQUEST_ACCEPTED || id == ID_NEW_INCOMING_CONNECTION ||
+      id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) {
+    publish(true); // the queries show the change by the time its notification arrives
+  }
   Packet* packet = RakPeer::allocatePacket(1, false);
   packet->data[0] = id;
   packet->systemAddress = address;

@@ -151,6 +151,17 @@ TEST(PeerConnection, StartupResults) {
   EXPECT_EQ(second->Startup(4, nullptr, 0), INVALID_SOCKET_DESCRIPTORS);
   EXPECT_FALSE(second->IsActive());
   RakPeerInterface::DestroyInstance(second);
+
+  // A peer shut down starts again and connects as before.
+  const RakNetGUID guid = first->GetMyGUID();
+  first->Shutdown(0);
+  EXPECT_FALSE(first->IsActive());
+  EXPECT_EQ(first->Receive(), nullptr);
+  SocketDescriptor restart(0, "127.0.0.1");
+  ASSERT_EQ(first->Startup(4, &restart, 1), RAKNET_STARTED);
+  EXPECT_EQ(first->GetMyGUID(), guid);
+  TestPeer other;
+  EXPECT_TRUE(connectPeers(first, other));
 }
 
 TEST(PeerConnection, PortProbeSeesABoundPort) {

@@ -5,6 +5,7 @@
 #include "net/GetTime.h"
 #include "net/RakPeerInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -124,8 +125,19 @@ inline bool connectPeers(TestPeer& a, TestPeer& b, const char* password = nullpt
       CONNECTION_ATTEMPT_STARTED) {
     return false;
   }
-  return waitUntil([&] { return a.got(ID_CONNECTION_REQUEST_ACCEPTED) && b.got(ID_NEW_INCOMING_CONNECTION); },
-                   {&a, &b});
+  // b may hold notifications of earlier connections: wait for the one from a.
+  const RakNetGUID aGuid = a->GetMyGUID();
+  return waitUntil(
+      [&] {
+        const bool accepted = std::any_of(a.log.begin(), a.log.end(), [&](const Received& r) {
+          return r.id() == ID_CONNECTION_REQUEST_ACCEPTED && r.guid == b->GetMyGUID();
+        });
+        const bool incoming = std::any_of(b.log.begin(), b.log.end(), [&](const Received& r) {
+          return r.id() == ID_NEW_INCOMING_CONNECTION && r.guid == aGuid;
+        });
+        return accepted && incoming;
+      },
+      {&a, &b});
 }
 
 } // namespace nettest
