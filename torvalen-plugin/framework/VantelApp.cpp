@@ -5,11 +5,16 @@
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/input/VInputMap.h"
+#include "engine/input/VMousePC.h"
+#include "engine/input/VisKey_cl.h"
 #include "engine/time/VClock.h"
+#include "engine/world/VisGame_cl.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEnemyTriggerSerializationBinder.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -46,6 +51,8 @@ bool isGameRunning() {
 }
 
 VantelApp::VantelApp() : VisionApp_cl("") {
+  m_debugInputMap = std::make_unique<VInputMap>(3, 2);
+  m_debugInputMap->MapInputDeviceControlValue(2, 0, Vision::Key, 193, 0.0f, VInputOptions::SingleHit());
   VSmartPtr<VDefaultTimer> timer = new VDefaultTimer(true);
   Vantel::MenuTimer = timer;
   Vantel::MenuTimer->Init();
@@ -76,6 +83,9 @@ bool VantelApp::Run() {
 
   OnUpdateScene();
 
+  VantelHelper::LeftMouseDownLastFrame = Vision::Mouse.IsLeftButtonPressed();
+  VantelHelper::RightMouseDownLastFrame = Vision::Mouse.IsRightButtonPressed();
+
   OnFinishScene();
 
   Vantel::LastFrameTime = timer->GetTimeDifference();
@@ -97,6 +107,8 @@ void VantelApp::OnUpdateScene() {
   const bool simulating = isSimulating();
   IVisPhysicsModule_cl* physics = GetPhysicsModule();
   const bool async = physics && physics->IsAsynchronous();
+  VisGame_cl& game = Vision::Game;
+  game.IncUpdateCounter();
 
   if (running) {
     Vantel::fireWithoutData(Vantel::VantelCallback1);
@@ -104,10 +116,22 @@ void VantelApp::OnUpdateScene() {
   }
   Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneBegin);
 
+  game.ProcessMessageQueue();
+  if (simulating)
+    game.RunPreThink(dt);
+  game.ProcessMessageQueue();
   if (simulating && !async && physics) {
     physics->RunPhysics(dt);
     physics->FetchPhysicsResults();
   }
+  if (simulating)
+    game.RunThink(dt);
+  if (inEditor())
+    game.RunEditorThink(dt);
+  if (!inEditor() || editorMode() != 0)
+    game.HandleAllLightSources(dt);
+  game.RunUpdateLoop();
+  game.ResetUpdatedEntitiesList();
 
   if (running)
     Vantel::fireWithoutData(Vantel::VantelCallback3);
@@ -128,6 +152,7 @@ void VantelApp::OnUpdateScene() {
     }
   }
 
+  game.HandleNodeTransitions();
   Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneFinished);
 }
 
@@ -178,6 +203,7 @@ void VantelApp::OnInitEngine() {
     Vantel::setInEditorPlayingAndStillLoading(true);
   Vision::GetTypeManager()->setSerializationBinder(&VantelEnemyTriggerSerializationBinder::sInstance);
 
+  m_database.openDatabase();
   VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &m_database);
   Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
 

@@ -1,7 +1,11 @@
 #pragma once
+#include <memory>
+
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "framework/VantelTorvalenDB.h"
+
+class VInputMap;
 
 // True outside the engine's editor, or when the editor plays the game
 // (mode 3). Everything that acts only while the game runs tests this.
@@ -28,6 +32,9 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   VantelTorvalenDB& getDatabase() { return m_database; }
+  // Three triggers with two alternatives; trigger 2 (F10, single hit) takes
+  // a screenshot.
+  VInputMap& getDebugInputMap() { return *m_debugInputMap; }
   float getFixedStepAccumulator() const { return m_fixedStepAccumulator; }
   bool isRenderingSuspended() const { return m_renderingSuspended; }
   // Time (seconds) of the last loading-screen redraw.
@@ -45,6 +52,7 @@ private:
   void redrawLoadingScreen(double now);
 
   VantelTorvalenDB m_database;
+  std::unique_ptr<VInputMap> m_debugInputMap;
   float m_fixedStepAccumulator = 0.0f;
   float m_frameTimes[5] = {kFixedStep, kFixedStep, kFixedStep, kFixedStep, kFixedStep};
   bool m_renderingSuspended = false;

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cmath>
 
+#include "engine/file/VisFile_cl.h"
+#include "engine/input/VMousePC.h"
 #include "engine/io/IVFileInStream.h"
+#include "vehicles/VantelInputManager.h"
 
 namespace VantelHelper {
 
@@ -122,6 +125,23 @@ void smoothFollowXY(hkvVec3& target, const hkvVec3& follower, float speed, float
   float r = step < e ? step : e;
   target.x = follower.x + excessX + ux * r;
   target.y = follower.y + excessY + uy * r;
+}
+
+bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
+  if (!Vision::Mouse.IsLeftButtonPressed() || LeftMouseDownLastFrame)
+    return false;
+  const float x = Vision::Mouse.GetX();
+  const float y = Vision::Mouse.GetY();
+  if (!(minX < x && x < maxX && minY < y && y < maxY))
+    return false;
+  return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+}
+
+std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix) {
+  std::unique_ptr<IVFileInStream> in = file ? Vision::File.Open(file) : nullptr;
+  if (!in)
+    return {};
+  return scanQuotedStrings(*in, suffix);
 }
 
 std::vector<VString> scanQuotedStrings(IVFileInStream& in, const VString& suffix) {

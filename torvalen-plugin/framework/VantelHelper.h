@@ -56,6 +56,15 @@ VString getComputerName();
 // slowing down inside 0.1.
 void smoothFollowXY(hkvVec3& target, const hkvVec3& follower, float speed, float maxLag, float dt);
 
+// True only in the frame in which the left mouse button goes down, with the
+// cursor strictly inside the rectangle (pixels) and the input manager's
+// input not blocked.
+bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX);
+
+// The double-quoted names ending in `suffix` in a file of the engine's file
+// system (see scanQuotedStrings); empty when the file cannot be opened.
+std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix);
+
 // Double-quoted names ending in `suffix` in a text stream, in order of
 // appearance, suffix included. An occurrence of the suffix without a double
 // quote before it (since the previous hit) is not a name and is skipped.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "engine/Vision.h"
+#include "engine/file/VisFile_cl.h"
 
 VantelTorvalenDB::~VantelTorvalenDB() {
   closeDatabase();
@@ -13,6 +14,17 @@ void VantelTorvalenDB::closeDatabase() {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
   }
+}
+
+bool VantelTorvalenDB::openDatabase() {
+  closeDatabase();
+  const char* name = "bin/torvalen";
+  VString path;
+  if (!Vision::File.Exists(name) || !Vision::File.ResolvePath(name, path)) {
+    Vision::Error.FatalError("Konnte die Datenbank nicht öffnen! Datei: %s", name);
+    return false;
+  }
+  return openDatabaseFile(path.AsChar());
 }
 
 bool VantelTorvalenDB::openDatabaseFile(const char* path) {

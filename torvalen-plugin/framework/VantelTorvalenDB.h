@@ -12,6 +12,9 @@ public:
   VantelTorvalenDB(const VantelTorvalenDB&) = delete;
   VantelTorvalenDB& operator=(const VantelTorvalenDB&) = delete;
 
+  // Finds "bin/torvalen" in the engine's data directories and opens it (a
+  // fatal error when there is no such file). True when the database is open.
+  bool openDatabase();
   // Opens the database file at a native path read-only and copies it into
   // memory; on any failure a warning and the database stays closed.
   bool openDatabaseFile(const char* path);

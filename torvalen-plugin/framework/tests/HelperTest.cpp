@@ -8,10 +8,13 @@
 
 #include "TestSupport.h"
 #include "engine/core/VRandom.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/input/VMousePC.h"
 #include "engine/io/VMemoryInStream.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelNoiseGenerator.h"
 #include "framework/VantelRandom.h"
+#include "vehicles/VantelInputManager.h"
 
 TEST(Helper, FieldOfViewConversions) {
   struct Case {
@@ -194,4 +197,50 @@ TEST(Helper, ComputerNameIsTheHostName) {
   char buf[256] = {};
   ASSERT_EQ(::gethostname(buf, sizeof buf - 1), 0);
   EXPECT_STREQ(VantelHelper::getComputerName().AsChar(), buf);
+}
+
+TEST(Helper, MouseClickInRectangle) {
+  struct Case {
+    const char* what;
+    float x, y;
+    bool down, downLastFrame, blocked, expected;
+  };
+  const Case cases[] = {
+      {"click inside", 50, 50, true, false, false, true},
+      {"on the left border line", 20, 50, true, false, false, false},
+      {"on the bottom border line", 50, 100, true, false, false, false},
+      {"held from the last frame", 50, 50, true, true, false, false},
+      {"button up", 50, 50, false, false, false, false},
+      {"input blocked by a text entry", 50, 50, true, false, true, false},
+      {"outside", 300, 50, true, false, false, false},
+  };
+  VantelInputManager input;
+  VantelInputManager::sGlobalManager = &input;
+  for (const Case& c : cases) {
+    Vision::Mouse.reset();
+    Vision::Mouse.setPosition(c.x, c.y);
+    Vision::Mouse.setButton(31, c.down);
+    Vision::Mouse.latchFrame();
+    VantelHelper::LeftMouseDownLastFrame = c.downLastFrame;
+    input.inputBlocked = c.blocked;
+    EXPECT_EQ(VantelHelper::hasMouseClickedRectangle(10, 20, 100, 200), c.expected) << c.what;
+  }
+  VantelInputManager::sGlobalManager = nullptr;
+  VantelHelper::LeftMouseDownLastFrame = false;
+  Vision::Mouse.reset();
+}
+
+TEST(Helper, QuotedStringsFromDataFiles) {
+  TempFolder data;
+  writeTextFile(data.file("Scripts/Level1.lua"),
+                "SpawnPrefab(\"prefabs/enemies/tank.vprefab\")\n"
+                "x = \"textures/a.dds\" SpawnPrefab(\"prefabs/b.vprefab\")\n");
+  Vision::File.AddDataDirectory(data.path().c_str());
+  std::vector<std::string> got;
+  for (const VString& s : VantelHelper::getQuotedStringsFromFile("scripts\\level1.LUA", ".vprefab"))
+    got.push_back(s.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"prefabs/enemies/tank.vprefab", "prefabs/b.vprefab"}));
+  EXPECT_TRUE(VantelHelper::getQuotedStringsFromFile("scripts/missing.lua", ".vprefab").empty());
+  EXPECT_TRUE(VantelHelper::getQuotedStringsFromFile(nullptr, ".vprefab").empty());
+  Vision::File.RemoveDataDirectory(data.path().c_str());
 }

@@ -12,6 +12,7 @@
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/time/VClock.h"
 #include "framework/DebugManager.h"
 #include "framework/TorvalenEnginePlugin.h"
@@ -84,10 +85,29 @@ std::vector<std::string> createdManagers(const std::vector<std::string>& message
 }
 } // namespace
 
+// A data directory with the game database "bin/torvalen" built from the
+// fixtures: languages and texts, levels, loading screens and cut-scenes.
+class GameData {
+public:
+  GameData() {
+    const std::string sql = readTextFile(fixturePath("localization.sql")) +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_schema.sql") +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
+    std::string error;
+    EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
+    Vision::File.AddDataDirectory(m_dir.path().c_str());
+  }
+  ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
+
+private:
+  TempFolder m_dir;
+};
+
 TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   MessageCapture capture;
   VManualClock clock;
   clock.install();
+  GameData data;
 
   ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
       << VisPluginManager_cl::getLastError();
@@ -130,8 +150,14 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
-  // The localisation manager switched to German on the database event.
+  // The database is open and the managers read their tables from it.
+  EXPECT_TRUE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
   EXPECT_EQ(VantelStringLocalizationManager::GlobalManager().getCurrentLanguage(), VantelLanguages::German);
+  EXPECT_STREQ(VantelStringLocalizationManager::GlobalManager()
+                   .getLocalizedString(VantelLocalizedStrings::Common_Back)
+                   .getLine(0),
+               "Zurück");
+  EXPECT_EQ(VantelLevelInfoManager::GlobalManager().getLastLevelID(), 3);
 
   recorder.log.clear();
   int fixedSteps = 0;
@@ -158,6 +184,7 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   recorder.log.clear();
   Vision::Shutdown();
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"DeInitDB"}));
+  EXPECT_FALSE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
   EXPECT_TRUE(MessageCapture::contains(capture.messages, "HavokManager::deInit"));
 
   EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
@@ -188,10 +215,22 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_FALSE(Vision::GetTypeManager()->isModuleRegistered(&gTorvalenModule));
   // Only this test still holds the application.
   EXPECT_EQ(app->GetRefCount(), 1);
-  // No game database is open in this run: the level information manager
-  // reports that it cannot read its tables, and the run goes on.
-  EXPECT_EQ(capture.fatals,
-            (std::vector<std::string>{
-                "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!"}));
+  for (const std::string& f : capture.fatals)
+    ADD_FAILURE() << "fatal: " << f;
+  // The fixture's one broken language row.
+  EXPECT_EQ(capture.warnings,
+            (std::vector<std::string>{"VantelStringLocalizationManager: language id 42 in the "
+                                      "database is outside 0 to 8 and is ignored"}));
   VManualClock::uninstall();
+}
+
+TEST(PluginRun, MissingDatabaseIsFatal) {
+  MessageCapture capture;
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
+      << VisPluginManager_cl::getLastError();
+  ASSERT_TRUE(Vision::GetApplication()->InitEngine(VisAppConfig_cl()));
+  ASSERT_FALSE(capture.fatals.empty());
+  EXPECT_EQ(capture.fatals[0], "Konnte die Datenbank nicht öffnen! Datei: bin/torvalen");
+  Vision::Shutdown();
+  EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
 }
