@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/Vision.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelTorvalenDB.h"
 
 VantelLevelInfoManager* VantelLevelInfoManager::sGlobalManager = nullptr;
@@ -53,6 +57,14 @@ bool readMaxId(VantelTorvalenDB& db, const char* sql, sqlite3_int64& maxId) {
   maxId = max.integer64(0);
   return true;
 }
+
+bool isLive(const VisBaseEntity_cl* e) {
+  return e && !e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
+}
+
+// DamageType::Any and "nobody" as the source.
+constexpr int kDieTypeAny = 5;
+constexpr int kNoSource = 2;
 
 bool idInRange(sqlite3_int64 id, std::size_t count) {
   return id >= 0 && static_cast<std::size_t>(id) < count;
@@ -129,6 +141,44 @@ int VantelLevelInfoManager::getGlobalLevelNumber(const VantelLevelDescription& l
 
 void VantelLevelInfoManager::addEnemy(VisBaseEntity_cl* entity) {
   enemies[enemies.GetFreePos()] = entity;
+}
+
+DynArray_cl<VisBaseEntity_cl*> VantelLevelInfoManager::getEnemiesInRange(float x, float y, float z,
+                                                                         float radius, int maxCount) const {
+  std::map<float, VisBaseEntity_cl*> byDistance;
+  for (int i = 0; i < enemies.GetSize(); ++i) {
+    VisBaseEntity_cl* e = enemies.Get(i);
+    if (!isLive(e))
+      continue;
+    const hkvVec3& p = e->GetPosition();
+    const float d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+    if (d2 <= radius * radius)
+      byDistance[d2] = e;
+  }
+  DynArray_cl<VisBaseEntity_cl*> result;
+  int n = 0;
+  for (const auto& [d2, e] : byDistance) {
+    if (n >= maxCount)
+      break;
+    result[n++] = e;
+  }
+  return result;
+}
+
+VisBaseEntity_cl* VantelLevelInfoManager::getNearestEnemy(float x, float y, float z) const {
+  return getEnemiesInRange(x, y, z, 999.0f, 1).Get(0);
+}
+
+void VantelLevelInfoManager::killEnemiesBelowHeight(float height) {
+  for (int i = 0; i < enemies.GetSize(); ++i) {
+    VisBaseEntity_cl* e = enemies.Get(i);
+    if (!isLive(e) || !(e->GetPosition().z < height) || !e->IsOfType(VantelBaseEntity::GetClassTypeId()))
+      continue;
+    VantelOnDieInterfaceCaller* onDie = nullptr;
+    if (VantelCompoundInterface::tryGetInterfaceCaller(
+            static_cast<VantelBaseEntity*>(e)->getCompoundInterface(), onDie))
+      onDie->callOnDie(kDieTypeAny, kNoSource);
+  }
 }
 
 void VantelLevelInfoManager::addStoppedEntity(VisBaseEntity_cl* entity) {

@@ -52,6 +52,14 @@ public:
   void resetLevelInfo();
   // First empty slot (growing when none is empty).
   void addEnemy(VisBaseEntity_cl* entity);
+  // The live enemies within `radius`, nearest first, at most maxCount (of
+  // two at exactly the same distance only the later one in list order).
+  DynArray_cl<VisBaseEntity_cl*> getEnemiesInRange(float x, float y, float z, float radius,
+                                                   int maxCount) const;
+  // The nearest enemy within 999 units, or null.
+  VisBaseEntity_cl* getNearestEnemy(float x, float y, float z) const;
+  // Every live enemy strictly below the height dies (die type Any, no source).
+  void killEnemiesBelowHeight(float height);
   void addStoppedEntity(VisBaseEntity_cl* entity);
   bool isStoppedEntity(const VisBaseEntity_cl* entity) const;
 

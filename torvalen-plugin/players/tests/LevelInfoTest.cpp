@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelTorvalenDB.h"
 #include "players/VantelLevelInfoManager.h"
 
@@ -249,4 +252,69 @@ TEST_F(LevelInfoTest, ResetAndFrameBookkeeping) {
   // Kept across the reset.
   EXPECT_STREQ(manager.dustTrailEffect.AsChar(), "particles/dust.xml");
   EXPECT_TRUE(manager.dustTrailSuppressed);
+}
+
+namespace {
+struct DieLog : VantelOnDieInterface {
+  std::vector<std::string>* log;
+  std::string name;
+  void onDie(int type, int source) override {
+    log->push_back(name + ":" + std::to_string(type) + "/" + std::to_string(source));
+  }
+};
+} // namespace
+
+TEST_F(LevelInfoTest, EnemyQueries) {
+  auto enemy = [&](float x, float y, float z) {
+    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(x, y, z)));
+    manager.addEnemy(e);
+    return e;
+  };
+  VantelBaseEntity* near = enemy(3, 0, 0);
+  // twinA is replaced by twinB, a later enemy at exactly the same distance.
+  [[maybe_unused]] VantelBaseEntity* twinA = enemy(0, 5, 0);
+  VantelBaseEntity* twinB = enemy(0, -5, 0); // same distance as twinA, later in the list
+  VantelBaseEntity* far = enemy(0, 0, 20);
+  VantelBaseEntity* removed = enemy(1, 0, 0);
+  removed->Remove();
+
+  struct Case {
+    float radius;
+    int maxCount;
+    std::vector<VisBaseEntity_cl*> expected;
+  };
+  const Case cases[] = {
+      {10, 10, {near, twinB}}, {3, 10, {near}}, // the border counts
+      {25, 2, {near, twinB}},  {25, 10, {near, twinB, far}},
+      {2.9f, 10, {}},
+  };
+  for (const Case& c : cases) {
+    DynArray_cl<VisBaseEntity_cl*> got = manager.getEnemiesInRange(0, 0, 0, c.radius, c.maxCount);
+    std::vector<VisBaseEntity_cl*> list;
+    for (int i = 0; i < got.GetSize(); ++i)
+      list.push_back(got.Get(i));
+    EXPECT_EQ(list, c.expected) << c.radius << "/" << c.maxCount;
+  }
+  EXPECT_EQ(manager.getNearestEnemy(0, 0, 0), near);
+  EXPECT_EQ(manager.getNearestEnemy(5000, 0, 0), nullptr);
+
+  // A freed slot is reused by the next enemy.
+  manager.enemies[0] = nullptr;
+  VantelBaseEntity* again = enemy(0, 0, -3);
+  EXPECT_EQ(manager.enemies.Get(0), again);
+
+  // Enemies strictly below the height die (type Any, no source).
+  std::vector<std::string> log;
+  DieLog lowListener, farListener;
+  lowListener.log = farListener.log = &log;
+  lowListener.name = "low";
+  farListener.name = "far";
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+      again->getCompoundInterface())
+      ->listeners.AppendOnce(&lowListener);
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(far->getCompoundInterface())
+      ->listeners.AppendOnce(&farListener);
+  manager.killEnemiesBelowHeight(0.0f);
+  EXPECT_EQ(log, (std::vector<std::string>{"low:5/2"}));
+  Vision::DeInitWorld();
 }
