@@ -54,5 +54,5 @@ private:
 
 // Defines the type record of a class that cannot be created by the type system.
 #define VTYPE_IMPLEMENT_ABSTRACT(Class, Base, ModulePtr)                                                 \
-  VTypedObject* Class::CreateObject() { return nullptr; }                                                \
+  [[maybe_unused]] VTypedObject* Class::CreateObject() { return nullptr; }                               \
   VType Class::ClassType(#Class, &Base::ClassType, ModulePtr, nullptr, sizeof(Class));

@@ -27,8 +27,9 @@ int VTypedObject::GetNumVariables() const {
 
 const char* VTypedObject::GetVariableName(int index) const {
   const auto& vars = VisVariableList_cl::getVariables(GetTypeId());
-  return index >= 0 && index < static_cast<int>(vars.size()) ? vars[static_cast<std::size_t>(index)]->GetName()
-                                                              : nullptr;
+  return index >= 0 && index < static_cast<int>(vars.size())
+             ? vars[static_cast<std::size_t>(index)]->GetName()
+             : nullptr;
 }
 
 VisVariable_cl* VTypedObject::GetVariable(const char* name) const {

@@ -16,6 +16,7 @@ public:
   VisCallback_cl OnBeforeSceneLoaded;
   VisCallback_cl OnAfterSceneLoaded;
   VisCallback_cl OnBeforeSceneUnloaded;
+  VisCallback_cl OnAfterSceneUnloaded; // after the world was reset (same data)
   // Scene export (data: VisSceneExportDataObject_cl: scene name, message).
   VisCallback_cl OnBeforeSceneExport;
   VisCallback_cl OnAfterSceneExport;

@@ -117,7 +117,7 @@ bool VisFile_cl::RemoveDataDirectory(const char* path) {
 
 const char* VisFile_cl::GetDataDirectory(int index) const {
   return index >= 0 && index < GetDataDirectoryCount() ? m_dataDirs[static_cast<std::size_t>(index)].c_str()
-                                                        : nullptr;
+                                                       : nullptr;
 }
 
 bool VisFile_cl::find(const char* file, std::string& nativePath) const {

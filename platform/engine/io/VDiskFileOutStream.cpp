@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::unique_ptr<VDiskFileOutStream> VDiskFileOutStream::create(const char* path) {
@@ -12,6 +13,10 @@ std::unique_ptr<VDiskFileOutStream> VDiskFileOutStream::create(const char* path)
   int fd = ::mkstemp(temp.data());
   if (fd < 0)
     return nullptr;
+  // mkstemp creates the file readable by its owner only: keep the mode of
+  // the file being replaced, or give a new file the usual 0644.
+  struct stat st {};
+  ::fchmod(fd, ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644);
   return std::unique_ptr<VDiskFileOutStream>(new VDiskFileOutStream(fd, path, temp));
 }
 

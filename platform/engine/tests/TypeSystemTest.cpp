@@ -48,8 +48,9 @@ TEST(TypeSystem, IsOfTypeMatchesTheClassAndItsBases) {
     ASSERT_NE(obj, nullptr) << c.objectType->getName();
     EXPECT_EQ(obj->IsOfType(c.askedType), c.expected)
         << c.objectType->getName() << " of " << (c.askedType ? c.askedType->getName() : "null");
-    if (c.askedType)
+    if (c.askedType) {
       EXPECT_EQ(obj->IsOfType(c.askedType->getName()), c.expected);
+    }
     delete obj;
   }
 }

@@ -29,7 +29,9 @@ IVObjectComponent::IVObjectComponent(int iComponentID, int iComponentFlags)
 
 IVObjectComponent::~IVObjectComponent() = default;
 
-void IVObjectComponent::SetOwner(VisTypedEngineObject_cl* pOwner) { m_pOwner = pOwner; }
+void IVObjectComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  m_pOwner = pOwner;
+}
 
 BOOL IVObjectComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& error) {
   if (!pObject) {

@@ -39,7 +39,8 @@ VBoundingBox VBoundingBox::getTransformed(const hkvMat3& rotation, const hkvVec3
   if (isEmpty())
     return out;
   for (int i = 0; i < 8; ++i) {
-    hkvVec3 corner((i & 1) ? m_vMax.x : m_vMin.x, (i & 2) ? m_vMax.y : m_vMin.y, (i & 4) ? m_vMax.z : m_vMin.z);
+    hkvVec3 corner((i & 1) ? m_vMax.x : m_vMin.x, (i & 2) ? m_vMax.y : m_vMin.y,
+                   (i & 4) ? m_vMax.z : m_vMin.z);
     out.expandToInclude(rotation * corner + translation);
   }
   return out;

@@ -80,11 +80,12 @@ IVObjectComponent* VObjectComponentCollection::GetComponentOfType(const VType* t
 IVObjectComponent* VObjectComponentCollection::GetComponentOfType(const char* typeName) const {
   return find(true, nullptr, typeName, nullptr);
 }
-IVObjectComponent* VObjectComponentCollection::GetComponentOfTypeAndName(const VType* type, const char* name) const {
+IVObjectComponent* VObjectComponentCollection::GetComponentOfTypeAndName(const VType* type,
+                                                                         const char* name) const {
   return find(true, type, nullptr, name ? name : "");
 }
 IVObjectComponent* VObjectComponentCollection::GetComponentOfTypeAndName(const char* typeName,
-                                                                        const char* name) const {
+                                                                         const char* name) const {
   return find(true, nullptr, typeName, name ? name : "");
 }
 IVObjectComponent* VObjectComponentCollection::GetComponentOfBaseType(const VType* type) const {
@@ -94,10 +95,10 @@ IVObjectComponent* VObjectComponentCollection::GetComponentOfBaseType(const char
   return find(false, nullptr, typeName, nullptr);
 }
 IVObjectComponent* VObjectComponentCollection::GetComponentOfBaseTypeAndName(const VType* type,
-                                                                            const char* name) const {
+                                                                             const char* name) const {
   return find(false, type, nullptr, name ? name : "");
 }
 IVObjectComponent* VObjectComponentCollection::GetComponentOfBaseTypeAndName(const char* typeName,
-                                                                            const char* name) const {
+                                                                             const char* name) const {
   return find(false, nullptr, typeName, name ? name : "");
 }

@@ -43,6 +43,12 @@ public:
   template <class T> T* GetComponentOfBaseType() const {
     return static_cast<T*>(GetComponentOfBaseType(T::GetClassTypeId()));
   }
+  template <class T> T* GetComponentOfTypeAndName(const char* name) const {
+    return static_cast<T*>(GetComponentOfTypeAndName(T::GetClassTypeId(), name));
+  }
+  template <class T> T* GetComponentOfBaseTypeAndName(const char* name) const {
+    return static_cast<T*>(GetComponentOfBaseTypeAndName(T::GetClassTypeId(), name));
+  }
 
 private:
   friend class VisTypedEngineObject_cl;

@@ -2,7 +2,11 @@
 
 #include "engine/core/VModule.h"
 #include "engine/io/VArchive.h"
+#include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VMeshManager.h"
+#include "engine/scene/VResourceSnapshot.h"
 #include "engine/world/IVObjectComponent.h"
+#include "engine/world/VBoundingBox.h"
 #include "engine/world/VisGame_cl.h"
 
 VTYPE_IMPLEMENT(VisBaseEntity_cl, VisObject3D_cl, &gEngineModule)
@@ -25,6 +29,11 @@ void VisBaseEntity_cl::Remove() {
     return;
   SetObjectFlag(OBJECTFLAG_BEING_REMOVED);
   Vision::Game.queueRemoval(this);
+  for (int i = 0; i < GetNumChildren(); ++i) {
+    VisObject3D_cl* child = GetChild(i);
+    if (child && child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      static_cast<VisBaseEntity_cl*>(child)->Remove();
+  }
 }
 
 int VisBaseEntity_cl::RemoveComponent(IVObjectComponent* component) {
@@ -38,6 +47,35 @@ void VisBaseEntity_cl::releaseParts() {
   VisObject3D_cl::releaseParts();
 }
 
+void VisBaseEntity_cl::SetMesh(VDynamicMesh* mesh) {
+  m_spMesh = mesh;
+}
+
+bool VisBaseEntity_cl::SetMeshFile(const char* name) {
+  if (!name || !*name) {
+    m_spMesh = nullptr;
+    return true;
+  }
+  VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh(name);
+  if (!mesh)
+    return false;
+  m_spMesh = mesh;
+  return true;
+}
+
+bool VisBaseEntity_cl::GetLocalBoundingBox(VBoundingBox& box) const {
+  if (!m_spMesh)
+    return false;
+  box = m_spMesh->GetBoundingBox();
+  return !box.isEmpty();
+}
+
+void VisBaseEntity_cl::GetDependencies(VResourceSnapshot& snapshot) {
+  if (m_spMesh && !VBaseMesh::IsPrimitiveDescription(m_spMesh->GetFilename()))
+    snapshot.AddFileDependency(this, m_spMesh->GetFilename(), 0);
+  VisObject3D_cl::GetDependencies(snapshot);
+}
+
 void VisBaseEntity_cl::OnObject3DChanged(int changeFlags) {
   VisObject3D_cl::OnObject3DChanged(changeFlags);
   if (changeFlags != 0)
@@ -47,7 +85,7 @@ void VisBaseEntity_cl::OnObject3DChanged(int changeFlags) {
 void VisBaseEntity_cl::Serialize(VArchive& ar) {
   if (ar.IsSaving()) {
     ar << kArchiveVersion << m_bThink << m_bPreThink << static_cast<std::int32_t>(m_iTraceAccuracy)
-       << static_cast<std::uint32_t>(m_iVisibleBitmask);
+       << static_cast<std::uint32_t>(m_iVisibleBitmask) << VString(m_spMesh ? m_spMesh->GetFilename() : "");
   } else {
     std::uint8_t version = 0;
     ar >> version;
@@ -57,11 +95,14 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
     }
     std::int32_t trace = 0;
     std::uint32_t visible = 0;
-    ar >> m_bThink >> m_bPreThink >> trace >> visible;
+    VString mesh;
+    ar >> m_bThink >> m_bPreThink >> trace >> visible >> mesh;
     m_iTraceAccuracy = trace;
     m_iVisibleBitmask = visible;
     if (ar.hasError())
       return;
+    // A missing mesh is reported and leaves the entity without a model.
+    SetMeshFile(mesh.AsChar());
   }
   VisObject3D_cl::Serialize(ar);
 }

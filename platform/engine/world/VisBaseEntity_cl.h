@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/core/VBaseTypes.h"
+#include "engine/core/VSmartPtr.h"
 #include "engine/world/VisObject3D_cl.h"
 
 class IVObjectComponent;
+class VDynamicMesh;
 class VisGame_cl;
 
 // The engine entity: a 3D object that takes part in the game's frame. The
@@ -14,7 +16,12 @@ class VisGame_cl;
 // message-queue step calls DeInitFunction, takes its components away, takes
 // it out of the hierarchy and the entity list and drops the game's
 // reference. Until then it stays in the entity list but no longer thinks and
-// is not found by searches.
+// is not found by searches. Whatever is attached to the entity goes with it:
+// child entities are removed at the same time, other child objects are
+// disposed in that step (detach a child first to keep it).
+//
+// Entities that scenes and prefabs load get no InitFunction: they start in
+// their deserialisation callback.
 class VisBaseEntity_cl : public VisObject3D_cl {
   VTYPE_DECLARE(VisBaseEntity_cl)
 public:
@@ -55,6 +62,16 @@ public:
   void SetVisibleBitmask(unsigned mask) { m_iVisibleBitmask = mask; }
   unsigned GetVisibleBitmask() const { return m_iVisibleBitmask; }
 
+  // The model the entity shows; SetMeshFile takes a mesh file or primitive
+  // description (VMeshManager) and keeps the old mesh when it cannot be
+  // loaded (warning, false). Null or empty clears it.
+  VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
+  void SetMesh(VDynamicMesh* mesh);
+  bool SetMeshFile(const char* name);
+  bool GetLocalBoundingBox(VBoundingBox& box) const override;
+  // The mesh file (unless a primitive), then the components' dependencies.
+  void GetDependencies(VResourceSnapshot& snapshot) override;
+
   // The entity's script component (set by the component when it is
   // attached; cleared when it is removed).
   IVObjectComponent* GetScriptComponent() const { return m_pScriptComponent; }
@@ -78,4 +95,5 @@ private:
   int m_iTraceAccuracy = TRACE_OFF;
   unsigned m_iVisibleBitmask = 0xFFFFFFFFu;
   IVObjectComponent* m_pScriptComponent = nullptr;
+  VSmartPtr<VDynamicMesh> m_spMesh;
 };

@@ -5,6 +5,9 @@
 #include "engine/Vision.h"
 #include "engine/core/VType.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/scene/VisPath_cl.h"
+#include "engine/scene/VisSceneManager_cl.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/world/IVisGameRenderHook.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisVariableList_cl.h"
@@ -14,13 +17,17 @@ namespace Vision {
 // the engine's other statics are gone.
 VisGame_cl& Game = *new VisGame_cl();
 
-void DeInitWorld() { Game.resetWorld(); }
+void DeInitWorld() {
+  Game.resetWorld();
+  GetSceneManager().forgetLoadedScene();
+}
 } // namespace Vision
 
 VisGame_cl::VisGame_cl() = default;
 VisGame_cl::~VisGame_cl() = default;
 
-VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3& position, const char* variables) {
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3& position,
+                                           const char* variables) {
   VType* type = Vision::GetTypeManager()->findType(className);
   if (!type) {
     Vision::Error.Warning("CreateEntity: unknown class '%s'", className ? className : "");
@@ -44,11 +51,13 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3&
 }
 
 VisBaseEntity_cl* VisGame_cl::GetEntity(int slot) const {
-  return slot >= 0 && slot < GetEntityListSize() ? m_entities[static_cast<std::size_t>(slot)].GetPtr() : nullptr;
+  return slot >= 0 && slot < GetEntityListSize() ? m_entities[static_cast<std::size_t>(slot)].GetPtr()
+                                                 : nullptr;
 }
 
 int VisGame_cl::CountEntities() const {
-  return static_cast<int>(std::count_if(m_entities.begin(), m_entities.end(), [](const auto& e) { return e; }));
+  return static_cast<int>(
+      std::count_if(m_entities.begin(), m_entities.end(), [](const auto& e) { return e; }));
 }
 
 namespace {
@@ -86,6 +95,70 @@ VisBaseEntity_cl* VisGame_cl::SearchEntityByName(const char* name) const {
       return e;
   }
   return nullptr;
+}
+
+VisObject3D_cl* VisGame_cl::GetSceneObject(int index) const {
+  return index >= 0 && index < GetSceneObjectCount()
+             ? m_sceneObjects[static_cast<std::size_t>(index)].GetPtr()
+             : nullptr;
+}
+
+VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int index) const {
+  return index >= 0 && index < GetStaticMeshInstanceCount() ? m_staticMeshes[static_cast<std::size_t>(index)]
+                                                            : nullptr;
+}
+
+VisPath_cl* VisGame_cl::SearchPath(const char* key) const {
+  if (!key)
+    return nullptr;
+  for (VisPath_cl* p : m_paths) {
+    if (VString(p->GetObjectKey()).EqualsNoCase(key))
+      return p;
+  }
+  return nullptr;
+}
+
+int VisGame_cl::SearchPaths(const char* key, DynArray_cl<VisPath_cl*>& results) const {
+  int n = 0;
+  if (!key)
+    return 0;
+  for (VisPath_cl* p : m_paths) {
+    if (VString(p->GetObjectKey()).EqualsNoCase(key))
+      results[n++] = p;
+  }
+  return n;
+}
+
+void VisGame_cl::registerSceneObject(VisObject3D_cl* object) {
+  if (!object)
+    return;
+  if (object->IsOfType(VisBaseEntity_cl::GetClassTypeId())) {
+    registerEntity(static_cast<VisBaseEntity_cl*>(object));
+    return;
+  }
+  for (const auto& o : m_sceneObjects) {
+    if (o.GetPtr() == object)
+      return;
+  }
+  m_sceneObjects.emplace_back(object);
+  if (object->IsOfType(VisStaticMeshInstance_cl::GetClassTypeId()))
+    m_staticMeshes.push_back(static_cast<VisStaticMeshInstance_cl*>(object));
+  else if (object->IsOfType(VisPath_cl::GetClassTypeId()))
+    m_paths.push_back(static_cast<VisPath_cl*>(object));
+}
+
+void VisGame_cl::unregisterSceneObject(VisObject3D_cl* object) {
+  if (!object || object->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+    return;
+  m_staticMeshes.erase(std::remove(m_staticMeshes.begin(), m_staticMeshes.end(), object),
+                       m_staticMeshes.end());
+  m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), object), m_paths.end());
+  auto it = std::find_if(m_sceneObjects.begin(), m_sceneObjects.end(),
+                         [&](const VSmartPtr<VisObject3D_cl>& o) { return o.GetPtr() == object; });
+  if (it == m_sceneObjects.end())
+    return;
+  VSmartPtr<VisObject3D_cl> last = std::move(*it);
+  m_sceneObjects.erase(it);
 }
 
 void VisGame_cl::SendMsg(VisTypedEngineObject_cl* target, int iID, intptr_t iParamA, intptr_t iParamB) {
@@ -131,7 +204,13 @@ void VisGame_cl::freeEntity(VisBaseEntity_cl* entity) {
     entity->m_bDeInitDone = true;
     entity->DeInitFunction();
   }
-  entity->releaseParts();
+  // Child objects go with the entity (child entities are queued already).
+  for (int i = 0; i < entity->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = entity->GetChild(i);
+    if (child && !child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      child->DisposeObject();
+  }
+  static_cast<VisTypedEngineObject_cl*>(entity)->releaseParts();
   if (entity->m_bInUpdatedList) {
     entity->m_bInUpdatedList = false;
     m_updated.erase(std::remove(m_updated.begin(), m_updated.end(), entity), m_updated.end());
@@ -248,4 +327,10 @@ void VisGame_cl::resetWorld() {
   m_entities.clear();
   ResetUpdatedEntitiesList();
   m_messages.clear();
+  std::vector<VSmartPtr<VisObject3D_cl>> objects;
+  objects.swap(m_sceneObjects);
+  m_staticMeshes.clear();
+  m_paths.clear();
+  for (const auto& o : objects)
+    static_cast<VisTypedEngineObject_cl*>(o.GetPtr())->releaseParts();
 }

@@ -10,6 +10,9 @@
 class IVisGameRenderHook;
 class VSimpleRenderState_t;
 class VisBaseEntity_cl;
+class VisObject3D_cl;
+class VisPath_cl;
+class VisStaticMeshInstance_cl;
 class VisTypedEngineObject_cl;
 
 // The game world's entities and their frame (Vision::Game).
@@ -34,7 +37,8 @@ public:
   // puts it into the entity list, places it, applies the variable string
   // ("name=value;name=value", see VisVariableList_cl) and calls its
   // InitFunction. An unknown or unsuitable class is a warning and gives null.
-  VisBaseEntity_cl* CreateEntity(const char* className, const hkvVec3& position, const char* variables = nullptr);
+  VisBaseEntity_cl* CreateEntity(const char* className, const hkvVec3& position,
+                                 const char* variables = nullptr);
 
   // Entity list.
   int GetEntityListSize() const { return static_cast<int>(m_entities.size()); }
@@ -45,6 +49,17 @@ public:
   VisBaseEntity_cl* SearchEntity(const char* key) const;
   int SearchEntities(const char* key, DynArray_cl<VisBaseEntity_cl*>& results) const;
   VisBaseEntity_cl* SearchEntityByName(const char* name) const;
+
+  // Scene objects that are not entities: static mesh instances, paths and
+  // other 3D objects that scenes and prefabs load. The world holds them until
+  // it is reset.
+  int GetSceneObjectCount() const { return static_cast<int>(m_sceneObjects.size()); }
+  VisObject3D_cl* GetSceneObject(int index) const;
+  int GetStaticMeshInstanceCount() const { return static_cast<int>(m_staticMeshes.size()); }
+  VisStaticMeshInstance_cl* GetStaticMeshInstance(int index) const;
+  // Paths by object key (ignoring case), in loading order.
+  VisPath_cl* SearchPath(const char* key) const;
+  int SearchPaths(const char* key, DynArray_cl<VisPath_cl*>& results) const;
 
   // Messages: SendMsg delivers at once, PostMsg at the next message-queue
   // step (in posting order; not to objects that are being removed by then).
@@ -85,6 +100,9 @@ public:
   // Engine internals: scenes and prefabs put their entities into the list;
   // entities ask for removal and report transform changes.
   void registerEntity(VisBaseEntity_cl* entity);
+  void registerSceneObject(VisObject3D_cl* object);
+  // Drops the world's reference to a scene object (which may delete it).
+  void unregisterSceneObject(VisObject3D_cl* object);
   void queueRemoval(VisBaseEntity_cl* entity);
   void markUpdated(VisBaseEntity_cl* entity);
   // Removes and frees every entity and drops every queued message
@@ -103,6 +121,9 @@ private:
   std::vector<VSmartPtr<VisBaseEntity_cl>> m_entities;
   std::vector<VSmartPtr<VisBaseEntity_cl>> m_removeQueue;
   std::vector<QueuedMessage> m_messages;
+  std::vector<VSmartPtr<VisObject3D_cl>> m_sceneObjects;
+  std::vector<VisStaticMeshInstance_cl*> m_staticMeshes;
+  std::vector<VisPath_cl*> m_paths;
   std::vector<VisBaseEntity_cl*> m_updated;
   std::uint64_t m_updateCounter = 0;
   IVisGameRenderHook* m_renderHook = nullptr;
@@ -112,7 +133,8 @@ namespace Vision {
 // The game world; lives for the whole process.
 extern VisGame_cl& Game;
 // Removes and frees everything the world holds (entities, queued messages,
-// and the scene's paths and static meshes). The engine's de-initialisation
-// calls it; scene loading calls it between its unload callbacks.
+// and the scene's paths, static meshes and other objects); afterwards no scene
+// counts as loaded. The engine's de-initialisation calls it (without the
+// unload callbacks); unloading a scene calls it between its callbacks.
 void DeInitWorld();
 } // namespace Vision

@@ -10,6 +10,7 @@
 #include "engine/math/hkvMath.h"
 #include "engine/world/IVObjectComponent.h"
 #include "engine/world/VBoundingBox.h"
+#include "engine/world/VisGame_cl.h"
 
 VTYPE_IMPLEMENT(VisObject3D_cl, VisTypedEngineObject_cl, &gEngineModule)
 
@@ -95,7 +96,9 @@ void VisObject3D_cl::updateFromLocal(int flags, bool notify) {
   }
 }
 
-void VisObject3D_cl::SetPosition(const hkvVec3& position) { setWorld(&position, nullptr, nullptr, CHANGED_POSITION); }
+void VisObject3D_cl::SetPosition(const hkvVec3& position) {
+  setWorld(&position, nullptr, nullptr, CHANGED_POSITION);
+}
 
 void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
   hkvMat3 m;
@@ -127,7 +130,18 @@ void VisObject3D_cl::SetLocalOrientation(const hkvVec3& yawPitchRoll) {
   updateFromLocal(CHANGED_ORIENTATION, true);
 }
 
-bool VisObject3D_cl::GetLocalBoundingBox(VBoundingBox&) const { return false; }
+void VisObject3D_cl::DisposeObject() {
+  for (int i = 0; i < GetNumChildren(); ++i) {
+    if (VisObject3D_cl* child = GetChild(i))
+      child->DisposeObject();
+  }
+  releaseParts();
+  Vision::Game.unregisterSceneObject(this); // may delete this object: last
+}
+
+bool VisObject3D_cl::GetLocalBoundingBox(VBoundingBox&) const {
+  return false;
+}
 
 bool VisObject3D_cl::GetWorldBoundingBox(VBoundingBox& box) const {
   VBoundingBox local;

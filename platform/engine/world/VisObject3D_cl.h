@@ -88,6 +88,12 @@ public:
   virtual void OnAttachedToParent(VisObject3D_cl* parent);
   virtual void ModSysNotifyFunctionOnDisconnect();
 
+  // Lets the object go with everything attached to it: its children are
+  // disposed first (child entities are removed, see VisBaseEntity_cl), then
+  // it leaves its parent, drops its components and, when the world holds it
+  // as a scene object, the world lets it go.
+  void DisposeObject() override;
+
   // Object key and name (scene authoring names; searches ignore case).
   const char* GetObjectKey() const { return m_sObjectKey.AsChar(); }
   void SetObjectKey(const char* key) { m_sObjectKey = key; }

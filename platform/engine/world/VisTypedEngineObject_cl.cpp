@@ -27,7 +27,9 @@ void VisTypedEngineObject_cl::DeleteThis() {
   delete this;
 }
 
-void VisTypedEngineObject_cl::releaseParts() { RemoveAllComponents(); }
+void VisTypedEngineObject_cl::releaseParts() {
+  RemoveAllComponents();
+}
 
 int VisTypedEngineObject_cl::AddComponent(IVObjectComponent* component) {
   if (!component)
@@ -73,7 +75,9 @@ void VisTypedEngineObject_cl::MessageFunction(int iID, intptr_t iParamA, intptr_
   }
 }
 
-void VisTypedEngineObject_cl::DisposeObject() { RemoveAllComponents(); }
+void VisTypedEngineObject_cl::DisposeObject() {
+  RemoveAllComponents();
+}
 
 void VisTypedEngineObject_cl::GetDependencies(VResourceSnapshot& snapshot) {
   for (int i = 0; i < m_components.Count(); ++i) {

@@ -66,12 +66,13 @@ public:
   void Serialize(VArchive& ar) override;
 
 protected:
-  void DeleteThis() override;
+  void DeleteThis() final;
   // Lets go of the object's parts (components here; 3D objects also leave
   // their parent and children). May run more than once.
   virtual void releaseParts();
 
 private:
+  friend class VisGame_cl;
   VObjectComponentCollection m_components;
   unsigned m_objectFlags = 0;
 };

@@ -41,37 +41,43 @@ public:
   // Takes ownership. A second variable of the same name is refused (warning).
   VisVariable_cl* Add(VisVariable_cl* var);
 
-  template <class C> VisVariable_cl* AddInt(const char* name, std::int32_t C::*member, const char* def,
-                                            const char* desc, const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddInt(const char* name, std::int32_t C::*member, const char* def, const char* desc,
+                         const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_INT, access(member), def, desc, hints));
   }
-  template <class C> VisVariable_cl* AddFloat(const char* name, float C::*member, const char* def,
-                                              const char* desc, const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddFloat(const char* name, float C::*member, const char* def, const char* desc,
+                           const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_FLOAT, access(member), def, desc, hints));
   }
-  template <class C> VisVariable_cl* AddBool(const char* name, BOOL C::*member, const char* def, const char* desc,
-                                             const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddBool(const char* name, BOOL C::*member, const char* def, const char* desc,
+                          const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_BOOL, access(member), def, desc, hints));
   }
   // `values`: the enum's values in index order, separated by ',' or '/'.
   // The member is an int32 or a 4-byte enum type.
-  template <class C, class E> VisVariable_cl* AddEnum(const char* name, E C::*member, const char* values,
-                                                      const char* def, const char* desc,
-                                                      const char* hints = nullptr) {
+  template <class C, class E>
+  VisVariable_cl* AddEnum(const char* name, E C::*member, const char* values, const char* def,
+                          const char* desc, const char* hints = nullptr) {
     static_assert(sizeof(E) == sizeof(std::int32_t) && (std::is_enum_v<E> || std::is_integral_v<E>),
                   "enum variables are stored as 32-bit integers");
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_ENUM, access(member), def, desc, hints, values));
   }
-  template <class C> VisVariable_cl* AddString(const char* name, VString C::*member, const char* def,
-                                               const char* desc, const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddString(const char* name, VString C::*member, const char* def, const char* desc,
+                            const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_STRING, access(member), def, desc, hints));
   }
-  template <class C> VisVariable_cl* AddVector(const char* name, hkvVec3 C::*member, const char* def,
-                                               const char* desc, const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddVector(const char* name, hkvVec3 C::*member, const char* def, const char* desc,
+                            const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_VECTOR, access(member), def, desc, hints));
   }
-  template <class C> VisVariable_cl* AddColor(const char* name, VColorRef C::*member, const char* def,
-                                              const char* desc, const char* hints = nullptr) {
+  template <class C>
+  VisVariable_cl* AddColor(const char* name, VColorRef C::*member, const char* def, const char* desc,
+                           const char* hints = nullptr) {
     return Add(new VisVariable_cl(name, VisVariable_cl::TYPE_COLOR, access(member), def, desc, hints));
   }
 
@@ -106,6 +112,6 @@ private:
   std::vector<std::unique_ptr<VisVariable_cl>> m_vars;
 };
 
-#define V_REGISTER_VARIABLES(Class)                                                                      \
-  static VisVariableList_cl::Registration s_variableRegistration_##Class(&Class::ClassType,              \
+#define V_REGISTER_VARIABLES(Class)                                                                          \
+  static VisVariableList_cl::Registration s_variableRegistration_##Class(&Class::ClassType,                  \
                                                                          &Class::Class##_BuildVarList);

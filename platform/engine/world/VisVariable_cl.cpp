@@ -344,10 +344,11 @@ void VisVariable_cl::SetValueDirect(VTypedObject* obj, const void* value, bool b
 }
 
 void VisVariable_cl::notifyChanged(VTypedObject* obj, bool bChangedByUser) const {
-  if (!bChangedByUser || !Vision::Editor.IsInEditor() || !obj->IsOfType(VisTypedEngineObject_cl::GetClassTypeId()))
+  if (!bChangedByUser || !Vision::Editor.IsInEditor() ||
+      !obj->IsOfType(VisTypedEngineObject_cl::GetClassTypeId()))
     return;
   VString text;
   GetValue(obj, text);
   static_cast<VisTypedEngineObject_cl*>(obj)->OnVariableValueChanged(const_cast<VisVariable_cl*>(this),
-                                                                      text.AsChar());
+                                                                     text.AsChar());
 }

@@ -31,7 +31,9 @@ public:
   static void GtEntity_BuildVarList(VisVariableList_cl* vars) {
     vars->AddInt("mHealth", &GtEntity::mHealth, "100", "Health");
   }
-  void InitFunction() override { g_events.push_back(std::string("init ") + GetEntityKey() + " " + std::to_string(mHealth)); }
+  void InitFunction() override {
+    g_events.push_back(std::string("init ") + GetEntityKey() + " " + std::to_string(mHealth));
+  }
   void DeInitFunction() override {
     g_events.push_back(std::string("deinit ") + GetEntityKey());
     if (removeOnDeInit)
@@ -44,8 +46,8 @@ public:
       removeOnThink->Remove();
   }
   void MessageFunction(int id, intptr_t a, intptr_t b) override {
-    g_events.push_back(std::string("msg ") + GetEntityKey() + " " + std::to_string(id) + " " + std::to_string(a) +
-                       " " + std::to_string(b));
+    g_events.push_back(std::string("msg ") + GetEntityKey() + " " + std::to_string(id) + " " +
+                       std::to_string(a) + " " + std::to_string(b));
     VisBaseEntity_cl::MessageFunction(id, a, b);
   }
 };
@@ -129,8 +131,8 @@ TEST_F(GameFixture, RemovalsRequestedOnTheWayAreSafe) {
   GtEntity* a = create("a");
   GtEntity* b = create("b");
   GtEntity* c = create("c");
-  a->removeOnThink = a;      // removes itself while thinking
-  b->removeOnDeInit = c;     // its de-init removes another one
+  a->removeOnThink = a;  // removes itself while thinking
+  b->removeOnDeInit = c; // its de-init removes another one
   c->removeOnThink = b;
   g_events.clear();
   Vision::Game.RunThink(0.016f);
@@ -151,6 +153,35 @@ TEST_F(GameFixture, AnEntityHeldElsewhereOutlivesItsRemovalButLeavesTheWorld) {
   EXPECT_EQ(Vision::Game.CountEntities(), 0);
   held = nullptr;
   EXPECT_EQ(g_alive, 0);
+}
+
+TEST_F(GameFixture, WhatIsAttachedGoesWithTheEntity) {
+  GtEntity* buggy = create("buggy");
+  GtEntity* turret = create("turret");
+  GtEntity* kept = create("kept");
+  turret->AttachToParent(buggy);
+  kept->AttachToParent(buggy);
+  VSmartPtr<VisObject3D_cl> fx(new VisObject3D_cl());
+  VSmartPtr<VisObject3D_cl> loose(new VisObject3D_cl());
+  Vision::Game.registerSceneObject(fx);
+  Vision::Game.registerSceneObject(loose);
+  fx->AttachToParent(turret);
+  loose->AttachToParent(turret);
+  fx->AddComponent(new GtComponent());
+  loose->DetachFromParent();
+  kept->DetachFromParent();
+  g_events.clear();
+
+  buggy->Remove();
+  EXPECT_TRUE(turret->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_FALSE(kept->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  Vision::Game.ProcessMessageQueue();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"deinit buggy", "deinit turret", "component left"}));
+  EXPECT_EQ(Vision::Game.CountEntities(), 1);
+  EXPECT_EQ(Vision::Game.GetSceneObjectCount(), 1) << "the child object left the world";
+  EXPECT_EQ(Vision::Game.GetSceneObject(0), loose.GetPtr());
+  EXPECT_EQ(fx->GetRefCount(), 1) << "only this test holds it now";
+  EXPECT_EQ(fx->GetParent(), nullptr);
 }
 
 TEST_F(GameFixture, ThinkLoopsHonourTheirSwitches) {
@@ -202,7 +233,8 @@ TEST_F(GameFixture, UpdatedEntitiesAreListedOnceUntilTheReset) {
   b->Remove();
   b->IncPosition(1, 0, 0);
   Vision::Game.ProcessMessageQueue();
-  EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{a})) << "freed entities leave the list";
+  EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{a}))
+      << "freed entities leave the list";
   Vision::Game.ResetUpdatedEntitiesList();
   EXPECT_TRUE(Vision::Game.GetUpdatedEntities().empty());
 }

@@ -47,8 +47,8 @@ VSmartPtr<O3Node> node(const char* key, std::vector<std::string>* log = nullptr)
 }
 
 void expectNear(const hkvVec3& a, const hkvVec3& b) {
-  EXPECT_TRUE(a.isEqual(b, 1e-4f)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                   << ", " << b.z << ")";
+  EXPECT_TRUE(a.isEqual(b, 1e-4f)) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                   << b.y << ", " << b.z << ")";
 }
 } // namespace
 
@@ -86,8 +86,8 @@ TEST(Object3D, HierarchyNotificationsAndChildSlots) {
   c->AttachToParent(a);
   c->AttachToParent(b); // moves: leaves a first
   d->AttachToParent(a); // takes c's old slot
-  EXPECT_EQ(log, (std::vector<std::string>{"b attached to a", "c attached to a", "c disconnected", "c attached to b",
-                                           "d attached to a"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"b attached to a", "c attached to a", "c disconnected",
+                                           "c attached to b", "d attached to a"}));
   ASSERT_EQ(a->GetNumChildren(), 2);
   EXPECT_EQ(a->GetChild(0), b.GetPtr());
   EXPECT_EQ(a->GetChild(1), d.GetPtr());
@@ -127,9 +127,7 @@ TEST(Object3D, DirectionAndOrientation) {
     hkvVec3 expectedYawPitchRoll;
   };
   const Case cases[] = {
-      {{1, 0, 0}, {0, 0, 0}},
-      {{0, 3, 0}, {90, 0, 0}},
-      {{-1, 0, 0}, {180, 0, 0}},
+      {{1, 0, 0}, {0, 0, 0}},   {{0, 3, 0}, {90, 0, 0}}, {{-1, 0, 0}, {180, 0, 0}},
       {{1, 0, -1}, {0, 45, 0}}, // pitch turns +z towards +x: looking down is positive
       {{0, 0, 1}, {0, -90, 0}},
   };
@@ -156,9 +154,10 @@ TEST(Object3D, TransformChangesReachTheComponents) {
   parent->SetPosition(1, 0, 0);
   parent->SetOrientation(45, 0, 0);
   child->SetLocalOrientation(hkvVec3(0, 10, 0));
-  EXPECT_EQ(watcher->flags, (std::vector<int>{VisObject3D_cl::CHANGED_POSITION,
-                                              VisObject3D_cl::CHANGED_POSITION | VisObject3D_cl::CHANGED_ORIENTATION,
-                                              VisObject3D_cl::CHANGED_ORIENTATION}));
+  EXPECT_EQ(watcher->flags,
+            (std::vector<int>{VisObject3D_cl::CHANGED_POSITION,
+                              VisObject3D_cl::CHANGED_POSITION | VisObject3D_cl::CHANGED_ORIENTATION,
+                              VisObject3D_cl::CHANGED_ORIENTATION}));
 }
 
 TEST(Object3D, BoundingBoxTransform) {

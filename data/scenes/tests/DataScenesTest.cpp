@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "engine/Vision.h"
+#include "engine/core/DynArray_cl.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/scene/VSceneLoader.h"
+#include "engine/scene/VisPath_cl.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
+
+TEST(DataScenes, TheTestGroundLoadsFromTheBuildsDataFolder) {
+  Vision::File.RemoveAllDataDirectories();
+  Vision::File.AddDataDirectory(DATA_DIR);
+  VSceneLoader loader;
+  ASSERT_TRUE(loader.LoadScene("scenes/fixture.vscene")) << loader.GetLastError();
+  EXPECT_EQ(Vision::Game.CountEntities(), 4);
+  EXPECT_EQ(Vision::Game.GetStaticMeshInstanceCount(), 2);
+  DynArray_cl<VisBaseEntity_cl*> crates(0, nullptr);
+  ASSERT_EQ(Vision::Game.SearchEntities("crate", crates), 2);
+  EXPECT_STREQ(crates[0]->GetObjectName(), "Crate 1");
+  ASSERT_NE(crates[0]->GetChild(0), nullptr);
+  EXPECT_STREQ(crates[0]->GetChild(0)->GetObjectKey(), "fx");
+  VisPath_cl* lap = Vision::Game.SearchPath("lap");
+  ASSERT_NE(lap, nullptr);
+  EXPECT_TRUE(lap->IsClosed());
+  EXPECT_EQ(lap->GetPathNodeCount(), 4);
+  Vision::DeInitWorld();
+  Vision::File.RemoveAllDataDirectories();
+}

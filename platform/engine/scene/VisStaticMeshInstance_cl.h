@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/VSmartPtr.h"
+#include "engine/world/VisObject3D_cl.h"
+
+class VBaseMesh;
+
+// A mesh placed in the level: static geometry that physics turns into
+// collision geometry and the renderer draws. Scenes load them into the
+// world (VisGame_cl::GetStaticMeshInstance).
+class VisStaticMeshInstance_cl : public VisObject3D_cl {
+  VTYPE_DECLARE(VisStaticMeshInstance_cl)
+public:
+  VisStaticMeshInstance_cl();
+  ~VisStaticMeshInstance_cl() override;
+
+  VBaseMesh* GetMesh() const { return m_spMesh; }
+  void SetMesh(VBaseMesh* mesh);
+  // A mesh file or primitive description (VMeshManager); false (warning)
+  // when it cannot be loaded, keeping the old mesh.
+  bool SetMeshFile(const char* name);
+
+  bool GetLocalBoundingBox(VBoundingBox& box) const override;
+  void GetDependencies(VResourceSnapshot& snapshot) override;
+  // Archive: version byte, mesh name, then the 3D object's data.
+  void Serialize(VArchive& ar) override;
+
+private:
+  VSmartPtr<VBaseMesh> m_spMesh;
+};
