@@ -10,6 +10,11 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputService.h"
 #include "engine/input/VMousePC.h"
+#include "engine/render/VRenderSettings.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/video/VVideo.h"
+#include "engine/video/VisVideo_cl.h"
+#include "engine/video/VisionAppHelpers.h"
 #include "engine/time/VClock.h"
 #include "online/SteamApi.h"
 #include "os/MessageBox.h"
@@ -17,8 +22,15 @@
 #include "shell/ExitCode.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
+#include "shell/ResolutionRule.h"
 #include "shell/ShellLog.h"
 #include "shell/UserFolder.h"
+#include "shell/WindowIcon.h"
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+#include "framework/VantelUserSettingsManager.h"
+#include "shell/DemoGameManager.h"
+#endif
 
 #if TORVALEN_HAVE_REPLICATION_PLUGIN
 #include "replication-plugin/VRakNetManager.h"
@@ -58,6 +70,7 @@ int GameShell::run() {
   if (m_options.headless) {
     m_clock = std::make_unique<VManualClock>();
     m_clock->install();
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
   }
   // An input script plays on the virtual devices, also in a window.
   if (m_options.headless || !m_options.inputFile.empty())
@@ -107,12 +120,36 @@ bool GameShell::startEngine() {
   ShellLog::step("application configuration");
   m_config = VisAppConfig_cl();
 
+  // The display's modes, ascending; its largest is the desktop's size.
+  std::vector<VVideoMode> listed;
+  VVideo::EnumAdapterModes(0, 32, listed);
+  std::vector<ResolutionRule::Mode> modes;
+  for (const VVideoMode& mode : listed)
+    modes.emplace_back(mode.m_iWidth, mode.m_iHeight);
+  ShellLog::step("desktop size");
+  ResolutionRule::Mode desktop = modes.empty() ? ResolutionRule::Mode{1280, 720} : modes.back();
+
   ShellLog::step("language");
   if (readString("language", "").IsEmpty())
     writeString("language", os::UserLanguage::isoCode().c_str());
 
+  ShellLog::step("resolution");
+  ResolutionRule::Mode resolution =
+      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second), modes);
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+  ShellLog::step("user settings");
+  VantelUserSettings& settings = VantelUserSettingsManager::GlobalManager().settings;
+  settings.quality = readInt("highquality", 1);
+  settings.musicVolume = readInt("volumeMusic", 16);
+  settings.sfxVolume = readInt("volumeSFX", 16);
+  settings.gamma = readInt("gamma", 9);
+  settings.resolutionX = resolution.first;
+  settings.resolutionY = resolution.second;
+#endif
+
   ShellLog::step("engine configuration");
-  fillAppConfig(m_config, m_config.m_iWidth, m_config.m_iHeight);
+  fillAppConfig(m_config, resolution.first, resolution.second);
 
   ShellLog::step("engine console");
   Vision::GetActionManager()->SetEnabled(readInt("cheatsAllowed", 0) != 0);
@@ -133,6 +170,23 @@ bool GameShell::startEngine() {
 
   ShellLog::step("mouse sensitivity");
   Vision::Mouse.SetSensitivity(0.25f);
+
+  ShellLog::step("renderer settings");
+  Vision::Renderer.SetTextureLODBias(-1.0f);
+  Vision::Renderer.SetDefaultTextureFilterMode(VRenderSettings::FILTER_TRILINEAR);
+
+  ShellLog::step("shader check");
+  if (!VisionAppHelpers::TestShaderCompatibility(0, 0)) {
+    os::MessageBox::show("Error while setting up graphics",
+                         "There was a problem while setting up the renderer. This game needs at least a Shader "
+                         "Model 3 Graphics card to run.\n\nPlease make sure that your drivers are up to date and "
+                         "that you have the latest DirectX installed.",
+                         os::MessageIcon::Warning);
+    return false;
+  }
+
+  ShellLog::step("hardware occlusion");
+  Vision::Renderer.SetUseHardwareOcclusion(true);
   return true;
 }
 
@@ -154,7 +208,14 @@ std::string GameShell::dataRoot() const {
 }
 
 int GameShell::runFrameLoop() {
+  ShellLog::step("window icons");
+  WindowIcon::setWindowIcons();
+
+  ShellLog::step("game manager");
   VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
+#if TORVALEN_HAVE_GAME_PLUGIN
+  gGameManager = new DemoGameManager();
+#endif
 
   ShellLog::step("frame loop");
   int frames = 0;
@@ -172,6 +233,13 @@ int GameShell::runFrameLoop() {
     }
   }
   Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+
+  ShellLog::step("game manager deleted");
+#if TORVALEN_HAVE_GAME_PLUGIN
+  delete gGameManager;
+#endif
+  gGameManager = nullptr;
+  app = nullptr;
   return exitCode;
 }
 

@@ -303,7 +303,11 @@ void SettingsFile::store(const std::string& key, const std::string& value) {
                           key.c_str(), value.c_str());
     return;
   }
-  m_overlay.erase(key);
+  // A key given on the command line keeps its file value for the whole run.
+  if (auto it = m_overlay.find(key); it != m_overlay.end()) {
+    it->second = value;
+    return;
+  }
   m_contents[key] = value;
 }
 

@@ -18,7 +18,8 @@
 // carriage return and form feed.
 //
 // Values given with setOverlay() (the --set option) win over the file's and
-// are never written back; a write to the key ends its overlay.
+// are never written back: while a key has an overlay, writes to it change
+// what it reads but the file keeps its own value.
 class SettingsFile {
 public:
   static constexpr const char* Delimiter = "=";

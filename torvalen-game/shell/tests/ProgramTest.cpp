@@ -8,6 +8,25 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+bool gamePluginBuilt() {
+  return std::filesystem::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so");
+}
+
+#define SKIP_WITHOUT_GAME_PLUGIN()                                                                                \
+  if (!gamePluginBuilt())                                                                                         \
+  GTEST_SKIP() << "the game plug-in is not built in this build"
+
+// The start-up and shutdown steps of a whole run, in their order.
+const std::vector<std::string> kRunSteps{
+    "command line",        "online services",   "user folder",        "settings file",
+    "working directory",   "data directories",  "engine plug-ins",    "application configuration",
+    "desktop size",        "language",          "resolution",         "user settings",
+    "engine configuration", "engine console",   "engine initialisation", "output directory",
+    "mouse sensitivity",   "renderer settings", "shader check",       "hardware occlusion",
+    "window icons",        "game manager",      "frame loop",         "game manager deleted",
+    "packet listener cleared", "engine de-initialisation", "engine shutdown", "settings store deleted",
+    "online services shut down"};
+
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> args;
@@ -125,6 +144,57 @@ TEST(Program, DamagedSettingsFileIsKeptAsideAndOtherFilesStay) {
   EXPECT_TRUE(contains(run.log(), "[warning] The settings file " + (run.userDir / "game.cfg").string() +
                                       " is unusable (it holds binary data)"))
       << run.log();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramRunning, StartsRunsTheFramesAndShutsDownInOrder) {
+  SKIP_WITHOUT_GAME_PLUGIN();
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "600"});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  EXPECT_EQ(run.steps(), kRunSteps);
+  EXPECT_TRUE(contains(run.log(), "Frame loop ended after 600 frames")) << run.log();
+  // A first start creates game.cfg empty; nothing is saved by a run alone.
+  EXPECT_EQ(readFile(run.userDir / "game.cfg"), "");
+}
+
+TEST(ProgramRunning, AltF4Quits) {
+  SKIP_WITHOUT_GAME_PLUGIN();
+  ProgramRun run;
+  writeFile(run.folder / "quit.txt", "5 key LAlt down\n6 key F4 down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "quit.txt").string()});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  std::string log = run.log();
+  auto pos = log.find("Frame loop ended after ");
+  ASSERT_NE(pos, std::string::npos) << log;
+  EXPECT_LT(std::stoi(log.substr(pos + 23)), 20);
+  EXPECT_EQ(run.steps().back(), "online services shut down");
+}
+
+// Alt+Enter toggles full screen once per press and saves the settings at
+// once; keys given with --set keep their file values, the file's other keys
+// are kept.
+TEST(ProgramRunning, AltEnterTogglesFullScreenOnceAndSavesTheSettings) {
+  SKIP_WITHOUT_GAME_PLUGIN();
+  ProgramRun run;
+  std::filesystem::create_directories(run.userDir);
+  writeFile(run.userDir / "game.cfg", "myOwnKey = kept\nvolumeSFX = 5\n");
+  writeFile(run.folder / "toggle.txt", "10 key RAlt down\n11 key Enter down\n20 key Enter up\n21 key RAlt up\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "toggle.txt").string(), "--set", "start=menu", "--set",
+                           "gamma=3", "--frames", "60"});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  std::string cfg = readFile(run.userDir / "game.cfg");
+  EXPECT_TRUE(contains(cfg, "fullscreen = 0\n")) << cfg;
+  EXPECT_TRUE(contains(cfg, "myOwnKey = kept\n")) << cfg;
+  EXPECT_TRUE(contains(cfg, "volumeSFX = 5\n")) << cfg;
+  EXPECT_FALSE(contains(cfg, "start")) << cfg;
+  EXPECT_FALSE(contains(cfg, "gamma")) << cfg;
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST(SettingsWrite, RefusesValuesTheFileCannotHold) {
   }
 }
 
-TEST(SettingsOverlay, WinsOverTheFileIsNeverWrittenAndEndsWithAWrite) {
+TEST(SettingsOverlay, WinsOverTheFileAndIsNeverWritten) {
   SettingsFile file("unused.cfg");
   file.parse("fullscreen = 1\n");
   file.setOverlay(" fullscreen ", " 0 ");
@@ -128,10 +128,13 @@ TEST(SettingsOverlay, WinsOverTheFileIsNeverWrittenAndEndsWithAWrite) {
   EXPECT_STREQ(file.readString("start", ""), "menu");
   EXPECT_EQ(file.format(), "fullscreen = 1\n");
 
-  file.writeInt("fullscreen", 1);
-  EXPECT_EQ(file.readInt("fullscreen", 7), 1);
-  EXPECT_STREQ(file.readString("start", ""), "menu");
-  EXPECT_EQ(file.format(), "fullscreen = 1\n");
+  // The game's own writes to such a key are read back but keep away from the file.
+  file.writeInt("fullscreen", 2);
+  file.writeString("start", "level");
+  file.writeInt("gamma", 4);
+  EXPECT_EQ(file.readInt("fullscreen", 7), 2);
+  EXPECT_STREQ(file.readString("start", ""), "level");
+  EXPECT_EQ(file.format(), "fullscreen = 1\ngamma = 4\n");
 }
 
 class SettingsOnDisk : public ::testing::Test {
