@@ -21,6 +21,10 @@ extern "C" {
 __attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 1;
 }
 
+// Sanitizer builds: the D-Bus library that SDL uses in windowed runs keeps a
+// buffer until the process ends; it is not reported as a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
   ShellOptions options;
   std::string error;
