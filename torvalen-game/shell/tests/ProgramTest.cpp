@@ -176,6 +176,14 @@ TEST(ProgramRunning, AltF4Quits) {
   EXPECT_EQ(run.steps().back(), "online services shut down");
 }
 
+TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
+  SKIP_WITHOUT_GAME_PLUGIN();
+  ProgramRun run;
+  EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
+  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames.")) << run.log();
+  EXPECT_EQ(run.steps(), kRunSteps);
+}
+
 // Alt+Enter toggles full screen once per press and saves the settings at
 // once; keys given with --set keep their file values, the file's other keys
 // are kept.
