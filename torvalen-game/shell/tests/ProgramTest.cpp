@@ -8,13 +8,16 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool gamePluginBuilt() {
-  return std::filesystem::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so");
+// The game plug-in and its database, both needed by a whole run.
+bool gameBuilt() {
+  std::filesystem::path bin = ProgramRun::builtProgram().parent_path();
+  return std::filesystem::exists(bin / "libTorvalenEnginePlugin.so") &&
+         std::filesystem::exists(bin / "../data/bin/torvalen");
 }
 
-#define SKIP_WITHOUT_GAME_PLUGIN()                                                                                \
-  if (!gamePluginBuilt())                                                                                         \
-  GTEST_SKIP() << "the game plug-in is not built in this build"
+#define SKIP_WITHOUT_GAME()                                                                                       \
+  if (!gameBuilt())                                                                                               \
+  GTEST_SKIP() << "the game plug-in or its database is not built in this build"
 
 // The start-up and shutdown steps of a whole run, in their order.
 const std::vector<std::string> kRunSteps{
@@ -151,7 +154,7 @@ TEST(Program, DamagedSettingsFileIsKeptAsideAndOtherFilesStay) {
 namespace {
 
 TEST(ProgramRunning, StartsRunsTheFramesAndShutsDownInOrder) {
-  SKIP_WITHOUT_GAME_PLUGIN();
+  SKIP_WITHOUT_GAME();
   ProgramRun run;
   auto args = run.standardArgs();
   args.insert(args.end(), {"--frames", "600"});
@@ -163,7 +166,7 @@ TEST(ProgramRunning, StartsRunsTheFramesAndShutsDownInOrder) {
 }
 
 TEST(ProgramRunning, AltF4Quits) {
-  SKIP_WITHOUT_GAME_PLUGIN();
+  SKIP_WITHOUT_GAME();
   ProgramRun run;
   writeFile(run.folder / "quit.txt", "5 key LAlt down\n6 key F4 down\n");
   auto args = run.standardArgs();
@@ -177,18 +180,49 @@ TEST(ProgramRunning, AltF4Quits) {
 }
 
 TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
-  SKIP_WITHOUT_GAME_PLUGIN();
+  SKIP_WITHOUT_GAME();
   ProgramRun run;
   EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
   EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames.")) << run.log();
   EXPECT_EQ(run.steps(), kRunSteps);
 }
 
+// What a start reads from game.cfg and the desktop reaches the file with the
+// next save (here the full-screen chord). The null video lists modes up to
+// 2560 x 1440; the largest acceptable one is 1920 x 1200.
+TEST(ProgramRunning, ResolutionAndLanguageOfAStartReachTheNextSave) {
+  SKIP_WITHOUT_GAME();
+  struct Case {
+    const char* settings; // null: no game.cfg
+    const char* resolution;
+  };
+  for (const Case& c : {Case{nullptr, "resolutionX = 1920\nresolutionY = 1200\n"},
+                        Case{"resolutionX = 1280\nresolutionY = 800\n", "resolutionX = 1280\nresolutionY = 800\n"},
+                        Case{"resolutionX = 1366\nresolutionY = 768\n", "resolutionX = 1920\nresolutionY = 1200\n"}}) {
+    ProgramRun run;
+    run.env["LANG"] = "fr_FR.UTF-8";
+    run.env["LANGUAGE"] = "";
+    run.env["LC_ALL"] = "";
+    run.env["LC_MESSAGES"] = "";
+    if (c.settings) {
+      std::filesystem::create_directories(run.userDir);
+      writeFile(run.userDir / "game.cfg", c.settings);
+    }
+    writeFile(run.folder / "save.txt", "2 key LAlt down\n3 key Enter down\n4 key Enter up\n4 key LAlt up\n");
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--input", (run.folder / "save.txt").string(), "--frames", "10"});
+    EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+    std::string cfg = readFile(run.userDir / "game.cfg");
+    EXPECT_TRUE(contains(cfg, c.resolution)) << cfg;
+    EXPECT_TRUE(contains(cfg, "language = fr\n")) << cfg;
+  }
+}
+
 // Alt+Enter toggles full screen once per press and saves the settings at
 // once; keys given with --set keep their file values, the file's other keys
 // are kept.
 TEST(ProgramRunning, AltEnterTogglesFullScreenOnceAndSavesTheSettings) {
-  SKIP_WITHOUT_GAME_PLUGIN();
+  SKIP_WITHOUT_GAME();
   ProgramRun run;
   std::filesystem::create_directories(run.userDir);
   writeFile(run.userDir / "game.cfg", "myOwnKey = kept\nvolumeSFX = 5\n");
