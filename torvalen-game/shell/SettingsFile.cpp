@@ -198,9 +198,13 @@ std::string SettingsFile::format() const {
 }
 
 SettingsFile::LoadResult SettingsFile::load() {
-  std::ifstream in(m_path, std::ios::binary);
   std::error_code ec;
   bool exists = std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
+  // Folders, pipes and devices are never read (a pipe would block the start).
+  auto type = std::filesystem::status(m_path, ec).type();
+  if (exists && type != std::filesystem::file_type::regular)
+    return setAside("it is not a file");
+  std::ifstream in(m_path, std::ios::binary);
   if (!in) {
     if (exists)
       return setAside("it cannot be opened for reading");

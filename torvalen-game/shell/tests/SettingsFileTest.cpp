@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ShellTestSupport.h"
@@ -194,7 +195,8 @@ TEST_P(SettingsDamaged, KeptAsideAndReplacedByDefaults) {
   writeFile(folder / "slot0_SP.sav", "progress");
   GetParam().make(cfg);
   bool wasDirectory = std::filesystem::is_directory(cfg);
-  std::string before = wasDirectory ? "" : readFile(cfg);
+  bool wasFile = std::filesystem::is_regular_file(cfg);
+  std::string before = wasFile ? readFile(cfg) : "";
 
   SettingsFile file(cfg);
   EXPECT_EQ(file.load(), SettingsFile::LoadResult::Replaced);
@@ -205,7 +207,7 @@ TEST_P(SettingsDamaged, KeptAsideAndReplacedByDefaults) {
 
   EXPECT_EQ(readFile(cfg), "");
   EXPECT_EQ(std::filesystem::is_directory(folder / "game.cfg.damaged"), wasDirectory);
-  if (!wasDirectory) {
+  if (wasFile) {
     EXPECT_EQ(readFile(folder / "game.cfg.damaged"), before);
   }
   EXPECT_EQ(readFile(folder / "slot0_SP.sav"), "progress");
@@ -224,10 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const std::filesystem::path& p) {
                                     writeFile(p, std::string(SettingsFile::MaxFileSize + 1, 'x'));
                                   }},
-                      DamagedCase{"a_folder", [](const std::filesystem::path& p) {
+                      DamagedCase{"a_folder",
+                                  [](const std::filesystem::path& p) {
                                     std::filesystem::create_directory(p);
                                     writeFile(p / "inside", "x");
-                                  }}),
+                                  }},
+                      DamagedCase{"a_pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsOnDisk, AnEarlierDamagedCopyIsNotOverwritten) {
