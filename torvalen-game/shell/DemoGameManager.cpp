@@ -16,7 +16,9 @@
 
 namespace {
 
-VantelStateMachine& states() { return VantelStateMachine::GlobalManager(); }
+VantelStateMachine& states() {
+  return VantelStateMachine::GlobalManager();
+}
 
 } // namespace
 
@@ -63,8 +65,8 @@ void DemoGameManager::applyStartDecision() {
   m_startChoice = StartDecision::decide(readString("start", ""), gCommandLine);
   switch (m_startChoice) {
   case StartDecision::Choice::Level:
-    states().setStates({VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::Loading,
-                        VantelStates::Storymode});
+    states().setStates(
+        {VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::Loading, VantelStates::Storymode});
     break;
   case StartDecision::Choice::Menu:
     states().setState(VantelStates::Mainmenu);
@@ -81,7 +83,8 @@ void DemoGameManager::applyStartDecision() {
   case StartDecision::Choice::ConnectLobby:
     // Joining the invited lobby belongs to the network session; until it can
     // join, the game starts as usual instead of showing nothing.
-    Vision::Error.Warning("The invitation on the command line cannot be followed yet; starting with the intro.");
+    Vision::Error.Warning(
+        "The invitation on the command line cannot be followed yet; starting with the intro.");
     states().setState(VantelStates::Intro);
     break;
   case StartDecision::Choice::Intro:
@@ -152,5 +155,6 @@ void DemoGameManager::onWindowDeactivated() {
   if (m_localState == LocalCutscene && !states().isStateSet(VantelStates::IntroCutscene))
     Vision::Error.SystemMessage("Cutscene abgebrochen, wegen fullscreen wechsel");
   else
-    Vision::Error.SystemMessage("Intro abgebrochen, wegen fullscreen wechsel (wenn es denn ueberhaupt laeuft!)");
+    Vision::Error.SystemMessage(
+        "Intro abgebrochen, wegen fullscreen wechsel (wenn es denn ueberhaupt laeuft!)");
 }

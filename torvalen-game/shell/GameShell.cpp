@@ -12,17 +12,17 @@
 #include "engine/input/VMousePC.h"
 #include "engine/render/VRenderSettings.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/time/VClock.h"
 #include "engine/video/VVideo.h"
 #include "engine/video/VisVideo_cl.h"
 #include "engine/video/VisionAppHelpers.h"
-#include "engine/time/VClock.h"
 #include "online/SteamApi.h"
 #include "os/MessageBox.h"
 #include "os/UserLanguage.h"
 #include "shell/ExitCode.h"
 #include "shell/GameSettings.h"
-#include "shell/ShellGlobals.h"
 #include "shell/ResolutionRule.h"
+#include "shell/ShellGlobals.h"
 #include "shell/ShellLog.h"
 #include "shell/UserFolder.h"
 #include "shell/WindowIcon.h"
@@ -134,8 +134,8 @@ bool GameShell::startEngine() {
     writeString("language", os::UserLanguage::isoCode().c_str());
 
   ShellLog::step("resolution");
-  ResolutionRule::Mode resolution =
-      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second), modes);
+  ResolutionRule::Mode resolution = ResolutionRule::choose(readInt("resolutionX", desktop.first),
+                                                           readInt("resolutionY", desktop.second), modes);
 
 #if TORVALEN_HAVE_GAME_PLUGIN
   ShellLog::step("user settings");
@@ -157,10 +157,11 @@ bool GameShell::startEngine() {
   ShellLog::step("engine initialisation");
   VisionApp_cl* app = Vision::GetApplication();
   if (!app || !app->InitEngine(m_config)) {
-    os::MessageBox::show("Error",
-                         "Failed to initialize the engine. Please make sure that your drivers are up to date and "
-                         "that you have the newest DirectX installed.",
-                         os::MessageIcon::Warning);
+    os::MessageBox::show(
+        "Error",
+        "Failed to initialize the engine. Please make sure that your drivers are up to date and "
+        "that you have the newest DirectX installed.",
+        os::MessageIcon::Warning);
     return false;
   }
 
@@ -177,11 +178,12 @@ bool GameShell::startEngine() {
 
   ShellLog::step("shader check");
   if (!VisionAppHelpers::TestShaderCompatibility(0, 0)) {
-    os::MessageBox::show("Error while setting up graphics",
-                         "There was a problem while setting up the renderer. This game needs at least a Shader "
-                         "Model 3 Graphics card to run.\n\nPlease make sure that your drivers are up to date and "
-                         "that you have the latest DirectX installed.",
-                         os::MessageIcon::Warning);
+    os::MessageBox::show(
+        "Error while setting up graphics",
+        "There was a problem while setting up the renderer. This game needs at least a Shader "
+        "Model 3 Graphics card to run.\n\nPlease make sure that your drivers are up to date and "
+        "that you have the latest DirectX installed.",
+        os::MessageIcon::Warning);
     return false;
   }
 
@@ -227,7 +229,8 @@ int GameShell::runFrameLoop() {
     if (m_options.frames > 0 && frames >= m_options.frames)
       break;
     if (m_options.headless && m_options.frames == 0 && frames >= ShellOptions::HeadlessFrameLimit) {
-      Vision::Error.Warning("The headless run did not end within %d frames.", ShellOptions::HeadlessFrameLimit);
+      Vision::Error.Warning("The headless run did not end within %d frames.",
+                            ShellOptions::HeadlessFrameLimit);
       exitCode = ExitTimedOut;
       break;
     }

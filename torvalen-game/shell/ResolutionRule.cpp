@@ -9,7 +9,8 @@ bool ResolutionRule::isAcceptable(int width, int height) {
 
 ResolutionRule::Mode ResolutionRule::choose(int width, int height, const std::vector<Mode>& listedModes) {
   Mode asked{width, height};
-  if (isAcceptable(width, height) && std::find(listedModes.begin(), listedModes.end(), asked) != listedModes.end())
+  if (isAcceptable(width, height) &&
+      std::find(listedModes.begin(), listedModes.end(), asked) != listedModes.end())
     return asked;
   for (auto it = listedModes.rbegin(); it != listedModes.rend(); ++it) {
     if (isAcceptable(it->first, it->second))

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::string_view WhiteSpace = " \n\t\v\r\f";
 
-bool isWhiteSpace(char c) { return WhiteSpace.find(c) != std::string_view::npos; }
+bool isWhiteSpace(char c) {
+  return WhiteSpace.find(c) != std::string_view::npos;
+}
 
 // The text before the first comment marker.
 std::string_view cutComment(std::string_view line) {
@@ -26,7 +28,9 @@ std::string_view cutComment(std::string_view line) {
   return pos == std::string_view::npos ? line : line.substr(0, pos);
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 // Carriage returns at the end of a line belong to its line end (files written
 // on Windows), also when a comment followed them.
@@ -42,7 +46,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     lines.push_back(stripLineEnd(line));
     if (end == std::string_view::npos)
       break;
@@ -51,7 +56,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
+std::string errnoText(int error) {
+  return std::strerror(error);
+}
 
 // Writes all of `data` to `fd`; false on the first failure (errno set).
 bool writeAll(int fd, const std::string& data) {
@@ -134,7 +141,8 @@ bool SettingsFile::readsBackUnchanged(std::string_view value) {
   bool first = true;
   while (true) {
     std::size_t end = value.find('\n', start);
-    std::string_view line = value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (contains(line, CommentMarker) || contains(line, Sentry) || contains(line, "\r"))
       return false;
     // A continuation line must not be blank and must not look like a key.
@@ -315,7 +323,9 @@ void SettingsFile::store(const std::string& key, const std::string& value) {
   m_contents[key] = value;
 }
 
-void SettingsFile::writeInt(const char* key, int value) { store(trim(key ? key : ""), std::to_string(value)); }
+void SettingsFile::writeInt(const char* key, int value) {
+  store(trim(key ? key : ""), std::to_string(value));
+}
 
 void SettingsFile::writeString(const char* key, const char* text) {
   store(trim(key ? key : ""), trim(text ? text : ""));
@@ -327,7 +337,8 @@ void SettingsFile::setOverlay(const std::string& key, const std::string& value) 
 
 bool SettingsFile::write() {
   if (!m_writable) {
-    Vision::Error.Warning("The settings are not saved: %s was unusable and is left as it is.", m_path.c_str());
+    Vision::Error.Warning("The settings are not saved: %s was unusable and is left as it is.",
+                          m_path.c_str());
     return false;
   }
   std::string error;

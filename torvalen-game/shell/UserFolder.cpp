@@ -17,10 +17,11 @@ std::string withSlash(std::string folder) {
 
 std::string UserFolder::fromDocuments(const std::filesystem::path& documents) {
   if (documents.empty()) {
-    os::MessageBox::show("Couldn't get documents directory",
-                         "Couldn't determine the user documents directory. I'm trying to save directly to the "
-                         "gamefolder now.",
-                         os::MessageIcon::Warning);
+    os::MessageBox::show(
+        "Couldn't get documents directory",
+        "Couldn't determine the user documents directory. I'm trying to save directly to the "
+        "gamefolder now.",
+        os::MessageIcon::Warning);
     return {};
   }
   std::filesystem::path myGames = documents / "My Games";

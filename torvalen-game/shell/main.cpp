@@ -23,7 +23,9 @@ __attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 
 
 // Sanitizer builds: the D-Bus library that SDL uses in windowed runs keeps a
 // buffer until the process ends; it is not reported as a leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
 
 int main(int argc, char** argv) {
   ShellOptions options;

@@ -15,7 +15,9 @@ struct Case {
   bool software;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AppConfigFromSettings : public ::testing::TestWithParam<Case> {
 protected:
@@ -48,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"full_screen_only_for_1", "fullscreen = 2", 0xCA, false, true, false, false},
                       Case{"no_vsync", "vsync = 0", 0xCA, true, false, false, false},
                       Case{"switches_on", "nvperf = 1\nsoftwarerendering = 1", 0xCA, true, true, true, true},
-                      Case{"switches_only_for_1", "nvperf = 2\nsoftwarerendering = -1", 0xCA, true, true, false,
-                           false}),
+                      Case{"switches_only_for_1", "nvperf = 2\nsoftwarerendering = -1", 0xCA, true, true,
+                           false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

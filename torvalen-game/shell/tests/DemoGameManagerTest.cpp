@@ -35,7 +35,9 @@ protected:
   }
   // The state machine tells the holders on the main game tick.
   static void deliverStates() { Vantel::fireWithoutData(Vantel::VantelCallback3); }
-  static const VantelGlobalStates& current() { return VantelStateMachine::GlobalManager().getCurrentStates(); }
+  static const VantelGlobalStates& current() {
+    return VantelStateMachine::GlobalManager().getCurrentStates();
+  }
 
   WarningCollector warnings;
 };
@@ -49,7 +51,9 @@ struct StartCase {
   int localState;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GameManagerStart : public GameManager, public ::testing::WithParamInterface<StartCase> {};
 
@@ -72,16 +76,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartCase{"intro", "", "", Choice::Intro, {S::Intro}, DemoGameManager::LocalIntro},
         StartCase{"menu", "menu", "", Choice::Menu, {S::Mainmenu}, DemoGameManager::LocalMainMenu},
-        StartCase{"level", "level", "", Choice::Level, {S::InGame, S::SinglePlayer, S::Loading, S::Storymode},
+        StartCase{"level",
+                  "level",
+                  "",
+                  Choice::Level,
+                  {S::InGame, S::SinglePlayer, S::Loading, S::Storymode},
                   DemoGameManager::LocalInGame},
-        StartCase{"shop", "shop", "", Choice::Shop,
+        StartCase{"shop",
+                  "shop",
+                  "",
+                  Choice::Shop,
                   {S::ShopKeeperLevel, S::ChillOutArea, S::Multiplayer, S::LocalMultiplayer, S::Storymode},
                   DemoGameManager::LocalShopKeeperLevel},
-        StartCase{"cutscene", "cutscene", "", Choice::Cutscene,
+        StartCase{"cutscene",
+                  "cutscene",
+                  "",
+                  Choice::Cutscene,
                   {S::Cutscene, S::SinglePlayer, S::Loading, S::CutsceneBeforeLevel, S::Storymode},
                   DemoGameManager::LocalCutscene},
         StartCase{"unknown_value", "editor", "", Choice::Intro, {S::Intro}, DemoGameManager::LocalIntro},
-        StartCase{"menu_wins_over_invitation", "menu", "+connect_lobby 109775241", Choice::Menu, {S::Mainmenu},
+        StartCase{"menu_wins_over_invitation",
+                  "menu",
+                  "+connect_lobby 109775241",
+                  Choice::Menu,
+                  {S::Mainmenu},
                   DemoGameManager::LocalMainMenu}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -7,8 +7,9 @@
 namespace {
 
 TEST(PluginLoad, TheGamePluginComesFirstAndTheReplicationPluginLast) {
-  EXPECT_EQ(GameShell::enginePluginNames(), (std::vector<std::string>{"TorvalenEnginePlugin", "vHavok",
-                                                                      "VisionEnginePlugin", "ReplicaBridgePlugin"}));
+  EXPECT_EQ(GameShell::enginePluginNames(),
+            (std::vector<std::string>{"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin",
+                                      "ReplicaBridgePlugin"}));
 }
 
 // A plug-in that does not load is a fatal error naming it; when the fatal

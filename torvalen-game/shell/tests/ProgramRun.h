@@ -42,8 +42,8 @@ public:
   // The usual options of a test run: headless, the user folder, hub and log
   // inside the temporary folder.
   std::vector<std::string> standardArgs() const {
-    return {"--headless", "--user-dir", userDir.string(), "--online-hub", (folder / "hub").string(), "--log",
-            logFile.string()};
+    return {"--headless", "--user-dir",    userDir.string(), "--online-hub", (folder / "hub").string(),
+            "--log",      logFile.string()};
   }
 
   // Runs the program with the arguments; returns its exit code (-1 when it
@@ -77,8 +77,8 @@ public:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

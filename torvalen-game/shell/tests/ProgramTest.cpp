@@ -6,7 +6,9 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The game plug-in and its database, both needed by a whole run.
 bool gameBuilt() {
@@ -15,20 +17,40 @@ bool gameBuilt() {
          std::filesystem::exists(bin / "../data/bin/torvalen");
 }
 
-#define SKIP_WITHOUT_GAME()                                                                                       \
-  if (!gameBuilt())                                                                                               \
+#define SKIP_WITHOUT_GAME()                                                                                  \
+  if (!gameBuilt())                                                                                          \
   GTEST_SKIP() << "the game plug-in or its database is not built in this build"
 
 // The start-up and shutdown steps of a whole run, in their order.
-const std::vector<std::string> kRunSteps{
-    "command line",        "online services",   "user folder",        "settings file",
-    "working directory",   "data directories",  "engine plug-ins",    "application configuration",
-    "desktop size",        "language",          "resolution",         "user settings",
-    "engine configuration", "engine console",   "engine initialisation", "output directory",
-    "mouse sensitivity",   "renderer settings", "shader check",       "hardware occlusion",
-    "window icons",        "game manager",      "frame loop",         "game manager deleted",
-    "packet listener cleared", "engine de-initialisation", "engine shutdown", "settings store deleted",
-    "online services shut down"};
+const std::vector<std::string> kRunSteps{"command line",
+                                         "online services",
+                                         "user folder",
+                                         "settings file",
+                                         "working directory",
+                                         "data directories",
+                                         "engine plug-ins",
+                                         "application configuration",
+                                         "desktop size",
+                                         "language",
+                                         "resolution",
+                                         "user settings",
+                                         "engine configuration",
+                                         "engine console",
+                                         "engine initialisation",
+                                         "output directory",
+                                         "mouse sensitivity",
+                                         "renderer settings",
+                                         "shader check",
+                                         "hardware occlusion",
+                                         "window icons",
+                                         "game manager",
+                                         "frame loop",
+                                         "game manager deleted",
+                                         "packet listener cleared",
+                                         "engine de-initialisation",
+                                         "engine shutdown",
+                                         "settings store deleted",
+                                         "online services shut down"};
 
 struct CommandLineCase {
   const char* name;
@@ -38,7 +60,9 @@ struct CommandLineCase {
   const char* stderrText;
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgramCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -51,14 +75,19 @@ TEST_P(ProgramCommandLine, AnswersWithoutStartingTheGame) {
   EXPECT_FALSE(std::filesystem::exists(run.home / "Documents"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramCommandLine,
-    ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "usage: torvalen", ""},
-                      CommandLineCase{"unknown_option", {"--fullscreen"}, ExitBadCommandLine, "",
-                                      "torvalen: unknown option '--fullscreen'"},
-                      CommandLineCase{"bad_frames", {"--headless", "--frames", "ten"}, ExitBadCommandLine, "",
-                                      "--frames needs a whole number"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramCommandLine,
+                         ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "usage: torvalen", ""},
+                                           CommandLineCase{"unknown_option",
+                                                           {"--fullscreen"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "torvalen: unknown option '--fullscreen'"},
+                                           CommandLineCase{"bad_frames",
+                                                           {"--headless", "--frames", "ten"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "--frames needs a whole number"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
   ProgramRun run;
@@ -76,8 +105,9 @@ TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
   auto args = run.standardArgs();
   args.insert(args.end(), {"--frames", "1"});
   EXPECT_EQ(run.run(args), ExitFatal);
-  EXPECT_TRUE(contains(run.log(), "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
-                                  "launch Torvalen via Steam."))
+  EXPECT_TRUE(contains(run.log(),
+                       "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
+                       "launch Torvalen via Steam."))
       << run.log();
   EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
   EXPECT_FALSE(std::filesystem::exists(run.userDir));
@@ -109,7 +139,8 @@ TEST(Program, MissingPluginLibraryIsAFatalErrorNamingIt) {
     auto args = run.standardArgs();
     args.insert(args.end(), {"--frames", "1"});
     EXPECT_EQ(run.run(args), ExitFatal) << libraries[missing];
-    EXPECT_TRUE(contains(run.log(), "[fatal] Could not load " + libraries[missing] + ".dArevuz(D)\n")) << run.log();
+    EXPECT_TRUE(contains(run.log(), "[fatal] Could not load " + libraries[missing] + ".dArevuz(D)\n"))
+        << run.log();
     std::vector<std::string> steps = run.steps();
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), "engine plug-ins");
@@ -183,7 +214,8 @@ TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
   SKIP_WITHOUT_GAME();
   ProgramRun run;
   EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
-  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames.")) << run.log();
+  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames."))
+      << run.log();
   EXPECT_EQ(run.steps(), kRunSteps);
 }
 
@@ -196,9 +228,10 @@ TEST(ProgramRunning, ResolutionAndLanguageOfAStartReachTheNextSave) {
     const char* settings; // null: no game.cfg
     const char* resolution;
   };
-  for (const Case& c : {Case{nullptr, "resolutionX = 1920\nresolutionY = 1200\n"},
-                        Case{"resolutionX = 1280\nresolutionY = 800\n", "resolutionX = 1280\nresolutionY = 800\n"},
-                        Case{"resolutionX = 1366\nresolutionY = 768\n", "resolutionX = 1920\nresolutionY = 1200\n"}}) {
+  for (const Case& c :
+       {Case{nullptr, "resolutionX = 1920\nresolutionY = 1200\n"},
+        Case{"resolutionX = 1280\nresolutionY = 800\n", "resolutionX = 1280\nresolutionY = 800\n"},
+        Case{"resolutionX = 1366\nresolutionY = 768\n", "resolutionX = 1920\nresolutionY = 1200\n"}}) {
     ProgramRun run;
     run.env["LANG"] = "fr_FR.UTF-8";
     run.env["LANGUAGE"] = "";
@@ -226,7 +259,8 @@ TEST(ProgramRunning, AltEnterTogglesFullScreenOnceAndSavesTheSettings) {
   ProgramRun run;
   std::filesystem::create_directories(run.userDir);
   writeFile(run.userDir / "game.cfg", "myOwnKey = kept\nvolumeSFX = 5\n");
-  writeFile(run.folder / "toggle.txt", "10 key RAlt down\n11 key Enter down\n20 key Enter up\n21 key RAlt up\n");
+  writeFile(run.folder / "toggle.txt",
+            "10 key RAlt down\n11 key Enter down\n20 key Enter up\n21 key RAlt up\n");
   auto args = run.standardArgs();
   args.insert(args.end(), {"--input", (run.folder / "toggle.txt").string(), "--set", "start=menu", "--set",
                            "gamma=3", "--frames", "60"});

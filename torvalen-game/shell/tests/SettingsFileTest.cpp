@@ -25,11 +25,15 @@ struct ParseCase {
   Entries expected;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SettingsParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(SettingsParse, ReadsTheEntries) { EXPECT_EQ(parsed(GetParam().text), GetParam().expected); }
+TEST_P(SettingsParse, ReadsTheEntries) {
+  EXPECT_EQ(parsed(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, SettingsParse,
@@ -45,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"windows_line_ends", "a = 1\r\nb = 2\r\n", {{"a", "1"}, {"b", "2"}}},
         ParseCase{"empty_value", "language =\n", {{"language", ""}}},
         ParseCase{"empty_key", "= 5\n", {{"", "5"}}},
-        ParseCase{"continuation_lines", "motd = first\n  second # note\nnext = 1\n",
+        ParseCase{"continuation_lines",
+                  "motd = first\n  second # note\nnext = 1\n",
                   {{"motd", "first\n  second"}, {"next", "1"}}},
         ParseCase{"continuation_skips_comment_line", "a = x\n# c\nmore\n", {{"a", "x\nmore"}}},
         ParseCase{"blank_line_ends_continuation", "a = x\n\nstray\nb = 1\n", {{"a", "x"}, {"b", "1"}}},
@@ -67,7 +72,9 @@ struct IntCase {
   int expected;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << (c.value ? c.value : "(missing)"); }
+void PrintTo(const IntCase& c, std::ostream* os) {
+  *os << (c.value ? c.value : "(missing)");
+}
 
 class SettingsReadInt : public ::testing::TestWithParam<IntCase> {};
 
@@ -75,7 +82,8 @@ TEST_P(SettingsReadInt, ConvertsDecimalOrGivesDefault) {
   SettingsFile file("unused.cfg");
   if (GetParam().value)
     file.writeString("k", GetParam().value);
-  EXPECT_EQ(file.readInt("k", -77), GetParam().expected) << (GetParam().value ? GetParam().value : "(missing)");
+  EXPECT_EQ(file.readInt("k", -77), GetParam().expected)
+      << (GetParam().value ? GetParam().value : "(missing)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsReadInt,
@@ -187,7 +195,9 @@ struct DamagedCase {
   void (*make)(const std::filesystem::path& cfg);
 };
 
-void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SettingsDamaged : public SettingsOnDisk, public ::testing::WithParamInterface<DamagedCase> {};
 
@@ -219,7 +229,8 @@ TEST_P(SettingsDamaged, KeptAsideAndReplacedByDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsDamaged,
-    ::testing::Values(DamagedCase{"binary_data", [](const std::filesystem::path& p) {
+    ::testing::Values(DamagedCase{"binary_data",
+                                  [](const std::filesystem::path& p) {
                                     writeFile(p, std::string("gamma = 3\n\0\x01\x02", 13));
                                   }},
                       DamagedCase{"too_large",
@@ -231,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::filesystem::create_directory(p);
                                     writeFile(p / "inside", "x");
                                   }},
-                      DamagedCase{"a_pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); }}),
+                      DamagedCase{"a_pipe",
+                                  [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsOnDisk, AnEarlierDamagedCopyIsNotOverwritten) {

@@ -15,8 +15,8 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   ShellOptions o;
   std::string error;
   ASSERT_TRUE(parseArgs({"--headless", "+connect_lobby", "--frames", "600", "109775241", "--user-dir=/tmp/u",
-                         "--data-dir", "/d", "--set", "start=menu", "--set=fullscreen = 0", "--input", "in.txt",
-                         "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev"},
+                         "--data-dir", "/d", "--set", "start=menu", "--set=fullscreen = 0", "--input",
+                         "in.txt", "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -74,12 +74,12 @@ TEST_P(ShellOptionsBad, RefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, ShellOptionsBad,
-    ::testing::Values(BadCase{{"--frames"}, "--frames needs a value"},
-                      BadCase{{"--frames", "0"}, "above 0"}, BadCase{{"--frames", "-5"}, "above 0"},
-                      BadCase{{"--frames", "12x"}, "above 0"}, BadCase{{"--frames", "99999999999"}, "above 0"},
-                      BadCase{{"--seed", "4294967296"}, "--seed needs"}, BadCase{{"--seed", "-1"}, "--seed needs"},
-                      BadCase{{"--set", "novalue"}, "KEY=VALUE"}, BadCase{{"--set", "=1"}, "KEY=VALUE"},
-                      BadCase{{"--user-dir="}, "--user-dir needs a value"},
-                      BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"}));
+    ::testing::Values(
+        BadCase{{"--frames"}, "--frames needs a value"}, BadCase{{"--frames", "0"}, "above 0"},
+        BadCase{{"--frames", "-5"}, "above 0"}, BadCase{{"--frames", "12x"}, "above 0"},
+        BadCase{{"--frames", "99999999999"}, "above 0"}, BadCase{{"--seed", "4294967296"}, "--seed needs"},
+        BadCase{{"--seed", "-1"}, "--seed needs"}, BadCase{{"--set", "novalue"}, "KEY=VALUE"},
+        BadCase{{"--set", "=1"}, "KEY=VALUE"}, BadCase{{"--user-dir="}, "--user-dir needs a value"},
+        BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"}));
 
 } // namespace

@@ -12,7 +12,9 @@ struct Case {
   Choice expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << "start='" << c.start << "' cmd='" << c.commandLine << "'"; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "start='" << c.start << "' cmd='" << c.commandLine << "'";
+}
 
 class StartDecisionTable : public ::testing::TestWithParam<Case> {};
 
@@ -20,17 +22,18 @@ TEST_P(StartDecisionTable, ChoosesHowTheGameStarts) {
   EXPECT_EQ(StartDecision::decide(GetParam().start, GetParam().commandLine), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StartDecisionTable,
-    ::testing::Values(Case{"level", "", Choice::Level}, Case{"menu", "", Choice::Menu},
-                      Case{"shop", "", Choice::Shop}, Case{"cutscene", "", Choice::Cutscene},
-                      Case{"", "", Choice::Intro}, Case{"Menu", "", Choice::Intro},
-                      Case{"menu ", "", Choice::Intro}, Case{"anything", "", Choice::Intro},
-                      // An invitation joins the lobby unless "start" chooses otherwise.
-                      Case{"", "+connect_lobby 109775241", Choice::ConnectLobby},
-                      Case{"other", "-x +connect_lobby 1", Choice::ConnectLobby},
-                      Case{"menu", "+connect_lobby 109775241", Choice::Menu},
-                      Case{"level", "+connect_lobby 109775241", Choice::Level},
-                      Case{"", "+Connect_Lobby 1", Choice::Intro}));
+INSTANTIATE_TEST_SUITE_P(Table, StartDecisionTable,
+                         ::testing::Values(Case{"level", "", Choice::Level}, Case{"menu", "", Choice::Menu},
+                                           Case{"shop", "", Choice::Shop},
+                                           Case{"cutscene", "", Choice::Cutscene},
+                                           Case{"", "", Choice::Intro}, Case{"Menu", "", Choice::Intro},
+                                           Case{"menu ", "", Choice::Intro},
+                                           Case{"anything", "", Choice::Intro},
+                                           // An invitation joins the lobby unless "start" chooses otherwise.
+                                           Case{"", "+connect_lobby 109775241", Choice::ConnectLobby},
+                                           Case{"other", "-x +connect_lobby 1", Choice::ConnectLobby},
+                                           Case{"menu", "+connect_lobby 109775241", Choice::Menu},
+                                           Case{"level", "+connect_lobby 109775241", Choice::Level},
+                                           Case{"", "+Connect_Lobby 1", Choice::Intro}));
 
 } // namespace
