@@ -1,0 +1,3 @@
+#include "combat/VantelBulletPool.h"
+
+VantelBulletPoolArray* VantelBulletPool = nullptr;

@@ -1,0 +1,250 @@
+#include "framework/VantelApp.h"
+
+#include <cmath>
+
+#include "engine/Vision.h"
+#include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/core/VTypeManager.h"
+#include "engine/input/VInputMap.h"
+#include "engine/input/VMousePC.h"
+#include "engine/input/VisKey_cl.h"
+#include "engine/time/VClock.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelEnemyTriggerSerializationBinder.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
+#include "framework/VantelServices.h"
+#include "framework/VantelStateMachine.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "online/SteamApi.h"
+#include "presentation/gui/VantelFontManager.h"
+#include "presentation/gui/VantelInGameGUI.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "vehicles/HavokManager.h"
+#include "vehicles/VantelInputManager.h"
+
+namespace {
+constexpr float kSixtieth = 0.016666668f;
+constexpr float kThirtieth = 0.033333335f;
+
+bool inEditor() {
+  return Vision::Editor.IsInEditor();
+}
+int editorMode() {
+  return Vision::Editor.GetMode();
+}
+// Outside the editor, or the editor plays the scene (in the editor or as the game).
+bool isSimulating() {
+  return !inEditor() || editorMode() == 2 || editorMode() == 3;
+}
+
+template <class T> void deleteManager(T*& global) {
+  delete global;
+  global = nullptr;
+}
+} // namespace
+
+bool isGameRunning() {
+  return !inEditor() || editorMode() == 3;
+}
+
+VantelApp::VantelApp() : VisionApp_cl("") {
+  m_debugInputMap = std::make_unique<VInputMap>(3, 2);
+  m_debugInputMap->MapInputDeviceControlValue(2, 0, Vision::Key, 193, 0.0f, VInputOptions::SingleHit());
+  VSmartPtr<VDefaultTimer> timer = new VDefaultTimer(true);
+  Vantel::MenuTimer = timer;
+  Vantel::MenuTimer->Init();
+  Vantel::LastFrameTime = 0.016f;
+  Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(this);
+  Vision::Callbacks.OnEditorModeChanged.RegisterCallback(this);
+}
+
+VantelApp::~VantelApp() {
+  Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(this);
+  Vision::Callbacks.OnEditorModeChanged.DeregisterCallback(this);
+}
+
+float VantelApp::snapFrameTime(float frameTimes[5], float t) {
+  for (int i = 4; i > 0; --i)
+    frameTimes[i] = frameTimes[i - 1];
+  const float avg = (t + frameTimes[1] + frameTimes[2] + frameTimes[3] + frameTimes[4]) * 0.2f;
+  frameTimes[0] = t;
+  if (std::fabs(avg - kSixtieth) < 0.00075f && std::fabs(t - kSixtieth) < 0.005f)
+    return kSixtieth;
+  if (std::fabs(avg - kThirtieth) < 0.00125f && std::fabs(t - kThirtieth) < 0.008f)
+    return kThirtieth;
+  return t;
+}
+
+bool VantelApp::Run() {
+  IVTimer* timer = Vision::GetTimer();
+
+  OnUpdateScene();
+
+  VantelHelper::LeftMouseDownLastFrame = Vision::Mouse.IsLeftButtonPressed();
+  VantelHelper::RightMouseDownLastFrame = Vision::Mouse.IsRightButtonPressed();
+
+  OnFinishScene();
+
+  Vantel::LastFrameTime = timer->GetTimeDifference();
+  timer->Update();
+  const float t = timer->GetTimeDifference();
+  const float snapped = snapFrameTime(m_frameTimes, t);
+  if (snapped != t)
+    timer->SetTimeDifference(snapped);
+  if (Vantel::MenuTimer)
+    Vantel::MenuTimer->Update();
+
+  SteamAPI_RunCallbacks();
+  return !WantsToQuit();
+}
+
+void VantelApp::OnUpdateScene() {
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  const bool running = isGameRunning();
+  const bool simulating = isSimulating();
+  IVisPhysicsModule_cl* physics = GetPhysicsModule();
+  const bool async = physics && physics->IsAsynchronous();
+  VisGame_cl& game = Vision::Game;
+  game.IncUpdateCounter();
+
+  if (running) {
+    Vantel::fireWithoutData(Vantel::VantelCallback1);
+    Vantel::fireWithoutData(Vantel::VantelCallback2);
+  }
+  Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneBegin);
+
+  game.ProcessMessageQueue();
+  if (simulating)
+    game.RunPreThink(dt);
+  game.ProcessMessageQueue();
+  if (simulating && !async && physics) {
+    physics->RunPhysics(dt);
+    physics->FetchPhysicsResults();
+  }
+  if (simulating)
+    game.RunThink(dt);
+  if (inEditor())
+    game.RunEditorThink(dt);
+  if (!inEditor() || editorMode() != 0)
+    game.HandleAllLightSources(dt);
+  game.RunUpdateLoop();
+  game.ResetUpdatedEntitiesList();
+
+  if (running)
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+
+  if (physics)
+    physics->WaitForSimulationToComplete();
+
+  if (simulating && async && physics)
+    physics->RunPhysics(dt);
+
+  if (running) {
+    Vantel::fireWithoutData(Vantel::VantelCallback4);
+    Vantel::fireWithoutData(Vantel::VantelCallback5);
+    m_fixedStepAccumulator += dt;
+    while (m_fixedStepAccumulator > kFixedStep) {
+      Vantel::fireWithoutData(Vantel::VantelFixed60FPSCallback);
+      m_fixedStepAccumulator -= kFixedStep;
+    }
+  }
+
+  game.HandleNodeTransitions();
+  Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneFinished);
+}
+
+void VantelApp::OnLoadSceneStatus(int status, float percentage, const char* message) {
+  VisionApp_cl::OnLoadSceneStatus(status, percentage, message);
+  const double now =
+      static_cast<double>(VClock::GetHighResTicks()) / static_cast<double>(VClock::GetHighResResolution());
+  switch (status) {
+  case 256:
+    m_renderingSuspended = true;
+    Vantel::fireWithoutData(Vantel::VantelLevelLoadingStarted);
+    redrawLoadingScreen(now);
+    break;
+  case 8:
+  case 16:
+  case 32:
+    break;
+  case 512:
+    if (now - m_lastLoadingRedraw >= 0.1)
+      redrawLoadingScreen(now);
+    break;
+  case 1024:
+    m_renderingSuspended = false;
+    break;
+  default:
+    redrawLoadingScreen(now);
+    break;
+  }
+}
+
+void VantelApp::OnLoadProgress(int status, float percentage, const char* message) {
+  OnLoadSceneStatus(status, percentage, message);
+}
+
+void VantelApp::redrawLoadingScreen(double now) {
+  m_lastLoadingRedraw = now;
+}
+
+void VantelApp::OnInitEngine() {
+  VisionApp_cl::OnInitEngine();
+
+  VantelFontManager::sGlobalManager = new VantelFontManager();
+  if (VantelInGameGUI::sGlobalManager)
+    VantelInGameGUI::sGlobalManager->init();
+  VantelInputManager::sGlobalManager = new VantelInputManager();
+
+  if (inEditor())
+    Vantel::setInEditorPlayingAndStillLoading(true);
+  Vision::GetTypeManager()->setSerializationBinder(&VantelEnemyTriggerSerializationBinder::sInstance);
+
+  m_database.openDatabase();
+  VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &m_database);
+  Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+
+  Vision::SetUITimer(Vantel::MenuTimer);
+  Vantel::fireWithoutData(Vantel::VantelOnInitEngine);
+}
+
+void VantelApp::OnDeInitEngine() {
+  VantelDatabaseCallbackDataObject data(&Vantel::VantelOnDeInitDatabase, &m_database);
+  Vantel::VantelOnDeInitDatabase.TriggerCallbacks(&data);
+  if (m_database.isOpen())
+    m_database.closeDatabase();
+
+  deleteManager(VantelScreenManager::sGlobalManager);
+  deleteManager(VantelInputManager::sGlobalManager);
+  if (HavokManager::sGlobalManager)
+    HavokManager::sGlobalManager->deInit();
+  deleteManager(VantelInGameGUI::sGlobalManager);
+  deleteManager(VantelNetworkManager::sGlobalManager);
+  deleteManager(VantelFontManager::sGlobalManager);
+
+  VisionApp_cl::OnDeInitEngine();
+}
+
+void VantelApp::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vision::Callbacks.OnEditorModeChanged) {
+    const int newMode = static_cast<VisEditorModeChangedDataObject_cl*>(data)->m_eNewMode;
+    if (newMode == 0) {
+      Vantel::setInEditorPlayingAndStillLoading(true);
+      Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
+      if (VantelStateMachine::sGlobalManager)
+        VantelStateMachine::sGlobalManager->resetStates(VantelGlobalStates());
+    } else if (newMode == 3) {
+      if (VantelStateMachine::sGlobalManager)
+        VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+    }
+  } else if (data->m_pSender == &Vision::Callbacks.OnAfterSceneLoaded) {
+    if (editorMode() == 2 || editorMode() == 3)
+      Vantel::setInEditorPlayingAndStillLoading(false);
+    Vision::GetTimer()->SetMaxTimeDifference(0.12f);
+  }
+}

@@ -1,0 +1,28 @@
+#include "framework/VantelEvents.h"
+
+namespace Vantel {
+
+VisCallback_cl VantelCallback1;
+VisCallback_cl VantelCallback2;
+VisCallback_cl VantelCallback3;
+VisCallback_cl VantelCallback4;
+VisCallback_cl VantelCallback5;
+VisCallback_cl VantelLevelLoadingFinished;
+VisCallback_cl VantelLevelLoadingStarted;
+VisCallback_cl VantelBeforeLevelUnload;
+VisCallback_cl VantelFixed60FPSCallback;
+VisCallback_cl VantelAfterHavokUpdateCallback;
+VisCallback_cl VantelAfterHavokUpdateCallback2;
+VisCallback_cl VantelOnInitEngine;
+VisCallback_cl VantelOnPause;
+VisCallback_cl VantelOnUnPause;
+VisCallback_cl VantelOnLevelInfoLoaded;
+VisCallback_cl VantelResolutionChanged;
+VisCallback_cl VantelOnInitDatabase;
+VisCallback_cl VantelOnDeInitDatabase;
+VisCallback_cl VantelLevelCompleteCallback;
+VisCallback_cl VantelOnWindowDeactivated;
+VisCallback_cl VantelClientLeft;
+VisCallback_cl VantelOnConsoleRoomFound;
+
+} // namespace Vantel

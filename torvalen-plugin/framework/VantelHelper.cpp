@@ -1,0 +1,179 @@
+#include "framework/VantelHelper.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "engine/file/VisFile_cl.h"
+#include "engine/input/VMousePC.h"
+#include "engine/io/IVFileInStream.h"
+#include "vehicles/VantelInputManager.h"
+
+namespace VantelHelper {
+
+int sfrandGlobalSeed = 3521351;
+const hkvVec3 zeroVector(0.0f, 0.0f, 0.0f);
+bool LeftMouseDownLastFrame = false;
+bool RightMouseDownLastFrame = false;
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kTwoRadToDeg = 114.59155f; // 360 / pi
+
+// Normalised copy, lengths in double precision; zero when it has no length.
+hkvVec3 normalisedOrZero(const hkvVec3& v) {
+  double len = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                         static_cast<double>(v.z) * v.z);
+  if (!(len > 0.0) || !std::isfinite(len))
+    return hkvVec3();
+  return hkvVec3(static_cast<float>(v.x / len), static_cast<float>(v.y / len), static_cast<float>(v.z / len));
+}
+} // namespace
+
+float getVerticalFOV(float horizontalDegrees, float aspect) {
+  return std::atan(std::tan(horizontalDegrees * kDegToRad * 0.5f) / aspect) * kTwoRadToDeg;
+}
+
+float getHorizontalFOV(float verticalDegrees, float aspect) {
+  return std::atan(std::tan(verticalDegrees * kDegToRad * 0.5f) * aspect) * kTwoRadToDeg;
+}
+
+void constructDirectionMatrix(const hkvVec3& direction, hkvMat3& out, const hkvVec3& up) {
+  hkvVec3 right = normalisedOrZero(direction.cross(up));
+  out.setColumn(0, right);
+  out.setColumn(1, direction);
+  out.setColumn(2, normalisedOrZero(right.cross(direction)));
+}
+
+int SearchDirectory(std::vector<std::string>& out, const std::string& directory, const std::string& extension,
+                    bool recursive) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir)
+    return 0; // nothing found at all
+  int result = 0;
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (!entry) {
+      result = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name.empty() || name[0] == '.')
+      continue;
+    std::string path = directory + "/" + name;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      isDir = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir) {
+      if (recursive) {
+        int sub = SearchDirectory(out, path, extension, true);
+        if (sub != 0) {
+          result = sub;
+          break;
+        }
+      }
+      continue;
+    }
+    auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
+    if (ext == extension)
+      out.push_back(path);
+  }
+  ::closedir(dir);
+  return result;
+}
+
+VString getComputerName() {
+  char buf[256] = {};
+  if (::gethostname(buf, 255) != 0)
+    return VString();
+  buf[255] = '\0';
+  return VString(buf);
+}
+
+void smoothFollowXY(hkvVec3& target, const hkvVec3& follower, float speed, float maxLag, float dt) {
+  float dx = target.x - follower.x;
+  float dy = target.y - follower.y;
+  float e = std::sqrt(dx * dx + dy * dy);
+  if (e == 0.0f)
+    return;
+  float ux = dx / e;
+  float uy = dy / e;
+  float excessX = 0.0f;
+  float excessY = 0.0f;
+  if (e > maxLag) {
+    excessX = ux * (e - maxLag);
+    excessY = uy * (e - maxLag);
+    e = maxLag;
+  }
+  float ease;
+  if (maxLag == 0.1f)
+    ease = 1.0f;
+  else if (e < 0.1f)
+    ease = 0.0f;
+  else if (e > maxLag)
+    ease = 1.0f;
+  else
+    ease = (e - 0.1f) / (maxLag - 0.1f);
+  float step = ease * speed * dt;
+  float r = step < e ? step : e;
+  target.x = follower.x + excessX + ux * r;
+  target.y = follower.y + excessY + uy * r;
+}
+
+bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
+  if (!Vision::Mouse.IsLeftButtonPressed() || LeftMouseDownLastFrame)
+    return false;
+  const float x = Vision::Mouse.GetX();
+  const float y = Vision::Mouse.GetY();
+  if (!(minX < x && x < maxX && minY < y && y < maxY))
+    return false;
+  return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+}
+
+std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix) {
+  std::unique_ptr<IVFileInStream> in = file ? Vision::File.Open(file) : nullptr;
+  if (!in)
+    return {};
+  return scanQuotedStrings(*in, suffix);
+}
+
+std::vector<VString> scanQuotedStrings(IVFileInStream& in, const VString& suffix) {
+  std::vector<VString> result;
+  const std::string& suf = suffix.str();
+  if (suf.empty())
+    return result;
+  const std::size_t back = suf.find("enemyType") != std::string::npos ? 2 : 1;
+  std::string buffer;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = in.Read(chunk, sizeof chunk)) > 0) {
+    for (std::size_t c = 0; c < n; ++c) {
+      buffer += chunk[c];
+      if (buffer.size() < suf.size() || buffer.compare(buffer.size() - suf.size(), suf.size(), suf) != 0)
+        continue;
+      const std::size_t suffixAt = buffer.size() - suf.size();
+      // Walk back from just before the suffix to the nearest double quote,
+      // never before the start of the buffer.
+      std::size_t quote = std::string::npos;
+      for (std::size_t i = suffixAt >= back ? suffixAt - back + 1 : 0; i > 0; --i) {
+        if (buffer[i - 1] == '"') {
+          quote = i - 1;
+          break;
+        }
+      }
+      if (quote != std::string::npos)
+        result.emplace_back(buffer.substr(quote + 1, suffixAt - quote - 1) + suf);
+      buffer.clear();
+    }
+  }
+  return result;
+}
+
+} // namespace VantelHelper

@@ -1,0 +1,73 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/VString.h"
+#include "engine/math/hkvMat3.h"
+#include "engine/math/hkvVec3.h"
+
+class IVFileInStream;
+
+// Small helpers shared by the game plug-in, the main program and the script
+// bindings.
+namespace VantelHelper {
+
+// State of the helper random generator (see sfrand); 3521351 at load.
+extern int sfrandGlobalSeed;
+extern const hkvVec3 zeroVector;
+// Mouse buttons as sampled after the last scene update (written by VantelApp).
+extern bool LeftMouseDownLastFrame;
+extern bool RightMouseDownLastFrame;
+
+// The helper random draw: seed := seed * 16807 (32-bit, wrapping), then the
+// float whose bits are (seed >> 9) | 0x40000000 (a number in [2, 4)) minus 3:
+// a value in [-1, 1). Unsigned arithmetic throughout, so the result never
+// leaves that range.
+inline float sfrand() {
+  std::uint32_t seed = static_cast<std::uint32_t>(sfrandGlobalSeed) * 16807u;
+  sfrandGlobalSeed = static_cast<int>(seed);
+  return std::bit_cast<float>((seed >> 9) | 0x40000000u) - 3.0f;
+}
+
+// Field of view conversions, degrees.
+float getVerticalFOV(float horizontalDegrees, float aspect);
+float getHorizontalFOV(float verticalDegrees, float aspect);
+
+// Rotation with column 0 = normalise(direction x up), column 1 = direction
+// unchanged, column 2 = normalise(column 0 x direction). A column that cannot
+// be normalised (direction parallel to up, or zero) stays zero.
+void constructDirectionMatrix(const hkvVec3& direction, hkvMat3& out, const hkvVec3& up);
+
+// Appends every file below `directory` whose extension (the text after the
+// last '.', the whole name without one) equals `extension` exactly, as
+// directory + "/" + name; entries starting with '.' are skipped. Returns 0
+// when the search ended normally or found nothing, else the errno of the
+// failed step.
+int SearchDirectory(std::vector<std::string>& out, const std::string& directory, const std::string& extension,
+                    bool recursive);
+
+// The machine's host name.
+VString getComputerName();
+
+// Moves `target` (x and y only) towards `follower` + the lag allowed: it
+// never lags more than maxLag behind and moves at most speed * dt per call,
+// slowing down inside 0.1.
+void smoothFollowXY(hkvVec3& target, const hkvVec3& follower, float speed, float maxLag, float dt);
+
+// True only in the frame in which the left mouse button goes down, with the
+// cursor strictly inside the rectangle (pixels) and the input manager's
+// input not blocked.
+bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX);
+
+// The double-quoted names ending in `suffix` in a file of the engine's file
+// system (see scanQuotedStrings); empty when the file cannot be opened.
+std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix);
+
+// Double-quoted names ending in `suffix` in a text stream, in order of
+// appearance, suffix included. An occurrence of the suffix without a double
+// quote before it (since the previous hit) is not a name and is skipped.
+std::vector<VString> scanQuotedStrings(IVFileInStream& in, const VString& suffix);
+
+} // namespace VantelHelper

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/Vision.h"
+#include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/time/IVTimer.h"
+#include "engine/time/VClock.h"
+#include "framework/VantelApp.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelServices.h"
+#include "framework/VantelStateMachine.h"
+
+namespace {
+// Writes the frame's steps into one shared log.
+struct FrameLog : IVisCallbackHandler_cl {
+  std::vector<std::string> log;
+  struct Named {
+    VisCallback_cl* event;
+    const char* name;
+  };
+  std::vector<Named> events = {{&Vantel::VantelCallback1, "1"},
+                               {&Vantel::VantelCallback2, "2"},
+                               {&Vantel::VantelCallback3, "3"},
+                               {&Vantel::VantelCallback4, "4"},
+                               {&Vantel::VantelCallback5, "5"},
+                               {&Vantel::VantelFixed60FPSCallback, "F"},
+                               {&Vantel::VantelBeforeLevelUnload, "unload"},
+                               {&Vantel::VantelLevelLoadingStarted, "loading"},
+                               {&Vision::Callbacks.OnUpdateSceneBegin, "begin"},
+                               {&Vision::Callbacks.OnUpdateSceneFinished, "end"}};
+  FrameLog() {
+    for (Named& n : events)
+      n.event->RegisterCallback(this);
+  }
+  ~FrameLog() override {
+    for (Named& n : events)
+      n.event->DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    for (Named& n : events) {
+      if (data && data->m_pSender == n.event)
+        log.push_back(n.name);
+    }
+  }
+  int count(const char* name) const { return static_cast<int>(std::count(log.begin(), log.end(), name)); }
+};
+
+struct RecordingPhysics : IVisPhysicsModule_cl {
+  std::vector<std::string>* log;
+  bool async;
+  RecordingPhysics(std::vector<std::string>* l, bool a) : log(l), async(a) {}
+  void RunPhysics(float) override { log->push_back("run"); }
+  void FetchPhysicsResults() override { log->push_back("fetch"); }
+  bool IsAsynchronous() const override { return async; }
+  void WaitForSimulationToComplete() override { log->push_back("wait"); }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VantelStateMachine::sGlobalManager = &machine;
+    app = new VantelApp();
+  }
+  void TearDown() override {
+    app->SetPhysicsModule(nullptr);
+    app = nullptr;
+    Vision::Editor.SetMode(0);
+    Vision::Editor.SetInEditor(false);
+    Vantel::setInEditorPlayingAndStillLoading(false);
+    VantelStateMachine::sGlobalManager = nullptr;
+  }
+  void frame(float dt) {
+    Vision::GetTimer()->SetTimeDifference(dt);
+    app->OnUpdateScene();
+  }
+
+  MessageCapture capture;
+  VantelStateMachine machine;
+  VSmartPtr<VantelApp> app;
+  FrameLog frames;
+};
+} // namespace
+
+TEST(AppFrameTime, Snapping) {
+  constexpr float k60 = 1.0f / 60.0f;
+  constexpr float k30 = 1.0f / 30.0f;
+  struct Case {
+    const char* what;
+    float previous[4]; // newest first
+    float t;
+    float expected;
+  };
+  const Case cases[] = {
+      {"steady 60 Hz with jitter snaps to 1/60", {k60, k60, k60, k60}, 0.017f, k60},
+      {"average exactly 1/60 but a 0.022 s frame stays",
+       {0.0153333f, 0.0153333f, 0.0153333f, 0.0153333f},
+       0.022f,
+       0.022f},
+      {"a single slow frame after 1/60 stays", {k60, k60, k60, k60}, 0.022f, 0.022f},
+      {"alternating around 1/30 snaps to 1/30", {0.030f, 0.036f, 0.030f, 0.036f}, 0.031f, k30},
+      {"far from both stays", {k30, k30, k30, k30}, 0.05f, 0.05f},
+      {"1/30 frame after 1/60 frames stays", {k60, k60, k60, k60}, k30, k30},
+  };
+  for (const Case& c : cases) {
+    float times[5] = {c.previous[0], c.previous[1], c.previous[2], c.previous[3], 99.0f};
+    EXPECT_FLOAT_EQ(VantelApp::snapFrameTime(times, c.t), c.expected) << c.what;
+    // The history shifts and keeps the unsnapped time.
+    EXPECT_EQ(times[0], c.t) << c.what;
+    EXPECT_EQ(times[1], c.previous[0]) << c.what;
+    EXPECT_EQ(times[4], c.previous[3]) << c.what;
+  }
+}
+
+TEST_F(AppTest, FixedStepAccumulator) {
+  constexpr float k60 = 1.0f / 60.0f;
+  struct Case {
+    const char* what;
+    std::vector<float> dts;
+    std::vector<int> fires;
+  };
+  const Case cases[] = {
+      {"exactly one step does not fire until the next frame", {k60, k60, k60}, {0, 1, 1}},
+      {"a slow frame catches up in the same frame", {0.05f}, {2}},
+      {"small frames add up", {0.01f, 0.01f}, {0, 1}},
+      {"no time, no steps", {0.0f, 0.0f}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    app = new VantelApp();
+    std::vector<int> fires;
+    for (float dt : c.dts) {
+      frames.log.clear();
+      frame(dt);
+      fires.push_back(frames.count("F"));
+    }
+    EXPECT_EQ(fires, c.fires) << c.what;
+  }
+}
+
+TEST_F(AppTest, FramePhasesAndTheSynchronousPhysicsPath) {
+  RecordingPhysics physics(&frames.log, false);
+  app->SetPhysicsModule(&physics);
+  frame(0.02f);
+  EXPECT_EQ(frames.log,
+            (std::vector<std::string>{"1", "2", "begin", "run", "fetch", "3", "wait", "4", "5", "F", "end"}));
+
+  // Asynchronous physics starts the next step after the wait instead.
+  RecordingPhysics asyncPhysics(&frames.log, true);
+  app->SetPhysicsModule(&asyncPhysics);
+  frames.log.clear();
+  frame(0.0f);
+  EXPECT_EQ(frames.log, (std::vector<std::string>{"1", "2", "begin", "3", "wait", "run", "4", "5", "end"}));
+}
+
+TEST_F(AppTest, EditorModes) {
+  RecordingPhysics physics(&frames.log, false);
+  app->SetPhysicsModule(&physics);
+  Vision::Editor.SetInEditor(true);
+
+  // Playing inside the editor (mode 2): the simulation runs, the game does not.
+  Vision::Editor.SetMode(2);
+  frame(0.02f);
+  EXPECT_EQ(frames.log, (std::vector<std::string>{"begin", "run", "fetch", "wait", "end"}));
+  EXPECT_FALSE(isGameRunning());
+  EXPECT_EQ(app->getFixedStepAccumulator(), 0.0f);
+
+  // Editing (mode 0): nothing simulates.
+  Vision::Editor.SetMode(0);
+  frames.log.clear();
+  frame(0.02f);
+  EXPECT_EQ(frames.log, (std::vector<std::string>{"begin", "wait", "end"}));
+
+  // Playing the game (mode 3) replaces the states directly.
+  machine.setState(VantelStates::Mainmenu);
+  Vision::Editor.SetMode(3);
+  EXPECT_TRUE(isGameRunning());
+  EXPECT_TRUE(machine.getCurrentStates() ==
+              (VantelGlobalStates{VantelStates::InGame, VantelStates::SinglePlayer}));
+
+  // Leaving play clears every state at once and unloads the level.
+  frames.log.clear();
+  Vision::Editor.SetMode(0);
+  EXPECT_EQ(frames.log, (std::vector<std::string>{"unload"}));
+  EXPECT_TRUE(machine.getCurrentStates().isEmpty());
+  EXPECT_TRUE(Vantel::isInEditorPlayingAndStillLoading());
+
+  // After a scene loaded in the editor's play mode the flag clears again.
+  Vision::Editor.SetMode(2);
+  IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnAfterSceneLoaded);
+  Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&loaded);
+  EXPECT_FALSE(Vantel::isInEditorPlayingAndStillLoading());
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetMaxTimeDifference(), 0.12f);
+  Vision::GetTimer()->SetMaxTimeDifference(0.25f);
+}
+
+TEST_F(AppTest, LoadingStatusRedrawsAtMostEveryTenthSecond) {
+  VManualClock clock;
+  clock.time = 10.0;
+  clock.install();
+  struct Step {
+    double at;
+    int status;
+    bool redraws;
+    bool suspended;
+  };
+  const Step steps[] = {
+      {10.0, 256, true, true},   // loading starts
+      {10.05, 512, false, true}, // progress within 0.1 s of the last redraw
+      {10.08, 512, false, true},   {10.2, 512, true, true},
+      {10.21, 16, false, true},    {10.22, 7, true, true}, // any other status redraws
+      {10.23, 1024, false, false},                         // finished
+  };
+  double lastRedraw = app->getLastLoadingRedrawTime();
+  for (const Step& s : steps) {
+    clock.time = s.at;
+    app->OnLoadSceneStatus(s.status, 0.5f, "");
+    const bool redrew = app->getLastLoadingRedrawTime() != lastRedraw;
+    lastRedraw = app->getLastLoadingRedrawTime();
+    EXPECT_EQ(redrew, s.redraws) << s.status << " at " << s.at;
+    EXPECT_EQ(app->isRenderingSuspended(), s.suspended) << s.status << " at " << s.at;
+  }
+  EXPECT_EQ(frames.count("loading"), 1);
+  VManualClock::uninstall();
+}

@@ -1,0 +1,236 @@
+// A headless run of the real plug-in through the engine layer: loaded by name
+// through the plug-in loader, engine initialised, frames run with a fixed
+// 1/60 s clock, engine and plug-in shut down.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "combat/VantelBulletPool.h"
+#include "combat/VantelHazardManager.h"
+#include "engine/Vision.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/core/VTypeManager.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/time/VClock.h"
+#include "framework/DebugManager.h"
+#include "framework/TorvalenEnginePlugin.h"
+#include "framework/VantelApp.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "framework/VantelUserSettingsManager.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "players/VantelCollectableManager.h"
+#include "players/VantelInventoryManager.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelSectorMapper.h"
+#include "presentation/VantelWallmarkManager.h"
+#include "presentation/audio/VantelSoundManager.h"
+#include "presentation/audio/VantelStateMusic.h"
+#include "presentation/camera/VantelCameraManager.h"
+#include "presentation/camera/VantelRumbleManager.h"
+#include "presentation/gui/GUIManager.h"
+#include "presentation/gui/VantelFontManager.h"
+#include "presentation/gui/VantelInGameGUI.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "scripting/VantelLUACallbackHelper.h"
+#include "vehicles/HavokManager.h"
+#include "vehicles/VantelInputManager.h"
+
+namespace {
+// Records the game-wide events by name, in firing order.
+struct EventRecorder : IVisCallbackHandler_cl {
+  struct Named {
+    VisCallback_cl* event;
+    const char* name;
+  };
+  std::vector<Named> events = {{&Vantel::VantelCallback1, "1"},
+                               {&Vantel::VantelCallback2, "2"},
+                               {&Vantel::VantelCallback3, "3"},
+                               {&Vantel::VantelCallback4, "4"},
+                               {&Vantel::VantelCallback5, "5"},
+                               {&Vantel::VantelFixed60FPSCallback, "F"},
+                               {&Vantel::VantelOnInitDatabase, "InitDB"},
+                               {&Vantel::VantelOnInitEngine, "InitEngine"},
+                               {&Vantel::VantelOnDeInitDatabase, "DeInitDB"}};
+  std::vector<std::string> log;
+  EventRecorder() {
+    for (Named& n : events)
+      n.event->RegisterCallback(this);
+  }
+  ~EventRecorder() override {
+    for (Named& n : events)
+      n.event->DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    for (Named& n : events) {
+      if (data && data->m_pSender == n.event)
+        log.push_back(n.name);
+    }
+  }
+};
+
+std::vector<std::string> createdManagers(const std::vector<std::string>& messages) {
+  const std::string prefix = "TorvalenEnginePlugin: created ";
+  std::vector<std::string> out;
+  for (const std::string& m : messages) {
+    if (m.rfind(prefix, 0) == 0)
+      out.push_back(m.substr(prefix.size()));
+  }
+  return out;
+}
+} // namespace
+
+// A data directory with the game database "bin/torvalen" built from the
+// fixtures: languages and texts, levels, loading screens and cut-scenes.
+class GameData {
+public:
+  GameData() {
+    const std::string sql = readTextFile(fixturePath("localization.sql")) +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_schema.sql") +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
+    std::string error;
+    EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
+    Vision::File.AddDataDirectory(m_dir.path().c_str());
+  }
+  ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
+
+private:
+  TempFolder m_dir;
+};
+
+TEST(PluginRun, LoadInitRunFramesAndShutDown) {
+  MessageCapture capture;
+  VManualClock clock;
+  clock.install();
+  GameData data;
+
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
+      << VisPluginManager_cl::getLastError();
+  EXPECT_EQ(GetEnginePlugin(), GetEnginePlugin_TorvalenEnginePlugin());
+  EXPECT_STREQ(GetEnginePlugin()->getPluginName(), "TorvalenEnginePlugin");
+  EXPECT_EQ(GetEnginePlugin()->getInterfaceVersion(), 1);
+  EXPECT_EQ(createdManagers(capture.messages), (std::vector<std::string>{"VantelStateMachine",
+                                                                         "VantelSectorMapper",
+                                                                         "DebugManager",
+                                                                         "VantelCameraManager",
+                                                                         "GUIManager",
+                                                                         "VantelInventoryManager",
+                                                                         "VantelLevelInfoManager",
+                                                                         "VantelPlayerManager",
+                                                                         "HavokManager",
+                                                                         "VantelLUACallbackHelper",
+                                                                         "VantelSoundManager",
+                                                                         "VantelInGameGUI",
+                                                                         "VantelStateMusic",
+                                                                         "VantelStringLocalizationManager",
+                                                                         "VantelRumbleManager",
+                                                                         "VantelScreenManager",
+                                                                         "VantelNetworkManager",
+                                                                         "VantelUserSettingsManager",
+                                                                         "VantelWallmarkManager",
+                                                                         "VantelCollectableManager",
+                                                                         "VantelBulletPool",
+                                                                         "VantelHazardManager",
+                                                                         "VantelApp"}));
+  EXPECT_TRUE(Vision::GetTypeManager()->isModuleRegistered(&gTorvalenModule));
+  // The state machine is the first listener of the main game tick.
+  EXPECT_TRUE(Vantel::VantelCallback3.IsRegistered(VantelStateMachine::sGlobalManager));
+
+  VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
+  ASSERT_NE(dynamic_cast<VantelApp*>(app.GetPtr()), nullptr);
+
+  EventRecorder recorder;
+  ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"InitDB", "InitEngine"}));
+  EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
+  EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
+  EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
+  // The database is open and the managers read their tables from it.
+  EXPECT_TRUE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
+  EXPECT_EQ(VantelStringLocalizationManager::GlobalManager().getCurrentLanguage(), VantelLanguages::German);
+  EXPECT_STREQ(VantelStringLocalizationManager::GlobalManager()
+                   .getLocalizedString(VantelLocalizedStrings::Common_Back)
+                   .getLine(0),
+               "Zurück");
+  EXPECT_EQ(VantelLevelInfoManager::GlobalManager().getLastLevelID(), 3);
+
+  recorder.log.clear();
+  int fixedSteps = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    clock.advance(1.0 / 60.0);
+    std::size_t first = recorder.log.size();
+    ASSERT_TRUE(app->Run());
+    std::vector<std::string> frameLog(recorder.log.begin() + static_cast<long>(first), recorder.log.end());
+    ASSERT_GE(frameLog.size(), 5u) << frame;
+    ASSERT_EQ(std::vector<std::string>(frameLog.begin(), frameLog.begin() + 5),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}))
+        << frame;
+    for (std::size_t i = 5; i < frameLog.size(); ++i)
+      ASSERT_EQ(frameLog[i], "F") << frame;
+    fixedSteps += static_cast<int>(frameLog.size() - 5);
+  }
+  // 600 frames of 1/60 s, the first one with no time yet: the fixed step
+  // catches up to within one step.
+  EXPECT_GE(fixedSteps, 597);
+  EXPECT_LE(fixedSteps, 599);
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(Vantel::LastFrameTime, 1.0f / 60.0f);
+
+  recorder.log.clear();
+  Vision::Shutdown();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"DeInitDB"}));
+  EXPECT_FALSE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
+  EXPECT_TRUE(MessageCapture::contains(capture.messages, "HavokManager::deInit"));
+
+  EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelSectorMapper::sGlobalManager, nullptr);
+  EXPECT_EQ(DebugManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelCameraManager::sGlobalManager, nullptr);
+  EXPECT_EQ(GUIManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelInventoryManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelLevelInfoManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelPlayerManager::sGlobalManager, nullptr);
+  EXPECT_EQ(HavokManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelLUACallbackHelper::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelSoundManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelInGameGUI::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelStateMusic::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelStringLocalizationManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelRumbleManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelScreenManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelNetworkManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelUserSettingsManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelWallmarkManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelCollectableManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelBulletPool, nullptr);
+  EXPECT_EQ(VantelHazardManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelFontManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelInputManager::sGlobalManager, nullptr);
+  EXPECT_EQ(Vision::GetApplication(), nullptr);
+  EXPECT_FALSE(Vision::GetTypeManager()->isModuleRegistered(&gTorvalenModule));
+  // Only this test still holds the application.
+  EXPECT_EQ(app->GetRefCount(), 1);
+  for (const std::string& f : capture.fatals)
+    ADD_FAILURE() << "fatal: " << f;
+  // The fixture's one broken language row.
+  EXPECT_EQ(capture.warnings,
+            (std::vector<std::string>{"VantelStringLocalizationManager: language id 42 in the "
+                                      "database is outside 0 to 8 and is ignored"}));
+  VManualClock::uninstall();
+}
+
+TEST(PluginRun, MissingDatabaseIsFatal) {
+  MessageCapture capture;
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
+      << VisPluginManager_cl::getLastError();
+  ASSERT_TRUE(Vision::GetApplication()->InitEngine(VisAppConfig_cl()));
+  ASSERT_FALSE(capture.fatals.empty());
+  EXPECT_EQ(capture.fatals[0], "Konnte die Datenbank nicht öffnen! Datei: bin/torvalen");
+  Vision::Shutdown();
+  EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Helpers shared by the framework tests: message capture, temporary folders
+// and fixture databases built from SQL.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Vision.h"
+
+// Captures every message of the engine's error object while it lives; a
+// fatal error is recorded instead of ending the program.
+class MessageCapture {
+public:
+  MessageCapture() {
+    Vision::Error.setEchoToStderr(false);
+    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
+      (level == VisError_cl::Level::Warning ? warnings
+       : level == VisError_cl::Level::Fatal ? fatals
+                                            : messages)
+          .push_back(text);
+    });
+    m_previousHook = Vision::Error.setFatalHook([](const std::string&) {});
+  }
+  ~MessageCapture() {
+    Vision::Error.setFatalHook(m_previousHook);
+    Vision::Error.removeSink(m_sink);
+    Vision::Error.setEchoToStderr(true);
+  }
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+
+  void clear() {
+    warnings.clear();
+    fatals.clear();
+    messages.clear();
+  }
+  static bool contains(const std::vector<std::string>& list, const std::string& part) {
+    for (const std::string& s : list) {
+      if (s.find(part) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> warnings;
+  std::vector<std::string> fatals;
+  std::vector<std::string> messages; // system messages
+
+private:
+  int m_sink;
+  VisError_cl::FatalHook m_previousHook;
+};
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvalen-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+      m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string file(const std::string& name) const { return (m_path / name).string(); }
+  const std::filesystem::path& path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
+};
+
+inline std::string readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void writeTextFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Builds an SQLite database file from SQL text; false (with the SQLite
+// message in `error`) when the SQL fails.
+inline bool buildDatabase(const std::string& path, const std::string& sql, std::string* error = nullptr) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK && error)
+    *error = msg ? msg : "";
+  sqlite3_free(msg);
+  sqlite3_close(db);
+  return rc == SQLITE_OK;
+}
+
+inline std::string fixturePath(const char* name) {
+  return std::string(TORVALEN_FRAMEWORK_FIXTURES) + "/" + name;
+}

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
+#include "framework/VantelTorvalenDB.h"
+#include "players/VantelLevelInfoManager.h"
+
+namespace {
+std::string playersFixture(const char* name) {
+  return readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/" + name);
+}
+
+class LevelInfoTest : public ::testing::Test {
+protected:
+  // Builds the database from the schema, the chain fixture (unless told
+  // otherwise) and `extra`, and sends the database event.
+  void load(const std::string& extra, bool withChain = true) {
+    std::string sql =
+        playersFixture("levels_schema.sql") + (withChain ? playersFixture("levels_chain.sql") : "") + extra;
+    std::string error;
+    ASSERT_TRUE(buildDatabase(folder.file("torvalen"), sql, &error)) << error;
+    ASSERT_TRUE(db.openDatabaseFile(folder.file("torvalen").c_str()));
+    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  }
+
+  TempFolder folder;
+  MessageCapture capture;
+  VantelTorvalenDB db;
+  VantelLevelInfoManager manager;
+};
+} // namespace
+
+TEST_F(LevelInfoTest, ChainGoldAndDescriptions) {
+  load("");
+  EXPECT_TRUE(capture.warnings.empty());
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_LEVELS, 5);
+  EXPECT_EQ(manager.getStartingLevelID(), 1);
+  EXPECT_EQ(manager.getLastLevelID(), 3);
+  struct Row {
+    int id, levelGold, goldBudget, act, following, levelNumber;
+    bool type2;
+    const char* file;
+  };
+  const Row rows[] = {
+      {1, 250, 250, 1, 2, 1, false, "scenes/riverbed01.vscene"},
+      {2, 500, 812, 1, 3, 2, true, "scenes/riverbed02.vscene"},
+      {3, 750, 1618, 3, 0, 0, false, "scenes/castle01.vscene"},
+  };
+  for (const Row& r : rows) {
+    const VantelLevelDescription& d = manager.getLevelDescription(r.id);
+    EXPECT_EQ(d.id, r.id);
+    EXPECT_EQ(d.levelGold, r.levelGold) << r.id;
+    EXPECT_EQ(d.goldBudget, r.goldBudget) << r.id;
+    EXPECT_EQ(d.actId, r.act) << r.id;
+    EXPECT_EQ(d.followingLevelId, r.following) << r.id;
+    EXPECT_EQ(d.levelNumber, r.levelNumber) << r.id;
+    EXPECT_EQ(d.isLevelType2, r.type2) << r.id;
+    EXPECT_STREQ(d.relativeFilename.AsChar(), r.file) << r.id;
+  }
+  const VantelLevelDescription& first = manager.getLevelDescription(1);
+  EXPECT_EQ(first.descriptionStringID, 276);
+  EXPECT_EQ(first.worldmapX, 10);
+  EXPECT_EQ(first.worldmapY, 20);
+  EXPECT_EQ(first.balancingBuggyId, 158);
+  EXPECT_EQ(first.balancingPrimaryId, 36);
+  EXPECT_EQ(first.balancingSecondaryId, 168);
+  EXPECT_EQ(first.balancingRamId, 150);
+  EXPECT_EQ(first.possibleLoadingScreens, (std::vector<std::int32_t>{1, 3}));
+
+  // Level 4 is off the chain: it keeps its initial state.
+  const VantelLevelDescription& off = manager.getLevelDescription(4);
+  EXPECT_TRUE(off.relativeFilename.IsEmpty());
+  EXPECT_EQ(off.actId, 1);
+  EXPECT_EQ(off.levelGold, 0);
+  EXPECT_TRUE(off.possibleLoadingScreens.empty());
+}
+
+TEST_F(LevelInfoTest, LoadingScreensAndCutscenes) {
+  load("");
+  ASSERT_EQ(manager.getLoadingScreenCount(), 4);
+  const VantelLoadingScreenDescription& a = manager.getLoadingScreenDescription(1);
+  EXPECT_STREQ(a.backgroundImage.AsChar(), "textures/loading/a.dds");
+  ASSERT_EQ(a.texts.size(), 2u);
+  EXPECT_EQ(a.texts[0].descriptionStringID, 363);
+  EXPECT_EQ(a.texts[0].alignment, 1);
+  EXPECT_EQ(a.texts[0].posX, 100.0f);
+  EXPECT_EQ(a.texts[0].posY, 200.0f);
+  // A text id without a text row adds nothing.
+  EXPECT_EQ(manager.getLoadingScreenDescription(3).texts.size(), 1u);
+  EXPECT_TRUE(manager.getLoadingScreenDescription(2).backgroundImage.IsEmpty());
+
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_CUTSCENES, 5);
+  EXPECT_STREQ(manager.getCutsceneDescription(2).relativeFilename.AsChar(), "scenes/outro.vscene");
+  EXPECT_EQ(manager.getCutsceneDescription(2).descriptionStringID, 508);
+  EXPECT_EQ(manager.getLevelDescription(1).cutsceneBeforeId, 1);
+  EXPECT_EQ(manager.getLevelDescription(3).cutsceneAfterId, 4); // a later row overwrites
+  EXPECT_EQ(manager.getLevelDescription(2).cutsceneBeforeId, 0);
+}
+
+TEST_F(LevelInfoTest, ChainQueries) {
+  load("");
+  struct Case {
+    int a, b, expected;
+  };
+  const Case cases[] = {{3, 2, 2}, {2, 3, 2}, {1, 1, 1}, {7, 8, 0}, {4, 3, 3}, {4, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(manager.whichLevelIsFirst(c.a, c.b), c.expected) << c.a << "," << c.b;
+
+  struct Number {
+    int act, levelNumber, expected;
+  };
+  // Eleven levels per act; level number 0 is the act's eleventh (boss) level.
+  const Number numbers[] = {{2, 3, 14}, {1, 0, 11}, {1, 1, 1}, {3, 10, 32}, {2, 0, 22}};
+  for (const Number& n : numbers) {
+    VantelLevelDescription d;
+    d.actId = n.act;
+    d.levelNumber = n.levelNumber;
+    EXPECT_EQ(VantelLevelInfoManager::getGlobalLevelNumber(d), n.expected) << n.act << "/" << n.levelNumber;
+  }
+}
+
+TEST_F(LevelInfoTest, BrokenChainsEndSafely) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    int lastLevel;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"cycle 1 -> 2 -> 1 is cut and reported",
+       "UPDATE inventory_level SET followingLevel_id = 1 WHERE id = 2;", 2, true},
+      {"a level that follows itself", "UPDATE inventory_level SET followingLevel_id = 1 WHERE id = 1;", 1,
+       true},
+      {"missing level row ends the chain", "UPDATE inventory_level SET followingLevel_id = 9 WHERE id = 2;",
+       2, false},
+      {"starting level 0: no chain", "UPDATE inventory_gameconfiguration SET startingLevel_id = 0;", 0,
+       false},
+      {"no configuration row: no chain", "DELETE FROM inventory_gameconfiguration;", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    std::string sql = playersFixture("levels_schema.sql") + playersFixture("levels_chain.sql") + c.sql;
+    ASSERT_TRUE(buildDatabase(dir.file("torvalen"), sql));
+    VantelTorvalenDB database;
+    ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
+    capture.clear();
+    manager.loadFromDatabase(database);
+    EXPECT_EQ(manager.getLastLevelID(), c.lastLevel);
+    EXPECT_EQ(MessageCapture::contains(capture.warnings, "zyklisch"), c.warns);
+    EXPECT_TRUE(capture.fatals.empty());
+    // Walking the chain terminates.
+    EXPECT_EQ(manager.whichLevelIsFirst(7, 8), 0);
+    if (c.lastLevel != 0) {
+      EXPECT_EQ(manager.getLevelDescription(c.lastLevel).followingLevelId == 0, c.warns || c.lastLevel == 3);
+    }
+  }
+}
+
+TEST_F(LevelInfoTest, EmptyTablesAreReported) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* fatal;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"no loading screens", "DELETE FROM inventory_loadingscreen;",
+       "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!", nullptr},
+      {"no levels", "DELETE FROM inventory_level;",
+       "Der VantelLevelInfoManager konnte nicht auf die Datenbank zugreifen!", nullptr},
+      {"no cut-scenes", "DELETE FROM inventory_cutscene;", nullptr,
+       "Keine Cutscenes in der Datenbank gefunden!"},
+      {"tables missing", "DROP TABLE inventory_loadingscreen;",
+       "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!",
+       "SQLite konnte Statement nicht vorbereiten!"},
+      {"huge loading screen id", "INSERT INTO inventory_loadingscreen VALUES (2000000000, 'x');",
+       "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!", nullptr},
+      {"cut-scene before an unknown level", "INSERT INTO inventory_cutscene VALUES (3, 'c', 1, 99, 0);",
+       nullptr, "unbekannte Level 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    std::string sql = playersFixture("levels_schema.sql") + playersFixture("levels_chain.sql") + c.sql;
+    ASSERT_TRUE(buildDatabase(dir.file("torvalen"), sql));
+    VantelTorvalenDB database;
+    ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
+    capture.clear();
+    manager.loadFromDatabase(database);
+    if (c.fatal) {
+      ASSERT_EQ(capture.fatals.size(), 1u);
+      EXPECT_EQ(capture.fatals[0], c.fatal);
+    } else {
+      EXPECT_TRUE(capture.fatals.empty());
+    }
+    if (c.warning) {
+      EXPECT_TRUE(MessageCapture::contains(capture.warnings, c.warning));
+    }
+  }
+  // Without cut-scenes the count is 0.
+  TempFolder dir;
+  ASSERT_TRUE(buildDatabase(dir.file("torvalen"), playersFixture("levels_schema.sql") +
+                                                      playersFixture("levels_chain.sql") +
+                                                      "DELETE FROM inventory_cutscene;"));
+  VantelTorvalenDB database;
+  ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
+  manager.loadFromDatabase(database);
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_CUTSCENES, 0);
+}
+
+TEST_F(LevelInfoTest, ResetAndFrameBookkeeping) {
+  manager.enemyCount = 12;
+  manager.checkpointGoldShare[2] = 0.0f;
+  manager.infoLoaded = true;
+  manager.lostAiCount = 4;
+  manager.dustTrailEffect = "particles/dust.xml";
+  manager.dustTrailSuppressed = true;
+  auto* enemy = reinterpret_cast<VisBaseEntity_cl*>(0x1000);
+  manager.addEnemy(enemy);
+  manager.addStoppedEntity(enemy);
+  EXPECT_TRUE(manager.isStoppedEntity(enemy));
+
+  // The level complete event logs the lost AI count.
+  VantelLevelCompleteCallbackDataObject done(&Vantel::VantelLevelCompleteCallback);
+  Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&done);
+  EXPECT_TRUE(MessageCapture::contains(capture.messages, "Lost KIs: 4"));
+
+  // Every frame forgets the stopped entities.
+  IVisCallbackDataObject_cl frame(&Vision::Callbacks.OnFrameUpdatePreRender);
+  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&frame);
+  EXPECT_FALSE(manager.isStoppedEntity(enemy));
+
+  // Before a scene loads, the level values go back to their defaults.
+  IVisCallbackDataObject_cl beforeLoad(&Vision::Callbacks.OnBeforeSceneLoaded);
+  Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&beforeLoad);
+  EXPECT_EQ(manager.enemyCount, 0);
+  EXPECT_EQ(manager.checkpointGoldShare[2], 0.25f);
+  EXPECT_EQ(manager.checkpointTorvalenShare[1], 0.35f);
+  EXPECT_FALSE(manager.infoLoaded);
+  EXPECT_EQ(manager.lostAiCount, 0);
+  EXPECT_EQ(manager.enemies.GetSize(), 0);
+  // Kept across the reset.
+  EXPECT_STREQ(manager.dustTrailEffect.AsChar(), "particles/dust.xml");
+  EXPECT_TRUE(manager.dustTrailSuppressed);
+}
+
+namespace {
+struct DieLog : VantelOnDieInterface {
+  std::vector<std::string>* log;
+  std::string name;
+  void onDie(int type, int source) override {
+    log->push_back(name + ":" + std::to_string(type) + "/" + std::to_string(source));
+  }
+};
+} // namespace
+
+TEST_F(LevelInfoTest, EnemyQueries) {
+  auto enemy = [&](float x, float y, float z) {
+    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(x, y, z)));
+    manager.addEnemy(e);
+    return e;
+  };
+  VantelBaseEntity* near = enemy(3, 0, 0);
+  // twinA is replaced by twinB, a later enemy at exactly the same distance.
+  [[maybe_unused]] VantelBaseEntity* twinA = enemy(0, 5, 0);
+  VantelBaseEntity* twinB = enemy(0, -5, 0); // same distance as twinA, later in the list
+  VantelBaseEntity* far = enemy(0, 0, 20);
+  VantelBaseEntity* removed = enemy(1, 0, 0);
+  removed->Remove();
+
+  struct Case {
+    float radius;
+    int maxCount;
+    std::vector<VisBaseEntity_cl*> expected;
+  };
+  const Case cases[] = {
+      {10, 10, {near, twinB}}, {3, 10, {near}}, // the border counts
+      {25, 2, {near, twinB}},  {25, 10, {near, twinB, far}},
+      {2.9f, 10, {}},
+  };
+  for (const Case& c : cases) {
+    DynArray_cl<VisBaseEntity_cl*> got = manager.getEnemiesInRange(0, 0, 0, c.radius, c.maxCount);
+    std::vector<VisBaseEntity_cl*> list;
+    for (int i = 0; i < got.GetSize(); ++i)
+      list.push_back(got.Get(i));
+    EXPECT_EQ(list, c.expected) << c.radius << "/" << c.maxCount;
+  }
+  EXPECT_EQ(manager.getNearestEnemy(0, 0, 0), near);
+  EXPECT_EQ(manager.getNearestEnemy(5000, 0, 0), nullptr);
+
+  // A freed slot is reused by the next enemy.
+  manager.enemies[0] = nullptr;
+  VantelBaseEntity* again = enemy(0, 0, -3);
+  EXPECT_EQ(manager.enemies.Get(0), again);
+
+  // Enemies strictly below the height die (type Any, no source).
+  std::vector<std::string> log;
+  DieLog lowListener, farListener;
+  lowListener.log = farListener.log = &log;
+  lowListener.name = "low";
+  farListener.name = "far";
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+      again->getCompoundInterface())
+      ->listeners.AppendOnce(&lowListener);
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(far->getCompoundInterface())
+      ->listeners.AppendOnce(&farListener);
+  manager.killEnemiesBelowHeight(0.0f);
+  EXPECT_EQ(log, (std::vector<std::string>{"low:5/2"}));
+  Vision::DeInitWorld();
+}
