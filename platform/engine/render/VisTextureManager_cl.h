@@ -18,6 +18,8 @@ public:
   // loaded under that name. A file that is missing or cannot be read gives a
   // warning and a white 1 x 1 stand-in whose IsLoaded() is false. Null only
   // for an empty name. The caller takes a reference (VSmartPtr) to keep it.
+  // The flags are accepted for the callers' sake; every texture gets mip
+  // levels and follows the renderer's filter settings.
   VTextureObject* Load2DTexture(const char* fileName, int flags = 0);
 
   // A texture from pixels in memory (RGBA rows, top first), shared by name
