@@ -8,6 +8,7 @@
 #include "engine/input/VInputMap.h"
 #include "engine/input/VMousePC.h"
 #include "engine/input/VisKey_cl.h"
+#include "engine/scene/VisSceneManager_cl.h"
 #include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
@@ -22,6 +23,7 @@
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "replication-plugin/VRakNetManager.h"
 #include "vehicles/HavokManager.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -103,6 +105,7 @@ bool VantelApp::Run() {
 
 void VantelApp::OnUpdateScene() {
   const float dt = Vision::GetTimer()->GetTimeDifference();
+  const float uiDt = Vision::GetUITimer()->GetTimeDifference();
   const bool running = isGameRunning();
   const bool simulating = isSimulating();
   IVisPhysicsModule_cl* physics = GetPhysicsModule();
@@ -116,6 +119,8 @@ void VantelApp::OnUpdateScene() {
   }
   Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneBegin);
 
+  // Background loading follows the menu timer, also while the game is paused.
+  Vision::GetSceneManager().Tick(uiDt);
   game.ProcessMessageQueue();
   if (simulating)
     game.RunPreThink(dt);
@@ -138,6 +143,8 @@ void VantelApp::OnUpdateScene() {
 
   if (physics)
     physics->WaitForSimulationToComplete();
+  // The game's packet listeners run inside this call.
+  VRakNetManager::GlobalManager().ProcessPackages();
 
   if (simulating && async && physics)
     physics->RunPhysics(dt);

@@ -3,6 +3,7 @@
 
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "framework/VantelResourceManager.h"
 #include "framework/VantelTorvalenDB.h"
 
 class VInputMap;
@@ -32,6 +33,7 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   VantelTorvalenDB& getDatabase() { return m_database; }
+  VantelResourceManager& getResourceManager() { return m_resourceManager; }
   // Three triggers with two alternatives; trigger 2 (F10, single hit) takes
   // a screenshot.
   VInputMap& getDebugInputMap() { return *m_debugInputMap; }
@@ -52,6 +54,7 @@ private:
   void redrawLoadingScreen(double now);
 
   VantelTorvalenDB m_database;
+  VantelResourceManager m_resourceManager;
   std::unique_ptr<VInputMap> m_debugInputMap;
   float m_fixedStepAccumulator = 0.0f;
   float m_frameTimes[5] = {kFixedStep, kFixedStep, kFixedStep, kFixedStep, kFixedStep};

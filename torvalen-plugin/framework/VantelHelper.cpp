@@ -10,6 +10,8 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/io/IVFileInStream.h"
+#include "engine/scene/VResourceSnapshot.h"
+#include "framework/VantelResourceManager.h"
 #include "vehicles/VantelInputManager.h"
 
 namespace VantelHelper {
@@ -135,6 +137,27 @@ bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
   if (!(minX < x && x < maxX && minY < y && y < maxY))
     return false;
   return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+}
+
+void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot& snapshot) {
+  if (!prefabFile || !Vision::File.Exists(prefabFile))
+    return;
+  VResourceSnapshot* exportSnapshot = VantelResourceManager::sGlobalManager
+                                          ? &VantelResourceManager::sGlobalManager->getExportSnapshot()
+                                          : nullptr;
+  snapshot.AddFileDependency(nullptr, prefabFile, 2048);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    exportSnapshot->AddFileDependency(nullptr, prefabFile, 2048);
+  VString vres(prefabFile);
+  if (vres.EndsWithNoCase(".vprefab"))
+    vres = vres.Left(vres.GetLength() - 8);
+  vres += ".vres";
+  VResourceSnapshot prefabSnapshot;
+  if (!Vision::File.Exists(vres) || !prefabSnapshot.LoadFromFile(vres))
+    return;
+  snapshot.MergeEntries(prefabSnapshot);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    exportSnapshot->MergeEntries(prefabSnapshot);
 }
 
 std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix) {
