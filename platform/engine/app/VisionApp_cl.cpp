@@ -2,7 +2,10 @@
 
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/time/IVTimer.h"
+#include "engine/video/VisVideo_cl.h"
 
 VisionApp_cl::VisionApp_cl(const char* name) : m_name(name) {}
 
@@ -40,11 +43,18 @@ void VisionApp_cl::OnUpdateScene() {
 
 bool VisionApp_cl::Run() {
   OnUpdateScene();
-  OnRenderScene();
+  Vision::Renderer.renderFrame(this);
   OnFinishScene();
+  if (m_updateScreen)
+    Vision::Video.Present();
   Vision::GetTimer()->Update();
   Vision::GetUITimer()->Update();
   return !WantsToQuit();
+}
+
+void VisionApp_cl::OnRenderScene() {
+  if (VisRenderContext_cl* context = VisRenderContext_cl::GetCurrentContext())
+    context->OnRenderScene();
 }
 
 void VisionApp_cl::OnLoadSceneStatus(int, float, const char*) {}

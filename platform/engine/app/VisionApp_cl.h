@@ -23,10 +23,14 @@ public:
   virtual void OnInitEngine() {}
   virtual void OnDeInitEngine() {}
 
-  // One frame; false when the application wants to quit.
+  // One frame; false when the application wants to quit. The engine's frame:
+  // OnUpdateScene, the renderer's frame of render contexts (each through
+  // OnRenderScene), OnFinishScene, Vision::Video.Present when the screen is
+  // updated, then the timers.
   virtual bool Run();
   virtual void OnUpdateScene();
-  virtual void OnRenderScene() {}
+  // Draws the current render context (the one the renderer activated).
+  virtual void OnRenderScene();
   virtual void OnFinishScene() {}
 
   // Scene loading feedback: 256 loading starts, 512 progress, 1024 finished.

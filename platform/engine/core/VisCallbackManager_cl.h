@@ -32,6 +32,7 @@ public:
   VisCallback_cl OnFrameUpdatePreRender;
   VisCallback_cl OnRenderContextSwitching; // data: VisContextDataObject_cl
   VisCallback_cl OnRendererNodeChanged;    // data: VisRendererNodeDataObject_cl
+  VisCallback_cl OnRenderHook;             // data: VisRenderHookDataObject_cl (entry point)
 
   // Video and window.
   VisCallback_cl OnVideoChanged;

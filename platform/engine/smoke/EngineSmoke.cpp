@@ -1,58 +1,170 @@
-// The engine's smoke program: brings the engine up with its standard plug-in,
-// runs a number of frames on a fixed 1/60 s clock and shuts down again.
+// The engine's smoke program: brings the engine up with its standard plug-in
+// and shows a small scene: a ground plate, a turning box, a line of text and
+// a textured 2D quad. Windowed it runs until the window closes (or for
+// --frames N frames); with --headless (or without a display) it runs on the
+// null video and a fixed 1/60 s clock and prints what the last frame drew.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisRenderHookDataObject_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
 
 namespace {
-class SmokeApp : public VisionApp_cl {
+const char* kText = "Torvalen engine smoke";
+const char* kQuadTexture = "textures/gui/icon_buttons_keyboard.dds";
+const char* kFont = "fonts/populaire_32.fnt";
+
+class SmokeApp : public VisionApp_cl, public IVisCallbackHandler_cl {
 public:
   int frames = 0;
-  int maxFrames = 600;
+  int maxFrames = 0; // 0: until the window closes
+
+  void OnInitEngine() override {
+    m_ground = new VisStaticMeshInstance_cl();
+    m_ground->SetMeshFile("#box 40 40 0.5");
+    m_ground->SetPosition(hkvVec3(0, 0, -0.25f));
+    Vision::Game.registerSceneObject(m_ground);
+    m_box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 1));
+    if (m_box)
+      m_box->SetMeshFile("#box 2 2 2");
+    VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+    camera->SetPosition(hkvVec3(-10, -5, 5));
+    camera->SetDirection(hkvVec3(10, 5, -4));
+    VisRenderContext_cl::GetMainRenderContext()->SetClearColor(VColorRef(40, 60, 90));
+    m_texture = Vision::TextureManager.Load2DTexture(kQuadTexture);
+    m_font = Vision::Fonts.LoadFont(kFont);
+    Vision::Callbacks.OnRenderHook.RegisterCallback(this);
+  }
+
+  void OnDeInitEngine() override {
+    Vision::Callbacks.OnRenderHook.DeregisterCallback(this);
+    m_texture = nullptr;
+    m_font = nullptr;
+    m_ground = nullptr;
+    m_box = nullptr;
+  }
+
+  void OnUpdateScene() override {
+    VisionApp_cl::OnUpdateScene();
+    if (m_box)
+      m_box->IncOrientation(45.0f * Vision::GetTimer()->GetTimeDifference(), 0.0f, 0.0f);
+  }
+
+  // The overlay: the textured quad and the text line.
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    if (static_cast<VisRenderHookDataObject_cl*>(data)->m_iEntryConst != RENDERHOOK_GUI)
+      return;
+    IVRender2DInterface* r = Vision::Renderer.BeginOverlayRendering();
+    r->DrawTexturedQuad(hkvVec2(31.5f, 31.5f), hkvVec2(159.5f, 159.5f), m_texture, hkvVec2(0, 0),
+                        hkvVec2(1, 1), VColorRef(255, 255, 255, 255),
+                        VSimpleRenderState_t(VIS_TRANSP_ALPHA, 5));
+    if (m_font)
+      m_font->PrintText(r, hkvVec2(192, 40), kText, VColorRef(255, 230, 120, 255),
+                        m_font->GetDefaultRenderState());
+    else
+      r->drawText(nullptr, hkvVec2(192, 40), kText, VColorRef(255, 230, 120, 255), VSimpleRenderState_t(2, 5),
+                  1.0f, nullptr);
+    Vision::Renderer.EndOverlayRendering();
+  }
+
   bool Run() override {
     VisionApp_cl::Run();
-    if (++frames >= maxFrames)
+    if (maxFrames > 0 && ++frames >= maxFrames)
       Quit();
+    else if (maxFrames <= 0)
+      ++frames;
     return !WantsToQuit();
   }
+
+private:
+  VSmartPtr<VisStaticMeshInstance_cl> m_ground;
+  VisBaseEntity_cl* m_box = nullptr;
+  VSmartPtr<VTextureObject> m_texture;
+  VSmartPtr<VisFont_cl> m_font;
 };
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string s;
+  for (const std::string& i : items)
+    s += (s.empty() ? "" : ", ") + ("\"" + i + "\"");
+  return s;
+}
+
+// What the last presented frame drew.
+void printLastFrame() {
+  const VDrawList& f = Vision::Renderer.getLastFrame();
+  std::printf("last frame %d x %d: %zu meshes [%s], %zu quads with %s, %zu text lines [%s]\n", f.width,
+              f.height, f.getMeshNames().size(), joined(f.getMeshNames()).c_str(),
+              f.getVisibleQuads(kQuadTexture).size(), kQuadTexture, f.getTextLines().size(),
+              joined(f.getTextLines()).c_str());
+}
 } // namespace
 
 int main(int argc, char** argv) {
-  int maxFrames = 600;
+  int maxFrames = 0;
+  bool headless = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       maxFrames = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--headless") == 0) {
+      headless = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: engine-smoke [--frames N]\n");
+      std::printf("usage: engine-smoke [--headless] [--frames N]\n");
       return 0;
+    } else {
+      std::fprintf(stderr, "engine-smoke: unknown argument '%s' (try --help)\n", argv[i]);
+      return 2;
     }
   }
   if (!VisPluginManager_cl::LoadEnginePlugin("VisionEnginePlugin")) {
-    Vision::Error.FatalError("Could not load VisionEnginePlugin: %s", VisPluginManager_cl::getLastError().c_str());
+    Vision::Error.FatalError("Could not load VisionEnginePlugin: %s",
+                             VisPluginManager_cl::getLastError().c_str());
     return 1;
   }
+  // The build's data folder lies beside the program's folder.
+  Vision::File.AddDataDirectory((VisPluginManager_cl::getExecutableDirectory() + "../data").c_str());
+  Vision::Video.SetBackendChoice(headless ? VisVideo_cl::Backend::Null : VisVideo_cl::Backend::Auto);
+  headless = Vision::Video.IsHeadless();
+  if (headless && maxFrames <= 0)
+    maxFrames = 600;
+
   VManualClock clock;
-  clock.install();
+  if (headless)
+    clock.install();
   VSmartPtr<SmokeApp> app = new SmokeApp;
-  app->maxFrames = maxFrames > 0 ? maxFrames : 1;
+  app->maxFrames = maxFrames;
   Vision::SetApplication(app);
-  if (!app->InitEngine(VisAppConfig_cl())) {
+  VisAppConfig_cl config;
+  config.m_windowTitle = "Torvalen engine smoke";
+  if (!app->InitEngine(config)) {
     Vision::Error.FatalError("engine init failed");
     return 1;
   }
-  while (app->Run())
-    clock.advance(1.0 / 60.0);
-  std::printf("engine-smoke: %d frames, game time %.3f s\n", app->frames, Vision::GetTimer()->GetTime());
+  while (app->Run()) {
+    if (headless)
+      clock.advance(1.0 / 60.0);
+  }
+  std::printf("engine-smoke: %d frames (%s), game time %.3f s\n", app->frames,
+              headless ? "headless" : "windowed", Vision::GetTimer()->GetTime());
+  printLastFrame();
   Vision::SetApplication(nullptr);
   Vision::Shutdown();
-  VManualClock::uninstall();
+  if (headless)
+    VManualClock::uninstall();
   return 0;
 }

@@ -1,0 +1,287 @@
+// The world: a 2 km terrain mesh (80,000 triangles), 2 heavy boxes standing
+// in for buggies (with a contact listener each, as the impact sensors have),
+// 50 dynamic crates and balls, and 300 small fast bodies (bullets) that are
+// fired again 10 at a time every step. The same world is built twice: once
+// through the layer (hkpWorld) and once in bare Bullet; each benchmark steps
+// its world by 1/60 s per iteration. The program ends with the ratio of the
+// two medians (goal: the layer costs at most 1.2 times bare Bullet).
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Vision.h"
+#include "physics/kit/hkpBoxShape.h"
+#include "physics/kit/hkpContactListener.h"
+#include "physics/kit/hkpContactPointEvent.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "physics/kit/hkpSphereShape.h"
+#include "physics/kit/hkpTriangleMeshShape.h"
+#include "physics/kit/hkpWorld.h"
+
+namespace {
+
+constexpr float Step = 1.0f / 60.0f;
+constexpr int GridCells = 200;
+constexpr float CellSize = 10.0f;
+constexpr int Crates = 50;
+constexpr int Bullets = 300;
+constexpr int RefiredPerStep = 10;
+constexpr float BulletSpeed = 80.0f;
+
+float terrainHeight(float x, float y) {
+  return 2.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f);
+}
+
+struct Terrain {
+  std::vector<hkVector4> vertices;
+  std::vector<int> indices;
+  Terrain() {
+    const float origin = -0.5f * GridCells * CellSize;
+    for (int j = 0; j <= GridCells; ++j)
+      for (int i = 0; i <= GridCells; ++i) {
+        const float x = origin + i * CellSize, y = origin + j * CellSize;
+        vertices.push_back({x, y, terrainHeight(x, y)});
+      }
+    for (int j = 0; j < GridCells; ++j)
+      for (int i = 0; i < GridCells; ++i) {
+        const int a = j * (GridCells + 1) + i, b = a + 1, c = a + GridCells + 1, d = c + 1;
+        indices.insert(indices.end(), {a, b, d, a, d, c});
+      }
+  }
+};
+
+// Where body k starts and where bullet k is fired from, the same for both
+// worlds.
+hkVector4 cratePosition(int k) {
+  const float x = float(k % 10) * 4.0f - 20.0f, y = float(k / 10) * 4.0f - 10.0f;
+  return {x, y, terrainHeight(x, y) + 3.0f + float(k % 3)};
+}
+void bulletShot(int k, int round, hkVector4& from, hkVector4& velocity) {
+  const float a = float(k) * 2.399963f + float(round) * 0.7f; // golden angle
+  const float x = 30.0f * std::cos(a * 0.37f), y = 30.0f * std::sin(a * 0.37f);
+  from.set(x, y, terrainHeight(x, y) + 1.5f);
+  velocity.set(BulletSpeed * std::cos(a), BulletSpeed * std::sin(a), 2.0f);
+}
+
+// --- through the layer ---
+
+struct CountingListener : hkpContactListener {
+  int contacts = 0;
+  void contactPointCallback(const hkpContactPointEvent& e) override {
+    if (std::fabs(*e.m_separatingVelocity) >= 2.0f)
+      ++contacts;
+  }
+};
+
+struct LayerWorld {
+  hkpWorld* world;
+  std::vector<hkpRigidBody*> bodies;
+  std::vector<hkpRigidBody*> bullets;
+  CountingListener listener;
+  int step = 0;
+
+  hkpRigidBody* add(hkpShape* shape, const hkVector4& at, hkpMotion::MotionType motion, float mass) {
+    hkpRigidBodyCinfo ci;
+    ci.m_shape = shape;
+    ci.m_position = at;
+    ci.m_motionType = motion;
+    ci.m_mass = mass;
+    auto* b = new hkpRigidBody(ci);
+    shape->removeReference();
+    world->addEntity(b);
+    bodies.push_back(b);
+    return b;
+  }
+
+  LayerWorld() {
+    hkpWorldCinfo info;
+    info.m_gravity.set(0, 0, -40);
+    info.m_fireCollisionCallbacks = true;
+    info.setBroadPhaseWorldSize(11000);
+    world = new hkpWorld(info);
+    Terrain t;
+    add(new hkpTriangleMeshShape(t.vertices, t.indices), hkVector4(), hkpMotion::MOTION_FIXED, 0);
+    for (int i = 0; i < 2; ++i) {
+      hkpRigidBody* buggy =
+          add(new hkpBoxShape(hkVector4(1.0f, 2.0f, 0.6f)), cratePosition(i * 7) + hkVector4(0, 0, 2),
+              hkpMotion::MOTION_BOX_INERTIA, 1500);
+      buggy->addContactListener(&listener);
+      buggy->setLinearVelocity(hkVector4(0, 15, 0));
+    }
+    for (int k = 0; k < Crates; ++k) {
+      hkpShape* s = k % 2 ? static_cast<hkpShape*>(new hkpSphereShape(0.5f))
+                          : new hkpBoxShape(hkVector4(0.45f, 0.45f, 0.45f));
+      add(s, cratePosition(k), hkpMotion::MOTION_DYNAMIC, 20);
+    }
+    for (int k = 0; k < Bullets; ++k) {
+      hkVector4 from, v;
+      bulletShot(k, 0, from, v);
+      hkpRigidBody* b = add(new hkpSphereShape(0.1f), from, hkpMotion::MOTION_DYNAMIC, 0.2f);
+      b->setLinearVelocity(v);
+      b->setMaxLinearVelocity(BulletSpeed + 10);
+      bullets.push_back(b);
+    }
+  }
+  ~LayerWorld() {
+    bodies[1]->removeContactListener(&listener);
+    bodies[2]->removeContactListener(&listener);
+    for (hkpRigidBody* b : bodies) {
+      world->removeEntity(b);
+      b->removeReference();
+    }
+    world->removeReference();
+  }
+  void stepOnce() {
+    const int round = step / (Bullets / RefiredPerStep);
+    for (int i = 0; i < RefiredPerStep; ++i) {
+      const int k = (step * RefiredPerStep + i) % Bullets;
+      hkVector4 from, v;
+      bulletShot(k, round, from, v);
+      bullets[k]->setPosition(from);
+      bullets[k]->setLinearVelocity(v);
+      bullets[k]->setAngularVelocity(hkVector4());
+      bullets[k]->activate();
+    }
+    world->stepDeltaTime(Step);
+    ++step;
+  }
+};
+
+// --- bare Bullet ---
+
+btVector3 bt(const hkVector4& v) {
+  return {v.x, v.y, v.z};
+}
+
+struct BareWorld {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  Terrain terrain;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::vector<float> positions;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<btRigidBody*> bullets;
+  int step = 0;
+
+  btRigidBody* add(btCollisionShape* shape, const hkVector4& at, float mass) {
+    shapes.emplace_back(shape);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0)
+      shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+    ci.m_startWorldTransform.setOrigin(bt(at));
+    ci.m_friction = 0.5f;
+    ci.m_restitution = 0.4f;
+    bodies.emplace_back(new btRigidBody(ci));
+    world.addRigidBody(bodies.back().get());
+    return bodies.back().get();
+  }
+
+  BareWorld() {
+    world.setGravity(btVector3(0, 0, -40));
+    for (const hkVector4& v : terrain.vertices)
+      positions.insert(positions.end(), {v.x, v.y, v.z});
+    meshData = std::make_unique<btTriangleIndexVertexArray>(
+        int(terrain.indices.size() / 3), terrain.indices.data(), 3 * int(sizeof(int)),
+        int(terrain.vertices.size()), positions.data(), 3 * int(sizeof(float)));
+    add(new btBvhTriangleMeshShape(meshData.get(), true), hkVector4(), 0);
+    for (int i = 0; i < 2; ++i) {
+      btRigidBody* buggy = add(new btBoxShape(btVector3(1.05f, 2.05f, 0.65f)),
+                               cratePosition(i * 7) + hkVector4(0, 0, 2), 1500);
+      buggy->setLinearVelocity(btVector3(0, 15, 0));
+    }
+    for (int k = 0; k < Crates; ++k) {
+      btCollisionShape* s = k % 2 ? static_cast<btCollisionShape*>(new btSphereShape(0.5f))
+                                  : new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+      add(s, cratePosition(k), 20);
+    }
+    for (int k = 0; k < Bullets; ++k) {
+      hkVector4 from, v;
+      bulletShot(k, 0, from, v);
+      btRigidBody* b = add(new btSphereShape(0.1f), from, 0.2f);
+      b->setLinearVelocity(bt(v));
+      bullets.push_back(b);
+    }
+  }
+  ~BareWorld() {
+    for (auto& b : bodies)
+      world.removeRigidBody(b.get());
+  }
+  void stepOnce() {
+    const int round = step / (Bullets / RefiredPerStep);
+    for (int i = 0; i < RefiredPerStep; ++i) {
+      const int k = (step * RefiredPerStep + i) % Bullets;
+      hkVector4 from, v;
+      bulletShot(k, round, from, v);
+      btRigidBody* b = bullets[k];
+      btTransform t = b->getWorldTransform();
+      t.setOrigin(bt(from));
+      b->setWorldTransform(t);
+      b->setInterpolationWorldTransform(t);
+      world.updateSingleAabb(b);
+      b->setLinearVelocity(bt(v));
+      b->setAngularVelocity(btVector3(0, 0, 0));
+      b->activate(true);
+    }
+    world.stepSimulation(Step, 0, Step);
+    ++step;
+  }
+};
+
+// Warm both worlds up the same way, then time one step per iteration.
+template <class World> void stepBenchmark(benchmark::State& state) {
+  World w;
+  for (int i = 0; i < 60; ++i)
+    w.stepOnce();
+  for (auto _ : state)
+    w.stepOnce();
+  state.SetLabel("one 1/60 s step");
+}
+
+void BM_LayerStep(benchmark::State& state) {
+  stepBenchmark<LayerWorld>(state);
+}
+void BM_BareBulletStep(benchmark::State& state) {
+  stepBenchmark<BareWorld>(state);
+}
+BENCHMARK(BM_LayerStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Prints as usual and keeps the medians for the ratio.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Vision::Error.setEchoToStderr(true);
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto layer = reporter.medians.find("BM_LayerStep"), bare = reporter.medians.find("BM_BareBulletStep");
+  if (layer != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
+    std::printf("\nmedian step: layer %.1f us, bare Bullet %.1f us, ratio %.3f (goal: at most 1.2)\n",
+                layer->second, bare->second, layer->second / bare->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,45 @@
+#include "engine/render/VDataFile.h"
+
+#include <memory>
+
+#include "engine/file/VisFile_cl.h"
+#include "engine/io/IVFileInStream.h"
+
+std::string VDataFile::toNativePath(const char* name) {
+  std::string path = name ? name : "";
+  for (char& c : path) {
+    if (c == '\\')
+      c = '/';
+  }
+  return path;
+}
+
+bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  if (!name || !*name) {
+    error = "no file name";
+    return false;
+  }
+  std::unique_ptr<IVFileInStream> in = Vision::File.Open(name);
+  if (!in) {
+    error = "file not found";
+    return false;
+  }
+  std::int64_t size = in->GetSize();
+  if (size < 0 || size > maxSize) {
+    error = "file too large";
+    return false;
+  }
+  bytes.resize(std::size_t(size));
+  if (size > 0 && in->Read(bytes.data(), bytes.size()) != bytes.size()) {
+    bytes.clear();
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+std::string VDataFile::folderOf(const std::string& name) {
+  std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}

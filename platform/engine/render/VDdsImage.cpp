@@ -1,0 +1,144 @@
+#include "engine/render/VDdsImage.h"
+
+#include <cstring>
+
+namespace {
+constexpr std::size_t headerSize = 128; // magic + 124-byte header
+constexpr std::uint32_t ddsdPitch = 0x8;
+constexpr std::uint32_t ddpfAlphaPixels = 0x1;
+constexpr std::uint32_t ddpfFourCC = 0x4;
+constexpr std::uint32_t ddpfRGB = 0x40;
+constexpr std::uint32_t caps2CubeMap = 0x200;
+constexpr std::uint32_t caps2Volume = 0x200000;
+
+std::uint32_t readU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+void writeU32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+  p[3] = std::uint8_t(v >> 24);
+}
+
+// Byte shift of an 8-bit channel mask, or -1 when the mask is not one whole byte.
+int maskShift(std::uint32_t mask) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (mask == (0xFFu << shift))
+      return shift;
+  }
+  return -1;
+}
+} // namespace
+
+bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
+  width = height = 0;
+  rgba.clear();
+  if (!data || size < headerSize || std::memcmp(data, "DDS ", 4) != 0) {
+    error = size < headerSize ? "file too short for a DDS header" : "not a DDS file (bad magic)";
+    return false;
+  }
+  const std::uint8_t* h = data + 4;
+  if (readU32(h) != 124 || readU32(h + 72) != 32) {
+    error = "corrupt DDS header (wrong header sizes)";
+    return false;
+  }
+  std::uint32_t flags = readU32(h + 4);
+  std::uint32_t w = readU32(h + 12);
+  std::uint32_t ht = readU32(h + 8);
+  std::uint32_t pitch = readU32(h + 16);
+  std::uint32_t pfFlags = readU32(h + 76);
+  std::uint32_t fourCC = readU32(h + 80);
+  std::uint32_t bits = readU32(h + 84);
+  std::uint32_t masks[4] = {readU32(h + 88), readU32(h + 92), readU32(h + 96), readU32(h + 100)};
+  std::uint32_t caps2 = readU32(h + 108);
+
+  if (pfFlags & ddpfFourCC) {
+    char cc[5] = {char(fourCC), char(fourCC >> 8), char(fourCC >> 16), char(fourCC >> 24), 0};
+    for (char& c : cc) {
+      if (c != 0 && (c < 32 || c > 126))
+        c = '?';
+    }
+    error = std::string("unsupported DDS format '") + cc + "' (only uncompressed 32-bit surfaces)";
+    return false;
+  }
+  if (!(pfFlags & ddpfRGB) || bits != 32) {
+    error = "unsupported DDS pixel format (only uncompressed 32-bit surfaces)";
+    return false;
+  }
+  if (caps2 & (caps2CubeMap | caps2Volume)) {
+    error = "unsupported DDS surface (cube maps and volumes are not 2D textures)";
+    return false;
+  }
+  if (w == 0 || ht == 0 || w > std::uint32_t(maxSide) || ht > std::uint32_t(maxSide) ||
+      std::int64_t(w) * std::int64_t(ht) > maxPixels) {
+    error = "corrupt DDS header (size " + std::to_string(w) + " x " + std::to_string(ht) + ")";
+    return false;
+  }
+  int shifts[4];
+  for (int c = 0; c < 3; ++c) {
+    shifts[c] = maskShift(masks[c]);
+    if (shifts[c] < 0) {
+      error = "unsupported DDS channel masks (only 8 bits per channel)";
+      return false;
+    }
+  }
+  bool hasAlpha = (pfFlags & ddpfAlphaPixels) && masks[3] != 0;
+  shifts[3] = hasAlpha ? maskShift(masks[3]) : -1;
+  if (hasAlpha && shifts[3] < 0) {
+    error = "unsupported DDS alpha mask (only 8 bits per channel)";
+    return false;
+  }
+  if (shifts[0] == shifts[1] || shifts[0] == shifts[2] || shifts[1] == shifts[2] ||
+      (hasAlpha && (shifts[3] == shifts[0] || shifts[3] == shifts[1] || shifts[3] == shifts[2]))) {
+    error = "corrupt DDS header (overlapping channel masks)";
+    return false;
+  }
+  std::uint64_t rowBytes = std::uint64_t(w) * 4;
+  std::uint64_t stride = ((flags & ddsdPitch) && pitch >= rowBytes) ? pitch : rowBytes;
+  std::uint64_t needed = headerSize + stride * (ht - 1) + rowBytes;
+  if (size < needed) {
+    error = "DDS file truncated (" + std::to_string(size) + " of " + std::to_string(needed) + " bytes)";
+    return false;
+  }
+  width = int(w);
+  height = int(ht);
+  rgba.resize(std::size_t(rowBytes) * ht);
+  for (std::uint32_t y = 0; y < ht; ++y) {
+    const std::uint8_t* src = data + headerSize + stride * y;
+    std::uint8_t* dst = rgba.data() + rowBytes * y;
+    for (std::uint32_t x = 0; x < w; ++x, src += 4, dst += 4) {
+      std::uint32_t px = readU32(src);
+      dst[0] = std::uint8_t(px >> shifts[0]);
+      dst[1] = std::uint8_t(px >> shifts[1]);
+      dst[2] = std::uint8_t(px >> shifts[2]);
+      dst[3] = hasAlpha ? std::uint8_t(px >> shifts[3]) : 255;
+    }
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> VDdsImage::encode() const {
+  std::vector<std::uint8_t> out(headerSize + rgba.size(), 0);
+  std::memcpy(out.data(), "DDS ", 4);
+  std::uint8_t* h = out.data() + 4;
+  writeU32(h, 124);
+  writeU32(h + 4, 0x1 | 0x2 | 0x4 | ddsdPitch | 0x1000); // caps, height, width, pitch, pixel format
+  writeU32(h + 8, std::uint32_t(height));
+  writeU32(h + 12, std::uint32_t(width));
+  writeU32(h + 16, std::uint32_t(width) * 4);
+  writeU32(h + 72, 32);
+  writeU32(h + 76, ddpfRGB | ddpfAlphaPixels);
+  writeU32(h + 84, 32);
+  writeU32(h + 88, 0x00FF0000);
+  writeU32(h + 92, 0x0000FF00);
+  writeU32(h + 96, 0x000000FF);
+  writeU32(h + 100, 0xFF000000);
+  writeU32(h + 104, 0x1000); // texture
+  std::uint8_t* dst = out.data() + headerSize;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4, dst += 4)
+    writeU32(dst, (std::uint32_t(rgba[i + 3]) << 24) | (std::uint32_t(rgba[i]) << 16) |
+                      (std::uint32_t(rgba[i + 1]) << 8) | std::uint32_t(rgba[i + 2]));
+  return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/render/VDrawCommand.h"
+#include "engine/render/VRenderView.h"
+
+// Everything drawn in one presented frame, in drawing order. The renderer
+// fills it; the backend draws it; afterwards it stays available as the
+// record of the last frame, which tests query.
+class VDrawList {
+public:
+  std::vector<VDrawCommand> commands;
+  std::vector<VRenderView> views;
+  // Frame size in pixels and the renderer's texture settings of the frame.
+  int width = 0;
+  int height = 0;
+  int textureFilterMode = 0;
+  float textureLODBias = 0.0f;
+
+  void clear();
+
+  // Quads of the texture (name compared as the texture manager does) that
+  // can be seen: some alpha, some area on the screen inside their clipping.
+  std::vector<const VDrawCommand*> getVisibleQuads(const char* textureName) const;
+  // The texts printed, in order.
+  std::vector<std::string> getTextLines() const;
+  // The text commands printing exactly `text`.
+  std::vector<const VDrawCommand*> getTexts(const char* text) const;
+  // Meshes drawn, by name, in order.
+  std::vector<std::string> getMeshNames() const;
+  // Number of commands of a type.
+  int count(VDrawCommand::Type type) const;
+  // Index of the first command that draws the texture or prints the text;
+  // -1 when none does. Compare two results for the draw order.
+  int findFirst(const char* textureOrText) const;
+};

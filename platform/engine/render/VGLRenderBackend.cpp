@@ -1,0 +1,687 @@
+#include "engine/render/VGLRenderBackend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/VDrawList.h"
+#include "engine/render/VRenderSettings.h"
+#include "engine/render/VisFont_cl.h"
+
+namespace {
+const char* kVs2D = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+  vUV = aUV;
+  vColor = aColor;
+})";
+const char* kFs2D = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUV) * vColor; })";
+
+const char* kVsDebug = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  vColor = aColor;
+})";
+const char* kFsDebug = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; })";
+
+const char* kVsMesh = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vNormal = uNormal * aNormal;
+  vUV = aUV;
+})";
+const char* kFsMesh = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform float uAmbient;
+out vec4 oColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, -normalize(uLightDir)), 0.0);
+  vec4 base = texture(uTex, vUV) * uColor;
+  oColor = vec4(base.rgb * (uAmbient + (1.0 - uAmbient) * diffuse), base.a);
+})";
+
+// A triangle covering the screen, from the vertex index alone.
+const char* kVsPresent = R"(#version 330 core
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+const char* kFsPresent = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec3 uGamma;
+out vec4 oColor;
+void main() { oColor = vec4(pow(texture(uTex, vUV).rgb, uGamma), 1.0); })";
+
+bool sameQuadBatch(const VDrawCommand& a, const VDrawCommand& b) {
+  return a.texture.GetPtr() == b.texture.GetPtr() && a.state == b.state && a.clipped == b.clipped &&
+         (!a.clipped || (a.clip.m_vMin == b.clip.m_vMin && a.clip.m_vMax == b.clip.m_vMax));
+}
+} // namespace
+
+VGLRenderBackend::VGLRenderBackend(ProcAddress procAddress) : m_procAddress(std::move(procAddress)) {}
+
+// GL objects go with deInit while the context exists; afterwards there is
+// nothing left to call.
+VGLRenderBackend::~VGLRenderBackend() = default;
+
+bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, std::string& error) {
+  auto compile = [&](GLenum type, const char* src) -> GLuint {
+    GLuint s = gl.CreateShader(type);
+    gl.ShaderSource(s, 1, &src, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl.GetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+      error = std::string("shader does not compile: ") + log;
+      gl.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  GLuint v = compile(GL_VERTEX_SHADER, vs);
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs) : 0;
+  if (!v || !f) {
+    if (v)
+      gl.DeleteShader(v);
+    return false;
+  }
+  p.id = gl.CreateProgram();
+  gl.AttachShader(p.id, v);
+  gl.AttachShader(p.id, f);
+  gl.LinkProgram(p.id);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    gl.GetProgramInfoLog(p.id, sizeof(log) - 1, nullptr, log);
+    error = std::string("shader program does not link: ") + log;
+    return false;
+  }
+  p.uScreen = gl.GetUniformLocation(p.id, "uScreen");
+  p.uTex = gl.GetUniformLocation(p.id, "uTex");
+  p.uViewProj = gl.GetUniformLocation(p.id, "uViewProj");
+  p.uGamma = gl.GetUniformLocation(p.id, "uGamma");
+  p.uModel = gl.GetUniformLocation(p.id, "uModel");
+  p.uNormal = gl.GetUniformLocation(p.id, "uNormal");
+  p.uLightDir = gl.GetUniformLocation(p.id, "uLightDir");
+  p.uAmbient = gl.GetUniformLocation(p.id, "uAmbient");
+  p.uColor = gl.GetUniformLocation(p.id, "uColor");
+  return true;
+}
+
+bool VGLRenderBackend::init(std::string& error) {
+  const char* missing = nullptr;
+  auto loader = [](const char* name, void* user) { return (*static_cast<ProcAddress*>(user))(name); };
+  if (!m_procAddress || !gl.load(loader, &m_procAddress, missing)) {
+    error = std::string("OpenGL entry point missing: ") + (missing ? missing : "no context");
+    return false;
+  }
+  GLint major = 0, minor = 0;
+  gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+  gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+  const GLubyte* version = gl.GetString(GL_VERSION);
+  m_version = version ? reinterpret_cast<const char*>(version) : "?";
+  if (major < 3 || (major == 3 && minor < 3)) {
+    error = "OpenGL 3.3 is needed, the driver offers " + m_version;
+    return false;
+  }
+  if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
+      !buildProgram(m_mesh, kVsMesh, kFsMesh, error) ||
+      !buildProgram(m_present, kVsPresent, kFsPresent, error))
+    return false;
+
+  gl.GenVertexArrays(1, &m_vao2d);
+  gl.GenBuffers(1, &m_vbo2d);
+  gl.BindVertexArray(m_vao2d);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo2d);
+  static_assert(sizeof(VOverlayVertex) == 20, "overlay vertices are uploaded as they are");
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VOverlayVertex), nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VOverlayVertex), reinterpret_cast<void*>(8));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VOverlayVertex),
+                         reinterpret_cast<void*>(16));
+
+  gl.GenVertexArrays(1, &m_vaoDebug);
+  gl.GenBuffers(1, &m_vboDebug);
+  gl.BindVertexArray(m_vaoDebug);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboDebug);
+  static_assert(sizeof(VDebugVertex) == 16, "debug vertices are uploaded as they are");
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(VDebugVertex), nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VDebugVertex), reinterpret_cast<void*>(12));
+
+  gl.GenVertexArrays(1, &m_vaoEmpty);
+  gl.BindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  gl.GenTextures(1, &m_white);
+  gl.BindTexture(GL_TEXTURE_2D, m_white);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  GLenum err = gl.GetError();
+  if (err != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(err) + " while setting up";
+    return false;
+  }
+  m_ready = true;
+  return true;
+}
+
+void VGLRenderBackend::deInit() {
+  if (!gl.DeleteProgram)
+    return;
+  destroyTargets();
+  for (GpuMesh& m : m_meshes)
+    freeMesh(m);
+  m_meshes.clear();
+  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_present}) {
+    if (p->id)
+      gl.DeleteProgram(p->id);
+    *p = Program();
+  }
+  GLuint buffers[] = {m_vbo2d, m_vboDebug};
+  gl.DeleteBuffers(2, buffers);
+  GLuint arrays[] = {m_vao2d, m_vaoDebug, m_vaoEmpty};
+  gl.DeleteVertexArrays(3, arrays);
+  m_vbo2d = m_vboDebug = m_vao2d = m_vaoDebug = m_vaoEmpty = 0;
+  if (m_white)
+    gl.DeleteTextures(1, &m_white);
+  m_white = 0;
+  if (!m_liveTextures.empty())
+    gl.DeleteTextures(GLsizei(m_liveTextures.size()), m_liveTextures.data());
+  m_liveTextures.clear();
+  m_ready = false;
+  m_havePicture = false;
+}
+
+bool VGLRenderBackend::checkShaderSupport(std::string& reason) const {
+  if (m_ready)
+    return true;
+  reason = "the OpenGL 3.3 renderer did not start";
+  return false;
+}
+
+void VGLRenderBackend::destroyTargets() {
+  if (m_sceneFbo)
+    gl.DeleteFramebuffers(1, &m_sceneFbo);
+  if (m_outFbo)
+    gl.DeleteFramebuffers(1, &m_outFbo);
+  if (m_sceneDepth)
+    gl.DeleteRenderbuffers(1, &m_sceneDepth);
+  GLuint textures[] = {m_sceneTex, m_outTex};
+  for (GLuint t : textures) {
+    if (t)
+      gl.DeleteTextures(1, &t);
+  }
+  m_sceneFbo = m_outFbo = m_sceneDepth = m_sceneTex = m_outTex = 0;
+  m_targetW = m_targetH = 0;
+}
+
+bool VGLRenderBackend::ensureTargets(int width, int height) {
+  if (m_sceneFbo && width == m_targetW && height == m_targetH)
+    return true;
+  destroyTargets();
+  auto colourTexture = [&](GLuint& tex) {
+    gl.GenTextures(1, &tex);
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  colourTexture(m_sceneTex);
+  gl.GenRenderbuffers(1, &m_sceneDepth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  gl.GenFramebuffers(1, &m_sceneFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_sceneTex, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
+  bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  colourTexture(m_outTex);
+  gl.GenFramebuffers(1, &m_outFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_outFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outTex, 0);
+  ok = ok && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!ok) {
+    destroyTargets();
+    return false;
+  }
+  m_targetW = width;
+  m_targetH = height;
+  return true;
+}
+
+GLuint VGLRenderBackend::textureFor(VTextureObject* texture) {
+  if (!texture)
+    return m_white;
+  if (texture->getGpuHandle() != 0)
+    return texture->getGpuHandle();
+  const std::vector<std::uint8_t>& pixels = texture->getPixels();
+  int w = texture->GetTextureWidth(), h = texture->GetTextureHeight();
+  if (pixels.size() < std::size_t(w) * std::size_t(h) * 4 || w <= 0 || h <= 0)
+    return m_white;
+  GLuint tex = 0;
+  gl.GenTextures(1, &tex);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gl.GenerateMipmap(GL_TEXTURE_2D);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  texture->setGpuHandle(tex);
+  m_liveTextures.push_back(tex);
+  return tex;
+}
+
+void VGLRenderBackend::releaseTexture(VTextureObject* texture) {
+  GLuint tex = texture ? texture->getGpuHandle() : 0;
+  if (!tex)
+    return;
+  auto it = std::find(m_liveTextures.begin(), m_liveTextures.end(), tex);
+  if (it != m_liveTextures.end()) {
+    m_liveTextures.erase(it);
+    if (gl.DeleteTextures)
+      gl.DeleteTextures(1, &tex);
+  }
+  texture->setGpuHandle(0);
+}
+
+void VGLRenderBackend::applyBlend(int transparency) {
+  switch (transparency) {
+  case VIS_TRANSP_MULTIPLICATIVE:
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_DST_COLOR, GL_ZERO);
+    break;
+  case VIS_TRANSP_ALPHA:
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    break;
+  case VIS_TRANSP_ADDITIVE:
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    break;
+  default:
+    gl.Disable(GL_BLEND);
+    break;
+  }
+}
+
+void VGLRenderBackend::applySampler(GLuint tex, bool filtering, bool mipmapped, float lodBias,
+                                    int filterMode) {
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  if (tex == m_white)
+    return;
+  GLint mag = filtering ? GL_LINEAR : GL_NEAREST;
+  GLint min = mag;
+  if (mipmapped) {
+    switch (filterMode) {
+    case VRenderSettings::FILTER_POINT:
+      min = GL_NEAREST_MIPMAP_NEAREST;
+      mag = GL_NEAREST;
+      break;
+    case VRenderSettings::FILTER_BILINEAR:
+      min = GL_LINEAR_MIPMAP_NEAREST;
+      mag = GL_LINEAR;
+      break;
+    default:
+      min = GL_LINEAR_MIPMAP_LINEAR;
+      mag = GL_LINEAR;
+      break;
+    }
+  }
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  gl.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, mipmapped ? lodBias : 0.0f);
+  gl.TexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */,
+                   mipmapped && filterMode == VRenderSettings::FILTER_ANISOTROPIC ? 8.0f : 1.0f);
+  // Drivers without anisotropic filtering refuse the last call; that is fine.
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+}
+
+void VGLRenderBackend::setScissor(const VDrawCommand* cmd, int frameHeight) {
+  if (!cmd || !cmd->clipped) {
+    gl.Disable(GL_SCISSOR_TEST);
+    return;
+  }
+  int x0 = int(std::max(0.0f, cmd->clip.m_vMin.x) + 0.5f);
+  int y0 = int(std::max(0.0f, cmd->clip.m_vMin.y) + 0.5f);
+  int x1 = int(std::max(0.0f, cmd->clip.m_vMax.x) + 0.5f);
+  int y1 = int(std::max(0.0f, cmd->clip.m_vMax.y) + 0.5f);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(x0, frameHeight - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void VGLRenderBackend::upload2D(const void* data, std::size_t bytes) {
+  gl.BindVertexArray(m_vao2d);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo2d);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void VGLRenderBackend::drawQuadBatch(const VDrawList& frame, const std::vector<const VDrawCommand*>& batch) {
+  if (batch.empty())
+    return;
+  const VDrawCommand& first = *batch.front();
+  std::vector<VOverlayVertex> vertices;
+  for (const VDrawCommand* c : batch)
+    vertices.insert(vertices.end(), c->vertices.begin(), c->vertices.end());
+  if (vertices.empty())
+    return;
+  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  setScissor(&first, frame.height);
+  applyBlend(first.state.GetTransparency());
+  gl.UseProgram(m_2d.id);
+  gl.Uniform2f(m_2d.uScreen, float(frame.width), float(frame.height));
+  gl.Uniform1i(m_2d.uTex, 0);
+  applySampler(textureFor(first.texture), first.state.IsFlagSet(RENDERSTATEFLAG_FILTERING), false, 0.0f, 0);
+  upload2D(vertices.data(), vertices.size() * sizeof(VOverlayVertex));
+  gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+}
+
+void VGLRenderBackend::drawText(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (!cmd.font)
+    return;
+  std::vector<VisFont_cl::GlyphBatch> batches;
+  cmd.font->buildGlyphs(cmd.text, cmd.pos, cmd.scale, cmd.color, batches);
+  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  setScissor(&cmd, frame.height);
+  applyBlend(cmd.state.GetTransparency());
+  gl.UseProgram(m_2d.id);
+  gl.Uniform2f(m_2d.uScreen, float(frame.width), float(frame.height));
+  gl.Uniform1i(m_2d.uTex, 0);
+  for (const VisFont_cl::GlyphBatch& b : batches) {
+    applySampler(textureFor(cmd.font->getPageTexture(b.page)), cmd.state.IsFlagSet(RENDERSTATEFLAG_FILTERING),
+                 false, 0.0f, 0);
+    upload2D(b.vertices.data(), b.vertices.size() * sizeof(VOverlayVertex));
+    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices.size()));
+  }
+}
+
+void VGLRenderBackend::setView(const VDrawList& frame, const VRenderView& view) {
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Viewport(view.x, frame.height - view.y - view.height, view.width, view.height);
+}
+
+void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.debugVertices.empty())
+    return;
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  setView(frame, view);
+  const VSimpleRenderState_t& s = cmd.state;
+  if (s.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
+    gl.Disable(GL_DEPTH_TEST);
+  else
+    gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(s.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+  if (s.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED) || cmd.type == VDrawCommand::Type::Lines)
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
+  applyBlend(s.GetTransparency());
+  gl.UseProgram(m_debug.id);
+  gl.UniformMatrix4fv(m_debug.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.BindVertexArray(m_vaoDebug);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboDebug);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(cmd.debugVertices.size() * sizeof(VDebugVertex)),
+                cmd.debugVertices.data(), GL_STREAM_DRAW);
+  gl.DrawArrays(cmd.type == VDrawCommand::Type::Lines ? GL_LINES : GL_TRIANGLES, 0,
+                GLsizei(cmd.debugVertices.size()));
+  gl.DepthMask(GL_TRUE);
+}
+
+void VGLRenderBackend::freeMesh(GpuMesh& m) {
+  if (m.vao)
+    gl.DeleteVertexArrays(1, &m.vao);
+  GLuint buffers[] = {m.vbo, m.ibo};
+  gl.DeleteBuffers(2, buffers);
+  m.vao = m.vbo = m.ibo = 0;
+  m.mesh = nullptr;
+}
+
+VGLRenderBackend::GpuMesh* VGLRenderBackend::meshFor(VBaseMesh* mesh) {
+  GpuMesh* slot = nullptr;
+  for (GpuMesh& m : m_meshes) {
+    if (m.mesh.GetPtr() == mesh) {
+      slot = &m;
+      break;
+    }
+  }
+  const std::vector<hkvVec3>& pos = mesh->GetPositions();
+  const std::vector<hkvVec3>& nrm = mesh->GetNormals();
+  const std::vector<hkvVec2>& uv = mesh->GetTexCoords();
+  const std::vector<std::uint32_t>& idx = mesh->GetIndices();
+  if (slot && slot->positions == pos.data() && slot->vertexCount == pos.size() &&
+      slot->indices == idx.data() && slot->indexCount == idx.size())
+    return slot;
+  if (!slot) {
+    m_meshes.emplace_back();
+    slot = &m_meshes.back();
+    slot->mesh = mesh;
+  }
+  // Interleaved position, normal and texture coordinate.
+  std::vector<float> vertices;
+  vertices.reserve(pos.size() * 8);
+  for (std::size_t i = 0; i < pos.size(); ++i) {
+    hkvVec3 n = i < nrm.size() ? nrm[i] : hkvVec3(0, 0, 1);
+    hkvVec2 t = i < uv.size() ? uv[i] : hkvVec2();
+    vertices.insert(vertices.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, t.x, t.y});
+  }
+  if (!slot->vao) {
+    gl.GenVertexArrays(1, &slot->vao);
+    gl.GenBuffers(1, &slot->vbo);
+    gl.GenBuffers(1, &slot->ibo);
+  }
+  gl.BindVertexArray(slot->vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                GL_STATIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  gl.BindVertexArray(0);
+  slot->positions = pos.data();
+  slot->vertexCount = pos.size();
+  slot->indices = idx.data();
+  slot->indexCount = idx.size();
+  return slot;
+}
+
+void VGLRenderBackend::purgeMeshes() {
+  for (GpuMesh& m : m_meshes) {
+    if (!m.usedThisFrame && m.mesh && m.mesh->GetRefCount() == 1)
+      freeMesh(m);
+    m.usedThisFrame = false;
+  }
+  m_meshes.erase(std::remove_if(m_meshes.begin(), m_meshes.end(), [](const GpuMesh& m) { return !m.mesh; }),
+                 m_meshes.end());
+}
+
+void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (!cmd.mesh || cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.mesh->GetIndices().empty())
+    return;
+  GpuMesh* m = meshFor(cmd.mesh);
+  m->usedThisFrame = true;
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  setView(frame, view);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(GL_TRUE);
+  if (cmd.state.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
+  applyBlend(cmd.state.GetTransparency());
+  gl.UseProgram(m_mesh.id);
+  gl.UniformMatrix4fv(m_mesh.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(m_mesh.uModel, 1, GL_FALSE, cmd.transform);
+  // Transforms are rotations and translations: the normal matrix is the
+  // rotation itself.
+  const float* t = cmd.transform;
+  const float normal[9] = {t[0], t[1], t[2], t[4], t[5], t[6], t[8], t[9], t[10]};
+  gl.UniformMatrix3fv(m_mesh.uNormal, 1, GL_FALSE, normal);
+  gl.Uniform3f(m_mesh.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
+  gl.Uniform1f(m_mesh.uAmbient, view.ambient);
+  gl.Uniform4f(m_mesh.uColor, cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f,
+               cmd.color.a / 255.0f);
+  gl.Uniform1i(m_mesh.uTex, 0);
+  applySampler(textureFor(cmd.texture), true, true, frame.textureLODBias, frame.textureFilterMode);
+  gl.BindVertexArray(m->vao);
+  gl.DrawElements(GL_TRIANGLES, GLsizei(m->indexCount), GL_UNSIGNED_INT, nullptr);
+  gl.BindVertexArray(0);
+}
+
+void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]) {
+  if (!m_ready || frame.width <= 0 || frame.height <= 0 || !ensureTargets(frame.width, frame.height))
+    return;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  gl.ClearDepth(1.0);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.FrontFace(GL_CCW);
+  gl.CullFace(GL_BACK);
+  gl.DepthFunc(GL_LEQUAL);
+
+  std::vector<const VDrawCommand*> batch;
+  for (const VDrawCommand& cmd : frame.commands) {
+    if (cmd.type == VDrawCommand::Type::Quad) {
+      if (!batch.empty() && !sameQuadBatch(*batch.front(), cmd)) {
+        drawQuadBatch(frame, batch);
+        batch.clear();
+      }
+      batch.push_back(&cmd);
+      continue;
+    }
+    drawQuadBatch(frame, batch);
+    batch.clear();
+    switch (cmd.type) {
+    case VDrawCommand::Type::Clear:
+      if (cmd.view >= 0 && cmd.view < int(frame.views.size())) {
+        const VRenderView& v = frame.views[std::size_t(cmd.view)];
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(v.x, frame.height - v.y - v.height, v.width, v.height);
+        gl.ClearColor(cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.Disable(GL_SCISSOR_TEST);
+      }
+      break;
+    case VDrawCommand::Type::Text:
+      drawText(frame, cmd);
+      break;
+    case VDrawCommand::Type::Lines:
+    case VDrawCommand::Type::Triangles:
+      drawDebug(frame, cmd);
+      break;
+    case VDrawCommand::Type::Mesh:
+      drawMesh(frame, cmd);
+      break;
+    default:
+      break;
+    }
+  }
+  drawQuadBatch(frame, batch);
+
+  // Gamma into the output picture, then onto the window.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_outFbo);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.UseProgram(m_present.id);
+  gl.Uniform1i(m_present.uTex, 0);
+  gl.Uniform3f(m_present.uGamma, gamma[0], gamma[1], gamma[2]);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, m_sceneTex);
+  gl.BindVertexArray(m_vaoEmpty);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+  int dw = frame.width, dh = frame.height;
+  if (m_drawableSize)
+    m_drawableSize(dw, dh);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_outFbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                     dw == frame.width && dh == frame.height ? GL_NEAREST : GL_LINEAR);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.BindVertexArray(0);
+  purgeMeshes();
+  m_havePicture = true;
+  m_frameW = frame.width;
+  m_frameH = frame.height;
+}
+
+bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+  if (!m_ready || !m_havePicture || !m_outFbo)
+    return false;
+  width = m_frameW;
+  height = m_frameH;
+  std::vector<std::uint8_t> raw(std::size_t(width) * height * 4);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_outFbo);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rgba.resize(raw.size());
+  std::size_t row = std::size_t(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(rgba.data() + row * std::size_t(y), raw.data() + row * std::size_t(height - 1 - y), row);
+  return true;
+}

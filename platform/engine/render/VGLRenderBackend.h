@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/VSmartPtr.h"
+#include "engine/render/IVRenderBackend.h"
+#include "engine/render/VGLFunctions.h"
+#include "engine/scene/VBaseMesh.h"
+
+struct VDrawCommand;
+struct VRenderView;
+
+// Draws frames with OpenGL 3.3 core: everything goes into an off-screen
+// picture of the frame's size, a last pass applies the gamma into a second
+// one (read back for screenshots), which is then scaled onto the window.
+class VGLRenderBackend : public IVRenderBackend {
+public:
+  using ProcAddress = std::function<void*(const char*)>;
+  explicit VGLRenderBackend(ProcAddress procAddress);
+  ~VGLRenderBackend() override;
+
+  const char* getName() const override { return "opengl"; }
+  bool init(std::string& error) override;
+  void deInit() override;
+  void presentFrame(const VDrawList& frame, const float gamma[3]) override;
+  bool readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
+  void releaseTexture(VTextureObject* texture) override;
+  bool checkShaderSupport(std::string& reason) const override;
+
+  // Size of the window's drawable surface the picture is scaled to.
+  void setDrawableSizeSource(std::function<void(int&, int&)> source) { m_drawableSize = std::move(source); }
+
+private:
+  struct Program {
+    GLuint id = 0;
+    GLint uScreen = -1, uTex = -1, uViewProj = -1, uGamma = -1, uModel = -1, uNormal = -1, uLightDir = -1,
+          uAmbient = -1, uColor = -1;
+  };
+  bool buildProgram(Program& p, const char* vs, const char* fs, std::string& error);
+  bool ensureTargets(int width, int height);
+  void destroyTargets();
+  GLuint textureFor(VTextureObject* texture);
+  void applyBlend(int transparency);
+  void applySampler(GLuint tex, bool filtering, bool mipmapped, float lodBias, int filterMode);
+  void setScissor(const VDrawCommand* cmd, int frameHeight);
+  void drawQuadBatch(const VDrawList& frame, const std::vector<const VDrawCommand*>& batch);
+  void drawText(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
+  // GPU copy of a mesh, uploaded again when its arrays change.
+  struct GpuMesh {
+    VSmartPtr<VBaseMesh> mesh;
+    const void* positions = nullptr;
+    const void* indices = nullptr;
+    std::size_t vertexCount = 0, indexCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    bool usedThisFrame = false;
+  };
+  GpuMesh* meshFor(VBaseMesh* mesh);
+  void freeMesh(GpuMesh& m);
+  // Frees the copies of meshes that only this cache still holds.
+  void purgeMeshes();
+  void setView(const VDrawList& frame, const VRenderView& view);
+  void upload2D(const void* data, std::size_t bytes);
+
+  ProcAddress m_procAddress;
+  std::function<void(int&, int&)> m_drawableSize;
+  VGLFunctions gl;
+  bool m_ready = false;
+  std::string m_version;
+  Program m_2d, m_debug, m_mesh, m_present;
+  GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
+  GLuint m_white = 0;
+  GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
+  int m_targetW = 0, m_targetH = 0;
+  bool m_havePicture = false;
+  int m_frameW = 0, m_frameH = 0;
+  std::vector<GLuint> m_liveTextures;
+  std::vector<GpuMesh> m_meshes;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/math/hkvVec3.h"
+
+// Camera and viewport of the 3D commands of one render context in a frame.
+struct VRenderView {
+  float viewProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
+  hkvVec3 cameraPos;
+  // Viewport in frame pixels (origin top left).
+  int x = 0, y = 0, width = 0, height = 0;
+  // Direction the light travels (world space) and its share of ambient light.
+  hkvVec3 lightDir{0.3f, 0.4f, -0.87f};
+  float ambient = 0.35f;
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/VRefCounter.h"
+
+class VisTextureManager_cl;
+
+// A 2D texture: its file name, size in pixels and RGBA pixels, plus the
+// renderer's GPU copy. Created only by the texture manager; reference counted
+// (the last release frees it).
+class VTextureObject : public VRefCounter {
+public:
+  // The name the texture was loaded by.
+  const char* GetFilename() const { return m_name.c_str(); }
+  int GetTextureWidth() const { return m_width; }
+  int GetTextureHeight() const { return m_height; }
+  // False for the white stand-in of a file that could not be loaded.
+  bool IsLoaded() const { return m_loaded; }
+
+  const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
+
+  // GPU copy, owned by the renderer backend (0: none yet).
+  unsigned getGpuHandle() const { return m_gpuHandle; }
+  void setGpuHandle(unsigned handle) { m_gpuHandle = handle; }
+
+protected:
+  void DeleteThis() override;
+
+private:
+  friend class VisTextureManager_cl;
+  VTextureObject(std::string name, std::string key) : m_name(std::move(name)), m_key(std::move(key)) {}
+  ~VTextureObject() override = default;
+
+  std::string m_name;
+  std::string m_key;
+  int m_width = 0;
+  int m_height = 0;
+  bool m_loaded = false;
+  std::vector<std::uint8_t> m_pixels;
+  unsigned m_gpuHandle = 0;
+  VisTextureManager_cl* m_manager = nullptr;
+};

@@ -1,0 +1,104 @@
+#include "engine/render/VisTextureManager_cl.h"
+
+#include <vector>
+
+#include "engine/Vision.h"
+#include "engine/render/VDataFile.h"
+#include "engine/render/VDdsImage.h"
+#include "engine/render/VRenderBackendRegistry.h"
+
+namespace Vision {
+VisTextureManager_cl TextureManager;
+}
+
+VisTextureManager_cl::~VisTextureManager_cl() {
+  // Textures still held elsewhere outlive the manager on their own.
+  for (auto& entry : m_textures) {
+    entry.second->m_manager = nullptr;
+    if (entry.second->GetRefCount() == 0)
+      delete entry.second;
+  }
+}
+
+std::string VisTextureManager_cl::makeKey(const char* fileName) {
+  std::string key = VDataFile::toNativePath(fileName);
+  while (key.rfind("./", 0) == 0)
+    key.erase(0, 2);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  }
+  return key;
+}
+
+VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
+  std::string key = makeKey(fileName);
+  if (key.empty())
+    return nullptr;
+  auto it = m_textures.find(key);
+  if (it != m_textures.end())
+    return it->second;
+
+  VTextureObject* tex = new VTextureObject(fileName, key);
+  tex->m_manager = this;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  VDdsImage image;
+  if (VDataFile::readAll(fileName, bytes, error) && image.decode(bytes.data(), bytes.size(), error)) {
+    tex->m_width = image.width;
+    tex->m_height = image.height;
+    tex->m_pixels = std::move(image.rgba);
+    tex->m_loaded = true;
+  } else {
+    Vision::Error.Warning("Texture '%s' could not be loaded (%s); using white instead", fileName,
+                          error.c_str());
+    tex->m_width = tex->m_height = 1;
+    tex->m_pixels.assign(4, 255);
+  }
+  m_textures[key] = tex;
+  return tex;
+}
+
+VTextureObject* VisTextureManager_cl::createTexture(const char* name, int width, int height,
+                                                    const std::uint8_t* rgba) {
+  std::string key = makeKey(name);
+  if (key.empty() || !rgba || width <= 0 || height <= 0 || width > VDdsImage::maxSide ||
+      height > VDdsImage::maxSide)
+    return nullptr;
+  auto it = m_textures.find(key);
+  if (it != m_textures.end())
+    return it->second;
+  VTextureObject* tex = new VTextureObject(name, key);
+  tex->m_manager = this;
+  tex->m_width = width;
+  tex->m_height = height;
+  tex->m_pixels.assign(rgba, rgba + std::size_t(width) * height * 4);
+  tex->m_loaded = true;
+  m_textures[key] = tex;
+  return tex;
+}
+
+void VisTextureManager_cl::purgeUnused() {
+  for (auto it = m_textures.begin(); it != m_textures.end();) {
+    VTextureObject* tex = it->second;
+    if (tex->GetRefCount() == 0) {
+      it = m_textures.erase(it);
+      VRenderBackendRegistry::releaseTexture(tex);
+      delete tex;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void VisTextureManager_cl::dropGpuCopies() {
+  for (auto& entry : m_textures)
+    VRenderBackendRegistry::releaseTexture(entry.second);
+}
+
+void VisTextureManager_cl::forget(VTextureObject* texture) {
+  VRenderBackendRegistry::releaseTexture(texture);
+  auto it = m_textures.find(texture->m_key);
+  if (it != m_textures.end() && it->second == texture)
+    m_textures.erase(it);
+}

@@ -1,0 +1,70 @@
+#include "engine/render/VisVisibilityCollector_cl.h"
+
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
+#include "engine/world/VBoundingBox.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
+
+void VisVisibilityCollector_cl::PerformVisibilityDetermination(VisRenderContext_cl* context) {
+  m_visible.clear();
+  if (context)
+    collect(context, m_visible);
+  m_determined = true;
+}
+
+void VisVisibilityCollector_cl::PostRender() {
+  m_visible.clear();
+  m_determined = false;
+  ++m_finishedFrames;
+}
+
+bool VisVisibilityCollector_cl::mayBeVisible(const VRenderView& view, const hkvVec3& boxMin,
+                                             const hkvVec3& boxMax) {
+  if (boxMin.x > boxMax.x || boxMin.y > boxMax.y || boxMin.z > boxMax.z)
+    return true;
+  const float* m = view.viewProjection;
+  float clip[8][4];
+  for (int i = 0; i < 8; ++i) {
+    hkvVec3 p((i & 1) ? boxMax.x : boxMin.x, (i & 2) ? boxMax.y : boxMin.y, (i & 4) ? boxMax.z : boxMin.z);
+    for (int r = 0; r < 4; ++r)
+      clip[i][r] = m[r] * p.x + m[4 + r] * p.y + m[8 + r] * p.z + m[12 + r];
+  }
+  // Outside when every corner lies beyond one of the six clip planes.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {-1.0f, 1.0f}) {
+      bool allOutside = true;
+      for (int i = 0; i < 8 && allOutside; ++i)
+        allOutside = sign * clip[i][axis] > clip[i][3];
+      if (allOutside)
+        return false;
+    }
+  }
+  return true;
+}
+
+void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std::vector<VisibleObject>& out) {
+  VRenderView view = context->makeView();
+  VisGame_cl& game = Vision::Game;
+  auto visible = [&](const VisObject3D_cl* object) {
+    VBoundingBox box;
+    if (!object->GetWorldBoundingBox(box))
+      return true;
+    return mayBeVisible(view, box.m_vMin, box.m_vMax);
+  };
+  for (int i = 0; i < game.GetStaticMeshInstanceCount(); ++i) {
+    VisStaticMeshInstance_cl* instance = game.GetStaticMeshInstance(i);
+    if (instance && instance->GetMesh() && instance->GetMesh()->GetTriangleCount() > 0 && visible(instance))
+      out.push_back({instance, instance->GetMesh(), true});
+  }
+  for (int i = 0; i < game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = game.GetEntity(i);
+    if (!entity || entity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
+        !entity->GetMesh() || entity->GetMesh()->GetTriangleCount() == 0 ||
+        (entity->GetVisibleBitmask() & context->GetRenderFilterMask()) == 0 || !visible(entity))
+      continue;
+    out.push_back({entity, entity->GetMesh(), false});
+  }
+}

@@ -1,0 +1,204 @@
+// The OpenGL renderer in a real window: draws a frame and reads the picture
+// back. Runs under a virtual X server with software GL; skipped when no GL
+// context can be created at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RenderTestFiles.h"
+#include "engine/Vision.h"
+#include "engine/app/VisAppConfig_cl.h"
+#include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisRenderHookDataObject_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/video/VVideo.h"
+#include "engine/video/VisVideo_cl.h"
+#include "engine/video/VisionAppHelpers.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
+
+// The software GL driver keeps allocations made from its JIT-compiled code
+// until the process ends; the leak checker can neither name nor suppress
+// them, so it is off for this program. The same engine code runs with leak
+// checking in the headless render tests.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace {
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* at(int x, int y) const { return &rgba[std::size_t((y * width + x) * 4)]; }
+};
+
+// Draws the overlay of the test frame at the GUI entry of the render hook.
+struct Overlay : IVisCallbackHandler_cl {
+  VSmartPtr<VTextureObject> red;
+  VSmartPtr<VisFont_cl> font;
+  Overlay() { Vision::Callbacks.OnRenderHook.RegisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    if (static_cast<VisRenderHookDataObject_cl*>(data)->m_iEntryConst != RENDERHOOK_GUI)
+      return;
+    IVRender2DInterface* r = Vision::Renderer.BeginOverlayRendering();
+    // Corners in the half-pixel convention: the quad covers pixels 10..41.
+    VOverlayVertex v[6];
+    IVRender2DInterface::CreateQuadVertices(hkvVec2(9.5f, 9.5f), hkvVec2(41.5f, 41.5f), hkvVec2(0, 0),
+                                            hkvVec2(1, 1), VColorRef(255, 255, 255, 255), v);
+    r->Draw2DBuffer(6, v, red, VSimpleRenderState_t(VIS_TRANSP_ALPHA, 5));
+    r->DrawSolidQuad(hkvVec2(59.5f, 9.5f), hkvVec2(91.5f, 41.5f), VColorRef(64, 64, 64, 255),
+                     VSimpleRenderState_t(VIS_TRANSP_NONE, 5));
+    font->PrintText(r, hkvVec2(100, 50), "AB", VColorRef(0, 255, 0, 255), font->GetDefaultRenderState(),
+                    2.0f);
+    Vision::Renderer.EndOverlayRendering();
+  }
+};
+
+class GLWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
+    VisAppConfig_cl config;
+    config.m_iWidth = 320;
+    config.m_iHeight = 240;
+    config.m_bWaitVRetrace = false;
+    config.m_windowTitle = "GL window test";
+    if (!Vision::Init(config))
+      GTEST_SKIP() << "no OpenGL 3.3 context could be created (" << Vision::Error.getLastMessage() << ")";
+    ASSERT_TRUE(VisionAppHelpers::TestShaderCompatibility(0, 0)) << Vision::Error.getLastMessage();
+  }
+  void TearDown() override {
+    Vision::DeInit();
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
+  }
+
+  Picture frame() {
+    Vision::Renderer.renderFrame(nullptr);
+    Vision::Video.Present();
+    Picture p;
+    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
+    return p;
+  }
+};
+} // namespace
+
+TEST_F(GLWindow, DrawsTexturedQuadsAndTextOnTheExactPixels) {
+  Overlay overlay;
+  overlay.red =
+      Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("gl_red.dds", 4, 4, 255, 0, 0).c_str());
+  overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
+  ASSERT_TRUE(overlay.red && overlay.red->IsLoaded());
+  ASSERT_TRUE(overlay.font);
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Picture p = frame();
+  ASSERT_EQ(p.width, 320);
+  ASSERT_EQ(p.height, 240);
+
+  struct Probe {
+    int x, y;
+    int r, g, b;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {10, 10, 255, 0, 0, "first pixel of the red quad"},
+      {41, 41, 255, 0, 0, "last pixel of the red quad"},
+      {9, 20, 0, 0, 0, "left of the red quad"},
+      {42, 20, 0, 0, 0, "right of the red quad"},
+      {20, 42, 0, 0, 0, "below the red quad"},
+      {75, 25, 64, 64, 64, "grey quad"},
+      // 'A' at scale 2: x 100 + 1*2 .. +16, y 50 + 2*2 .. +16.
+      {103, 55, 0, 255, 0, "glyph A"},
+      {101, 55, 0, 0, 0, "left of glyph A"},
+      // 'B' after the advance 10 and kerning -2, scaled: x 116 .. 132.
+      {120, 60, 0, 255, 0, "glyph B"},
+      {200, 200, 0, 0, 0, "background"},
+  };
+  for (const Probe& pr : probes) {
+    const std::uint8_t* px = p.at(pr.x, pr.y);
+    EXPECT_NEAR(px[0], pr.r, 2) << pr.what;
+    EXPECT_NEAR(px[1], pr.g, 2) << pr.what;
+    EXPECT_NEAR(px[2], pr.b, 2) << pr.what;
+  }
+}
+
+TEST_F(GLWindow, GammaIsAppliedToThePresentedPicture) {
+  Overlay overlay;
+  overlay.red =
+      Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("gl_red.dds", 4, 4, 255, 0, 0).c_str());
+  overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
+  struct Case {
+    float gamma;
+    int expected; // grey 64 shown as 255 * (64 / 255)^gamma
+  };
+  const Case cases[] = {{1.0f, 64}, {0.5f, 128}, {1.5f, 32}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Vision::Video.SetGamma(c.gamma, c.gamma, c.gamma));
+    Picture p = frame();
+    EXPECT_NEAR(p.at(75, 25)[1], c.expected, 2) << c.gamma;
+    EXPECT_NEAR(p.at(20, 20)[0], 255, 1) << c.gamma;
+  }
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+}
+
+TEST_F(GLWindow, ScreenshotsSaveThePresentedPicture) {
+  frame();
+  std::string path = RenderTestFiles::folder() + "gl_screenshot.bmp";
+  std::remove(path.c_str());
+  ASSERT_TRUE(Vision::Renderer.SaveScreenShot(path.c_str()));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(f), 54 + 320 * 240 * 4);
+  std::fclose(f);
+  std::remove(path.c_str());
+}
+
+TEST_F(GLWindow, ModeChangeResizesThePicture) {
+  ASSERT_TRUE(Vision::Video.ChangeScreenResolution(200, 100, 32, false));
+  Picture p = frame();
+  EXPECT_EQ(p.width, 200);
+  EXPECT_EQ(p.height, 100);
+}
+
+TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
+  VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+  ASSERT_TRUE(box && box->SetMeshFile("#box 2 2 2"));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Picture p = frame();
+  // The face towards the camera (normal -x) gets ambient light plus the
+  // light's share: the light travels along (0.3, 0.4, -0.87), so that face
+  // is lit by dot((-1,0,0), -(0.3,0.4,-0.87)/|..|) = 0.3 / |..|.
+  hkvVec3 light(0.3f, 0.4f, -0.87f);
+  light.normalize();
+  float diffuse = std::max(0.0f, -light.x * -1.0f);
+  float shade = 0.35f + 0.65f * diffuse;
+  VColorRef base = VisRenderContext_cl::entityMeshColor;
+  const std::uint8_t* centre = p.at(160, 120);
+  EXPECT_NEAR(centre[0], base.r * shade, 3);
+  EXPECT_NEAR(centre[1], base.g * shade, 3);
+  EXPECT_NEAR(centre[2], base.b * shade, 3);
+  const std::uint8_t* corner = p.at(5, 5);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+  Vision::DeInitWorld();
+}
+
+TEST(SdlVideoModes, AreListedBeforeTheEngineStarts) {
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
+  std::vector<VVideoMode> modes;
+  int count = VVideo::EnumAdapterModes(0, 32, modes);
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
+  ASSERT_GE(count, 1);
+  for (const VVideoMode& m : modes) {
+    EXPECT_GT(m.m_iWidth, 0);
+    EXPECT_GT(m.m_iHeight, 0);
+    EXPECT_EQ(m.m_iBitsPerPixel, 32);
+  }
+  EXPECT_FALSE(Vision::Video.IsInitialized());
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "HeadlessEngine.h"
+#include "RenderTestFiles.h"
+#include "engine/render/VisTextureManager_cl.h"
+
+TEST(TextureManager, LoadsSizesAndPixels) {
+  std::string path = RenderTestFiles::writeDds("tm_size.dds", 256, 128, 10, 20, 30, 40);
+  VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(path.c_str());
+  ASSERT_TRUE(tex);
+  EXPECT_TRUE(tex->IsLoaded());
+  EXPECT_EQ(tex->GetTextureWidth(), 256);
+  EXPECT_EQ(tex->GetTextureHeight(), 128);
+  EXPECT_STREQ(tex->GetFilename(), path.c_str());
+  ASSERT_EQ(tex->getPixels().size(), 256u * 128u * 4u);
+  EXPECT_EQ(tex->getPixels()[0], 10);
+  EXPECT_EQ(tex->getPixels()[3], 40);
+}
+
+TEST(TextureManager, SharesTexturesByNameWhileHeld) {
+  std::string path = RenderTestFiles::writeDds("tm_shared.dds", 4, 4, 1, 2, 3);
+  int before = Vision::TextureManager.getTextureCount();
+  {
+    VSmartPtr<VTextureObject> a = Vision::TextureManager.Load2DTexture(path.c_str());
+    std::string other = path;
+    other.replace(other.rfind('/'), 1, "\\");
+    VSmartPtr<VTextureObject> b = Vision::TextureManager.Load2DTexture(other.c_str());
+    EXPECT_EQ(a.GetPtr(), b.GetPtr());
+    EXPECT_EQ(a->GetRefCount(), 2);
+    EXPECT_EQ(Vision::TextureManager.getTextureCount(), before + 1);
+  }
+  // The last reference freed it.
+  EXPECT_EQ(Vision::TextureManager.getTextureCount(), before);
+  // A texture nobody held goes with the next purge.
+  Vision::TextureManager.Load2DTexture(path.c_str());
+  EXPECT_EQ(Vision::TextureManager.getTextureCount(), before + 1);
+  Vision::TextureManager.purgeUnused();
+  EXPECT_EQ(Vision::TextureManager.getTextureCount(), before);
+}
+
+TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
+  WarningLog warnings;
+  std::string broken = RenderTestFiles::folder() + "tm_broken.dds";
+  RenderTestFiles::writeText(broken, "DDS not really");
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {RenderTestFiles::folder() + "tm_missing.dds", "file not found"},
+      {broken, "file too short for a DDS header"},
+  };
+  for (const Case& c : cases) {
+    warnings.texts.clear();
+    VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(c.file.c_str());
+    ASSERT_TRUE(tex) << c.file;
+    EXPECT_FALSE(tex->IsLoaded());
+    EXPECT_EQ(tex->GetTextureWidth(), 1);
+    EXPECT_EQ(tex->GetTextureHeight(), 1);
+    EXPECT_EQ(tex->getPixels(), std::vector<std::uint8_t>(4, 255));
+    ASSERT_EQ(warnings.texts.size(), 1u) << c.file;
+    EXPECT_NE(warnings.texts[0].find(c.file), std::string::npos);
+    EXPECT_NE(warnings.texts[0].find(c.reason), std::string::npos) << warnings.texts[0];
+    // Asking again while it is held gives the same stand-in without a new warning.
+    EXPECT_EQ(Vision::TextureManager.Load2DTexture(c.file.c_str()), tex.GetPtr());
+    EXPECT_EQ(warnings.texts.size(), 1u);
+  }
+  EXPECT_EQ(Vision::TextureManager.Load2DTexture(""), nullptr);
+  EXPECT_EQ(Vision::TextureManager.Load2DTexture(nullptr), nullptr);
+}
+
+TEST(TextureManager, TexturesFromMemory) {
+  const std::uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  VSmartPtr<VTextureObject> tex = Vision::TextureManager.createTexture("memory/two.dds", 2, 1, pixels);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->GetTextureWidth(), 2);
+  EXPECT_EQ(Vision::TextureManager.Load2DTexture("MEMORY/Two.dds"), tex.GetPtr());
+  EXPECT_EQ(Vision::TextureManager.createTexture("memory/none.dds", 0, 1, pixels), nullptr);
+}

@@ -1,0 +1,230 @@
+#include "engine/video/VSdlVideoBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/video/VVideoLimits.h"
+
+VSdlVideoBackend::VSdlVideoBackend() = default;
+
+VSdlVideoBackend::~VSdlVideoBackend() {
+  close();
+}
+
+bool VSdlVideoBackend::isDisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool VSdlVideoBackend::initSubsystem(std::string& error) {
+  if (m_subsystem)
+    return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL video could not start: ") + SDL_GetError();
+    return false;
+  }
+  m_subsystem = true;
+  return true;
+}
+
+void VSdlVideoBackend::quitSubsystem() {
+  if (m_subsystem) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_subsystem = false;
+    // Nothing else of SDL in use: let it free its remaining state.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+      SDL_Quit();
+  }
+}
+
+bool VSdlVideoBackend::open(const VVideoConfig& config, const std::string& title, std::string& error) {
+  close();
+  if (!VVideoLimits::isValidSize(config.m_iWidth, config.m_iHeight, error) || !initSubsystem(error))
+    return false;
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.m_iWidth,
+                              config.m_iHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!m_window) {
+    error = std::string("the window could not be created: ") + SDL_GetError();
+    quitSubsystem();
+    return false;
+  }
+  m_context = SDL_GL_CreateContext(m_window);
+  if (!m_context) {
+    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+  if (config.m_bFullScreen && !applyFullScreen(config.m_iWidth, config.m_iHeight, true, error)) {
+    close();
+    return false;
+  }
+  setVSync(config.m_bWaitVRetrace);
+  m_foreground = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0 || !config.m_bFullScreen;
+  return true;
+}
+
+void VSdlVideoBackend::close() {
+  if (m_context) {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    m_context = nullptr;
+  }
+  if (m_window) {
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+  }
+  quitSubsystem();
+}
+
+std::vector<VVideoMode> VSdlVideoBackend::getModes() {
+  std::vector<VVideoMode> modes;
+  std::string error;
+  bool started = !m_subsystem;
+  if (!initSubsystem(error))
+    return {{1280, 720, 32, 0}};
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24)
+      continue;
+    modes.push_back({m.w, m.h, 32, m.refresh_rate});
+  }
+  if (modes.empty()) {
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0)
+      modes.push_back({m.w, m.h, 32, m.refresh_rate});
+  }
+  if (modes.empty() && m_window) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    modes.push_back({w, h, 32, 0});
+  }
+  if (modes.empty())
+    modes.push_back({1280, 720, 32, 0});
+  std::sort(modes.begin(), modes.end(), [](const VVideoMode& a, const VVideoMode& b) {
+    if (a.m_iWidth != b.m_iWidth)
+      return a.m_iWidth < b.m_iWidth;
+    if (a.m_iHeight != b.m_iHeight)
+      return a.m_iHeight < b.m_iHeight;
+    return a.m_iRefreshRate < b.m_iRefreshRate;
+  });
+  modes.erase(std::unique(modes.begin(), modes.end()), modes.end());
+  if (started && !m_window)
+    quitSubsystem();
+  return modes;
+}
+
+bool VSdlVideoBackend::applyFullScreen(int width, int height, bool fullScreen, std::string& error) {
+  if (fullScreen) {
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest;
+    if (SDL_GetClosestDisplayMode(0, &wanted, &closest))
+      SDL_SetWindowDisplayMode(m_window, &closest);
+    if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0) {
+      error = std::string("full screen failed: ") + SDL_GetError();
+      return false;
+    }
+    return true;
+  }
+  if (SDL_SetWindowFullscreen(m_window, 0) != 0) {
+    error = std::string("leaving full screen failed: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowSize(m_window, width, height);
+  return true;
+}
+
+bool VSdlVideoBackend::setMode(int width, int height, bool fullScreen, std::string& error) {
+  if (!m_window) {
+    error = "no window is open";
+    return false;
+  }
+  if (!VVideoLimits::isValidSize(width, height, error))
+    return false;
+  bool wasFullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!wasFullScreen && !fullScreen) {
+    SDL_SetWindowSize(m_window, width, height);
+    return true;
+  }
+  return applyFullScreen(width, height, fullScreen, error);
+}
+
+void VSdlVideoBackend::setVSync(bool waitVRetrace) {
+  if (m_context)
+    SDL_GL_SetSwapInterval(waitVRetrace ? 1 : 0);
+}
+
+void VSdlVideoBackend::swapBuffers() {
+  if (m_window)
+    SDL_GL_SwapWindow(m_window);
+}
+
+void VSdlVideoBackend::setTitle(const std::string& title) {
+  if (m_window)
+    SDL_SetWindowTitle(m_window, title.c_str());
+}
+
+void VSdlVideoBackend::setIcon(int width, int height, const std::uint8_t* rgba) {
+  if (!m_window || !rgba || width <= 0 || height <= 0)
+    return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height,
+                                                            32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface)
+    return;
+  SDL_SetWindowIcon(m_window, surface);
+  SDL_FreeSurface(surface);
+}
+
+void VSdlVideoBackend::setCursorVisible(bool visible) {
+  if (m_subsystem)
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+IVVideoBackend::Events VSdlVideoBackend::pumpEvents(const EventListener& listener) {
+  Events result;
+  if (!m_subsystem)
+    return result;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      result.quitRequested = true;
+    } else if (e.type == SDL_WINDOWEVENT && m_window && e.window.windowID == SDL_GetWindowID(m_window)) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_foreground) {
+        m_foreground = false;
+        result.focusLost = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_foreground) {
+        m_foreground = true;
+        result.focusGained = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        result.quitRequested = true;
+      }
+    }
+    if (listener)
+      listener(e);
+  }
+  return result;
+}
+
+void* VSdlVideoBackend::getGLProcAddress(const char* name) const {
+  return m_context ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+void VSdlVideoBackend::getDrawableSize(int& width, int& height) const {
+  width = height = 0;
+  if (m_window)
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+}

@@ -1,0 +1,8 @@
+#pragma once
+class hkpCollidable;
+
+// One pair kept by hkpAllCdBodyPairCollector.
+struct hkpRootCdBodyPair {
+  const hkpCollidable* m_rootCollidableA = nullptr;
+  const hkpCollidable* m_rootCollidableB = nullptr;
+};

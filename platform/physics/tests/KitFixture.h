@@ -1,0 +1,90 @@
+#pragma once
+// A small world for the kit's tests: z up, gravity -10, contact callbacks on,
+// helpers to add boxes and spheres and to step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Vision.h"
+#include "physics/kit/hkpBoxShape.h"
+#include "physics/kit/hkpGroupFilter.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "physics/kit/hkpSphereShape.h"
+#include "physics/kit/hkpWorld.h"
+
+// Counts the engine's warnings while it lives (and keeps them off stderr).
+class WarningCounter {
+public:
+  WarningCounter() {
+    Vision::Error.setEchoToStderr(false);
+    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
+      if (level == VisError_cl::Level::Warning)
+        m_messages.push_back(text);
+    });
+  }
+  ~WarningCounter() {
+    Vision::Error.removeSink(m_sink);
+    Vision::Error.setEchoToStderr(true);
+  }
+  int count() const { return static_cast<int>(m_messages.size()); }
+  const std::vector<std::string>& messages() const { return m_messages; }
+
+private:
+  int m_sink;
+  std::vector<std::string> m_messages;
+};
+
+class KitWorld : public ::testing::Test {
+protected:
+  static constexpr float Step = 1.0f / 60.0f;
+
+  void SetUp() override {
+    hkpWorldCinfo info;
+    info.m_gravity.set(0, 0, -10);
+    info.m_fireCollisionCallbacks = true;
+    m_world = new hkpWorld(info);
+  }
+  void TearDown() override {
+    for (hkpRigidBody* b : m_bodies)
+      b->removeReference();
+    m_world->removeReference();
+  }
+
+  // Adds a body with the given shape (the body keeps the shape).
+  hkpRigidBody* addBody(hkpShape* shape, const hkVector4& position,
+                        hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0,
+                        float mass = 1.0f) {
+    hkpRigidBodyCinfo ci;
+    ci.m_shape = shape;
+    ci.m_position = position;
+    ci.m_motionType = motion;
+    ci.m_mass = mass;
+    ci.m_collisionFilterInfo = hkpGroupFilter::calcFilterInfo(layer);
+    auto* body = new hkpRigidBody(ci);
+    shape->removeReference();
+    m_world->addEntity(body);
+    m_bodies.push_back(body);
+    return body;
+  }
+  hkpRigidBody* addBox(const hkVector4& position, const hkVector4& halfExtents,
+                       hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0,
+                       float mass = 1.0f) {
+    return addBody(new hkpBoxShape(halfExtents), position, motion, layer, mass);
+  }
+  hkpRigidBody* addSphere(const hkVector4& position, float radius,
+                          hkpMotion::MotionType motion = hkpMotion::MOTION_DYNAMIC, int layer = 0) {
+    return addBody(new hkpSphereShape(radius), position, motion, layer);
+  }
+  // A fixed slab whose top face is at z = 0.
+  hkpRigidBody* addGround(int layer = 0) {
+    return addBox(hkVector4(0, 0, -1.05f), hkVector4(50, 50, 1), hkpMotion::MOTION_FIXED, layer);
+  }
+  void step(int count = 1) {
+    for (int i = 0; i < count; ++i)
+      m_world->stepDeltaTime(Step);
+  }
+
+  hkpWorld* m_world = nullptr;
+  std::vector<hkpRigidBody*> m_bodies;
+};
