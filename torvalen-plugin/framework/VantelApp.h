@@ -7,6 +7,7 @@
 #include "framework/VantelTorvalenDB.h"
 
 class VInputMap;
+class VisRenderContextContainer_cl;
 
 // True outside the engine's editor, or when the editor plays the game
 // (mode 3). Everything that acts only while the game runs tests this.
@@ -32,6 +33,10 @@ public:
   void OnDeInitEngine() override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
+  // Renders the contexts of a container whose priority p is
+  // minPriority <= p < maxPriority, in index order.
+  void renderContextsInRange(VisRenderContextContainer_cl* container, float minPriority, float maxPriority);
+
   VantelTorvalenDB& getDatabase() { return m_database; }
   VantelResourceManager& getResourceManager() { return m_resourceManager; }
   // Three triggers with two alternatives; trigger 2 (F10, single hit) takes
@@ -52,6 +57,7 @@ public:
 
 private:
   void redrawLoadingScreen(double now);
+  void renderFrame();
 
   VantelTorvalenDB m_database;
   VantelResourceManager m_resourceManager;

@@ -10,6 +10,8 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/io/IVFileInStream.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "framework/VantelResourceManager.h"
 #include "vehicles/VantelInputManager.h"
@@ -34,6 +36,20 @@ hkvVec3 normalisedOrZero(const hkvVec3& v) {
   return hkvVec3(static_cast<float>(v.x / len), static_cast<float>(v.y / len), static_cast<float>(v.z / len));
 }
 } // namespace
+
+void setFOV(float degrees) {
+  if (Vision::Renderer.GetRendererNode(0)) {
+    for (int i = 0; i < VisRenderer_cl::MAX_RENDERER_NODES; ++i) {
+      if (VisRendererNode_cl* node = Vision::Renderer.GetRendererNode(i))
+        node->SetFOV(degrees, 0.0f);
+    }
+    return;
+  }
+  if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+    main->SetFOV(degrees, 0.0f);
+  if (VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext())
+    current->SetFOV(degrees, 0.0f);
+}
 
 float getVerticalFOV(float horizontalDegrees, float aspect) {
   return std::atan(std::tan(horizontalDegrees * kDegToRad * 0.5f) / aspect) * kTwoRadToDeg;

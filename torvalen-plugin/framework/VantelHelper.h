@@ -32,6 +32,11 @@ inline float sfrand() {
   return std::bit_cast<float>((seed >> 9) | 0x40000000u) - 3.0f;
 }
 
+// Sets the field of view (degrees; the vertical one follows from the
+// aspect): on every renderer node when the first node slot holds one,
+// otherwise on the main render context and the current one.
+void setFOV(float degrees);
+
 // Field of view conversions, degrees.
 float getVerticalFOV(float horizontalDegrees, float aspect);
 float getHorizontalFOV(float verticalDegrees, float aspect);

@@ -13,7 +13,10 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/core/VTypeManager.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputService.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 #include "framework/DebugManager.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelApp.h"
@@ -144,6 +147,9 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
   ASSERT_NE(dynamic_cast<VantelApp*>(app.GetPtr()), nullptr);
 
+  // Headless: null video with the recording renderer, virtual input.
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  VInputService::selectBackend(VInputService::Backend::Virtual);
   EventRecorder recorder;
   ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"InitDB", "InitEngine"}));
@@ -174,6 +180,7 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
       ASSERT_EQ(frameLog[i], "F") << frame;
     fixedSteps += static_cast<int>(frameLog.size() - 5);
   }
+  EXPECT_EQ(Vision::Renderer.getPresentedFrameCount(), 600);
   // 600 frames of 1/60 s, the first one with no time yet: the fixed step
   // catches up to within one step.
   EXPECT_GE(fixedSteps, 597);
