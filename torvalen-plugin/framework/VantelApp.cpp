@@ -269,6 +269,7 @@ void VantelApp::redrawLoadingScreen(double now) {
 }
 
 void VantelApp::OnInitEngine() {
+  HavokManager::setupCollisionGroups();
   VisionApp_cl::OnInitEngine();
 
   VantelFontManager::sGlobalManager = new VantelFontManager();

@@ -112,8 +112,11 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   clock.install();
   GameData data;
 
-  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
-      << VisPluginManager_cl::getLastError();
+  // The main program's order: the game, the physics binding, the engine's
+  // standard plug-in, the replication plug-in.
+  for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"})
+    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin(name))
+        << name << ": " << VisPluginManager_cl::getLastError();
   EXPECT_EQ(GetEnginePlugin(), GetEnginePlugin_TorvalenEnginePlugin());
   EXPECT_STREQ(GetEnginePlugin()->getPluginName(), "TorvalenEnginePlugin");
   EXPECT_EQ(GetEnginePlugin()->getInterfaceVersion(), 1);
@@ -153,6 +156,7 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EventRecorder recorder;
   ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"InitDB", "InitEngine"}));
+  EXPECT_NE(app->GetPhysicsModule(), nullptr); // the synchronous physics path runs
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
