@@ -245,3 +245,30 @@ TEST(PluginRun, MissingDatabaseIsFatal) {
   Vision::Shutdown();
   EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
 }
+
+TEST(PluginRun, DeInitSkipsManagersThatAreGone) {
+  MessageCapture capture;
+  IVisPlugin_cl* plugin = GetEnginePlugin();
+  EXPECT_EQ(plugin, GetEnginePlugin()); // the same object every time
+  plugin->initPlugin();
+  ASSERT_NE(HavokManager::sGlobalManager, nullptr);
+  delete HavokManager::sGlobalManager;
+  HavokManager::sGlobalManager = nullptr;
+  delete VantelCollectableManager::sGlobalManager;
+  VantelCollectableManager::sGlobalManager = nullptr;
+  plugin->deInitPlugin();
+  EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelPlayerManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelHazardManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelBulletPool, nullptr);
+  EXPECT_EQ(Vision::GetApplication(), nullptr);
+  // Managers deleted by the engine de-init hook are not the plug-in's to delete.
+  EXPECT_NE(VantelScreenManager::sGlobalManager, nullptr);
+  EXPECT_NE(VantelNetworkManager::sGlobalManager, nullptr);
+  delete VantelScreenManager::sGlobalManager;
+  VantelScreenManager::sGlobalManager = nullptr;
+  delete VantelNetworkManager::sGlobalManager;
+  VantelNetworkManager::sGlobalManager = nullptr;
+  delete VantelInGameGUI::sGlobalManager;
+  VantelInGameGUI::sGlobalManager = nullptr;
+}
