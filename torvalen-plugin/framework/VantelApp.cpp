@@ -265,7 +265,15 @@ void VantelApp::OnLoadProgress(int status, float percentage, const char* message
 }
 
 void VantelApp::redrawLoadingScreen(double now) {
+  // No sound event system runs yet, so there is nothing to keep alive here.
   m_lastLoadingRedraw = now;
+  Vision::Video.ResumeRendering();
+  if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+    main->Activate();
+  Vision::Renderer.RenderScreenMasks();
+  Vision::Video.Present();
+  if (m_renderingSuspended)
+    Vision::Video.SuspendRendering();
 }
 
 void VantelApp::OnInitEngine() {

@@ -14,6 +14,7 @@
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 #include "framework/VantelApp.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
@@ -202,6 +203,8 @@ TEST_F(AppTest, EditorModes) {
 }
 
 TEST_F(AppTest, LoadingStatusRedrawsAtMostEveryTenthSecond) {
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  ASSERT_TRUE(Vision::Video.init(VisAppConfig_cl()));
   VManualClock clock;
   clock.time = 10.0;
   clock.install();
@@ -221,14 +224,19 @@ TEST_F(AppTest, LoadingStatusRedrawsAtMostEveryTenthSecond) {
   double lastRedraw = app->getLastLoadingRedrawTime();
   for (const Step& s : steps) {
     clock.time = s.at;
+    const int presented = Vision::Video.getPresentCount();
     app->OnLoadSceneStatus(s.status, 0.5f, "");
     const bool redrew = app->getLastLoadingRedrawTime() != lastRedraw;
     lastRedraw = app->getLastLoadingRedrawTime();
     EXPECT_EQ(redrew, s.redraws) << s.status << " at " << s.at;
+    // A redraw shows a frame although rendering stays suspended around it.
+    EXPECT_EQ(Vision::Video.getPresentCount() - presented, s.redraws ? 1 : 0) << s.status << " at " << s.at;
     EXPECT_EQ(app->isRenderingSuspended(), s.suspended) << s.status << " at " << s.at;
+    EXPECT_EQ(Vision::Video.IsRenderingSuspended(), s.suspended) << s.status << " at " << s.at;
   }
   EXPECT_EQ(frames.count("loading"), 1);
   VManualClock::uninstall();
+  Vision::Video.deInit();
 }
 
 TEST_F(AppTest, RenderContextsInAPriorityBand) {
