@@ -1,5 +1,6 @@
 #include "framework/VantelApp.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/Vision.h"
@@ -8,7 +9,13 @@
 #include "engine/input/VInputMap.h"
 #include "engine/input/VMousePC.h"
 #include "engine/input/VisKey_cl.h"
+#include "engine/render/VisContextDataObject_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRendererNodeDataObject_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/scene/VisSceneManager_cl.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEnemyTriggerSerializationBinder.h"
@@ -22,6 +29,7 @@
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "replication-plugin/VRakNetManager.h"
 #include "vehicles/HavokManager.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -78,15 +86,75 @@ float VantelApp::snapFrameTime(float frameTimes[5], float t) {
   return t;
 }
 
+void VantelApp::renderContextsInRange(VisRenderContextContainer_cl* container, float minPriority,
+                                      float maxPriority) {
+  if (!container)
+    return;
+  for (int i = 0; i < container->GetLength(); ++i) {
+    VisRenderContext_cl* context = container->GetAt(i);
+    if (!context)
+      continue;
+    const float p = context->GetRenderPriority();
+    if (!(minPriority <= p && p < maxPriority))
+      continue;
+    if (!context->GetRenderingEnabled()) {
+      context->SetRecentlyRendered(false);
+      continue;
+    }
+    VisContextDataObject_cl data(&Vision::Callbacks.OnRenderContextSwitching,
+                                 Vision::Renderer.GetCurrentRendererNode(), context, false);
+    Vision::Callbacks.OnRenderContextSwitching.TriggerCallbacks(&data);
+    if (data.m_bSkipRendering)
+      continue;
+    context->SetRecentlyRendered(true);
+    context->Activate();
+    VisRenderContext_cl::GlobalTick();
+    OnRenderScene();
+  }
+  container->notifyRenderingFinished();
+}
+
+void VantelApp::renderFrame() {
+  VisRenderer_cl& renderer = Vision::Renderer;
+  renderer.BeginRendering();
+  auto nodeChanged = [](VisRendererNode_cl* node) {
+    VisRendererNodeDataObject_cl data(&Vision::Callbacks.OnRendererNodeChanged, node);
+    Vision::Callbacks.OnRendererNodeChanged.TriggerCallbacks(&data);
+  };
+  renderer.SetCurrentRendererNode(nullptr);
+  nodeChanged(nullptr);
+  VisRenderContextContainer_cl* main = renderer.GetMainRenderContextContainer();
+  main->PerformVisibilityTests();
+  renderContextsInRange(main, -FLT_MAX, 1000000.0f);
+  for (int i = 0; i < VisRenderer_cl::MAX_RENDERER_NODES; ++i) {
+    VisRendererNode_cl* node = renderer.GetRendererNode(i);
+    if (!node || !node->GetRenderingEnabled())
+      continue;
+    renderer.SetCurrentRendererNode(node);
+    nodeChanged(node);
+    node->GetContextContainer()->PerformVisibilityTests();
+    renderContextsInRange(node->GetContextContainer(), -FLT_MAX, FLT_MAX);
+  }
+  renderer.SetCurrentRendererNode(nullptr);
+  renderContextsInRange(main, 1000000.0f, FLT_MAX);
+  renderer.EndRendering();
+}
+
 bool VantelApp::Run() {
   IVTimer* timer = Vision::GetTimer();
+
+  if (m_debugInputMap->GetTriggerState(2) > 0.0f)
+    Vision::Renderer.SaveScreenShot();
 
   OnUpdateScene();
 
   VantelHelper::LeftMouseDownLastFrame = Vision::Mouse.IsLeftButtonPressed();
   VantelHelper::RightMouseDownLastFrame = Vision::Mouse.IsRightButtonPressed();
 
+  renderFrame();
   OnFinishScene();
+  if (GetUpdateScreen())
+    Vision::Video.Present();
 
   Vantel::LastFrameTime = timer->GetTimeDifference();
   timer->Update();
@@ -103,6 +171,7 @@ bool VantelApp::Run() {
 
 void VantelApp::OnUpdateScene() {
   const float dt = Vision::GetTimer()->GetTimeDifference();
+  const float uiDt = Vision::GetUITimer()->GetTimeDifference();
   const bool running = isGameRunning();
   const bool simulating = isSimulating();
   IVisPhysicsModule_cl* physics = GetPhysicsModule();
@@ -116,6 +185,8 @@ void VantelApp::OnUpdateScene() {
   }
   Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneBegin);
 
+  // Background loading follows the menu timer, also while the game is paused.
+  Vision::GetSceneManager().Tick(uiDt);
   game.ProcessMessageQueue();
   if (simulating)
     game.RunPreThink(dt);
@@ -138,6 +209,8 @@ void VantelApp::OnUpdateScene() {
 
   if (physics)
     physics->WaitForSimulationToComplete();
+  // The game's packet listeners run inside this call.
+  VRakNetManager::GlobalManager().ProcessPackages();
 
   if (simulating && async && physics)
     physics->RunPhysics(dt);
@@ -162,6 +235,7 @@ void VantelApp::OnLoadSceneStatus(int status, float percentage, const char* mess
       static_cast<double>(VClock::GetHighResTicks()) / static_cast<double>(VClock::GetHighResResolution());
   switch (status) {
   case 256:
+    Vision::Video.SuspendRendering();
     m_renderingSuspended = true;
     Vantel::fireWithoutData(Vantel::VantelLevelLoadingStarted);
     redrawLoadingScreen(now);
@@ -176,6 +250,9 @@ void VantelApp::OnLoadSceneStatus(int status, float percentage, const char* mess
     break;
   case 1024:
     m_renderingSuspended = false;
+    Vision::Video.ResumeRendering();
+    if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+      main->Activate();
     break;
   default:
     redrawLoadingScreen(now);
@@ -188,10 +265,19 @@ void VantelApp::OnLoadProgress(int status, float percentage, const char* message
 }
 
 void VantelApp::redrawLoadingScreen(double now) {
+  // No sound event system runs yet, so there is nothing to keep alive here.
   m_lastLoadingRedraw = now;
+  Vision::Video.ResumeRendering();
+  if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+    main->Activate();
+  Vision::Renderer.RenderScreenMasks();
+  Vision::Video.Present();
+  if (m_renderingSuspended)
+    Vision::Video.SuspendRendering();
 }
 
 void VantelApp::OnInitEngine() {
+  HavokManager::setupCollisionGroups();
   VisionApp_cl::OnInitEngine();
 
   VantelFontManager::sGlobalManager = new VantelFontManager();

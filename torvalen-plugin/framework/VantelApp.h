@@ -3,9 +3,11 @@
 
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "framework/VantelResourceManager.h"
 #include "framework/VantelTorvalenDB.h"
 
 class VInputMap;
+class VisRenderContextContainer_cl;
 
 // True outside the engine's editor, or when the editor plays the game
 // (mode 3). Everything that acts only while the game runs tests this.
@@ -31,7 +33,12 @@ public:
   void OnDeInitEngine() override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
+  // Renders the contexts of a container whose priority p is
+  // minPriority <= p < maxPriority, in index order.
+  void renderContextsInRange(VisRenderContextContainer_cl* container, float minPriority, float maxPriority);
+
   VantelTorvalenDB& getDatabase() { return m_database; }
+  VantelResourceManager& getResourceManager() { return m_resourceManager; }
   // Three triggers with two alternatives; trigger 2 (F10, single hit) takes
   // a screenshot.
   VInputMap& getDebugInputMap() { return *m_debugInputMap; }
@@ -50,8 +57,10 @@ public:
 
 private:
   void redrawLoadingScreen(double now);
+  void renderFrame();
 
   VantelTorvalenDB m_database;
+  VantelResourceManager m_resourceManager;
   std::unique_ptr<VInputMap> m_debugInputMap;
   float m_fixedStepAccumulator = 0.0f;
   float m_frameTimes[5] = {kFixedStep, kFixedStep, kFixedStep, kFixedStep, kFixedStep};

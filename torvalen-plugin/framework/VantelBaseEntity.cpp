@@ -3,13 +3,19 @@
 #include <algorithm>
 
 #include "engine/Vision.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/io/VArchive.h"
+#include "engine/scene/VResourceSnapshot.h"
 #include "engine/script/IVScriptManager.h"
+#include "engine/script/VScriptComponent.h"
+#include "engine/script/VScriptResource.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseComponent.h"
 #include "framework/VantelEntityDestroyCallbackData.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelHelper.h"
+#include "framework/VantelResourceManager.h"
 #include "framework/VantelServices.h"
 #include "players/VantelLevelInfoManager.h"
 
@@ -64,6 +70,42 @@ void VantelBaseEntity::Serialize(VArchive& ar) {
     mVantelConnectToParent = connect;
   }
   VisBaseEntity_cl::Serialize(ar);
+}
+
+void VantelBaseEntity::GetDependencies(VResourceSnapshot& snapshot) {
+  VResourceSnapshot* exportSnapshot = VantelResourceManager::sGlobalManager
+                                          ? &VantelResourceManager::sGlobalManager->getExportSnapshot()
+                                          : nullptr;
+  VisBaseEntity_cl::GetDependencies(snapshot);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    VisBaseEntity_cl::GetDependencies(*exportSnapshot);
+  if (!m_exportScan)
+    return;
+  VScriptComponent* script = VScriptComponent::GetScriptComponent(this);
+  if (!script || !script->GetScriptInstance() || !script->GetScriptInstance()->GetResource())
+    return;
+  auto addToBoth = [&](const char* file) {
+    snapshot.AddFileDependency(nullptr, file, 2048);
+    if (exportSnapshot && exportSnapshot != &snapshot)
+      exportSnapshot->AddFileDependency(nullptr, file, 2048);
+  };
+  const char* scriptFile = script->GetScriptFile();
+  if (!scriptFile || !*scriptFile)
+    return;
+  addToBoth(scriptFile);
+  for (const VString& prefab : VantelHelper::getQuotedStringsFromFile(scriptFile, ".vprefab")) {
+    if (Vision::File.Exists(prefab))
+      VantelHelper::addPrefabDependenciesToResources(prefab, snapshot);
+  }
+  // Textures and particle descriptions depend on their own files.
+  for (const char* suffix : {".dds", ".xml"}) {
+    for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, suffix)) {
+      if (Vision::File.Exists(file))
+        addToBoth(file);
+    }
+  }
+  for (const VString& lua : VantelHelper::getQuotedStringsFromFile(scriptFile, ".lua"))
+    addToBoth(lua);
 }
 
 void VantelBaseEntity::InitFunction() {

@@ -37,6 +37,9 @@ public:
   void Serialize(VArchive& ar) override;
   bool WantsDeserializationCallback() override { return true; }
   void OnDeserializationCallback() override { start(); }
+  // Besides the engine entity's own: during a scene export, the script file
+  // and the prefabs, textures, particle files and scripts it names.
+  void GetDependencies(VResourceSnapshot& snapshot) override;
   void InitFunction() override;
   void DeInitFunction() override;
   void OnAttachedToParent(VisObject3D_cl* parent) override;

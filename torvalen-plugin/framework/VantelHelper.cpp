@@ -10,6 +10,10 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/io/IVFileInStream.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/scene/VResourceSnapshot.h"
+#include "framework/VantelResourceManager.h"
 #include "vehicles/VantelInputManager.h"
 
 namespace VantelHelper {
@@ -32,6 +36,20 @@ hkvVec3 normalisedOrZero(const hkvVec3& v) {
   return hkvVec3(static_cast<float>(v.x / len), static_cast<float>(v.y / len), static_cast<float>(v.z / len));
 }
 } // namespace
+
+void setFOV(float degrees) {
+  if (Vision::Renderer.GetRendererNode(0)) {
+    for (int i = 0; i < VisRenderer_cl::MAX_RENDERER_NODES; ++i) {
+      if (VisRendererNode_cl* node = Vision::Renderer.GetRendererNode(i))
+        node->SetFOV(degrees, 0.0f);
+    }
+    return;
+  }
+  if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())
+    main->SetFOV(degrees, 0.0f);
+  if (VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext())
+    current->SetFOV(degrees, 0.0f);
+}
 
 float getVerticalFOV(float horizontalDegrees, float aspect) {
   return std::atan(std::tan(horizontalDegrees * kDegToRad * 0.5f) / aspect) * kTwoRadToDeg;
@@ -135,6 +153,27 @@ bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
   if (!(minX < x && x < maxX && minY < y && y < maxY))
     return false;
   return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+}
+
+void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot& snapshot) {
+  if (!prefabFile || !Vision::File.Exists(prefabFile))
+    return;
+  VResourceSnapshot* exportSnapshot = VantelResourceManager::sGlobalManager
+                                          ? &VantelResourceManager::sGlobalManager->getExportSnapshot()
+                                          : nullptr;
+  snapshot.AddFileDependency(nullptr, prefabFile, 2048);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    exportSnapshot->AddFileDependency(nullptr, prefabFile, 2048);
+  VString vres(prefabFile);
+  if (vres.EndsWithNoCase(".vprefab"))
+    vres = vres.Left(vres.GetLength() - 8);
+  vres += ".vres";
+  VResourceSnapshot prefabSnapshot;
+  if (!Vision::File.Exists(vres) || !prefabSnapshot.LoadFromFile(vres))
+    return;
+  snapshot.MergeEntries(prefabSnapshot);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    exportSnapshot->MergeEntries(prefabSnapshot);
 }
 
 std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix) {

@@ -9,6 +9,7 @@
 #include "engine/math/hkvVec3.h"
 
 class IVFileInStream;
+class VResourceSnapshot;
 
 // Small helpers shared by the game plug-in, the main program and the script
 // bindings.
@@ -30,6 +31,11 @@ inline float sfrand() {
   sfrandGlobalSeed = static_cast<int>(seed);
   return std::bit_cast<float>((seed >> 9) | 0x40000000u) - 3.0f;
 }
+
+// Sets the field of view (degrees; the vertical one follows from the
+// aspect): on every renderer node when the first node slot holds one,
+// otherwise on the main render context and the current one.
+void setFOV(float degrees);
 
 // Field of view conversions, degrees.
 float getVerticalFOV(float horizontalDegrees, float aspect);
@@ -64,6 +70,11 @@ bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX);
 // The double-quoted names ending in `suffix` in a file of the engine's file
 // system (see scanQuotedStrings); empty when the file cannot be opened.
 std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix);
+
+// A prefab that exists goes into `snapshot` and into the resource manager's
+// export snapshot as a file dependency, together with the entries of its
+// ".vres" snapshot that each of them does not have yet.
+void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot& snapshot);
 
 // Double-quoted names ending in `suffix` in a text stream, in order of
 // appearance, suffix included. An occurrence of the suffix without a double

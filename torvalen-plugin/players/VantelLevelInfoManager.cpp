@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/Vision.h"
+#include "engine/scene/VCustomSceneChunkDataObject.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
@@ -343,9 +344,118 @@ void VantelLevelInfoManager::loadFromDatabase(VantelTorvalenDB& db) {
   loadCutscenes(db);
 }
 
+namespace {
+// The 42 level values in chunk order.
+struct LevelValues {
+  std::int32_t ints[12];
+  float floats[30];
+};
+
+void gather(const VantelLevelInfoManager& m, LevelValues& v) {
+  std::int32_t* i = v.ints;
+  *i++ = m.enemyCount;
+  for (std::int32_t r : m.reservedInts)
+    *i++ = r;
+  *i++ = m.coinCount;
+  *i++ = m.coinValue;
+  for (std::int32_t s : m.scoreBudget)
+    *i++ = s;
+  for (std::int32_t g : m.goldBudget)
+    *i++ = g;
+  float* f = v.floats;
+  for (const float* group :
+       {m.torvalenBudget, m.checkpointTorvalenShare, m.checkpointGoldShare, m.healthBudget}) {
+    for (int d = 0; d < 3; ++d)
+      *f++ = group[d];
+  }
+  for (const float* group : {m.timeStarLimits, m.enemyStarShares, m.coinStarShares, m.scoreStarLimits}) {
+    for (int s = 0; s < 4; ++s)
+      *f++ = group[s];
+  }
+  *f++ = m.reservedFloats[0];
+  *f++ = m.reservedFloats[1];
+}
+
+void scatter(const LevelValues& v, VantelLevelInfoManager& m) {
+  const std::int32_t* i = v.ints;
+  m.enemyCount = *i++;
+  for (std::int32_t& r : m.reservedInts)
+    r = *i++;
+  m.coinCount = *i++;
+  m.coinValue = *i++;
+  for (std::int32_t& s : m.scoreBudget)
+    s = *i++;
+  for (std::int32_t& g : m.goldBudget)
+    g = *i++;
+  const float* f = v.floats;
+  for (float* group : {m.torvalenBudget, m.checkpointTorvalenShare, m.checkpointGoldShare, m.healthBudget}) {
+    for (int d = 0; d < 3; ++d)
+      group[d] = *f++;
+  }
+  for (float* group : {m.timeStarLimits, m.enemyStarShares, m.coinStarShares, m.scoreStarLimits}) {
+    for (int s = 0; s < 4; ++s)
+      group[s] = *f++;
+  }
+  m.reservedFloats[0] = *f++;
+  m.reservedFloats[1] = *f++;
+}
+} // namespace
+
+bool VantelLevelInfoManager::readInfoChunk(VChunkFile& file) {
+  // Read everything first: a damaged chunk must not leave half-set values.
+  LevelValues values;
+  VString dustTrail;
+  std::uint8_t version = 0;
+  bool ok = file.ReadChar(version);
+  for (std::int32_t& v : values.ints)
+    ok = ok && file.ReadInt(v);
+  for (float& v : values.floats)
+    ok = ok && file.ReadFloat(v);
+  ok = ok && file.ReadString(dustTrail);
+  if (!ok || file.HasError()) {
+    Vision::Error.Warning(
+        "VantelLevelInfoManager: the level information (chunk 'INFO') of '%s' is damaged and is "
+        "ignored",
+        file.getName());
+    return false;
+  }
+  scatter(values, *this);
+  dustTrailEffect = dustTrail;
+  // On the third difficulty the checkpoints give no torvalen and no gold.
+  checkpointTorvalenShare[2] = 0.0f;
+  checkpointGoldShare[2] = 0.0f;
+  Vantel::fireWithoutData(Vantel::VantelOnLevelInfoLoaded);
+  infoLoaded = true;
+  return true;
+}
+
+void VantelLevelInfoManager::writeInfoChunk(VChunkFile& file) const {
+  LevelValues values;
+  gather(*this, values);
+  file.StartChunk(INFO_CHUNK_ID);
+  file.WriteChar(0);
+  for (std::int32_t v : values.ints)
+    file.WriteInt(v);
+  for (float v : values.floats)
+    file.WriteFloat(v);
+  file.WriteString(dustTrailEffect.AsChar());
+  file.EndChunk();
+}
+
 void VantelLevelInfoManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
+  if (data->m_pSender == &Vision::Callbacks.OnCustomChunkSerialization) {
+    auto* chunk = static_cast<VCustomSceneChunkDataObject*>(data);
+    if (chunk->IsLoading() && chunk->m_iChunkID == INFO_CHUNK_ID) {
+      chunk->m_bProcessed = true;
+      readInfoChunk(chunk->m_File);
+    } else if (chunk->IsSaving()) {
+      writeInfoChunk(chunk->m_File);
+      chunk->m_bProcessed = true;
+    }
+    return;
+  }
   if (data->m_pSender == &Vantel::VantelOnInitDatabase) {
     if (VantelTorvalenDB* db = static_cast<VantelDatabaseCallbackDataObject*>(data)->mDatabase)
       loadFromDatabase(*db);

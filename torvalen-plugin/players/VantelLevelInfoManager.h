@@ -9,6 +9,7 @@
 #include "players/VantelLevelDescription.h"
 #include "players/VantelLoadingScreenDescription.h"
 
+class VChunkFile;
 class VantelTorvalenDB;
 class VisBaseEntity_cl;
 class VantelLUALevelCallbacks;
@@ -65,6 +66,15 @@ public:
 
   // Reads the tables. Called on Vantel::VantelOnInitDatabase.
   void loadFromDatabase(VantelTorvalenDB& db);
+
+  // The scene's 'INFO' chunk: version byte 0, the 12 ints, the 30 floats,
+  // then dustTrailEffect. Reading sets the level values (difficulty 2 gets
+  // no checkpoint shares), fires Vantel::VantelOnLevelInfoLoaded and sets
+  // infoLoaded; a damaged chunk changes nothing and is reported. The open
+  // chunk of `file` is read; writing starts and ends the chunk.
+  static constexpr unsigned int INFO_CHUNK_ID = 0x494E464F;
+  bool readInfoChunk(VChunkFile& file);
+  void writeInfoChunk(VChunkFile& file) const;
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 

@@ -21,6 +21,10 @@ public:
 
   // Called by the application's engine de-init hook.
   void deInit();
+  // Switches collision off between the game's collision layers that must not
+  // meet (the collision matrix). Called by the application's engine-init hook
+  // and after every level load; nothing without a physics module.
+  static void setupCollisionGroups();
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 

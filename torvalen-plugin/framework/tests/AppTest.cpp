@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,12 @@
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/render/VisContextDataObject_cl.h"
+#include "engine/render/VisRenderContextContainer_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 #include "framework/VantelApp.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
@@ -198,6 +203,8 @@ TEST_F(AppTest, EditorModes) {
 }
 
 TEST_F(AppTest, LoadingStatusRedrawsAtMostEveryTenthSecond) {
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  ASSERT_TRUE(Vision::Video.init(VisAppConfig_cl()));
   VManualClock clock;
   clock.time = 10.0;
   clock.install();
@@ -217,12 +224,69 @@ TEST_F(AppTest, LoadingStatusRedrawsAtMostEveryTenthSecond) {
   double lastRedraw = app->getLastLoadingRedrawTime();
   for (const Step& s : steps) {
     clock.time = s.at;
+    const int presented = Vision::Video.getPresentCount();
     app->OnLoadSceneStatus(s.status, 0.5f, "");
     const bool redrew = app->getLastLoadingRedrawTime() != lastRedraw;
     lastRedraw = app->getLastLoadingRedrawTime();
     EXPECT_EQ(redrew, s.redraws) << s.status << " at " << s.at;
+    // A redraw shows a frame although rendering stays suspended around it.
+    EXPECT_EQ(Vision::Video.getPresentCount() - presented, s.redraws ? 1 : 0) << s.status << " at " << s.at;
     EXPECT_EQ(app->isRenderingSuspended(), s.suspended) << s.status << " at " << s.at;
+    EXPECT_EQ(Vision::Video.IsRenderingSuspended(), s.suspended) << s.status << " at " << s.at;
   }
   EXPECT_EQ(frames.count("loading"), 1);
   VManualClock::uninstall();
+  Vision::Video.deInit();
+}
+
+TEST_F(AppTest, RenderContextsInAPriorityBand) {
+  struct Switching : IVisCallbackHandler_cl {
+    std::vector<float> seen;
+    VisRenderContext_cl* skip = nullptr;
+    Switching() { Vision::Callbacks.OnRenderContextSwitching.RegisterCallback(this); }
+    ~Switching() override { Vision::Callbacks.OnRenderContextSwitching.DeregisterCallback(this); }
+    void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+      auto* d = static_cast<VisContextDataObject_cl*>(data);
+      seen.push_back(d->m_pContext->GetRenderPriority());
+      d->m_bSkipRendering = d->m_pContext == skip;
+    }
+  } switching;
+  struct Collector : IVisVisibilityCollector_cl {
+    int finished = 0;
+    void PerformVisibilityDetermination(VisRenderContext_cl*) override {}
+    void PostRender() override { ++finished; }
+  };
+
+  struct Case {
+    float priority;
+    bool enabled;
+    bool skipped;
+    bool rendered; // recently rendered afterwards
+  };
+  const Case cases[] = {
+      {-5.0f, true, false, true},     {0.0f, true, true, true}, // skipped by a handler: left as it was
+      {999999.0f, true, false, true}, {1000000.0f, true, false, false}, // outside the band: untouched
+      {10.0f, false, false, false},                                     // disabled: marked not rendered
+  };
+  VisRenderContextContainer_cl container;
+  std::vector<VSmartPtr<VisRenderContext_cl>> contexts;
+  VSmartPtr<Collector> collector = new Collector();
+  for (const Case& c : cases) {
+    VSmartPtr<VisRenderContext_cl> context = new VisRenderContext_cl();
+    context->SetRenderPriority(c.priority);
+    context->SetRenderingEnabled(c.enabled);
+    context->SetRecentlyRendered(true);
+    context->SetVisibilityCollector(collector);
+    if (c.skipped)
+      switching.skip = context;
+    container.AddContext(context);
+    contexts.push_back(context);
+  }
+  contexts[3]->SetRecentlyRendered(false);
+  app->renderContextsInRange(&container, -FLT_MAX, 1000000.0f);
+  EXPECT_EQ(switching.seen, (std::vector<float>{-5.0f, 0.0f, 999999.0f}));
+  for (std::size_t i = 0; i < contexts.size(); ++i)
+    EXPECT_EQ(contexts[i]->WasRecentlyRendered(), cases[i].rendered) << i;
+  // Every collector hears that rendering ended, whatever its priority.
+  EXPECT_EQ(collector->finished, 5);
 }

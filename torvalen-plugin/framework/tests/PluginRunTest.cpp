@@ -13,7 +13,10 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/core/VTypeManager.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputService.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 #include "framework/DebugManager.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelApp.h"
@@ -109,8 +112,11 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   clock.install();
   GameData data;
 
-  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"))
-      << VisPluginManager_cl::getLastError();
+  // The main program's order: the game, the physics binding, the engine's
+  // standard plug-in, the replication plug-in.
+  for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"})
+    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin(name))
+        << name << ": " << VisPluginManager_cl::getLastError();
   EXPECT_EQ(GetEnginePlugin(), GetEnginePlugin_TorvalenEnginePlugin());
   EXPECT_STREQ(GetEnginePlugin()->getPluginName(), "TorvalenEnginePlugin");
   EXPECT_EQ(GetEnginePlugin()->getInterfaceVersion(), 1);
@@ -144,9 +150,13 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
   ASSERT_NE(dynamic_cast<VantelApp*>(app.GetPtr()), nullptr);
 
+  // Headless: null video with the recording renderer, virtual input.
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  VInputService::selectBackend(VInputService::Backend::Virtual);
   EventRecorder recorder;
   ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"InitDB", "InitEngine"}));
+  EXPECT_NE(app->GetPhysicsModule(), nullptr); // the synchronous physics path runs
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
@@ -174,6 +184,7 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
       ASSERT_EQ(frameLog[i], "F") << frame;
     fixedSteps += static_cast<int>(frameLog.size() - 5);
   }
+  EXPECT_EQ(Vision::Renderer.getPresentedFrameCount(), 600);
   // 600 frames of 1/60 s, the first one with no time yet: the fixed step
   // catches up to within one step.
   EXPECT_GE(fixedSteps, 597);
@@ -233,4 +244,31 @@ TEST(PluginRun, MissingDatabaseIsFatal) {
   EXPECT_EQ(capture.fatals[0], "Konnte die Datenbank nicht öffnen! Datei: bin/torvalen");
   Vision::Shutdown();
   EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
+}
+
+TEST(PluginRun, DeInitSkipsManagersThatAreGone) {
+  MessageCapture capture;
+  IVisPlugin_cl* plugin = GetEnginePlugin();
+  EXPECT_EQ(plugin, GetEnginePlugin()); // the same object every time
+  plugin->initPlugin();
+  ASSERT_NE(HavokManager::sGlobalManager, nullptr);
+  delete HavokManager::sGlobalManager;
+  HavokManager::sGlobalManager = nullptr;
+  delete VantelCollectableManager::sGlobalManager;
+  VantelCollectableManager::sGlobalManager = nullptr;
+  plugin->deInitPlugin();
+  EXPECT_EQ(VantelStateMachine::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelPlayerManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelHazardManager::sGlobalManager, nullptr);
+  EXPECT_EQ(VantelBulletPool, nullptr);
+  EXPECT_EQ(Vision::GetApplication(), nullptr);
+  // Managers deleted by the engine de-init hook are not the plug-in's to delete.
+  EXPECT_NE(VantelScreenManager::sGlobalManager, nullptr);
+  EXPECT_NE(VantelNetworkManager::sGlobalManager, nullptr);
+  delete VantelScreenManager::sGlobalManager;
+  VantelScreenManager::sGlobalManager = nullptr;
+  delete VantelNetworkManager::sGlobalManager;
+  VantelNetworkManager::sGlobalManager = nullptr;
+  delete VantelInGameGUI::sGlobalManager;
+  VantelInGameGUI::sGlobalManager = nullptr;
 }

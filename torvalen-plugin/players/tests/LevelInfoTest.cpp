@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/scene/VChunkFile.h"
+#include "engine/scene/VCustomSceneChunkDataObject.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
@@ -317,4 +320,125 @@ TEST_F(LevelInfoTest, EnemyQueries) {
   manager.killEnemiesBelowHeight(0.0f);
   EXPECT_EQ(log, (std::vector<std::string>{"low:5/2"}));
   Vision::DeInitWorld();
+}
+
+namespace {
+// A scene-like chunk file holding one chunk with the given payload.
+std::vector<unsigned char> chunkFileWith(VChunkFile::ChunkId id, const std::vector<unsigned char>& payload) {
+  VChunkFile file;
+  file.beginSaving(VChunkFile::MakeChunkID("SCNE"), "test.vscene");
+  file.StartChunk(id);
+  file.Write(payload.data(), payload.size());
+  file.EndChunk();
+  return file.getBytes();
+}
+
+struct InfoLoadedCounter : IVisCallbackHandler_cl {
+  int count = 0;
+  InfoLoadedCounter() { Vantel::VantelOnLevelInfoLoaded.RegisterCallback(this); }
+  ~InfoLoadedCounter() override { Vantel::VantelOnLevelInfoLoaded.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { ++count; }
+};
+} // namespace
+
+TEST_F(LevelInfoTest, InfoChunkRoundTrip) {
+  manager.enemyCount = 17;
+  manager.reservedInts[2] = -4;
+  manager.coinCount = 30;
+  manager.coinValue = 450;
+  manager.goldBudget[1] = 1000;
+  manager.torvalenBudget[0] = 12.5f;
+  manager.checkpointGoldShare[2] = 0.3f;
+  manager.checkpointTorvalenShare[2] = 0.2f;
+  manager.scoreStarLimits[3] = 9000.0f;
+  manager.reservedFloats[1] = 7.0f;
+  manager.dustTrailEffect = "particles/dust_trail.xml";
+
+  // Export: the custom-chunk callback writes the chunk.
+  VChunkFile out;
+  out.beginSaving(VChunkFile::MakeChunkID("SCNE"), "level.vscene");
+  VCustomSceneChunkDataObject saving(&Vision::Callbacks.OnCustomChunkSerialization, out, 0);
+  Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&saving);
+  EXPECT_TRUE(saving.m_bProcessed);
+
+  VChunkFile in;
+  ASSERT_TRUE(in.openForReading(out.getBytes(), "level.vscene"));
+  VChunkFile::ChunkId id = 0;
+  ASSERT_TRUE(in.OpenNextChunk(id));
+  EXPECT_EQ(id, VChunkFile::MakeChunkID("INFO"));
+  ASSERT_EQ(in.GetChunkSize(), 169u + 4u + manager.dustTrailEffect.str().size());
+  EXPECT_EQ(in.GetChunkData()[0], 0); // version
+  std::int32_t enemies = 0;
+  std::memcpy(&enemies, in.GetChunkData() + 1, 4);
+  EXPECT_EQ(enemies, 17);
+  float lastReserved = 0;
+  std::memcpy(&lastReserved, in.GetChunkData() + 165, 4);
+  EXPECT_EQ(lastReserved, 7.0f);
+
+  // Loading: the scene's values replace the defaults.
+  IVisCallbackDataObject_cl beforeLoad(&Vision::Callbacks.OnBeforeSceneLoaded);
+  Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&beforeLoad);
+  manager.dustTrailEffect = "";
+  EXPECT_EQ(manager.enemyCount, 0);
+  InfoLoadedCounter loaded;
+  VCustomSceneChunkDataObject loading(&Vision::Callbacks.OnCustomChunkSerialization, in, id);
+  Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&loading);
+  EXPECT_TRUE(loading.m_bProcessed);
+  EXPECT_EQ(loaded.count, 1);
+  EXPECT_TRUE(manager.infoLoaded);
+  EXPECT_EQ(manager.enemyCount, 17);
+  EXPECT_EQ(manager.reservedInts[2], -4);
+  EXPECT_EQ(manager.coinCount, 30);
+  EXPECT_EQ(manager.coinValue, 450);
+  EXPECT_EQ(manager.goldBudget[1], 1000);
+  EXPECT_EQ(manager.torvalenBudget[0], 12.5f);
+  EXPECT_EQ(manager.scoreStarLimits[3], 9000.0f);
+  EXPECT_EQ(manager.reservedFloats[1], 7.0f);
+  EXPECT_STREQ(manager.dustTrailEffect.AsChar(), "particles/dust_trail.xml");
+  // Difficulty 2: the enemies share the whole budgets.
+  EXPECT_EQ(manager.checkpointGoldShare[2], 0.0f);
+  EXPECT_EQ(manager.checkpointTorvalenShare[2], 0.0f);
+  EXPECT_EQ(manager.checkpointGoldShare[1], 0.35f);
+
+  // Other chunks are not ours.
+  VChunkFile other;
+  ASSERT_TRUE(other.openForReading(chunkFileWith(VChunkFile::MakeChunkID("SECM"), {1, 2, 3}), "x"));
+  ASSERT_TRUE(other.OpenNextChunk(id));
+  VCustomSceneChunkDataObject foreign(&Vision::Callbacks.OnCustomChunkSerialization, other, id);
+  Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&foreign);
+  EXPECT_FALSE(foreign.m_bProcessed);
+}
+
+TEST_F(LevelInfoTest, DamagedInfoChunksChangeNothing) {
+  // A valid payload with a dust trail name, then cut at every length.
+  VChunkFile out;
+  out.beginSaving(VChunkFile::MakeChunkID("SCNE"), "level.vscene");
+  manager.enemyCount = 9;
+  manager.dustTrailEffect = "dust.xml";
+  manager.writeInfoChunk(out);
+  VChunkFile full;
+  ASSERT_TRUE(full.openForReading(out.getBytes(), "level.vscene"));
+  VChunkFile::ChunkId id = 0;
+  ASSERT_TRUE(full.OpenNextChunk(id));
+  const std::vector<unsigned char> payload(full.GetChunkData(), full.GetChunkData() + full.GetChunkSize());
+
+  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{48}, std::size_t{168}, std::size_t{171},
+                          payload.size() - 1}) {
+    SCOPED_TRACE(cut);
+    manager.resetLevelInfo();
+    manager.dustTrailEffect = "keep";
+    capture.clear();
+    VChunkFile in;
+    ASSERT_TRUE(in.openForReading(
+        chunkFileWith(id,
+                      std::vector<unsigned char>(payload.begin(), payload.begin() + static_cast<long>(cut))),
+        "cut.vscene"));
+    ASSERT_TRUE(in.OpenNextChunk(id));
+    EXPECT_FALSE(manager.readInfoChunk(in));
+    EXPECT_FALSE(manager.infoLoaded);
+    EXPECT_EQ(manager.enemyCount, 0);
+    EXPECT_EQ(manager.checkpointGoldShare[2], 0.25f);
+    EXPECT_STREQ(manager.dustTrailEffect.AsChar(), "keep");
+    EXPECT_TRUE(MessageCapture::contains(capture.warnings, "chunk 'INFO'"));
+  }
 }

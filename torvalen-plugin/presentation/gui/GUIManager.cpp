@@ -6,6 +6,7 @@
 GUIManager* GUIManager::sGlobalManager = nullptr;
 
 GUIManager::GUIManager() {
+  Vision::Callbacks.OnRenderHook.RegisterCallback(this);
   Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(this);
   Vantel::VantelResolutionChanged.RegisterCallback(this);
   Vantel::VantelLevelLoadingStarted.RegisterCallback(this);
@@ -13,6 +14,7 @@ GUIManager::GUIManager() {
 }
 
 GUIManager::~GUIManager() {
+  Vision::Callbacks.OnRenderHook.DeregisterCallback(this);
   Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(this);
   Vantel::VantelResolutionChanged.DeregisterCallback(this);
   Vantel::VantelLevelLoadingStarted.DeregisterCallback(this);
