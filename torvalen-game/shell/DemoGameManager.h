@@ -1,0 +1,73 @@
+#pragma once
+#include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/input/VInputMap.h"
+#include "framework/VantelStateHolder.h"
+#include "shell/StartDecision.h"
+
+// The main program's root object while the frame loop runs: it owns the
+// front end, applies the language, decides how the game starts, handles the
+// quit and full-screen key chords and moves the game on when a level is
+// complete. Reached through gGameManager.
+//
+// The front-end screens and the level manager are members of this class,
+// constructed in this order before everything else and destroyed in the
+// reverse order: MainMenu, InGameMenu, MultiplayerMenu, DeadMenu,
+// VantelMenuCameraSystem, VantelLoadingScreen, ShopKeeperLevelMenu,
+// VantelLevelCompleteScreen, EndSlideshow, TorvalenDifficultySelectionMenu,
+// TorvalenWorldMapScreen, TorvalenSlotselectionMenu, TorvalenGameModeMenu,
+// Credits, HelpScreen, Options, NetworkFeedbackScreen, TorvalenHighscore,
+// TorvalenQuitConfirmationMessage, VantelLevelManager. Each joins as it is
+// built; the key map follows them.
+class DemoGameManager : public VantelStateHolder, public IVisCallbackHandler_cl {
+public:
+  // Key map triggers.
+  enum Trigger {
+    TriggerAlt = 0,   // either Alt key: chord modifier, also a skip key
+    TriggerF4 = 1,    // with Alt: quit
+    TriggerEnter = 2, // with Alt: toggle full screen
+    TriggerCount = 6,
+  };
+  static constexpr int AlternativeCount = 4;
+  static constexpr float KeyThreshold = 0.2f;
+
+  // Local states.
+  enum LocalState {
+    LocalNone = 0,
+    LocalIntro = 1,
+    LocalMainMenu = 2,
+    LocalShopKeeperLevel = 3,
+    LocalInGame = 4,
+    LocalCutscene = 5,
+    LocalPlayerDead = 7,
+    LocalNetworkLobbyLAN = 9,
+    LocalNetworkLobbyInternet = 10,
+  };
+
+  DemoGameManager();
+  ~DemoGameManager() override;
+  DemoGameManager(const DemoGameManager&) = delete;
+  DemoGameManager& operator=(const DemoGameManager&) = delete;
+
+  void setLocalState(int localState) override;
+  int getLocalState() const { return m_localState; }
+
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  int GetCallbackSortingKey(VisCallback_cl* callback) override;
+
+  // The start the constructor made.
+  StartDecision::Choice getStartChoice() const { return m_startChoice; }
+
+private:
+  void applyStartDecision();
+  void mapKeys();
+  void onFrame();
+  void onLevelComplete(IVisCallbackDataObject_cl* data);
+  void onWindowDeactivated();
+  void toggleFullScreen();
+
+  VInputMap m_keyMap{TriggerCount, AlternativeCount};
+  int m_localState = LocalNone;
+  StartDecision::Choice m_startChoice = StartDecision::Choice::Intro;
+  // The full-screen chord acts once per press, not on every frame it is held.
+  bool m_fullScreenChordDown = false;
+};

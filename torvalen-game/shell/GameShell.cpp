@@ -1,0 +1,263 @@
+#include "shell/GameShell.h"
+
+#include <unistd.h>
+
+#include "engine/Vision.h"
+#include "engine/actions/VActionManager.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputService.h"
+#include "engine/input/VMousePC.h"
+#include "engine/render/VRenderSettings.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/time/VClock.h"
+#include "engine/video/VVideo.h"
+#include "engine/video/VisVideo_cl.h"
+#include "engine/video/VisionAppHelpers.h"
+#include "online/SteamApi.h"
+#include "os/MessageBox.h"
+#include "os/UserLanguage.h"
+#include "shell/ExitCode.h"
+#include "shell/GameSettings.h"
+#include "shell/ResolutionRule.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellLog.h"
+#include "shell/UserFolder.h"
+#include "shell/WindowIcon.h"
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+#include "framework/VantelUserSettingsManager.h"
+#include "shell/DemoGameManager.h"
+#endif
+
+#if TORVALEN_HAVE_REPLICATION_PLUGIN
+#include "replication-plugin/VRakNetManager.h"
+#endif
+
+namespace {
+
+constexpr double FixedFrameTime = 1.0 / 60.0;
+
+} // namespace
+
+const std::vector<std::string>& GameShell::enginePluginNames() {
+  static const std::vector<std::string> names{"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin",
+                                              "ReplicaBridgePlugin"};
+  return names;
+}
+
+GameShell::GameShell(const ShellOptions& options) : m_options(options) {}
+
+GameShell::~GameShell() {
+  if (m_clock)
+    VManualClock::uninstall();
+}
+
+bool GameShell::loadEnginePlugins(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (!VisPluginManager_cl::LoadEnginePlugin(name.c_str())) {
+      Vision::Error.SystemMessage("%s", VisPluginManager_cl::getLastError().c_str());
+      Vision::Error.FatalError("Could not load %s.dArevuz(D)", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int GameShell::run() {
+  if (m_options.headless) {
+    m_clock = std::make_unique<VManualClock>();
+    m_clock->install();
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  }
+  // An input script plays on the virtual devices, also in a window.
+  if (m_options.headless || !m_options.inputFile.empty())
+    VInputService::selectBackend(VInputService::Backend::Virtual);
+
+  ShellLog::step("command line");
+  gCommandLine = m_options.gameCommandLine.c_str();
+
+  ShellLog::step("online services");
+  if (!SteamAPI_Init()) {
+    os::MessageBox::show("Couldn't init Steam API",
+                         "Couldn't connect to the Steam API. Please launch Torvalen via Steam.",
+                         os::MessageIcon::Warning);
+    return ExitFatal;
+  }
+
+  ShellLog::step("user folder");
+  gUserFolder = UserFolder::locate(m_options.userDir).c_str();
+  gSaveFolderPrefix = "saves/";
+
+  ShellLog::step("settings file");
+  createSettingsFile(std::string(gUserFolder.AsChar()) + "game.cfg");
+  for (const auto& [key, value] : m_options.settings)
+    gSettingsFile->setOverlay(key, value);
+
+  int exitCode = ExitFatal;
+  if (startEngine())
+    exitCode = runFrameLoop();
+  shutdown();
+  return exitCode;
+}
+
+bool GameShell::startEngine() {
+  ShellLog::step("working directory");
+  std::string exeDir = VisPluginManager_cl::getExecutableDirectory();
+  if (::chdir(exeDir.c_str()) != 0)
+    Vision::Error.Warning("Could not make %s the current directory", exeDir.c_str());
+
+  ShellLog::step("data directories");
+  Vision::File.RemoveAllDataDirectories();
+  Vision::File.AddDataDirectory(dataRoot().c_str(), true);
+
+  ShellLog::step("engine plug-ins");
+  if (!loadEnginePlugins(enginePluginNames()))
+    return false;
+
+  ShellLog::step("application configuration");
+  m_config = VisAppConfig_cl();
+
+  // The display's modes, ascending; its largest is the desktop's size.
+  std::vector<VVideoMode> listed;
+  VVideo::EnumAdapterModes(0, 32, listed);
+  std::vector<ResolutionRule::Mode> modes;
+  for (const VVideoMode& mode : listed)
+    modes.emplace_back(mode.m_iWidth, mode.m_iHeight);
+  ShellLog::step("desktop size");
+  ResolutionRule::Mode desktop = modes.empty() ? ResolutionRule::Mode{1280, 720} : modes.back();
+
+  ShellLog::step("language");
+  if (readString("language", "").IsEmpty())
+    writeString("language", os::UserLanguage::isoCode().c_str());
+
+  ShellLog::step("resolution");
+  ResolutionRule::Mode resolution = ResolutionRule::choose(readInt("resolutionX", desktop.first),
+                                                           readInt("resolutionY", desktop.second), modes);
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+  ShellLog::step("user settings");
+  VantelUserSettings& settings = VantelUserSettingsManager::GlobalManager().settings;
+  settings.quality = readInt("highquality", 1);
+  settings.musicVolume = readInt("volumeMusic", 16);
+  settings.sfxVolume = readInt("volumeSFX", 16);
+  settings.gamma = readInt("gamma", 9);
+  settings.resolutionX = resolution.first;
+  settings.resolutionY = resolution.second;
+#endif
+
+  ShellLog::step("engine configuration");
+  fillAppConfig(m_config, resolution.first, resolution.second);
+
+  ShellLog::step("engine console");
+  Vision::GetActionManager()->SetEnabled(readInt("cheatsAllowed", 0) != 0);
+
+  ShellLog::step("engine initialisation");
+  VisionApp_cl* app = Vision::GetApplication();
+  if (!app || !app->InitEngine(m_config)) {
+    os::MessageBox::show(
+        "Error",
+        "Failed to initialize the engine. Please make sure that your drivers are up to date and "
+        "that you have the newest DirectX installed.",
+        os::MessageIcon::Warning);
+    return false;
+  }
+
+  ShellLog::step("output directory");
+  Vision::File.SetOutputDirectory(exeDir.c_str());
+  Vision::File.AddDataDirectory(exeDir.c_str(), true);
+
+  ShellLog::step("mouse sensitivity");
+  Vision::Mouse.SetSensitivity(0.25f);
+
+  ShellLog::step("renderer settings");
+  Vision::Renderer.SetTextureLODBias(-1.0f);
+  Vision::Renderer.SetDefaultTextureFilterMode(VRenderSettings::FILTER_TRILINEAR);
+
+  ShellLog::step("shader check");
+  if (!VisionAppHelpers::TestShaderCompatibility(0, 0)) {
+    os::MessageBox::show(
+        "Error while setting up graphics",
+        "There was a problem while setting up the renderer. This game needs at least a Shader "
+        "Model 3 Graphics card to run.\n\nPlease make sure that your drivers are up to date and "
+        "that you have the latest DirectX installed.",
+        os::MessageIcon::Warning);
+    return false;
+  }
+
+  ShellLog::step("hardware occlusion");
+  Vision::Renderer.SetUseHardwareOcclusion(true);
+  return true;
+}
+
+void GameShell::fillAppConfig(VisAppConfig_cl& config, int width, int height) {
+  config.m_iInitFlags = readInt("hidemouse", 1) != 0 ? 0xCA : 0xD2;
+  config.m_windowTitle = "Torvalen";
+  config.m_iWidth = width;
+  config.m_iHeight = height;
+  config.m_bFullScreen = readInt("fullscreen", 1) == 1;
+  config.m_bWaitVRetrace = readInt("vsync", 1) == 1;
+  config.m_bPerfHudAdapter = readInt("nvperf", 0) == 1;
+  config.m_bSoftwareRendering = readInt("softwarerendering", 0) == 1;
+}
+
+std::string GameShell::dataRoot() const {
+  if (!m_options.dataDir.empty())
+    return m_options.dataDir;
+  return VisPluginManager_cl::getExecutableDirectory() + "../data";
+}
+
+int GameShell::runFrameLoop() {
+  ShellLog::step("window icons");
+  WindowIcon::setWindowIcons();
+
+  ShellLog::step("game manager");
+  VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
+#if TORVALEN_HAVE_GAME_PLUGIN
+  gGameManager = new DemoGameManager();
+#endif
+
+  ShellLog::step("frame loop");
+  int frames = 0;
+  int exitCode = ExitNormal;
+  while (app->Run()) {
+    ++frames;
+    if (m_clock)
+      m_clock->advance(FixedFrameTime);
+    if (m_options.frames > 0 && frames >= m_options.frames)
+      break;
+    if (m_options.headless && m_options.frames == 0 && frames >= ShellOptions::HeadlessFrameLimit) {
+      Vision::Error.Warning("The headless run did not end within %d frames.",
+                            ShellOptions::HeadlessFrameLimit);
+      exitCode = ExitTimedOut;
+      break;
+    }
+  }
+  Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+
+  ShellLog::step("game manager deleted");
+#if TORVALEN_HAVE_GAME_PLUGIN
+  delete gGameManager;
+#endif
+  gGameManager = nullptr;
+  app = nullptr;
+  return exitCode;
+}
+
+void GameShell::shutdown() {
+#if TORVALEN_HAVE_REPLICATION_PLUGIN
+  ShellLog::step("packet listener cleared");
+  VRakNetManager::GlobalManager().m_pPacketListener = nullptr;
+#endif
+  ShellLog::step("engine de-initialisation");
+  if (VisionApp_cl* app = Vision::GetApplication())
+    app->DeInitEngine();
+  ShellLog::step("engine shutdown");
+  Vision::Shutdown();
+  ShellLog::step("settings store deleted");
+  deleteSettingsFile();
+  ShellLog::step("online services shut down");
+  SteamAPI_Shutdown();
+}

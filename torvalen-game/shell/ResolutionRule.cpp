@@ -1,0 +1,20 @@
+#include "shell/ResolutionRule.h"
+
+#include <algorithm>
+
+bool ResolutionRule::isAcceptable(int width, int height) {
+  return (width == 1024 && height == 768) || (width == 1280 && height >= 720) ||
+         (width == 1920 && height >= 1080) || (width == 1680 && height == 1050);
+}
+
+ResolutionRule::Mode ResolutionRule::choose(int width, int height, const std::vector<Mode>& listedModes) {
+  Mode asked{width, height};
+  if (isAcceptable(width, height) &&
+      std::find(listedModes.begin(), listedModes.end(), asked) != listedModes.end())
+    return asked;
+  for (auto it = listedModes.rbegin(); it != listedModes.rend(); ++it) {
+    if (isAcceptable(it->first, it->second))
+      return *it;
+  }
+  return asked;
+}

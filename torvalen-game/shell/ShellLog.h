@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// The main program's log: the engine's messages, the message boxes and the
+// online services' messages go to stderr and, with --log, also to the log
+// file. Headless runs log every start-up and shutdown step, so that a test
+// can check their order.
+class ShellLog {
+public:
+  static void install(const std::string& logFile, bool logSteps);
+  static void uninstall();
+  // "step: <name>" as an engine system message, when steps are logged.
+  static void step(const char* name);
+  static const char* StepPrefix;
+};

@@ -1,0 +1,147 @@
+#include "shell/ShellOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+bool parseNumber(const std::string& text, unsigned long long max, unsigned long long& value) {
+  if (text.empty() || text.size() > 20)
+    return false;
+  for (char c : text)
+    if (c < '0' || c > '9')
+      return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && value <= max;
+}
+
+} // namespace
+
+const char* ShellOptions::usage() {
+  return "usage: torvalen [options] [game arguments]\n"
+         "  --headless         no window, no sound: null video, recorded drawing, virtual input,\n"
+         "                     a fixed 1/60 s frame time\n"
+         "  --frames N         quit after N frames\n"
+         "  --user-dir DIR     keep game.cfg in DIR instead of \"My Games/Torvalen\" under the\n"
+         "                     documents folder\n"
+         "  --data-dir DIR     read the game's data from DIR\n"
+         "  --set KEY=VALUE    use VALUE for the setting KEY in this run (game.cfg is not changed)\n"
+         "  --input FILE       play the input script FILE (headless runs)\n"
+         "  --seed N           seed the random generator with N\n"
+         "  --log FILE         append every message to FILE\n"
+         "  --online-hub DIR   use DIR as the online services' hub folder\n"
+         "  --help             show this text\n"
+         "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
+         "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
+}
+
+bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& options, std::string& error) {
+  options = ShellOptions();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i] ? argv[i] : "";
+    if (arg.rfind("--", 0) != 0) {
+      if (!options.gameCommandLine.empty())
+        options.gameCommandLine += ' ';
+      options.gameCommandLine += arg;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    auto flag = [&](bool& target) {
+      if (value) {
+        error = name + " takes no value";
+        return false;
+      }
+      target = true;
+      return true;
+    };
+    auto text = [&](std::string& target) {
+      if (!value) {
+        if (i + 1 >= argc || !argv[i + 1]) {
+          error = name + " needs a value";
+          return false;
+        }
+        value = argv[++i];
+      }
+      if (value->empty()) {
+        error = name + " needs a value";
+        return false;
+      }
+      target = *value;
+      return true;
+    };
+
+    std::string given;
+    unsigned long long number = 0;
+    if (name == "--headless") {
+      if (!flag(options.headless))
+        return false;
+    } else if (name == "--help") {
+      if (!flag(options.help))
+        return false;
+    } else if (name == "--frames") {
+      if (!text(given))
+        return false;
+      if (!parseNumber(given, 0x7fffffff, number) || number == 0) {
+        error = "--frames needs a whole number of frames above 0, not '" + given + "'";
+        return false;
+      }
+      options.frames = static_cast<int>(number);
+    } else if (name == "--seed") {
+      if (!text(given))
+        return false;
+      if (!parseNumber(given, 0xffffffffull, number)) {
+        error = "--seed needs a whole number from 0 to 4294967295, not '" + given + "'";
+        return false;
+      }
+      options.seed = static_cast<unsigned>(number);
+    } else if (name == "--user-dir") {
+      if (!text(options.userDir))
+        return false;
+    } else if (name == "--data-dir") {
+      if (!text(options.dataDir))
+        return false;
+    } else if (name == "--input") {
+      if (!text(options.inputFile))
+        return false;
+    } else if (name == "--log") {
+      if (!text(options.logFile))
+        return false;
+    } else if (name == "--online-hub") {
+      if (!text(options.onlineHub))
+        return false;
+    } else if (name == "--set") {
+      // "--set=KEY=VALUE" and "--set KEY=VALUE" both work.
+      if (!text(given))
+        return false;
+      auto eq = given.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--set needs KEY=VALUE, not '" + given + "'";
+        return false;
+      }
+      options.settings.emplace_back(given.substr(0, eq), given.substr(eq + 1));
+    } else {
+      error = "unknown option '" + name + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShellOptions::makePathsAbsolute() {
+  for (std::string* path : {&userDir, &dataDir, &inputFile, &logFile, &onlineHub}) {
+    std::error_code ec;
+    if (!path->empty())
+      if (auto absolute = std::filesystem::absolute(*path, ec); !ec)
+        *path = absolute.lexically_normal().string();
+  }
+}

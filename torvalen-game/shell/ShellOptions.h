@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The main program's own command-line options. They are taken out of the
+// command line before the rest (the game's command line, for example
+// "+connect_lobby <id>") is stored for the game.
+class ShellOptions {
+public:
+  // A headless run that quits neither by itself nor through --frames ends
+  // after this many frames (ten minutes of game time) with ExitTimedOut.
+  static constexpr int HeadlessFrameLimit = 36000;
+
+  bool headless = false;
+  int frames = 0; // 0: no limit of ours
+  std::string userDir;
+  std::string dataDir;
+  std::string inputFile;
+  std::string logFile;
+  std::string onlineHub;
+  std::vector<std::pair<std::string, std::string>> settings; // --set, in order
+  std::optional<unsigned> seed;
+  bool help = false;
+  // Everything that is not one of our options, joined by single spaces.
+  std::string gameCommandLine;
+
+  // Makes the paths given relative to the current directory absolute (the
+  // program changes its current directory while starting).
+  void makePathsAbsolute();
+
+  // False with a message naming the problem; `options` is then incomplete.
+  static bool parse(int argc, const char* const* argv, ShellOptions& options, std::string& error);
+  static const char* usage();
+};

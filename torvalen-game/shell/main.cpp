@@ -1,0 +1,67 @@
+// The main program: takes our own options out of the command line and runs
+// the game.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/VRandom.h"
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/input/VInputScript.h"
+#include "engine/input/VInputService.h"
+#include "online/OnlineSettings.h"
+#include "shell/ExitCode.h"
+#include "shell/GameShell.h"
+#include "shell/SdlMessageBox.h"
+#include "shell/ShellLog.h"
+#include "shell/ShellOptions.h"
+
+// Asks hybrid-graphics drivers to run the program on the discrete graphics
+// processor.
+extern "C" {
+__attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 1;
+}
+
+// Sanitizer builds: the D-Bus library that SDL uses in windowed runs keeps a
+// buffer until the process ends; it is not reported as a leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char** argv) {
+  ShellOptions options;
+  std::string error;
+  if (!ShellOptions::parse(argc, argv, options, error)) {
+    std::fprintf(stderr, "torvalen: %s\n%s", error.c_str(), ShellOptions::usage());
+    return ExitBadCommandLine;
+  }
+  if (options.help) {
+    std::fputs(ShellOptions::usage(), stdout);
+    return ExitNormal;
+  }
+  options.makePathsAbsolute();
+  if (!options.inputFile.empty()) {
+    VInputScript script;
+    if (!script.load(options.inputFile.c_str(), error)) {
+      std::fprintf(stderr, "torvalen: --input %s: %s\n", options.inputFile.c_str(), error.c_str());
+      return ExitBadCommandLine;
+    }
+    VInputService::virtualInput().setScript(std::move(script));
+  }
+
+  ShellLog::install(options.logFile, options.headless);
+  if (!options.headless)
+    SdlMessageBox::install();
+  if (options.seed)
+    vSrand(*options.seed);
+  if (!options.onlineHub.empty())
+    OnlineSettings::setHubFolder(options.onlineHub);
+
+  int exitCode;
+  {
+    GameShell shell(options);
+    exitCode = shell.run();
+  }
+  SdlMessageBox::uninstall();
+  ShellLog::uninstall();
+  return exitCode;
+}

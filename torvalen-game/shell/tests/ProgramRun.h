@@ -1,0 +1,108 @@
+#pragma once
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ShellTestSupport.h"
+#include "engine/app/VisPluginManager_cl.h"
+
+extern char** environ;
+
+// One run of the main program in a child process, with its own home folder,
+// online hub and log file, all inside a temporary folder.
+class ProgramRun {
+public:
+  // The program built beside the test.
+  static std::filesystem::path builtProgram() {
+    return std::filesystem::path(VisPluginManager_cl::getExecutableDirectory()) / "torvalen";
+  }
+
+  TempFolder folder;
+  std::filesystem::path home = folder / "home";
+  std::filesystem::path userDir = folder / "user";
+  std::filesystem::path logFile = folder / "run.log";
+  std::filesystem::path errFile = folder / "stderr.txt";
+  std::filesystem::path program = builtProgram();
+  std::map<std::string, std::string> env;
+
+  ProgramRun() {
+    std::filesystem::create_directories(home);
+    env["HOME"] = home.string();
+    env["XDG_CONFIG_HOME"] = (home / ".config").string();
+    env["XDG_DATA_HOME"] = (home / ".local/share").string();
+    env["TORVALEN_ONLINE_DISABLED"] = "";
+  }
+
+  // The usual options of a test run: headless, the user folder, hub and log
+  // inside the temporary folder.
+  std::vector<std::string> standardArgs() const {
+    return {"--headless", "--user-dir",    userDir.string(), "--online-hub", (folder / "hub").string(),
+            "--log",      logFile.string()};
+  }
+
+  // Runs the program with the arguments; returns its exit code (-1 when it
+  // did not exit normally).
+  int run(const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings{program.string()};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStrings)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+      std::string entry(*e);
+      auto eq = entry.find('=');
+      if (eq != std::string::npos)
+        merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (auto& [k, v] : env)
+      merged[k] = v;
+    std::vector<std::string> envStrings;
+    for (auto& [k, v] : merged)
+      if (!(k == "TORVALEN_ONLINE_DISABLED" && v.empty()))
+        envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+      return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+      return -1;
+    return WEXITSTATUS(status);
+  }
+
+  std::string log() const { return readFile(logFile); }
+  std::string errors() const { return readFile(errFile); }
+  std::string output() const { return readFile(folder / "stdout.txt"); }
+
+  // The start-up and shutdown steps in the order they were logged.
+  std::vector<std::string> steps() const {
+    std::vector<std::string> found;
+    std::istringstream lines(log());
+    std::string line;
+    const std::string marker = "[info] step: ";
+    while (std::getline(lines, line))
+      if (line.rfind(marker, 0) == 0)
+        found.push_back(line.substr(marker.size()));
+    return found;
+  }
+};

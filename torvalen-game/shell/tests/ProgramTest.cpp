@@ -1,0 +1,276 @@
+// The main program run as a child process, headless.
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "shell/ExitCode.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The game plug-in and its database, both needed by a whole run.
+bool gameBuilt() {
+  std::filesystem::path bin = ProgramRun::builtProgram().parent_path();
+  return std::filesystem::exists(bin / "libTorvalenEnginePlugin.so") &&
+         std::filesystem::exists(bin / "../data/bin/torvalen");
+}
+
+#define SKIP_WITHOUT_GAME()                                                                                  \
+  if (!gameBuilt())                                                                                          \
+  GTEST_SKIP() << "the game plug-in or its database is not built in this build"
+
+// The start-up and shutdown steps of a whole run, in their order.
+const std::vector<std::string> kRunSteps{"command line",
+                                         "online services",
+                                         "user folder",
+                                         "settings file",
+                                         "working directory",
+                                         "data directories",
+                                         "engine plug-ins",
+                                         "application configuration",
+                                         "desktop size",
+                                         "language",
+                                         "resolution",
+                                         "user settings",
+                                         "engine configuration",
+                                         "engine console",
+                                         "engine initialisation",
+                                         "output directory",
+                                         "mouse sensitivity",
+                                         "renderer settings",
+                                         "shader check",
+                                         "hardware occlusion",
+                                         "window icons",
+                                         "game manager",
+                                         "frame loop",
+                                         "game manager deleted",
+                                         "packet listener cleared",
+                                         "engine de-initialisation",
+                                         "engine shutdown",
+                                         "settings store deleted",
+                                         "online services shut down"};
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  const char* stdoutText;
+  const char* stderrText;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(ProgramCommandLine, AnswersWithoutStartingTheGame) {
+  ProgramRun run;
+  const CommandLineCase& c = GetParam();
+  EXPECT_EQ(run.run(c.args), c.exitCode);
+  EXPECT_TRUE(contains(run.output(), c.stdoutText)) << run.output();
+  EXPECT_TRUE(contains(run.errors(), c.stderrText)) << run.errors();
+  EXPECT_FALSE(std::filesystem::exists(run.home / "Documents"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramCommandLine,
+                         ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "usage: torvalen", ""},
+                                           CommandLineCase{"unknown_option",
+                                                           {"--fullscreen"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "torvalen: unknown option '--fullscreen'"},
+                                           CommandLineCase{"bad_frames",
+                                                           {"--headless", "--frames", "ten"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "--frames needs a whole number"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
+  ProgramRun run;
+  writeFile(run.folder / "input.txt", "0 key LAlt down\n5 key NoSuchKey down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "input.txt").string(), "--frames", "1"});
+  EXPECT_EQ(run.run(args), ExitBadCommandLine);
+  EXPECT_TRUE(contains(run.errors(), "input.txt: line 2")) << run.errors();
+  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+}
+
+TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
+  ProgramRun run;
+  run.env["TORVALEN_ONLINE_DISABLED"] = "1";
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  EXPECT_EQ(run.run(args), ExitFatal);
+  EXPECT_TRUE(contains(run.log(),
+                       "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
+                       "launch Torvalen via Steam."))
+      << run.log();
+  EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
+  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+}
+
+// The plug-ins that are libraries beside the program. Copying the program
+// alone into a folder (its libraries still found through the library path)
+// leaves them out; each missing one is a fatal error with its message.
+TEST(Program, MissingPluginLibraryIsAFatalErrorNamingIt) {
+  const std::filesystem::path bin = ProgramRun::builtProgram().parent_path();
+  const std::vector<std::string> libraries{"TorvalenEnginePlugin", "ReplicaBridgePlugin"};
+  for (std::size_t missing = 0; missing < libraries.size(); ++missing) {
+    ProgramRun run;
+    std::filesystem::path alone = run.folder / "alone";
+    std::filesystem::create_directory(alone);
+    std::filesystem::copy_file(run.program, alone / "torvalen");
+    run.program = alone / "torvalen";
+    run.env["LD_LIBRARY_PATH"] = bin.string();
+    bool earlierBuilt = true;
+    for (std::size_t i = 0; i < missing; ++i) {
+      std::string lib = "lib" + libraries[i] + ".so";
+      earlierBuilt = earlierBuilt && std::filesystem::exists(bin / lib);
+      if (earlierBuilt)
+        std::filesystem::create_symlink(bin / lib, alone / lib);
+    }
+    if (!earlierBuilt)
+      continue; // an earlier plug-in is not built yet, so this one is never reached
+
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(run.run(args), ExitFatal) << libraries[missing];
+    EXPECT_TRUE(contains(run.log(), "[fatal] Could not load " + libraries[missing] + ".dArevuz(D)\n"))
+        << run.log();
+    std::vector<std::string> steps = run.steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), "engine plug-ins");
+  }
+}
+
+TEST(Program, UserFolderRedirectionKeepsTheHomeFolderUntouched) {
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  run.run(args);
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.userDir / "game.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(run.home / "Documents"));
+}
+
+TEST(Program, DefaultUserFolderIsMyGamesTorvalenUnderTheDocuments) {
+  ProgramRun run;
+  run.run({"--headless", "--online-hub", (run.folder / "hub").string(), "--frames", "1"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.home / "Documents/My Games/Torvalen/game.cfg"));
+}
+
+TEST(Program, DamagedSettingsFileIsKeptAsideAndOtherFilesStay) {
+  ProgramRun run;
+  std::filesystem::create_directories(run.userDir);
+  const std::string damaged("gamma = 3\n\0\0\xff", 13);
+  writeFile(run.userDir / "game.cfg", damaged);
+  writeFile(run.userDir / "notes.txt", "mine");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1"});
+  run.run(args);
+  EXPECT_EQ(readFile(run.userDir / "game.cfg.damaged"), damaged);
+  EXPECT_EQ(readFile(run.userDir / "notes.txt"), "mine");
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.userDir / "game.cfg"));
+  EXPECT_NE(readFile(run.userDir / "game.cfg"), damaged);
+  EXPECT_TRUE(contains(run.log(), "[warning] The settings file " + (run.userDir / "game.cfg").string() +
+                                      " is unusable (it holds binary data)"))
+      << run.log();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramRunning, StartsRunsTheFramesAndShutsDownInOrder) {
+  SKIP_WITHOUT_GAME();
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "600"});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  EXPECT_EQ(run.steps(), kRunSteps);
+  EXPECT_TRUE(contains(run.log(), "Frame loop ended after 600 frames")) << run.log();
+  // A first start creates game.cfg empty; nothing is saved by a run alone.
+  EXPECT_EQ(readFile(run.userDir / "game.cfg"), "");
+}
+
+TEST(ProgramRunning, AltF4Quits) {
+  SKIP_WITHOUT_GAME();
+  ProgramRun run;
+  writeFile(run.folder / "quit.txt", "5 key LAlt down\n6 key F4 down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "quit.txt").string()});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  std::string log = run.log();
+  auto pos = log.find("Frame loop ended after ");
+  ASSERT_NE(pos, std::string::npos) << log;
+  EXPECT_LT(std::stoi(log.substr(pos + 23)), 20);
+  EXPECT_EQ(run.steps().back(), "online services shut down");
+}
+
+TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
+  SKIP_WITHOUT_GAME();
+  ProgramRun run;
+  EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
+  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames."))
+      << run.log();
+  EXPECT_EQ(run.steps(), kRunSteps);
+}
+
+// What a start reads from game.cfg and the desktop reaches the file with the
+// next save (here the full-screen chord). The null video lists modes up to
+// 2560 x 1440; the largest acceptable one is 1920 x 1200.
+TEST(ProgramRunning, ResolutionAndLanguageOfAStartReachTheNextSave) {
+  SKIP_WITHOUT_GAME();
+  struct Case {
+    const char* settings; // null: no game.cfg
+    const char* resolution;
+  };
+  for (const Case& c :
+       {Case{nullptr, "resolutionX = 1920\nresolutionY = 1200\n"},
+        Case{"resolutionX = 1280\nresolutionY = 800\n", "resolutionX = 1280\nresolutionY = 800\n"},
+        Case{"resolutionX = 1366\nresolutionY = 768\n", "resolutionX = 1920\nresolutionY = 1200\n"}}) {
+    ProgramRun run;
+    run.env["LANG"] = "fr_FR.UTF-8";
+    run.env["LANGUAGE"] = "";
+    run.env["LC_ALL"] = "";
+    run.env["LC_MESSAGES"] = "";
+    if (c.settings) {
+      std::filesystem::create_directories(run.userDir);
+      writeFile(run.userDir / "game.cfg", c.settings);
+    }
+    writeFile(run.folder / "save.txt", "2 key LAlt down\n3 key Enter down\n4 key Enter up\n4 key LAlt up\n");
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--input", (run.folder / "save.txt").string(), "--frames", "10"});
+    EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+    std::string cfg = readFile(run.userDir / "game.cfg");
+    EXPECT_TRUE(contains(cfg, c.resolution)) << cfg;
+    EXPECT_TRUE(contains(cfg, "language = fr\n")) << cfg;
+  }
+}
+
+// Alt+Enter toggles full screen once per press and saves the settings at
+// once; keys given with --set keep their file values, the file's other keys
+// are kept.
+TEST(ProgramRunning, AltEnterTogglesFullScreenOnceAndSavesTheSettings) {
+  SKIP_WITHOUT_GAME();
+  ProgramRun run;
+  std::filesystem::create_directories(run.userDir);
+  writeFile(run.userDir / "game.cfg", "myOwnKey = kept\nvolumeSFX = 5\n");
+  writeFile(run.folder / "toggle.txt",
+            "10 key RAlt down\n11 key Enter down\n20 key Enter up\n21 key RAlt up\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "toggle.txt").string(), "--set", "start=menu", "--set",
+                           "gamma=3", "--frames", "60"});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  std::string cfg = readFile(run.userDir / "game.cfg");
+  EXPECT_TRUE(contains(cfg, "fullscreen = 0\n")) << cfg;
+  EXPECT_TRUE(contains(cfg, "myOwnKey = kept\n")) << cfg;
+  EXPECT_TRUE(contains(cfg, "volumeSFX = 5\n")) << cfg;
+  EXPECT_FALSE(contains(cfg, "start")) << cfg;
+  EXPECT_FALSE(contains(cfg, "gamma")) << cfg;
+}
+
+} // namespace

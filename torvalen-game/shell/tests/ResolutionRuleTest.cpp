@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "shell/ResolutionRule.h"
+
+namespace {
+
+using Mode = ResolutionRule::Mode;
+
+TEST(ResolutionRule, AcceptableSizes) {
+  struct Case {
+    int w, h;
+    bool ok;
+  };
+  for (Case c :
+       {Case{1024, 768, true}, Case{1024, 600, false}, Case{1280, 720, true}, Case{1280, 800, true},
+        Case{1280, 1024, true}, Case{1280, 719, false}, Case{1366, 768, false}, Case{1600, 900, false},
+        Case{1680, 1050, true}, Case{1680, 1051, false}, Case{1920, 1080, true}, Case{1920, 1200, true},
+        Case{1920, 1079, false}, Case{2560, 1440, false}})
+    EXPECT_EQ(ResolutionRule::isAcceptable(c.w, c.h), c.ok) << c.w << "x" << c.h;
+}
+
+struct ChooseCase {
+  const char* name;
+  Mode asked;
+  std::vector<Mode> listed;
+  Mode expected;
+};
+
+void PrintTo(const ChooseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ResolutionChoice : public ::testing::TestWithParam<ChooseCase> {};
+
+TEST_P(ResolutionChoice, PicksThePairToUse) {
+  const ChooseCase& c = GetParam();
+  EXPECT_EQ(ResolutionRule::choose(c.asked.first, c.asked.second, c.listed), c.expected);
+}
+
+const std::vector<Mode> kModes{{800, 600},  {1024, 768},  {1280, 720},  {1280, 800},
+                               {1366, 768}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolutionChoice,
+    ::testing::Values(
+        ChooseCase{"acceptable_and_listed", {1280, 800}, kModes, {1280, 800}},
+        ChooseCase{"tall_1920_listed", {1920, 1200}, kModes, {1920, 1200}},
+        ChooseCase{"not_acceptable_takes_last_acceptable_listed", {1366, 768}, kModes, {1920, 1200}},
+        ChooseCase{"acceptable_but_not_listed", {1680, 1050}, kModes, {1920, 1200}},
+        ChooseCase{
+            "walks_back_from_the_end", {2560, 1440}, {{1024, 768}, {1280, 720}, {2560, 1440}}, {1280, 720}},
+        ChooseCase{"none_acceptable_keeps_the_asked", {1366, 768}, {{800, 600}, {1366, 768}}, {1366, 768}},
+        ChooseCase{"empty_list_keeps_the_asked", {1920, 1080}, {}, {1920, 1080}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/ShellOptions.h"
+
+namespace {
+
+bool parseArgs(std::vector<const char*> args, ShellOptions& options, std::string& error) {
+  args.insert(args.begin(), "torvalen");
+  return ShellOptions::parse(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
+  ShellOptions o;
+  std::string error;
+  ASSERT_TRUE(parseArgs({"--headless", "+connect_lobby", "--frames", "600", "109775241", "--user-dir=/tmp/u",
+                         "--data-dir", "/d", "--set", "start=menu", "--set=fullscreen = 0", "--input",
+                         "in.txt", "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev"},
+                        o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.frames, 600);
+  EXPECT_EQ(o.userDir, "/tmp/u");
+  EXPECT_EQ(o.dataDir, "/d");
+  EXPECT_EQ(o.inputFile, "in.txt");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.logFile, "run.log");
+  EXPECT_EQ(o.onlineHub, "/hub");
+  using Setting = std::pair<std::string, std::string>;
+  EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
+  EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");
+}
+
+TEST(ShellOptions, DefaultsWithoutOptions) {
+  ShellOptions o;
+  std::string error;
+  ASSERT_TRUE(parseArgs({}, o, error));
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.frames, 0);
+  EXPECT_FALSE(o.seed.has_value());
+  EXPECT_TRUE(o.settings.empty());
+  EXPECT_EQ(o.gameCommandLine, "");
+}
+
+TEST(ShellOptions, SeedCoversTheUnsignedRange) {
+  ShellOptions o;
+  std::string error;
+  ASSERT_TRUE(parseArgs({"--seed", "4294967295"}, o, error));
+  EXPECT_EQ(o.seed, 4294967295u);
+  ASSERT_TRUE(parseArgs({"--seed", "0"}, o, error));
+  EXPECT_EQ(o.seed, 0u);
+}
+
+struct BadCase {
+  std::vector<const char*> args;
+  const char* message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  for (const char* a : c.args)
+    *os << a << ' ';
+}
+
+class ShellOptionsBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ShellOptionsBad, RefusedWithAMessage) {
+  ShellOptions o;
+  std::string error;
+  EXPECT_FALSE(parseArgs(GetParam().args, o, error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, ShellOptionsBad,
+    ::testing::Values(
+        BadCase{{"--frames"}, "--frames needs a value"}, BadCase{{"--frames", "0"}, "above 0"},
+        BadCase{{"--frames", "-5"}, "above 0"}, BadCase{{"--frames", "12x"}, "above 0"},
+        BadCase{{"--frames", "99999999999"}, "above 0"}, BadCase{{"--seed", "4294967296"}, "--seed needs"},
+        BadCase{{"--seed", "-1"}, "--seed needs"}, BadCase{{"--set", "novalue"}, "KEY=VALUE"},
+        BadCase{{"--set", "=1"}, "KEY=VALUE"}, BadCase{{"--user-dir="}, "--user-dir needs a value"},
+        BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"}));
+
+} // namespace

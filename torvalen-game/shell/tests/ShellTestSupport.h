@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Vision.h"
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+      m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, ec);
+  }
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+  std::filesystem::path m_path;
+};
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Collects the engine's warnings while it lives.
+class WarningCollector {
+public:
+  WarningCollector() {
+    Vision::Error.setEchoToStderr(false);
+    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
+      if (level == VisError_cl::Level::Warning)
+        warnings.push_back(text);
+    });
+  }
+  ~WarningCollector() {
+    Vision::Error.removeSink(m_sink);
+    Vision::Error.setEchoToStderr(true);
+  }
+  std::vector<std::string> warnings;
+
+private:
+  int m_sink;
+};
