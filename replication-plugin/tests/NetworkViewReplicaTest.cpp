@@ -103,7 +103,7 @@ TEST_F(ManagerTest, SceneObjectsKeepTheirNetworkId) {
     } else {
       EXPECT_EQ(loaded->replicaManager(), nullptr);
     }
-    EXPECT_TRUE(messages.systemMessages.empty());
+    EXPECT_TRUE(messages.messages.empty());
   }
 }
 
@@ -115,8 +115,8 @@ TEST_F(ManagerTest, SceneIdsWithoutARunningPeerAreReportedAndNotTaken) {
   EXPECT_NE(loaded->GetNetworkID(), 5u);
   EXPECT_EQ(loaded->GetNetworkFlags(), 0u);
   EXPECT_EQ(loaded->replicaManager(), nullptr);
-  ASSERT_EQ(messages.systemMessages.size(), 1u);
-  EXPECT_EQ(messages.systemMessages[0],
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0],
             "######### RAKNET Network ID nicht gesetzt! (sollte nur im Singleplayer auftreten!)");
 }
 
@@ -198,7 +198,7 @@ TEST_F(ManagerTest, BadUpdatesAreReportedAndReadNoFurther) {
                                            static_cast<unsigned>(c.bytes.size()));
     receiver.view->Deserialize(&update);
     EXPECT_EQ(receiver.a.reads + receiver.b.reads + receiver.c.reads, c.reads);
-    EXPECT_TRUE(messages.sawWarning(c.warning)) << c.warning;
+    EXPECT_TRUE(messages.saw(c.warning)) << c.warning;
   }
 }
 
@@ -240,11 +240,11 @@ TEST_F(ManagerTest, ConstructionDataRebuildTheObjectOrAreRefused) {
     garbage.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
     EXPECT_EQ(from.AllocReplica(&garbage, manager.m_pReplicaManager), nullptr);
   }
-  EXPECT_TRUE(messages.sawWarning("the replicated object could not be created"));
+  EXPECT_TRUE(messages.saw("the replicated object could not be created"));
   EXPECT_EQ(Vision::Game.CountEntities(), entities);
   BitStream empty;
   EXPECT_FALSE(view->DeserializeConstruction(&empty, &from));
-  EXPECT_TRUE(messages.sawWarning("without the construction value"));
+  EXPECT_TRUE(messages.saw("without the construction value"));
 }
 
 TEST_F(ManagerTest, ObjectsAreFoundByNetworkIdInTheReplicaManager) {

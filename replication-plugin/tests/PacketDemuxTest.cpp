@@ -114,12 +114,12 @@ TEST_F(ManagerTest, MalformedPacketsAreDroppedWithAMessage) {
     sendSentinel();
     ASSERT_TRUE(frameUntil([&] { return gotSentinel(); }));
     EXPECT_EQ(entity->received.size(), 1u); // the sentinel only
-    EXPECT_TRUE(messages.sawWarning(c.warning));
+    EXPECT_TRUE(messages.saw(c.warning));
   }
 
   MessageCatcher messages;
   manager.dispatchPacket(nullptr, 0, raw.guid());
-  EXPECT_TRUE(messages.sawWarning("packet of 0 bytes"));
+  EXPECT_TRUE(messages.saw("packet of 0 bytes"));
 }
 
 TEST_F(ManagerTest, QueuedCallbacksFireOnTheOtherMachine) {

@@ -80,8 +80,8 @@ TEST_F(ManagerTest, NothingHappensForObjectsWithoutAViewOrForTheDataBlockMessage
   }
   EXPECT_TRUE(plain->received.empty());
   EXPECT_TRUE(entity->received.empty());
-  EXPECT_TRUE(messages.sawWarning("message 65538 is reserved for data blocks"));
-  EXPECT_TRUE(messages.sawWarning("block 3 has 4 bytes but no data"));
+  EXPECT_TRUE(messages.saw("message 65538 is reserved for data blocks"));
+  EXPECT_TRUE(messages.saw("block 3 has 4 bytes but no data"));
 
   manager.SendDataBlockMessage(entity, kSentinelBlock, nullptr, 0, 0, false, nullptr);
   ASSERT_TRUE(frameUntil([&] { return raw.count(DataBlockMessage) == 1; }));

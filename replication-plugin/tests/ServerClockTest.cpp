@@ -54,7 +54,7 @@ TEST_F(ManagerTest, OnlyThisClientsServerSetsTheClock) {
       EXPECT_TRUE(messages.warnings.empty());
     } else {
       EXPECT_EQ(manager.getClockOffset(), offsetBefore);
-      EXPECT_TRUE(messages.sawWarning("not this client's server"));
+      EXPECT_TRUE(messages.saw("not this client's server"));
     }
   }
 }
@@ -156,7 +156,7 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
     manager.m_iServerGUID = raw.guid() ^ 0x5555;
     const std::int64_t offsetBefore = manager.getClockOffset();
     raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + 3, raw->now()), 1);
-    ASSERT_TRUE(waitUntil([&] { return messages.sawWarning("does not come from this client's server"); },
+    ASSERT_TRUE(waitUntil([&] { return messages.saw("does not come from this client's server"); },
                           [&] {
                             EXPECT_FALSE(manager.SyncToServerTime());
                             pumpOther();

@@ -13,6 +13,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/testing/VMessageCapture.h"
 
 namespace {
 VModule gArchiveTestModule(0x10100, "ArchiveTestModule", "tests", "", nullptr);
@@ -57,22 +58,7 @@ VTYPE_IMPLEMENT(ArNode, VTypedObject, &gArchiveTestModule)
 VTYPE_IMPLEMENT(ArOther, VTypedObject, &gArchiveTestModule)
 
 namespace {
-// Collects warnings while alive, so bad-input tests can check the message.
-struct WarningCatcher {
-  std::vector<std::string> warnings;
-  int id;
-  WarningCatcher() {
-    Vision::Error.setEchoToStderr(false);
-    id = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        warnings.push_back(text);
-    });
-  }
-  ~WarningCatcher() {
-    Vision::Error.removeSink(id);
-    Vision::Error.setEchoToStderr(true);
-  }
-};
+using WarningCatcher = VMessageCapture;
 
 std::vector<unsigned char> save(const std::function<void(VArchive&)>& write) {
   VMemoryOutStream out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 #include "physics/kit/hkpBoxShape.h"
 #include "physics/kit/hkpGroupFilter.h"
 #include "physics/kit/hkpRigidBody.h"
@@ -14,25 +15,8 @@
 #include "physics/kit/hkpWorld.h"
 
 // Counts the engine's warnings while it lives (and keeps them off stderr).
-class WarningCounter {
-public:
-  WarningCounter() {
-    Vision::Error.setEchoToStderr(false);
-    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        m_messages.push_back(text);
-    });
-  }
-  ~WarningCounter() {
-    Vision::Error.removeSink(m_sink);
-    Vision::Error.setEchoToStderr(true);
-  }
-  int count() const { return static_cast<int>(m_messages.size()); }
-  const std::vector<std::string>& messages() const { return m_messages; }
-
-private:
-  int m_sink;
-  std::vector<std::string> m_messages;
+struct WarningCounter : VMessageCapture {
+  int count() const { return static_cast<int>(warnings.size()); }
 };
 
 class KitWorld : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {
@@ -39,22 +40,4 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Collects the engine's warnings while it lives.
-class WarningCollector {
-public:
-  WarningCollector() {
-    Vision::Error.setEchoToStderr(false);
-    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        warnings.push_back(text);
-    });
-  }
-  ~WarningCollector() {
-    Vision::Error.removeSink(m_sink);
-    Vision::Error.setEchoToStderr(true);
-  }
-  std::vector<std::string> warnings;
-
-private:
-  int m_sink;
-};
+using WarningCollector = VMessageCapture;

@@ -11,49 +11,11 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 
-// Captures every message of the engine's error object while it lives; a
-// fatal error is recorded instead of ending the program.
-class MessageCapture {
-public:
-  MessageCapture() {
-    Vision::Error.setEchoToStderr(false);
-    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      (level == VisError_cl::Level::Warning ? warnings
-       : level == VisError_cl::Level::Fatal ? fatals
-                                            : messages)
-          .push_back(text);
-    });
-    m_previousHook = Vision::Error.setFatalHook([](const std::string&) {});
-  }
-  ~MessageCapture() {
-    Vision::Error.setFatalHook(m_previousHook);
-    Vision::Error.removeSink(m_sink);
-    Vision::Error.setEchoToStderr(true);
-  }
-  MessageCapture(const MessageCapture&) = delete;
-  MessageCapture& operator=(const MessageCapture&) = delete;
-
-  void clear() {
-    warnings.clear();
-    fatals.clear();
-    messages.clear();
-  }
-  static bool contains(const std::vector<std::string>& list, const std::string& part) {
-    for (const std::string& s : list) {
-      if (s.find(part) != std::string::npos)
-        return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> warnings;
-  std::vector<std::string> fatals;
-  std::vector<std::string> messages; // system messages
-
-private:
-  int m_sink;
-  VisError_cl::FatalHook m_previousHook;
+// Every framework test records fatal errors instead of ending the program.
+struct MessageCapture : VMessageCapture {
+  MessageCapture() : VMessageCapture(true) {}
 };
 
 // A fresh folder under the system's temporary folder, removed with the object.

@@ -88,7 +88,7 @@ TEST_F(CallbackSenderQueueTest, UnknownIdsAndStrayBytesAreReportedAndSkipped) {
   queue.RegisterCallback(1, &first);
   queue.QueueCallback(2, 5);
   EXPECT_TRUE(queue.GetOutputBuffer().empty());
-  EXPECT_TRUE(messages.sawWarning("no callback is registered under id 2"));
+  EXPECT_TRUE(messages.saw("no callback is registered under id 2"));
 
   // An unknown id between two known ones, then three stray bytes.
   const std::vector<unsigned char> bytes = {1, 0, 0, 0, 10, 0, 0, 0, //
@@ -99,8 +99,8 @@ TEST_F(CallbackSenderQueueTest, UnknownIdsAndStrayBytesAreReportedAndSkipped) {
   ASSERT_EQ(recorder.firings.size(), 2u);
   EXPECT_EQ(recorder.firings[0].value, 10);
   EXPECT_EQ(recorder.firings[1].value, 12);
-  EXPECT_TRUE(messages.sawWarning("callback id 4 is not registered"));
-  EXPECT_TRUE(messages.sawWarning("3 stray bytes"));
+  EXPECT_TRUE(messages.saw("callback id 4 is not registered"));
+  EXPECT_TRUE(messages.saw("3 stray bytes"));
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(NetworkViewTest, OwnersWithoutGroupsOrWithAGapGiveWhatTheyCan) {
   IVNetworkViewComponent* gapView = attachView(gap);
   EXPECT_EQ(gapView->GetSynchronizationGroupCount(), 1);
   EXPECT_EQ(gapView->GetUpdateMask(), 0b1u);
-  EXPECT_TRUE(messages.sawWarning("synchronisation group 1 of SyncEntity is missing"));
+  EXPECT_TRUE(messages.saw("synchronisation group 1 of SyncEntity is missing"));
 }
 
 TEST_F(NetworkViewTest, TickReachesEveryGroupOfEveryRegisteredView) {
@@ -275,7 +275,7 @@ TEST_F(NetworkViewTest, DataThatMakeNoEntityLeaveNothingBehind) {
     EXPECT_FALSE(view->ReplicateObject(ar)) << bytes.size() << " bytes";
     EXPECT_TRUE(ar.hasError());
     EXPECT_EQ(view->GetOwner(), nullptr);
-    EXPECT_TRUE(messages.sawWarning("the replicated object could not be created"));
+    EXPECT_TRUE(messages.saw("the replicated object could not be created"));
     EXPECT_EQ(Vision::Game.CountEntities(), entities);
     EXPECT_EQ(g_liveTags, tags);
   }

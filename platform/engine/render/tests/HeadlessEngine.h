@@ -6,32 +6,12 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/video/VisVideo_cl.h"
 
-struct WarningLog {
-  std::vector<std::string> texts;
-  int sink;
-  WarningLog() {
-    Vision::Error.setEchoToStderr(false);
-    sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        texts.push_back(text);
-    });
-  }
-  ~WarningLog() {
-    Vision::Error.removeSink(sink);
-    Vision::Error.setEchoToStderr(true);
-  }
-  bool contains(const std::string& part) const {
-    for (const std::string& t : texts) {
-      if (t.find(part) != std::string::npos)
-        return true;
-    }
-    return false;
-  }
-};
+using WarningLog = VMessageCapture;
 
 class HeadlessEngine : public ::testing::Test {
 protected:

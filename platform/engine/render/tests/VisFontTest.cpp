@@ -74,7 +74,7 @@ TEST(VisFont, FontsAreSharedByNameAndFreedWhenReleased) {
     EXPECT_EQ(Vision::Fonts.getFontCount(), before + 1);
   }
   EXPECT_EQ(Vision::Fonts.getFontCount(), before);
-  EXPECT_TRUE(warnings.texts.empty());
+  EXPECT_TRUE(warnings.warnings.empty());
 }
 
 TEST(VisFont, BrokenFontsLoadAsNothingWithAWarning) {
@@ -99,10 +99,10 @@ TEST(VisFont, BrokenFontsLoadAsNothingWithAWarning) {
       {dir + "garbage_font.fnt", "'lineHeight' is not a whole number"},
   };
   for (const Case& c : cases) {
-    warnings.texts.clear();
+    warnings.warnings.clear();
     EXPECT_EQ(Vision::Fonts.LoadFont(c.file.c_str()), nullptr) << c.file;
-    EXPECT_TRUE(warnings.contains(c.reason))
-        << c.file << ": " << (warnings.texts.empty() ? "" : warnings.texts.back());
+    EXPECT_TRUE(warnings.saw(c.reason))
+        << c.file << ": " << (warnings.warnings.empty() ? "" : warnings.warnings.back());
   }
   EXPECT_EQ(Vision::Fonts.LoadFont(""), nullptr);
   Vision::TextureManager.purgeUnused();

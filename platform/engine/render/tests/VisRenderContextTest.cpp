@@ -117,7 +117,7 @@ TEST_F(Projection, FieldOfViewAndClipPlanesRefuseNonsense) {
   context->GetClipPlanes(n, f);
   EXPECT_EQ(n, 0.2f);
   EXPECT_EQ(f, 1000.0f);
-  EXPECT_EQ(warnings.texts.size(), 7u);
+  EXPECT_EQ(warnings.warnings.size(), 7u);
 }
 
 TEST_F(Projection, ViewMatrixAgreesWithProject2D) {

@@ -148,7 +148,7 @@ TEST_F(HeadlessEngine, RendererSettingsRefuseUnknownValues) {
     Vision::Renderer.SetDefaultTextureFilterMode(c.mode);
     EXPECT_EQ(Vision::Renderer.GetDefaultTextureFilterMode(), c.ok ? c.mode : before) << c.mode;
   }
-  EXPECT_EQ(warnings.texts.size(), 3u);
+  EXPECT_EQ(warnings.warnings.size(), 3u);
   Vision::Renderer.SetTextureLODBias(-1.0f);
   EXPECT_EQ(Vision::Renderer.GetTextureLODBias(), -1.0f);
   Vision::Renderer.SetTextureLODBias(NAN);
@@ -162,7 +162,7 @@ TEST_F(HeadlessEngine, RendererSettingsRefuseUnknownValues) {
   EXPECT_EQ(frame().textureFilterMode, 8);
   VSmartPtr<VisRendererNode_cl> extra = new VisRendererNode_cl;
   Vision::Renderer.SetRendererNode(16, extra);
-  EXPECT_EQ(warnings.texts.size(), 5u);
+  EXPECT_EQ(warnings.warnings.size(), 5u);
   EXPECT_EQ(Vision::Renderer.GetRendererNode(16), nullptr);
   Vision::Renderer.SetTextureLODBias(0.0f);
 }
@@ -171,7 +171,7 @@ TEST_F(HeadlessEngine, ScreenshotNeedsAPicture) {
   WarningLog warnings;
   frame();
   EXPECT_FALSE(Vision::Renderer.SaveScreenShot());
-  EXPECT_TRUE(warnings.contains("no picture"));
+  EXPECT_TRUE(warnings.saw("no picture"));
 }
 
 TEST_F(HeadlessEngine, AnUnpresentedFrameIsDroppedByTheNext) {

@@ -51,19 +51,19 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
       {broken, "file too short for a DDS header"},
   };
   for (const Case& c : cases) {
-    warnings.texts.clear();
+    warnings.warnings.clear();
     VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(c.file.c_str());
     ASSERT_TRUE(tex) << c.file;
     EXPECT_FALSE(tex->IsLoaded());
     EXPECT_EQ(tex->GetTextureWidth(), 1);
     EXPECT_EQ(tex->GetTextureHeight(), 1);
     EXPECT_EQ(tex->getPixels(), std::vector<std::uint8_t>(4, 255));
-    ASSERT_EQ(warnings.texts.size(), 1u) << c.file;
-    EXPECT_NE(warnings.texts[0].find(c.file), std::string::npos);
-    EXPECT_NE(warnings.texts[0].find(c.reason), std::string::npos) << warnings.texts[0];
+    ASSERT_EQ(warnings.warnings.size(), 1u) << c.file;
+    EXPECT_NE(warnings.warnings[0].find(c.file), std::string::npos);
+    EXPECT_NE(warnings.warnings[0].find(c.reason), std::string::npos) << warnings.warnings[0];
     // Asking again while it is held gives the same stand-in without a new warning.
     EXPECT_EQ(Vision::TextureManager.Load2DTexture(c.file.c_str()), tex.GetPtr());
-    EXPECT_EQ(warnings.texts.size(), 1u);
+    EXPECT_EQ(warnings.warnings.size(), 1u);
   }
   EXPECT_EQ(Vision::TextureManager.Load2DTexture(""), nullptr);
   EXPECT_EQ(Vision::TextureManager.Load2DTexture(nullptr), nullptr);

@@ -11,34 +11,14 @@
 
 #include "SceneTestClasses.h"
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
 #include "engine/world/VisGame_cl.h"
 
-struct WarningCatcher {
-  std::vector<std::string> warnings;
-  int id;
-  WarningCatcher() {
-    Vision::Error.setEchoToStderr(false);
-    id = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        warnings.push_back(text);
-    });
-  }
-  ~WarningCatcher() {
-    Vision::Error.removeSink(id);
-    Vision::Error.setEchoToStderr(true);
-  }
-  bool saw(const std::string& part) const {
-    for (const auto& w : warnings) {
-      if (w.find(part) != std::string::npos)
-        return true;
-    }
-    return false;
-  }
-};
+using WarningCatcher = VMessageCapture;
 
 class StatusLoggingApp : public VisionApp_cl {
 public:

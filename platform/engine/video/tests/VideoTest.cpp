@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/render/VDdsImage.h"
 #include "engine/video/VNullVideoBackend.h"
@@ -15,22 +16,7 @@
 #include "engine/video/VisionAppHelpers.h"
 
 namespace {
-// Collects the warnings of a test.
-struct Warnings {
-  std::vector<std::string> texts;
-  int sink;
-  Warnings() {
-    Vision::Error.setEchoToStderr(false);
-    sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        texts.push_back(text);
-    });
-  }
-  ~Warnings() {
-    Vision::Error.removeSink(sink);
-    Vision::Error.setEchoToStderr(true);
-  }
-};
+using Warnings = VMessageCapture;
 
 struct VideoChanges : IVisCallbackHandler_cl {
   std::vector<VVideoConfig> seen;
@@ -140,9 +126,9 @@ TEST(VideoStart, AnImpossibleSizeStopsTheEngineStart) {
   EXPECT_FALSE(Vision::Init(config));
   EXPECT_FALSE(Vision::IsInitialized());
   EXPECT_FALSE(Vision::Video.IsInitialized());
-  ASSERT_FALSE(warnings.texts.empty());
-  EXPECT_NE(warnings.texts.front().find("invalid video size 0 x 720"), std::string::npos)
-      << warnings.texts.front();
+  ASSERT_FALSE(warnings.warnings.empty());
+  EXPECT_NE(warnings.warnings.front().find("invalid video size 0 x 720"), std::string::npos)
+      << warnings.warnings.front();
 }
 
 TEST_F(HeadlessVideo, ModeChangesAreSynchronousAndAnnounced) {
@@ -179,13 +165,13 @@ TEST_F(HeadlessVideo, ModeChangesAreSynchronousAndAnnounced) {
       EXPECT_EQ(changes.seen.back().m_iHeight, c.expectHeight);
     }
   }
-  EXPECT_EQ(warnings.texts.size(), 4u);
+  EXPECT_EQ(warnings.warnings.size(), 4u);
 }
 
 TEST(VideoModeChange, RefusedWhileTheVideoIsDown) {
   Warnings warnings;
   EXPECT_FALSE(Vision::Video.ChangeScreenResolution(1280, 720, 32, false));
-  EXPECT_EQ(warnings.texts.size(), 1u);
+  EXPECT_EQ(warnings.warnings.size(), 1u);
 }
 
 TEST_F(HeadlessVideo, GammaAcceptsSensibleExponentsOnly) {
@@ -272,6 +258,6 @@ TEST_F(HeadlessVideo, WindowIconComesFromADdsFile) {
   EXPECT_EQ(backend()->getIconWidth(), 2);
   EXPECT_EQ(backend()->getIconHeight(), 3);
   EXPECT_FALSE(Vision::Video.SetWindowIcon((::testing::TempDir() + "no_such_icon.dds").c_str()));
-  EXPECT_EQ(warnings.texts.size(), 1u);
+  EXPECT_EQ(warnings.warnings.size(), 1u);
   std::remove(path.c_str());
 }
