@@ -1,5 +1,5 @@
 #include "os/Directory.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 #include <fstream>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "os/DocumentsFolder.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 #include <fstream>
 #include <gtest/gtest.h>
 

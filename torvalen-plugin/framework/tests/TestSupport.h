@@ -12,33 +12,13 @@
 
 #include "engine/Vision.h"
 #include "engine/testing/VMessageCapture.h"
+#include "testing/TempFolder.h"
 
 // Every framework test records fatal errors instead of ending the program.
 struct MessageCapture : VMessageCapture {
   MessageCapture() : VMessageCapture(true) {}
 };
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvalen-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-      m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!m_path.empty())
-      std::filesystem::remove_all(m_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string file(const std::string& name) const { return (m_path / name).string(); }
-  const std::filesystem::path& path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
 
 inline std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
