@@ -27,6 +27,7 @@
 #include "physics/kit/hkpConvexVerticesShape.h"
 #include "physics/kit/hkpShape.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
+#include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpWorld.h"
 #include "physics/kit/hkpWorldRayCastInput.h"
 
@@ -438,4 +439,16 @@ bool vHavokPhysicsModule::DropToFloor(vHavokRigidBody* body, float distance) {
     return false;
   body->SetPosition(body->GetPosition() - hkvVec3(0, 0, hit.m_fDistance));
   return true;
+}
+
+void vHavokPhysicsModule::releaseBody(hkpRigidBody* body) {
+  if (!body)
+    return;
+  if (hkpWorld* world = body->getWorld()) {
+    world->markForWrite();
+    world->removeEntity(body);
+    world->unmarkForWrite();
+  }
+  body->setUserData(0);
+  body->removeReference();
 }

@@ -14,6 +14,7 @@
 #include "physics/kit/hkpGroupFilter.h"
 
 class hkpShape;
+class hkpRigidBody;
 class hkpWorld;
 class VBaseMesh;
 class vHavokRigidBody;
@@ -56,6 +57,10 @@ public:
   ~vHavokPhysicsModule() override;
 
   static vHavokPhysicsModule* GetInstance() { return s_instance; }
+
+  // Takes a body of the binding out of its world (when it is in one), clears
+  // its user data and drops the binding's reference.
+  static void releaseBody(hkpRigidBody* body);
 
   // Callbacks. OnBeforeWorldCreated carries a vHavokBeforeWorldCreateDataObject_cl;
   // the others carry no data. No worker threads exist (the world steps on

@@ -58,13 +58,7 @@ void vHavokStaticMesh::destroyBody() {
     return;
   hkpRigidBody* body = m_pBody;
   m_pBody = nullptr;
-  if (hkpWorld* world = body->getWorld()) {
-    world->markForWrite();
-    world->removeEntity(body);
-    world->unmarkForWrite();
-  }
-  body->setUserData(0);
-  body->removeReference();
+  vHavokPhysicsModule::releaseBody(body);
 }
 
 void vHavokStaticMesh::onWorldCreated() {

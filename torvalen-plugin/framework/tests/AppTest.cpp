@@ -22,37 +22,18 @@
 
 namespace {
 // Writes the frame's steps into one shared log.
-struct FrameLog : IVisCallbackHandler_cl {
-  std::vector<std::string> log;
-  struct Named {
-    VisCallback_cl* event;
-    const char* name;
-  };
-  std::vector<Named> events = {{&Vantel::VantelCallback1, "1"},
-                               {&Vantel::VantelCallback2, "2"},
-                               {&Vantel::VantelCallback3, "3"},
-                               {&Vantel::VantelCallback4, "4"},
-                               {&Vantel::VantelCallback5, "5"},
-                               {&Vantel::VantelFixed60FPSCallback, "F"},
-                               {&Vantel::VantelBeforeLevelUnload, "unload"},
-                               {&Vantel::VantelLevelLoadingStarted, "loading"},
-                               {&Vision::Callbacks.OnUpdateSceneBegin, "begin"},
-                               {&Vision::Callbacks.OnUpdateSceneFinished, "end"}};
-  FrameLog() {
-    for (Named& n : events)
-      n.event->RegisterCallback(this);
-  }
-  ~FrameLog() override {
-    for (Named& n : events)
-      n.event->DeregisterCallback(this);
-  }
-  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-    for (Named& n : events) {
-      if (data && data->m_pSender == n.event)
-        log.push_back(n.name);
-    }
-  }
-  int count(const char* name) const { return static_cast<int>(std::count(log.begin(), log.end(), name)); }
+struct FrameLog : EventRecorder {
+  FrameLog()
+      : EventRecorder({{&Vantel::VantelCallback1, "1"},
+                       {&Vantel::VantelCallback2, "2"},
+                       {&Vantel::VantelCallback3, "3"},
+                       {&Vantel::VantelCallback4, "4"},
+                       {&Vantel::VantelCallback5, "5"},
+                       {&Vantel::VantelFixed60FPSCallback, "F"},
+                       {&Vantel::VantelBeforeLevelUnload, "unload"},
+                       {&Vantel::VantelLevelLoadingStarted, "loading"},
+                       {&Vision::Callbacks.OnUpdateSceneBegin, "begin"},
+                       {&Vision::Callbacks.OnUpdateSceneFinished, "end"}}) {}
 };
 
 struct RecordingPhysics : IVisPhysicsModule_cl {

@@ -46,35 +46,17 @@
 
 namespace {
 // Records the game-wide events by name, in firing order.
-struct EventRecorder : IVisCallbackHandler_cl {
-  struct Named {
-    VisCallback_cl* event;
-    const char* name;
-  };
-  std::vector<Named> events = {{&Vantel::VantelCallback1, "1"},
-                               {&Vantel::VantelCallback2, "2"},
-                               {&Vantel::VantelCallback3, "3"},
-                               {&Vantel::VantelCallback4, "4"},
-                               {&Vantel::VantelCallback5, "5"},
-                               {&Vantel::VantelFixed60FPSCallback, "F"},
-                               {&Vantel::VantelOnInitDatabase, "InitDB"},
-                               {&Vantel::VantelOnInitEngine, "InitEngine"},
-                               {&Vantel::VantelOnDeInitDatabase, "DeInitDB"}};
-  std::vector<std::string> log;
-  EventRecorder() {
-    for (Named& n : events)
-      n.event->RegisterCallback(this);
-  }
-  ~EventRecorder() override {
-    for (Named& n : events)
-      n.event->DeregisterCallback(this);
-  }
-  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-    for (Named& n : events) {
-      if (data && data->m_pSender == n.event)
-        log.push_back(n.name);
-    }
-  }
+struct GameEventRecorder : EventRecorder {
+  GameEventRecorder()
+      : EventRecorder({{&Vantel::VantelCallback1, "1"},
+                       {&Vantel::VantelCallback2, "2"},
+                       {&Vantel::VantelCallback3, "3"},
+                       {&Vantel::VantelCallback4, "4"},
+                       {&Vantel::VantelCallback5, "5"},
+                       {&Vantel::VantelFixed60FPSCallback, "F"},
+                       {&Vantel::VantelOnInitDatabase, "InitDB"},
+                       {&Vantel::VantelOnInitEngine, "InitEngine"},
+                       {&Vantel::VantelOnDeInitDatabase, "DeInitDB"}}) {}
 };
 
 std::vector<std::string> createdManagers(const std::vector<std::string>& messages) {
@@ -153,7 +135,7 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   // Headless: null video with the recording renderer, virtual input.
   Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
   VInputService::selectBackend(VInputService::Backend::Virtual);
-  EventRecorder recorder;
+  GameEventRecorder recorder;
   ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"InitDB", "InitEngine"}));
   EXPECT_NE(app->GetPhysicsModule(), nullptr); // the synchronous physics path runs

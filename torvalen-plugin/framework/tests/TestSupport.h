@@ -14,6 +14,37 @@
 #include "engine/testing/VMessageCapture.h"
 #include "testing/TempFolder.h"
 
+// Records the named events, in firing order, while it lives.
+struct EventRecorder : IVisCallbackHandler_cl {
+  struct Named {
+    VisCallback_cl* event;
+    const char* name;
+  };
+  explicit EventRecorder(std::vector<Named> named) : events(std::move(named)) {
+    for (Named& n : events)
+      n.event->RegisterCallback(this);
+  }
+  ~EventRecorder() override {
+    for (Named& n : events)
+      n.event->DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    for (Named& n : events) {
+      if (data && data->m_pSender == n.event)
+        log.push_back(n.name);
+    }
+  }
+  int count(const char* name) const {
+    int n = 0;
+    for (const std::string& entry : log)
+      n += entry == name;
+    return n;
+  }
+
+  std::vector<Named> events;
+  std::vector<std::string> log;
+};
+
 // Every framework test records fatal errors instead of ending the program.
 struct MessageCapture : VMessageCapture {
   MessageCapture() : VMessageCapture(true) {}
