@@ -15,16 +15,25 @@ function(torvalen_add_folder dir)
   add_subdirectory(${dir})
 endfunction()
 
-# torvalen_add_test(<name> SOURCES ... LIBS ... [WORKING_DIRECTORY dir])
+# torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir])
 # Builds a GoogleTest program into the common bin folder and registers its
-# cases with CTest.
+# cases with CTest. XVFB runs the program under a virtual X server of its own
+# (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
+# without a display and parallel runs never share one.
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_XVFB)
+    find_program(TORVALEN_XVFB Xvfb)
+    if(TORVALEN_XVFB)
+      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_SOURCE_DIR}/tools/testing/with-xvfb")
+    endif()
+  endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   endif()
@@ -50,3 +59,4 @@ function(torvalen_add_fuzzer name)
   file(MAKE_DIRECTORY ${_out})
   add_test(NAME ${name} COMMAND ${name} -runs=20000 -seed=1 ${_out} ${F_CORPUS})
 endfunction()
+
