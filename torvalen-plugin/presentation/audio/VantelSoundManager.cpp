@@ -20,3 +20,11 @@ VantelSoundManager::~VantelSoundManager() {
 }
 
 void VantelSoundManager::OnHandleCallback(IVisCallbackDataObject_cl*) {}
+
+void VantelSoundManager::triggerSound(const char*, float, const hkvVec3*) {}
+
+void VantelSoundManager::setMusicVolume(float) {}
+
+bool VantelSoundManager::setSFXVolume(float) {
+  return false;
+}

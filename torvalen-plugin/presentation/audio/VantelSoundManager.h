@@ -18,4 +18,10 @@ public:
   hkvVec3 listenerUp = hkvVec3(0.0f, 0.0f, -1.0f);
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  // Plays an event once (volume, optional 3D position).
+  void triggerSound(const char* eventPath, float volume, const hkvVec3* position);
+  // Music volume and the volume of the effect category, 0 to 1.
+  void setMusicVolume(float volume);
+  bool setSFXVolume(float volume);
 };
