@@ -10,6 +10,7 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/GUITime.h"
+#include "presentation/gui/VantelScreenManager.h"
 
 VantelInGameGUI* VantelInGameGUI::sGlobalManager = nullptr;
 
@@ -188,6 +189,10 @@ void VantelHUDPlayerPanel::update(float dt) {
   // Combi meter.
   combiShown = follow(combiShown, combiMeterValue, 10.0f, dt);
   needle.angle = (needleBase + needleSpan * combiShown) * kDegrees;
+
+  // Six digits of the game font are wider than the 100 layout pixels
+  // between gold and score: draw them condensed, following the resolution.
+  scoreText.scale = goldText.scale = 0.7f * VantelScreenManager::sXResolutionFactor;
 
   // Score and gold, formatted only when they change.
   const int score = static_cast<int>(L.score + 0.5f);

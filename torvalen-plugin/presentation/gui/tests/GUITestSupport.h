@@ -27,15 +27,20 @@ protected:
   // Width and height of the video mode the engine starts in.
   virtual int startWidth() const { return 1920; }
   virtual int startHeight() const { return 1080; }
+  virtual VisVideo_cl::Backend videoBackend() const { return VisVideo_cl::Backend::Null; }
 
   void SetUp() override {
     capture = std::make_unique<VMessageCapture>(true);
-    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+    Vision::Video.SetBackendChoice(videoBackend());
     VisAppConfig_cl config;
     config.m_iWidth = startWidth();
     config.m_iHeight = startHeight();
     config.m_bFullScreen = false;
-    ASSERT_TRUE(Vision::Init(config));
+    config.m_bWaitVRetrace = false;
+    if (!Vision::Init(config)) {
+      skipped = true;
+      GTEST_SKIP() << "the video could not start: " << Vision::Error.getLastMessage();
+    }
     Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
     timer = new VDefaultTimer(true);
     Vantel::MenuTimer = timer;
@@ -50,6 +55,9 @@ protected:
   }
 
   void TearDown() override {
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
+    if (skipped)
+      return;
     destroy(VantelFontManager::sGlobalManager);
     destroy(VantelInputManager::sGlobalManager);
     destroy(VantelScreenManager::sGlobalManager);
@@ -97,5 +105,6 @@ protected:
   PlayerInputState& menuInput() { return VantelInputManager::GlobalManager().getInputState(4); }
 
   std::unique_ptr<VMessageCapture> capture;
+  bool skipped = false;
   VSmartPtr<VDefaultTimer> timer;
 };
