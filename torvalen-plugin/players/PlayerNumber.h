@@ -1,13 +1,12 @@
 #pragma once
-#include <cstdint>
 
-// Which player an operation concerns. The value 4 (both players) has no name
-// and is accepted only by the player manager's add operations.
+// Which player an operation concerns.
 struct PlayerNumber {
-  enum Enum : std::int32_t {
+  enum Enum : int {
     Player1 = 0,
     Player2 = 1,
-    DUD = 2, // never chosen; kept so that old exported scenes still load
-    NoPlayer = 3,
+    DUD = 2,      // never chosen; kept for old scenes
+    NoPlayer = 3, // no player
+    Both = 4,     // both players (the manager's add operations only)
   };
 };

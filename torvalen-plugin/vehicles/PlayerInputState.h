@@ -1,4 +1,5 @@
 #pragma once
+#include "vehicles/InputActions.h"
 
 // One input block: what a player (or, in the combined block, any player)
 // does this frame. Held values are the trigger's current value (0..1, axes
@@ -43,7 +44,9 @@ struct PlayerInputState {
 
   static constexpr int FieldCount = 34;
   // The field of an InputActions value; 0 for None and values outside.
-  float get(int action) const { return action >= 0 && action < FieldCount ? this->*fields()[action] : 0.0f; }
+  float getValue(int action) const {
+    return action >= 0 && action < FieldCount ? this->*fields()[action] : 0.0f;
+  }
   // The field of an InputActions value in 0..33.
   float& at(int action) { return this->*fields()[action]; }
 
@@ -55,44 +58,3 @@ struct PlayerInputState {
 };
 static_assert(sizeof(PlayerInputState) == PlayerInputState::FieldCount * sizeof(float),
               "PlayerInputState is 34 floats in a row");
-
-// The index of a PlayerInputState field, through which menus pick a field.
-struct InputActions {
-  enum Enum : int {
-    Throttle = 0,
-    Steering,
-    Fire,
-    SecondaryFire,
-    Boost,
-    ShareRequest,
-    UpOrRight,
-    DownOrLeft,
-    Up,
-    Down,
-    Left,
-    Right,
-    AcceptPressed,
-    BackPressed,
-    DownPressed,
-    UpPressed,
-    NextPage,
-    PreviousPage,
-    BoostPressed,
-    Trigger13Pressed,
-    Trigger7Pressed,
-    Trigger14Pressed,
-    Trigger12Pressed,
-    DropIn,
-    Pad0Trigger6Or18,
-    Pad0Trigger7,
-    Trigger15Pressed,
-    Trigger16Pressed,
-    Trigger17Pressed,
-    LeftMousePressed,
-    MiddleMousePressed,
-    RightMousePressed,
-    LeftPressed,
-    RightPressed,
-    None = 34,
-  };
-};

@@ -94,7 +94,7 @@ void VantelHumanInput::update() {
   if (!m_input || !VantelInputManager::sGlobalManager)
     return;
   const int player = m_player ? m_player->playerNumber : 0;
-  const PlayerInputState& block = VantelInputManager::GlobalManager().getBlock(player);
+  const PlayerInputState& block = VantelInputManager::GlobalManager().getInputState(player);
   m_input->steering = block.steering;
   m_input->throttle = block.throttle;
   m_input->boostWanted = block.boost != 0.0f;

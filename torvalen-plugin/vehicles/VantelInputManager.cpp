@@ -259,7 +259,7 @@ void VantelInputManager::updateCombinedBlock() {
   for (int f = 0; f < PlayerInputState::FieldCount; ++f) {
     if (f == InputActions::ShareRequest)
       continue;
-    all.at(f) = std::max(b0.get(f), b1.get(f));
+    all.at(f) = std::max(b0.getValue(f), b1.getValue(f));
   }
   all.dropIn = b0.dropIn;
   all.pad0Trigger7 = b0.pad0Trigger7;

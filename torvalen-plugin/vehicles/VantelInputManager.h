@@ -5,6 +5,7 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/render/VTextureObject.h"
 #include "framework/VantelStateHolder.h"
+#include "players/PlayerNumber.h"
 #include "vehicles/PlayerInputState.h"
 
 class IVInputDevice;
@@ -60,11 +61,14 @@ public:
 
   // Block number of a PlayerNumber::Enum (0..4): player 1 -> 0, player 2 ->
   // 1, everything else -> 2 (the combined block).
-  int blockTable[5] = {0, 1, 2, 2, 2};
+  int playerToBlock[5] = {0, 1, 2, 2, 2};
   PlayerInputState blocks[3];
   // The block of a player number; values outside 0..4 give the combined block.
-  const PlayerInputState& getBlock(int playerNumber) const {
-    return blocks[playerNumber >= 0 && playerNumber < 5 ? blockTable[playerNumber] : 2];
+  PlayerInputState& getInputState(int playerNumber) {
+    return blocks[playerNumber >= 0 && playerNumber < 5 ? playerToBlock[playerNumber] : 2];
+  }
+  const PlayerInputState& getInputState(int playerNumber) const {
+    return blocks[playerNumber >= 0 && playerNumber < 5 ? playerToBlock[playerNumber] : 2];
   }
 
   // Set by the main program while a text entry has the keyboard: the update
@@ -93,5 +97,4 @@ private:
   int m_inputMode = 0;
   float m_edgeGate[TriggerCount] = {};
   float m_previousMouse[3] = {}; // left, middle, right
-  float m_cursorIdleTime = 5.0f;
 };

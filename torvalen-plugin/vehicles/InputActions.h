@@ -1,0 +1,42 @@
+#pragma once
+
+// The index of a PlayerInputState field, through which menus pick a field.
+struct InputActions {
+  enum Enum : int {
+    Throttle = 0,
+    Steering,
+    Fire,
+    SecondaryFire,
+    Boost,
+    ShareRequest,
+    UpOrRight,
+    DownOrLeft,
+    Up,
+    Down,
+    Left,
+    Right,
+    AcceptPressed,
+    BackPressed,
+    DownPressed,
+    UpPressed,
+    NextPage,
+    PreviousPage,
+    BoostPressed,
+    Trigger13Pressed,
+    Trigger7Pressed,
+    Trigger14Pressed,
+    Trigger12Pressed,
+    DropIn,
+    Pad0Trigger6Or18,
+    Pad0Trigger7,
+    Trigger15Pressed,
+    Trigger16Pressed,
+    Trigger17Pressed,
+    LeftMousePressed,
+    MiddleMousePressed,
+    RightMousePressed,
+    LeftPressed,
+    RightPressed,
+    None = 34,
+  };
+};
