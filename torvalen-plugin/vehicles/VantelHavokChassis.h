@@ -6,6 +6,7 @@
 #include "framework/VantelBaseComponent.h"
 
 class hkpRigidBody;
+class VantelBaseEntity;
 class VantelBoostProperty;
 class VantelChassisInfoProperty;
 class VantelHavokRigidBody;
