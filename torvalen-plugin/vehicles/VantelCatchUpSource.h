@@ -2,9 +2,10 @@
 #include "engine/math/hkvVec3.h"
 
 // What the vehicle step reads of the players and the track for the two-player
-// catch-up (VantelhkpVehicleInstance). The player manager and the sector
-// mapper answer through an installed source; without one nobody is on the
-// track, which leaves the catch-up off.
+// catch-up (VantelhkpVehicleInstance). The player manager installs a source
+// that answers for the players; the track queries default to the sector
+// mapper. Without a source nobody is on the track, which leaves the
+// catch-up off.
 class VantelCatchUpSource {
 public:
   virtual ~VantelCatchUpSource() = default;
@@ -12,9 +13,9 @@ public:
   // exists, the player is not dead for the level and is on the track.
   virtual bool getPlayerOnTrack(int player, hkvVec3& position) const = 0;
   // Track progress at (x, y) by the sector map's exact query; -1 off the track.
-  virtual float getTrackProgress(float x, float y) const = 0;
-  // The sector map's progress per metre of track.
-  virtual float getProgressPerMetre() const = 0;
+  virtual float getTrackProgress(float x, float y) const;
+  // The sector map's progress per metre of track (0 without a track).
+  virtual float getProgressPerMetre() const;
 
   // The installed source; null: none.
   static VantelCatchUpSource* sSource;

@@ -6,8 +6,6 @@
 #include "physics/kit/hkpRigidBody.h"
 #include "vehicles/VantelCatchUpSource.h"
 
-VantelCatchUpSource* VantelCatchUpSource::sSource = nullptr;
-
 namespace {
 // The kit stores damping at half precision; this lifts the value so that it
 // keeps what was meant after the cut.
@@ -42,30 +40,69 @@ void VantelhkpVehicleInstance::stepGame(float dt) {
   setDriverInput();
 }
 
+float VantelhkpVehicleInstance::turnImpulse(const TurnInput& in) {
+  // Wanted yaw rate against the present one, clamped to -1..1.
+  const float a = in.steering * (in.reversing ? 3.0f : -3.0f) - in.yawRate;
+  const float b = a < -1.0f ? 0.0f : (a > 1.0f ? 1.0f : (a + 1.0f) * 0.5f);
+  const float c = 2.0f * b - 1.0f;
+  // Full strength up to the full-steering speed, 70 % from the top speed on.
+  float e;
+  if (in.topKmh == in.fullSteeringKmh)
+    e = 1.0f;
+  else if (in.kmh < in.fullSteeringKmh)
+    e = 0.0f;
+  else if (in.kmh > in.topKmh)
+    e = 1.0f;
+  else
+    e = (in.kmh - in.fullSteeringKmh) / (in.topKmh - in.fullSteeringKmh);
+  float j = (1.0f - 0.3f * e) * c * in.strength * 2000.0f * in.dt;
+  if (in.boostCharging)
+    j *= in.chargeFactor;
+  return j;
+}
+
 void VantelhkpVehicleInstance::turn(float dt) {
   hkpRigidBody* body = getEntity();
   const hkVector4 worldUp = -m_data.m_gravity;
-  // Wanted yaw rate against the present one, clamped to -1..1.
-  float a = steeringInput * (isReversing() ? 3.0f : -3.0f);
-  a -= body->getAngularVelocity().dot3(worldUp);
-  const float b = a < -1.0f ? 0.0f : (a > 1.0f ? 1.0f : (a + 1.0f) * 0.5f);
-  const float c = 2.0f * b - 1.0f;
-  // Full strength up to the full-steering speed, 70 % at the top speed.
-  float e;
-  const float kmh = speed * 3.6f;
-  if (topSpeed == fullSteeringSpeed)
-    e = 1.0f;
-  else if (kmh < fullSteeringSpeed)
-    e = 0.0f;
-  else if (kmh > topSpeed)
-    e = 1.0f;
-  else
-    e = (kmh - fullSteeringSpeed) / (topSpeed - fullSteeringSpeed);
-  float j = (1.0f - 0.3f * e) * c * turnStrength * 2000.0f * dt;
-  if (boostCharging)
-    j *= boostChargeTurnFactor;
+  TurnInput in;
+  in.steering = steeringInput;
+  in.yawRate = body->getAngularVelocity().dot3(worldUp);
+  in.kmh = speed * 3.6f;
+  in.fullSteeringKmh = fullSteeringSpeed;
+  in.topKmh = topSpeed;
+  in.strength = turnStrength;
+  in.chargeFactor = boostChargeTurnFactor;
+  in.dt = dt;
+  in.reversing = isReversing();
+  in.boostCharging = boostCharging;
+  const float j = turnImpulse(in);
   body->activate();
   body->applyAngularImpulse(body->getRotation().rotate(hkVector4(0.0f, 0.0f, j)));
+}
+
+float VantelhkpVehicleInstance::speedLimitDamping(float kmh, float topKmh, float maxKmh) {
+  float f;
+  if (maxKmh == topKmh)
+    f = 1.0f;
+  else if (kmh < topKmh)
+    f = 0.0f;
+  else if (kmh > maxKmh)
+    f = 1.0f;
+  else
+    f = (kmh - topKmh) / (maxKmh - topKmh);
+  return 0.05f + 2.5f * f;
+}
+
+float VantelhkpVehicleInstance::leaderThrottleFactor(float ahead, float range, float speed) {
+  const float h = clampedLinearFactor(std::min(ahead, range), 0.0f, range);
+  const float t = speed < 5.0f ? 0.0f : (speed > 15.0f ? 1.0f : (speed - 5.0f) * 0.1f);
+  return std::min(1.0f, (1.0f - t) + (1.0f - h));
+}
+
+float VantelhkpVehicleInstance::uprightStrength(float d) {
+  if (d >= 0.99f)
+    return 0.0f;
+  return d < 0.8f ? 1.0f : 1.0f - (d - 0.8f) * 5.263158f;
 }
 
 void VantelhkpVehicleInstance::boostOrLimitSpeed(float dt) {
@@ -81,17 +118,7 @@ void VantelhkpVehicleInstance::boostOrLimitSpeed(float dt) {
     body->applyForce(dt, force);
     d = 0.05f;
   } else {
-    const float kmh = speed * 3.6f;
-    float f;
-    if (maxLinearVelocity == topSpeed)
-      f = 1.0f;
-    else if (kmh < topSpeed)
-      f = 0.0f;
-    else if (kmh > maxLinearVelocity)
-      f = 1.0f;
-    else
-      f = (kmh - topSpeed) / (maxLinearVelocity - topSpeed);
-    d = 0.05f + 2.5f * f;
+    d = speedLimitDamping(speed * 3.6f, topSpeed, maxLinearVelocity);
   }
   body->setLinearDamping((extraLinearDamping + d) * kHalfPrecisionLift);
 }
@@ -109,6 +136,8 @@ bool VantelhkpVehicleInstance::trackProgress(float& own, float& other, hkvVec3& 
     return false;
   own = source->getTrackProgress(ownPosition.x, ownPosition.y);
   other = source->getTrackProgress(otherPosition.x, otherPosition.y);
+  if (own < 0.0f || other < 0.0f)
+    return false;
   // The track wraps: across the start the smaller value is a lap further.
   if (std::fabs(own - other) > 0.75f) {
     if (own < other)
@@ -127,10 +156,7 @@ void VantelhkpVehicleInstance::catchUp() {
   const float perMetre = VantelCatchUpSource::sSource->getProgressPerMetre();
   if (!(perMetre > 0.0f))
     return;
-  const float ahead = std::min((p - q) / perMetre, catchUpRange);
-  const float h = clampedLinearFactor(ahead, 0.0f, catchUpRange);
-  const float t = speed < 5.0f ? 0.0f : (speed > 15.0f ? 1.0f : (speed - 5.0f) * 0.1f);
-  throttleFactor = std::min(1.0f, (1.0f - t) + (1.0f - h));
+  throttleFactor = leaderThrottleFactor((p - q) / perMetre, catchUpRange, speed);
 }
 
 void VantelhkpVehicleInstance::tether(float dt) {
@@ -171,10 +197,9 @@ void VantelhkpVehicleInstance::keepUpright() {
     target = forward.cross(side);
   }
   const hkVector4 up = rotation.rotate(m_data.m_chassisUp);
-  const float d = up.dot3(target);
-  if (d >= 0.99f)
+  const float k = uprightStrength(up.dot3(target));
+  if (k <= 0.0f)
     return;
-  const float k = d < 0.8f ? 1.0f : 1.0f - (d - 0.8f) * 5.263158f;
   hkVector4 axis = up.cross(target);
   if (!axis.normalize3())
     return;

@@ -31,6 +31,20 @@ public:
   // The game's part of the step (applyAction runs it before the kit's).
   void stepGame(float dt);
 
+  // The step's rules as plain functions of their inputs.
+  // Angular impulse about the body's up axis (negative: clockwise).
+  struct TurnInput {
+    float steering, yawRate, kmh, fullSteeringKmh, topKmh, strength, chargeFactor, dt;
+    bool reversing, boostCharging;
+  };
+  static float turnImpulse(const TurnInput& in);
+  // Linear damping that holds the speed near the top speed (without boost).
+  static float speedLimitDamping(float kmh, float topKmh, float maxKmh);
+  // Throttle factor of a player `ahead` metres in front of the other.
+  static float leaderThrottleFactor(float ahead, float range, float speed);
+  // Strength 0..1 of the righting impulse at d = up . target (0: none).
+  static float uprightStrength(float d);
+
   float steeringInput = 0.0f; // -1..1
   float throttleInput = 0.0f; // -1..1
   float speed = 0.0f;         // m/s forward
