@@ -53,9 +53,9 @@ void DriveStart::report() const {
   if (VantelCompoundInterface::tryGetProperty(m_buggy->getCompoundInterface(), info))
     speed = info->speed * 3.6f;
   const float progressMetres = where.isOnTrack() ? where.progress * length : -1.0f;
-  Vision::Error.SystemMessage("drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f",
-                              where.progress, progressMetres, length, where.lateral, speed,
-                              m_buggy->GetRotationMatrix().getColumn(2).z);
+  Vision::Error.SystemMessage(
+      "drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f", where.progress,
+      progressMetres, length, where.lateral, speed, m_buggy->GetRotationMatrix().getColumn(2).z);
 }
 
 bool DriveStart::start(std::string& error) {
@@ -77,7 +77,8 @@ bool DriveStart::start(std::string& error) {
     return false;
   }
   VisObject3D_cl* first = info.m_Instances.front();
-  m_buggy = first->IsOfType(VantelBaseEntity::GetClassTypeId()) ? static_cast<VantelBaseEntity*>(first) : nullptr;
+  m_buggy =
+      first->IsOfType(VantelBaseEntity::GetClassTypeId()) ? static_cast<VantelBaseEntity*>(first) : nullptr;
   if (!m_buggy) {
     error = std::string("the first object of ") + BuggyPrefab + " is no game entity";
     return false;

@@ -118,10 +118,21 @@ void HavokManager::setupCollisionGroups() {
 }
 
 int HavokManager::getCollisionGroupFromName(const char* layerName) {
-  static const char* const kNames[] = {"All",        "PlayerVehicle",      "EnemyVehicle",        "PlayerShot",
-                                       "EnemyShot",  "StaticDestructable", "DynamicDestructable", "Debris",
-                                       "TriggerBox", "PlayerOnly",         "EnemyOnly",           "PlayerAndEnemy",
-                                       "EnemyParts", "PlayerShield",       "PlayerRam"};
+  static const char* const kNames[] = {"All",
+                                       "PlayerVehicle",
+                                       "EnemyVehicle",
+                                       "PlayerShot",
+                                       "EnemyShot",
+                                       "StaticDestructable",
+                                       "DynamicDestructable",
+                                       "Debris",
+                                       "TriggerBox",
+                                       "PlayerOnly",
+                                       "EnemyOnly",
+                                       "PlayerAndEnemy",
+                                       "EnemyParts",
+                                       "PlayerShield",
+                                       "PlayerRam"};
   if (layerName) {
     for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
       if (std::strcmp(layerName, kNames[i]) == 0)

@@ -35,7 +35,8 @@ constexpr float kKmhToMs = 0.2777778f;
 
 void VantelHavokChassis::VantelHavokChassis_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelHavokChassis;
-  vars->AddBool("bInitialise", &C::bInitialise, "TRUE", "Soll doe Komponente automatisch Initialisiert werden ?");
+  vars->AddBool("bInitialise", &C::bInitialise, "TRUE",
+                "Soll doe Komponente automatisch Initialisiert werden ?");
   vars->AddFloat("mMaxLinearVelocityKmh", &C::mMaxLinearVelocityKmh, "400.0",
                  "Wie schnell darf das chassis maximal sein (physikalische Begrenzung, in kmh)");
   vars->AddFloat("mTopSpeed", &C::mTopSpeed, "130.0", "Maximalgeschwindigkeit des Motors (in km/h)");
@@ -46,12 +47,14 @@ void VantelHavokChassis::VantelHavokChassis_BuildVarList(VisVariableList_cl* var
   vars->AddFloat("mMaxSpeedFullSteeringAngle", &C::mMaxSpeedFullSteeringAngle, "100.0",
                  "Ab welcher Geschwindigkeit soll der Maximale Lenkeinschlag abnehmen? (bei KI gesteuerten "
                  "Fahrzeugen auf einen hohen wert stellen (999))");
-  vars->AddFloat("mDrehKraft", &C::mDrehKraft, "1.0", "Eine zusätzliche Drehkraft auf dem Chassis beim Lenken");
+  vars->AddFloat("mDrehKraft", &C::mDrehKraft, "1.0",
+                 "Eine zusätzliche Drehkraft auf dem Chassis beim Lenken");
   vars->AddFloat("mBoostChargeDrehkraftFaktor", &C::mBoostChargeDrehkraftFaktor, "2.5",
                  "Ein Faktor, mit dem die Drehkraft beim Boost-Charging verstärkt werden kann");
-  vars->AddFloat("mKeepUprightForce", &C::mKeepUprightForce, "0.0",
-                 "Mit der Kraft wird das Fahrzeug immer wieder aufgerichtet. (bei 0 wird nix gemacht, 1000 ist für "
-                 "playerbuggy ein guter wert)");
+  vars->AddFloat(
+      "mKeepUprightForce", &C::mKeepUprightForce, "0.0",
+      "Mit der Kraft wird das Fahrzeug immer wieder aufgerichtet. (bei 0 wird nix gemacht, 1000 ist für "
+      "playerbuggy ein guter wert)");
 }
 
 VantelHavokChassis::VantelHavokChassis() = default;
@@ -87,8 +90,8 @@ void VantelHavokChassis::Serialize(VArchive& ar) {
     return;
   if (ar.IsSaving()) {
     ar << kArchiveVersion << static_cast<std::int32_t>(bInitialise) << mMaxSteeringAngle << mTopSpeed
-       << mEngineTorque << mBoostForce << mDrehKraft << mBoostChargeDrehkraftFaktor << mMaxSpeedFullSteeringAngle
-       << mMaxLinearVelocityKmh << mKeepUprightForce;
+       << mEngineTorque << mBoostForce << mDrehKraft << mBoostChargeDrehkraftFaktor
+       << mMaxSpeedFullSteeringAngle << mMaxLinearVelocityKmh << mKeepUprightForce;
     return;
   }
   if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelHavokChassis", ""))
@@ -143,7 +146,8 @@ void VantelHavokChassis::init() {
   while (!m_wheels.empty() && !m_wheels.back())
     m_wheels.pop_back();
   if (m_wheels.empty()) {
-    Vision::Error.Warning("VantelHavokChassisComponent hat keine Räder als Children, wird NICHT initialisiert!");
+    Vision::Error.Warning(
+        "VantelHavokChassisComponent hat keine Räder als Children, wird NICHT initialisiert!");
     return;
   }
   buildVehicle();
@@ -366,8 +370,9 @@ void VantelHavokChassis::updateAfterStep() {
     hkQuaternion rotation;
     vehicle.calcCurrentPositionAndRotation(i, position, rotation);
     const hkpVehicleInstance::WheelInfo& info = vehicle.m_wheelsInfo[static_cast<std::size_t>(i)];
-    wheel->updatePose(vHavokConversionUtils::HkPosToVisPos(position), vHavokConversionUtils::HkQuatToVisMat(rotation),
-                      info.m_spinAngle, info.m_steeringAngle);
+    wheel->updatePose(vHavokConversionUtils::HkPosToVisPos(position),
+                      vHavokConversionUtils::HkQuatToVisMat(rotation), info.m_spinAngle,
+                      info.m_steeringAngle);
     if (info.m_contactBody)
       m_airborne = false;
     hkpVehicleData::WheelParameters& p = vehicle.m_data.m_wheelParams[static_cast<std::size_t>(i)];

@@ -26,7 +26,9 @@ class VisVariableList_cl;
 //
 // Player buggies carry bInitialise = FALSE: the player manager sets it and
 // calls init once the buggy's modules are spawned.
-class VantelHavokChassis : public IVObjectComponent, public VantelBaseComponent, public IVisCallbackHandler_cl {
+class VantelHavokChassis : public IVObjectComponent,
+                           public VantelBaseComponent,
+                           public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelHavokChassis)
 public:
   VantelHavokChassis();
@@ -66,7 +68,7 @@ public:
   float extraLinearDamping = 0.0f;
 
   // Editor variables.
-  float mMaxSteeringAngle = 30.0f;          // degrees
+  float mMaxSteeringAngle = 30.0f;           // degrees
   float mMaxSpeedFullSteeringAngle = 100.0f; // km/h
   float mEngineTorque = 500.0f;
   float mTopSpeed = 130.0f;             // km/h

@@ -23,9 +23,10 @@ constexpr std::uint8_t kArchiveVersion = 0;
 }
 
 void VantelHavokImpactSensor::VantelHavokImpactSensor_BuildVarList(VisVariableList_cl* vars) {
-  vars->AddFloat("mImpactThreshold", &VantelHavokImpactSensor::mImpactThreshold, "2.0",
-                 "Wie gross muss der Impact mindestens sein, damit er gezählt wird? (etwa 3 = kleiner Impact, 30 = "
-                 "heftiger impact)");
+  vars->AddFloat(
+      "mImpactThreshold", &VantelHavokImpactSensor::mImpactThreshold, "2.0",
+      "Wie gross muss der Impact mindestens sein, damit er gezählt wird? (etwa 3 = kleiner Impact, 30 = "
+      "heftiger impact)");
 }
 
 VantelHavokImpactSensor::~VantelHavokImpactSensor() {
@@ -58,7 +59,8 @@ void VantelHavokImpactSensor::Serialize(VArchive& ar) {
     ar << kArchiveVersion << mImpactThreshold;
     return;
   }
-  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelHavokImpactSensor", " Komponente"))
+  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelHavokImpactSensor",
+                                        " Komponente"))
     return;
   float threshold = 2.0f;
   ar >> threshold;

@@ -10,7 +10,9 @@ class VisVariableList_cl;
 // every contact at least mImpactThreshold strong (the separating speed, m/s)
 // as an impact (HavokManager::addImpact): with a game entity's body or with
 // static level geometry. The contact callback runs inside the physics step.
-class VantelHavokImpactSensor : public IVObjectComponent, public VantelBaseComponent, public hkpContactListener {
+class VantelHavokImpactSensor : public IVObjectComponent,
+                                public VantelBaseComponent,
+                                public hkpContactListener {
   VTYPE_DECLARE(VantelHavokImpactSensor)
 public:
   VantelHavokImpactSensor() = default;

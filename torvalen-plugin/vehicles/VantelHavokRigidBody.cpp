@@ -29,9 +29,10 @@ void VantelHavokRigidBody::VantelHavokRigidBody_BuildVarList(VisVariableList_cl*
                 "Soll die Komponente automatisch Initialisiert werden ?");
   vars->AddBool("mInterpolate", &VantelHavokRigidBody::mInterpolate, "FALSE",
                 "Soll interpoliert werden? (Für Netzwerk)");
-  vars->AddEnum("mCollisionLayer", &VantelHavokRigidBody::mCollisionLayer, CollisionLayer::EditorList, "All",
-                "Welcher Collision Layer soll benutzt werden?\nAll: Kollidiert mit Allem (Default)\nCustom: Setzt "
-                "die Collision Info einzeln");
+  vars->AddEnum(
+      "mCollisionLayer", &VantelHavokRigidBody::mCollisionLayer, CollisionLayer::EditorList, "All",
+      "Welcher Collision Layer soll benutzt werden?\nAll: Kollidiert mit Allem (Default)\nCustom: Setzt "
+      "die Collision Info einzeln");
   vars->AddFloat("mGravityFactor", &VantelHavokRigidBody::mGravityFactor, "1.0",
                  "1 = standard gravity; 0 = keine gravity etc.");
 }
@@ -144,7 +145,8 @@ void VantelHavokRigidBody::publishMotion() {
     module->MarkForRead();
   const hkVector4 velocity = body->getLinearVelocity();
   m_physical->rotation = vHavokConversionUtils::HkQuatToVisMat(body->getRotation());
-  m_physical->linearVelocity = vHavokConversionUtils::HkVecToVisVec(velocity) * vHavokConversionUtils::GetHavok2VisionScale();
+  m_physical->linearVelocity =
+      vHavokConversionUtils::HkVecToVisVec(velocity) * vHavokConversionUtils::GetHavok2VisionScale();
   m_physical->speed = velocity.length3();
   // A standing body keeps no direction.
   m_physical->velocityDirection =

@@ -9,7 +9,9 @@ class VantelPhysicalProperty;
 // collision layers, with a gravity factor and fixed speed limits (300 km/h,
 // 3 pi rad/s). After every physics step it publishes the body's motion in
 // the unit's VantelPhysicalProperty, while a sibling has asked for it.
-class VantelHavokRigidBody : public vHavokRigidBody, public VantelBaseComponent, public IVisCallbackHandler_cl {
+class VantelHavokRigidBody : public vHavokRigidBody,
+                             public VantelBaseComponent,
+                             public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelHavokRigidBody)
 public:
   static constexpr float MaxLinearVelocity = 83.333336f; // 300 km/h in m/s

@@ -27,9 +27,10 @@ void VantelHavokWheelComponent::VantelHavokWheelComponent_BuildVarList(VisVariab
   vars->AddEnum("mSide", &W::mSide, "Links/Rechts", "Links", "Auf welcher Seite des Autos ist das Rad?");
   vars->AddFloat("mRadius", &W::mRadius, "0.5", "Der Radius des Rads (in Meter)");
   vars->AddInt("mAxle", &W::mAxle, "0", "Havok Parameter: auf welcher Achse befindet sich das Rad?");
-  vars->AddFloat("mTorqueFactor", &W::mTorqueFactor, "0.25",
-                 "Havok Parameter: Wieviel des Motordrehmoment soll an diesem Rad ankommen (sollte insgesamt auf "
-                 "1.0 kommen)");
+  vars->AddFloat(
+      "mTorqueFactor", &W::mTorqueFactor, "0.25",
+      "Havok Parameter: Wieviel des Motordrehmoment soll an diesem Rad ankommen (sollte insgesamt auf "
+      "1.0 kommen)");
   vars->AddFloat("mFriction", &W::mFriction, "1.5", "Havok Parameter: Die Reibung auf diesem Reifen");
   vars->AddFloat("mMaxFrictionFactor", &W::mMaxFrictionFactor, "2.0",
                  "Havok Parameter: Wie stark darf die Reibung zunehmen?");
@@ -37,32 +38,38 @@ void VantelHavokWheelComponent::VantelHavokWheelComponent_BuildVarList(VisVariab
                  "Beim Boost Charging soll die Reibung stark abnehmen");
   vars->AddFloat("mWidth", &W::mWidth, "0.2", "Havok Parameter: Die Breite des Schlappens (in Meter)");
   vars->AddFloat("mMass", &W::mMass, "10.0", "Havok Parameter: Die Masse des Rades (in kg)");
-  vars->AddFloat("mViscosityFriction", &W::mViscosityFriction, "0.1",
-                 "Havok Parameter: An extra velocity dependent friction factor. This factor allows us to increase "
-                 "the friction if the car slides. NOTE: This is unrealistic for driving on roads but makes sense in "
-                 "some off road environments. It also allows the car to be tweaked for better handling. Values "
-                 "between 0.0f and 0.1f are reasonable.");
-  vars->AddFloat("mMaxBrakingTorque", &W::mMaxBrakingTorque, "1500.0",
-                 "Havok Parameter: The maximum torque the wheel can apply when braking. Increasing m_wheelsMass and "
-                 "m_wheelsMaxBrakingTorque for each wheel allows the vehicle to brake harder.");
+  vars->AddFloat(
+      "mViscosityFriction", &W::mViscosityFriction, "0.1",
+      "Havok Parameter: An extra velocity dependent friction factor. This factor allows us to increase "
+      "the friction if the car slides. NOTE: This is unrealistic for driving on roads but makes sense in "
+      "some off road environments. It also allows the car to be tweaked for better handling. Values "
+      "between 0.0f and 0.1f are reasonable.");
+  vars->AddFloat(
+      "mMaxBrakingTorque", &W::mMaxBrakingTorque, "1500.0",
+      "Havok Parameter: The maximum torque the wheel can apply when braking. Increasing m_wheelsMass and "
+      "m_wheelsMaxBrakingTorque for each wheel allows the vehicle to brake harder.");
   vars->AddBool("mIsConnectedToHandbrake", &W::mIsConnectedToHandbrake, "FALSE",
                 "Havok Parameter: hat die Handbremse auswirkungen auf das Rad?");
-  vars->AddFloat("mSuspensionLength", &W::mSuspensionLength, "0.35",
-                 "Havok Parameter: The suspension length at rest i.e., the maximum distance from the hardpoint to "
-                 "the wheel center.");
+  vars->AddFloat(
+      "mSuspensionLength", &W::mSuspensionLength, "0.35",
+      "Havok Parameter: The suspension length at rest i.e., the maximum distance from the hardpoint to "
+      "the wheel center.");
   vars->AddFloat("mSuspensionStrength", &W::mSuspensionStrength, "50.0",
                  "Havok Parameter: The strength [N/m] of the suspension at each wheel.");
-  vars->AddString("vsDustTrail", &W::vsDustTrail, "",
-                  "NEU!! Wenn hier kein Dusttrail definiert wird, dann ist auf jeden Fall keiner dran, ansonsten "
-                  "wird der LEVELDUSTTRAIL genommen!! (ist also mehr eine Boolsche Variable als ein String, aus "
-                  "historischen gründen :)",
-                  "filepicker(.xml)");
-  vars->AddFloat("mMinCarSpeedForDustTrail", &W::mMinCarSpeedForDustTrail, "0.0",
-                 "Minimalgeschwindigkeit (km/h) die benötigt wird damit der Dusttrail Partikel Effekt ausgelöst "
-                 "wird");
-  vars->AddFloat("mMaxCarSpeedForDustTrail", &W::mMaxCarSpeedForDustTrail, "150.0",
-                 "Maximalgeschwindigkeit (km/h) die benötigt wird damit der Dusttrail Partikel Effekt die volle "
-                 "Intensität erlangt");
+  vars->AddString(
+      "vsDustTrail", &W::vsDustTrail, "",
+      "NEU!! Wenn hier kein Dusttrail definiert wird, dann ist auf jeden Fall keiner dran, ansonsten "
+      "wird der LEVELDUSTTRAIL genommen!! (ist also mehr eine Boolsche Variable als ein String, aus "
+      "historischen gründen :)",
+      "filepicker(.xml)");
+  vars->AddFloat(
+      "mMinCarSpeedForDustTrail", &W::mMinCarSpeedForDustTrail, "0.0",
+      "Minimalgeschwindigkeit (km/h) die benötigt wird damit der Dusttrail Partikel Effekt ausgelöst "
+      "wird");
+  vars->AddFloat(
+      "mMaxCarSpeedForDustTrail", &W::mMaxCarSpeedForDustTrail, "150.0",
+      "Maximalgeschwindigkeit (km/h) die benötigt wird damit der Dusttrail Partikel Effekt die volle "
+      "Intensität erlangt");
   vars->AddVector("mOffsetVector", &W::mOffsetVector, "-0.3/0/0", "Offset in Meter");
 }
 
@@ -87,11 +94,11 @@ void VantelHavokWheelComponent::Serialize(VArchive& ar) {
   if (ar.hasError())
     return;
   if (ar.IsSaving()) {
-    ar << kArchiveVersion << mAxle << static_cast<std::int32_t>(mWheelSteerable) << mSide << mFriction << mRadius
-       << mWidth << mMass << mViscosityFriction << mMaxBrakingTorque
+    ar << kArchiveVersion << mAxle << static_cast<std::int32_t>(mWheelSteerable) << mSide << mFriction
+       << mRadius << mWidth << mMass << mViscosityFriction << mMaxBrakingTorque
        << static_cast<std::int32_t>(mIsConnectedToHandbrake) << mSuspensionLength << mSuspensionStrength
-       << mTorqueFactor << vsDustTrail << mMinCarSpeedForDustTrail << mMaxCarSpeedForDustTrail << mOffsetVector
-       << mMaxFrictionFactor << mBoostChargeFrictionFactor;
+       << mTorqueFactor << vsDustTrail << mMinCarSpeedForDustTrail << mMaxCarSpeedForDustTrail
+       << mOffsetVector << mMaxFrictionFactor << mBoostChargeFrictionFactor;
     return;
   }
   if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelHavokWheelComponent", ""))
@@ -101,7 +108,8 @@ void VantelHavokWheelComponent::Serialize(VArchive& ar) {
   ar >> in.mAxle >> steerable >> in.mSide >> in.mFriction >> in.mRadius >> in.mWidth >> in.mMass >>
       in.mViscosityFriction >> in.mMaxBrakingTorque >> handbrake >> in.mSuspensionLength >>
       in.mSuspensionStrength >> in.mTorqueFactor >> in.vsDustTrail >> in.mMinCarSpeedForDustTrail >>
-      in.mMaxCarSpeedForDustTrail >> in.mOffsetVector >> in.mMaxFrictionFactor >> in.mBoostChargeFrictionFactor;
+      in.mMaxCarSpeedForDustTrail >> in.mOffsetVector >> in.mMaxFrictionFactor >>
+      in.mBoostChargeFrictionFactor;
   if (ar.hasError())
     return;
   mAxle = in.mAxle;

@@ -69,7 +69,8 @@ void VantelHumanInput::onStop() {
 void VantelHumanInput::attachToCompound(VantelCompoundInterface* compound) {
   m_input = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(compound);
   m_player = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
-  m_triggerShot = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
+  m_triggerShot =
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
 }
 
 void VantelHumanInput::detachFromCompound(VantelCompoundInterface* compound) {

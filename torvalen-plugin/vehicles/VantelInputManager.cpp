@@ -25,25 +25,25 @@ struct TriggerControls {
 };
 
 constexpr TriggerControls kTriggers[VantelInputManager::TriggerCount] = {
-    {{102, 161, 164, 0}, 14, true}, // 0 up
-    {{103, 157, 0, 0}, 15, true},   // 1 down
-    {{104, 139, 155, 0}, 16, true}, // 2 left
-    {{105, 142, 0, 0}, 17, true},   // 3 right
-    {{106, 87, 0, 0}, 10, false},   // 4 fire, accept
+    {{102, 161, 164, 0}, 14, true},   // 0 up
+    {{103, 157, 0, 0}, 15, true},     // 1 down
+    {{104, 139, 155, 0}, 16, true},   // 2 left
+    {{105, 142, 0, 0}, 17, true},     // 3 right
+    {{106, 87, 0, 0}, 10, false},     // 4 fire, accept
     {{101, 82, 145, 143}, 11, false}, // 5 secondary fire, back
-    {{146, 76, 0, 0}, 12, false},   // 6 boost
-    {{144, 78, 0, 0}, 13, false},   // 7 share torvalen, shop action
-    {{102, 161, 164, 0}, 23, true}, // 8 accelerate, next page
-    {{103, 157, 0, 0}, 22, true},   // 9 brake, previous page
-    {{100, 155, 0, 0}, 9, false},   // 10 next page
-    {{99, 0, 0, 0}, 8, false},      // 11 previous page
-    {{0, 184, 0, 0}, 4, false},     // 12 drop-in (alternative 1 only)
-    {{101, 0, 0, 0}, 4, false},     // 13
-    {{195, 0, 0, 0}, 5, false},     // 14
-    {{102, 0, 0, 0}, 14, true},     // 15
-    {{103, 0, 0, 0}, 15, true},     // 16
-    {{101, 0, 0, 0}, 11, false},    // 17
-    {{146, 0, 0, 0}, 12, false},    // 18
+    {{146, 76, 0, 0}, 12, false},     // 6 boost
+    {{144, 78, 0, 0}, 13, false},     // 7 share torvalen, shop action
+    {{102, 161, 164, 0}, 23, true},   // 8 accelerate, next page
+    {{103, 157, 0, 0}, 22, true},     // 9 brake, previous page
+    {{100, 155, 0, 0}, 9, false},     // 10 next page
+    {{99, 0, 0, 0}, 8, false},        // 11 previous page
+    {{0, 184, 0, 0}, 4, false},       // 12 drop-in (alternative 1 only)
+    {{101, 0, 0, 0}, 4, false},       // 13
+    {{195, 0, 0, 0}, 5, false},       // 14
+    {{102, 0, 0, 0}, 14, true},       // 15
+    {{103, 0, 0, 0}, 15, true},       // 16
+    {{101, 0, 0, 0}, 11, false},      // 17
+    {{146, 0, 0, 0}, 12, false},      // 18
 };
 
 // Triggers whose pressed value is gated (8 to 11 are only ever held).
@@ -206,7 +206,8 @@ void VantelInputManager::updateDrivingValues(const Devices& d) {
 
 void VantelInputManager::updateNavigationValues(const Devices& d) {
   const bool keyboardWithPlayer1 = m_inputMode == InputMode::OnePlayer ||
-                                   m_inputMode == InputMode::OnePlayerMenu || m_inputMode == InputMode::Network;
+                                   m_inputMode == InputMode::OnePlayerMenu ||
+                                   m_inputMode == InputMode::Network;
   const float* kb = d.keyboard;
   for (int b = 0; b < 2; ++b) {
     PlayerInputState& block = blocks[b];
@@ -266,7 +267,8 @@ void VantelInputManager::updateCombinedBlock() {
   all.upOrRight = std::max(all.up, all.right);
   all.downOrLeft = std::max(all.down, all.left);
   VMousePC& mouse = VInputDeviceManagerPC::GetMouse();
-  const float now[3] = {mouse.IsLeftButtonPressed() ? 1.0f : 0.0f, mouse.IsMiddleButtonPressed() ? 1.0f : 0.0f,
+  const float now[3] = {mouse.IsLeftButtonPressed() ? 1.0f : 0.0f,
+                        mouse.IsMiddleButtonPressed() ? 1.0f : 0.0f,
                         mouse.IsRightButtonPressed() ? 1.0f : 0.0f};
   all.leftMousePressed = now[0] != 0.0f && m_previousMouse[0] == 0.0f ? 1.0f : 0.0f;
   all.middleMousePressed = now[1] != 0.0f && m_previousMouse[1] == 0.0f ? 1.0f : 0.0f;

@@ -24,9 +24,8 @@ public:
   virtual void OnDeInitEngine() {}
 
   // One frame; false when the application wants to quit. The engine's frame:
-  // OnUpdateScene, Vision::Callbacks.OnFrameUpdatePreRender, the renderer's frame of render contexts (each through
-  // OnRenderScene), OnFinishScene, Vision::Video.Present when the screen is
-  // updated, then the timers.
+  // OnUpdateScene, Vision::Callbacks.OnFrameUpdatePreRender, the renderer's frame of render contexts (each
+  // through OnRenderScene), OnFinishScene, Vision::Video.Present when the screen is updated, then the timers.
   virtual bool Run();
   virtual void OnUpdateScene();
   // Draws the current render context (the one the renderer activated).

@@ -26,9 +26,9 @@
 #include "physics/kit/BulletWorld.h"
 #include "physics/kit/hkpAllRayHitCollector.h"
 #include "physics/kit/hkpConvexVerticesShape.h"
+#include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpShape.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
-#include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpWorld.h"
 #include "physics/kit/hkpWorldRayCastInput.h"
 

@@ -60,8 +60,8 @@ float hkpVehicleSteering::steeringAngle(float input, float speed) const {
 float hkpVehicleEngine::driveTorque(float rpm, float throttle) const {
   if (!(rpm <= m_maxRPM))
     return 0.0f;
-  const float factor =
-      threePointCurve(rpm, m_minRPM, m_optRPM, m_maxRPM, m_torqueFactorAtMinRPM, 1.0f, m_torqueFactorAtMaxRPM);
+  const float factor = threePointCurve(rpm, m_minRPM, m_optRPM, m_maxRPM, m_torqueFactorAtMinRPM, 1.0f,
+                                       m_torqueFactorAtMaxRPM);
   return std::clamp(throttle, 0.0f, 1.0f) * factor * m_maxTorque;
 }
 
@@ -74,7 +74,7 @@ float hkpVehicleEngine::resistanceTorque(float rpm) const {
 }
 
 float hkpVehicleTransmission::calculatePrimaryTransmissionRatio(float topSpeedKmh, float wheelRadius,
-                                                                 float maxRPM, float topGearRatio) {
+                                                                float maxRPM, float topGearRatio) {
   constexpr float radiansPerSecondToRpm = 60.0f * 0.15915494f; // 60 / (2 pi)
   const float wheelRpm = topSpeedKmh * TopSpeedHeadroom / 3.6f / wheelRadius * radiansPerSecondToRpm;
   if (!(wheelRpm > 0.0f) || !(topGearRatio > 0.0f) || !std::isfinite(wheelRpm))

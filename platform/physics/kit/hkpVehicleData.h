@@ -7,14 +7,14 @@
 // for the units).
 struct hkpVehicleData {
   struct WheelParameters {
-    int m_axle = 0;              // wheels of one axle share their friction (m_frictionEqualizer)
-    float m_radius = 0.4f;       // m
-    float m_width = 0.2f;        // m (kept for the display and tyre marks)
-    float m_mass = 10.0f;        // kg: the wheel's spin inertia is m r^2 / 2
-    float m_viscosityFriction = 0.0f; // extra friction per m/s of sliding
-    float m_friction = 1.5f;     // friction coefficient of the tyre
-    float m_maxFriction = 3.0f;  // friction cannot grow above this by sliding
-    float m_slipAngle = 0.0f;    // kept
+    int m_axle = 0;                         // wheels of one axle share their friction (m_frictionEqualizer)
+    float m_radius = 0.4f;                  // m
+    float m_width = 0.2f;                   // m (kept for the display and tyre marks)
+    float m_mass = 10.0f;                   // kg: the wheel's spin inertia is m r^2 / 2
+    float m_viscosityFriction = 0.0f;       // extra friction per m/s of sliding
+    float m_friction = 1.5f;                // friction coefficient of the tyre
+    float m_maxFriction = 3.0f;             // friction cannot grow above this by sliding
+    float m_slipAngle = 0.0f;               // kept
     float m_forceFeedbackMultiplier = 0.1f; // kept
     float m_maxContactBodyAcceleration = 2.0f; // m/s^2 a wheel may give the body it stands on
   };

@@ -197,7 +197,8 @@ void hkpVehicleInstance::readDriverInput(StepInput& in) {
   in.brake = y > 0.0f ? m_driverInput.pedal(y) : 0.0f;
   in.handbrake = m_deviceStatus.m_handbrakeButtonPressed;
 
-  const bool wantsReverse = m_deviceStatus.m_reverseButtonPressed || (m_driverInput.m_autoReverse && in.brake > 0.0f);
+  const bool wantsReverse =
+      m_deviceStatus.m_reverseButtonPressed || (m_driverInput.m_autoReverse && in.brake > 0.0f);
   if (!wantsReverse)
     m_isReversing = false;
   else if (m_isReversing || in.forwardSpeed < m_driverInput.m_reverseStartSpeed)
@@ -326,7 +327,8 @@ void hkpVehicleInstance::updateTransmission(const StepInput& in, float dt, std::
     return m_isReversing ? -m_transmission.m_reverseGearRatio : m_transmission.m_gearsRatio[m_currentGear];
   };
   auto engineRpm = [&] {
-    return std::fabs(wheelSpin * gearRatio() * m_transmission.m_primaryTransmissionRatio) * RadiansPerSecondToRpm;
+    return std::fabs(wheelSpin * gearRatio() * m_transmission.m_primaryTransmissionRatio) *
+           RadiansPerSecondToRpm;
   };
   m_rpm = engineRpm();
   if (m_isReversing) {
@@ -376,8 +378,9 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
       w.m_timeAtBlockingPedal += dt;
     else
       w.m_timeAtBlockingPedal = 0.0f;
-    w.m_isBlocked = (in.handbrake && b.m_isConnectedToHandbrake) ||
-                    (w.m_timeAtBlockingPedal > 0.0f && w.m_timeAtBlockingPedal >= m_brake.m_wheelsMinTimeToBlock);
+    w.m_isBlocked =
+        (in.handbrake && b.m_isConnectedToHandbrake) ||
+        (w.m_timeAtBlockingPedal > 0.0f && w.m_timeAtBlockingPedal >= m_brake.m_wheelsMinTimeToBlock);
   }
 
   // The average load of each axle, for the friction equaliser.
@@ -403,9 +406,9 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
     float groundLimit;   // largest impulse the ground may take
     float forwardMass;
     float sideMass;
-    float maxImpulse;    // friction circle
+    float maxImpulse; // friction circle
     float driveImpulse;
-    float brakeImpulse;  // largest rolling brake impulse
+    float brakeImpulse; // largest rolling brake impulse
     float accumulatedSide = 0.0f;
     float accumulatedBrake = 0.0f;
     float appliedForward = 0.0f;
@@ -480,8 +483,8 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
       btVector3 relative = pointVelocity(body, c.point);
       if (c.ground)
         relative -= pointVelocity(c.ground, c.point);
-      c.accumulatedSide = std::clamp(c.accumulatedSide - relative.dot(c.side) * c.sideMass, -c.maxImpulse,
-                                     c.maxImpulse);
+      c.accumulatedSide =
+          std::clamp(c.accumulatedSide - relative.dot(c.side) * c.sideMass, -c.maxImpulse, c.maxImpulse);
       c.accumulatedBrake = std::clamp(c.accumulatedBrake - relative.dot(c.forward) * c.forwardMass,
                                       -c.brakeImpulse, c.brakeImpulse);
       float forwardImpulse = c.driveImpulse + c.accumulatedBrake;
@@ -507,14 +510,16 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
   }
   for (const Contact& c : contacts) {
     WheelInfo& w = m_wheelsInfo[c.wheel];
-    const float wanted = std::sqrt((c.driveImpulse + c.accumulatedBrake) * (c.driveImpulse + c.accumulatedBrake) +
-                                   c.accumulatedSide * c.accumulatedSide);
+    const float wanted =
+        std::sqrt((c.driveImpulse + c.accumulatedBrake) * (c.driveImpulse + c.accumulatedBrake) +
+                  c.accumulatedSide * c.accumulatedSide);
     if (wanted > c.maxImpulse && dt > 0.0f)
       w.m_skidEnergyDensity = c.maxImpulse / dt; // the friction force while sliding
   }
 }
 
-void hkpVehicleInstance::updateWheelSpin(const StepInput& in, float dt, const std::vector<float>& driveTorque) {
+void hkpVehicleInstance::updateWheelSpin(const StepInput& in, float dt,
+                                         const std::vector<float>& driveTorque) {
   const hkpRigidBody* chassis = getEntity();
   btRigidBody* body = chassis->getBulletBody();
   const hkQuaternion rotation = chassis->getRotation();
@@ -571,8 +576,9 @@ void hkpVehicleInstance::applyAerodynamics(float dt, float chassisMass) {
 void hkpVehicleInstance::applyVelocityDamper(float dt) {
   hkpRigidBody* chassis = getEntity();
   const hkVector4 spin = chassis->getAngularVelocity();
-  const float rate = spin.length3() > m_velocityDamper.m_collisionThreshold ? m_velocityDamper.m_collisionSpinDamping
-                                                                           : m_velocityDamper.m_normalSpinDamping;
+  const float rate = spin.length3() > m_velocityDamper.m_collisionThreshold
+                         ? m_velocityDamper.m_collisionSpinDamping
+                         : m_velocityDamper.m_normalSpinDamping;
   if (rate <= 0.0f)
     return;
   chassis->setAngularVelocity(spin * std::max(0.0f, 1.0f - rate * dt));

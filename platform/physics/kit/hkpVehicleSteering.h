@@ -5,7 +5,7 @@
 // steering wheels turn by up to m_maxSteeringAngle; faster, the angle falls
 // with 1 / speed (half the angle at twice that speed).
 struct hkpVehicleSteering {
-  float m_maxSteeringAngle = 0.5f;          // radians
+  float m_maxSteeringAngle = 0.5f;           // radians
   float m_maxSpeedFullSteeringAngle = 20.0f; // m/s
   std::vector<bool> m_doesWheelSteer;
 

@@ -178,7 +178,8 @@ void addBoxHits(FilteredRay<btCollisionWorld::ClosestRayResultCallback>& ray) {
   for (const btCollisionObject* box : ray.m_boxes) {
     btScalar fraction;
     btVector3 normal;
-    if (rayBox(box, ray.m_rayFromWorld, ray.m_rayToWorld, fraction, normal) && fraction < ray.m_closestHitFraction) {
+    if (rayBox(box, ray.m_rayFromWorld, ray.m_rayToWorld, fraction, normal) &&
+        fraction < ray.m_closestHitFraction) {
       ray.m_closestHitFraction = fraction;
       ray.m_collisionObject = box;
       ray.m_hitNormalWorld = normal;

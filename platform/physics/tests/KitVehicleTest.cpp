@@ -48,8 +48,8 @@ public:
     v->m_data.m_frictionEqualizer = 1.0f;
     v->m_data.m_normalClippingAngleCos = 0.2f;
     v->m_data.m_numWheels = 4;
-    const hkVector4 hardpoints[4] = {{-0.8f, 1.0f, -0.1f}, {0.8f, 1.0f, -0.1f}, {-0.8f, -1.0f, -0.1f},
-                                     {0.8f, -1.0f, -0.1f}};
+    const hkVector4 hardpoints[4] = {
+        {-0.8f, 1.0f, -0.1f}, {0.8f, 1.0f, -0.1f}, {-0.8f, -1.0f, -0.1f}, {0.8f, -1.0f, -0.1f}};
     for (int i = 0; i < 4; ++i) {
       hkpVehicleData::WheelParameters w;
       w.m_axle = i / 2;
@@ -329,7 +329,8 @@ TEST_F(KitWorld, AabbPhantomKeepsTheBodiesAroundIt) {
   filter.disableCollisionsBetween(3, 5);
   m_world->setCollisionFilter(filter);
 
-  auto* phantom = new hkpAabbPhantom(hkVector4(-2, -2, -2), hkVector4(2, 2, 2), hkpGroupFilter::calcFilterInfo(3));
+  auto* phantom =
+      new hkpAabbPhantom(hkVector4(-2, -2, -2), hkVector4(2, 2, 2), hkpGroupFilter::calcFilterInfo(3));
   m_world->addPhantom(phantom);
   ASSERT_EQ(phantom->getOverlappingBodies().size(), 1u);
   EXPECT_EQ(phantom->getOverlappingBodies()[0], near);

@@ -14,9 +14,26 @@ bool parseArgs(std::vector<const char*> args, ShellOptions& options, std::string
 TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   ShellOptions o;
   std::string error;
-  ASSERT_TRUE(parseArgs({"--headless", "+connect_lobby", "--frames", "600", "109775241", "--user-dir=/tmp/u",
-                         "--data-dir", "/d", "--set", "start=menu", "--set=fullscreen = 0", "--input",
-                         "in.txt", "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev", "--drive",
+  ASSERT_TRUE(parseArgs({"--headless",
+                         "+connect_lobby",
+                         "--frames",
+                         "600",
+                         "109775241",
+                         "--user-dir=/tmp/u",
+                         "--data-dir",
+                         "/d",
+                         "--set",
+                         "start=menu",
+                         "--set=fullscreen = 0",
+                         "--input",
+                         "in.txt",
+                         "--seed=42",
+                         "--log",
+                         "run.log",
+                         "--online-hub",
+                         "/hub",
+                         "-dev",
+                         "--drive",
                          "levels/test_track"},
                         o, error))
       << error;

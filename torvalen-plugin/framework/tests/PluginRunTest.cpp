@@ -146,6 +146,8 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_NE(app->GetPhysicsModule(), nullptr); // the synchronous physics path runs
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
+  // The input maps are set up with the manager: the pad's icon sheet shows.
+  EXPECT_NE(VantelInputManager::sLastUsedInputTexture, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
   // The database is open and the managers read their tables from it.
   EXPECT_TRUE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());

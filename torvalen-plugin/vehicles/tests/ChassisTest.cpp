@@ -162,10 +162,10 @@ TEST(WheelDust, IntensityFollowsTheSpeed) {
     float min, max, expected;
   };
   const Case cases[] = {
-      {0.0f, false, 0.0f, 150.0f, 0.0f},     {75.0f, false, 0.0f, 150.0f, 0.2102241f},
-      {150.0f, false, 0.0f, 150.0f, 1.0f},   {200.0f, false, 0.0f, 150.0f, 1.0f},
-      {20.0f, false, 20.0f, 100.0f, 0.0f},   {100.0f, true, 0.0f, 150.0f, 0.0f},
-      {-30.0f, false, 0.0f, 150.0f, 0.0f},   {50.0f, false, 40.0f, 40.0f, 1.0f},
+      {0.0f, false, 0.0f, 150.0f, 0.0f},   {75.0f, false, 0.0f, 150.0f, 0.2102241f},
+      {150.0f, false, 0.0f, 150.0f, 1.0f}, {200.0f, false, 0.0f, 150.0f, 1.0f},
+      {20.0f, false, 20.0f, 100.0f, 0.0f}, {100.0f, true, 0.0f, 150.0f, 0.0f},
+      {-30.0f, false, 0.0f, 150.0f, 0.0f}, {50.0f, false, 40.0f, 40.0f, 1.0f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(W::dustIntensity(c.kmh, c.airborne, c.min, c.max), c.expected, 1e-5f)

@@ -15,9 +15,9 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelImpactInterfaceCaller.h"
 #include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/binding/vHavokWorldParams.h"
 #include "physics/kit/hkpWorld.h"
 #include "players/VantelLevelInfoManager.h"
-#include "physics/binding/vHavokWorldParams.h"
 #include "vehicles/HavokManager.h"
 
 TEST(HavokManager, ConstructionSetsTheWorldValuesAndAnEmptyImpactQueue) {
@@ -104,10 +104,12 @@ protected:
     Vision::DeInitWorld();
   }
   void listen(VantelBaseEntity* e, ImpactLog& log) {
-    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(e->getCompoundInterface())
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(
+        e->getCompoundInterface())
         ->listeners.AppendOnce(&log);
   }
-  static VantelImpactInfo impact(VantelBaseEntity* sensor, VisBaseEntity_cl* other, float strength, float x = 0) {
+  static VantelImpactInfo impact(VantelBaseEntity* sensor, VisBaseEntity_cl* other, float strength,
+                                 float x = 0) {
     VantelImpactInfo i;
     i.sensorEntity = sensor;
     i.otherEntity = other;
@@ -171,7 +173,8 @@ TEST_F(ImpactQueue, KeepsTheStrongestImpactPerSensorAndDispatchesOnTheMainTick) 
 TEST_F(ImpactQueue, GrowsBeyondItsSlotsAndIsReleasedAtLevelBoundaries) {
   std::vector<VantelBaseEntity*> sensors;
   for (int i = 0; i < 40; ++i)
-    sensors.push_back(static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3())));
+    sensors.push_back(
+        static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3())));
   for (VantelBaseEntity* s : sensors)
     HavokManager::addImpact(impact(s, nullptr, 3.0f));
   EXPECT_EQ(queued(), 40);
@@ -195,8 +198,8 @@ TEST(HavokManager, LayerNamesGiveTheirGroups) {
     const char* name;
     int group;
   };
-  const Case cases[] = {{"All", 11},         {"PlayerVehicle", 12}, {"EnemyParts", 23}, {"PlayerRam", 25},
-                        {"Custom", 11},      {"playervehicle", 11}, {"Nonsense", 11},  {"", 11},
+  const Case cases[] = {{"All", 11},    {"PlayerVehicle", 12}, {"EnemyParts", 23}, {"PlayerRam", 25},
+                        {"Custom", 11}, {"playervehicle", 11}, {"Nonsense", 11},   {"", 11},
                         {nullptr, 11}};
   for (const Case& c : cases)
     EXPECT_EQ(HavokManager::getCollisionGroupFromName(c.name), c.group) << (c.name ? c.name : "null");

@@ -96,7 +96,8 @@ TEST_F(HumanInputTest, CopiesTheBlockAndLocksFireAtFirst) {
 
 TEST_F(HumanInputTest, BlockedCallerSecondaryFireAndOtherPlayers) {
   tick(6);
-  auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
+  auto* caller =
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
   caller->block = true;
   block(0).secondaryFire = 1.0f;
   tick(2);

@@ -60,9 +60,12 @@ TEST_F(InputManagerTest, ModeFollowsTheGlobalStates) {
       {{VantelStates::InGame, VantelStates::SinglePlayer}, InputMode::OnePlayer},
       {{VantelStates::InGame, VantelStates::Multiplayer}, InputMode::TwoPlayers},
       {{VantelStates::SinglePlayer}, InputMode::OnePlayerMenu},
-      {{VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::MenuVisible}, InputMode::OnePlayerMenu},
-      {{VantelStates::InGame, VantelStates::Multiplayer, VantelStates::PlayerDead}, InputMode::TwoPlayersMenu},
-      {{VantelStates::InGame, VantelStates::Multiplayer, VantelStates::NetworkMultiplayer}, InputMode::Network},
+      {{VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::MenuVisible},
+       InputMode::OnePlayerMenu},
+      {{VantelStates::InGame, VantelStates::Multiplayer, VantelStates::PlayerDead},
+       InputMode::TwoPlayersMenu},
+      {{VantelStates::InGame, VantelStates::Multiplayer, VantelStates::NetworkMultiplayer},
+       InputMode::Network},
       {{VantelStates::Mainmenu}, InputMode::OnePlayer},
       {{VantelStates::Intro}, InputMode::TwoPlayers}, // no slot: the default
   };

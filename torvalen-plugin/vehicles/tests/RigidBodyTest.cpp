@@ -28,7 +28,8 @@ protected:
     auto* sensor = new VantelHavokImpactSensor();
     sensor->mImpactThreshold = threshold;
     EXPECT_EQ(e->AddComponent(sensor), 1);
-    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(e->getCompoundInterface())
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(
+        e->getCompoundInterface())
         ->listeners.AppendOnce(&log);
     return e;
   }
@@ -67,7 +68,8 @@ TEST_F(RigidBodyTest, LayerGravityAndSpeedLimits) {
     int group;
     int stored;
   };
-  const Case cases[] = {{"EnemyVehicle", 13, 2}, {"Custom", 11, 0}, {"NoSuchLayer", 11, 0}, {"PlayerRam", 25, 14}};
+  const Case cases[] = {
+      {"EnemyVehicle", 13, 2}, {"Custom", 11, 0}, {"NoSuchLayer", 11, 0}, {"PlayerRam", 25, 14}};
   for (const Case& c : cases) {
     rb->SetCollisionLayer(c.name);
     EXPECT_EQ(layerOf(rb), c.group) << c.name;
@@ -88,7 +90,8 @@ TEST_F(RigidBodyTest, PublishesItsMotionOnlyWhenAsked) {
   ground();
   VantelBaseEntity* e = entity(hkvVec3(0, 0, 0.5f));
   VantelHavokRigidBody* rb = body(e, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 10.0f, CollisionLayer::All);
-  auto* physical = VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(e->getCompoundInterface());
+  auto* physical =
+      VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(e->getCompoundInterface());
   ASSERT_EQ(rb->getPhysicalProperty(), physical);
   rb->GetHkRigidBody()->setLinearVelocity(hkVector4(3, 4, 0));
   frame(2);
@@ -155,7 +158,8 @@ TEST_F(RigidBodyTest, NoImpactsWithPlainEngineEntitiesOrWithoutABody) {
   // A plain engine entity's body is no game entity.
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, -1));
   auto* rb = new vHavokRigidBody();
-  rb->InitBoxRb(hkvVec3(40, 40, 2), hkvVec3(1, 1, 1), vHavokRigidBody::InitTemplate{hkpMotion::MOTION_FIXED, -1, 1});
+  rb->InitBoxRb(hkvVec3(40, 40, 2), hkvVec3(1, 1, 1),
+                vHavokRigidBody::InitTemplate{hkpMotion::MOTION_FIXED, -1, 1});
   ASSERT_EQ(plain->AddComponent(rb), 1);
   ImpactLog log;
   crate(hkvVec3(0, 0, 3), 2.0f, log);
@@ -167,5 +171,7 @@ TEST_F(RigidBodyTest, NoImpactsWithPlainEngineEntitiesOrWithoutABody) {
   VSmartPtr<VantelHavokImpactSensor> sensor = new VantelHavokImpactSensor();
   VString error;
   EXPECT_FALSE(sensor->CanAttachToObject(bare, error));
-  EXPECT_STREQ(error.AsChar(), "VantelHavokImpactSensor needs a VantelHavokRigidBody Component on the same VantelBaseEntity.");
+  EXPECT_STREQ(
+      error.AsChar(),
+      "VantelHavokImpactSensor needs a VantelHavokRigidBody Component on the same VantelBaseEntity.");
 }

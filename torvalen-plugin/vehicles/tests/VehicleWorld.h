@@ -91,7 +91,8 @@ protected:
     b.rigidBody = body(b.chassisEntity, hkvVec3(1.6f, 2.6f, 0.6f), hkpMotion::MOTION_DYNAMIC, 1000.0f,
                        CollisionLayer::PlayerVehicle);
     if (withWheels) {
-      const hkvVec3 at[4] = {{-0.8f, 1.0f, -0.1f}, {0.8f, 1.0f, -0.1f}, {-0.8f, -1.0f, -0.1f}, {0.8f, -1.0f, -0.1f}};
+      const hkvVec3 at[4] = {
+          {-0.8f, 1.0f, -0.1f}, {0.8f, 1.0f, -0.1f}, {-0.8f, -1.0f, -0.1f}, {0.8f, -1.0f, -0.1f}};
       for (int i = 0; i < 4; ++i) {
         VantelBaseEntity* w = entity(position + at[i], b.chassisEntity);
         auto* wheel = new VantelHavokWheelComponent();
