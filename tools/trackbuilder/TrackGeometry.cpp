@@ -593,10 +593,21 @@ TrackMesh TrackGeometry::buildGround(const std::string& style) const {
       }
       best = std::max(best, kCorridor + half);
     }
+    // Away from the road the ground settles to a smooth level of its own:
+    // the road's heights around, weighted by nearness.
+    float weights = 0.0f, level = 0.0f;
+    for (const Sample* s : coarse) {
+      const float d2 = (px - s->x) * (px - s->x) + (py - s->y) * (py - s->y);
+      const float w = 1.0f / (d2 + 400.0f);
+      weights += w;
+      level += w * std::min(s->lz, s->rz);
+    }
+    level /= weights;
     const float dEdge = best - half;
     const float noise = hills * (valueNoise(px, py, 70.0f, 11u) + 0.35f * valueNoise(px, py, 23.0f, 12u)) +
                         grain * valueNoise(px, py, 6.0f, 13u);
-    const float natural = edgeZ + noise + rim * smoothstep((dEdge - rimStart) / rimWidth);
+    const float settled = lerp(edgeZ, level, smoothstep((dEdge - kShoulder) / 60.0f));
+    const float natural = settled + noise + rim * smoothstep((dEdge - rimStart) / rimWidth);
     if (gap && dEdge < 1.0f)
       return bedZ - kPitDepth;
     if (dEdge < 0.0f)
