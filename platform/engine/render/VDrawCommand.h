@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/VOverlayVertex.h"
 #include "engine/render/VRectanglef.h"
 #include "engine/render/VSimpleRenderState_t.h"
+#include "engine/render/VSimpleVertex.h"
 #include "engine/render/VTextureObject.h"
 #include "engine/render/VisFont_cl.h"
 #include "engine/scene/VBaseMesh.h"
@@ -28,6 +30,7 @@ struct VDrawCommand {
     Mesh,      // `mesh` placed by `transform`
     Lines,     // `debugVertices` in pairs
     Triangles, // `debugVertices` in threes
+    Geometry,  // world-space triangles of `geometry` (simple vertices) with `texture`
   };
   Type type = Type::Quad;
   // Index into the frame's views (3D commands and clears).
@@ -54,6 +57,21 @@ struct VDrawCommand {
   std::string meshName;
   float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
   std::vector<VDebugVertex> debugVertices;
+
+  // Geometry: triangles of simple vertices placed by `transform` (identity:
+  // world space), three per triangle, or indexed by `geometryIndices` when
+  // that is not empty. Coloured by vertex colour x `texture` (white without
+  // one), unlit, blended by `state` (transparency; DOUBLESIDED,
+  // NODEPTHWRITE, ALWAYSVISIBLE and FILTERING flags). `depthBias` pulls the
+  // triangles towards the camera in the depth test (decals on surfaces).
+  // `label` names what drew it (an effect file, an object key) and
+  // `itemCount` how many things it holds (live particles, characters), for
+  // the frame record.
+  std::vector<VSimpleVertex> geometry;
+  std::vector<std::uint32_t> geometryIndices;
+  float depthBias = 0.0f;
+  std::string label;
+  int itemCount = 0;
 
   // Screen rectangle covered by a quad's vertices.
   VRectanglef getQuadBounds() const;

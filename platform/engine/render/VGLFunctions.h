@@ -72,7 +72,8 @@
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                       \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                               \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                 \
-  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                               \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)
 
 // One pointer per entry point, named without the "gl" prefix (gl.Clear(...)).
 struct VGLFunctions {

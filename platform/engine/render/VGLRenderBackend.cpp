@@ -70,6 +70,26 @@ void main() {
   oColor = vec4(base.rgb * (uAmbient + (1.0 - uAmbient) * diffuse), base.a);
 })";
 
+const char* kVsGeometry = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+out vec4 vColor;
+out vec2 vUV;
+void main() {
+  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vColor = aColor;
+  vUV = aUV;
+})";
+const char* kFsGeometry = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUV) * vColor; })";
+
 // A triangle covering the screen, from the vertex index alone.
 const char* kVsPresent = R"(#version 330 core
 out vec2 vUV;
@@ -164,6 +184,7 @@ bool VGLRenderBackend::init(std::string& error) {
   }
   if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
       !buildProgram(m_mesh, kVsMesh, kFsMesh, error) ||
+      !buildProgram(m_geometry, kVsGeometry, kFsGeometry, error) ||
       !buildProgram(m_present, kVsPresent, kFsPresent, error))
     return false;
 
@@ -189,6 +210,19 @@ bool VGLRenderBackend::init(std::string& error) {
   gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(VDebugVertex), nullptr);
   gl.EnableVertexAttribArray(1);
   gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VDebugVertex), reinterpret_cast<void*>(12));
+
+  gl.GenVertexArrays(1, &m_vaoGeometry);
+  gl.GenBuffers(1, &m_vboGeometry);
+  gl.GenBuffers(1, &m_iboGeometry);
+  gl.BindVertexArray(m_vaoGeometry);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboGeometry);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_iboGeometry);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(VSimpleVertex), nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VSimpleVertex), reinterpret_cast<void*>(12));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(VSimpleVertex), reinterpret_cast<void*>(16));
 
   gl.GenVertexArrays(1, &m_vaoEmpty);
   gl.BindVertexArray(0);
@@ -216,16 +250,17 @@ void VGLRenderBackend::deInit() {
   for (GpuMesh& m : m_meshes)
     freeMesh(m);
   m_meshes.clear();
-  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_present}) {
+  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_geometry, &m_present}) {
     if (p->id)
       gl.DeleteProgram(p->id);
     *p = Program();
   }
-  GLuint buffers[] = {m_vbo2d, m_vboDebug};
-  gl.DeleteBuffers(2, buffers);
-  GLuint arrays[] = {m_vao2d, m_vaoDebug, m_vaoEmpty};
-  gl.DeleteVertexArrays(3, arrays);
-  m_vbo2d = m_vboDebug = m_vao2d = m_vaoDebug = m_vaoEmpty = 0;
+  GLuint buffers[] = {m_vbo2d, m_vboDebug, m_vboGeometry, m_iboGeometry};
+  gl.DeleteBuffers(4, buffers);
+  GLuint arrays[] = {m_vao2d, m_vaoDebug, m_vaoGeometry, m_vaoEmpty};
+  gl.DeleteVertexArrays(4, arrays);
+  m_vbo2d = m_vboDebug = m_vboGeometry = m_iboGeometry = 0;
+  m_vao2d = m_vaoDebug = m_vaoGeometry = m_vaoEmpty = 0;
   if (m_white)
     gl.DeleteTextures(1, &m_white);
   m_white = 0;
@@ -478,6 +513,55 @@ void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd
   gl.DepthMask(GL_TRUE);
 }
 
+void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.geometry.empty())
+    return;
+  const std::size_t n = cmd.geometry.size();
+  if (cmd.geometryIndices.empty() && n % 3 != 0)
+    return;
+  for (std::uint32_t i : cmd.geometryIndices) {
+    if (i >= n)
+      return;
+  }
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  setView(frame, view);
+  const VSimpleRenderState_t& s = cmd.state;
+  if (s.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
+    gl.Disable(GL_DEPTH_TEST);
+  else
+    gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(s.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+  if (s.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
+  if (cmd.depthBias != 0.0f) {
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(-cmd.depthBias, -cmd.depthBias);
+  }
+  applyBlend(s.GetTransparency());
+  gl.UseProgram(m_geometry.id);
+  gl.UniformMatrix4fv(m_geometry.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(m_geometry.uModel, 1, GL_FALSE, cmd.transform);
+  gl.Uniform1i(m_geometry.uTex, 0);
+  applySampler(textureFor(cmd.texture), s.IsFlagSet(RENDERSTATEFLAG_FILTERING), true, frame.textureLODBias,
+               frame.textureFilterMode);
+  gl.BindVertexArray(m_vaoGeometry);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboGeometry);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(VSimpleVertex)), cmd.geometry.data(), GL_STREAM_DRAW);
+  if (cmd.geometryIndices.empty()) {
+    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(n));
+  } else {
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_iboGeometry);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cmd.geometryIndices.size() * sizeof(std::uint32_t)),
+                  cmd.geometryIndices.data(), GL_STREAM_DRAW);
+    gl.DrawElements(GL_TRIANGLES, GLsizei(cmd.geometryIndices.size()), GL_UNSIGNED_INT, nullptr);
+  }
+  gl.BindVertexArray(0);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+}
+
 void VGLRenderBackend::freeMesh(GpuMesh& m) {
   if (m.vao)
     gl.DeleteVertexArrays(1, &m.vao);
@@ -632,6 +716,9 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
       break;
     case VDrawCommand::Type::Mesh:
       drawMesh(frame, cmd);
+      break;
+    case VDrawCommand::Type::Geometry:
+      drawGeometry(frame, cmd);
       break;
     default:
       break;

@@ -48,6 +48,7 @@ private:
   void drawText(const VDrawList& frame, const VDrawCommand& cmd);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
   void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawGeometry(const VDrawList& frame, const VDrawCommand& cmd);
   // GPU copy of a mesh, uploaded again when its arrays change.
   struct GpuMesh {
     VSmartPtr<VBaseMesh> mesh;
@@ -69,8 +70,9 @@ private:
   VGLFunctions gl;
   bool m_ready = false;
   std::string m_version;
-  Program m_2d, m_debug, m_mesh, m_present;
+  Program m_2d, m_debug, m_mesh, m_geometry, m_present;
   GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
+  GLuint m_vaoGeometry = 0, m_vboGeometry = 0, m_iboGeometry = 0;
   GLuint m_white = 0;
   GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
   int m_targetW = 0, m_targetH = 0;

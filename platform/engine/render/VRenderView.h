@@ -5,6 +5,12 @@
 struct VRenderView {
   float viewProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
   hkvVec3 cameraPos;
+  // The camera's axes in the world and its clipping distances.
+  hkvVec3 cameraRight{0, -1, 0};
+  hkvVec3 cameraUp{0, 0, 1};
+  hkvVec3 cameraForward{1, 0, 0};
+  float nearClip = 0.2f;
+  float farClip = 10000.0f;
   // Viewport in frame pixels (origin top left).
   int x = 0, y = 0, width = 0, height = 0;
   // Direction the light travels (world space) and its share of ambient light.

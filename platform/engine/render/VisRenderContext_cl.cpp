@@ -145,6 +145,11 @@ VRenderView VisRenderContext_cl::makeView() const {
   hkvVec3 pos, right, forward, up;
   cameraBasis(pos, right, forward, up);
   view.cameraPos = pos;
+  view.cameraRight = right;
+  view.cameraUp = up;
+  view.cameraForward = forward;
+  view.nearClip = m_near;
+  view.farClip = m_far;
   float tx = std::tan(hkvMath::degToRad(m_fovX) * 0.5f);
   float ty = std::tan(hkvMath::degToRad(verticalFOV()) * 0.5f);
   float n = m_near, f = m_far;
@@ -231,6 +236,7 @@ void VisRenderContext_cl::OnRenderScene() {
     std::copy(world.data(), world.data() + 16, mesh.transform);
     frame.commands.push_back(std::move(mesh));
   }
+  Vision::Renderer.drawSceneParticipants(this, view);
   if (!IsMainContext())
     return;
   Vision::Renderer.emitDebugGeometry(view);

@@ -208,6 +208,57 @@ void VisRenderer_cl::presentFrame(const float gamma[3]) {
   ++m_presented;
 }
 
+void VisRenderer_cl::AddSceneDrawParticipant(IVisSceneDrawParticipant* participant, int renderOrder) {
+  if (!participant)
+    return;
+  RemoveSceneDrawParticipant(participant);
+  auto pos = std::upper_bound(m_participants.begin(), m_participants.end(), renderOrder,
+                              [](int order, const Participant& p) { return order < p.order; });
+  m_participants.insert(pos, Participant{participant, renderOrder});
+}
+
+void VisRenderer_cl::RemoveSceneDrawParticipant(IVisSceneDrawParticipant* participant) {
+  m_participants.erase(std::remove_if(m_participants.begin(), m_participants.end(),
+                                      [&](const Participant& p) { return p.participant == participant; }),
+                       m_participants.end());
+}
+
+bool VisRenderer_cl::HasSceneDrawParticipant(const IVisSceneDrawParticipant* participant) const {
+  return std::any_of(m_participants.begin(), m_participants.end(),
+                     [&](const Participant& p) { return p.participant == participant; });
+}
+
+void VisRenderer_cl::drawSceneParticipants(VisRenderContext_cl* context, int view,
+                                           const std::function<void(int)>& beforeParticipant) {
+  if (view < 0 || view >= int(m_pending.views.size()))
+    return;
+  // A copy: participants may change the list while they are called.
+  std::vector<Participant> participants = m_participants;
+  for (const Participant& p : participants) {
+    if (!HasSceneDrawParticipant(p.participant))
+      continue;
+    if (beforeParticipant)
+      beforeParticipant(p.order);
+    if (!HasSceneDrawParticipant(p.participant))
+      continue;
+    VSceneDrawContext ctx;
+    ctx.context = context;
+    ctx.view = view;
+    ctx.viewInfo = &m_pending.views[std::size_t(view)];
+    ctx.renderFilterMask = context ? context->GetRenderFilterMask() : 0xFFFFFFFFu;
+    ctx.frame = &m_pending;
+    p.participant->drawScene(ctx);
+  }
+}
+
+VDrawCommand& VSceneDrawContext::addGeometry() {
+  VDrawCommand cmd;
+  cmd.type = VDrawCommand::Type::Geometry;
+  cmd.view = view;
+  frame->commands.push_back(std::move(cmd));
+  return frame->commands.back();
+}
+
 void VisRenderer_cl::fireRenderHook(unsigned entry) {
   VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderHook, entry);
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&data);

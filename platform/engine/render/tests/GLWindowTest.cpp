@@ -11,6 +11,7 @@
 #include "RenderTestFiles.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
+#include "engine/render/IVisSceneDrawParticipant.h"
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -187,6 +188,42 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   const std::uint8_t* corner = p.at(5, 5);
   EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
   Vision::DeInitWorld();
+}
+
+TEST_F(GLWindow, SceneDrawParticipantsDrawWorldGeometry) {
+  // A quad 5 m ahead of the camera filling the middle of the view: vertex
+  // colour (0, 200, 0) x a texture of (255, 128, 255) gives (0, 100, 0);
+  // additive blending onto black keeps it.
+  struct Quad : IVisSceneDrawParticipant {
+    VSmartPtr<VTextureObject> texture;
+    void drawScene(VSceneDrawContext& ctx) override {
+      VDrawCommand& c = ctx.addGeometry();
+      c.texture = texture;
+      c.state = VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, RENDERSTATEFLAG_DOUBLESIDED);
+      const hkvVec3 corners[4] = {{5, 1, 1}, {5, -1, 1}, {5, -1, -1}, {5, 1, -1}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      for (int i : order) {
+        VSimpleVertex v;
+        v.set(corners[i], VColorRef(0, 200, 0, 255), hkvVec2(0.5f, 0.5f));
+        c.geometry.push_back(v);
+      }
+    }
+  } quad;
+  quad.texture = Vision::TextureManager.Load2DTexture(
+      RenderTestFiles::writeDds("gl_pink.dds", 2, 2, 255, 128, 255).c_str());
+  Vision::Renderer.AddSceneDrawParticipant(&quad, VRenderOrder::PARTICLES);
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Picture p = frame();
+  Vision::Renderer.RemoveSceneDrawParticipant(&quad);
+  const std::uint8_t* centre = p.at(160, 120);
+  EXPECT_NEAR(centre[0], 0, 2);
+  EXPECT_NEAR(centre[1], 100, 3);
+  EXPECT_NEAR(centre[2], 0, 2);
+  const std::uint8_t* corner = p.at(5, 5);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
 }
 
 TEST(SdlVideoModes, AreListedBeforeTheEngineStarts) {
