@@ -1,5 +1,15 @@
 #pragma once
+#include <vector>
+
 #include "engine/math/hkvVec3.h"
+
+// A point light as a view uses it: position, reach, and colour times
+// intensity (each channel 0..1 at intensity 1).
+struct VRenderLight {
+  hkvVec3 position;
+  float radius = 1.0f;
+  float color[3] = {1, 1, 1};
+};
 
 // Camera and viewport of the 3D commands of one render context in a frame.
 struct VRenderView {
@@ -16,4 +26,6 @@ struct VRenderView {
   // Direction the light travels (world space) and its share of ambient light.
   hkvVec3 lightDir{0.3f, 0.4f, -0.87f};
   float ambient = 0.35f;
+  // The point lights that reach the view, nearest to the camera first.
+  std::vector<VRenderLight> lights;
 };

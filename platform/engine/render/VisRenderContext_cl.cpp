@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/render/VSceneRenderer.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -211,6 +212,7 @@ void VisRenderContext_cl::OnRenderScene() {
   VDrawList& frame = Vision::Renderer.getPendingFrame();
   int view = int(frame.views.size());
   frame.views.push_back(makeView());
+  VSceneRenderer::collectLights(frame.views.back());
   VDrawCommand clear;
   clear.type = VDrawCommand::Type::Clear;
   clear.view = view;
@@ -224,19 +226,7 @@ void VisRenderContext_cl::OnRenderScene() {
     visible = &collector->getVisibleObjects();
   else
     VisVisibilityCollector_cl::collect(this, collected);
-  for (const VisVisibilityCollector_cl::VisibleObject& v : *visible) {
-    VDrawCommand mesh;
-    mesh.type = VDrawCommand::Type::Mesh;
-    mesh.view = view;
-    mesh.mesh = v.mesh;
-    mesh.meshName = v.mesh->GetFilename();
-    mesh.color = v.staticGeometry ? staticMeshColor : entityMeshColor;
-    mesh.state = VSimpleRenderState_t(VIS_TRANSP_NONE, 0);
-    hkvMat4 world = v.object->GetWorldMatrix();
-    std::copy(world.data(), world.data() + 16, mesh.transform);
-    frame.commands.push_back(std::move(mesh));
-  }
-  Vision::Renderer.drawSceneParticipants(this, view);
+  VSceneRenderer::drawScene(this, view, *visible);
   if (!IsMainContext())
     return;
   Vision::Renderer.emitDebugGeometry(view);

@@ -55,7 +55,10 @@ bool VisRenderer_cl::init(std::unique_ptr<IVRenderBackend> backend) {
   m_mainContext->SetCamera(new VisContextCamera_cl());
   m_mainContext->SetVisibilityCollector(new VisVisibilityCollector_cl());
   m_mainContexts.Clear();
-  m_mainContexts.AddContext(m_mainContext);
+  // The main context is rendered by the renderer node in the first slot,
+  // so that the node's post-processors apply to the game's view.
+  m_nodes[0] = new VisRendererNode_cl();
+  m_nodes[0]->GetContextContainer()->AddContext(m_mainContext);
   VisRenderContext_cl::setMainContext(m_mainContext);
   m_mainContext->Activate();
   m_presented = 0;

@@ -36,7 +36,10 @@ public:
   void EndRendering();
   bool IsRendering() const { return m_inFrame; }
 
-  // Renderer nodes: 16 slots, empty unless set.
+  // Renderer nodes: 16 slots. The renderer starts with a node in slot 0 that
+  // holds the main render context (a node put in its place takes over the
+  // main context only when its container holds it); the others are empty
+  // unless set.
   VisRendererNode_cl* GetRendererNode(int index) const;
   void SetRendererNode(int index, VisRendererNode_cl* node);
   // The node being rendered (null: the main list). Setting it fires nothing;
@@ -44,7 +47,8 @@ public:
   VisRendererNode_cl* GetCurrentRendererNode() const { return m_currentNode; }
   void SetCurrentRendererNode(VisRendererNode_cl* node) { m_currentNode = node; }
 
-  // The main list of render contexts (the main context comes first).
+  // The main list of render contexts (empty at start: the main context is
+  // in the node of slot 0).
   VisRenderContextContainer_cl* GetMainRenderContextContainer() { return &m_mainContexts; }
 
   // Draws the screen masks between frames (loading redraws): the render
@@ -75,9 +79,7 @@ public:
   // every view of the world in ascending render order (equal orders in
   // registration order). A second registration of one participant only
   // changes its order. Participants may register and deregister others
-  // while being called; changes apply from the next view on. Registrations
-  // outlive the renderer's restarts; a participant deregisters itself before
-  // it goes.
+  // while being called; changes apply from the next view on.
   void AddSceneDrawParticipant(IVisSceneDrawParticipant* participant, int renderOrder);
   void RemoveSceneDrawParticipant(IVisSceneDrawParticipant* participant);
   bool HasSceneDrawParticipant(const IVisSceneDrawParticipant* participant) const;

@@ -15,6 +15,7 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputService.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/DebugManager.h"
@@ -71,7 +72,8 @@ std::vector<std::string> createdManagers(const std::vector<std::string>& message
 } // namespace
 
 // A data directory with the game database "bin/torvalen" built from the
-// fixtures: languages and texts, levels, loading screens and cut-scenes.
+// fixtures (languages and texts, levels, loading screens and cut-scenes) and
+// the game's shader library.
 class GameData {
 public:
   GameData() {
@@ -80,6 +82,7 @@ public:
                             readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
+    writeTextFile(m_dir.file("shaders/ShadyVantel_fx.ShaderLib"), readTextFile(TORVALEN_SHADER_LIBRARY));
     Vision::File.AddDataDirectory(m_dir.path().c_str());
   }
   ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
@@ -142,6 +145,8 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
+  // The shader library is loaded last; models find its effects.
+  EXPECT_NE(Vision::Shaders.FindEffect("asset_diff_deferred"), nullptr);
   // The database is open and the managers read their tables from it.
   EXPECT_TRUE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
   EXPECT_EQ(VantelStringLocalizationManager::GlobalManager().getCurrentLanguage(), VantelLanguages::German);
