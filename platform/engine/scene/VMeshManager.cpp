@@ -122,7 +122,15 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
     return Vision::TextureManager.Load2DTexture(path.c_str());
   };
   bool ok = false;
-  if (endsWithNoCase(file, ".gltf") || endsWithNoCase(file, ".glb")) {
+  // glTF by extension or by content (binary magic, or JSON text), so that
+  // models under other extensions (".model") read as well; OBJ otherwise.
+  std::size_t first = 0;
+  while (first < bytes.size() && std::isspace(bytes[first]))
+    ++first;
+  bool gltf = endsWithNoCase(file, ".gltf") || endsWithNoCase(file, ".glb") ||
+              (bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0) ||
+              (first < bytes.size() && bytes[first] == '{');
+  if (gltf) {
     VGltfModelReader::Files files;
     files.readFile = [](const std::string& path, std::vector<unsigned char>& out) {
       return Vision::File.ReadFile(path.c_str(), out);

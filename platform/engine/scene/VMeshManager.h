@@ -8,7 +8,8 @@
 class VDynamicMesh;
 
 // Loads models by file name through Vision::File (glTF 2.0 ".gltf" and
-// ".glb", Wavefront ".obj" with its material libraries) or by primitive
+// ".glb", or any name whose content is glTF; Wavefront OBJ with its material
+// libraries otherwise) or by primitive
 // description (see VBaseMesh) and shares them: a second request for the same
 // name (without regard to case and slashes) gives the same mesh. Textures
 // the models name are loaded through Vision::TextureManager by their data
