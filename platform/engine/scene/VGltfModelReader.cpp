@@ -196,9 +196,20 @@ bool readUInts(Context& c, int index, int components, std::vector<std::uint32_t>
   int csize = componentSize(v.componentType);
   for (std::size_t i = 0; i < v.count; ++i) {
     const unsigned char* e = v.data + i * v.stride;
-    for (int k = 0; k < components; ++k)
-      out[i * std::size_t(components) + std::size_t(k)] =
-          std::uint32_t(readComponent(e + k * csize, v.componentType, false));
+    for (int k = 0; k < components; ++k) {
+      const unsigned char* p = e + k * csize;
+      std::uint32_t value = 0;
+      if (csize == 1) {
+        value = *p;
+      } else if (csize == 2) {
+        std::uint16_t u16;
+        std::memcpy(&u16, p, 2);
+        value = u16;
+      } else {
+        std::memcpy(&value, p, 4);
+      }
+      out[i * std::size_t(components) + std::size_t(k)] = value;
+    }
   }
   return true;
 }
