@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "../../scene/tests/GltfTestModel.h"
 #include "HeadlessEngine.h"
 #include "RenderTestFiles.h"
 #include "engine/core/VModule.h"
@@ -21,6 +20,7 @@
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VisSurfaceTextureSet_cl.h"
+#include "engine/testing/VGltfTestModel.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "testing/TempFolder.h"
@@ -68,7 +68,7 @@ protected:
       writeDds(std::string("models/car/") + t + ".dds");
     // A car: a painted body (lit_diffuse) and a glass run (blended), two
     // triangles each.
-    GltfTestModel g;
+    VGltfTestModel g;
     int paint =
         g.material({{"name", "paint"},
                     {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("paint.dds")}}}}},

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GltfTestModel.h"
 #include "SceneTestSupport.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VSkeletalBoneProxyObject.h"
 #include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/testing/VGltfTestModel.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -40,7 +40,7 @@ class Animation : public SceneFixture {
 protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    GltfTestModel g;
+    VGltfTestModel g;
     int m = g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
     int arm = g.node({{"name", "arm"}, {"mesh", m}, {"translation", {0.0, 1.0, 0.0}}});
     int root = g.node({{"name", "root"}, {"children", {arm}}});

@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include "GltfTestModel.h"
 #include "SceneTestSupport.h"
 #include "engine/render/VDdsImage.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -17,6 +16,7 @@
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSkeletalAnimSequence_cl.h"
 #include "engine/scene/VisSurface_cl.h"
+#include "engine/testing/VGltfTestModel.h"
 #include "engine/world/VisBaseEntity_cl.h"
 
 using nlohmann::json;
@@ -62,7 +62,7 @@ void expectNear(const hkvVec3& a, const hkvVec3& b) {
 } // namespace
 
 TEST(GltfModelReader, MaterialsBecomeSurfacesWithTheirRunsOfTriangles) {
-  GltfTestModel g;
+  VGltfTestModel g;
   int paint =
       g.material({{"name", "paint"},
                   {"pbrMetallicRoughness",
@@ -109,7 +109,7 @@ TEST(GltfModelReader, TurnsGltfAxesIntoTheEnginesAndPlacesNodes) {
   // glTF: y up, front +z, +x to the model's left. Engine: z up, front +x,
   // +y left. A child node moved 2 along glTF's +z (forward) lifts by nothing
   // and moves forward in engine x.
-  GltfTestModel g;
+  VGltfTestModel g;
   int m = g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
   int child = g.node({{"name", "Arm"}, {"mesh", m}, {"translation", {0.0, 0.0, 2.0}}});
   int root = g.node({{"name", "Base"}, {"children", {child}}, {"translation", {0.0, 1.0, 0.0}}});
@@ -137,7 +137,7 @@ TEST(GltfModelReader, TurnsGltfAxesIntoTheEnginesAndPlacesNodes) {
 
 TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
   // Two joints one above the other; the upper one's vertex follows it.
-  GltfTestModel g;
+  VGltfTestModel g;
   int pos = g.floats({0, 0, 0, 1, 0, 0, 0, 2, 0}, "VEC3");
   int joints = g.bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
   int weights = g.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
@@ -198,7 +198,7 @@ TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
 }
 
 TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
-  GltfTestModel g;
+  VGltfTestModel g;
   // A 2 x 2 PNG.
   g.doc["images"].push_back(
       {{"uri", "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAE0lEQVR4nG"
@@ -214,8 +214,8 @@ TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
 }
 
 TEST(GltfModelReader, RefusesDamagedFilesAndKeepsTheMeshAsItWas) {
-  auto withTriangle = [](const std::function<void(GltfTestModel&, json&)>& damage) {
-    GltfTestModel g;
+  auto withTriangle = [](const std::function<void(VGltfTestModel&, json&)>& damage) {
+    VGltfTestModel g;
     json prim = g.triangle(0, 0, 0, -1);
     damage(g, prim);
     g.scene({g.node({{"mesh", g.mesh(json::array({prim}))}})});
@@ -231,27 +231,28 @@ TEST(GltfModelReader, RefusesDamagedFilesAndKeepsTheMeshAsItWas) {
       {"no asset", "{}", ""},
       {"no meshes",
        [] {
-         GltfTestModel g;
+         VGltfTestModel g;
          g.scene({g.node({{"name", "empty"}})});
          return g.text();
        }(),
        "no triangles"},
-      {"index beyond the vertices", withTriangle([](GltfTestModel& g, json& p) {
+      {"index beyond the vertices", withTriangle([](VGltfTestModel& g, json& p) {
          p["indices"] = g.indices({0, 1, 7});
        }),
        "index names a vertex"},
-      {"accessor past its buffer view", withTriangle([](GltfTestModel& g, json& p) {
+      {"accessor past its buffer view", withTriangle([](VGltfTestModel& g, json& p) {
          g.doc["accessors"][p["attributes"]["POSITION"].get<int>()]["count"] = 1000;
        }),
        ""},
-      {"positions of the wrong type", withTriangle([](GltfTestModel& g, json& p) {
+      {"positions of the wrong type", withTriangle([](VGltfTestModel& g, json& p) {
          p["attributes"]["POSITION"] = g.floats({0, 0, 1, 0, 0, 1}, "VEC2");
        }),
        "wrong type"},
-      {"missing accessor", withTriangle([](GltfTestModel&, json& p) { p["attributes"]["NORMAL"] = 99; }), ""},
+      {"missing accessor", withTriangle([](VGltfTestModel&, json& p) { p["attributes"]["NORMAL"] = 99; }),
+       ""},
       {"node in a cycle",
        [] {
-         GltfTestModel g;
+         VGltfTestModel g;
          int m = g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
          g.node({{"mesh", m}, {"children", {1}}});
          g.node({{"children", {0}}});
@@ -261,7 +262,7 @@ TEST(GltfModelReader, RefusesDamagedFilesAndKeepsTheMeshAsItWas) {
        "twice"},
       {"scene names a missing node",
        [] {
-         GltfTestModel g;
+         VGltfTestModel g;
          g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
          g.scene({5});
          return g.text();
@@ -314,7 +315,7 @@ TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
   red.width = red.height = 2;
   red.rgba.assign(16, 255);
   writeFile("models/kit/paint.dds", red.encode());
-  GltfTestModel g;
+  VGltfTestModel g;
   int mat =
       g.material({{"name", "paint"},
                   {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("paint.dds")}}}}}});

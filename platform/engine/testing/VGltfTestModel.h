@@ -1,5 +1,5 @@
 #pragma once
-// Small glTF files for the model tests, written as JSON with the buffer
+// Test helper: small glTF files, written as JSON with the buffer
 // embedded as a data URI.
 #include <cstdint>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-class GltfTestModel {
+class VGltfTestModel {
 public:
   nlohmann::json doc;
 
-  GltfTestModel() {
+  VGltfTestModel() {
     doc["asset"] = {{"version", "2.0"}};
     for (const char* key : {"nodes", "meshes", "materials", "accessors", "bufferViews", "skins", "animations",
                             "images", "textures"})
