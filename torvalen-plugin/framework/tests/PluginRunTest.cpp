@@ -72,8 +72,7 @@ std::vector<std::string> createdManagers(const std::vector<std::string>& message
 } // namespace
 
 // A data directory with the game database "bin/torvalen" built from the
-// fixtures (languages and texts, levels, loading screens and cut-scenes) and
-// the game's shader library.
+// fixtures: languages and texts, levels, loading screens and cut-scenes.
 class GameData {
 public:
   GameData() {
@@ -82,10 +81,14 @@ public:
                             readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
-    writeTextFile(m_dir.file("shaders/ShadyVantel_fx.ShaderLib"), readTextFile(TORVALEN_SHADER_LIBRARY));
     Vision::File.AddDataDirectory(m_dir.path().c_str());
+    // The build's textures and fonts, which the GUI loads, and the shader library.
+    Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
   }
-  ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
+  ~GameData() {
+    Vision::File.RemoveDataDirectory(m_dir.path().c_str());
+    Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+  }
 
 private:
   TempFolder m_dir;
