@@ -30,10 +30,6 @@ VNetType_e netType() {
   return VRakNetManager::GlobalManager().GetNetType();
 }
 
-bool isStateSet(VantelStates::Enum state) {
-  return VantelStateMachine::sGlobalManager && VantelStateMachine::sGlobalManager->isStateSet(state);
-}
-
 // Gold and score stay 32-bit: additions saturate instead of overflowing.
 std::int32_t addSaturated(std::int32_t a, std::int64_t b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;
