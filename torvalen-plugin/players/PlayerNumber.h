@@ -1,7 +1,7 @@
 #pragma once
 
-// Which player an operation concerns. The value 4 (no name) stands for both
-// players and is accepted only by the player manager's add operations.
+// Which player an operation concerns. Both (4) is accepted only by the player
+// manager's add operations and the input manager's combined block.
 struct PlayerNumber {
   enum Enum : int {
     Player1 = 0,
@@ -9,5 +9,6 @@ struct PlayerNumber {
     // Never chosen by the game; kept so that old exported scenes still load.
     DUD = 2,
     NoPlayer = 3,
+    Both = 4,
   };
 };

@@ -22,7 +22,7 @@ struct VantelInventoryObject;
 // records with the previous copies the shop reverts to, the two player
 // buggies, the fall bookkeeping that puts fallen players back on the track,
 // the shop transactions and the spawning of player buggies. Player numbers
-// are 0 and 1; the add operations also take 4 for both players.
+// are 0 and 1; the add operations also take PlayerNumber::Both.
 class VantelPlayerManager : public IVisCallbackHandler_cl {
 public:
   VantelPlayerManager();
@@ -34,8 +34,6 @@ public:
   static VantelPlayerManager* sGlobalManager;
   static bool wasGlobalManagerCreated() { return sGlobalManager != nullptr; }
 
-  // Both players, for the add operations.
-  static constexpr int BOTH_PLAYERS = 4;
   // Gold at hand never grows beyond this.
   static constexpr float MAX_GOLD = 99999.0f;
   // Factor the shop passes to the sell and downgrade operations.
@@ -134,6 +132,7 @@ public:
     currentProgress_ = current;
     maximumProgress_ = maximum;
   }
+  void setMaximumProgress(float progress) { maximumProgress_ = progress; }
   int getPendingResetPlayer() const { return pendingResetPlayer_; }
   float getPendingResetProgress() const { return pendingResetProgress_; }
   float getPendingResetHeight() const { return pendingResetHeight_; }
@@ -149,9 +148,9 @@ public:
 
 private:
   static bool isPlayerIndex(int player) { return player == 0 || player == 1; }
-  // Runs f(index) for player 0 or 1, or for both with BOTH_PLAYERS.
+  // Runs f(index) for player 0 or 1, or for both with PlayerNumber::Both.
   template <class F> void forPlayers(PlayerNumber::Enum player, F f) {
-    if (player == BOTH_PLAYERS) {
+    if (player == PlayerNumber::Both) {
       f(0);
       f(1);
     } else if (isPlayerIndex(player)) {

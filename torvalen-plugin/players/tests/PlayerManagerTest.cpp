@@ -18,7 +18,7 @@
 namespace {
 constexpr auto P1 = PlayerNumber::Player1;
 constexpr auto P2 = PlayerNumber::Player2;
-constexpr auto BOTH = static_cast<PlayerNumber::Enum>(VantelPlayerManager::BOTH_PLAYERS);
+constexpr auto BOTH = PlayerNumber::Both;
 
 class PlayerManagerTest : public ::testing::Test {
 protected:
