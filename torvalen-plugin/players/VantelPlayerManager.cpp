@@ -2,21 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "combat/VantelDamageInfoProperty.h"
 #include "engine/Vision.h"
+#include "engine/actions/VActionManager.h"
+#include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/input/VJoypad.h"
 #include "engine/io/VArchive.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelResourceManager.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "physics/binding/vHavokRigidBody.h"
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayer.h"
+#include "players/VantelPlayerProperty.h"
+#include "players/VantelSectorMapper.h"
+#include "players/VantelTorvalenProperty.h"
 #include "replication-plugin/VRakNetManager.h"
+#include "scripting/VantelLUALevelCallbacks.h"
+#include "vehicles/VantelInputManager.h"
 
 VantelPlayerManager* VantelPlayerManager::sGlobalManager = nullptr;
 const float VantelPlayerManager::SHOPITEM_SELL_PRICE_FACTOR = 0.75f;
@@ -26,8 +42,29 @@ namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
 
+constexpr const char* kBuggyPrefab = "prefabs/buggy/buggy.vprefab";
+
 VNetType_e netType() {
   return VRakNetManager::GlobalManager().GetNetType();
+}
+
+bool isStateSet(VantelStates::Enum state) {
+  return VantelStateMachine::sGlobalManager && VantelStateMachine::sGlobalManager->isStateSet(state);
+}
+
+VantelPlayer* playerComponentOf(VisTypedEngineObject_cl* entity) {
+  return entity ? static_cast<VantelPlayer*>(
+                      entity->Components().GetComponentOfType(VantelPlayer::GetClassTypeId()))
+                : nullptr;
+}
+
+VActionManager* console() {
+  return Vision::GetActionManager();
+}
+
+// The Euler angles (degrees) of an object's rotation.
+hkvVec3 orientationOf(const VisObject3D_cl* object) {
+  return object->GetRotationMatrix().getEulerAngles();
 }
 
 // Gold and score stay 32-bit: additions saturate instead of overflowing.
@@ -122,6 +159,8 @@ void VantelPlayerManager::onLevelLoadingFinished() {
   fallPenalty_ = 100.0f;
   startProgress_ = kNoStartProgress;
   pendingResetProgress_ = kNoPendingReset;
+  if (isStateSet(VantelStates::InGame))
+    preloadPlayerBuggyResources();
 }
 
 void VantelPlayerManager::onBeforeLevelUnload() {
@@ -153,6 +192,16 @@ void VantelPlayerManager::tick(float dt) {
     s.levelTime += dt;
   if (netType() == VNT_Client)
     return;
+  if (!Vision::Editor.IsInEditor() && VantelInputManager::sGlobalManager &&
+      VantelInputManager::sGlobalManager->blocks[0].dropIn != 0.0f && VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->setState(VantelStates::DropIn);
+  if (pendingResetProgress_ != kNoPendingReset) {
+    resetCountdown_ -= dt;
+    if (resetCountdown_ >= 0.0f)
+      return;
+    startPendingRespawn();
+    return;
+  }
 
   // The values of the last auto-reset key passed stay in force.
   for (const AutoResetKey& key : autoResetKeys_) {
@@ -164,6 +213,44 @@ void VantelPlayerManager::tick(float dt) {
   }
   if (VantelLevelInfoManager::sGlobalManager)
     VantelLevelInfoManager::sGlobalManager->killEnemiesBelowHeight(deathHeight_);
+  checkFallenPlayers();
+}
+
+void VantelPlayerManager::startPendingRespawn() {
+  const int pending = pendingResetPlayer_;
+  if (isStateSet(VantelStates::Multiplayer) && isPlayerIndex(pending) && playerEntities_[pending] &&
+      playerEntities_[1 - pending]) {
+    // Co-op: back in beside the partner, moving on with it.
+    VantelBaseEntity* partner = playerEntities_[1 - pending];
+    const hkvVec3 partnerPosition = partner->GetPosition();
+    const hkvMat3 partnerRotation = partner->GetRotationMatrix();
+    resetPlayer(partnerPosition, partnerRotation.getEulerAngles(), static_cast<PlayerNumber::Enum>(pending));
+    if (VantelBaseEntity* buggy = playerEntities_[pending]) {
+      auto* body = static_cast<vHavokRigidBody*>(
+          buggy->Components().GetComponentOfBaseType(vHavokRigidBody::GetClassTypeId()));
+      if (body)
+        body->SetLinearVelocity(partnerRotation.getColumn(1) * 20.0f);
+    }
+  } else {
+    resetPlayers(pendingResetProgress_, pendingResetHeight_);
+  }
+  pendingResetProgress_ = kNoPendingReset;
+  pendingResetPlayer_ = PlayerNumber::NoPlayer;
+}
+
+void VantelPlayerManager::checkFallenPlayers() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    if (!buggy || !(buggy->GetPosition().z < deathHeight_) || levelStates_[p].isDead)
+      continue;
+    VantelPlayer* player = playerComponentOf(buggy);
+    if (!player || player->isTemporarilyDead())
+      continue;
+    player->fallBelowDeathHeight(fallPenalty_, currentProgress_, respawnHeight_);
+    VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;
+    if (levels && levels->levelCallbacks)
+      levels->levelCallbacks->callOnDeathByZ();
+  }
 }
 
 // --- Records -----------------------------------------------------------------
@@ -254,6 +341,16 @@ void VantelPlayerManager::addToHealth(PlayerNumber::Enum player, float value) {
                 VantelBaseEntity::findOrCreateCompoundInterface(buggy)))
       caller->callHeal(value);
     levelStates_[p].collectedHealth += value;
+  });
+}
+
+void VantelPlayerManager::addToTorvalen(PlayerNumber::Enum player, float value) {
+  forPlayers(player, [&](int p) {
+    VantelPlayer* component = playerComponentOf(playerEntities_[p]);
+    if (!component)
+      return;
+    component->changeTorvalen(value);
+    levelStates_[p].collectedTorvalen += value;
   });
 }
 
@@ -395,6 +492,58 @@ void VantelPlayerManager::deInitPlayer(PlayerNumber::Enum player, VantelBaseEnti
 
 VantelBaseEntity* VantelPlayerManager::getPlayerEntity(PlayerNumber::Enum player) const {
   return isPlayerIndex(player) ? playerEntities_[player] : nullptr;
+}
+
+VantelPlayer* VantelPlayerManager::getPlayerComponent(PlayerNumber::Enum player) const {
+  return isPlayerIndex(player) ? playerComponentOf(playerEntities_[player]) : nullptr;
+}
+
+void VantelPlayerManager::enableTorvalenDecrease() {
+  for (VantelBaseEntity* buggy : playerEntities_) {
+    if (VantelPlayer* player = playerComponentOf(buggy))
+      player->setTorvalenDecreaseSuspended(false);
+  }
+}
+
+void VantelPlayerManager::disableTorvalenDecrease() {
+  for (VantelBaseEntity* buggy : playerEntities_) {
+    if (VantelPlayer* player = playerComponentOf(buggy))
+      player->setTorvalenDecreaseSuspended(true);
+  }
+}
+
+void VantelPlayerManager::toggleCheatTorvalen() {
+  for (int p = 0; p < 2; ++p) {
+    VantelPlayer* player = playerComponentOf(playerEntities_[p]);
+    if (!player)
+      continue;
+    const bool unlimited = !player->isTorvalenDecreaseSuspended();
+    player->setTorvalenDecreaseSuspended(unlimited);
+    if (VantelTorvalenProperty* torvalen = player->getTorvalenProperty())
+      torvalen->current = std::min(torvalen->maximum, 1000.0f);
+    if (console())
+      console()->Print(unlimited ? "unlimited torvalen for player %i is ON"
+                                 : "unlimited Torvalen for player %i is OFF",
+                       p + 1);
+  }
+}
+
+void VantelPlayerManager::toggleCheatInvincible() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    if (!buggy)
+      continue;
+    // The damageable keeps its own switch; the damage information record
+    // mirrors it.
+    VantelDamageInfoProperty* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
+        VantelBaseEntity::findOrCreateCompoundInterface(buggy));
+    if (!info)
+      continue;
+    info->canTakeDamage = !info->canTakeDamage;
+    if (console())
+      console()->Print(
+          info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+  }
 }
 
 PlayerNumber::Enum VantelPlayerManager::getNearestPlayerInRange(const hkvVec3& position, float range) const {
@@ -610,4 +759,244 @@ void VantelPlayerManager::giveBalancingBuggyToPlayer2() {
   g.ownedItemIds = {level->balancingBuggyId, level->balancingRamId, level->balancingPrimaryId,
                     level->balancingSecondaryId};
   previousGlobalStates_[1] = g;
+}
+
+void VantelPlayerManager::joinSecondPlayer() {
+  VantelBaseEntity* first = playerEntities_[0];
+  if (!first || secondPlayerJoined_ || !VInputDeviceManagerPC::GetPad(0).IsActive())
+    return;
+  hkvVec3 position = first->GetPosition();
+  position.x += levelStates_[0].lateralPosition >= 0.5f ? -4.0f : 4.0f;
+  giveBalancingBuggyToPlayer2();
+  VantelBaseEntity* second =
+      spawnPlayerBuggy(position, orientationOf(first), PlayerNumber::Player2, true, true);
+  if (second) {
+    VantelPlayer* firstPlayer = playerComponentOf(first);
+    VantelPlayer* secondPlayer = playerComponentOf(second);
+    if (firstPlayer && secondPlayer && !firstPlayer->isTorvalenDecreaseSuspended())
+      secondPlayer->setTorvalenDecreaseSuspended(false);
+  }
+  secondPlayerJoined_ = true;
+}
+
+// --- Spawning and respawning ----------------------------------------------------------
+
+VantelBaseEntity* VantelPlayerManager::spawnPlayerBuggy(const hkvVec3& position, const hkvVec3& orientation,
+                                                        PlayerNumber::Enum player, bool fromPrefab,
+                                                        bool flag) {
+  if (!checkPlayer(player, "spawnPlayerBuggy"))
+    return nullptr;
+  VantelBaseEntity* buggy = nullptr;
+  if (fromPrefab) {
+    VPrefabInstanceInfo info;
+    info.m_vInstancePos = position;
+    info.m_vInstanceEuler = orientation;
+    if (!Vantel::spawnPrefabFile(info, kBuggyPrefab) || info.m_Instances.empty() ||
+        !info.m_Instances.front()->IsOfType(VantelBaseEntity::GetClassTypeId())) {
+      Vision::Error.Warning("spawnPlayerBuggy: Fehler beim prefab Spawnen: %s", kBuggyPrefab);
+      return nullptr;
+    }
+    buggy = static_cast<VantelBaseEntity*>(info.m_Instances.front());
+    if (!playerEntities_[player]) {
+      auto* component = new VantelPlayer();
+      component->mPlayerNumber = player;
+      buggy->AddComponent(component);
+    }
+  } else {
+    VisBaseEntity_cl* created = Vision::Game.CreateEntity("VantelBaseEntity", position);
+    if (!created || !created->IsOfType(VantelBaseEntity::GetClassTypeId()))
+      return nullptr;
+    buggy = static_cast<VantelBaseEntity*>(created);
+    buggy->SetOrientation(orientation);
+  }
+
+  spawnBuggyModule(buggy, player, BuggyModule::Body);
+  // The chassis builds its vehicle from the body just attached; it comes
+  // with the vehicle.
+  spawnBuggyModule(buggy, player, BuggyModule::PrimaryWeapon);
+  spawnBuggyModule(buggy, player, BuggyModule::SecondaryWeapon);
+  spawnBuggyModule(buggy, player, BuggyModule::FrontRam);
+
+  // Both driver figures ride along; each player keeps the other one's.
+  const char* dropped = player == PlayerNumber::Player1 ? "divu" : "derizu";
+  for (int i = 0; i < buggy->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = buggy->GetChild(i);
+    if (child && std::strcmp(child->GetObjectKey(), dropped) == 0) {
+      child->DisposeObject();
+      break;
+    }
+  }
+
+  if (fromPrefab && netType() != VNT_None)
+    configureNetworkBuggy(buggy, player, position, orientation, flag);
+  return buggy;
+}
+
+VantelBaseEntity* VantelPlayerManager::spawnBuggyModule(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                                        BuggyModule::Enum module) {
+  if (!buggy || !checkPlayer(player, "spawnBuggyModule"))
+    return nullptr;
+  const std::uint32_t* slot = globalStates_[player].getModuleSlot(module);
+  if (!slot || !inventory())
+    return nullptr;
+  const VString file = inventory()->getPrefabFilename(*slot);
+  if (file.IsEmpty())
+    return nullptr;
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = buggy->GetPosition();
+  info.m_vInstanceEuler = orientationOf(buggy);
+  if (!Vantel::spawnPrefabFile(info, file.AsChar()) || info.m_Instances.empty()) {
+    Vision::Error.Warning("spawnBuggyModule: Fehler beim Spawnen des Buggy Moduls: %s", file.AsChar());
+    return nullptr;
+  }
+  // The module rides on the buggy.
+  for (VisObject3D_cl* object : info.m_Instances) {
+    if (!object->GetParent())
+      object->AttachToParent(buggy);
+  }
+  VisObject3D_cl* first = info.m_Instances.front();
+  if (!first->IsOfType(VantelBaseEntity::GetClassTypeId()))
+    return nullptr;
+  auto* moduleEntity = static_cast<VantelBaseEntity*>(first);
+  if (module == BuggyModule::FrontRam) {
+    if (VantelPlayerProperty* owner = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(
+            VantelBaseEntity::findOrCreateCompoundInterface(moduleEntity))) {
+      owner->playerNumber = player;
+      owner->belongsToPlayer = true;
+    }
+  }
+  return moduleEntity;
+}
+
+void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                                const hkvVec3&, const hkvVec3&, bool) {
+  if (!buggy || !checkPlayer(player, "configureNetworkBuggy"))
+    return;
+  // The network view, input and physics components, the damageables'
+  // network entity and the spawn command to the client come with the
+  // network session.
+  restoreRespawnedBuggy(buggy, player, false);
+  if (!playerComponentOf(buggy)) {
+    auto* component = new VantelPlayer();
+    component->mPlayerNumber = player;
+    buggy->AddComponent(component);
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->unSetState(VantelStates::DisableGUI);
+}
+
+void VantelPlayerManager::spawnNetworkBuggies() {
+  for (int p = 0; p < 2; ++p) {
+    VisTypedEngineObject_cl* point = networkSpawnPoints_[p];
+    if (!point || !point->IsOfType(VisObject3D_cl::GetClassTypeId()))
+      continue;
+    auto* spawn = static_cast<VisObject3D_cl*>(point);
+    spawnPlayerBuggy(spawn->GetPosition(), orientationOf(spawn), static_cast<PlayerNumber::Enum>(p), true,
+                     false);
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->unSetState(VantelStates::WaitingForPlayer);
+}
+
+void VantelPlayerManager::preloadPlayerBuggyResources() {
+  Vision::Error.SystemMessage("Preloading Buggy Resources!");
+  VantelResourceManager* resources = VantelResourceManager::sGlobalManager;
+  if (!resources)
+    return;
+  resources->schedulePrefabResourceSnapshot(kBuggyPrefab);
+  const int players = isStateSet(VantelStates::Multiplayer) ? 2 : 1;
+  for (int p = 0; p < players && inventory(); ++p) {
+    const PlayerGlobalState& g = globalStates_[p];
+    for (std::uint32_t id : {g.buggyId, g.frontRamId, g.primaryWeaponId, g.secondaryWeaponId}) {
+      const VString file = inventory()->getPrefabFilename(id);
+      if (!file.IsEmpty())
+        resources->schedulePrefabResourceSnapshot(file.AsChar());
+    }
+  }
+}
+
+void VantelPlayerManager::scheduleTemporaryDeathReset(const hkvVec3& position, PlayerNumber::Enum player) {
+  const SectorInterpolationParams params =
+      VantelSectorMapper::sGlobalManager
+          ? VantelSectorMapper::sGlobalManager->getSectorInterpolationFromWorldPos(position.getAsVec2())
+          : SectorInterpolationParams();
+  if (params.progress == -1.0f) {
+    Vision::Error.Warning(
+        "Temporary Death Reset Position liegt nicht auf den Sektoren! Kann den Spieler nicht "
+        "zurücksetzen...");
+    return;
+  }
+  scheduleTrackReset(params.progress, position.z, player);
+}
+
+void VantelPlayerManager::scheduleTrackReset(float progress, float height, PlayerNumber::Enum player) {
+  pendingResetHeight_ = height;
+  pendingResetProgress_ = progress;
+  resetCountdown_ = 1.0f;
+  pendingResetPlayer_ = pendingResetPlayer_ == PlayerNumber::NoPlayer ? player : PlayerNumber::Both;
+}
+
+void VantelPlayerManager::removePlayerBuggy(int player) {
+  VantelBaseEntity* buggy = playerEntities_[player];
+  if (!buggy)
+    return;
+  // The client's copy goes with the network view's remove message, which
+  // comes with the network session.
+  if (VantelPlayer* component = playerComponentOf(buggy))
+    buggy->RemoveComponent(component);
+  buggy->Remove();
+  if (playerEntities_[player] == buggy)
+    playerEntities_[player] = nullptr;
+}
+
+void VantelPlayerManager::restoreRespawnedBuggy(VantelBaseEntity* buggy, int player, bool enableDrain) {
+  VantelCompoundInterface* compound = VantelBaseEntity::findOrCreateCompoundInterface(buggy);
+  const PlayerLevelState& s = levelStates_[player];
+  if (auto* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(compound))
+    info->damage = info->maxDamage * (1.0f - s.healthFraction);
+  if (auto* torvalen = VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(compound))
+    torvalen->current = std::min(torvalen->maximum, torvalen->maximum * s.torvalenFraction);
+  if (enableDrain) {
+    if (VantelPlayer* component = playerComponentOf(buggy))
+      component->setTorvalenDecreaseSuspended(false);
+  }
+}
+
+void VantelPlayerManager::resetPlayer(const hkvVec3& position, const hkvVec3& orientation,
+                                      PlayerNumber::Enum player) {
+  if (!isPlayerIndex(player))
+    return;
+  removePlayerBuggy(player);
+  if (netType() == VNT_Client)
+    return;
+  if (VantelBaseEntity* buggy = spawnPlayerBuggy(position, orientation, player, true, true))
+    restoreRespawnedBuggy(buggy, player, true);
+}
+
+void VantelPlayerManager::resetPlayers(float progress, float height) {
+  pendingResetProgress_ = progress;
+  const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
+  hkvVec3 position, direction;
+  const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
+  if (sectors)
+    sectors->getWorldPosAndDirection(progress, lateral, position, direction);
+  position.z = height;
+  const float yaw = hkvMath::radToDeg(std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f));
+  const hkvVec3 orientation(yaw, 0.0f, 0.0f);
+  if (playerEntities_[0] && !levelStates_[0].isDead)
+    resetPlayer(position, orientation, PlayerNumber::Player1);
+  if (isStateSet(VantelStates::Multiplayer) && playerEntities_[1] && !levelStates_[1].isDead) {
+    SectorInterpolationParams beside;
+    beside.progress = progress;
+    beside.lateral = 0.6f;
+    hkvVec3 second = position;
+    if (sectors) {
+      const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
+      second.set(at.x, at.y, height);
+    }
+    resetPlayer(second, orientation, PlayerNumber::Player2);
+  }
+  if (console())
+    console()->Print("resetted players");
+  pendingResetProgress_ = kNoPendingReset;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/VisCallback_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "players/AutoResetKey.h"
+#include "players/BuggyModule.h"
 #include "players/Difficulty.h"
 #include "players/GameMode.h"
 #include "players/PlayerGlobalState.h"
@@ -15,6 +16,7 @@
 
 class VArchive;
 class VantelBaseEntity;
+class VantelPlayer;
 class VisTypedEngineObject_cl;
 struct VantelInventoryObject;
 
@@ -73,6 +75,8 @@ public:
   void addToTotalKills(PlayerNumber::Enum player, int value);
   // Heals the buggy through its take-damage caller.
   void addToHealth(PlayerNumber::Enum player, float value);
+  // Changes the torvalen of the buggy's VantelPlayer.
+  void addToTorvalen(PlayerNumber::Enum player, float value);
 
   // --- Level bookkeeping ------------------------------------------------------
   void resetLevelstates();
@@ -93,8 +97,35 @@ public:
   void deInitPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity);
   // The buggy of player 0 or 1 (null when absent or for other numbers).
   VantelBaseEntity* getPlayerEntity(PlayerNumber::Enum player) const;
+  // The VantelPlayer on that buggy, or null.
+  VantelPlayer* getPlayerComponent(PlayerNumber::Enum player) const;
   PlayerNumber::Enum getNearestPlayerInRange(const hkvVec3& position, float range) const;
   hkvVec3 getNearestPlayerPosition(const hkvVec3& position) const;
+  void enableTorvalenDecrease();
+  void disableTorvalenDecrease();
+  // Development cheats, for both existing buggies.
+  void toggleCheatTorvalen();
+  void toggleCheatInvincible();
+
+  // Spawning and respawning. Orientations are Euler angles in degrees.
+  // `flag` is true for respawns and the drop-in; the host passes it on to
+  // the client with the spawn command.
+  VantelBaseEntity* spawnPlayerBuggy(const hkvVec3& position, const hkvVec3& orientation,
+                                     PlayerNumber::Enum player, bool fromPrefab, bool flag);
+  // Spawns the module of the player's equipment at the buggy and attaches
+  // it to the buggy; returns the module's first object, or null.
+  VantelBaseEntity* spawnBuggyModule(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                     BuggyModule::Enum module);
+  void configureNetworkBuggy(VantelBaseEntity* buggy, PlayerNumber::Enum player, const hkvVec3& position,
+                             const hkvVec3& orientation, bool flag);
+  void spawnNetworkBuggies();
+  void preloadPlayerBuggyResources();
+  void scheduleTemporaryDeathReset(const hkvVec3& position, PlayerNumber::Enum player);
+  // The same from a fall below the death height: the respawn on the track
+  // at `progress`, `height`.
+  void scheduleTrackReset(float progress, float height, PlayerNumber::Enum player);
+  void resetPlayer(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player);
+  void resetPlayers(float progress, float height);
 
   // --- Shop (player 0 or 1) ----------------------------------------------------
   bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);
@@ -118,6 +149,8 @@ public:
   bool hasPreviousGlobalState(PlayerNumber::Enum player) const;
   bool revertToPreviousGlobalState(PlayerNumber::Enum player);
   void giveBalancingBuggyToPlayer2();
+  // Local drop-in of player 2 (after the global state DropIn was raised).
+  void joinSecondPlayer();
 
   // --- Fall bookkeeping (read by tests and the debug display) ---------------
   float getDeathHeight() const { return deathHeight_; }
@@ -160,6 +193,14 @@ private:
   void onLevelLoadingFinished();
   void onBeforeLevelUnload();
   void onLevelCompleteCallback(IVisCallbackDataObject_cl* data);
+  void startPendingRespawn();
+  void checkFallenPlayers();
+  // Takes a player's buggy away ahead of a respawn: its VantelPlayer first,
+  // a networked one tells the client.
+  void removePlayerBuggy(int player);
+  // A respawned buggy keeps the health and torvalen of the level state and
+  // drains torvalen again.
+  void restoreRespawnedBuggy(VantelBaseEntity* buggy, int player, bool enableDrain);
 
   PlayerLevelState levelStates_[2];
   VantelBaseEntity* playerEntities_[2] = {nullptr, nullptr};
