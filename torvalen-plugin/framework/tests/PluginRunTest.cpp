@@ -83,8 +83,13 @@ public:
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
     Vision::File.AddDataDirectory(m_dir.path().c_str());
+    // The build's textures and fonts, which the GUI loads.
+    Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
   }
-  ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
+  ~GameData() {
+    Vision::File.RemoveDataDirectory(m_dir.path().c_str());
+    Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+  }
 
 private:
   TempFolder m_dir;

@@ -73,9 +73,13 @@ void VantelScreenManager::relayout(int width, int height) {
   const float h = float(height);
   const float ref = float(Vantel::VantelDefaultScreenResolution.width);
   const float refH = float(Vantel::VantelDefaultScreenResolution.height);
-  sYOffset = (h - w * 0.5625f) * 0.5f;
-  sXResolutionFactor = w / ref < 1.0f ? w / ref : 1.0f;
-  sYResolutionFactor = w * 0.5625f / refH < 1.0f ? w * 0.5625f / refH : 1.0f;
+  // A screen wider than 16:9 has no bars; its layout is the 16:9 picture
+  // that fits its height, so nothing anchored to the top or bottom leaves
+  // the screen.
+  const float layoutW = w * 0.5625f > h ? h / 0.5625f : w;
+  sYOffset = (h - layoutW * 0.5625f) * 0.5f;
+  sXResolutionFactor = layoutW / ref < 1.0f ? layoutW / ref : 1.0f;
+  sYResolutionFactor = layoutW * 0.5625f / refH < 1.0f ? layoutW * 0.5625f / refH : 1.0f;
   if (!barsReady)
     return;
   if (sYOffset != 0.0f) {

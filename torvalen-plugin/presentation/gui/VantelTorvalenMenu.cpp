@@ -331,7 +331,13 @@ void VantelTorvalenMenu::scrollByKey(bool down) {
 }
 
 void VantelTorvalenMenu::update() {
-  if (!active || menu.repeatTimer > 0.0f || menu.isInputBlocked())
+  if (!active)
+    return;
+  // The window follows the slider in the frame after it moved, whatever the
+  // menu's repeat delay: a key scroll sets that delay in the same frame.
+  if (slider.isInitialized() && slider.hasChanged())
+    updateVisibleEntries();
+  if (menu.repeatTimer > 0.0f || menu.isInputBlocked())
     return;
   if (Vision::Mouse.HasChanged() && !managerInputBlocked()) {
     const float mx = Vision::Mouse.GetX(), my = Vision::Mouse.GetY();
@@ -351,8 +357,6 @@ void VantelTorvalenMenu::update() {
       break;
     }
   }
-  if (slider.isInitialized() && slider.hasChanged())
-    updateVisibleEntries();
 }
 
 void VantelTorvalenMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
