@@ -30,6 +30,7 @@
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTorvalenProperty.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelInGameGUI.h"
 #include "replication-plugin/DataBlockInfo.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "vehicles/HavokManager.h"
@@ -250,6 +251,13 @@ void VantelPlayer::torvalenStep(float dt) {
   const float jitter = VantelHelper::sfrand() * 0.1f;
   m_combiMeterValue = (m_boost ? m_boost->charge : 0.0f) + jitter;
   m_secondaryWeaponValue = m_playerProperty ? m_playerProperty->displayValue : 0.0f;
+  if (VantelInGameGUI* hud = VantelInGameGUI::sGlobalManager) {
+    const int index = mPlayerNumber == PlayerNumber::Player2 ? 1 : 0;
+    if (VantelHUDPlayerPanel* panel = hud->panels[index]) {
+      panel->combiMeterValue = m_combiMeterValue;
+      panel->secondaryWeaponValue = m_secondaryWeaponValue;
+    }
+  }
   // A happy shout when the buggy leaves the ground going up fast.
   if (m_chassisInfo) {
     const std::int32_t airborne = m_chassisInfo->airborne;

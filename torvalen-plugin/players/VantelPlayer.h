@@ -95,8 +95,8 @@ public:
   VantelTorvalenProperty* getTorvalenProperty() const { return m_torvalen; }
   VantelDamageInfoProperty* getDamageInfo() const { return m_damageInfo; }
   const VantelFactorBlenderOverTime& getEmptyTorvalenBlender() const { return m_emptyTorvalenBlender; }
-  // The two values of this player's HUD panel, refreshed every physics step:
-  // the boost charge with a little jitter, and the secondary weapon's gauge.
+  // The two values handed to this player's HUD panel every physics step: the
+  // boost charge with a little jitter, and the secondary weapon's gauge.
   float getCombiMeterValue() const { return m_combiMeterValue; }
   float getSecondaryWeaponValue() const { return m_secondaryWeaponValue; }
 
