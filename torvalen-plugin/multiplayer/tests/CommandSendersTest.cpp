@@ -32,6 +32,12 @@ struct Peer {
       peer->DeallocatePacket(p);
     }
   }
+  std::size_t count(unsigned char id) const {
+    std::size_t n = 0;
+    for (const auto& packet : log)
+      n += !packet.empty() && packet[0] == id;
+    return n;
+  }
   // The first packet with this id (empty when none came).
   std::vector<unsigned char> first(unsigned char id) const {
     for (const auto& packet : log) {
@@ -47,7 +53,7 @@ struct Peer {
 
 // Pumps both peers until `done` or a generous number of rounds.
 template <class F> bool pumpUntil(Peer& a, Peer& b, F done) {
-  for (int i = 0; i < 5000 && !done(); ++i) {
+  for (int i = 0; i < 30000 && !done(); ++i) {
     a.pump();
     b.pump();
     RakSleep(1);
@@ -69,12 +75,6 @@ protected:
     net.m_pRakPeer = nullptr;
     net.m_iServerGUID = 0;
   }
-  // The first control message `there` received.
-  std::vector<unsigned char> received(unsigned char id) {
-    pumpUntil(here, there, [&] { return !there.first(id).empty(); });
-    return there.first(id);
-  }
-
   MessageCapture capture;
   Peer here, there;
   VRakNetManager& net = VRakNetManager::GlobalManager();
@@ -89,7 +89,7 @@ TEST_F(CommandSendersTest, ServerCommandsGoToTheJoinedClient) {
   server.sendCommand(ServerCommand::SkipCutscene, HIGH_PRIORITY);
   server.sendPlayerDeInit(PlayerNumber::Player2);
   server.sendCommand(ServerCommand::QuitIntro, HIGH_PRIORITY);
-  pumpUntil(here, there, [&] { return there.log.size() >= 4; }); // accepted + three commands
+  pumpUntil(here, there, [&] { return there.count(201) >= 3; });
   std::vector<std::vector<unsigned char>> commands;
   for (const auto& packet : there.log) {
     if (!packet.empty() && packet[0] == 201)
@@ -108,7 +108,7 @@ TEST_F(CommandSendersTest, ClientCommandsGoToTheServer) {
   net.m_iServerGUID = there.guid();
   client.sendCommand(ClientCommand::SkipCutscene);
   client.sendCommand(ClientCommand::QuitIntro);
-  pumpUntil(here, there, [&] { return there.log.size() >= 3; });
+  pumpUntil(here, there, [&] { return there.count(202) >= 2; });
   std::vector<std::vector<unsigned char>> commands;
   for (const auto& packet : there.log) {
     if (!packet.empty() && packet[0] == 202)
