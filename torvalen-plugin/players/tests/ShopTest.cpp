@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "PlayersTestSupport.h"
+#include "engine/core/VSmartPtr.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelResetGlobalPlayerStateAction.h"
 
 namespace {
 // Items of the database: basic buggy, a better one, primary weapon
@@ -188,6 +190,14 @@ TEST_F(ShopTest, RevertToThePreviousState) {
   EXPECT_TRUE(manager.revertToPreviousGlobalState(P1));
   EXPECT_EQ(state(), atLevelEnd);
   EXPECT_FALSE(manager.hasPreviousGlobalState(P1));
+
+  // The menu's reset starts a new game.
+  VantelPlayerManager::sGlobalManager = &manager;
+  VSmartPtr<VantelActionBase> reset = new VantelResetGlobalPlayerStateAction();
+  reset->executeAction();
+  VantelPlayerManager::sGlobalManager = nullptr;
+  EXPECT_EQ(state(), PlayerGlobalState());
+  EXPECT_EQ(manager.getPlayerPreviousGlobalState(P1), PlayerGlobalState());
 }
 
 TEST_F(ShopTest, DropInLoadout) {
