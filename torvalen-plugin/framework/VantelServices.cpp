@@ -8,7 +8,9 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/render/VPostProcessDepthOfField.h"
 #include "engine/render/VSimpleRenderState_t.h"
+#include "engine/render/VisRendererNode_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VPrefab.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
@@ -82,6 +84,20 @@ VantelTakeDamageInterfaceCaller* takeDamageCallerOf(VisTypedEngineObject_cl* obj
   VantelCompoundInterface::tryGetInterfaceCaller(
       static_cast<VantelBaseEntity*>(object)->getCompoundInterface(), caller);
   return caller;
+}
+
+// The depth-of-field effect on the renderer's first node, or null.
+VPostProcessDepthOfField* depthOfField() {
+  VisRendererNode_cl* node = Vision::Renderer.GetRendererNode(0);
+  return node ? static_cast<VPostProcessDepthOfField*>(
+                    node->Components().GetComponentOfType(VPostProcessDepthOfField::GetClassTypeId()))
+              : nullptr;
+}
+
+void removeDepthOfField() {
+  VisRendererNode_cl* node = Vision::Renderer.GetRendererNode(0);
+  if (VPostProcessDepthOfField* dof = depthOfField())
+    node->RemoveComponent(dof);
 }
 } // namespace
 
@@ -278,6 +294,7 @@ void endOfIntro() {
   states()->setStates({VantelStates::InGame});
   states()->unSetStates({VantelStates::DisableGUI, VantelStates::IntroCutscene});
   VantelHelper::setFOV(60.0f);
+  removeDepthOfField();
   if (VisBaseEntity_cl* start = Vision::Game.SearchEntity("navmesh_L_START")) {
     IVScriptManager* scripts = Vision::GetScriptManager();
     if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(start) : nullptr)
@@ -307,6 +324,37 @@ void resetPlayers(hkvVec3 position) {
   const SectorInterpolationParams params =
       VantelSectorMapper::sGlobalManager->getSectorInterpolationFromWorldPosExact(position.getAsVec2());
   VantelPlayerManager::sGlobalManager->resetPlayers(params.progress, position.z);
+}
+
+void setDOFEnabled(bool enabled) {
+  VisRendererNode_cl* node = Vision::Renderer.GetRendererNode(0);
+  if (!node)
+    return;
+  VPostProcessDepthOfField* dof = depthOfField();
+  if (dof && !enabled)
+    node->RemoveComponent(dof);
+  else if (!dof && enabled)
+    new VPostProcessDepthOfField(node, true);
+}
+
+void setDOFUseQuarterSize(bool quarterSize) {
+  if (VPostProcessDepthOfField* dof = depthOfField())
+    dof->SetUseQuarterSize(quarterSize);
+}
+
+void setDOFFocusPoint(float value) {
+  if (VPostProcessDepthOfField* dof = depthOfField())
+    dof->SetParams(value, dof->GetFocusDepth(), dof->GetBlurRadius());
+}
+
+void setDOFFocusDepth(float value) {
+  if (VPostProcessDepthOfField* dof = depthOfField())
+    dof->SetParams(dof->GetFocusPoint(), value, dof->GetBlurRadius());
+}
+
+void setDOFBlurRadius(float value) {
+  if (VPostProcessDepthOfField* dof = depthOfField())
+    dof->SetParams(dof->GetFocusPoint(), dof->GetFocusDepth(), value);
 }
 
 } // namespace Vantel

@@ -1,7 +1,8 @@
 #pragma once
 // Game-wide service functions of the Vantel namespace: spawning prefabs (and
 // replicating them to the network client), explosions, pausing, cut-scenes
-// and the intro, damaging the level's enemies and respawning the players.
+// and the intro, damaging the level's enemies, respawning the players and
+// depth of field.
 // Level scripts, the main program's menus, the network listeners and
 // components call them.
 #include "engine/math/hkvVec3.h"
@@ -59,5 +60,13 @@ void damageActiveEnemies(float amount);
 // Respawns the players on the track at the progress of the position's x and
 // y, at the position's height.
 void resetPlayers(hkvVec3 position);
+
+// Depth of field on the renderer's first node: switched on (made when
+// missing) or off (removed); the setters change the existing effect only.
+void setDOFEnabled(bool enabled);
+void setDOFUseQuarterSize(bool quarterSize);
+void setDOFFocusPoint(float value);
+void setDOFFocusDepth(float value);
+void setDOFBlurRadius(float value);
 
 } // namespace Vantel

@@ -337,7 +337,7 @@ void VantelPlayer::onDie(int dieType, int) {
       m_owner->Remove();
   }
   if (dieType != kDieTorvalenEmpty) {
-    // The wreck textures ("_dead.dds") come with the texture swap helpers.
+    VantelHelper::ChangeTexturesByFileName(m_owner, ".dds", "_dead.dds", true);
     if (vHavokRigidBody* body = rigidBodyOf(m_owner))
       body->SetFriction(m_wreckFriction);
   }

@@ -10,12 +10,15 @@
 #include "engine/input/VInputDeviceManagerPC.h"
 #include "engine/input/VJoypad.h"
 #include "engine/io/VArchive.h"
+#include "engine/render/VCompiledTechnique.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelResourceManager.h"
 #include "framework/VantelServices.h"
@@ -816,6 +819,19 @@ VantelBaseEntity* VantelPlayerManager::spawnPlayerBuggy(const hkvVec3& position,
   spawnBuggyModule(buggy, player, BuggyModule::PrimaryWeapon);
   spawnBuggyModule(buggy, player, BuggyModule::SecondaryWeapon);
   spawnBuggyModule(buggy, player, BuggyModule::FrontRam);
+
+  if (player == PlayerNumber::Player2) {
+    // Player 2's colours: the blink technique tinted blue and the textures
+    // of player 2.
+    VSmartPtr<VCompiledTechnique> blink = Vision::Shaders.CreateTechnique(
+        "asset_diff_deferred",
+        "AlphaThreshold=0.25;FlashColor=0,0,1,1;FlashStrength=0;GlobalAmbientMultiplier=1;"
+        "MaterialParams=0,2,-0.03,-0.015");
+    VantelHelper::ChangeBlinkColorRecursive(buggy, blink);
+    VString player2;
+    player2.Format("player%i", 2);
+    VantelHelper::ChangeTexturesByFileName(buggy, "player1", player2, true);
+  }
 
   // Both driver figures ride along; each player keeps the other one's.
   const char* dropped = player == PlayerNumber::Player1 ? "divu" : "derizu";

@@ -12,6 +12,9 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VPostProcessDepthOfField.h"
+#include "engine/render/VisRendererNode_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneXmlSource.h"
 #include "engine/time/IVTimer.h"
@@ -266,4 +269,41 @@ TEST_F(ServicesTest, EnemiesAndSpawnPoints) {
   EXPECT_EQ(Vantel::gNetworkSpawnpoints.Get(0), gone);
   EXPECT_EQ(Vantel::gNetworkSpawnpoints.Get(1), b);
   Vantel::gNetworkSpawnpoints.Reset();
+}
+
+TEST_F(ServicesTest, DepthOfField) {
+  // Without a renderer node nothing happens.
+  Vision::Renderer.SetRendererNode(0, nullptr);
+  Vantel::setDOFEnabled(true);
+  Vantel::setDOFFocusPoint(3.0f);
+
+  VSmartPtr<VisRendererNode_cl> node = new VisRendererNode_cl;
+  Vision::Renderer.SetRendererNode(0, node);
+  auto effect = [&] {
+    return static_cast<VPostProcessDepthOfField*>(
+        node->Components().GetComponentOfType(VPostProcessDepthOfField::GetClassTypeId()));
+  };
+  Vantel::setDOFFocusDepth(4.0f); // no effect yet: nothing to change
+  EXPECT_EQ(effect(), nullptr);
+  Vantel::setDOFEnabled(true);
+  Vantel::setDOFEnabled(true);
+  ASSERT_NE(effect(), nullptr);
+  EXPECT_EQ(node->Components().CountValid(), 1);
+  Vantel::setDOFFocusPoint(25.0f);
+  Vantel::setDOFFocusDepth(8.0f);
+  Vantel::setDOFBlurRadius(2.5f);
+  Vantel::setDOFUseQuarterSize(false);
+  EXPECT_EQ(effect()->GetFocusPoint(), 25.0f);
+  EXPECT_EQ(effect()->GetFocusDepth(), 8.0f);
+  EXPECT_EQ(effect()->GetBlurRadius(), 2.5f);
+  EXPECT_FALSE(effect()->GetUseQuarterSize());
+  Vantel::setDOFEnabled(false);
+  EXPECT_EQ(effect(), nullptr);
+
+  // The end of the intro takes the intro's depth of field away.
+  Vantel::setDOFEnabled(true);
+  states.resetStates({VantelStates::IntroCutscene});
+  Vantel::endOfIntro();
+  EXPECT_EQ(effect(), nullptr);
+  Vision::Renderer.SetRendererNode(0, nullptr);
 }

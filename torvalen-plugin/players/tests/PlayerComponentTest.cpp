@@ -4,6 +4,7 @@
 // respawns, the drop-in request).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "PlayerWorld.h"
@@ -63,6 +64,15 @@ protected:
   static VantelPlayer* playerOf(VantelBaseEntity* buggy) {
     return static_cast<VantelPlayer*>(buggy->Components().GetComponentOfType(VantelPlayer::GetClassTypeId()));
   }
+  // The body module riding on a buggy.
+  static VisBaseEntity_cl* bodyOf(VantelBaseEntity* buggy) {
+    for (int i = 0; i < buggy->GetNumChildren(); ++i) {
+      VisObject3D_cl* child = buggy->GetChild(i);
+      if (child && std::strstr(child->GetObjectKey(), "bodies/"))
+        return static_cast<VisBaseEntity_cl*>(child);
+    }
+    return nullptr;
+  }
   static VantelDamageInfoProperty* damageOf(VantelBaseEntity* buggy) {
     return VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
         buggy->getCompoundInterface());
@@ -113,9 +123,11 @@ TEST_F(PlayerComponentTest, TorvalenDrainsAndThePlayerDiesFiveSecondsAfterEmpty)
   EXPECT_EQ(events.dieTypes, std::vector<int>{3});
   EXPECT_TRUE(manager.getPlayerLevelState(P1).isDead);
   EXPECT_EQ(events.died, 1);
-  // Without a partner the wreck stays.
+  // Without a partner the wreck stays; running out of torvalen keeps its
+  // colours.
   settle();
   EXPECT_FALSE(buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_EQ(shownTexture(bodyOf(buggy)), "models/test/paint_player1.dds");
 }
 
 TEST_F(PlayerComponentTest, SharingPassesTorvalenToThePartner) {
@@ -253,6 +265,7 @@ TEST_F(PlayerComponentTest, DeathWithAPartnerRemovesTheBuggy) {
   VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(b->getCompoundInterface())
       ->callOnDie(1, 0);
   EXPECT_FALSE(b->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_EQ(shownTexture(bodyOf(b)), "models/test/paint_player2_dead.dds");
   EXPECT_EQ(events.died, 2);
 }
 

@@ -73,6 +73,13 @@ TEST_F(PlayerSpawnTest, BuggiesCarryTheEquippedModulesAndTheOtherDriver) {
     EXPECT_EQ(player->mPlayerNumber, c.player);
     EXPECT_EQ(manager.getPlayerEntity(c.player), buggy);
     EXPECT_TRUE(player->isTorvalenDecreaseSuspended());
+    // Player 2 wears the textures of player 2.
+    for (int i = 0; i < buggy->GetNumChildren(); ++i) {
+      VisObject3D_cl* child = buggy->GetChild(i);
+      if (child && std::strstr(child->GetObjectKey(), "bodies/"))
+        EXPECT_EQ(shownTexture(static_cast<VisBaseEntity_cl*>(child)),
+                  c.player == P1 ? "models/test/paint_player1.dds" : "models/test/paint_player2.dds");
+    }
   }
   // The front ram belongs to its player.
   VantelBaseEntity* buggy2 = manager.getPlayerEntity(P2);
