@@ -72,13 +72,15 @@ std::vector<std::string> createdManagers(const std::vector<std::string>& message
 } // namespace
 
 // A data directory with the game database "bin/torvalen" built from the
-// fixtures: languages and texts, levels, loading screens and cut-scenes.
+// fixtures: languages and texts, levels, loading screens, cut-scenes and the
+// inventory.
 class GameData {
 public:
   GameData() {
     const std::string sql = readTextFile(fixturePath("localization.sql")) +
                             readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_schema.sql") +
-                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql") +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/inventory.sql");
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
     Vision::File.AddDataDirectory(m_dir.path().c_str());
