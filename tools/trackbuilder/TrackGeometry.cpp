@@ -407,6 +407,21 @@ TrackMesh TrackGeometry::buildRoad() const {
       mesh.quad(fl, fr, frl, fll);
     }
   }
+  // The road's two ends: faces down into the ground, so that no edge shows.
+  for (bool atStart : {true, false}) {
+    if (n < 2)
+      break;
+    const Sample& s = atStart ? m_samples.front() : m_samples.back();
+    const float v = s.s / kRoadRepeat;
+    const std::uint32_t tl = mesh.add(vertex(s.lx, s.ly, s.lz, 0.0f, v));
+    const std::uint32_t tr = mesh.add(vertex(s.rx, s.ry, s.rz, 1.0f, v));
+    const std::uint32_t bl = mesh.add(vertex(s.lx, s.ly, s.lz - kSkirtDepth, 0.0f, v + 0.1f));
+    const std::uint32_t br = mesh.add(vertex(s.rx, s.ry, s.rz - kSkirtDepth, 1.0f, v + 0.1f));
+    if (atStart)
+      mesh.quad(tr, tl, bl, br); // faces backwards
+    else
+      mesh.quad(tl, tr, br, bl); // faces forwards
+  }
   // The far side of each gap: the road's end face down into the pit.
   for (std::size_t i = 1; i < n; ++i) {
     const Sample& s = m_samples[i];

@@ -316,13 +316,13 @@ bool writeImage(const std::string& dataDir, const std::string& name, const VDdsI
 
 namespace TrackTextures {
 std::string roadName(const std::string& surface) {
-  return "textures/tracks/road_" + surface + ".dds";
+  return "meshes/tracks/textures/road_" + surface + ".dds";
 }
 std::string groundName(const std::string& theme) {
-  return "textures/tracks/ground_" + theme + ".dds";
+  return "meshes/tracks/textures/ground_" + theme + ".dds";
 }
 std::string wallName(const std::string& theme) {
-  return "textures/tracks/wall_" + theme + ".dds";
+  return "meshes/tracks/textures/wall_" + theme + ".dds";
 }
 
 std::string defaultSurface(const std::string& theme) {

@@ -8,7 +8,8 @@
 // across the road from the left edge to the right edge, v along it and
 // repeats), a ground and a wall per theme (both repeat each way).
 namespace TrackTextures {
-// Data-relative names.
+// Data-relative names, below the meshes' folder (a material names its
+// textures relative to itself and never above it).
 std::string roadName(const std::string& surface);
 std::string groundName(const std::string& theme);
 std::string wallName(const std::string& theme);

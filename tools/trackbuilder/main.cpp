@@ -8,7 +8,8 @@
 //       SCENE_NAME ("levels/castle_03").
 //   torvalen-trackbuilder --textures DATA_DIR [STAMP]
 //       writes the road, ground and wall textures below DATA_DIR
-//       (textures/tracks/*.dds) and then the file STAMP.
+//       (meshes/tracks/textures/*.dds, beside the meshes that use them: a
+//       material names its textures inside its own folder) and then STAMP.
 //
 // Exit code 0 on success, 1 when the description has errors (each printed
 // as file:line: reason; nothing is written then) or a file cannot be

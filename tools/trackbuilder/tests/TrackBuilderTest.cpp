@@ -317,6 +317,8 @@ TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
     const std::size_t at = material.find("map_Kd ");
     ASSERT_NE(at, std::string::npos);
     const std::string texture = material.substr(at + 7, material.find('\n', at) - at - 7);
+    EXPECT_EQ(texture.find(".."), std::string::npos)
+        << "the engine reads textures only inside the mesh's folder";
     const std::filesystem::path named = (mtl.parent_path() / texture).lexically_normal();
     const std::vector<std::string> drawn = TrackTextures::allNames();
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), named.lexically_relative(folder.path()).generic_string()),

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/app/VisAppConfig_cl.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/render/VisMessage_cl.h"
 #include "engine/scene/VChunkFile.h"
 #include "engine/scene/VCustomSceneChunkDataObject.h"
 #include "engine/scene/VisPath_cl.h"
+#include "engine/video/VisVideo_cl.h"
+#include "engine/world/IVisGameRenderHook.h"
 #include "engine/world/VisGame_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -613,4 +617,77 @@ TEST_F(SectorMapperTest, InformationComponentAttachRulesAndArchive) {
   VisVariableList_cl::applyDefaults(&fresh);
   EXPECT_EQ(fresh.mObjectKey, "EMPTY");
   EXPECT_EQ(fresh.mShowSectorDebugLines, 0);
+}
+
+// --- the debug display ---------------------------------------------------------------
+
+namespace {
+// Counts what the mapper draws; projects (x, y, z) to the screen point (x, y).
+struct CountingHook : IVisGameRenderHook {
+  bool Project2D(const hkvVec3& p, float& x, float& y) override {
+    x = p.x;
+    y = p.y;
+    heights.push_back(p.z);
+    return true;
+  }
+  void DrawSingleLine(const hkvVec3& a, const hkvVec3& b, VColorRef color, const VSimpleRenderState_t*,
+                      float) override {
+    ++lines;
+    EXPECT_EQ(a.z, 0.0f);
+    EXPECT_EQ(b.z, 0.0f);
+    EXPECT_EQ(color, VColorRef(255, 255, 255, 255));
+  }
+  void HandleAllLightSources(float) override {}
+  void HandleNodeTransitions() override {}
+  int lines = 0;
+  std::vector<float> heights;
+};
+} // namespace
+
+TEST_F(SectorMapperTest, DebugDisplayFollowsItsModes) {
+  struct Case {
+    int lines, numbers;
+    bool editor;
+    int expectedLines;
+    bool expectNumbers;
+  };
+  const Case cases[] = {
+      {0, 0, false, 0, false}, {1, 1, false, 12, true}, {3, 3, false, 12, true}, {2, 2, false, 0, false},
+      {2, 2, true, 12, true},  {1, 1, true, 0, false},  {3, 0, true, 12, false},
+  };
+  CountingHook hook;
+  Vision::Game.SetRenderHook(&hook);
+  // A 1280 x 720 screen on the null video.
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  ASSERT_TRUE(Vision::Video.init(VisAppConfig_cl()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << "/" << c.numbers << (c.editor ? " editor" : " game"));
+    mapper.inEditor = c.editor;
+    mapper.ClearForReaload();
+    straightSectors(3);
+    mapper.vertexLabels = {{10, 20, 3}, {11, 20, 7}, {12, 20, 12}, {5000, 20, 1}}; // the last one off screen
+    mapper.pairLabels = {{10, 20, 16}};
+    mapper.mSectorMapperInformationList.clear();
+    offer("navmesh_L", c.lines, c.numbers);
+    hook.lines = 0;
+    hook.heights.clear();
+    Vision::Message.clear();
+    Vantel::fireWithoutData(Vision::Callbacks.OnFrameUpdatePreRender);
+    EXPECT_EQ(hook.lines, c.expectedLines);
+    if (c.expectNumbers) {
+      // Vertex numbers higher the larger they are, the pair label above them.
+      EXPECT_EQ(hook.heights, (std::vector<float>{0.2f, 1.0f, 1.5f, 0.2f, 5.0f}));
+      EXPECT_EQ(Vision::Message.getPendingCount(), 4);
+    } else {
+      EXPECT_TRUE(hook.heights.empty());
+    }
+  }
+  // Without information nothing is drawn.
+  mapper.mSectorMapperInformationList.clear();
+  hook.lines = 0;
+  Vantel::fireWithoutData(Vision::Callbacks.OnFrameUpdatePreRender);
+  EXPECT_EQ(hook.lines, 0);
+  Vision::Game.SetRenderHook(nullptr);
+  Vision::Message.clear();
+  Vision::Video.deInit();
 }
