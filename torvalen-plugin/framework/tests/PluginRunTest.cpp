@@ -166,7 +166,11 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   for (int frame = 0; frame < 600; ++frame) {
     clock.advance(1.0 / 60.0);
     std::size_t first = recorder.log.size();
+    // Entities stopped during a frame are forgotten before the next one.
+    auto* stopped = reinterpret_cast<VisBaseEntity_cl*>(0x1000 + frame);
+    VantelLevelInfoManager::GlobalManager().addStoppedEntity(stopped);
     ASSERT_TRUE(app->Run());
+    ASSERT_FALSE(VantelLevelInfoManager::GlobalManager().isStoppedEntity(stopped)) << frame;
     std::vector<std::string> frameLog(recorder.log.begin() + static_cast<long>(first), recorder.log.end());
     ASSERT_GE(frameLog.size(), 5u) << frame;
     ASSERT_EQ(std::vector<std::string>(frameLog.begin(), frameLog.begin() + 5),
