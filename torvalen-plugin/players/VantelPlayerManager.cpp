@@ -814,8 +814,13 @@ VantelBaseEntity* VantelPlayerManager::spawnPlayerBuggy(const hkvVec3& position,
   }
 
   spawnBuggyModule(buggy, player, BuggyModule::Body);
-  // The chassis builds its vehicle from the body just attached; it comes
-  // with the vehicle.
+  // The chassis waits (bInitialise off in the prefab) until the body is on
+  // the buggy, then builds its vehicle.
+  if (IVObjectComponent* chassis = buggy->Components().GetComponentOfType("VantelHavokChassis")) {
+    chassis->SetVariable("bInitialise", "TRUE");
+    if (auto* game = dynamic_cast<VantelBaseComponent*>(chassis))
+      game->onStart();
+  }
   spawnBuggyModule(buggy, player, BuggyModule::PrimaryWeapon);
   spawnBuggyModule(buggy, player, BuggyModule::SecondaryWeapon);
   spawnBuggyModule(buggy, player, BuggyModule::FrontRam);

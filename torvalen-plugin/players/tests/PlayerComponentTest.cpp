@@ -9,6 +9,7 @@
 
 #include "PlayerWorld.h"
 #include "combat/VantelDamageInfoProperty.h"
+#include "engine/actions/VActionManager.h"
 #include "engine/input/VInputDeviceManagerPC.h"
 #include "engine/input/VJoypad.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
@@ -400,4 +401,29 @@ TEST_F(PlayerComponentTest, SecondPlayerJoinsBesideTheFirst) {
   EXPECT_EQ(manager.getPlayerEntity(P2), second);
   pad.setConnected(false);
   pad.latchFrame();
+}
+
+TEST_F(PlayerComponentTest, DevelopmentCheats) {
+  VantelBaseEntity* a = spawn(P1);
+  VantelBaseEntity* b = spawn(P2, hkvVec3(5, 0, 0));
+  manager.enableTorvalenDecrease();
+  playerOf(a)->getTorvalenProperty()->current = 10.0f;
+  VActionManager* console = Vision::GetActionManager();
+  console->clearOutput();
+  manager.toggleCheatTorvalen();
+  EXPECT_TRUE(playerOf(a)->isTorvalenDecreaseSuspended());
+  EXPECT_TRUE(playerOf(b)->isTorvalenDecreaseSuspended());
+  EXPECT_EQ(playerOf(a)->getTorvalenProperty()->current, 60.0f);
+  manager.toggleCheatTorvalen();
+  EXPECT_FALSE(playerOf(a)->isTorvalenDecreaseSuspended());
+  manager.toggleCheatInvincible();
+  EXPECT_FALSE(damageOf(a)->canTakeDamage);
+  manager.toggleCheatInvincible();
+  EXPECT_TRUE(damageOf(b)->canTakeDamage);
+  EXPECT_EQ(console->getOutput(),
+            (std::vector<std::string>{
+                "unlimited torvalen for player 1 is ON", "unlimited torvalen for player 2 is ON",
+                "unlimited Torvalen for player 1 is OFF", "unlimited Torvalen for player 2 is OFF",
+                "invincible for player 1 is ON", "invincible for player 2 is ON",
+                "invincible for player 1 is OFF", "invincible for player 2 is OFF"}));
 }

@@ -313,3 +313,30 @@ TEST_F(PlayerManagerTest, ResetGlobalStateGivesTheStartingLoadout) {
   }
   EXPECT_FALSE(manager.hasSecondPlayerJoined());
 }
+
+TEST_F(PlayerManagerTest, PrintScoresRatesPlayerOne) {
+  const float times[4] = {60, 90, 120, 150};
+  const float scores[4] = {100, 200, 300, 400};
+  const float shares[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (int i = 0; i < 4; ++i) {
+    levels.timeStarLimits[i] = times[i];
+    levels.scoreStarLimits[i] = scores[i];
+    levels.enemyStarShares[i] = shares[i];
+    levels.coinStarShares[i] = shares[i];
+  }
+  levels.enemyCount = 8;
+  levels.coinCount = 20;
+  PlayerGlobalState g;
+  g.score = 1000;
+  manager.setPlayerGlobalState(P1, g);
+  manager.resetLevelstates();
+  manager.addToScore(P1, 250.0f); // 250 gained in the level
+  manager.addToTotalKills(P1, 4);
+  manager.addToCoins(P1, 20);
+  manager.tick(100.0f);
+  manager.printScores();
+  EXPECT_TRUE(capture.sawMessage("Player1 Time: 100.00 (2/4 Sternen)"));
+  EXPECT_TRUE(capture.sawMessage("Player1 Score: 250 (2/4 Sternen)"));
+  EXPECT_TRUE(capture.sawMessage("Player1 Enemies: 4 (2/4 Sternen)"));
+  EXPECT_TRUE(capture.sawMessage("Player1 Coins: 20 (4/4 Sternen)"));
+}
