@@ -58,7 +58,19 @@ public:
 
   void buildShowcase() {
     Vision::Shaders.LoadShaderLibrary("shaders/ShadyVantel_fx.ShaderLib");
-    m_ground->SetMeshFile("#box 60 60 0.5");
+    // The test track's ground and road when the build made them (OBJ files
+    // with material libraries), else a plate.
+    if (Vision::File.Exists("meshes/tracks/test_track_road.obj")) {
+      m_ground->SetMeshFile("meshes/tracks/test_track_ground.obj");
+      m_ground->SetPosition(hkvVec3(0, 0, 0));
+      for (const char* part : {"meshes/tracks/test_track_road.obj", "meshes/tracks/test_track_walls.obj"}) {
+        VSmartPtr<VisStaticMeshInstance_cl> mesh = new VisStaticMeshInstance_cl();
+        if (mesh->SetMeshFile(part))
+          Vision::Game.registerSceneObject(mesh);
+      }
+    } else {
+      m_ground->SetMeshFile("#box 60 60 0.5");
+    }
     if (m_box)
       m_box->Remove();
     // A buggy: body, four wheels, a gun on top and a ram in front.
