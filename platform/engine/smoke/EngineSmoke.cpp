@@ -95,6 +95,23 @@ public:
                 hkvVec3(3.5f + float(i) * 1.5f, -2.0f, 0));
       VisAnimConfig_cl::StartSkeletalAnimation(coin, "idle", VANIMCTRL_LOOP, 1.0f + 0.2f * float(i));
     }
+    // A row of enemies and one of weapons and rams further off (y 20 and 26).
+    const char* enemies[] = {"racingtub_lvl1", "jacuzzi_lvl2", "spatank_lvl3", "gunboat_lvl1", "hornet_lvl2",
+                             "blimp_lvl1",     "driller_lvl2", "lorry_lvl3",   "sucker_lvl1"};
+    float x = 0.0f;
+    for (const char* e : enemies) {
+      place((std::string("models/vehicles/") + e + ".glb").c_str(), hkvVec3(x, 20, 0.5f), -90.0f);
+      x += 6.0f;
+    }
+    const char* parts[] = {
+        "primary/spittingeve",        "primary/blastermaster",    "primary/bouncyblunderbuss",
+        "primary/drroruzevesspecial", "secondary/homingmissiles", "secondary/repairkit",
+        "rams/grindermaster",         "rams/lancealot",           "rams/ramadam"};
+    x = 0.0f;
+    for (const char* part : parts) {
+      place((std::string("models/buggy/") + part + ".glb").c_str(), hkvVec3(x, 26, 0.2f), -90.0f);
+      x += 2.5f;
+    }
     VisBaseEntity_cl* creature = place("models/characters/zivedavede_driver.glb", hkvVec3(-2, -3, 0), -60.0f);
     VisAnimConfig_cl::StartSkeletalAnimation(creature, "aggro_left", VANIMCTRL_LOOP, 1.0f);
     m_light = new VisLightSource_cl();
