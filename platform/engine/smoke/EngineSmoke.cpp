@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -22,6 +23,7 @@
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisShaderManager_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VSkeletalBoneProxyObject.h"
 #include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/time/IVTimer.h"
@@ -112,6 +114,22 @@ public:
       place((std::string("models/buggy/") + part + ".glb").c_str(), hkvVec3(x, 26, 0.2f), -90.0f);
       x += 2.5f;
     }
+    // The shop's shelf flipping, with pick-ups riding on its slot bones.
+    VisBaseEntity_cl* shelf = place("models/shop/shop_shelf.glb", hkvVec3(-2, -14, 0), 90.0f);
+    VisAnimConfig_cl::StartSkeletalAnimation(shelf, "flipRight", VANIMCTRL_LOOP, 0.25f);
+    for (int i = 1; i <= 24; i += 5) {
+      char bone[32];
+      std::snprintf(bone, sizeof(bone), "Bone_shelf_%02d", i);
+      VSmartPtr<VSkeletalBoneProxyObject> proxy = new VSkeletalBoneProxyObject();
+      if (!proxy->AttachToEntityBone(shelf, bone))
+        continue;
+      VisBaseEntity_cl* item = place(
+          i < 12 ? "models/collectables/coin.glb" : "models/collectables/torvalen.glb", proxy->GetPosition());
+      item->AttachToParent(proxy);
+      item->ResetLocalTransformation();
+      m_proxies.push_back(proxy);
+    }
+    place("models/shop/shop_garage.glb", hkvVec3(-2, -17, 0), 90.0f);
     VisBaseEntity_cl* creature = place("models/characters/zivedavede_driver.glb", hkvVec3(-2, -3, 0), -60.0f);
     VisAnimConfig_cl::StartSkeletalAnimation(creature, "aggro_left", VANIMCTRL_LOOP, 1.0f);
     m_light = new VisLightSource_cl();
@@ -150,6 +168,7 @@ public:
     m_ground = nullptr;
     m_box = nullptr;
     m_light = nullptr;
+    m_proxies.clear();
   }
 
   void OnUpdateScene() override {
@@ -190,6 +209,7 @@ private:
   VSmartPtr<VTextureObject> m_texture;
   VSmartPtr<VisFont_cl> m_font;
   VSmartPtr<VisLightSource_cl> m_light;
+  std::vector<VSmartPtr<VSkeletalBoneProxyObject>> m_proxies;
 };
 
 std::string joined(const std::vector<std::string>& items) {
