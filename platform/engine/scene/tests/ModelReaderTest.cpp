@@ -422,6 +422,11 @@ TEST_F(SceneFixture, LightsAndModelsTravelThroughPrefabs) {
   for (int i = 0; i < resources.GetResourceCount(); ++i)
     names.push_back(resources.GetResourceEntry(i).m_sResourceName.AsChar());
   EXPECT_EQ(names, (std::vector<std::string>{"models/lamp/post.gltf", "models/lamp/post.dds"}));
+  // Preloading the list loads the model through the mesh manager.
+  while (resources.ProcessNextEntry()) {
+  }
+  EXPECT_EQ(resources.GetResourceEntry(0).m_iStatus, VResourceSnapshotEntry::STATUS_LOADED);
+  EXPECT_TRUE(VMeshManager::GlobalManager().IsLoaded("models/lamp/post.gltf"));
 
   VPrefabInstanceInfo info;
   info.m_vInstancePos = hkvVec3(5, 0, 0);
