@@ -617,7 +617,7 @@ bool VGltfModelReader::resolveUri(const char* modelFile, const std::string& uri,
     if (part.empty() || part == ".")
       continue;
     if (part == "..") {
-      // Up a folder, but never above the data folders' root.
+      // Up one folder, but never above the data folder's top.
       if (parts.empty())
         return false;
       parts.pop_back();
