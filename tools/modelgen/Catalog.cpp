@@ -1,6 +1,7 @@
 #include "Catalog.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -610,6 +611,163 @@ void shopFrame(Builder& b) {
   box(prim(n, mat), {t, w, t}, {{-w / 2, 0, 0}});
   b.model("models/shop/shop_garage_framing.model", std::move(m));
 }
+// The garage shop of the shop hub: the parts the shop screen animates.
+void shopParts(Builder& b) {
+  const std::string folder = "models/shop/";
+  b.texture(folder + "shop_wood.dds", TextureMaker::planks(128, {150, 100, 60}, 51), false);
+  b.texture(folder + "shop_metal.dds", TextureMaker::paintedPanels(64, {90, 110, 130}, {50, 60, 70}, 4, 52),
+            false);
+  b.texture(folder + "shop_paint.dds", TextureMaker::paintedPanels(64, {200, 70, 40}, {90, 30, 20}, 2, 53),
+            false);
+  auto newModel = [](GenModel& m, int& wood, int& metalMat, int& paint) {
+    wood = textured(m, "wood", "shop_wood.dds");
+    metalMat = textured(m, "metal", "shop_metal.dds");
+    paint = textured(m, "paint", "shop_paint.dds");
+  };
+  int wood, metalMat, paint;
+  {
+    // The garage with a roller door that rolls up on "shopOpen".
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("shop");
+    GenNode& n = m.nodes[std::size_t(root)];
+    box(prim(n, wood), {4.4f, 0.2f, 1.2f}, {{0, 3.1f, 0}});
+    for (float side : {-1.0f, 1.0f})
+      box(prim(n, wood), {0.2f, 3.0f, 1.2f}, {{side * 2.1f, 1.5f, 0}});
+    box(prim(n, metalMat), {4.0f, 3.0f, 0.1f}, {{0, 1.5f, -0.55f}});
+    int door = m.addNode("shop_door", root);
+    box(prim(m.nodes[std::size_t(door)], paint), {4.0f, 3.0f, 0.06f}, {{0, 1.5f, 0.55f}});
+    GenAnimation open;
+    open.name = "shopOpen";
+    open.channels.push_back(move(door, {0.0f, 1.2f}, {{0, 0, 0}, {0, 2.9f, 0}}));
+    m.animations.push_back(open);
+    b.model(folder + "shop_garage.glb", std::move(m));
+  }
+  {
+    // The shelf: a board with two faces of 4 rows x 3 slots that flips about
+    // its upright axis ("flipRight") and moves up by one row ("scrollDown").
+    // Slot bones "Bone_shelf_01" to "_12" on the front, "_13" to "_24" on the
+    // back (turned to face outwards, mirrored so that they line up after the flip).
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("shelf");
+    int scroll = m.addNode("shelf_scroll", root);
+    int pivot = m.addNode("shelf_pivot", scroll);
+    GenNode& board = m.nodes[std::size_t(pivot)];
+    box(prim(board, wood), {2.0f, 2.2f, 0.08f}, {{0, 0.75f, 0}});
+    for (int row = 0; row < 4; ++row)
+      for (float face : {-1.0f, 1.0f})
+        box(prim(board, metalMat), {1.9f, 0.04f, 0.12f},
+            {{0, 1.5f - float(row) * 0.5f - 0.22f, face * 0.1f}});
+    for (int i = 0; i < 24; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "Bone_shelf_%02d", i + 1);
+      int slot = i % 12, row = slot / 3, col = slot % 3;
+      bool back = i >= 12;
+      int bone = m.addNode(name, pivot);
+      GenNode& bn = m.nodes[std::size_t(bone)];
+      bn.translation[0] = (float(col) - 1.0f) * 0.6f * (back ? -1.0f : 1.0f);
+      bn.translation[1] = 1.5f - float(row) * 0.5f;
+      bn.translation[2] = back ? -0.12f : 0.12f;
+      if (back)
+        axisAngle(bn.rotation, {0, 1, 0}, 180.0f);
+    }
+    GenAnimation flip;
+    flip.name = "flipRight";
+    flip.channels.push_back(turn(pivot, {0, 1, 0}, {0.0f, 0.4f, 0.8f}, {0.0f, 90.0f, 180.0f}));
+    m.animations.push_back(flip);
+    GenAnimation down;
+    down.name = "scrollDown";
+    down.channels.push_back(move(scroll, {0.0f, 0.5f}, {{0, 0, 0}, {0, 0.5f, 0}}));
+    m.animations.push_back(down);
+    b.model(folder + "shop_shelf.glb", std::move(m));
+  }
+  {
+    // The lever: raised by "leverOpen", pulled down and back by "leverPull".
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("lever");
+    box(prim(m.nodes[std::size_t(root)], metalMat), {0.3f, 0.2f, 0.3f});
+    int handle = m.addNode("lever_handle", root);
+    cylinder(prim(m.nodes[std::size_t(handle)], metalMat), 0.03f, 0.7f, 8, {{0, 0.35f, 0}});
+    sphere(prim(m.nodes[std::size_t(handle)], paint), {0.08f, 0.08f, 0.08f}, 10, 6, {{0, 0.72f, 0}});
+    GenAnimation open;
+    open.name = "leverOpen";
+    open.channels.push_back(turn(handle, {1, 0, 0}, {0.0f, 0.6f}, {-80.0f, 0.0f}));
+    m.animations.push_back(open);
+    GenAnimation pull;
+    pull.name = "leverPull";
+    pull.channels.push_back(turn(handle, {1, 0, 0}, {0.0f, 0.25f, 0.6f}, {0.0f, 70.0f, 0.0f}));
+    m.animations.push_back(pull);
+    b.model(folder + "shop_lever.glb", std::move(m));
+  }
+  {
+    // The scroll door slides aside on "scrollOpen".
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("scrollDoor");
+    int panel = m.addNode("scrollDoor_panel", root);
+    box(prim(m.nodes[std::size_t(panel)], metalMat), {0.5f, 1.0f, 0.05f});
+    GenAnimation open;
+    open.name = "scrollOpen";
+    open.channels.push_back(move(panel, {0.0f, 0.5f}, {{0, 0, 0}, {0.55f, 0, 0}}));
+    m.animations.push_back(open);
+    b.model(folder + "shop_scrolldoor.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("scrollBar");
+    box(prim(m.nodes[std::size_t(root)], paint), {0.08f, 1.0f, 0.06f});
+    b.model(folder + "shop_scrollbar.glb", std::move(m));
+  }
+  {
+    // The category sign: a drum turning a quarter ("nextCategory") from the
+    // current name's anchor to the next one's.
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("categoryName");
+    int drum = m.addNode("categoryNames_drum", root);
+    cylinder(prim(m.nodes[std::size_t(drum)], wood), 0.25f, 1.6f, 4, {{0, 0, 0}, {45, 0, 90}});
+    int current = m.addNode("categoryNames_current", drum);
+    m.nodes[std::size_t(current)].translation[0] = -0.7f;
+    m.nodes[std::size_t(current)].translation[2] = 0.19f;
+    int next = m.addNode("categoryNames_next", drum);
+    m.nodes[std::size_t(next)].translation[0] = -0.7f;
+    m.nodes[std::size_t(next)].translation[1] = 0.19f;
+    axisAngle(m.nodes[std::size_t(next)].rotation, {1, 0, 0}, -90.0f);
+    GenAnimation turnSign;
+    turnSign.name = "nextCategory";
+    turnSign.channels.push_back(turn(drum, {1, 0, 0}, {0.0f, 0.5f}, {0.0f, 90.0f}));
+    m.animations.push_back(turnSign);
+    b.model(folder + "shop_categoryname.glb", std::move(m));
+  }
+  {
+    // The category wheel: four coloured quarters on a disc.
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int quarters[4] = {coloured(m, "primary", 0.9f, 0.3f, 0.2f), coloured(m, "secondary", 0.2f, 0.6f, 0.9f),
+                       coloured(m, "rams", 0.9f, 0.8f, 0.2f), coloured(m, "buggies", 0.3f, 0.8f, 0.3f)};
+    int root = m.addNode("categoryWheel");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, metalMat), 0.6f, 0.08f, 24, {{0, 0, 0}, {90, 0, 0}});
+    for (int q = 0; q < 4; ++q) {
+      float a = 90.0f * float(q) + 45.0f;
+      box(prim(n, quarters[q]), {0.35f, 0.35f, 0.04f},
+          {{0.3f * std::cos(a * kPi / 180), 0.3f * std::sin(a * kPi / 180), 0.05f}, {0, 0, a}});
+    }
+    b.model(folder + "shop_categorywheel.glb", std::move(m));
+  }
+  {
+    // An arrow pointing up (+y); the down arrow is the same turned over.
+    GenModel m;
+    newModel(m, wood, metalMat, paint);
+    int root = m.addNode("shop_arrow");
+    cone(prim(m.nodes[std::size_t(root)], paint), 0.15f, 0.2f, 3, {{0, 0.1f, 0}});
+    box(prim(m.nodes[std::size_t(root)], paint), {0.08f, 0.2f, 0.04f}, {{0, -0.1f, 0}});
+    b.model(folder + "shop_arrow.glb", std::move(m));
+  }
+}
 } // namespace
 
 Catalog Catalog::build() {
@@ -693,6 +851,7 @@ Catalog Catalog::build() {
   character(b, "wellbot_driver", {200, 205, 215}, {60, 60, 70}, true, {});
   character(b, "vever", {190, 140, 110}, {150, 100, 80}, false, {"stan", "R_wave", "R_scratch"});
   shopFrame(b);
+  shopParts(b);
   return cat;
 }
 

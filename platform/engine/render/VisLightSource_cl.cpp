@@ -13,8 +13,9 @@ namespace {
 constexpr std::uint8_t kArchiveVersion = 1;
 
 std::vector<VisLightSource_cl*>& lights() {
-  static std::vector<VisLightSource_cl*> all;
-  return all;
+  // Never destroyed: lights may go after static destruction began.
+  static auto* all = new std::vector<VisLightSource_cl*>();
+  return *all;
 }
 } // namespace
 

@@ -9,8 +9,9 @@ VTYPE_IMPLEMENT(VisMeshBufferObject_cl, VisObject3D_cl, &gEngineModule)
 
 namespace {
 std::vector<VisMeshBufferObject_cl*>& objects() {
-  static std::vector<VisMeshBufferObject_cl*> all;
-  return all;
+  // Never destroyed: objects may go after static destruction began.
+  static auto* all = new std::vector<VisMeshBufferObject_cl*>();
+  return *all;
 }
 bool& subOrderSorting() {
   static bool enabled = false;

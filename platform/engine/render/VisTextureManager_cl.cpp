@@ -1,11 +1,13 @@
 #include "engine/render/VisTextureManager_cl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Vision.h"
 #include "engine/render/VDataFile.h"
 #include "engine/render/VDdsImage.h"
 #include "engine/render/VRenderBackendRegistry.h"
+#include "engine/scene/VGltfImageDecoder.h"
 
 namespace Vision {
 VisTextureManager_cl TextureManager;
@@ -44,7 +46,22 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   VDdsImage image;
-  if (VDataFile::readAll(fileName, bytes, error) && image.decode(bytes.data(), bytes.size(), error)) {
+  bool read = VDataFile::readAll(fileName, bytes, error);
+  // PNG and JPEG files (the pictures real art brings along with its models)
+  // are read by their content; everything else must be a DDS file.
+  const bool picture = read && bytes.size() >= 4 &&
+                       ((bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') ||
+                        (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
+  bool loaded = false;
+  if (picture) {
+    loaded = VGltfImageDecoder::decode(bytes.data(), int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF)),
+                                       image.width, image.height, image.rgba);
+    if (!loaded)
+      error = "a damaged PNG or JPEG picture";
+  } else if (read) {
+    loaded = image.decode(bytes.data(), bytes.size(), error);
+  }
+  if (loaded) {
     tex->m_width = image.width;
     tex->m_height = image.height;
     tex->m_pixels = std::move(image.rgba);

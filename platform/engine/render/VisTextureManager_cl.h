@@ -14,7 +14,8 @@ public:
   VisTextureManager_cl(const VisTextureManager_cl&) = delete;
   VisTextureManager_cl& operator=(const VisTextureManager_cl&) = delete;
 
-  // Loads an uncompressed 32-bit .dds file, or returns the texture already
+  // Loads an uncompressed 32-bit .dds file (or a PNG or JPEG picture, known
+  // by its content), or returns the texture already
   // loaded under that name. A file that is missing or cannot be read gives a
   // warning and a white 1 x 1 stand-in whose IsLoaded() is false. Null only
   // for an empty name. The caller takes a reference (VSmartPtr) to keep it.

@@ -18,8 +18,8 @@ class VTextureObject;
 // engine's (z up, front along +x): x_engine = z, y_engine = x, z_engine = y.
 //
 // External files (buffers, images) are named relative to the model's folder
-// and must stay inside the data folders: names with "..", absolute names and
-// other schemes are refused. Embedded PNG and JPEG images become textures of
+// and must stay inside the data folders: names that climb above the data
+// root, absolute names and other schemes are refused. Embedded PNG and JPEG images become textures of
 // their own; external images are loaded as textures by their data path, so
 // that texture swaps by file name work on them.
 class VGltfModelReader {

@@ -51,7 +51,7 @@ bool loadEntry(const char* name) {
     return it->second(name);
   if (ext == ".vprefab")
     return VPrefabManager::GlobalManager().LoadPrefab(name) != nullptr;
-  if (ext == ".obj")
+  if (ext == ".obj" || ext == ".gltf" || ext == ".glb" || ext == ".model")
     return VMeshManager::GlobalManager().LoadDynamicMesh(name) != nullptr;
   return Vision::File.Exists(name);
 }

@@ -13,8 +13,9 @@ VTYPE_IMPLEMENT(VSkeletalBoneProxyObject, VisObject3D_cl, &gEngineModule)
 
 namespace {
 std::vector<VSkeletalBoneProxyObject*>& allProxies() {
-  static std::vector<VSkeletalBoneProxyObject*> proxies;
-  return proxies;
+  // Never destroyed: proxies may go after static destruction began.
+  static auto* proxies = new std::vector<VSkeletalBoneProxyObject*>();
+  return *proxies;
 }
 } // namespace
 

@@ -8,8 +8,9 @@
 
 namespace {
 std::vector<VisAnimConfig_cl*>& allConfigs() {
-  static std::vector<VisAnimConfig_cl*> configs;
-  return configs;
+  // Never destroyed: animation states may go after static destruction began.
+  static auto* configs = new std::vector<VisAnimConfig_cl*>();
+  return *configs;
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -22,6 +23,7 @@
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisShaderManager_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VSkeletalBoneProxyObject.h"
 #include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/time/IVTimer.h"
@@ -58,7 +60,19 @@ public:
 
   void buildShowcase() {
     Vision::Shaders.LoadShaderLibrary("shaders/ShadyVantel_fx.ShaderLib");
-    m_ground->SetMeshFile("#box 60 60 0.5");
+    // The test track's ground and road when the build made them (OBJ files
+    // with material libraries), else a plate.
+    if (Vision::File.Exists("meshes/tracks/test_track_road.obj")) {
+      m_ground->SetMeshFile("meshes/tracks/test_track_ground.obj");
+      m_ground->SetPosition(hkvVec3(0, 0, 0));
+      for (const char* part : {"meshes/tracks/test_track_road.obj", "meshes/tracks/test_track_walls.obj"}) {
+        VSmartPtr<VisStaticMeshInstance_cl> mesh = new VisStaticMeshInstance_cl();
+        if (mesh->SetMeshFile(part))
+          Vision::Game.registerSceneObject(mesh);
+      }
+    } else {
+      m_ground->SetMeshFile("#box 60 60 0.5");
+    }
     if (m_box)
       m_box->Remove();
     // A buggy: body, four wheels, a gun on top and a ram in front.
@@ -83,6 +97,39 @@ public:
                 hkvVec3(3.5f + float(i) * 1.5f, -2.0f, 0));
       VisAnimConfig_cl::StartSkeletalAnimation(coin, "idle", VANIMCTRL_LOOP, 1.0f + 0.2f * float(i));
     }
+    // A row of enemies and one of weapons and rams further off (y 20 and 26).
+    const char* enemies[] = {"racingtub_lvl1", "jacuzzi_lvl2", "spatank_lvl3", "gunboat_lvl1", "hornet_lvl2",
+                             "blimp_lvl1",     "driller_lvl2", "lorry_lvl3",   "sucker_lvl1"};
+    float x = 0.0f;
+    for (const char* e : enemies) {
+      place((std::string("models/vehicles/") + e + ".glb").c_str(), hkvVec3(x, 20, 0.5f), -90.0f);
+      x += 6.0f;
+    }
+    const char* parts[] = {
+        "primary/spittingeve",        "primary/blastermaster",    "primary/bouncyblunderbuss",
+        "primary/drroruzevesspecial", "secondary/homingmissiles", "secondary/repairkit",
+        "rams/grindermaster",         "rams/lancealot",           "rams/ramadam"};
+    x = 0.0f;
+    for (const char* part : parts) {
+      place((std::string("models/buggy/") + part + ".glb").c_str(), hkvVec3(x, 26, 0.2f), -90.0f);
+      x += 2.5f;
+    }
+    // The shop's shelf flipping, with pick-ups riding on its slot bones.
+    VisBaseEntity_cl* shelf = place("models/shop/shop_shelf.glb", hkvVec3(-2, -14, 0), 90.0f);
+    VisAnimConfig_cl::StartSkeletalAnimation(shelf, "flipRight", VANIMCTRL_LOOP, 0.25f);
+    for (int i = 1; i <= 24; i += 5) {
+      char bone[32];
+      std::snprintf(bone, sizeof(bone), "Bone_shelf_%02d", i);
+      VSmartPtr<VSkeletalBoneProxyObject> proxy = new VSkeletalBoneProxyObject();
+      if (!proxy->AttachToEntityBone(shelf, bone))
+        continue;
+      VisBaseEntity_cl* item = place(
+          i < 12 ? "models/collectables/coin.glb" : "models/collectables/torvalen.glb", proxy->GetPosition());
+      item->AttachToParent(proxy);
+      item->ResetLocalTransformation();
+      m_proxies.push_back(proxy);
+    }
+    place("models/shop/shop_garage.glb", hkvVec3(-2, -17, 0), 90.0f);
     VisBaseEntity_cl* creature = place("models/characters/zivedavede_driver.glb", hkvVec3(-2, -3, 0), -60.0f);
     VisAnimConfig_cl::StartSkeletalAnimation(creature, "aggro_left", VANIMCTRL_LOOP, 1.0f);
     m_light = new VisLightSource_cl();
@@ -121,6 +168,7 @@ public:
     m_ground = nullptr;
     m_box = nullptr;
     m_light = nullptr;
+    m_proxies.clear();
   }
 
   void OnUpdateScene() override {
@@ -161,6 +209,7 @@ private:
   VSmartPtr<VTextureObject> m_texture;
   VSmartPtr<VisFont_cl> m_font;
   VSmartPtr<VisLightSource_cl> m_light;
+  std::vector<VSmartPtr<VSkeletalBoneProxyObject>> m_proxies;
 };
 
 std::string joined(const std::vector<std::string>& items) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -121,6 +122,13 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
        {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
         "die"}},
       {"models/characters/vever.glb", {"idle", "stan", "R_wave"}},
+      {"models/shop/shop_garage.glb", {"shopOpen"}},
+      {"models/shop/shop_shelf.glb", {"flipRight", "scrollDown"}},
+      {"models/shop/shop_lever.glb", {"leverOpen", "leverPull"}},
+      {"models/shop/shop_scrolldoor.glb", {"scrollOpen"}},
+      {"models/shop/shop_categoryname.glb", {"nextCategory"}},
+      {"models/shop/shop_categorywheel.glb", {}},
+      {"models/shop/shop_arrow.glb", {}},
   };
   for (const Required& r : required) {
     SCOPED_TRACE(r.path);
@@ -135,6 +143,17 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
     if (!r.animations.empty())
       EXPECT_TRUE(l.mesh->IsDeformable());
   }
+  // The shop screen rides items on the shelf's 24 slot bones and the
+  // category names on the sign's two anchors.
+  Loaded shelf = load(*byPath.at("models/shop/shop_shelf.glb"));
+  for (int i = 1; i <= 24; ++i) {
+    char bone[32];
+    std::snprintf(bone, sizeof(bone), "Bone_shelf_%02d", i);
+    EXPECT_GE(shelf.mesh->FindNode(bone), 0) << bone;
+  }
+  Loaded sign = load(*byPath.at("models/shop/shop_categoryname.glb"));
+  EXPECT_GE(sign.mesh->FindNode("categoryNames_current"), 0);
+  EXPECT_GE(sign.mesh->FindNode("categoryNames_next"), 0);
 }
 
 TEST(ModelCatalog, BuggyPartsHaveTheSizesOfABuggy) {

@@ -17,6 +17,24 @@ TEST(TextureManager, LoadsSizesAndPixels) {
   EXPECT_EQ(tex->getPixels()[3], 40);
 }
 
+TEST(TextureManager, ReadsPngPicturesByTheirContent) {
+  // A 2 x 2 picture: red, green / blue, half-transparent white.
+  const std::uint8_t png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                              0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06,
+                              0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x13, 0x49, 0x44,
+                              0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x0c, 0x81, 0x34,
+                              0x08, 0x34, 0x00, 0x00, 0x49, 0x49, 0x09, 0x78, 0x28, 0xa0, 0xdb, 0x77, 0x00,
+                              0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::string path = RenderTestFiles::folder() + "tm_picture.png";
+  RenderTestFiles::write(path, png, sizeof(png));
+  VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(path.c_str());
+  ASSERT_TRUE(tex && tex->IsLoaded());
+  EXPECT_EQ(tex->GetTextureWidth(), 2);
+  EXPECT_EQ(tex->GetTextureHeight(), 2);
+  EXPECT_EQ(tex->getPixels(),
+            (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}));
+}
+
 TEST(TextureManager, SharesTexturesByNameWhileHeld) {
   std::string path = RenderTestFiles::writeDds("tm_shared.dds", 4, 4, 1, 2, 3);
   int before = Vision::TextureManager.getTextureCount();
@@ -42,6 +60,8 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
   WarningLog warnings;
   std::string broken = RenderTestFiles::folder() + "tm_broken.dds";
   RenderTestFiles::writeText(broken, "DDS not really");
+  std::string brokenPng = RenderTestFiles::folder() + "tm_broken.png";
+  RenderTestFiles::writeText(brokenPng, std::string("\x89PNG\r\n\x1a\n and then nothing", 24));
   struct Case {
     std::string file;
     const char* reason;
@@ -49,6 +69,7 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
   const Case cases[] = {
       {RenderTestFiles::folder() + "tm_missing.dds", "file not found"},
       {broken, "file too short for a DDS header"},
+      {brokenPng, "damaged PNG or JPEG"},
   };
   for (const Case& c : cases) {
     warnings.warnings.clear();

@@ -9,11 +9,17 @@
 
 #include "SceneTestSupport.h"
 #include "engine/render/VDdsImage.h"
+#include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VGltfModelReader.h"
 #include "engine/scene/VMeshManager.h"
+#include "engine/scene/VPrefab.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
+#include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VSceneExporter.h"
+#include "engine/scene/VSceneXmlSource.h"
 #include "engine/scene/VisSkeletalAnimSequence_cl.h"
 #include "engine/scene/VisSurface_cl.h"
 #include "engine/testing/VGltfTestModel.h"
@@ -301,6 +307,9 @@ TEST(GltfModelReader, ExternalFilesStayInsideTheDataFolders) {
       {"models/a/b.gltf", "C:/x.bin", false, ""},
       {"models/a/b.gltf", "file:///x.bin", false, ""},
       {"models/a/b.gltf", "%2e%2e/%2e%2e/%2e%2e/c.bin", false, ""},
+      {"models/a/b.gltf", "sub/../../../textures/c.dds", true, "textures/c.dds"},
+      {"models/a/b.gltf", "../../x/../../c.bin", false, ""},
+      {"models/a/b.gltf", "%2e%2e/%2E%2E/%2e%2e/c.bin", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);
@@ -378,4 +387,62 @@ TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
     names.push_back(snapshot.GetResourceEntry(i).m_sResourceName.AsChar());
   EXPECT_EQ(names,
             (std::vector<std::string>{"models/kit/part.obj", "models/kit/part.mtl", "models/kit/paint.dds"}));
+}
+
+// Scenes and prefabs carry light sources and entities with models; a
+// prefab's resource list names the model's textures.
+TEST_F(SceneFixture, LightsAndModelsTravelThroughPrefabs) {
+  VDdsImage grey;
+  grey.width = grey.height = 1;
+  grey.rgba = {90, 90, 90, 255};
+  writeFile("models/lamp/post.dds", grey.encode());
+  VGltfTestModel g;
+  int mat =
+      g.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("post.dds")}}}}}});
+  g.scene({g.node({{"mesh", g.mesh(json::array({g.triangle(0, 0, 0, mat)}))}})});
+  std::string text = g.text();
+  writeFile("models/lamp/post.gltf", std::vector<unsigned char>(text.begin(), text.end()));
+  const char* source = R"(<prefab>
+    <object class="VisBaseEntity_cl" key="post" mesh="models/lamp/post.gltf">
+      <object class="VisLightSource_cl" key="bulb" position="0 0 3">
+        <variable name="Color" value="255/200/100/255"/>
+        <variable name="Intensity" value="2.5"/>
+        <variable name="Radius" value="12"/>
+      </object>
+    </object>
+  </prefab>)";
+  Vision::Editor.SetInEditor(true);
+  VSceneXmlSource xml;
+  ASSERT_TRUE(xml.Load(source, std::strlen(source), "lamp.xml"));
+  EXPECT_EQ(xml.GetErrorCount(), 0) << (xml.GetErrors().empty() ? "" : xml.GetErrors()[0]);
+  VSceneExporter exporter;
+  ASSERT_TRUE(exporter.ExportPrefab("prefabs/lamp.vprefab", xml.GetObjects()));
+  Vision::Editor.SetInEditor(false);
+  Vision::DeInitWorld();
+
+  VResourceSnapshot resources;
+  ASSERT_TRUE(resources.LoadFromFile("prefabs/lamp.vres"));
+  std::vector<std::string> names;
+  for (int i = 0; i < resources.GetResourceCount(); ++i)
+    names.push_back(resources.GetResourceEntry(i).m_sResourceName.AsChar());
+  EXPECT_EQ(names, (std::vector<std::string>{"models/lamp/post.gltf", "models/lamp/post.dds"}));
+  // Preloading the list loads the model through the mesh manager.
+  while (resources.ProcessNextEntry()) {
+  }
+  EXPECT_EQ(resources.GetResourceEntry(0).m_iStatus, VResourceSnapshotEntry::STATUS_LOADED);
+  EXPECT_TRUE(VMeshManager::GlobalManager().IsLoaded("models/lamp/post.gltf"));
+
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = hkvVec3(5, 0, 0);
+  ASSERT_TRUE(VPrefabManager::GlobalManager().LoadPrefab("prefabs/lamp.vprefab")->Instantiate(info));
+  ASSERT_EQ(info.m_Instances.size(), 2u);
+  auto* post = static_cast<VisBaseEntity_cl*>(info.m_Instances[0]);
+  ASSERT_TRUE(post->GetMesh());
+  EXPECT_STREQ(post->GetMesh()->GetSurface(0)->GetDiffuseTextureName(), "models/lamp/post.dds");
+  ASSERT_TRUE(info.m_Instances[1]->IsOfType(VisLightSource_cl::GetClassTypeId()));
+  auto* bulb = static_cast<VisLightSource_cl*>(info.m_Instances[1]);
+  EXPECT_EQ(bulb->GetColor(), VColorRef(255, 200, 100, 255));
+  EXPECT_FLOAT_EQ(bulb->GetIntensity(), 2.5f);
+  EXPECT_FLOAT_EQ(bulb->GetRadius(), 12.0f);
+  EXPECT_TRUE(bulb->GetPosition().isEqual(hkvVec3(5, 0, 3), 1e-4f));
 }
