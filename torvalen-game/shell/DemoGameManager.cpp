@@ -11,6 +11,7 @@
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
+#include "presentation/audio/VantelSoundManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
 
@@ -33,6 +34,11 @@ DemoGameManager::DemoGameManager() {
   addStateSlot({VantelStates::Cutscene}, LocalCutscene, 0);
   addStateSlot({VantelStates::InGame, VantelStates::PlayerDead}, LocalPlayerDead, 0);
   addStateSlot({VantelStates::IntroCutscene}, LocalCutscene, 0);
+
+  // The sound project: events, music cues and the effects category the
+  // volumes apply to. A missing project is reported by the sound manager.
+  if (VantelSoundManager::sGlobalManager)
+    VantelSoundManager::sGlobalManager->loadFMODProject("audio/audio.fev");
 
   // The volumes again, now that the sound project is loaded.
   VantelUserSettings& settings = VantelUserSettingsManager::GlobalManager().settings;
