@@ -53,6 +53,15 @@ std::vector<std::string> VDrawList::getMeshNames() const {
   return names;
 }
 
+std::vector<const VDrawCommand*> VDrawList::getGeometry(const char* label) const {
+  std::vector<const VDrawCommand*> result;
+  for (const VDrawCommand& c : commands) {
+    if (c.type == VDrawCommand::Type::Geometry && (!label || c.label == label))
+      result.push_back(&c);
+  }
+  return result;
+}
+
 int VDrawList::count(VDrawCommand::Type type) const {
   int n = 0;
   for (const VDrawCommand& c : commands)

@@ -29,6 +29,9 @@ public:
   std::vector<const VDrawCommand*> getTexts(const char* text) const;
   // Meshes drawn, by name, in order.
   std::vector<std::string> getMeshNames() const;
+  // Geometry commands whose label is `label` (exact), in order; all of
+  // them for null.
+  std::vector<const VDrawCommand*> getGeometry(const char* label = nullptr) const;
   // Number of commands of a type.
   int count(VDrawCommand::Type type) const;
   // Index of the first command that draws the texture or prints the text;

@@ -260,3 +260,8 @@ void VisObject3D_cl::Serialize(VArchive& ar) {
   }
   VisTypedEngineObject_cl::Serialize(ar);
 }
+
+void VisObject3D_cl::ResetLocalTransformation() {
+  SetLocalPosition(hkvVec3());
+  SetLocalOrientation(hkvVec3());
+}
