@@ -44,6 +44,7 @@ DemoGameManager::DemoGameManager() {
   VantelUserSettings& settings = VantelUserSettingsManager::GlobalManager().settings;
   settings.musicVolume = readInt("volumeMusic", 16);
   settings.sfxVolume = readInt("volumeSFX", 16);
+  VantelUserSettingsManager::GlobalManager().applySettings(settings);
 
   // The language of game.cfg; a code the database does not list gives English.
   VantelStringLocalizationManager& localization = VantelStringLocalizationManager::GlobalManager();
