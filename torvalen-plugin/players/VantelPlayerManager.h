@@ -4,6 +4,8 @@
 #include "players/PlayerLevelState.h"
 #include "players/PlayerNumber.h"
 
+class VantelBaseEntity;
+
 // The game's single owner of player data. Player records, spawning and the
 // shop come with the player manager.
 class VantelPlayerManager : public IVisCallbackHandler_cl {
@@ -35,6 +37,14 @@ public:
   void setPlayerGlobalState(PlayerNumber::Enum player, const PlayerGlobalState& state) {
     m_globalStates[player == PlayerNumber::Player2 ? 1 : 0] = state;
   }
+  // The buggies of player 0 and 1 (null while a player has none).
+  bool initPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity) {
+    m_playerEntities[player == PlayerNumber::Player2 ? 1 : 0] = entity;
+    return true;
+  }
+  VantelBaseEntity* getPlayerEntity(PlayerNumber::Enum player) const {
+    return m_playerEntities[player == PlayerNumber::Player2 ? 1 : 0];
+  }
   // Furthest smoothed track progress of the players in this level.
   float getMaximumProgress() const { return m_maximumProgress; }
   void setMaximumProgress(float progress) { m_maximumProgress = progress; }
@@ -43,4 +53,5 @@ private:
   PlayerLevelState m_levelStates[2];
   PlayerGlobalState m_globalStates[2];
   float m_maximumProgress = 0.0f;
+  VantelBaseEntity* m_playerEntities[2] = {nullptr, nullptr};
 };
