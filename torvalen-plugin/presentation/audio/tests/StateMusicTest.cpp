@@ -116,3 +116,43 @@ TEST_F(StateMusicTest, TheLevelScriptChoosesTheLevelCue) {
 }
 
 } // namespace
+
+namespace {
+
+// The game's own project from the build's data folder.
+class GameMusicTest : public SoundManagerFixture {
+protected:
+  void SetUp() override {
+    SoundManagerFixture::SetUp();
+    Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    manager->loadFMODProject("audio/audio.fev");
+    ASSERT_NE(manager->getProject(), nullptr);
+    VantelStateMachine::sGlobalManager = new VantelStateMachine();
+    music = std::make_unique<VantelStateMusic>();
+  }
+  void TearDown() override {
+    music.reset();
+    delete VantelStateMachine::sGlobalManager;
+    VantelStateMachine::sGlobalManager = nullptr;
+    SoundManagerFixture::TearDown();
+  }
+  std::unique_ptr<VantelStateMusic> music;
+};
+
+TEST_F(GameMusicTest, EveryMusicStateOfTheGameIsHeard) {
+  EXPECT_TRUE(capture.warnings.empty()) << capture.warnings.front();
+  for (const VantelGlobalStates& states :
+       {VantelGlobalStates{S::Intro}, VantelGlobalStates{S::Mainmenu},
+        VantelGlobalStates{S::InGame, S::Loading}, VantelGlobalStates{S::InGame},
+        VantelGlobalStates{S::InGame, S::MenuVisible}, VantelGlobalStates{S::InGame, S::PlayerDead},
+        VantelGlobalStates{S::InGame, S::LevelComplete}}) {
+    music->onGlobalStatesChanged(states);
+    listen(0.6); // the previous cue fades out
+    EXPECT_GT(loudness(listen(0.5)), 0.01) << "local state " << music->getCurrentLocalState();
+  }
+  music->onGlobalStatesChanged({S::Cutscene});
+  listen(0.6);
+  EXPECT_LT(loudness(listen(0.3)), SILENT);
+}
+
+} // namespace
