@@ -8,6 +8,7 @@
 #include "engine/app/IVisPlugin_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/core/IVisCallbackDataObject_cl.h"
 #include "engine/core/VModule.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/core/VTypeManager.h"
@@ -47,38 +48,56 @@ VisionEnginePlugin g_enginePlugin;
 
 struct RegisterEnginePlugin {
   RegisterEnginePlugin() {
-    VisPluginManager_cl::registerBuiltInPlugin("VisionEnginePlugin", [] { return static_cast<IVisPlugin_cl*>(&g_enginePlugin); });
+    VisPluginManager_cl::registerBuiltInPlugin("VisionEnginePlugin",
+                                               [] { return static_cast<IVisPlugin_cl*>(&g_enginePlugin); });
   }
 } g_registerEnginePlugin;
 } // namespace
 
-VTypeManager* GetTypeManager() { return &engine().typeManager; }
-VActionManager* GetActionManager() { return &engine().actionManager; }
+VTypeManager* GetTypeManager() {
+  return &engine().typeManager;
+}
+VActionManager* GetActionManager() {
+  return &engine().actionManager;
+}
 
-void RegisterModule(VModule* module) { engine().typeManager.registerModule(module); }
-void UnregisterModule(VModule* module) { engine().typeManager.unregisterModule(module); }
+void RegisterModule(VModule* module) {
+  engine().typeManager.registerModule(module);
+}
+void UnregisterModule(VModule* module) {
+  engine().typeManager.unregisterModule(module);
+}
 
-IVTimer* GetTimer() { return engine().timer; }
+IVTimer* GetTimer() {
+  return engine().timer;
+}
 void SetTimer(IVTimer* timer) {
   if (timer)
     engine().timer = timer;
 }
-IVTimer* GetUITimer() { return engine().uiTimer; }
+IVTimer* GetUITimer() {
+  return engine().uiTimer;
+}
 void SetUITimer(IVTimer* timer) {
   if (timer)
     engine().uiTimer = timer;
 }
 
-VisionApp_cl* GetApplication() { return engine().app; }
-void SetApplication(VisionApp_cl* app) { engine().app = app; }
+VisionApp_cl* GetApplication() {
+  return engine().app;
+}
+void SetApplication(VisionApp_cl* app) {
+  engine().app = app;
+}
 
 void addService(IVisEngineService* service) {
   auto& list = engine().services;
   if (!service || std::find(list.begin(), list.end(), service) != list.end())
     return;
-  auto pos = std::upper_bound(list.begin(), list.end(), service, [](IVisEngineService* a, IVisEngineService* b) {
-    return a->getServiceOrder() < b->getServiceOrder();
-  });
+  auto pos =
+      std::upper_bound(list.begin(), list.end(), service, [](IVisEngineService* a, IVisEngineService* b) {
+        return a->getServiceOrder() < b->getServiceOrder();
+      });
   list.insert(pos, service);
 }
 
@@ -112,7 +131,10 @@ bool Init(const VisAppConfig_cl& config) {
   s.timer->Init();
   s.uiTimer->Init();
   s.initialized = true;
-  Callbacks.OnEngineInit.TriggerCallbacks();
+  // Handlers registered with several engine callbacks tell them apart by
+  // the sender.
+  IVisCallbackDataObject_cl initData(&Callbacks.OnEngineInit);
+  Callbacks.OnEngineInit.TriggerCallbacks(&initData);
   return true;
 }
 
@@ -120,7 +142,8 @@ void DeInit() {
   EngineState& s = engine();
   if (!s.initialized)
     return;
-  Callbacks.OnEngineDeInit.TriggerCallbacks();
+  IVisCallbackDataObject_cl deInitData(&Callbacks.OnEngineDeInit);
+  Callbacks.OnEngineDeInit.TriggerCallbacks(&deInitData);
   while (!s.running.empty()) {
     IVisEngineService* r = s.running.back();
     s.running.pop_back();
@@ -129,7 +152,9 @@ void DeInit() {
   s.initialized = false;
 }
 
-bool IsInitialized() { return engine().initialized; }
+bool IsInitialized() {
+  return engine().initialized;
+}
 
 void Shutdown() {
   if (VisionApp_cl* app = GetApplication())

@@ -37,12 +37,19 @@ Result System::getNumDrivers(int* count) {
   return OK;
 }
 
+namespace {
+// Without sound devices (or with the output set to NoSound) driver 0 is the
+// memory output itself.
+const std::string MEMORY_DRIVER = "Memory output (no sound device)";
+} // namespace
+
 Result System::getDriverInfo(int id, char* name, int nameLength) {
   int count = 0;
   getNumDrivers(&count);
-  if (id < 0 || id >= count || !name || nameLength <= 0)
+  const bool memory = id == 0 && (count == 0 || m_core->outputType == OutputType::NoSound);
+  if ((!memory && (id < 0 || id >= count)) || !name || nameLength <= 0)
     return ERR_INVALID_PARAM;
-  const std::string& driver = m_core->drivers[static_cast<std::size_t>(id)];
+  const std::string& driver = memory ? MEMORY_DRIVER : m_core->drivers[static_cast<std::size_t>(id)];
   std::size_t n = std::min(driver.size(), static_cast<std::size_t>(nameLength - 1));
   std::memcpy(name, driver.data(), n);
   name[n] = '\0';
@@ -53,7 +60,8 @@ Result System::getDriverCaps(int id, unsigned int* caps, int* minFrequency, int*
                              SpeakerMode* mode) {
   int count = 0;
   getNumDrivers(&count);
-  if (id < 0 || id >= count)
+  const bool memory = id == 0 && (count == 0 || m_core->outputType == OutputType::NoSound);
+  if (!memory && (id < 0 || id >= count))
     return ERR_INVALID_PARAM;
   // OpenAL mixes in software at any rate it is given and plays stereo
   // everywhere; it needs no special buffering.

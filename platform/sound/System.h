@@ -20,7 +20,8 @@ public:
   Result getVersion(unsigned int* version) const;
 
   // The sound devices this system may use: none when the output choice
-  // keeps it in memory. Driver 0 is the default device.
+  // keeps it in memory. Driver 0 is the default device; without devices, or
+  // with the output set to NoSound, driver 0 describes the memory output.
   Result getNumDrivers(int* count);
   // The driver's name, cut to nameLength - 1 bytes and always terminated.
   Result getDriverInfo(int id, char* name, int nameLength);

@@ -11,6 +11,7 @@
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
+#include "presentation/audio/VantelSoundManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
 
@@ -34,10 +35,16 @@ DemoGameManager::DemoGameManager() {
   addStateSlot({VantelStates::InGame, VantelStates::PlayerDead}, LocalPlayerDead, 0);
   addStateSlot({VantelStates::IntroCutscene}, LocalCutscene, 0);
 
+  // The sound project: events, music cues and the effects category the
+  // volumes apply to. A missing project is reported by the sound manager.
+  if (VantelSoundManager::sGlobalManager)
+    VantelSoundManager::sGlobalManager->loadFMODProject("audio/audio.fev");
+
   // The volumes again, now that the sound project is loaded.
   VantelUserSettings& settings = VantelUserSettingsManager::GlobalManager().settings;
   settings.musicVolume = readInt("volumeMusic", 16);
   settings.sfxVolume = readInt("volumeSFX", 16);
+  VantelUserSettingsManager::GlobalManager().applySettings(settings);
 
   // The language of game.cfg; a code the database does not list gives English.
   VantelStringLocalizationManager& localization = VantelStringLocalizationManager::GlobalManager();

@@ -27,6 +27,7 @@
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "online/SteamApi.h"
+#include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -268,7 +269,9 @@ void VantelApp::OnLoadProgress(int status, float percentage, const char* message
 }
 
 void VantelApp::redrawLoadingScreen(double now) {
-  // No sound event system runs yet, so there is nothing to keep alive here.
+  // Sound keeps playing through long loads.
+  if (VantelSoundManager::sGlobalManager)
+    VantelSoundManager::sGlobalManager->updateEventSystem();
   m_lastLoadingRedraw = now;
   Vision::Video.ResumeRendering();
   if (VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext())

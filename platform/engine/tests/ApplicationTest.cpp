@@ -37,16 +37,18 @@ TestPlugin g_builtinA("BuiltinA");
 
 TEST(PluginLoader, LoadsLibrariesAndBuiltInsAndDeInitsInReverse) {
   EventCatcher catcher;
-  VisPluginManager_cl::registerBuiltInPlugin("BuiltinA", [] { return static_cast<IVisPlugin_cl*>(&g_builtinA); });
+  VisPluginManager_cl::registerBuiltInPlugin("BuiltinA",
+                                             [] { return static_cast<IVisPlugin_cl*>(&g_builtinA); });
   ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("BuiltinA"));
-  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("EngineTestPlugin")) << VisPluginManager_cl::getLastError();
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("EngineTestPlugin"))
+      << VisPluginManager_cl::getLastError();
   // A second load is a no-op.
   ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("EngineTestPlugin"));
   EXPECT_TRUE(VisPluginManager_cl::IsPluginLoaded("enginetestplugin"));
   EXPECT_STREQ(VisPluginManager_cl::GetPlugin("EngineTestPlugin")->getPluginName(), "EngineTestPlugin");
   VisPluginManager_cl::UnloadAllEnginePlugins();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"BuiltinA init", "EngineTestPlugin init", "EngineTestPlugin deinit",
-                                                "BuiltinA deinit"}));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"BuiltinA init", "EngineTestPlugin init",
+                                                "EngineTestPlugin deinit", "BuiltinA deinit"}));
   EXPECT_FALSE(VisPluginManager_cl::IsPluginLoaded("EngineTestPlugin"));
 }
 
@@ -92,6 +94,17 @@ struct App : VisionApp_cl {
 
 TEST(Application, EngineInitRunsServicesThenTheAppHookAndDeInitReverses) {
   EventCatcher catcher;
+  // The engine's start and end callbacks name themselves as the sender.
+  struct Probe : IVisCallbackHandler_cl {
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      if (d && d->m_pSender == &Vision::Callbacks.OnEngineInit)
+        g_events.push_back("engine init callback");
+      if (d && d->m_pSender == &Vision::Callbacks.OnEngineDeInit)
+        g_events.push_back("engine deinit callback");
+    }
+  } probe;
+  Vision::Callbacks.OnEngineInit.RegisterCallback(&probe);
+  Vision::Callbacks.OnEngineDeInit.RegisterCallback(&probe);
   Service video("video", 10), world("world", 20);
   Vision::addService(&world);
   Vision::addService(&video);
@@ -104,7 +117,11 @@ TEST(Application, EngineInitRunsServicesThenTheAppHookAndDeInitReverses) {
   Vision::removeService(&video);
   Vision::removeService(&world);
   Vision::SetApplication(nullptr);
-  std::vector<std::string> expected{"start video", "start world", "app init", "app deinit", "stop world", "stop video"};
+  Vision::Callbacks.OnEngineInit.DeregisterCallback(&probe);
+  Vision::Callbacks.OnEngineDeInit.DeregisterCallback(&probe);
+  std::vector<std::string> expected{"start video", "start world", "engine init callback",
+                                    "app init",    "app deinit",  "engine deinit callback",
+                                    "stop world",  "stop video"};
   // Other messages (none expected) would show up here too.
   EXPECT_EQ(g_events, expected);
 }

@@ -20,7 +20,14 @@ TEST(SoundSystemTest, SettingsApplyBeforeInitOnly) {
   ASSERT_EQ(system->getNumDrivers(&drivers), snd::OK);
   EXPECT_EQ(drivers, 0) << "memory output lists no devices";
   char name[8];
-  EXPECT_EQ(system->getDriverInfo(0, name, sizeof(name)), snd::ERR_INVALID_PARAM);
+  ASSERT_EQ(system->getDriverInfo(0, name, sizeof(name)), snd::OK) << "driver 0 is the memory output";
+  EXPECT_STREQ(name, "Memory ");
+  EXPECT_EQ(system->getDriverInfo(1, name, sizeof(name)), snd::ERR_INVALID_PARAM);
+  unsigned int caps = 99;
+  snd::SpeakerMode mode = snd::SpeakerMode::Raw;
+  ASSERT_EQ(system->getDriverCaps(0, &caps, nullptr, nullptr, &mode), snd::OK);
+  EXPECT_EQ(caps, 0u);
+  EXPECT_EQ(mode, snd::SpeakerMode::Stereo);
 
   EXPECT_EQ(system->setSoftwareFormat(22050, snd::SoundFormat::Pcm16, 0, 6, snd::Resampler::Linear), snd::OK);
   EXPECT_EQ(system->setSpeakerMode(snd::SpeakerMode::Mono), snd::OK);

@@ -108,7 +108,12 @@ TEST_F(GameManager, InvitationThatCannotBeFollowedStartsTheIntroWithAWarning) {
   DemoGameManager manager;
   EXPECT_EQ(manager.getStartChoice(), Choice::ConnectLobby);
   EXPECT_TRUE(current() == VantelGlobalStates{S::Intro});
-  EXPECT_EQ(warnings.warnings.size(), 1u);
+  // The engine is not started here, so the sound manager also reports that
+  // it could not load the sound project.
+  int invitation = 0;
+  for (const std::string& w : warnings.warnings)
+    invitation += w.find("invitation") != std::string::npos;
+  EXPECT_EQ(invitation, 1);
 }
 
 TEST_F(GameManager, LocalStateFollowsTheBestMatchingStates) {

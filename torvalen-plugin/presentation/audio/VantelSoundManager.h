@@ -7,6 +7,7 @@
 #include "engine/core/VString.h"
 #include "engine/core/VisCallback_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "sound/SoundTypes.h"
 
 namespace snd {
 class Event;
@@ -33,6 +34,9 @@ struct VantelEventPrototype {
   VString path; // compared byte for byte
   int useCount = 0;
   snd::Event* infoEvent = nullptr; // null when the project has no such event
+  // Let go of by the manager at shut-down while instances of it lived on:
+  // the last of them deletes the record.
+  bool orphaned = false;
 };
 
 // One playable event. Callers hold it through smart pointers; the last
@@ -146,12 +150,21 @@ public:
   // A music parameter the project does not have keeps this id.
   static constexpr unsigned int INVALID_PARAMETER_ID = 999;
 
+  // The sound system's file access, through the engine's file manager:
+  // open fails with ERR_FILE_NOT_FOUND, a null handle is ERR_INVALID_PARAM,
+  // a read of nothing ERR_FILE_EOF, a failed seek ERR_FILE_COULD_NOT_SEEK.
+  static snd::Result fileOpen(const char* name, unsigned int* fileSize, void** handle);
+  static snd::Result fileClose(void* handle);
+  static snd::Result fileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead);
+  static snd::Result fileSeek(void* handle, unsigned int position);
+
 private:
   void startUp();
   void shutDown();
   void frameUpdate();
   void editorModeChanged();
   void destroyTriggeredSounds(bool stopFirst);
+  void releasePrototypes(bool releaseEvents);
   // Reports a failed sound-system call: fatal error, then warning.
   bool check(int result, int line);
 
