@@ -6,6 +6,7 @@
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/render/VEffectGeometry.h"
 #include "engine/render/VOverlayVertex.h"
 #include "engine/render/VRectanglef.h"
 #include "engine/render/VSimpleRenderState_t.h"
@@ -28,6 +29,7 @@ struct VDrawCommand {
     Mesh,      // `mesh` placed by `transform`
     Lines,     // `debugVertices` in pairs
     Triangles, // `debugVertices` in threes
+    Effect,    // `effect`: particles or wallmarks in the view
   };
   Type type = Type::Quad;
   // Index into the frame's views (3D commands and clears).
@@ -54,6 +56,9 @@ struct VDrawCommand {
   std::string meshName;
   float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
   std::vector<VDebugVertex> debugVertices;
+
+  // Effects.
+  VEffectGeometry effect;
 
   // Screen rectangle covered by a quad's vertices.
   VRectanglef getQuadBounds() const;

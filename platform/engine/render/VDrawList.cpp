@@ -53,6 +53,26 @@ std::vector<std::string> VDrawList::getMeshNames() const {
   return names;
 }
 
+int VDrawList::countParticles(const char* effectName) const {
+  std::string key = effectName ? VisTextureManager_cl::makeKey(effectName) : std::string();
+  int n = 0;
+  for (const VDrawCommand& c : commands) {
+    if (c.type == VDrawCommand::Type::Effect &&
+        (!effectName || VisTextureManager_cl::makeKey(c.effect.name.c_str()) == key))
+      n += c.effect.particleCount;
+  }
+  return n;
+}
+
+std::vector<std::string> VDrawList::getEffectNames() const {
+  std::vector<std::string> names;
+  for (const VDrawCommand& c : commands) {
+    if (c.type == VDrawCommand::Type::Effect)
+      names.push_back(c.effect.name);
+  }
+  return names;
+}
+
 int VDrawList::count(VDrawCommand::Type type) const {
   int n = 0;
   for (const VDrawCommand& c : commands)

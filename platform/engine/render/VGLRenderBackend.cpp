@@ -164,7 +164,7 @@ bool VGLRenderBackend::init(std::string& error) {
   }
   if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
       !buildProgram(m_mesh, kVsMesh, kFsMesh, error) ||
-      !buildProgram(m_present, kVsPresent, kFsPresent, error))
+      !buildProgram(m_present, kVsPresent, kFsPresent, error) || !initEffects(error))
     return false;
 
   gl.GenVertexArrays(1, &m_vao2d);
@@ -213,6 +213,7 @@ void VGLRenderBackend::deInit() {
   if (!gl.DeleteProgram)
     return;
   destroyTargets();
+  deInitEffects();
   for (GpuMesh& m : m_meshes)
     freeMesh(m);
   m_meshes.clear();
@@ -632,6 +633,9 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
       break;
     case VDrawCommand::Type::Mesh:
       drawMesh(frame, cmd);
+      break;
+    case VDrawCommand::Type::Effect:
+      drawEffect(frame, cmd);
       break;
     default:
       break;

@@ -48,6 +48,10 @@ private:
   void drawText(const VDrawList& frame, const VDrawCommand& cmd);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
   void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
+  // Effects (particles, wallmarks): VGLRenderBackendEffects.cpp.
+  bool initEffects(std::string& error);
+  void deInitEffects();
+  void drawEffect(const VDrawList& frame, const VDrawCommand& cmd);
   // GPU copy of a mesh, uploaded again when its arrays change.
   struct GpuMesh {
     VSmartPtr<VBaseMesh> mesh;
@@ -78,4 +82,7 @@ private:
   int m_frameW = 0, m_frameH = 0;
   std::vector<GLuint> m_liveTextures;
   std::vector<GpuMesh> m_meshes;
+  Program m_effect;
+  GLint m_uEffectCamera = -1, m_uEffectOffset = -1;
+  GLuint m_vaoEffect = 0, m_vboEffect = 0;
 };

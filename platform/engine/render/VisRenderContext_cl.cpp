@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/render/VSceneDrawPasses.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -231,6 +232,7 @@ void VisRenderContext_cl::OnRenderScene() {
     std::copy(world.data(), world.data() + 16, mesh.transform);
     frame.commands.push_back(std::move(mesh));
   }
+  VSceneDrawPasses::recordAll(*this, frame, view);
   if (!IsMainContext())
     return;
   Vision::Renderer.emitDebugGeometry(view);
