@@ -86,7 +86,9 @@ bool SoftPatterns::render(const PlaceholderList::Entry& e, VDdsImage& image) {
         float edge = r * 1.15f + (n - 0.5f) * 0.6f;
         float inside = 1.0f - smooth(edge);
         c = mix(e.colors[1], e.colors[0], inside);
-        c = scaleAlpha(c, std::clamp(0.55f + 0.9f * (n - 0.3f), 0.0f, 1.0f) * (r < 1.0f ? 1.0f : 0.0f));
+        // The rim of the square's inscribed circle is always transparent.
+        float window = 1.0f - smooth((r - 0.7f) / 0.3f);
+        c = scaleAlpha(c, std::clamp(0.55f + 0.9f * (n - 0.3f), 0.0f, 1.0f) * window);
       } else if (e.pattern == "streak") {
         float across = std::exp(-(u * 3.5f) * (u * 3.5f));
         float along = std::pow(std::max(0.0f, 1.0f - std::fabs(v)), 1.5f);
