@@ -1,0 +1,482 @@
+#include "TrackDescription.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+const std::vector<std::string>& trackThemes() {
+  static const std::vector<std::string> themes = {"test", "riverbed", "castle", "underground"};
+  return themes;
+}
+
+const std::vector<std::string>& trackSurfaces() {
+  static const std::vector<std::string> surfaces = {"asphalt", "dirt", "cobble", "metal"};
+  return surfaces;
+}
+
+const std::vector<std::string>& trackGrounds() {
+  static const std::vector<std::string> grounds = {"flat", "hills", "canyon", "cave"};
+  return grounds;
+}
+
+namespace {
+constexpr int kMaxIncludeDepth = 8;
+
+bool oneOf(const std::string& s, const std::vector<std::string>& list) {
+  for (const std::string& item : list)
+    if (item == s)
+      return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& item : list)
+    out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+// Splits a line into words; double quotes group (and are removed), an
+// unquoted '#' at the start of a word ends the line. False on an unclosed
+// quote.
+bool tokenize(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+      ++i;
+    if (i >= line.size() || line[i] == '#')
+      break;
+    std::string word;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+      if (line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        if (close == std::string::npos)
+          return false;
+        word += line.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        word += line[i++];
+      }
+    }
+    words.push_back(word);
+  }
+  return true;
+}
+
+bool number(const std::string& text, float& value) {
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  const float v = std::strtof(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}
+
+bool identifier(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
+    return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      return false;
+  return true;
+}
+
+bool position(const std::string& text, TrackDescription::Position& pos) {
+  using Unit = TrackDescription::Position::Unit;
+  if (!text.empty() && text.back() == '%') {
+    float v = 0.0f;
+    if (!number(text.substr(0, text.size() - 1), v) || v < 0.0f || v > 100.0f)
+      return false;
+    pos = {Unit::Share, v / 100.0f};
+    return true;
+  }
+  float v = 0.0f;
+  if (!number(text, v))
+    return false;
+  if (text[0] == '-')
+    pos = {Unit::FromEnd, -v};
+  else
+    pos = {Unit::Metres, v};
+  return true;
+}
+
+// key=value words after the positional ones.
+bool splitOption(const std::string& word, std::string& key, std::string& value) {
+  const std::size_t eq = word.find('=');
+  if (eq == std::string::npos || eq == 0)
+    return false;
+  key = word.substr(0, eq);
+  value = word.substr(eq + 1);
+  return true;
+}
+
+bool readFile(const std::string& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+} // namespace
+
+// What the statements change as the description is read.
+struct TrackDescription::State {
+  float width = 12.0f;
+  float bank = 0.0f;
+  int walls = WallsNone;
+  float wallHeight = 2.5f;
+  bool started = false; // a segment has been given
+  int lastEntity = -1;  // index into entities
+};
+
+bool TrackDescription::parse(const std::string& text, const std::string& file) {
+  *this = TrackDescription();
+  State state;
+  parseText(text, file, state, 0);
+  if (segments.empty() && errors.empty())
+    error(file, 1, "the track has no segments (straight, curve or jump)");
+  return errors.empty();
+}
+
+bool TrackDescription::parseFile(const std::string& file) {
+  std::string text;
+  if (!readFile(file, text)) {
+    *this = TrackDescription();
+    error(file, 0, "cannot read the file");
+    return false;
+  }
+  return parse(text, file);
+}
+
+void TrackDescription::parseText(const std::string& text, const std::string& file, State& state, int depth) {
+  std::istringstream lines(text);
+  std::string line;
+  int lineNo = 0;
+  std::vector<std::string> w;
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!tokenize(line, w)) {
+      error(file, lineNo, "a double quote is not closed");
+      continue;
+    }
+    if (w.empty())
+      continue;
+    const std::string& cmd = w[0];
+    const std::size_t n = w.size();
+    auto fail = [&](const std::string& reason) { error(file, lineNo, reason); };
+    auto needArgs = [&](std::size_t min, std::size_t max, const char* usage) {
+      if (n - 1 < min || n - 1 > max) {
+        fail(std::string("usage: ") + usage);
+        return false;
+      }
+      return true;
+    };
+    auto num = [&](std::size_t i, const char* what, float& out) {
+      if (!number(w[i], out)) {
+        fail(std::string(what) + " '" + w[i] + "' is not a number");
+        return false;
+      }
+      return true;
+    };
+    auto wallsValue = [&](const std::string& v, int& out) {
+      static const std::map<std::string, int> names = {
+          {"none", WallsNone}, {"left", WallsLeft}, {"right", WallsRight}, {"both", WallsBoth}};
+      auto it = names.find(v);
+      if (it == names.end()) {
+        fail("walls must be none, left, right or both, not '" + v + "'");
+        return false;
+      }
+      out = it->second;
+      return true;
+    };
+
+    if (cmd == "theme" || cmd == "surface" || cmd == "ground") {
+      if (!needArgs(1, 1, (cmd + " NAME").c_str()))
+        continue;
+      const std::vector<std::string>& known = cmd == "theme"     ? trackThemes()
+                                              : cmd == "surface" ? trackSurfaces()
+                                                                 : trackGrounds();
+      if (!oneOf(w[1], known)) {
+        fail("unknown " + cmd + " '" + w[1] + "' (known: " + joined(known) + ")");
+        continue;
+      }
+      (cmd == "theme" ? theme : cmd == "surface" ? surface : ground) = w[1];
+    } else if (cmd == "width") {
+      float v = 0.0f;
+      if (!needArgs(1, 1, "width METRES") || !num(1, "the width", v))
+        continue;
+      if (v < 4.0f || v > 60.0f) {
+        fail("the width must lie between 4 and 60 metres");
+        continue;
+      }
+      state.width = v;
+      if (!state.started)
+        startWidth = v;
+    } else if (cmd == "start") {
+      if (!needArgs(4, 4, "start X Y Z HEADING"))
+        continue;
+      if (state.started) {
+        fail("start must come before the first segment");
+        continue;
+      }
+      num(1, "X", startX) && num(2, "Y", startY) && num(3, "Z", startZ) &&
+          num(4, "the heading", startHeading);
+    } else if (cmd == "walls") {
+      if (!needArgs(1, 2, "walls none|left|right|both [HEIGHT]"))
+        continue;
+      int walls = 0;
+      if (!wallsValue(w[1], walls))
+        continue;
+      float height = state.wallHeight;
+      if (n == 3 && (!num(2, "the wall height", height) || height <= 0.0f || height > 50.0f)) {
+        if (height <= 0.0f || height > 50.0f)
+          fail("the wall height must lie between 0 and 50 metres");
+        continue;
+      }
+      state.walls = walls;
+      state.wallHeight = height;
+    } else if (cmd == "include") {
+      if (!needArgs(1, 1, "include FILE"))
+        continue;
+      if (depth >= kMaxIncludeDepth) {
+        fail("includes nest too deep (an include including itself?)");
+        continue;
+      }
+      const std::string path = (std::filesystem::path(file).parent_path() / w[1]).string();
+      std::string included;
+      if (!readFile(path, included)) {
+        fail("cannot read the included file '" + path + "'");
+        continue;
+      }
+      parseText(included, path, state, depth + 1);
+    } else if (cmd == "straight" || cmd == "curve" || cmd == "jump") {
+      Segment seg;
+      seg.file = file;
+      seg.line = lineNo;
+      seg.widthStart = state.width;
+      seg.bankStart = state.bank;
+      std::size_t first = 0;
+      if (cmd == "straight") {
+        seg.kind = Kind::Straight;
+        if (n < 2) {
+          fail("usage: straight LENGTH [options]");
+          continue;
+        }
+        if (!num(1, "the length", seg.length))
+          continue;
+        if (seg.length <= 0.0f || seg.length > 5000.0f) {
+          fail("the length must lie between 0 and 5000 metres");
+          continue;
+        }
+        first = 2;
+      } else if (cmd == "curve") {
+        seg.kind = Kind::Curve;
+        if (n < 3) {
+          fail("usage: curve RADIUS ANGLE [options]");
+          continue;
+        }
+        if (!num(1, "the radius", seg.radius) || !num(2, "the angle", seg.angle))
+          continue;
+        if (seg.radius <= 0.0f || seg.radius > 5000.0f) {
+          fail("the radius must lie between 0 and 5000 metres");
+          continue;
+        }
+        if (seg.angle == 0.0f || std::fabs(seg.angle) > 360.0f) {
+          fail("the angle must not be 0 and at most 360 degrees either way");
+          continue;
+        }
+        seg.length = seg.radius * std::fabs(seg.angle) * 3.14159265f / 180.0f;
+        first = 3;
+      } else {
+        seg.kind = Kind::Jump;
+        if (n < 3) {
+          fail("usage: jump LENGTH HEIGHT [gap=G] [options]");
+          continue;
+        }
+        if (!num(1, "the length", seg.length) || !num(2, "the height", seg.jumpHeight))
+          continue;
+        if (seg.length <= 0.0f || seg.length > 100.0f || seg.jumpHeight <= 0.0f ||
+            seg.jumpHeight > seg.length) {
+          fail("a kicker needs a length of up to 100 metres and a height above 0 and at most its length");
+          continue;
+        }
+        first = 3;
+      }
+      seg.widthEnd = state.width;
+      seg.bankEnd = state.bank;
+      seg.walls = state.walls;
+      seg.wallHeight = state.wallHeight;
+      bool ok = true;
+      for (std::size_t i = first; i < n && ok; ++i) {
+        std::string key, value;
+        float v = 0.0f;
+        if (!splitOption(w[i], key, value)) {
+          fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+          ok = false;
+        } else if (key == "walls") {
+          ok = wallsValue(value, seg.walls);
+        } else if (key != "rise" && key != "bank" && key != "width" && !(key == "gap" && cmd == "jump")) {
+          fail("unknown option '" + key + "' for " + cmd);
+          ok = false;
+        } else if (!number(value, v)) {
+          fail("the " + key + " '" + value + "' is not a number");
+          ok = false;
+        } else if (key == "rise") {
+          seg.rise = v;
+        } else if (key == "bank") {
+          if (std::fabs(v) > 30.0f) {
+            fail("the bank must lie between -30 and 30 degrees");
+            ok = false;
+          }
+          seg.bankEnd = v;
+        } else if (key == "width") {
+          if (v < 4.0f || v > 60.0f) {
+            fail("the width must lie between 4 and 60 metres");
+            ok = false;
+          }
+          seg.widthEnd = v;
+        } else if (key == "gap") {
+          if (v < 0.0f || v > 40.0f) {
+            fail("the gap must lie between 0 and 40 metres");
+            ok = false;
+          }
+          seg.gap = v;
+        }
+      }
+      if (!ok)
+        continue;
+      const float total = seg.length + seg.gap;
+      if (std::fabs(seg.rise) > 0.5f * total) {
+        fail("the rise is too steep for the segment (at most half its length)");
+        continue;
+      }
+      if (seg.kind == Kind::Curve) {
+        const float half = 0.5f * std::max(seg.widthStart, seg.widthEnd);
+        if (seg.radius < half + 2.0f) {
+          fail("the radius is too tight for a road this wide (it needs at least half the width plus 2 "
+               "metres)");
+          continue;
+        }
+      }
+      state.width = seg.widthEnd;
+      state.bank = seg.bankEnd;
+      state.started = true;
+      segments.push_back(seg);
+    } else if (cmd == "entity") {
+      if (n < 2 || !identifier(w[1])) {
+        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [key=K] [name=N] [mesh=M] "
+             "[every=STEP until=POS] [VARIABLE=VALUE ...]");
+        state.lastEntity = -1;
+        continue;
+      }
+      Entity e;
+      e.className = w[1];
+      e.file = file;
+      e.line = lineNo;
+      bool ok = true;
+      bool hasEvery = false, hasUntil = false;
+      for (std::size_t i = 2; i < n && ok; ++i) {
+        std::string key, value;
+        if (!splitOption(w[i], key, value)) {
+          fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+          ok = false;
+          break;
+        }
+        float v = 0.0f;
+        if (key == "at" || key == "until") {
+          if (!position(value, key == "at" ? e.at : e.until)) {
+            fail("the position '" + value + "' is neither metres nor a share like 40%");
+            ok = false;
+          }
+          hasUntil = hasUntil || key == "until";
+        } else if (key == "lateral" || key == "height" || key == "yaw" || key == "every") {
+          if (!number(value, v)) {
+            fail("the " + key + " '" + value + "' is not a number");
+            ok = false;
+          } else if (key == "lateral") {
+            e.lateral = v;
+          } else if (key == "height") {
+            e.height = v;
+          } else if (key == "yaw") {
+            e.yaw = v;
+          } else {
+            if (v < 1.0f) {
+              fail("every must be at least 1 metre");
+              ok = false;
+            }
+            e.every = v;
+            hasEvery = true;
+          }
+        } else if (key == "key") {
+          e.key = value;
+        } else if (key == "name") {
+          e.name = value;
+        } else if (key == "mesh") {
+          e.mesh = value;
+        } else if (identifier(key)) {
+          e.variables.emplace_back(key, value);
+        } else {
+          fail("'" + key + "' is not a variable name");
+          ok = false;
+        }
+      }
+      if (ok && hasEvery != hasUntil) {
+        fail("every and until go together");
+        ok = false;
+      }
+      e.repeated = hasEvery;
+      if (!ok) {
+        state.lastEntity = -1;
+        continue;
+      }
+      entities.push_back(e);
+      state.lastEntity = static_cast<int>(entities.size()) - 1;
+    } else if (cmd == "component") {
+      if (state.lastEntity < 0) {
+        fail("component without an entity above it");
+        continue;
+      }
+      if (n < 2 || !identifier(w[1])) {
+        fail("usage: component CLASS [name=N] [VARIABLE=VALUE ...]");
+        continue;
+      }
+      Component c;
+      c.className = w[1];
+      bool ok = true;
+      for (std::size_t i = 2; i < n && ok; ++i) {
+        std::string key, value;
+        if (!splitOption(w[i], key, value) || !identifier(key)) {
+          fail("'" + w[i] + "' is not a variable (NAME=VALUE)");
+          ok = false;
+        } else if (key == "name") {
+          c.name = value;
+        } else {
+          c.variables.emplace_back(key, value);
+        }
+      }
+      if (ok)
+        entities[static_cast<std::size_t>(state.lastEntity)].components.push_back(c);
+    } else if (cmd == "script") {
+      if (state.lastEntity < 0) {
+        fail("script without an entity above it");
+        continue;
+      }
+      if (!needArgs(1, 1, "script FILE"))
+        continue;
+      entities[static_cast<std::size_t>(state.lastEntity)].script = w[1];
+    } else {
+      fail("unknown statement '" + cmd + "'");
+    }
+  }
+}

@@ -1,0 +1,123 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+// A track as its designer writes it: a centre line of segments with the
+// road's width, banking, height changes, walls and surface, and the entities
+// placed along it. Text format, one statement per line, '#' starts a
+// comment, values with spaces go in double quotes:
+//
+//   theme riverbed|castle|underground|test   look of road, ground and walls
+//   surface asphalt|dirt|cobble|metal        road texture (default: the theme's)
+//   ground flat|hills|canyon|cave            terrain beside the road
+//   width 12                                 road width in metres from here on
+//   start X Y Z HEADING                      first point; heading in degrees,
+//                                            0 = +x, counter-clockwise
+//   walls none|left|right|both [HEIGHT]      walls beside the road from here on
+//   include FILE                             reads FILE (relative to this one)
+//
+//   straight LENGTH [options]
+//   curve RADIUS ANGLE [options]             ANGLE > 0 turns left, < 0 right
+//   jump LENGTH HEIGHT [gap=G] [options]     a kicker LENGTH long rising HEIGHT
+//                                            at its lip, then G metres without
+//                                            road (a pit); the segment is
+//                                            LENGTH + G long
+//   segment options: rise=H (height change over the segment), bank=DEG (bank
+//   at its end, positive lifts the right edge), width=W (width at its end),
+//   walls=none|left|right|both (this segment only)
+//
+//   entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [key=K] [name=N]
+//          [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
+//   component CLASS [name=N] [VARIABLE=VALUE ...]   on the entity above
+//   script FILE                                      on the entity above
+//
+// POS is metres along the centre line ("35"), from the end when negative
+// ("-20"), or a share of the track ("40%"). lateral is 0 on the left edge,
+// 1 on the right edge (0.5 by default; values outside go beyond the edges).
+// height is above the road surface, yaw turns the entity from the driving
+// direction (its local +x). every/until repeats the entity from at to until.
+struct TrackDescription {
+  struct Error {
+    std::string file;
+    int line = 0;
+    std::string reason;
+    std::string text() const { return file + ":" + std::to_string(line) + ": " + reason; }
+  };
+
+  enum class Kind { Straight, Curve, Jump };
+  enum Walls { WallsNone = 0, WallsLeft = 1, WallsRight = 2, WallsBoth = 3 };
+
+  struct Segment {
+    Kind kind = Kind::Straight;
+    float length = 0.0f; // straight length, kicker length (jump)
+    float radius = 0.0f; // curve
+    float angle = 0.0f;  // curve, degrees
+    float jumpHeight = 0.0f;
+    float gap = 0.0f;
+    float rise = 0.0f;
+    float bankStart = 0.0f, bankEnd = 0.0f; // degrees
+    float widthStart = 0.0f, widthEnd = 0.0f;
+    int walls = WallsNone;
+    float wallHeight = 0.0f;
+    std::string file;
+    int line = 0;
+  };
+
+  // A position along the track: metres, from the end, or a share.
+  struct Position {
+    enum class Unit { Metres, FromEnd, Share } unit = Unit::Metres;
+    float value = 0.0f;
+  };
+
+  struct Component {
+    std::string className;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> variables;
+  };
+
+  struct Entity {
+    std::string className;
+    std::string key;
+    std::string name;
+    std::string mesh;
+    std::string script;
+    Position at;
+    bool repeated = false;
+    float every = 0.0f;
+    Position until;
+    float lateral = 0.5f;
+    float height = 0.0f;
+    float yaw = 0.0f;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<Component> components;
+    std::string file;
+    int line = 0;
+  };
+
+  std::string theme = "test";
+  std::string surface; // empty: the theme's
+  std::string ground;  // empty: the theme's
+  float startX = 0.0f, startY = 0.0f, startZ = 0.0f, startHeading = 0.0f;
+  float startWidth = 12.0f;
+  std::vector<Segment> segments;
+  std::vector<Entity> entities;
+  std::vector<Error> errors;
+
+  // Parses `text` read from `file` (includes are read relative to it); all
+  // problems are collected in `errors`. True when there is none.
+  bool parse(const std::string& text, const std::string& file);
+  bool parseFile(const std::string& file);
+
+private:
+  struct State;
+  void parseText(const std::string& text, const std::string& file, State& state, int depth);
+  void error(const std::string& file, int line, const std::string& reason) {
+    errors.push_back({file, line, reason});
+  }
+};
+
+// The known themes and surfaces (the builder draws their textures).
+const std::vector<std::string>& trackThemes();
+const std::vector<std::string>& trackSurfaces();
+const std::vector<std::string>& trackGrounds();

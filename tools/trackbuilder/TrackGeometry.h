@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TrackDescription.h"
+
+// A triangle mesh as the builder writes it: per-vertex position, normal and
+// texture coordinate (OBJ convention, v upwards), three indices per
+// triangle, counter-clockwise seen from the front.
+struct TrackMesh {
+  struct Vertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+
+  std::uint32_t add(const Vertex& v) {
+    vertices.push_back(v);
+    return static_cast<std::uint32_t>(vertices.size() - 1);
+  }
+  void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    indices.insert(indices.end(), {a, b, c});
+  }
+  void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    triangle(a, b, c);
+    triangle(a, c, d);
+  }
+  // Normals from the triangles (area-weighted, shared vertices smoothed).
+  void computeNormals();
+  bool empty() const { return indices.empty(); }
+  // Wavefront OBJ text using the material `material` from `mtlFile`.
+  std::string toObj(const std::string& mtlFile, const std::string& material) const;
+};
+
+// The track laid out in the world: the centre line sampled every few metres
+// with the road's edges, then the meshes and the placement of entities.
+class TrackGeometry {
+public:
+  struct Sample {
+    float s = 0.0f;                     // metres along the centre line
+    float x = 0.0f, y = 0.0f, z = 0.0f; // road surface centre
+    float heading = 0.0f;               // radians, 0 = +x
+    float width = 0.0f;
+    float bank = 0.0f;                     // degrees, positive lifts the right edge
+    float lx = 0.0f, ly = 0.0f, lz = 0.0f; // left edge
+    float rx = 0.0f, ry = 0.0f, rz = 0.0f; // right edge
+    int segment = 0;
+    bool gap = false;    // no road here (inside a jump's gap)
+    float kicker = 0.0f; // height of a kicker above the road here
+    int walls = 0;
+    float wallHeight = 0.0f;
+  };
+  struct Placement {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float yaw = 0.0f; // degrees, the entity's +x along the driving direction plus its own yaw
+  };
+  struct PlacedEntity {
+    const TrackDescription::Entity* entity = nullptr;
+    int index = 0; // among the repetitions
+    Placement placement;
+  };
+
+  // Lays out the track and checks it (it must not come close to or cross
+  // itself, entities must lie on it). False with errors naming the
+  // description's lines.
+  bool build(const TrackDescription& description);
+
+  const std::vector<Sample>& samples() const { return m_samples; }
+  float length() const { return m_length; }
+  const std::vector<PlacedEntity>& entities() const { return m_entities; }
+  const std::vector<TrackDescription::Error>& errors() const { return m_errors; }
+
+  // The point at `s` metres (clamped to the track) and `lateral` across,
+  // `height` above the surface.
+  Placement placeAt(float s, float lateral, float height, float yaw) const;
+  // Metres along the track of a position; false when it lies off the track.
+  bool resolve(const TrackDescription::Position& pos, float& s) const;
+
+  // The meshes: road (with kickers and edge skirts), terrain and walls.
+  TrackMesh buildRoad() const;
+  TrackMesh buildGround(const std::string& style) const;
+  TrackMesh buildWalls() const;
+
+private:
+  void sample(const TrackDescription& d);
+  void check(const TrackDescription& d);
+  void placeEntities(const TrackDescription& d);
+
+  std::vector<Sample> m_samples;
+  float m_length = 0.0f;
+  std::vector<PlacedEntity> m_entities;
+  std::vector<TrackDescription::Error> m_errors;
+  std::vector<const TrackDescription::Segment*> m_segments;
+};

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TrackDescription.h"
+#include "TrackGeometry.h"
+#include "TrackScene.h"
+#include "TrackTextures.h"
+#include "engine/core/VString.h"
+#include "engine/scene/VBaseMesh.h"
+#include "testing/TempFolder.h"
+
+namespace {
+TrackDescription parsed(const std::string& text) {
+  TrackDescription d;
+  EXPECT_TRUE(d.parse(text, "t.track")) << (d.errors.empty() ? "" : d.errors[0].text());
+  return d;
+}
+
+TrackGeometry built(const TrackDescription& d) {
+  TrackGeometry g;
+  EXPECT_TRUE(g.build(d)) << (g.errors().empty() ? "" : g.errors()[0].text());
+  return g;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+} // namespace
+
+// --- the description ----------------------------------------------------------
+
+TEST(TrackDescription, ReadsSegmentsStateAndEntities) {
+  const TrackDescription d = parsed("# a comment\n"
+                                    "theme castle\n"
+                                    "width 10\n"
+                                    "start 1 2 3 90\n"
+                                    "walls left 3\n"
+                                    "straight 20 rise=2 bank=5   # trailing comment\n"
+                                    "curve 30 -45 width=14 walls=none\n"
+                                    "jump 8 1.5 gap=6\n"
+                                    "entity VisBaseEntity_cl at=40% lateral=0.2 key=crate name=\"Crate A\" "
+                                    "mesh=\"#box 1 1 1\" mHealth=50\n"
+                                    "component SomeComponent name=tag mSpeed=2\n"
+                                    "script scripts/crate.lua\n"
+                                    "entity Coin at=10 every=5 until=-10\n");
+  EXPECT_EQ(d.theme, "castle");
+  EXPECT_EQ(d.startWidth, 10.0f);
+  EXPECT_EQ(d.startHeading, 90.0f);
+  ASSERT_EQ(d.segments.size(), 3u);
+  const auto& s = d.segments[0];
+  EXPECT_EQ(s.line, 6);
+  EXPECT_EQ(s.rise, 2.0f);
+  EXPECT_EQ(s.bankStart, 0.0f);
+  EXPECT_EQ(s.bankEnd, 5.0f);
+  EXPECT_EQ(s.walls, TrackDescription::WallsLeft);
+  EXPECT_EQ(s.wallHeight, 3.0f);
+  const auto& c = d.segments[1];
+  EXPECT_EQ(c.bankStart, 5.0f); // banking carries on
+  EXPECT_EQ(c.widthStart, 10.0f);
+  EXPECT_EQ(c.widthEnd, 14.0f);
+  EXPECT_EQ(c.walls, TrackDescription::WallsNone);
+  EXPECT_NEAR(c.length, 30.0f * 3.14159265f / 4.0f, 1e-3f);
+  EXPECT_EQ(d.segments[2].widthStart, 14.0f);
+  EXPECT_EQ(d.segments[2].walls, TrackDescription::WallsLeft); // the option held for one segment
+  EXPECT_EQ(d.segments[2].gap, 6.0f);
+  ASSERT_EQ(d.entities.size(), 2u);
+  const auto& e = d.entities[0];
+  EXPECT_EQ(e.key, "crate");
+  EXPECT_EQ(e.name, "Crate A");
+  EXPECT_EQ(e.mesh, "#box 1 1 1");
+  EXPECT_EQ(e.at.unit, TrackDescription::Position::Unit::Share);
+  EXPECT_FLOAT_EQ(e.at.value, 0.4f);
+  EXPECT_EQ(e.lateral, 0.2f);
+  ASSERT_EQ(e.variables.size(), 1u);
+  EXPECT_EQ(e.variables[0], (std::pair<std::string, std::string>{"mHealth", "50"}));
+  ASSERT_EQ(e.components.size(), 1u);
+  EXPECT_EQ(e.components[0].className, "SomeComponent");
+  EXPECT_EQ(e.components[0].name, "tag");
+  EXPECT_EQ(e.script, "scripts/crate.lua");
+  EXPECT_TRUE(d.entities[1].repeated);
+  EXPECT_EQ(d.entities[1].until.unit, TrackDescription::Position::Unit::FromEnd);
+}
+
+TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"straight 10\nbend 5\n", 2, "unknown statement 'bend'"},
+      {"straight ten\n", 1, "the length 'ten' is not a number"},
+      {"straight -4\n", 1, "the length must lie between"},
+      {"straight 10 slope=3\n", 1, "unknown option 'slope'"},
+      {"straight 10 gap=3\n", 1, "unknown option 'gap'"},
+      {"width 12\ncurve 7 90\n", 2, "the radius is too tight"},
+      {"curve 20 0\n", 1, "the angle must not be 0"},
+      {"straight 10 rise=8\n", 1, "the rise is too steep"},
+      {"jump 5 6\n", 1, "a kicker needs"},
+      {"straight 10 bank=40\n", 1, "the bank must lie between"},
+      {"theme moon\nstraight 10\n", 1, "unknown theme 'moon'"},
+      {"straight 10\nstart 0 0 0 0\n", 2, "start must come before"},
+      {"straight 10\ncomponent Foo\n", 2, "component without an entity"},
+      {"straight 10\nentity Foo at=half\n", 2, "neither metres nor a share"},
+      {"straight 10\nentity Foo every=5\n", 2, "every and until go together"},
+      {"straight 10\nentity Foo name=\"open\n", 2, "a double quote is not closed"},
+      {"walls sideways\nstraight 10\n", 1, "walls must be none, left, right or both"},
+      {"include missing.inc\nstraight 10\n", 1, "cannot read the included file"},
+      {"# nothing\n", 1, "the track has no segments"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TrackDescription d;
+    EXPECT_FALSE(d.parse(c.text, "dir/t.track"));
+    ASSERT_FALSE(d.errors.empty());
+    EXPECT_EQ(d.errors[0].file, "dir/t.track");
+    EXPECT_EQ(d.errors[0].line, c.line);
+    EXPECT_NE(d.errors[0].reason.find(c.reason), std::string::npos) << d.errors[0].reason;
+  }
+  // Every broken line is reported, not just the first.
+  TrackDescription d;
+  EXPECT_FALSE(d.parse("straight x\nstraight 10\ncurve y 3\n", "t.track"));
+  EXPECT_EQ(d.errors.size(), 2u);
+}
+
+TEST(TrackDescription, IncludesAreReadBesideTheFile) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "common");
+  std::ofstream(folder / "common" / "props.inc") << "entity Marker at=5\nbroken\n";
+  std::ofstream(folder / "level.track") << "straight 20\ninclude common/props.inc\n";
+  TrackDescription d;
+  EXPECT_FALSE(d.parseFile(folder.file("level.track")));
+  ASSERT_EQ(d.entities.size(), 1u);
+  EXPECT_EQ(d.entities[0].className, "Marker");
+  ASSERT_EQ(d.errors.size(), 1u);
+  EXPECT_EQ(d.errors[0].line, 2);
+  EXPECT_NE(d.errors[0].file.find("props.inc"), std::string::npos);
+
+  // An include that includes itself stops.
+  std::ofstream(folder / "self.track") << "straight 20\ninclude self.track\n";
+  EXPECT_FALSE(d.parseFile(folder.file("self.track")));
+  EXPECT_NE(d.errors.back().reason.find("nest too deep"), std::string::npos);
+}
+
+// --- the layout ------------------------------------------------------------------
+
+TEST(TrackGeometry, CentreLineFollowsTheSegments) {
+  const TrackGeometry g = built(parsed("width 10\nstart 5 0 2 0\nstraight 20 rise=3\ncurve 30 90 bank=10\n"
+                                       "curve 30 -90\n"));
+  const auto& samples = g.samples();
+  const float quarter = 30.0f * 3.14159265f / 2.0f;
+  EXPECT_NEAR(g.length(), 20.0f + 2.0f * quarter, 1e-3f);
+  // After the straight: 20 m along +x, 3 m higher.
+  const TrackGeometry::Placement a = g.placeAt(20.0f, 0.5f, 0.0f, 0.0f);
+  EXPECT_NEAR(a.x, 25.0f, 1e-3f);
+  EXPECT_NEAR(a.z, 5.0f, 1e-3f);
+  // A quarter turn left of radius 30, then one right: heading back to +x.
+  const TrackGeometry::Placement b = g.placeAt(20.0f + quarter, 0.5f, 0.0f, 0.0f);
+  EXPECT_NEAR(b.x, 55.0f, 1e-2f);
+  EXPECT_NEAR(b.y, 30.0f, 1e-2f);
+  EXPECT_NEAR(b.yaw, 90.0f, 0.1f);
+  const TrackGeometry::Sample& end = samples.back();
+  EXPECT_NEAR(end.x, 85.0f, 1e-2f);
+  EXPECT_NEAR(end.y, 60.0f, 1e-2f);
+  EXPECT_NEAR(std::fmod(end.heading, 6.2831853f), 0.0f, 1e-4f);
+  // Left is +y when driving +x; the bank lifts the right edge.
+  const TrackGeometry::Sample& first = samples.front();
+  EXPECT_NEAR(first.ly, 5.0f, 1e-4f);
+  EXPECT_NEAR(first.ry, -5.0f, 1e-4f);
+  for (const TrackGeometry::Sample& s : samples) {
+    if (std::fabs(s.bank - 10.0f) < 1e-4f) {
+      EXPECT_NEAR(s.rz - s.lz, 10.0f * std::tan(10.0f * 3.14159265f / 180.0f), 1e-3f);
+    }
+    // Samples never more than 4 m apart.
+    if (&s != &samples.front())
+      EXPECT_LE(s.s - (&s - 1)->s, 4.0f + 1e-3f);
+  }
+}
+
+TEST(TrackGeometry, JumpsHaveAKickerAndAGap) {
+  const TrackGeometry g = built(parsed("straight 20\njump 10 2 gap=8\nstraight 20\n"));
+  float highest = 0.0f;
+  int gaps = 0;
+  for (const TrackGeometry::Sample& s : g.samples()) {
+    highest = std::max(highest, s.kicker);
+    if (s.gap) {
+      ++gaps;
+      EXPECT_GE(s.s, 30.0f - 1e-3f);
+      EXPECT_LT(s.s, 38.0f);
+    }
+  }
+  EXPECT_FLOAT_EQ(highest, 2.0f);
+  EXPECT_GT(gaps, 0);
+  // No road over the gap: no road triangle has its middle in it.
+  const TrackMesh road = g.buildRoad();
+  for (std::size_t i = 0; i < road.indices.size(); i += 3) {
+    float mx = 0, mz = 0;
+    for (int k = 0; k < 3; ++k) {
+      mx += road.vertices[road.indices[i + k]].x / 3.0f;
+      mz += road.vertices[road.indices[i + k]].z / 3.0f;
+    }
+    if (mx > 30.5f && mx < 37.5f)
+      EXPECT_LT(mz, -0.5f) << "road over the gap at x " << mx;
+  }
+}
+
+TEST(TrackGeometry, TracksThatMeetThemselvesAreRefused) {
+  TrackDescription d = parsed("width 12\nstraight 50\ncurve 20 180\nstraight 50\n"); // legs 40 m apart: fine
+  TrackGeometry ok;
+  EXPECT_TRUE(ok.build(d));
+  d = parsed("width 12\nstraight 50\ncurve 12 180\nstraight 50\n"); // legs 24 m apart, 18 needed: fine
+  EXPECT_TRUE(ok.build(d));
+  d = parsed("width 12\nstraight 40\ncurve 20 270\nstraight 60\n"); // crosses its own start
+  TrackGeometry crossing;
+  EXPECT_FALSE(crossing.build(d));
+  ASSERT_FALSE(crossing.errors().empty());
+  EXPECT_EQ(crossing.errors()[0].line, 4);
+  EXPECT_NE(crossing.errors()[0].reason.find("comes within"), std::string::npos);
+}
+
+TEST(TrackGeometry, EntitiesArePlacedAlongTheTrack) {
+  TrackDescription d = parsed("width 10\nstraight 100\n"
+                              "entity A at=25% lateral=0 height=1 yaw=90\n"
+                              "entity B at=-10 lateral=1\n"
+                              "entity C at=10 every=20 until=90 name=coin\n");
+  const TrackGeometry g = built(d);
+  ASSERT_EQ(g.entities().size(), 2u + 5u);
+  const TrackGeometry::Placement& a = g.entities()[0].placement;
+  EXPECT_NEAR(a.x, 25.0f, 1e-3f);
+  EXPECT_NEAR(a.y, 5.0f, 1e-3f); // left edge
+  EXPECT_NEAR(a.z, 1.0f, 1e-3f);
+  EXPECT_NEAR(a.yaw, 90.0f, 1e-3f);
+  const TrackGeometry::Placement& b = g.entities()[1].placement;
+  EXPECT_NEAR(b.x, 90.0f, 1e-3f);
+  EXPECT_NEAR(b.y, -5.0f, 1e-3f);
+  EXPECT_NEAR(g.entities()[6].placement.x, 90.0f, 1e-3f);
+  EXPECT_EQ(g.entities()[6].index, 4);
+
+  d = parsed("straight 100\nstraight 10\nentity A at=150\n");
+  TrackGeometry off;
+  EXPECT_FALSE(off.build(d));
+  ASSERT_EQ(off.errors().size(), 1u);
+  EXPECT_EQ(off.errors()[0].line, 3);
+  EXPECT_NE(off.errors()[0].reason.find("off the track (which is 110 m long)"), std::string::npos);
+}
+
+TEST(TrackGeometry, GroundStaysBelowTheRoad) {
+  for (const char* ground : {"flat", "hills", "canyon", "cave"}) {
+    SCOPED_TRACE(ground);
+    const TrackGeometry g =
+        built(parsed(std::string("width 12\nstraight 40 rise=5\ncurve 30 90 bank=8\n"
+                                 "straight 30 bank=0 rise=-4\njump 8 1.5 gap=6\nstraight 30\n")));
+    const TrackMesh mesh = g.buildGround(ground);
+    ASSERT_FALSE(mesh.empty());
+    int under = 0;
+    const auto& samples = g.samples();
+    for (const TrackMesh::Vertex& v : mesh.vertices) {
+      // The nearest point of the centre line, and the road's lower edge there.
+      float best = 1e30f, bed = 0.0f, half = 0.0f;
+      for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        const TrackGeometry::Sample& a = samples[i];
+        const TrackGeometry::Sample& b = samples[i + 1];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float t = std::clamp(((v.x - a.x) * dx + (v.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        const float dist = std::hypot(v.x - (a.x + dx * t), v.y - (a.y + dy * t));
+        if (dist < best) {
+          best = dist;
+          bed = std::min(a.lz + (b.lz - a.lz) * t, a.rz + (b.rz - a.rz) * t);
+          half = 0.5f * (a.width + (b.width - a.width) * t);
+        }
+      }
+      if (best < half - 0.5f) {
+        EXPECT_LT(v.z, bed) << v.x << "," << v.y;
+        ++under;
+      }
+    }
+    EXPECT_GT(under, 10);
+  }
+}
+
+// --- output --------------------------------------------------------------------------
+
+TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
+  TempFolder folder;
+  const std::string source =
+      "theme riverbed\nwidth 12\nwalls both 2\nstraight 40\ncurve 40 60\nwalls none\n"
+      "jump 8 1.5\nstraight 30\nentity VisBaseEntity_cl at=20 key=\"a&b\" name=marker\n"
+      "component Tag mTag=\"x<y\"\n";
+  const TrackDescription d = parsed(source);
+  const TrackGeometry g = built(d);
+  std::string error;
+  ASSERT_TRUE(TrackScene::write(d, g, "levels/demo", "data/tracks/levels/demo.track", folder.str(),
+                                folder.file("xml/demo.xml"), error))
+      << error;
+
+  for (const char* part : {"road", "ground", "walls"}) {
+    SCOPED_TRACE(part);
+    const std::filesystem::path obj = folder / TrackScene::meshName("levels/demo", part);
+    const std::string text = readFile(obj);
+    VBaseMesh mesh;
+    VString meshError;
+    ASSERT_TRUE(mesh.LoadObj(text.data(), text.size(), meshError)) << meshError.AsChar();
+    EXPECT_GT(mesh.GetTriangleCount(), 10);
+    // The material names a texture that exists, relative to the .mtl.
+    std::filesystem::path mtl = obj;
+    mtl.replace_extension(".mtl");
+    const std::string material = readFile(mtl);
+    const std::size_t at = material.find("map_Kd ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string texture = material.substr(at + 7, material.find('\n', at) - at - 7);
+    const std::filesystem::path named = (mtl.parent_path() / texture).lexically_normal();
+    const std::vector<std::string> drawn = TrackTextures::allNames();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), named.lexically_relative(folder.path()).generic_string()),
+              drawn.end())
+        << texture;
+  }
+
+  const std::string xml = readFile(folder / "xml" / "demo.xml");
+  for (const char* expected :
+       {"key=\"navmesh_L\"", "key=\"navmesh_R\"", "key=\"navmesh_L_START\"",
+        "<component class=\"VantelSectorMapperInformationComponent\">",
+        "<variable name=\"mObjectKey\" value=\"navmesh_L\"/>", "mesh=\"meshes/tracks/demo_road.obj\"",
+        "mesh=\"meshes/tracks/demo_walls.obj\"", "key=\"a&amp;b\"", "value=\"x&lt;y\""})
+    EXPECT_NE(xml.find(expected), std::string::npos) << expected;
+  // Both edge paths have a node per sample.
+  std::size_t nodes = 0;
+  for (std::size_t at = xml.find("<node "); at != std::string::npos; at = xml.find("<node ", at + 1))
+    ++nodes;
+  EXPECT_EQ(nodes, 2 * g.samples().size());
+
+  // Without walls no wall mesh is named.
+  const TrackDescription plain = parsed("straight 40\n");
+  ASSERT_TRUE(TrackScene::write(plain, built(plain), "levels/plain", "plain.track", folder.str(),
+                                folder.file("xml/plain.xml"), error));
+  EXPECT_EQ(readFile(folder / "xml" / "plain.xml").find("walls"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / TrackScene::meshName("levels/plain", "walls")));
+}
+
+TEST(TrackTextures, RoadsShowTheirEdgesAndCentre) {
+  const VDdsImage asphalt = TrackTextures::road("asphalt");
+  ASSERT_EQ(asphalt.width, 512);
+  auto brightness = [&](const VDdsImage& img, float u, int y) {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * img.width + static_cast<std::size_t>(u * img.width)) * 4;
+    return (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3;
+  };
+  // White edge lines on dark asphalt; the centre dash on one half only.
+  EXPECT_GT(brightness(asphalt, 0.06f, 100), 180);
+  EXPECT_GT(brightness(asphalt, 0.94f, 100), 180);
+  EXPECT_LT(brightness(asphalt, 0.3f, 100), 100);
+  EXPECT_GT(brightness(asphalt, 0.5f, 128), 120);
+  EXPECT_LT(brightness(asphalt, 0.5f, 384), 100);
+  // It decodes again.
+  VDdsImage back;
+  std::string error;
+  const std::vector<std::uint8_t> bytes = asphalt.encode();
+  EXPECT_TRUE(back.decode(bytes.data(), bytes.size(), error)) << error;
+}
