@@ -6,10 +6,14 @@
 #include <limits>
 
 #include "engine/particles/VisParticleGroupManager_cl.h"
+#include "engine/scene/VPrefab.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
+#include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneLoader.h"
 #include "engine/scene/VSceneXmlSource.h"
+#include "engine/scene/VisSceneManager_cl.h"
 #include "engine/testing/VFixedStepWorld.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -76,6 +80,46 @@ TEST_F(ParticleScene, EffectsAreKeyedChildObjectsThatSurviveTheExport) {
   enemy->Remove();
   run();
   EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetInstanceCount(), 0);
+}
+
+TEST_F(ParticleScene, EveryInstanceOfAPrefabRunsEffectsOfItsOwn) {
+  const std::string xml = R"(<prefab>
+    <object class="VisBaseEntity_cl" key="bullet">
+      <object class="VisParticleEffect_cl" key="fx_trail" position="-0.5 0 0">
+        <variable name="EffectFile" value="particles/smoke.xml"/>
+      </object>
+    </object>
+  </prefab>)";
+  {
+    VSceneXmlSource source;
+    ASSERT_TRUE(source.Load(xml.data(), xml.size(), "bullet.xml"));
+    VSceneExporter exporter;
+    ASSERT_TRUE(exporter.ExportPrefab("prefabs/bullet.vprefab", source.GetObjects()))
+        << exporter.GetLastError();
+    VResourceSnapshot resources;
+    ASSERT_TRUE(resources.LoadFromFile("prefabs/bullet.vres"));
+    EXPECT_TRUE(resources.ContainsEntry("particles/smoke.xml"));
+    Vision::GetSceneManager().UnloadScene();
+  }
+  VPrefab* prefab = VPrefabManager::GlobalManager().LoadPrefab("prefabs/bullet.vprefab");
+  ASSERT_TRUE(prefab);
+  VisParticleEffect_cl* trails[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    VPrefabInstanceInfo info;
+    info.m_vInstancePos.set(0, float(i) * 10.0f, 0);
+    ASSERT_TRUE(prefab->Instantiate(info));
+    ASSERT_EQ(info.m_Instances.size(), 2u);
+    trails[i] = static_cast<VisParticleEffect_cl*>(info.m_Instances[1]);
+    ASSERT_TRUE(trails[i]->IsOfType(VisParticleEffect_cl::GetClassTypeId()));
+    EXPECT_STREQ(trails[i]->GetObjectKey(), "fx_trail");
+    EXPECT_EQ(trails[i]->GetParent(), info.m_Instances[0]);
+  }
+  trails[1]->SetPause(true);
+  const VDrawList& frame = run(32);
+  EXPECT_EQ(trails[0]->GetParticleCount(), 16);
+  EXPECT_EQ(trails[1]->GetParticleCount(), 0);
+  EXPECT_EQ(frame.countParticles("particles/smoke.xml"), 16);
+  EXPECT_TRUE(trails[0]->GetParticleGroup(0)->GetParticles()[0].position.y < 5.0f) << "at its own bullet";
 }
 
 TEST_F(ParticleScene, ResourceListsLoadEffectFilesInTheBackground) {
