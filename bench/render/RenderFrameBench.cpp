@@ -19,6 +19,7 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/particles/VParticleRenderer.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -151,7 +152,7 @@ void BM_FrameAndWalk(benchmark::State& state) {
   state.counters["ratio"] = walk > 0.0 ? frame / walk : 0.0;
   state.counters["particles"] = world.liveParticles();
   const VDrawList& last = Vision::Renderer.getLastFrame();
-  state.counters["drawn_particles"] = last.countParticles();
+  state.counters["drawn_particles"] = VParticleRenderer::countDrawnParticles(last);
   state.counters["drawn_meshes"] = double(last.getMeshNames().size());
 }
 BENCHMARK(BM_FrameAndWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Iterations(120);

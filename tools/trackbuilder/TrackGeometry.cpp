@@ -19,7 +19,7 @@ constexpr float kWallRepeat = 4.0f;
 constexpr float kPitDepth = 9.0f;      // below the road, under a jump's gap
 constexpr float kSkirtDepth = 1.2f;    // road edges reach this far down
 constexpr float kTerrainBelow = 0.15f; // the ground under and beside the road
-constexpr float kShoulder = 2.5f;      // flat ground beside the road
+constexpr float kShoulder = 2.5f;      // level ground beside the road, at least
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -527,9 +527,13 @@ TrackMesh TrackGeometry::buildGround(const std::string& style) const {
   minY -= kMargin;
   maxX += kMargin;
   maxY += kMargin;
-  // About 40000 vertices at most; never coarser than 8 m, never finer than 4 m.
+  // About 12000 vertices; never finer than 4 m, never coarser than 14 m.
   const float area = (maxX - minX) * (maxY - minY);
-  const float step = std::clamp(std::sqrt(area / 40000.0f), 4.0f, 8.0f);
+  const float step = std::clamp(std::sqrt(area / 12000.0f), 4.0f, 14.0f);
+  // The ground beside the road stays level for at least one grid step, so
+  // that no triangle reaching from under the road to the rising ground
+  // beside it can come up through the road's edge.
+  const float shoulder = std::max(kShoulder, step * 1.1f);
   const int nx = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
   const int ny = static_cast<int>(std::ceil((maxY - minY) / step)) + 1;
 
@@ -593,18 +597,29 @@ TrackMesh TrackGeometry::buildGround(const std::string& style) const {
       }
       best = std::max(best, kCorridor + half);
     }
+    // Away from the road the ground settles to a smooth level of its own:
+    // the road's heights around, weighted by nearness.
+    float weights = 0.0f, level = 0.0f;
+    for (const Sample* s : coarse) {
+      const float d2 = (px - s->x) * (px - s->x) + (py - s->y) * (py - s->y);
+      const float w = 1.0f / (d2 + 400.0f);
+      weights += w;
+      level += w * std::min(s->lz, s->rz);
+    }
+    level /= weights;
     const float dEdge = best - half;
     const float noise = hills * (valueNoise(px, py, 70.0f, 11u) + 0.35f * valueNoise(px, py, 23.0f, 12u)) +
                         grain * valueNoise(px, py, 6.0f, 13u);
-    const float natural = edgeZ + noise + rim * smoothstep((dEdge - rimStart) / rimWidth);
+    const float settled = lerp(edgeZ, level, smoothstep((dEdge - shoulder) / 60.0f));
+    const float natural = settled + noise + rim * smoothstep((dEdge - shoulder - rimStart) / rimWidth);
     if (gap && dEdge < 1.0f)
       return bedZ - kPitDepth;
     if (dEdge < 0.0f)
       return bedZ - kTerrainBelow;
     const float near = edgeZ - kTerrainBelow;
-    if (dEdge < kShoulder)
+    if (dEdge < shoulder)
       return near;
-    return lerp(near, natural, smoothstep((dEdge - kShoulder) / falloff));
+    return lerp(near, natural, smoothstep((dEdge - shoulder) / falloff));
   };
 
   std::vector<std::uint32_t> ids(static_cast<std::size_t>(nx * ny));

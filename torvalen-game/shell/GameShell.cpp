@@ -189,6 +189,13 @@ bool GameShell::startEngine() {
 
   ShellLog::step("hardware occlusion");
   Vision::Renderer.SetUseHardwareOcclusion(true);
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+  ShellLog::step("apply user settings");
+  VantelUserSettingsManager& userSettings = VantelUserSettingsManager::GlobalManager();
+  userSettings.applySettings(userSettings.settings);
+  userSettings.applyGammaAndTextureLODBias();
+#endif
   return true;
 }
 

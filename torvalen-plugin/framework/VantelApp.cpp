@@ -13,6 +13,7 @@
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRendererNodeDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
@@ -295,6 +296,7 @@ void VantelApp::OnInitEngine() {
 
   Vision::SetUITimer(Vantel::MenuTimer);
   Vantel::fireWithoutData(Vantel::VantelOnInitEngine);
+  Vision::Shaders.LoadShaderLibrary("shaders/ShadyVantel_fx.ShaderLib");
 }
 
 void VantelApp::OnDeInitEngine() {

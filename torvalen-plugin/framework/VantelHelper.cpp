@@ -4,15 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
+#include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/io/IVFileInStream.h"
+#include "engine/render/VisMeshBuffer_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VisSurfaceTextureSet_cl.h"
+#include "engine/scene/VisSurface_cl.h"
+#include "engine/world/VisBaseEntity_cl.h"
 #include "framework/VantelResourceManager.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -153,6 +161,93 @@ bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
   if (!(minX < x && x < maxX && minY < y && y < maxY))
     return false;
   return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+}
+
+namespace {
+// The entities among an object's children.
+std::vector<VisBaseEntity_cl*> childEntities(VisBaseEntity_cl* entity) {
+  std::vector<VisBaseEntity_cl*> children;
+  for (int i = 0; i < entity->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = entity->GetChild(i);
+    if (child && child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      children.push_back(static_cast<VisBaseEntity_cl*>(child));
+  }
+  return children;
+}
+} // namespace
+
+void ChangeTexturesByFileName(VisBaseEntity_cl* entity, VString from, VString to, bool recursive) {
+  if (!entity || from == to)
+    return;
+  if (recursive) {
+    for (VisBaseEntity_cl* child : childEntities(entity))
+      ChangeTexturesByFileName(child, from, to, true);
+  }
+  VDynamicMesh* mesh = entity->GetMesh();
+  if (!mesh)
+    return;
+  for (int i = 0; i < mesh->GetSurfaceCount(); ++i) {
+    VisSurface_cl* surface = mesh->GetSurface(i);
+    if (!surface->GetDiffuseTexture() || !surface->GetDiffuseTexture()->IsLoaded())
+      continue;
+    VisSurfaceTextureSet_cl* set = entity->GetCustomTextureSet();
+    VTextureObject* current =
+        set && set->GetDiffuseTexture(i) ? set->GetDiffuseTexture(i) : surface->GetDiffuseTexture();
+    VString name = current->GetFilename();
+    if (from.IsEmpty() || name.Replace(from, to) == 0 || !Vision::File.Exists(name))
+      continue;
+    if (!set) {
+      set = entity->CreateCustomTextureSet();
+      entity->SetCustomTextureSet(set);
+    }
+    VSmartPtr<VTextureObject> texture = Vision::TextureManager.Load2DTexture(name);
+    if (texture && texture->IsLoaded())
+      set->SetDiffuseTexture(i, texture);
+  }
+}
+
+void ChangeBlinkColorRecursive(VisBaseEntity_cl* entity, VCompiledTechnique* technique) {
+  if (!entity || !technique)
+    return;
+  VDynamicMesh* mesh = entity->GetMesh();
+  if (mesh && entity->Components().GetComponentOfBaseType("VantelBlinkOnDamage")) {
+    VSmartPtr<VisSurfaceTextureSet_cl> set = entity->GetCustomTextureSet();
+    if (!set)
+      set = entity->CreateCustomTextureSet();
+    for (int i = 0; i < set->GetSurfaceCount(); ++i) {
+      VCompiledTechnique* current = set->GetTechnique(i);
+      if (!current)
+        current = mesh->GetSurface(i)->GetTechnique();
+      if (current && current->GetSourceEffect() == technique->GetSourceEffect()) {
+        set->SetTechnique(i, technique);
+        Vision::Error.SystemMessage("ChangeBlinkColorRecursive: changed surface: %s",
+                                    mesh->GetSurface(i)->GetName());
+      }
+    }
+    entity->SetCustomTextureSet(set);
+  }
+  for (VisBaseEntity_cl* child : childEntities(entity))
+    ChangeBlinkColorRecursive(child, technique);
+}
+
+hkvVec3 scaleMeshBuffer(VisMeshBuffer_cl* buffer, float scale, int count) {
+  if (!buffer)
+    return hkvVec3();
+  int n = buffer->GetVertexCount();
+  if (count >= 0 && count < n)
+    n = count;
+  hkvVec3 lo, hi;
+  auto* v = static_cast<VSimpleVertex*>(buffer->LockVertices());
+  for (int i = 0; i < n; ++i) {
+    hkvVec3& p = v[i].pos;
+    p = p * scale;
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
+    }
+  }
+  buffer->UnLockVertices();
+  return hi - lo;
 }
 
 void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot& snapshot) {

@@ -9,7 +9,10 @@
 #include "engine/math/hkvVec3.h"
 
 class IVFileInStream;
+class VCompiledTechnique;
 class VResourceSnapshot;
+class VisBaseEntity_cl;
+class VisMeshBuffer_cl;
 
 // Small helpers shared by the game plug-in, the main program and the script
 // bindings.
@@ -45,6 +48,26 @@ float getHorizontalFOV(float verticalDegrees, float aspect);
 // unchanged, column 2 = normalise(column 0 x direction). A column that cannot
 // be normalised (direction parallel to up, or zero) stays zero.
 void constructDirectionMatrix(const hkvVec3& direction, hkvMat3& out, const hkvVec3& up);
+
+// Texture swap by file name: every loaded diffuse texture of the entity's
+// surfaces (children first when `recursive`, entities among the children
+// only) whose file name (from the entity's custom texture set when it has
+// one) contains `from` has every occurrence replaced by `to`; when a file of
+// the new name exists, it is loaded into the entity's custom texture set
+// (made when missing) for that surface. Nothing when `from` equals `to`.
+void ChangeTexturesByFileName(VisBaseEntity_cl* entity, VString from, VString to, bool recursive);
+
+// For the entity and, recursively, its child entities: on an entity that
+// carries a VantelBlinkOnDamage component, every surface whose technique
+// comes from the same shader effect as `technique` gets `technique` in the
+// entity's custom texture set (made when missing), each with the system
+// message "ChangeBlinkColorRecursive: changed surface: <name>".
+void ChangeBlinkColorRecursive(VisBaseEntity_cl* entity, VCompiledTechnique* technique);
+
+// Multiplies the positions of the first `count` vertices (-1: all; at most
+// all) by `scale` and returns the size of the box around them and the
+// origin (the box always contains the origin).
+hkvVec3 scaleMeshBuffer(VisMeshBuffer_cl* buffer, float scale, int count);
 
 // Appends every file below `directory` whose extension (the text after the
 // last '.', the whole name without one) equals `extension` exactly, as

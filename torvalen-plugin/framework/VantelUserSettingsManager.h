@@ -2,8 +2,10 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "framework/VantelUserSettings.h"
 
-// The player's settings (resolution, gamma, volumes, quality, language).
-// Applying them comes with the user settings.
+// The player's settings (resolution, gamma, volumes, quality, language),
+// handed over by the main program and applied to the engine, the sound
+// manager, the screen manager and the localisation manager. The quality
+// preset is applied again after every level load.
 class VantelUserSettingsManager : public IVisCallbackHandler_cl {
 public:
   VantelUserSettingsManager();
@@ -14,7 +16,29 @@ public:
   static VantelUserSettingsManager& GlobalManager() { return *sGlobalManager; }
   static VantelUserSettingsManager* sGlobalManager;
 
+  // A quality preset: the deferred renderer's shading mode, rim light and
+  // glow, texture level-of-detail bias and default texture filter mode.
+  struct QualityPreset {
+    int shadingMode;
+    bool rimLight;
+    bool glow;
+    float textureLODBias;
+    int filterMode;
+  };
+  static const QualityPreset kQualityPresets[2];
+
   VantelUserSettings settings;
+
+  // Stores the settings, then applies the quality preset, the volumes, the
+  // resolution and the language. Gamma and the LOD bias are applied by
+  // applyGammaAndTextureLODBias.
+  void applySettings(VantelUserSettings newSettings);
+  void setLanguage(VantelLanguages::Enum language);
+  void applyGammaAndTextureLODBias();
+  // The preset of the stored quality (nothing for a value that is no preset).
+  void applyQualityPreset();
+  // Volume 0..16 as the sound manager's 0..1; the stored value 1 is silence.
+  static float volumeFraction(int value);
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 };

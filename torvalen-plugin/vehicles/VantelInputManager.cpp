@@ -3,6 +3,8 @@
 #include "framework/VantelEvents.h"
 
 VantelInputManager* VantelInputManager::sGlobalManager = nullptr;
+int VantelInputManager::sLastUsedInputDevice = 0;
+VTextureObject* VantelInputManager::sLastUsedInputTexture = nullptr;
 
 VantelInputManager::VantelInputManager() {
   using S = VantelStates;

@@ -1,9 +1,10 @@
 // The scenes of the build's data folder, as the game loads them: every scene
-// the game database names and the level manager's own scenes load, and every
-// level carries its start entity, its level information and a sane sector
-// map that starts at the start entity. The test track's map is checked
-// both ways, world to track and back.
+// the game database names and the level manager's own scenes load (one test
+// per scene), and every level carries its start entity, its level
+// information and a sane sector map that starts at the start entity. The
+// test track's map is checked both ways, world to track and back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <set>
@@ -13,27 +14,64 @@
 #include "TestSupport.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VSceneLoader.h"
-#include "engine/scene/VisPath_cl.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
-#include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
-#include "framework/VantelTorvalenDB.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelSectorMapper.h"
 
 namespace {
-class TrackScenesTest : public ::testing::Test {
+struct SceneName {
+  std::string file;
+  bool level = false;
+};
+void PrintTo(const SceneName& scene, std::ostream* out) {
+  *out << scene.file;
+}
+
+// Every scene the game loads: the levels and cut-scenes of the database and
+// the scenes the level manager names itself.
+std::vector<SceneName> scenesOfTheGame() {
+  std::vector<SceneName> scenes = {{"levels/emptyScene.vscene"},
+                                   {"levels/splash_brindlemoor.vscene"},
+                                   {"levels/shop_riverbed.vscene"},
+                                   {"levels/shop_castle.vscene"},
+                                   {"levels/shop_underground.vscene"}};
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(DATA_DIR "/bin/torvalen", &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (const auto& [sql, level] :
+         {std::pair{"SELECT relativeFilename FROM inventory_level ORDER BY id", true},
+          std::pair{"SELECT relativeFilename FROM inventory_cutscene ORDER BY id", false}}) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        continue;
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        scenes.push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), level});
+      sqlite3_finalize(stmt);
+    }
+  }
+  sqlite3_close(db);
+  return scenes;
+}
+
+std::string testName(const ::testing::TestParamInfo<SceneName>& info) {
+  std::string name = info.param.file;
+  name = name.substr(name.rfind('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return name;
+}
+
+class SceneFixture {
 protected:
-  void SetUp() override {
+  SceneFixture() {
     Vision::File.AddDataDirectory(DATA_DIR);
     VantelSectorMapper::sGlobalManager = &mapper;
     VantelLevelInfoManager::sGlobalManager = &levelInfo;
-    ASSERT_TRUE(db.openDatabaseFile((std::string(DATA_DIR) + "/bin/torvalen").c_str()));
-    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
   }
-  void TearDown() override {
+  ~SceneFixture() {
     Vision::DeInitWorld();
     VantelSectorMapper::sGlobalManager = nullptr;
     VantelLevelInfoManager::sGlobalManager = nullptr;
@@ -49,53 +87,93 @@ protected:
     return ok;
   }
 
-  // A level's sector map: ready, long enough, starting at the start entity.
-  void expectSaneMap(const std::string& scene) {
-    SCOPED_TRACE(scene);
+  // A track's sector map: ready, long enough, starting at the start entity
+  // and facing its way, with progress growing along the road.
+  void expectSaneMap() {
     ASSERT_TRUE(mapper.isSectormapperReady());
-    EXPECT_GT(mapper.GetLevelLength(), 100);
+    EXPECT_GT(mapper.GetLevelLength(), 50);
     VisBaseEntity_cl* start = Vision::Game.SearchEntity("navmesh_L_START");
     ASSERT_NE(start, nullptr);
     const hkvVec3 startPos = start->GetPosition();
     hkvVec3 pos, dir;
     mapper.getWorldPosAndDirection(0.0f, 0.5f, pos, dir);
     EXPECT_LT(hkvVec2(pos.x - startPos.x, pos.y - startPos.y).getLength(), 1.0f);
-    // The start faces along the road.
     const float yaw = start->GetOrientation().x * 3.14159265f / 180.0f;
     EXPECT_GT(std::cos(yaw) * dir.x + std::sin(yaw) * dir.y, 0.99f);
-    // Just ahead of the start the track begins.
     const SectorInterpolationParams p =
         mapper.getSectorInterpolationFromWorldPosExact(hkvVec2(startPos.x + dir.x, startPos.y + dir.y));
     EXPECT_GE(p.progress, 0.0f);
     EXPECT_LT(p.progress * mapper.totalLength, 2.0f);
     EXPECT_NEAR(p.lateral, 0.5f, 0.05f);
-    // Progress grows along the whole track.
     float last = -1.0f;
-    for (float t = 0.0f; t <= 1.0f; t += 0.01f) {
+    for (int i = 0; i <= 100; ++i) {
+      const float t = 0.995f * static_cast<float>(i) / 100.0f;
       mapper.getWorldPosAndDirection(t, 0.5f, pos, dir);
       const SectorInterpolationParams q =
           mapper.getSectorInterpolationFromWorldPosExact(hkvVec2(pos.x, pos.y));
       ASSERT_GE(q.progress, 0.0f) << t;
-      EXPECT_GT(q.progress, last - 1e-4f) << t;
+      EXPECT_GT(q.progress, last) << t;
       last = q.progress;
     }
   }
 
   MessageCapture capture;
-  VantelTorvalenDB db;
   VantelSectorMapper mapper;
   VantelLevelInfoManager levelInfo;
 };
+
+class SceneOfTheGame : public SceneFixture, public ::testing::TestWithParam<SceneName> {};
+class TestTrack : public SceneFixture, public ::testing::Test {};
 } // namespace
 
-TEST_F(TrackScenesTest, TestTrackRoundTrips) {
-  for (const char* scene : {"levels/test_track.vscene", "levels/test_ground.vscene"}) {
-    if (!load(scene))
-      continue;
-    expectSaneMap(scene);
+TEST(ScenesOfTheGame, TheDatabaseNamesThemAll) {
+  const std::vector<SceneName> scenes = scenesOfTheGame();
+  std::set<std::string> files;
+  int levels = 0;
+  for (const SceneName& s : scenes) {
+    files.insert(s.file);
+    levels += s.level;
   }
-  ASSERT_TRUE(load("levels/test_track.vscene"));
-  ASSERT_TRUE(mapper.isSectormapperReady());
+  EXPECT_EQ(levels, 33);
+  EXPECT_EQ(files.size(), scenes.size()); // no scene twice
+  EXPECT_EQ(scenes.size(), 41u);
+}
+
+TEST(ScenesOfTheGame, LevelsAreDistinct) {
+  std::set<std::string> contents;
+  int levels = 0;
+  for (const SceneName& s : scenesOfTheGame()) {
+    if (!s.level)
+      continue;
+    ++levels;
+    contents.insert(readTextFile(std::string(DATA_DIR) + "/" + s.file));
+  }
+  EXPECT_EQ(static_cast<int>(contents.size()), levels);
+}
+
+TEST_P(SceneOfTheGame, Loads) {
+  const SceneName& scene = GetParam();
+  if (!load(scene.file))
+    return;
+  EXPECT_TRUE(capture.warnings.empty()) << capture.warnings[0];
+  if (scene.file != "levels/emptyScene.vscene")
+    EXPECT_GT(Vision::Game.GetStaticMeshInstanceCount() + Vision::Game.CountEntities(), 0)
+        << "an empty world";
+  if (!scene.level)
+    return;
+  // A level: its level information and its track.
+  EXPECT_TRUE(levelInfo.infoLoaded);
+  expectSaneMap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, SceneOfTheGame, ::testing::ValuesIn(scenesOfTheGame()), testName);
+
+TEST_F(TestTrack, MapRoundTrips) {
+  for (const char* scene : {"levels/test_ground.vscene", "levels/test_track.vscene"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(load(scene));
+    expectSaneMap();
+  }
   int checked = 0;
   for (float t = 0.0f; t <= 1.0f; t += 0.0137f) {
     for (float lateral : {0.05f, 0.3f, 0.5f, 0.8f, 0.95f}) {

@@ -7,69 +7,53 @@
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/render/VDrawList.h"
+#include "engine/render/VRenderView.h"
+#include "engine/render/VisTextureManager_cl.h"
 #include "engine/render/VisVisibilityCollector_cl.h"
 
 namespace {
-// Camera axes of a view, taken from its view-projection rows.
-void viewAxes(const VRenderView& view, hkvVec3& right, hkvVec3& up, hkvVec3& forward) {
-  auto row = [&](int r) {
-    return hkvVec3(view.viewProjection[0 * 4 + r], view.viewProjection[1 * 4 + r],
-                   view.viewProjection[2 * 4 + r]);
-  };
-  right = row(0);
-  up = row(1);
-  forward = row(3);
-  if (!right.normalize())
-    right.set(0, -1, 0);
-  if (!up.normalize())
-    up.set(0, 0, 1);
-  if (!forward.normalize())
-    forward.set(1, 0, 0);
-}
-
-void pushQuad(std::vector<VEffectVertex>& out, const hkvVec3& c, const hkvVec3& ax, const hkvVec3& ay,
+void pushQuad(std::vector<VSimpleVertex>& out, const hkvVec3& c, const hkvVec3& ax, const hkvVec3& ay,
               VColorRef color) {
   // ax points right on the picture, ay up; (0, 0) is the picture's top left.
-  VEffectVertex tl{c - ax + ay, 0.0f, 0.0f, color};
-  VEffectVertex tr{c + ax + ay, 1.0f, 0.0f, color};
-  VEffectVertex br{c + ax - ay, 1.0f, 1.0f, color};
-  VEffectVertex bl{c - ax - ay, 0.0f, 1.0f, color};
+  VSimpleVertex tl, tr, br, bl;
+  tl.set(c - ax + ay, color, hkvVec2(0.0f, 0.0f));
+  tr.set(c + ax + ay, color, hkvVec2(1.0f, 0.0f));
+  br.set(c + ax - ay, color, hkvVec2(1.0f, 1.0f));
+  bl.set(c - ax - ay, color, hkvVec2(0.0f, 1.0f));
   out.insert(out.end(), {tl, tr, br, tl, br, bl});
+}
+
+bool isAdditive(const VisParticleGroup_cl* group) {
+  return group->GetDescriptor().blend == VParticleEmitterDesc::Blend::Additive;
 }
 } // namespace
 
-bool VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view,
-                                      VEffectGeometry& out) {
-  out.name = effect.GetEffectFileName();
-  out.particleCount = 0;
-  out.vertices.clear();
-  out.batches.clear();
+std::vector<VDrawCommand> VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect,
+                                                           const VRenderView& view) {
+  std::vector<VDrawCommand> out;
   if (effect.GetParticleCount() == 0)
-    return false;
-  hkvVec3 right, up, forward;
-  viewAxes(view, right, up, forward);
+    return out;
+  const hkvVec3 right = view.cameraRight, up = view.cameraUp, forward = view.cameraForward;
+  const char* label =
+      effect.GetSourceEffect() ? effect.GetSourceEffect()->GetFilename() : effect.GetEffectFileName();
 
   // Batches: one per texture and blending, alpha before additive.
   struct Key {
     VTextureObject* texture;
-    VEffectGeometry::Blend blend;
+    bool additive;
   };
   std::vector<Key> keys;
   std::vector<int> groupBatch(std::size_t(effect.GetParticleGroupCount()), 0);
-  for (int pass = 0; pass < 2; ++pass) {
-    auto wanted = pass == 0 ? VEffectGeometry::Blend::Alpha : VEffectGeometry::Blend::Additive;
+  for (bool additive : {false, true}) {
     for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
       const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
-      auto blend = group->GetDescriptor().blend == VParticleEmitterDesc::Blend::Additive
-                       ? VEffectGeometry::Blend::Additive
-                       : VEffectGeometry::Blend::Alpha;
-      if (blend != wanted)
+      if (isAdditive(group) != additive)
         continue;
       auto it = std::find_if(keys.begin(), keys.end(), [&](const Key& k) {
-        return k.texture == group->GetTexture() && k.blend == blend;
+        return k.texture == group->GetTexture() && k.additive == additive;
       });
       if (it == keys.end()) {
-        keys.push_back({group->GetTexture(), blend});
+        keys.push_back({group->GetTexture(), additive});
         it = keys.end() - 1;
       }
       groupBatch[std::size_t(g)] = int(it - keys.begin());
@@ -82,7 +66,6 @@ bool VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
     int particle;
   };
   std::vector<Sortable> order;
-  out.vertices.reserve(std::size_t(effect.GetParticleCount()) * 6);
   for (std::size_t b = 0; b < keys.size(); ++b) {
     order.clear();
     for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
@@ -95,13 +78,18 @@ bool VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
     }
     if (order.empty())
       continue;
-    if (keys[b].blend == VEffectGeometry::Blend::Alpha)
+    if (!keys[b].additive)
       std::sort(order.begin(), order.end(),
                 [](const Sortable& a, const Sortable& c) { return a.depth > c.depth; });
-    VEffectGeometry::Batch batch;
-    batch.texture = keys[b].texture;
-    batch.blend = keys[b].blend;
-    batch.firstVertex = int(out.vertices.size());
+    VDrawCommand cmd;
+    cmd.type = VDrawCommand::Type::Geometry;
+    cmd.label = label;
+    cmd.texture = keys[b].texture;
+    cmd.textureName = keys[b].texture ? keys[b].texture->GetFilename() : "";
+    cmd.state = VSimpleRenderState_t(keys[b].additive ? VIS_TRANSP_ADDITIVE : VIS_TRANSP_ALPHA,
+                                     RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE |
+                                         RENDERSTATEFLAG_FILTERING);
+    cmd.geometry.reserve(order.size() * 6);
     for (const Sortable& s : order) {
       const VisParticleGroup_cl* group = effect.GetParticleGroup(s.group);
       const VParticleEmitterDesc& desc = group->GetDescriptor();
@@ -126,41 +114,46 @@ bool VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
         ax = (right * cs + up * sn) * half;
         ay = (up * cs - right * sn) * half;
       }
-      pushQuad(out.vertices, p.position, ax, ay, color);
-      ++out.particleCount;
+      pushQuad(cmd.geometry, p.position, ax, ay, color);
+      ++cmd.itemCount;
     }
-    batch.vertexCount = int(out.vertices.size()) - batch.firstVertex;
-    if (batch.vertexCount > 0)
-      out.batches.push_back(batch);
+    if (cmd.itemCount > 0)
+      out.push_back(std::move(cmd));
   }
-  return out.particleCount > 0;
+  return out;
 }
 
-void VParticleRenderer::recordSceneDraw(const VisRenderContext_cl&, VDrawList& frame, int view) {
-  if (view < 0 || view >= int(frame.views.size()))
-    return;
-  const VRenderView& v = frame.views[std::size_t(view)];
-  VisParticleGroupManager_cl& manager = VisParticleGroupManager_cl::GlobalManager();
+void VParticleRenderer::drawScene(VSceneDrawContext& context) {
+  const VRenderView& v = *context.viewInfo;
   struct Visible {
     float distance;
     VisParticleEffect_cl* effect;
   };
   std::vector<Visible> visible;
-  for (VisParticleEffect_cl* e : manager.getLiveInstances()) {
+  for (VisParticleEffect_cl* e : VisParticleGroupManager_cl::GlobalManager().getLiveInstances()) {
     hkvVec3 lo, hi;
-    if (e->IsDisposed() || !e->GetParticleBoundingBox(lo, hi))
-      continue;
-    if (!VisVisibilityCollector_cl::mayBeVisible(v, lo, hi))
+    if (e->IsDisposed() || !e->GetParticleBoundingBox(lo, hi) ||
+        !VisVisibilityCollector_cl::mayBeVisible(v, lo, hi))
       continue;
     visible.push_back({((lo + hi) * 0.5f).getDistanceToSquared(v.cameraPos), e});
   }
   std::stable_sort(visible.begin(), visible.end(),
                    [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
   for (const Visible& e : visible) {
-    VDrawCommand cmd;
-    cmd.type = VDrawCommand::Type::Effect;
-    cmd.view = view;
-    if (buildGeometry(*e.effect, v, cmd.effect))
-      frame.commands.push_back(std::move(cmd));
+    for (VDrawCommand& cmd : buildGeometry(*e.effect, v)) {
+      cmd.view = context.view;
+      context.frame->commands.push_back(std::move(cmd));
+    }
   }
+}
+
+int VParticleRenderer::countDrawnParticles(const VDrawList& frame, const char* effectFile) {
+  std::string key = effectFile ? VisTextureManager_cl::makeKey(effectFile) : std::string();
+  int n = 0;
+  for (const VDrawCommand* c : frame.getGeometry()) {
+    if (effectFile ? VisTextureManager_cl::makeKey(c->label.c_str()) == key
+                   : VisParticleGroupManager_cl::GlobalManager().FindFile(c->label.c_str()) != nullptr)
+      n += c->itemCount;
+  }
+  return n;
 }

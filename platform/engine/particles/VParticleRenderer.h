@@ -1,23 +1,26 @@
 #pragma once
-#include "engine/render/VEffectGeometry.h"
-#include "engine/render/VRenderView.h"
-#include "engine/render/VSceneDrawPasses.h"
+#include <vector>
+
+#include "engine/render/IVisSceneDrawParticipant.h"
+#include "engine/render/VDrawCommand.h"
 
 class VisParticleEffect_cl;
+class VDrawList;
 
-// Records the particle effects a view can see: one effect command per
-// effect (all its emitters), the effects far to near, each particle a quad
-// facing the camera (or stretched along its motion on the screen). Within an
-// effect, particles that blend by alpha come first, sorted far to near, then
-// the additive ones.
-class VParticleRenderer : public IVSceneDrawPass {
+// Draws the particle effects a view can see, far to near, each in one batch
+// of geometry commands labelled with its effect file: one command per
+// texture and blending of its emitters, those that blend by alpha first
+// with their particles sorted far to near, then the additive ones. Every
+// particle is a quad facing the camera (or stretched along its motion on the
+// screen); a command's item count is the number of particles it draws.
+class VParticleRenderer : public IVisSceneDrawParticipant {
 public:
-  static constexpr int DRAW_ORDER = 200;
+  void drawScene(VSceneDrawContext& context) override;
 
-  void recordSceneDraw(const VisRenderContext_cl& context, VDrawList& frame, int view) override;
-
-  // Builds the geometry of one effect as seen from the view; false when it
-  // has no particles.
-  static bool buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view,
-                            VEffectGeometry& out);
+  // The geometry commands of one effect as seen from the view (no view index
+  // set); empty when it has no particles to show.
+  static std::vector<VDrawCommand> buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view);
+  // Particles a recorded frame draws for an effect file (names compared as
+  // file names, so slashes and case do not matter); of every effect for null.
+  static int countDrawnParticles(const VDrawList& frame, const char* effectFile = nullptr);
 };

@@ -5,6 +5,7 @@
 #include "engine/Vision.h"
 #include "engine/app/IVisEngineService.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/time/IVTimer.h"
@@ -46,7 +47,7 @@ void VisParticleGroupManager_cl::start() {
   Vision::Callbacks.OnUpdateSceneFinished.RegisterCallback(&m_frameHook);
   Vision::Callbacks.OnBeforeSceneUnloaded.RegisterCallback(&m_unloadHook);
   Vision::Callbacks.OnAfterSceneUnloaded.RegisterCallback(&m_unloadedHook);
-  VSceneDrawPasses::add(&m_renderer, VParticleRenderer::DRAW_ORDER);
+  Vision::Renderer.AddSceneDrawParticipant(&m_renderer, VRenderOrder::PARTICLES);
   // Background loading of resource lists loads effect files through here.
   VResourceSnapshot::setResourceLoader(".xml",
                                        [this](const char* name) { return LoadFromFile(name) != nullptr; });
@@ -57,7 +58,7 @@ void VisParticleGroupManager_cl::stop() {
   Vision::Callbacks.OnBeforeSceneUnloaded.DeregisterCallback(&m_unloadHook);
   Vision::Callbacks.OnAfterSceneUnloaded.DeregisterCallback(&m_unloadedHook);
   VResourceSnapshot::setResourceLoader(".xml", {});
-  VSceneDrawPasses::remove(&m_renderer);
+  Vision::Renderer.RemoveSceneDrawParticipant(&m_renderer);
   RemoveAllInstances();
   m_files.clear();
 }
@@ -93,6 +94,13 @@ VisParticleEffectFile_cl* VisParticleGroupManager_cl::LoadFromFile(const char* f
   VSmartPtr<VisParticleEffectFile_cl> file = new VisParticleEffectFile_cl(fileName, std::move(desc), standIn);
   m_files[key] = file;
   return file;
+}
+
+VisParticleEffectFile_cl* VisParticleGroupManager_cl::FindFile(const char* fileName) const {
+  if (!fileName || !*fileName)
+    return nullptr;
+  auto it = m_files.find(VisTextureManager_cl::makeKey(fileName));
+  return it != m_files.end() ? it->second.GetPtr() : nullptr;
 }
 
 void VisParticleGroupManager_cl::PurgeUnusedFiles() {

@@ -27,6 +27,8 @@ public:
   // reported and replaced by a stand-in that shows where the effect would
   // be (IsStandIn).
   VisParticleEffectFile_cl* LoadFromFile(const char* fileName);
+  // The file of that name when it is loaded already (nothing is read).
+  VisParticleEffectFile_cl* FindFile(const char* fileName) const;
   int GetEffectFileCount() const { return int(m_files.size()); }
   // Drops the files that only the manager holds.
   void PurgeUnusedFiles();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,10 +7,11 @@
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/math/hkvVec3.h"
-#include "engine/render/VEffectGeometry.h"
 #include "engine/render/VOverlayVertex.h"
 #include "engine/render/VRectanglef.h"
+#include "engine/render/VShaderConstantBuffer.h"
 #include "engine/render/VSimpleRenderState_t.h"
+#include "engine/render/VSimpleVertex.h"
 #include "engine/render/VTextureObject.h"
 #include "engine/render/VisFont_cl.h"
 #include "engine/scene/VBaseMesh.h"
@@ -23,13 +25,14 @@ struct VDebugVertex {
 // One step of a frame as the renderer records it and the backend draws it.
 struct VDrawCommand {
   enum class Type {
-    Clear,     // fills the view's viewport with `color` (and clears depth)
-    Quad,      // 2D triangles (usually the six vertices of a quad) with `texture`
-    Text,      // `text` printed with `font` at `pos`
-    Mesh,      // `mesh` placed by `transform`
-    Lines,     // `debugVertices` in pairs
-    Triangles, // `debugVertices` in threes
-    Effect,    // `effect`: particles or wallmarks in the view
+    Clear,       // fills the view's viewport with `color` (and clears depth)
+    Quad,        // 2D triangles (usually the six vertices of a quad) with `texture`
+    Text,        // `text` printed with `font` at `pos`
+    Mesh,        // `mesh` placed by `transform`
+    Lines,       // `debugVertices` in pairs
+    Triangles,   // `debugVertices` in threes
+    Geometry,    // world-space triangles of `geometry` (simple vertices) with `texture`
+    PostProcess, // `postEffect` with `constants` applied to the view's picture so far
   };
   Type type = Type::Quad;
   // Index into the frame's views (3D commands and clears).
@@ -55,10 +58,39 @@ struct VDrawCommand {
   VSmartPtr<VBaseMesh> mesh;
   std::string meshName;
   float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
+  // Mesh: the run of triangles drawn (`indexCount` indices from
+  // `firstIndex`; -1: all) and the surface it belongs to; `texture` is its
+  // diffuse texture and `color` its colour.
+  int firstIndex = 0;
+  int indexCount = -1;
+  std::string surfaceName;
+  // Mesh and geometry: the technique's effect ("" without one), whether it
+  // is lit, and the shader constants of this draw (AlphaThreshold,
+  // FlashColor, FlashStrength, GlobalAmbientMultiplier, MaterialParams and
+  // whatever else the effect declares).
+  std::string techniqueName;
+  bool lit = true;
+  VShaderConstantBuffer constants;
   std::vector<VDebugVertex> debugVertices;
 
-  // Effects.
-  VEffectGeometry effect;
+  // Geometry: triangles of simple vertices placed by `transform` (identity:
+  // world space), three per triangle, or indexed by `geometryIndices` when
+  // that is not empty. Coloured by vertex colour x `texture` (white without
+  // one), unlit, blended by `state` (transparency; DOUBLESIDED,
+  // NODEPTHWRITE, ALWAYSVISIBLE and FILTERING flags). `depthBias` pulls the
+  // triangles towards the camera in the depth test (decals on surfaces).
+  // `label` names what drew it (an effect file, an object key) and
+  // `itemCount` how many things it holds (live particles, characters), for
+  // the frame record.
+  std::vector<VSimpleVertex> geometry;
+  std::vector<std::uint32_t> geometryIndices;
+  float depthBias = 0.0f;
+  std::string label;
+  int itemCount = 0;
+
+  // PostProcess: the post-processor's class name; its settings are in
+  // `constants`.
+  std::string postEffect;
 
   // Screen rectangle covered by a quad's vertices.
   VRectanglef getQuadBounds() const;

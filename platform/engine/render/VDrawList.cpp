@@ -53,24 +53,13 @@ std::vector<std::string> VDrawList::getMeshNames() const {
   return names;
 }
 
-int VDrawList::countParticles(const char* effectName) const {
-  std::string key = effectName ? VisTextureManager_cl::makeKey(effectName) : std::string();
-  int n = 0;
+std::vector<const VDrawCommand*> VDrawList::getGeometry(const char* label) const {
+  std::vector<const VDrawCommand*> result;
   for (const VDrawCommand& c : commands) {
-    if (c.type == VDrawCommand::Type::Effect &&
-        (!effectName || VisTextureManager_cl::makeKey(c.effect.name.c_str()) == key))
-      n += c.effect.particleCount;
+    if (c.type == VDrawCommand::Type::Geometry && (!label || c.label == label))
+      result.push_back(&c);
   }
-  return n;
-}
-
-std::vector<std::string> VDrawList::getEffectNames() const {
-  std::vector<std::string> names;
-  for (const VDrawCommand& c : commands) {
-    if (c.type == VDrawCommand::Type::Effect)
-      names.push_back(c.effect.name);
-  }
-  return names;
+  return result;
 }
 
 int VDrawList::count(VDrawCommand::Type type) const {

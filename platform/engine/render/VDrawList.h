@@ -29,11 +29,9 @@ public:
   std::vector<const VDrawCommand*> getTexts(const char* text) const;
   // Meshes drawn, by name, in order.
   std::vector<std::string> getMeshNames() const;
-  // Particles drawn for the effect file (all views; names compared as file
-  // names); without a name, of every effect.
-  int countParticles(const char* effectName = nullptr) const;
-  // Names of the effects drawn (effect files and wallmark textures), in order.
-  std::vector<std::string> getEffectNames() const;
+  // Geometry commands whose label is `label` (exact), in order; all of
+  // them for null.
+  std::vector<const VDrawCommand*> getGeometry(const char* label = nullptr) const;
   // Number of commands of a type.
   int count(VDrawCommand::Type type) const;
   // Index of the first command that draws the texture or prints the text;

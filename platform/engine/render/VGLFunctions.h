@@ -72,7 +72,12 @@
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                       \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                               \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                 \
-  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                               \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                                                   \
+  X(PFNGLUNIFORM1FVPROC, Uniform1fv)                                                                         \
+  X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                                         \
+  X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                         \
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)
 
 // One pointer per entry point, named without the "gl" prefix (gl.Clear(...)).
 struct VGLFunctions {

@@ -49,25 +49,129 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUV;
 void main() {
-  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vec4 world = uModel * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vWorld = world.xyz;
   vNormal = uNormal * aNormal;
   vUV = aUV;
 })";
 const char* kFsMesh = R"(#version 330 core
+#define MAX_LIGHTS 8
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUV;
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform float uAmbient;
+uniform vec3 uCamera;
+uniform int uLit;
+uniform int uLightCount;
+uniform vec3 uLightPos[MAX_LIGHTS];
+uniform float uLightRadius[MAX_LIGHTS];
+uniform vec3 uLightColor[MAX_LIGHTS];
+uniform float uAlphaThreshold;
+uniform vec4 uFlashColor;
+uniform float uFlashStrength;
+uniform float uAmbientMultiplier;
+uniform vec4 uMaterialParams;
 out vec4 oColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -normalize(uLightDir)), 0.0);
   vec4 base = texture(uTex, vUV) * uColor;
-  oColor = vec4(base.rgb * (uAmbient + (1.0 - uAmbient) * diffuse), base.a);
+  if (base.a < uAlphaThreshold)
+    discard;
+  vec3 colour = base.rgb;
+  if (uLit != 0) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing)
+      n = -n;
+    vec3 toLight = -normalize(uLightDir);
+    float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);
+    vec3 light = vec3(ambient + (1.0 - uAmbient) * max(dot(n, toLight), 0.0));
+    vec3 view = normalize(uCamera - vWorld);
+    float specular = 0.0;
+    if (uMaterialParams.x > 0.0) {
+      vec3 h = normalize(toLight + view);
+      specular = uMaterialParams.x * pow(max(dot(n, h), 0.0), max(uMaterialParams.y, 1.0));
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+      vec3 d = uLightPos[i] - vWorld;
+      float dist = length(d);
+      float f = clamp(1.0 - (dist * dist) / (uLightRadius[i] * uLightRadius[i]), 0.0, 1.0);
+      float lambert = max(dot(n, d / max(dist, 0.0001)), 0.0);
+      light += uLightColor[i] * (f * f * lambert);
+    }
+    colour = colour * light + vec3(specular);
+  }
+  colour = mix(colour, uFlashColor.rgb, clamp(uFlashStrength * uFlashColor.a, 0.0, 1.0));
+  oColor = vec4(colour, base.a);
+})";
+
+const char* kVsGeometry = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+out vec4 vColor;
+out vec2 vUV;
+void main() {
+  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vColor = aColor;
+  vUV = aUV;
+})";
+const char* kFsGeometry = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform float uAlphaThreshold;
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vUV) * vColor;
+  if (c.a < uAlphaThreshold)
+    discard;
+  oColor = c;
+})";
+
+// Depth of field: a separable blur of the reduced picture, then the mix of
+// the sharp and the blurred picture by each pixel's distance from the focus.
+const char* kFsBlur = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform vec2 uDirection;
+uniform float uRadius;
+out vec4 oColor;
+void main() {
+  vec4 sum = vec4(0.0);
+  float weights = 0.0;
+  for (int i = -6; i <= 6; ++i) {
+    float x = float(i) / 6.0;
+    float w = exp(-2.0 * x * x);
+    sum += texture(uTex, vUV + uDirection * uTexel * (x * uRadius)) * w;
+    weights += w;
+  }
+  oColor = sum / weights;
+})";
+const char* kFsDof = R"(#version 330 core
+uniform sampler2D uTex;
+uniform sampler2D uBlur;
+uniform sampler2D uDepth;
+uniform vec2 uFocus;
+uniform vec2 uClip;
+uniform vec2 uFrame;
+out vec4 oColor;
+void main() {
+  vec2 uv = gl_FragCoord.xy / uFrame;
+  float ndc = texture(uDepth, uv).r * 2.0 - 1.0;
+  float n = uClip.x, f = uClip.y;
+  float dist = 2.0 * n * f / ((f + n) - ndc * (f - n));
+  float halfDepth = max(uFocus.y * 0.5, 0.0001);
+  float k = clamp((abs(dist - uFocus.x) - halfDepth) / halfDepth, 0.0, 1.0);
+  oColor = vec4(mix(texture(uTex, uv).rgb, texture(uBlur, uv).rgb, k), 1.0);
 })";
 
 // A triangle covering the screen, from the vertex index alone.
@@ -143,6 +247,26 @@ bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, 
   p.uLightDir = gl.GetUniformLocation(p.id, "uLightDir");
   p.uAmbient = gl.GetUniformLocation(p.id, "uAmbient");
   p.uColor = gl.GetUniformLocation(p.id, "uColor");
+  p.uCamera = gl.GetUniformLocation(p.id, "uCamera");
+  p.uLit = gl.GetUniformLocation(p.id, "uLit");
+  p.uLightCount = gl.GetUniformLocation(p.id, "uLightCount");
+  p.uLightPos = gl.GetUniformLocation(p.id, "uLightPos");
+  p.uLightRadius = gl.GetUniformLocation(p.id, "uLightRadius");
+  p.uLightColor = gl.GetUniformLocation(p.id, "uLightColor");
+  p.uAlphaThreshold = gl.GetUniformLocation(p.id, "uAlphaThreshold");
+  p.uFlashColor = gl.GetUniformLocation(p.id, "uFlashColor");
+  p.uFlashStrength = gl.GetUniformLocation(p.id, "uFlashStrength");
+  p.uAmbientMultiplier = gl.GetUniformLocation(p.id, "uAmbientMultiplier");
+  p.uMaterialParams = gl.GetUniformLocation(p.id, "uMaterialParams");
+  p.uDepth = gl.GetUniformLocation(p.id, "uDepth");
+  p.uBlur = gl.GetUniformLocation(p.id, "uBlur");
+  p.uTexel = gl.GetUniformLocation(p.id, "uTexel");
+  p.uDirection = gl.GetUniformLocation(p.id, "uDirection");
+  p.uRadius = gl.GetUniformLocation(p.id, "uRadius");
+  p.uFocus = gl.GetUniformLocation(p.id, "uFocus");
+  p.uClip = gl.GetUniformLocation(p.id, "uClip");
+  p.uViewport = gl.GetUniformLocation(p.id, "uViewport");
+  p.uFrame = gl.GetUniformLocation(p.id, "uFrame");
   return true;
 }
 
@@ -164,7 +288,9 @@ bool VGLRenderBackend::init(std::string& error) {
   }
   if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
       !buildProgram(m_mesh, kVsMesh, kFsMesh, error) ||
-      !buildProgram(m_present, kVsPresent, kFsPresent, error) || !initEffects(error))
+      !buildProgram(m_geometry, kVsGeometry, kFsGeometry, error) ||
+      !buildProgram(m_present, kVsPresent, kFsPresent, error) ||
+      !buildProgram(m_blur, kVsPresent, kFsBlur, error) || !buildProgram(m_dof, kVsPresent, kFsDof, error))
     return false;
 
   gl.GenVertexArrays(1, &m_vao2d);
@@ -190,6 +316,19 @@ bool VGLRenderBackend::init(std::string& error) {
   gl.EnableVertexAttribArray(1);
   gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VDebugVertex), reinterpret_cast<void*>(12));
 
+  gl.GenVertexArrays(1, &m_vaoGeometry);
+  gl.GenBuffers(1, &m_vboGeometry);
+  gl.GenBuffers(1, &m_iboGeometry);
+  gl.BindVertexArray(m_vaoGeometry);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboGeometry);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_iboGeometry);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(VSimpleVertex), nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VSimpleVertex), reinterpret_cast<void*>(12));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(VSimpleVertex), reinterpret_cast<void*>(16));
+
   gl.GenVertexArrays(1, &m_vaoEmpty);
   gl.BindVertexArray(0);
 
@@ -213,20 +352,21 @@ void VGLRenderBackend::deInit() {
   if (!gl.DeleteProgram)
     return;
   destroyTargets();
-  deInitEffects();
-  for (GpuMesh& m : m_meshes)
-    freeMesh(m);
+  for (auto& m : m_meshes)
+    freeMesh(m.second);
   m_meshes.clear();
-  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_present}) {
+  destroyPostTargets();
+  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_geometry, &m_present, &m_blur, &m_dof}) {
     if (p->id)
       gl.DeleteProgram(p->id);
     *p = Program();
   }
-  GLuint buffers[] = {m_vbo2d, m_vboDebug};
-  gl.DeleteBuffers(2, buffers);
-  GLuint arrays[] = {m_vao2d, m_vaoDebug, m_vaoEmpty};
-  gl.DeleteVertexArrays(3, arrays);
-  m_vbo2d = m_vboDebug = m_vao2d = m_vaoDebug = m_vaoEmpty = 0;
+  GLuint buffers[] = {m_vbo2d, m_vboDebug, m_vboGeometry, m_iboGeometry};
+  gl.DeleteBuffers(4, buffers);
+  GLuint arrays[] = {m_vao2d, m_vaoDebug, m_vaoGeometry, m_vaoEmpty};
+  gl.DeleteVertexArrays(4, arrays);
+  m_vbo2d = m_vboDebug = m_vboGeometry = m_iboGeometry = 0;
+  m_vao2d = m_vaoDebug = m_vaoGeometry = m_vaoEmpty = 0;
   if (m_white)
     gl.DeleteTextures(1, &m_white);
   m_white = 0;
@@ -479,6 +619,179 @@ void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd
   gl.DepthMask(GL_TRUE);
 }
 
+void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.geometry.empty())
+    return;
+  const std::size_t n = cmd.geometry.size();
+  if (cmd.geometryIndices.empty() && n % 3 != 0)
+    return;
+  for (std::uint32_t i : cmd.geometryIndices) {
+    if (i >= n)
+      return;
+  }
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  setView(frame, view);
+  const VSimpleRenderState_t& s = cmd.state;
+  if (s.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
+    gl.Disable(GL_DEPTH_TEST);
+  else
+    gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(s.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+  if (s.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
+  if (cmd.depthBias != 0.0f) {
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(-cmd.depthBias, -cmd.depthBias);
+  }
+  applyBlend(s.GetTransparency());
+  gl.UseProgram(m_geometry.id);
+  gl.UniformMatrix4fv(m_geometry.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(m_geometry.uModel, 1, GL_FALSE, cmd.transform);
+  gl.Uniform1i(m_geometry.uTex, 0);
+  gl.Uniform1f(m_geometry.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
+  applySampler(textureFor(cmd.texture), s.IsFlagSet(RENDERSTATEFLAG_FILTERING), true, frame.textureLODBias,
+               frame.textureFilterMode);
+  gl.BindVertexArray(m_vaoGeometry);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_vboGeometry);
+  gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(VSimpleVertex)), cmd.geometry.data(), GL_STREAM_DRAW);
+  if (cmd.geometryIndices.empty()) {
+    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(n));
+  } else {
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_iboGeometry);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cmd.geometryIndices.size() * sizeof(std::uint32_t)),
+                  cmd.geometryIndices.data(), GL_STREAM_DRAW);
+    gl.DrawElements(GL_TRIANGLES, GLsizei(cmd.geometryIndices.size()), GL_UNSIGNED_INT, nullptr);
+  }
+  gl.BindVertexArray(0);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void VGLRenderBackend::destroyPostTargets() {
+  GLuint fbos[] = {m_copyFbo, m_smallFbo[0], m_smallFbo[1]};
+  for (GLuint f : fbos) {
+    if (f)
+      gl.DeleteFramebuffers(1, &f);
+  }
+  GLuint textures[] = {m_copyTex, m_copyDepth, m_smallTex[0], m_smallTex[1]};
+  for (GLuint t : textures) {
+    if (t)
+      gl.DeleteTextures(1, &t);
+  }
+  m_copyFbo = m_copyTex = m_copyDepth = 0;
+  m_smallFbo[0] = m_smallFbo[1] = m_smallTex[0] = m_smallTex[1] = 0;
+  m_postW = m_postH = m_smallW = m_smallH = m_smallDivisor = 0;
+}
+
+bool VGLRenderBackend::ensurePostTargets(int width, int height) {
+  if (m_copyFbo && m_postW == width && m_postH == height)
+    return true;
+  destroyPostTargets();
+  auto texture = [&](GLuint& tex, int w, int h, GLint internal, GLenum format, GLenum type, GLint filter) {
+    gl.GenTextures(1, &tex);
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  texture(m_copyTex, width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+  texture(m_copyDepth, width, height, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+          GL_NEAREST);
+  gl.GenFramebuffers(1, &m_copyFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_copyFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_copyTex, 0);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_copyDepth, 0);
+  bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  m_postW = width;
+  m_postH = height;
+  if (!ok)
+    destroyPostTargets();
+  return ok;
+}
+
+void VGLRenderBackend::drawPostProcess(const VDrawList& frame, const VDrawCommand& cmd) {
+  if (cmd.postEffect != "VPostProcessDepthOfField" || cmd.view < 0 || cmd.view >= int(frame.views.size()))
+    return;
+  const VRenderView& view = frame.views[std::size_t(cmd.view)];
+  const int w = frame.width, h = frame.height;
+  if (!ensurePostTargets(w, h))
+    return;
+  const int divisor = cmd.constants.GetFloat("QuarterSize", 1.0f) != 0.0f ? 4 : 2;
+  const int sw = std::max(1, w / divisor), sh = std::max(1, h / divisor);
+  if (m_smallDivisor != divisor || m_smallW != sw || m_smallH != sh || !m_smallFbo[0]) {
+    for (int i = 0; i < 2; ++i) {
+      if (m_smallFbo[i])
+        gl.DeleteFramebuffers(1, &m_smallFbo[i]);
+      if (m_smallTex[i])
+        gl.DeleteTextures(1, &m_smallTex[i]);
+      gl.GenTextures(1, &m_smallTex[i]);
+      gl.BindTexture(GL_TEXTURE_2D, m_smallTex[i]);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl.GenFramebuffers(1, &m_smallFbo[i]);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, m_smallFbo[i]);
+      gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_smallTex[i], 0);
+    }
+    m_smallDivisor = divisor;
+    m_smallW = sw;
+    m_smallH = sh;
+  }
+  // The picture and its depth so far, then the reduced copy.
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copyFbo);
+  gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_smallFbo[0]);
+  gl.BlitFramebuffer(0, 0, w, h, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // Blur across, then down.
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_FALSE);
+  gl.UseProgram(m_blur.id);
+  gl.Uniform1i(m_blur.uTex, 0);
+  gl.Uniform2f(m_blur.uTexel, 1.0f / float(sw), 1.0f / float(sh));
+  gl.Uniform1f(m_blur.uRadius, std::max(cmd.constants.GetFloat("BlurRadius", 4.0f), 0.0f));
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindVertexArray(m_vaoEmpty);
+  gl.Viewport(0, 0, sw, sh);
+  for (int pass = 0; pass < 2; ++pass) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_smallFbo[1 - pass]);
+    gl.BindTexture(GL_TEXTURE_2D, m_smallTex[pass]);
+    gl.Uniform2f(m_blur.uDirection, pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  // The mix, inside the view's viewport only.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+  setView(frame, view);
+  gl.UseProgram(m_dof.id);
+  gl.Uniform1i(m_dof.uTex, 0);
+  gl.Uniform1i(m_dof.uBlur, 1);
+  gl.Uniform1i(m_dof.uDepth, 2);
+  gl.Uniform2f(m_dof.uFocus, cmd.constants.GetFloat("FocusPoint", 10.0f),
+               cmd.constants.GetFloat("FocusDepth", 10.0f));
+  gl.Uniform2f(m_dof.uClip, view.nearClip, view.farClip);
+  gl.Uniform2f(m_dof.uFrame, float(w), float(h));
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, m_copyTex);
+  gl.ActiveTexture(GL_TEXTURE0 + 1);
+  gl.BindTexture(GL_TEXTURE_2D, m_smallTex[0]);
+  gl.ActiveTexture(GL_TEXTURE0 + 2);
+  gl.BindTexture(GL_TEXTURE_2D, m_copyDepth);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindVertexArray(0);
+  gl.DepthMask(GL_TRUE);
+}
+
 void VGLRenderBackend::freeMesh(GpuMesh& m) {
   if (m.vao)
     gl.DeleteVertexArrays(1, &m.vao);
@@ -489,23 +802,17 @@ void VGLRenderBackend::freeMesh(GpuMesh& m) {
 }
 
 VGLRenderBackend::GpuMesh* VGLRenderBackend::meshFor(VBaseMesh* mesh) {
-  GpuMesh* slot = nullptr;
-  for (GpuMesh& m : m_meshes) {
-    if (m.mesh.GetPtr() == mesh) {
-      slot = &m;
-      break;
-    }
-  }
+  auto found = m_meshes.find(mesh);
+  GpuMesh* slot = found == m_meshes.end() ? nullptr : &found->second;
   const std::vector<hkvVec3>& pos = mesh->GetPositions();
   const std::vector<hkvVec3>& nrm = mesh->GetNormals();
   const std::vector<hkvVec2>& uv = mesh->GetTexCoords();
   const std::vector<std::uint32_t>& idx = mesh->GetIndices();
-  if (slot && slot->positions == pos.data() && slot->vertexCount == pos.size() &&
-      slot->indices == idx.data() && slot->indexCount == idx.size())
+  if (slot && slot->vao && slot->revision == mesh->GetRevision() && slot->vertexCount == pos.size() &&
+      slot->indexCount == idx.size())
     return slot;
   if (!slot) {
-    m_meshes.emplace_back();
-    slot = &m_meshes.back();
+    slot = &m_meshes[mesh];
     slot->mesh = mesh;
   }
   // Interleaved position, normal and texture coordinate.
@@ -536,21 +843,23 @@ VGLRenderBackend::GpuMesh* VGLRenderBackend::meshFor(VBaseMesh* mesh) {
   gl.EnableVertexAttribArray(2);
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   gl.BindVertexArray(0);
-  slot->positions = pos.data();
+  slot->revision = mesh->GetRevision();
   slot->vertexCount = pos.size();
-  slot->indices = idx.data();
   slot->indexCount = idx.size();
   return slot;
 }
 
 void VGLRenderBackend::purgeMeshes() {
-  for (GpuMesh& m : m_meshes) {
-    if (!m.usedThisFrame && m.mesh && m.mesh->GetRefCount() == 1)
+  for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+    GpuMesh& m = it->second;
+    if (!m.usedThisFrame && m.mesh && m.mesh->GetRefCount() == 1) {
       freeMesh(m);
+      it = m_meshes.erase(it);
+      continue;
+    }
     m.usedThisFrame = false;
+    ++it;
   }
-  m_meshes.erase(std::remove_if(m_meshes.begin(), m_meshes.end(), [](const GpuMesh& m) { return !m.mesh; }),
-                 m_meshes.end());
 }
 
 void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd) {
@@ -561,7 +870,7 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
   const VRenderView& view = frame.views[std::size_t(cmd.view)];
   setView(frame, view);
   gl.Enable(GL_DEPTH_TEST);
-  gl.DepthMask(GL_TRUE);
+  gl.DepthMask(cmd.state.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
   if (cmd.state.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
     gl.Disable(GL_CULL_FACE);
   else
@@ -577,13 +886,48 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
   gl.UniformMatrix3fv(m_mesh.uNormal, 1, GL_FALSE, normal);
   gl.Uniform3f(m_mesh.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
   gl.Uniform1f(m_mesh.uAmbient, view.ambient);
+  gl.Uniform3f(m_mesh.uCamera, view.cameraPos.x, view.cameraPos.y, view.cameraPos.z);
+  gl.Uniform1i(m_mesh.uLit, cmd.lit ? 1 : 0);
+  int lights = std::min<int>(int(view.lights.size()), 8);
+  gl.Uniform1i(m_mesh.uLightCount, lights);
+  if (lights > 0) {
+    float pos[8 * 3], radius[8], colour[8 * 3];
+    for (int i = 0; i < lights; ++i) {
+      const VRenderLight& l = view.lights[std::size_t(i)];
+      pos[i * 3] = l.position.x;
+      pos[i * 3 + 1] = l.position.y;
+      pos[i * 3 + 2] = l.position.z;
+      radius[i] = std::max(l.radius, 0.001f);
+      for (int k = 0; k < 3; ++k)
+        colour[i * 3 + k] = l.color[k];
+    }
+    gl.Uniform3fv(m_mesh.uLightPos, lights, pos);
+    gl.Uniform1fv(m_mesh.uLightRadius, lights, radius);
+    gl.Uniform3fv(m_mesh.uLightColor, lights, colour);
+  }
+  VShaderConstantBuffer::Value flash{1, 1, 1, 0};
+  cmd.constants.GetValue("FlashColor", flash);
+  VShaderConstantBuffer::Value material{0, 1, 0, 0};
+  cmd.constants.GetValue("MaterialParams", material);
+  gl.Uniform1f(m_mesh.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
+  gl.Uniform4f(m_mesh.uFlashColor, flash[0], flash[1], flash[2], flash[3]);
+  gl.Uniform1f(m_mesh.uFlashStrength, cmd.constants.GetFloat("FlashStrength", 0.0f));
+  gl.Uniform1f(m_mesh.uAmbientMultiplier, cmd.constants.GetFloat("GlobalAmbientMultiplier", 1.0f));
+  gl.Uniform4f(m_mesh.uMaterialParams, material[0], material[1], material[2], material[3]);
   gl.Uniform4f(m_mesh.uColor, cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f,
                cmd.color.a / 255.0f);
   gl.Uniform1i(m_mesh.uTex, 0);
   applySampler(textureFor(cmd.texture), true, true, frame.textureLODBias, frame.textureFilterMode);
+  std::size_t first = std::size_t(std::max(cmd.firstIndex, 0));
+  std::size_t count = cmd.indexCount < 0 ? m->indexCount : std::size_t(cmd.indexCount);
+  if (first > m->indexCount)
+    first = m->indexCount;
+  count = std::min(count, m->indexCount - first);
   gl.BindVertexArray(m->vao);
-  gl.DrawElements(GL_TRIANGLES, GLsizei(m->indexCount), GL_UNSIGNED_INT, nullptr);
+  gl.DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                  reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
   gl.BindVertexArray(0);
+  gl.DepthMask(GL_TRUE);
 }
 
 void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]) {
@@ -634,8 +978,11 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
     case VDrawCommand::Type::Mesh:
       drawMesh(frame, cmd);
       break;
-    case VDrawCommand::Type::Effect:
-      drawEffect(frame, cmd);
+    case VDrawCommand::Type::Geometry:
+      drawGeometry(frame, cmd);
+      break;
+    case VDrawCommand::Type::PostProcess:
+      drawPostProcess(frame, cmd);
       break;
     default:
       break;

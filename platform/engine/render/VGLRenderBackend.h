@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/VSmartPtr.h"
@@ -35,7 +36,10 @@ private:
   struct Program {
     GLuint id = 0;
     GLint uScreen = -1, uTex = -1, uViewProj = -1, uGamma = -1, uModel = -1, uNormal = -1, uLightDir = -1,
-          uAmbient = -1, uColor = -1;
+          uAmbient = -1, uColor = -1, uCamera = -1, uLit = -1, uLightCount = -1, uLightPos = -1,
+          uLightRadius = -1, uLightColor = -1, uAlphaThreshold = -1, uFlashColor = -1, uFlashStrength = -1,
+          uAmbientMultiplier = -1, uMaterialParams = -1, uDepth = -1, uBlur = -1, uTexel = -1,
+          uDirection = -1, uRadius = -1, uFocus = -1, uClip = -1, uViewport = -1, uFrame = -1;
   };
   bool buildProgram(Program& p, const char* vs, const char* fs, std::string& error);
   bool ensureTargets(int width, int height);
@@ -48,15 +52,15 @@ private:
   void drawText(const VDrawList& frame, const VDrawCommand& cmd);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
   void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
-  // Effects (particles, wallmarks): VGLRenderBackendEffects.cpp.
-  bool initEffects(std::string& error);
-  void deInitEffects();
-  void drawEffect(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawGeometry(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawPostProcess(const VDrawList& frame, const VDrawCommand& cmd);
+  // Targets of the depth-of-field pass at the frame's size.
+  bool ensurePostTargets(int width, int height);
+  void destroyPostTargets();
   // GPU copy of a mesh, uploaded again when its arrays change.
   struct GpuMesh {
     VSmartPtr<VBaseMesh> mesh;
-    const void* positions = nullptr;
-    const void* indices = nullptr;
+    unsigned revision = 0;
     std::size_t vertexCount = 0, indexCount = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     bool usedThisFrame = false;
@@ -73,16 +77,19 @@ private:
   VGLFunctions gl;
   bool m_ready = false;
   std::string m_version;
-  Program m_2d, m_debug, m_mesh, m_present;
+  Program m_2d, m_debug, m_mesh, m_geometry, m_present, m_blur, m_dof;
   GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
+  GLuint m_vaoGeometry = 0, m_vboGeometry = 0, m_iboGeometry = 0;
   GLuint m_white = 0;
   GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
   int m_targetW = 0, m_targetH = 0;
+  // Depth of field: a copy of the picture and its depth, and two reduced
+  // pictures for the blur.
+  GLuint m_copyFbo = 0, m_copyTex = 0, m_copyDepth = 0;
+  GLuint m_smallFbo[2] = {0, 0}, m_smallTex[2] = {0, 0};
+  int m_postW = 0, m_postH = 0, m_smallW = 0, m_smallH = 0, m_smallDivisor = 0;
   bool m_havePicture = false;
   int m_frameW = 0, m_frameH = 0;
   std::vector<GLuint> m_liveTextures;
-  std::vector<GpuMesh> m_meshes;
-  Program m_effect;
-  GLint m_uEffectCamera = -1, m_uEffectOffset = -1;
-  GLuint m_vaoEffect = 0, m_vboEffect = 0;
+  std::unordered_map<const VBaseMesh*, GpuMesh> m_meshes;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/render/IVRender2DInterface.h"
 #include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisMeshBuffer_cl.h"
 
 void VisFont_cl::DeleteThis() {
   if (m_manager)
@@ -127,6 +128,65 @@ void VisFont_cl::buildGlyphs(const std::string& text, const hkvVec2& pos, float 
     }
     penX += float(g->xadvance) * scale;
   }
+}
+
+VisMeshBuffer_cl* VisFont_cl::CreateTextMesh(const char* text, VColorRef color) const {
+  if (!text || !*text)
+    return nullptr;
+  std::vector<VSimpleVertex> vertices;
+  float penX = 0.0f, penY = 0.0f;
+  int prev = -1;
+  const char* p = text;
+  const char* end = text + std::strlen(text);
+  float invW = 1.0f / float(std::max(m_file.scaleW, 1)), invH = 1.0f / float(std::max(m_file.scaleH, 1));
+  auto quad = [&](float x0, float y0, float x1, float y1, hkvVec2 uv0, hkvVec2 uv1, VColorRef c) {
+    // Screen-like rows (y down) become z up: z = -y.
+    VSimpleVertex tl, bl, br, tr;
+    tl.set(hkvVec3(x0, 0, -y0), c, uv0);
+    bl.set(hkvVec3(x0, 0, -y1), c, hkvVec2(uv0.x, uv1.y));
+    br.set(hkvVec3(x1, 0, -y1), c, uv1);
+    tr.set(hkvVec3(x1, 0, -y0), c, hkvVec2(uv1.x, uv0.y));
+    vertices.insert(vertices.end(), {tl, bl, br, tl, br, tr});
+  };
+  while (p < end) {
+    VColorRef none = color;
+    none.a = 0;
+    if (*p == '\n') {
+      ++p;
+      quad(penX, penY, penX, penY, hkvVec2(), hkvVec2(), none);
+      penX = 0.0f;
+      penY += GetFontHeight();
+      prev = -1;
+      continue;
+    }
+    const VBMFontGlyph* g = findGlyph(decodeUtf8(p, end));
+    if (!g) {
+      quad(penX, penY, penX, penY, hkvVec2(), hkvVec2(), none);
+      continue;
+    }
+    if (prev >= 0) {
+      auto k = m_file.kernings.find({prev, g->id});
+      if (k != m_file.kernings.end())
+        penX += float(k->second);
+    }
+    prev = g->id;
+    if (g->width > 0 && g->height > 0 && g->page == 0) {
+      float x0 = penX + float(g->xoffset), y0 = penY + float(g->yoffset);
+      quad(x0, y0, x0 + float(g->width), y0 + float(g->height),
+           hkvVec2(float(g->x) * invW, float(g->y) * invH),
+           hkvVec2(float(g->x + g->width) * invW, float(g->y + g->height) * invH), color);
+    } else {
+      quad(penX, penY, penX, penY, hkvVec2(), hkvVec2(), none);
+    }
+    penX += float(g->xadvance);
+  }
+  auto* mesh = new VisMeshBuffer_cl(int(vertices.size()));
+  auto* out = static_cast<VSimpleVertex*>(mesh->LockVertices());
+  std::copy(vertices.begin(), vertices.end(), out);
+  mesh->UnLockVertices();
+  mesh->SetChannelTexture(getPageTexture(0), 0);
+  mesh->SetDefaultTransparency(VIS_TRANSP_ALPHA);
+  return mesh;
 }
 
 VTextureObject* VisFont_cl::getPageTexture(int page) const {

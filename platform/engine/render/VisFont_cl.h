@@ -13,6 +13,7 @@
 #include "engine/render/VTextureObject.h"
 
 class IVRender2DInterface;
+class VisMeshBuffer_cl;
 class VisFontResourceManager_cl;
 
 // A bitmap font (a BMFont text file with its page textures). Text is UTF-8;
@@ -34,6 +35,14 @@ public:
                  float depth = -1.0f);
   // Alpha blending with filtering, the state texts are usually printed with.
   const VSimpleRenderState_t& GetDefaultRenderState() const { return m_defaultState; }
+
+  // A mesh buffer that shows the text in 3D: six vertices (two triangles)
+  // per character, line feeds included (characters without a picture on
+  // the font's first page get an empty quad), in font pixels in the x-z
+  // plane: the text runs along +x from the origin, its first line hangs
+  // down from z = 0, lines go down by the font height. The first page's
+  // texture is channel 0, blended by alpha. Null without text.
+  VisMeshBuffer_cl* CreateTextMesh(const char* text, VColorRef color) const;
 
   // Glyph triangles of a text, grouped by page.
   struct GlyphBatch {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
-#include "engine/render/VSceneDrawPasses.h"
+#include "engine/render/VSceneRenderer.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
@@ -146,6 +146,11 @@ VRenderView VisRenderContext_cl::makeView() const {
   hkvVec3 pos, right, forward, up;
   cameraBasis(pos, right, forward, up);
   view.cameraPos = pos;
+  view.cameraRight = right;
+  view.cameraUp = up;
+  view.cameraForward = forward;
+  view.nearClip = m_near;
+  view.farClip = m_far;
   float tx = std::tan(hkvMath::degToRad(m_fovX) * 0.5f);
   float ty = std::tan(hkvMath::degToRad(verticalFOV()) * 0.5f);
   float n = m_near, f = m_far;
@@ -207,6 +212,7 @@ void VisRenderContext_cl::OnRenderScene() {
   VDrawList& frame = Vision::Renderer.getPendingFrame();
   int view = int(frame.views.size());
   frame.views.push_back(makeView());
+  VSceneRenderer::collectLights(frame.views.back());
   VDrawCommand clear;
   clear.type = VDrawCommand::Type::Clear;
   clear.view = view;
@@ -220,19 +226,7 @@ void VisRenderContext_cl::OnRenderScene() {
     visible = &collector->getVisibleObjects();
   else
     VisVisibilityCollector_cl::collect(this, collected);
-  for (const VisVisibilityCollector_cl::VisibleObject& v : *visible) {
-    VDrawCommand mesh;
-    mesh.type = VDrawCommand::Type::Mesh;
-    mesh.view = view;
-    mesh.mesh = v.mesh;
-    mesh.meshName = v.mesh->GetFilename();
-    mesh.color = v.staticGeometry ? staticMeshColor : entityMeshColor;
-    mesh.state = VSimpleRenderState_t(VIS_TRANSP_NONE, 0);
-    hkvMat4 world = v.object->GetWorldMatrix();
-    std::copy(world.data(), world.data() + 16, mesh.transform);
-    frame.commands.push_back(std::move(mesh));
-  }
-  VSceneDrawPasses::recordAll(*this, frame, view);
+  VSceneRenderer::drawScene(this, view, *visible);
   if (!IsMainContext())
     return;
   Vision::Renderer.emitDebugGeometry(view);

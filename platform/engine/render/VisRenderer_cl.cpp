@@ -55,7 +55,10 @@ bool VisRenderer_cl::init(std::unique_ptr<IVRenderBackend> backend) {
   m_mainContext->SetCamera(new VisContextCamera_cl());
   m_mainContext->SetVisibilityCollector(new VisVisibilityCollector_cl());
   m_mainContexts.Clear();
-  m_mainContexts.AddContext(m_mainContext);
+  // The main context is rendered by the renderer node in the first slot,
+  // so that the node's post-processors apply to the game's view.
+  m_nodes[0] = new VisRendererNode_cl();
+  m_nodes[0]->GetContextContainer()->AddContext(m_mainContext);
   VisRenderContext_cl::setMainContext(m_mainContext);
   m_mainContext->Activate();
   m_presented = 0;
@@ -206,6 +209,57 @@ void VisRenderer_cl::presentFrame(const float gamma[3]) {
   m_last = std::move(m_pending);
   startRecord();
   ++m_presented;
+}
+
+void VisRenderer_cl::AddSceneDrawParticipant(IVisSceneDrawParticipant* participant, int renderOrder) {
+  if (!participant)
+    return;
+  RemoveSceneDrawParticipant(participant);
+  auto pos = std::upper_bound(m_participants.begin(), m_participants.end(), renderOrder,
+                              [](int order, const Participant& p) { return order < p.order; });
+  m_participants.insert(pos, Participant{participant, renderOrder});
+}
+
+void VisRenderer_cl::RemoveSceneDrawParticipant(IVisSceneDrawParticipant* participant) {
+  m_participants.erase(std::remove_if(m_participants.begin(), m_participants.end(),
+                                      [&](const Participant& p) { return p.participant == participant; }),
+                       m_participants.end());
+}
+
+bool VisRenderer_cl::HasSceneDrawParticipant(const IVisSceneDrawParticipant* participant) const {
+  return std::any_of(m_participants.begin(), m_participants.end(),
+                     [&](const Participant& p) { return p.participant == participant; });
+}
+
+void VisRenderer_cl::drawSceneParticipants(VisRenderContext_cl* context, int view,
+                                           const std::function<void(int)>& beforeParticipant) {
+  if (view < 0 || view >= int(m_pending.views.size()))
+    return;
+  // A copy: participants may change the list while they are called.
+  std::vector<Participant> participants = m_participants;
+  for (const Participant& p : participants) {
+    if (!HasSceneDrawParticipant(p.participant))
+      continue;
+    if (beforeParticipant)
+      beforeParticipant(p.order);
+    if (!HasSceneDrawParticipant(p.participant))
+      continue;
+    VSceneDrawContext ctx;
+    ctx.context = context;
+    ctx.view = view;
+    ctx.viewInfo = &m_pending.views[std::size_t(view)];
+    ctx.renderFilterMask = context ? context->GetRenderFilterMask() : 0xFFFFFFFFu;
+    ctx.frame = &m_pending;
+    p.participant->drawScene(ctx);
+  }
+}
+
+VDrawCommand& VSceneDrawContext::addGeometry() {
+  VDrawCommand cmd;
+  cmd.type = VDrawCommand::Type::Geometry;
+  cmd.view = view;
+  frame->commands.push_back(std::move(cmd));
+  return frame->commands.back();
 }
 
 void VisRenderer_cl::fireRenderHook(unsigned entry) {

@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/VSmartPtr.h"
 #include "engine/render/IVRenderBackend.h"
+#include "engine/render/IVisSceneDrawParticipant.h"
 #include "engine/render/VDebugRenderInterface.h"
 #include "engine/render/VDrawList.h"
 #include "engine/render/VOverlayRenderer.h"
@@ -33,7 +36,10 @@ public:
   void EndRendering();
   bool IsRendering() const { return m_inFrame; }
 
-  // Renderer nodes: 16 slots, empty unless set.
+  // Renderer nodes: 16 slots. The renderer starts with a node in slot 0 that
+  // holds the main render context (a node put in its place takes over the
+  // main context only when its container holds it); the others are empty
+  // unless set.
   VisRendererNode_cl* GetRendererNode(int index) const;
   void SetRendererNode(int index, VisRendererNode_cl* node);
   // The node being rendered (null: the main list). Setting it fires nothing;
@@ -41,7 +47,8 @@ public:
   VisRendererNode_cl* GetCurrentRendererNode() const { return m_currentNode; }
   void SetCurrentRendererNode(VisRendererNode_cl* node) { m_currentNode = node; }
 
-  // The main list of render contexts (the main context comes first).
+  // The main list of render contexts (empty at start: the main context is
+  // in the node of slot 0).
   VisRenderContextContainer_cl* GetMainRenderContextContainer() { return &m_mainContexts; }
 
   // Draws the screen masks between frames (loading redraws): the render
@@ -68,6 +75,15 @@ public:
   void SetUseHardwareOcclusion(bool use) { m_hardwareOcclusion = use; }
   bool GetUseHardwareOcclusion() const { return m_hardwareOcclusion; }
 
+  // Scene-draw participants (see IVisSceneDrawParticipant): called for
+  // every view of the world in ascending render order (equal orders in
+  // registration order). A second registration of one participant only
+  // changes its order. Participants may register and deregister others
+  // while being called; changes apply from the next view on.
+  void AddSceneDrawParticipant(IVisSceneDrawParticipant* participant, int renderOrder);
+  void RemoveSceneDrawParticipant(IVisSceneDrawParticipant* participant);
+  bool HasSceneDrawParticipant(const IVisSceneDrawParticipant* participant) const;
+
   // Saves the last presented picture as a BMP file; without a name as the
   // first free "Screenshot_NNNN.bmp" in the current folder. False with a
   // warning when there is no picture (the null video keeps none).
@@ -87,6 +103,11 @@ public:
   void presentFrame(const float gamma[3]);
   // Adds the queued debug geometry to the pending frame under a view.
   void emitDebugGeometry(int view) { m_debug.emit(m_pending.commands, view); }
+  // Calls the scene-draw participants for a view of the pending frame;
+  // `beforeParticipant`, when given, is called with each participant's
+  // order right before it (the scene's own stages go there).
+  void drawSceneParticipants(VisRenderContext_cl* context, int view,
+                             const std::function<void(int)>& beforeParticipant = nullptr);
   // Fires the render hook at an entry point.
   static void fireRenderHook(unsigned entry);
   // The engine's frame of contexts and nodes (VisionApp_cl::Run): the main
@@ -117,6 +138,11 @@ private:
   bool m_hardwareOcclusion = false;
   int m_presented = 0;
   std::string m_backendError;
+  struct Participant {
+    IVisSceneDrawParticipant* participant;
+    int order;
+  };
+  std::vector<Participant> m_participants;
 };
 
 namespace Vision {

@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 
 #include "engine/math/hkvMath.h"
+#include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VisSkeletalAnimSequence_cl.h"
+#include "engine/scene/VisSurface_cl.h"
 
 namespace {
 // One face corner of an OBJ file: indices into v, vt, vn (-1: none).
@@ -94,6 +98,11 @@ bool VBaseMesh::SetData(std::vector<hkvVec3> positions, std::vector<hkvVec3> nor
   m_boundingBox.setEmpty();
   for (const hkvVec3& p : m_positions)
     m_boundingBox.expandToInclude(p);
+  m_submeshes.clear();
+  m_bindPositions.clear();
+  m_bindNormals.clear();
+  m_skinWeights.clear();
+  ++m_revision;
   return true;
 }
 
@@ -118,6 +127,19 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
   std::vector<hkvVec3> v, vn;
   std::vector<hkvVec2> vt;
   std::vector<std::vector<Corner>> faces;
+  // Material of each face (index into materialNames; -1 before any usemtl).
+  std::vector<int> faceMaterial;
+  std::vector<std::string> materialNames;
+  std::vector<std::string> libraries;
+  int currentMaterial = -1;
+  auto restOfLine = [](const char* q, const char* stop) {
+    while (q < stop && (*q == ' ' || *q == '\t'))
+      ++q;
+    std::string r(q, stop);
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t'))
+      r.pop_back();
+    return r;
+  };
   const char* p = text;
   const char* end = text + size;
   int lineNo = 0;
@@ -190,8 +212,19 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
         return false;
       }
       faces.push_back(std::move(face));
+      faceMaterial.push_back(currentMaterial);
+    } else if (keyword == "usemtl") {
+      std::string name = restOfLine(q, stop);
+      auto it = std::find(materialNames.begin(), materialNames.end(), name);
+      currentMaterial = int(it - materialNames.begin());
+      if (it == materialNames.end())
+        materialNames.push_back(name);
+    } else if (keyword == "mtllib") {
+      std::string name = restOfLine(q, stop);
+      if (!name.empty())
+        libraries.push_back(name);
     }
-    // Other statements (o, g, s, usemtl, mtllib, comments) carry nothing we keep.
+    // Other statements (o, g, s, comments) carry nothing we keep.
   }
   if (faces.empty()) {
     error = "no faces";
@@ -202,7 +235,19 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
   std::vector<hkvVec2> uvs;
   std::vector<std::uint32_t> indices;
   bool allNormals = true;
-  for (const auto& face : faces) {
+  // Faces grouped by material (faces before the first usemtl first), each
+  // group one run of triangles.
+  std::vector<std::size_t> order(faces.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return faceMaterial[a] < faceMaterial[b]; });
+  std::vector<VBaseMeshSubmesh> runs;
+  for (std::size_t fi : order) {
+    const auto& face = faces[fi];
+    int material = faceMaterial[fi];
+    if (runs.empty() || runs.back().surface != material)
+      runs.push_back({int(indices.size()), 0, material});
     std::vector<std::uint32_t> ids;
     for (const Corner& c : face) {
       auto it = unique.find(c);
@@ -221,11 +266,27 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
       indices.push_back(ids[0]);
       indices.push_back(ids[k]);
       indices.push_back(ids[k + 1]);
+      runs.back().indexCount += 3;
     }
   }
   if (!allNormals)
     normals.clear();
-  return SetData(std::move(positions), std::move(normals), std::move(uvs), std::move(indices));
+  if (!SetData(std::move(positions), std::move(normals), std::move(uvs), std::move(indices)))
+    return false;
+  m_surfaces.clear();
+  m_objMaterialLibraries = std::move(libraries);
+  if (!materialNames.empty()) {
+    // Faces before the first usemtl get a surface of their own without a name.
+    bool unnamed = runs.front().surface < 0;
+    if (unnamed)
+      AddSurface(new VisSurface_cl(""));
+    for (const std::string& name : materialNames)
+      AddSurface(new VisSurface_cl(name.c_str()));
+    for (VBaseMeshSubmesh& run : runs)
+      run.surface += unnamed ? 1 : 0;
+    SetSubmeshes(std::move(runs));
+  }
+  return true;
 }
 
 void VBaseMesh::CreateBox(const hkvVec3& size) {
@@ -361,4 +422,299 @@ bool VBaseMesh::CreateFromPrimitiveDescription(const char* description, VString&
   }
   SetFilename(description);
   return true;
+}
+
+VBaseMesh::~VBaseMesh() = default;
+
+bool VBaseMesh::UpdateVertices(const std::vector<hkvVec3>& positions, const std::vector<hkvVec3>& normals) {
+  if (positions.size() != m_positions.size() || normals.size() != m_normals.size())
+    return false;
+  m_positions = positions;
+  m_normals = normals;
+  ++m_revision;
+  return true;
+}
+
+VisSurface_cl* VBaseMesh::GetSurface(int index) const {
+  return index >= 0 && index < GetSurfaceCount() ? m_surfaces[std::size_t(index)].GetPtr() : nullptr;
+}
+
+int VBaseMesh::FindSurface(const char* name) const {
+  for (int i = 0; i < GetSurfaceCount(); ++i) {
+    if (VString(m_surfaces[std::size_t(i)]->GetName()).EqualsNoCase(name ? name : ""))
+      return i;
+  }
+  return -1;
+}
+
+int VBaseMesh::AddSurface(VisSurface_cl* surface) {
+  m_surfaces.emplace_back(surface ? surface : new VisSurface_cl());
+  return GetSurfaceCount() - 1;
+}
+
+int VBaseMesh::GetSubmeshCount() const {
+  if (!m_submeshes.empty())
+    return int(m_submeshes.size());
+  return m_indices.empty() ? 0 : 1;
+}
+
+VBaseMeshSubmesh VBaseMesh::GetSubmesh(int index) const {
+  if (!m_submeshes.empty())
+    return index >= 0 && index < int(m_submeshes.size()) ? m_submeshes[std::size_t(index)]
+                                                         : VBaseMeshSubmesh();
+  VBaseMeshSubmesh all;
+  all.indexCount = index == 0 ? int(m_indices.size()) : 0;
+  all.surface = index == 0 && m_surfaces.size() == 1 ? 0 : -1;
+  return all;
+}
+
+bool VBaseMesh::SetSubmeshes(std::vector<VBaseMeshSubmesh> submeshes) {
+  for (const VBaseMeshSubmesh& r : submeshes) {
+    if (r.firstIndex < 0 || r.indexCount < 0 || r.firstIndex % 3 != 0 || r.indexCount % 3 != 0 ||
+        std::size_t(r.firstIndex) + std::size_t(r.indexCount) > m_indices.size() || r.surface < -1 ||
+        r.surface >= GetSurfaceCount())
+      return false;
+  }
+  m_submeshes = std::move(submeshes);
+  return true;
+}
+
+int VBaseMesh::FindNode(const char* name) const {
+  for (int i = 0; i < GetNodeCount(); ++i) {
+    if (m_nodes[std::size_t(i)].name.EqualsNoCase(name ? name : ""))
+      return i;
+  }
+  return -1;
+}
+
+bool VBaseMesh::SetNodes(std::vector<VModelNode> nodes, const hkvMat4& rootTransform) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].parent < -1 || nodes[i].parent >= int(i))
+      return false;
+  }
+  m_nodes = std::move(nodes);
+  m_rootTransform = rootTransform;
+  m_bones.clear();
+  m_bindPositions.clear();
+  m_bindNormals.clear();
+  m_skinWeights.clear();
+  return true;
+}
+
+void VBaseMesh::GetRestPose(std::vector<VModelNodePose>& pose) const {
+  pose.resize(m_nodes.size());
+  for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    pose[i] = {m_nodes[i].translation, m_nodes[i].rotation, m_nodes[i].scale};
+}
+
+namespace {
+hkvMat4 trsMatrix(const hkvVec3& t, const hkvQuat& r, const hkvVec3& s) {
+  hkvMat3 m = r.getAsMat3();
+  m.setColumn(0, m.getColumn(0) * s.x);
+  m.setColumn(1, m.getColumn(1) * s.y);
+  m.setColumn(2, m.getColumn(2) * s.z);
+  return hkvMat4(m, t);
+}
+} // namespace
+
+void VBaseMesh::ComputeNodeTransforms(const std::vector<VModelNodePose>* pose,
+                                      std::vector<hkvMat4>& modelSpace) const {
+  modelSpace.resize(m_nodes.size());
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    const VModelNode& n = m_nodes[i];
+    hkvMat4 local = pose && i < pose->size()
+                        ? trsMatrix((*pose)[i].translation, (*pose)[i].rotation, (*pose)[i].scale)
+                        : trsMatrix(n.translation, n.rotation, n.scale);
+    modelSpace[i] = (n.parent >= 0 ? modelSpace[std::size_t(n.parent)] : m_rootTransform) * local;
+  }
+}
+
+bool VBaseMesh::SetSkin(std::vector<VModelBone> bones, std::vector<hkvVec3> bindPositions,
+                        std::vector<hkvVec3> bindNormals, std::vector<VSkinWeights> weights) {
+  const std::size_t n = m_positions.size();
+  if (bindPositions.size() != n || bindNormals.size() != n || weights.size() != n || bones.size() > 65535)
+    return false;
+  for (const VModelBone& b : bones) {
+    if (b.node < 0 || b.node >= GetNodeCount())
+      return false;
+  }
+  for (const VSkinWeights& w : weights) {
+    for (int k = 0; k < 4; ++k) {
+      if (w.weight[k] != 0.0f && w.bone[k] >= bones.size())
+        return false;
+    }
+  }
+  m_bones = std::move(bones);
+  m_bindPositions = std::move(bindPositions);
+  m_bindNormals = std::move(bindNormals);
+  m_skinWeights = std::move(weights);
+  return true;
+}
+
+void VBaseMesh::SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<hkvVec3>& positions,
+                             std::vector<hkvVec3>& normals) const {
+  if (!IsDeformable() || nodeModel.size() != m_nodes.size()) {
+    positions = m_positions;
+    normals = m_normals;
+    return;
+  }
+  std::vector<hkvMat4> palette(m_bones.size());
+  for (std::size_t b = 0; b < m_bones.size(); ++b)
+    palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
+  const std::size_t n = m_bindPositions.size();
+  positions.resize(n);
+  normals.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const VSkinWeights& w = m_skinWeights[i];
+    hkvVec3 p, nr;
+    for (int k = 0; k < 4; ++k) {
+      if (w.weight[k] == 0.0f)
+        continue;
+      const hkvMat4& m = palette[w.bone[k]];
+      p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
+      nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+    }
+    if (!nr.normalize())
+      nr = i < m_normals.size() ? m_normals[i] : hkvVec3(0, 0, 1);
+    positions[i] = p;
+    normals[i] = nr;
+  }
+}
+
+VisSkeletalAnimSequence_cl* VBaseMesh::GetSequence(int index) const {
+  return index >= 0 && index < GetSequenceCount() ? m_sequences[std::size_t(index)].GetPtr() : nullptr;
+}
+
+VisSkeletalAnimSequence_cl* VBaseMesh::GetSequence(const char* name) const {
+  if (!name)
+    return nullptr;
+  for (const auto& seq : m_sequences) {
+    if (VString(seq->GetName()).EqualsNoCase(name))
+      return seq;
+  }
+  return nullptr;
+}
+
+void VBaseMesh::AddSequence(VisSkeletalAnimSequence_cl* sequence) {
+  if (sequence)
+    m_sequences.emplace_back(sequence);
+}
+
+void VBaseMesh::AdoptContent(VBaseMesh& other) {
+  if (&other == this)
+    return;
+  m_positions = std::move(other.m_positions);
+  m_normals = std::move(other.m_normals);
+  m_texCoords = std::move(other.m_texCoords);
+  m_indices = std::move(other.m_indices);
+  m_boundingBox = other.m_boundingBox;
+  m_surfaces = std::move(other.m_surfaces);
+  m_submeshes = std::move(other.m_submeshes);
+  m_nodes = std::move(other.m_nodes);
+  m_rootTransform = other.m_rootTransform;
+  m_bones = std::move(other.m_bones);
+  m_bindPositions = std::move(other.m_bindPositions);
+  m_bindNormals = std::move(other.m_bindNormals);
+  m_skinWeights = std::move(other.m_skinWeights);
+  m_sequences = std::move(other.m_sequences);
+  m_objMaterialLibraries = std::move(other.m_objMaterialLibraries);
+  m_extraFiles = std::move(other.m_extraFiles);
+  other = VBaseMesh();
+  ++m_revision;
+}
+
+VSmartPtr<VBaseMesh> VBaseMesh::CreateDeformableCopy() const {
+  VSmartPtr<VBaseMesh> copy = new VBaseMesh();
+  copy->m_sFilename = m_sFilename;
+  copy->m_positions = m_positions;
+  copy->m_normals = m_normals;
+  copy->m_texCoords = m_texCoords;
+  copy->m_indices = m_indices;
+  copy->m_boundingBox = m_boundingBox;
+  copy->m_surfaces = m_surfaces;
+  copy->m_submeshes = m_submeshes;
+  return copy;
+}
+
+void VBaseMesh::ApplyMaterialLibrary(
+    const char* text, std::size_t size,
+    const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
+    std::vector<std::string>& warnings) {
+  VisSurface_cl* current = nullptr;
+  const char* p = text;
+  const char* end = text + size;
+  int lineNo = 0;
+  while (p < end) {
+    const char* lineEnd = p;
+    while (lineEnd < end && *lineEnd != '\n')
+      ++lineEnd;
+    ++lineNo;
+    std::string line(p, lineEnd);
+    p = lineEnd < end ? lineEnd + 1 : end;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    std::size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos || line[a] == '#')
+      continue;
+    std::size_t b = line.find_first_of(" \t", a);
+    std::string keyword = line.substr(a, b == std::string::npos ? std::string::npos : b - a);
+    std::string rest;
+    if (b != std::string::npos) {
+      std::size_t c = line.find_first_not_of(" \t", b);
+      if (c != std::string::npos)
+        rest = line.substr(c);
+    }
+    if (keyword == "newmtl") {
+      int index = FindSurface(rest.c_str());
+      current = index >= 0 ? GetSurface(index) : nullptr;
+      continue;
+    }
+    if (!current)
+      continue;
+    float f[3] = {0, 0, 0};
+    int got = 0;
+    if (keyword == "Kd") {
+      if (!parseFloats(rest.data(), rest.data() + rest.size(), f, 3, got) || got != 3) {
+        warnings.push_back("line " + std::to_string(lineNo) + ": Kd needs three numbers");
+        continue;
+      }
+      VColorRef c = VColorRef::fromFloat(f[0], f[1], f[2], current->GetBaseColor().a / 255.0f);
+      current->SetBaseColor(c);
+    } else if (keyword == "d" || keyword == "Tr") {
+      if (!parseFloats(rest.data(), rest.data() + rest.size(), f, 1, got) || got != 1) {
+        warnings.push_back("line " + std::to_string(lineNo) + ": " + keyword + " needs a number");
+        continue;
+      }
+      float opacity = std::clamp(keyword == "d" ? f[0] : 1.0f - f[0], 0.0f, 1.0f);
+      VColorRef c = current->GetBaseColor();
+      c.a = VColorRef::fromFloat(0, 0, 0, opacity).a;
+      current->SetBaseColor(c);
+      current->SetTransparencyType(opacity < 1.0f ? VIS_TRANSP_ALPHA : VIS_TRANSP_NONE);
+    } else if (keyword == "map_Kd") {
+      // Options ("-o u v", "-s ...") come first; the file name is the last word.
+      std::size_t last = rest.find_last_of(" \t");
+      std::string file = last == std::string::npos ? rest : rest.substr(last + 1);
+      if (file.empty()) {
+        warnings.push_back("line " + std::to_string(lineNo) + ": map_Kd without a file");
+        continue;
+      }
+      if (setTexture)
+        setTexture(current, file);
+    }
+  }
+}
+
+void VBaseMesh::AddDependencies(const VTypedObject* owner, VResourceSnapshot& snapshot) const {
+  if (IsPrimitiveDescription(GetFilename()))
+    return;
+  if (!m_sFilename.IsEmpty())
+    snapshot.AddFileDependency(owner, GetFilename(), 0);
+  for (const std::string& f : m_extraFiles)
+    snapshot.AddFileDependency(owner, f.c_str(), 0);
+  for (const auto& s : m_surfaces) {
+    const char* texture = s->GetDiffuseTextureName();
+    // Textures made in memory (embedded images, stand-ins) carry a '#'.
+    if (*texture && !std::strchr(texture, '#'))
+      snapshot.AddFileDependency(owner, texture, 0);
+  }
 }

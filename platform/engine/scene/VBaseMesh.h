@@ -1,19 +1,74 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/VRefCounter.h"
+#include "engine/core/VSmartPtr.h"
 #include "engine/core/VString.h"
+#include "engine/math/hkvMat4.h"
+#include "engine/math/hkvQuat.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/scene/VisSkeletalAnimSequence_cl.h"
+#include "engine/scene/VisSurface_cl.h"
 #include "engine/world/VBoundingBox.h"
 
-// Triangle mesh data on the CPU: per-vertex positions, normals and texture
-// coordinates, three vertex indices per triangle (counter-clockwise seen
-// from the front), and the bounding box of the positions. Built from a
-// Wavefront OBJ file or as one of the engine's primitives; physics builds
-// collision shapes from it and the renderer uploads it. Units are metres,
-// z is up; texture coordinate (0, 0) is the top-left corner of the image.
+class VResourceSnapshot;
+class VTypedObject;
+
+// A run of triangles drawn with one surface (material) of the model:
+// `indexCount` indices from `firstIndex`; surface -1 means none (the
+// renderer's flat colour).
+struct VBaseMeshSubmesh {
+  int firstIndex = 0;
+  int indexCount = 0;
+  int surface = -1;
+};
+
+// A node of the model's hierarchy (a bone for animation and bone proxies):
+// its name, its parent (-1 for a top node; parents come before their
+// children) and its rest transform relative to the parent.
+struct VModelNode {
+  VString name;
+  int parent = -1;
+  hkvVec3 translation;
+  hkvQuat rotation;
+  hkvVec3 scale{1, 1, 1};
+};
+
+// A node's local transform in a pose.
+struct VModelNodePose {
+  hkvVec3 translation;
+  hkvQuat rotation;
+  hkvVec3 scale{1, 1, 1};
+};
+
+// A matrix of the skinning palette: the node whose transform moves the
+// vertices and the inverse of its transform in the pose the vertices were
+// made in.
+struct VModelBone {
+  int node = -1;
+  hkvMat4 inverseBind;
+};
+
+// Up to four bones moving a vertex, with weights summing to 1.
+struct VSkinWeights {
+  std::uint16_t bone[4] = {0, 0, 0, 0};
+  float weight[4] = {1, 0, 0, 0};
+};
+
+// A model: triangle mesh data on the CPU (per-vertex positions, normals and
+// texture coordinates, three vertex indices per triangle, counter-clockwise
+// seen from the front, and the bounding box of the positions), its surfaces
+// (materials) with the runs of triangles drawn with each, and, for models
+// from glTF files, the node hierarchy, the skinning data and the named
+// animation sequences. Built from a glTF 2.0 file, a Wavefront OBJ file
+// (with its material library) or as one of the engine's primitives; physics
+// builds collision shapes from the positions (the rest pose) and the
+// renderer draws it. Units are metres, z is up; texture coordinate (0, 0)
+// is the top-left corner of the image.
 //
 // Primitive descriptions (the name a primitive mesh is known by):
 //   "#box sx sy sz"                      centred box with these edge lengths
@@ -22,6 +77,7 @@
 class VBaseMesh : public VRefCounter {
 public:
   VBaseMesh() = default;
+  ~VBaseMesh() override;
 
   // The file name or primitive description the mesh was made from.
   const char* GetFilename() const { return m_sFilename.AsChar(); }
@@ -51,6 +107,81 @@ public:
   // coordinates are filled in.
   bool SetData(std::vector<hkvVec3> positions, std::vector<hkvVec3> normals, std::vector<hkvVec2> texCoords,
                std::vector<std::uint32_t> indices);
+  // Replaces positions and normals only (same count; a deformed copy of an
+  // animated model). False (nothing changed) when the counts differ.
+  bool UpdateVertices(const std::vector<hkvVec3>& positions, const std::vector<hkvVec3>& normals);
+  // Grows with every change of the vertex or index data (the renderer
+  // uploads a mesh again when it changed).
+  unsigned GetRevision() const { return m_revision; }
+
+  // Surfaces and the runs of triangles drawn with them. Without runs the
+  // whole mesh is one run without a surface.
+  int GetSurfaceCount() const { return static_cast<int>(m_surfaces.size()); }
+  VisSurface_cl* GetSurface(int index) const;
+  // Index of the surface of that name (case ignored), -1 when none.
+  int FindSurface(const char* name) const;
+  int AddSurface(VisSurface_cl* surface);
+  int GetSubmeshCount() const;
+  VBaseMeshSubmesh GetSubmesh(int index) const;
+  // False (nothing changed) when a run leaves the index list, does not hold
+  // whole triangles or names a surface that does not exist.
+  bool SetSubmeshes(std::vector<VBaseMeshSubmesh> submeshes);
+
+  // Node hierarchy (bones). Nodes are found by name ignoring case.
+  int GetNodeCount() const { return static_cast<int>(m_nodes.size()); }
+  const VModelNode& GetNode(int index) const { return m_nodes[static_cast<std::size_t>(index)]; }
+  int FindNode(const char* name) const;
+  // Transform from the top nodes' space into model space (the file's axes
+  // turned into the engine's).
+  const hkvMat4& GetRootTransform() const { return m_rootTransform; }
+  // False (nothing changed) when a parent does not come before its child.
+  bool SetNodes(std::vector<VModelNode> nodes, const hkvMat4& rootTransform);
+  // Model-space transforms of the nodes in a pose (null: the rest pose).
+  void ComputeNodeTransforms(const std::vector<VModelNodePose>* pose, std::vector<hkvMat4>& modelSpace) const;
+  // The rest pose as a pose.
+  void GetRestPose(std::vector<VModelNodePose>& pose) const;
+
+  // Skinning: every vertex is moved by up to four bones from its position
+  // in bind space. A model that has it can be deformed by its animations.
+  bool IsDeformable() const { return !m_skinWeights.empty(); }
+  const std::vector<VModelBone>& GetBones() const { return m_bones; }
+  // False (nothing changed) when the arrays do not match the vertices or
+  // name bones or nodes that do not exist.
+  bool SetSkin(std::vector<VModelBone> bones, std::vector<hkvVec3> bindPositions,
+               std::vector<hkvVec3> bindNormals, std::vector<VSkinWeights> weights);
+  // Positions and normals of the vertices with the nodes at `nodeModel`
+  // (from ComputeNodeTransforms).
+  void SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<hkvVec3>& positions,
+                    std::vector<hkvVec3>& normals) const;
+
+  // Animation sequences by index or name (case ignored; null when missing).
+  int GetSequenceCount() const { return static_cast<int>(m_sequences.size()); }
+  VisSkeletalAnimSequence_cl* GetSequence(int index) const;
+  VisSkeletalAnimSequence_cl* GetSequence(const char* name) const;
+  void AddSequence(VisSkeletalAnimSequence_cl* sequence);
+
+  // Takes over everything of `other` but its file name (`other` is left
+  // empty).
+  void AdoptContent(VBaseMesh& other);
+
+  // A mesh with the same triangles, surfaces and runs whose vertices can be
+  // changed on its own (UpdateVertices): what an animated entity draws.
+  VSmartPtr<VBaseMesh> CreateDeformableCopy() const;
+
+  // Adds the files the model needs to a snapshot, for `owner`: the model
+  // file (unless a primitive), the files it reads besides (buffers, material
+  // libraries) and the texture files of its surfaces.
+  void AddDependencies(const VTypedObject* owner, VResourceSnapshot& snapshot) const;
+  void AddExtraFile(const std::string& file) { m_extraFiles.push_back(file); }
+
+  // The names of the material libraries an OBJ file refers to (mtllib) and
+  // applying one: each "newmtl" fills the surface of that name (Kd colour,
+  // d or Tr transparency, map_Kd texture, which `resolveTexture` turns into
+  // the surface's texture through `setTexture`). Problems go to `warnings`.
+  const std::vector<std::string>& GetObjMaterialLibraries() const { return m_objMaterialLibraries; }
+  void ApplyMaterialLibrary(const char* text, std::size_t size,
+                            const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
+                            std::vector<std::string>& warnings);
 
 private:
   void computeNormals();
@@ -61,4 +192,16 @@ private:
   std::vector<hkvVec2> m_texCoords;
   std::vector<std::uint32_t> m_indices;
   VBoundingBox m_boundingBox;
+  unsigned m_revision = 0;
+  std::vector<VSmartPtr<VisSurface_cl>> m_surfaces;
+  std::vector<VBaseMeshSubmesh> m_submeshes;
+  std::vector<VModelNode> m_nodes;
+  hkvMat4 m_rootTransform;
+  std::vector<VModelBone> m_bones;
+  std::vector<hkvVec3> m_bindPositions;
+  std::vector<hkvVec3> m_bindNormals;
+  std::vector<VSkinWeights> m_skinWeights;
+  std::vector<VSmartPtr<VisSkeletalAnimSequence_cl>> m_sequences;
+  std::vector<std::string> m_objMaterialLibraries;
+  std::vector<std::string> m_extraFiles;
 };

@@ -2,11 +2,46 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VGltfModelReader.h"
+#include "engine/scene/VisSurface_cl.h"
+
+namespace {
+bool endsWithNoCase(const std::string& s, const char* suffix) {
+  std::size_t n = std::strlen(suffix);
+  if (s.size() < n)
+    return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+      return false;
+  }
+  return true;
+}
+
+constexpr const char* kStandInSurface = "#standin";
+
+// The checker texture of stand-ins: 8 x 8 magenta and black cells.
+VTextureObject* standInTexture() {
+  std::vector<std::uint8_t> rgba(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      bool on = ((x / 8) + (y / 8)) % 2 == 0;
+      std::uint8_t* p = &rgba[std::size_t((y * 64 + x) * 4)];
+      p[0] = on ? 255 : 20;
+      p[1] = on ? 0 : 20;
+      p[2] = on ? 255 : 20;
+      p[3] = 255;
+    }
+  }
+  return Vision::TextureManager.createTexture("#standin", 64, 64, rgba.data());
+}
+} // namespace
 
 VMeshManager& VMeshManager::GlobalManager() {
   // Never destroyed: meshes may still be held by objects released at exit.
@@ -46,9 +81,14 @@ VDynamicMesh* VMeshManager::LoadDynamicMesh(const char* name) {
       Vision::Error.Warning("Mesh file '%s' not found", name);
       return nullptr;
     }
-    if (!mesh->LoadObj(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error)) {
-      Vision::Error.Warning("Mesh file '%s': %s", name, error.AsChar());
-      return nullptr;
+    std::string why;
+    if (!loadFile(*mesh, name, bytes, why)) {
+      Vision::Error.Warning("Mesh file '%s' cannot be read (%s); a stand-in is shown", name, why.c_str());
+      mesh = new VDynamicMesh();
+      mesh->CreateBox(hkvVec3(1, 1, 1));
+      VisSurface_cl* surface = new VisSurface_cl(kStandInSurface);
+      surface->SetDiffuseTexture(standInTexture());
+      mesh->AddSurface(surface);
     }
     mesh->SetFilename(name);
   }
@@ -67,4 +107,72 @@ int VMeshManager::PurgeUnusedMeshes() {
     }
   }
   return n;
+}
+
+bool VMeshManager::IsStandIn(const VDynamicMesh* mesh) const {
+  return mesh && mesh->GetSurfaceCount() == 1 &&
+         std::strcmp(mesh->GetSurface(0)->GetName(), kStandInSurface) == 0;
+}
+
+bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vector<unsigned char>& bytes,
+                            std::string& error) {
+  std::string file(name);
+  std::vector<std::string> warnings;
+  auto loadTexture = [](const std::string& path) -> VTextureObject* {
+    return Vision::TextureManager.Load2DTexture(path.c_str());
+  };
+  bool ok = false;
+  // glTF by extension or by content (binary magic, or JSON text), so that
+  // models under other extensions (".model") read as well; OBJ otherwise.
+  std::size_t first = 0;
+  while (first < bytes.size() && std::isspace(bytes[first]))
+    ++first;
+  bool gltf = endsWithNoCase(file, ".gltf") || endsWithNoCase(file, ".glb") ||
+              (bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0) ||
+              (first < bytes.size() && bytes[first] == '{');
+  if (gltf) {
+    VGltfModelReader::Files files;
+    files.readFile = [](const std::string& path, std::vector<unsigned char>& out) {
+      return Vision::File.ReadFile(path.c_str(), out);
+    };
+    files.loadTexture = loadTexture;
+    files.createTexture = [](const std::string& texName, int w, int h, const std::uint8_t* rgba) {
+      return Vision::TextureManager.createTexture(texName.c_str(), w, h, rgba);
+    };
+    ok = VGltfModelReader::read(mesh, bytes.data(), bytes.size(), name, files, error, warnings);
+  } else {
+    VString objError;
+    ok = mesh.LoadObj(reinterpret_cast<const char*>(bytes.data()), bytes.size(), objError);
+    error = objError.AsChar();
+    if (ok) {
+      // Material libraries and their textures are named relative to the
+      // OBJ file's folder.
+      for (const std::string& lib : mesh.GetObjMaterialLibraries()) {
+        std::string libPath;
+        std::vector<unsigned char> libBytes;
+        if (!VGltfModelReader::resolveUri(name, lib, libPath) ||
+            !Vision::File.ReadFile(libPath.c_str(), libBytes)) {
+          warnings.push_back("material library '" + lib + "' not found");
+          continue;
+        }
+        mesh.AddExtraFile(libPath);
+        std::vector<std::string> libWarnings;
+        mesh.ApplyMaterialLibrary(
+            reinterpret_cast<const char*>(libBytes.data()), libBytes.size(),
+            [&](VisSurface_cl* surface, const std::string& texture) {
+              std::string path;
+              if (VGltfModelReader::resolveUri(libPath.c_str(), texture, path))
+                surface->SetDiffuseTexture(loadTexture(path));
+              else
+                warnings.push_back("texture '" + texture + "' is not a file inside the data folders");
+            },
+            libWarnings);
+        for (const std::string& w : libWarnings)
+          warnings.push_back(lib + ": " + w);
+      }
+    }
+  }
+  for (const std::string& w : warnings)
+    Vision::Error.Warning("Mesh file '%s': %s", name, w.c_str());
+  return ok;
 }

@@ -1,20 +1,30 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/VSmartPtr.h"
 
 class VDynamicMesh;
 
-// Loads meshes by file name (Wavefront OBJ, through Vision::File) or by
-// primitive description (see VBaseMesh) and shares them: a second request
-// for the same name (without regard to case and slashes) gives the same mesh.
+// Loads models by file name through Vision::File (glTF 2.0 ".gltf" and
+// ".glb", or any name whose content is glTF; Wavefront OBJ with its material
+// libraries otherwise) or by primitive
+// description (see VBaseMesh) and shares them: a second request for the same
+// name (without regard to case and slashes) gives the same mesh. Textures
+// the models name are loaded through Vision::TextureManager by their data
+// path.
 class VMeshManager {
 public:
   static VMeshManager& GlobalManager();
 
-  // Null (with a warning) when the file is missing or bad.
+  // Null (with a warning) when the file is missing or the primitive
+  // description is bad. A file that exists but cannot be read as a model
+  // gives a warning and a stand-in: a one-metre box in a magenta and black
+  // checker texture, known by the file's name.
   VDynamicMesh* LoadDynamicMesh(const char* name);
+  // Whether the model of that name is a stand-in for a damaged file.
+  bool IsStandIn(const VDynamicMesh* mesh) const;
   bool IsLoaded(const char* name) const;
   int GetMeshCount() const { return static_cast<int>(m_meshes.size()); }
   // Drops the meshes nobody but the manager holds; returns how many.
@@ -22,5 +32,7 @@ public:
 
 private:
   static std::string key(const char* name);
+  bool loadFile(VDynamicMesh& mesh, const char* name, const std::vector<unsigned char>& bytes,
+                std::string& error);
   std::map<std::string, VSmartPtr<VDynamicMesh>> m_meshes;
 };

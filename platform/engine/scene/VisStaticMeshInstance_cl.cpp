@@ -36,8 +36,8 @@ bool VisStaticMeshInstance_cl::GetLocalBoundingBox(VBoundingBox& box) const {
 }
 
 void VisStaticMeshInstance_cl::GetDependencies(VResourceSnapshot& snapshot) {
-  if (m_spMesh && !VBaseMesh::IsPrimitiveDescription(m_spMesh->GetFilename()))
-    snapshot.AddFileDependency(this, m_spMesh->GetFilename(), 0);
+  if (m_spMesh)
+    m_spMesh->AddDependencies(this, snapshot);
   VisObject3D_cl::GetDependencies(snapshot);
 }
 

@@ -4,8 +4,11 @@
 // and a half seconds that leaves a scorch mark. Windowed it runs until the
 // window closes (or for --frames N frames); with --headless (or without a
 // display) it runs on the null video and a fixed 1/60 s clock and prints what
-// the last frame drew. --fixed-step runs a window on that clock as well;
-// --screenshot FILE saves the last picture (windowed).
+// the last frame drew; --fixed-step runs a window on that clock as well.
+// --showcase shows the generated models instead (a buggy with wheels, a gun
+// and a ram, an enemy, pick-ups turning, a crate, a creature playing an
+// animation, under a point light); --screenshot FILE saves the last frame.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +22,12 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
@@ -43,6 +49,61 @@ class SmokeApp : public VisionApp_cl, public IVisCallbackHandler_cl {
 public:
   int frames = 0;
   int maxFrames = 0; // 0: until the window closes
+  bool showcase = false;
+  // Camera position and the point it looks at (--camera).
+  bool ownCamera = false;
+  hkvVec3 cameraPos, cameraTarget;
+
+  VisBaseEntity_cl* place(const char* model, hkvVec3 pos, float yaw = 0.0f,
+                          VisObject3D_cl* parent = nullptr) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", pos);
+    if (!e)
+      return nullptr;
+    e->SetMeshFile(model);
+    e->SetOrientation(yaw, 0, 0);
+    if (parent)
+      e->AttachToParent(parent);
+    return e;
+  }
+
+  void buildShowcase() {
+    Vision::Shaders.LoadShaderLibrary("shaders/ShadyVantel_fx.ShaderLib");
+    m_ground->SetMeshFile("#box 60 60 0.5");
+    if (m_box)
+      m_box->Remove();
+    // A buggy: body, four wheels, a gun on top and a ram in front.
+    m_box = place("models/buggy/bodies/serious.glb", hkvVec3(0, 0, 0.75f), 20.0f);
+    if (m_box) {
+      for (float x : {-1.15f, 1.15f})
+        for (float y : {-1.05f, 1.05f})
+          place("models/buggy/wheels/wheel.glb",
+                m_box->GetPosition() + m_box->GetRotationMatrix() * hkvVec3(x, y, -0.3f), 20.0f, m_box);
+      place("models/buggy/primary/blastermaster.glb",
+            m_box->GetPosition() + m_box->GetRotationMatrix() * hkvVec3(-0.4f, 0, 0.35f), 20.0f, m_box);
+      place("models/buggy/rams/spikeddeath.glb",
+            m_box->GetPosition() + m_box->GetRotationMatrix() * hkvVec3(1.6f, 0, -0.2f), 20.0f, m_box);
+    }
+    place("models/vehicles/racingtub_lvl2.glb", hkvVec3(7, 6, 0.4f), -140.0f);
+    place("models/buggy/bodies/uber.glb", hkvVec3(6, -6, 0.75f), 120.0f);
+    place("models/props/crate.glb", hkvVec3(-3, 5, 0), 15.0f);
+    place("models/props/barrel.glb", hkvVec3(-4.5f, 3.5f, 0));
+    for (int i = 0; i < 3; ++i) {
+      VisBaseEntity_cl* coin =
+          place(i == 1 ? "models/collectables/torvalen.glb" : "models/collectables/coin.glb",
+                hkvVec3(3.5f + float(i) * 1.5f, -2.0f, 0));
+      VisAnimConfig_cl::StartSkeletalAnimation(coin, "idle", VANIMCTRL_LOOP, 1.0f + 0.2f * float(i));
+    }
+    VisBaseEntity_cl* creature = place("models/characters/zivedavede_driver.glb", hkvVec3(-2, -3, 0), -60.0f);
+    VisAnimConfig_cl::StartSkeletalAnimation(creature, "aggro_left", VANIMCTRL_LOOP, 1.0f);
+    m_light = new VisLightSource_cl();
+    m_light->SetPosition(hkvVec3(2, -1, 3));
+    m_light->SetColor(VColorRef(255, 170, 80));
+    m_light->SetIntensity(1.5f);
+    m_light->SetRadius(9.0f);
+    VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+    camera->SetPosition(ownCamera ? cameraPos : hkvVec3(-9, -8, 5));
+    camera->SetDirection(ownCamera ? cameraTarget - cameraPos : hkvVec3(9, 6, -4.5f));
+  }
 
   void OnInitEngine() override {
     m_ground = new VisStaticMeshInstance_cl();
@@ -59,6 +120,10 @@ public:
     m_texture = Vision::TextureManager.Load2DTexture(kQuadTexture);
     m_font = Vision::Fonts.LoadFont(kFont);
     Vision::Callbacks.OnRenderHook.RegisterCallback(this);
+    if (showcase) {
+      buildShowcase();
+      return;
+    }
     VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
     if (VisParticleEffectFile_cl* dust = particles.LoadFromFile(kDust)) {
       m_dust = dust->CreateParticleEffectInstance(hkvVec3(6, 0, 0), hkvVec3(0, 0, 90));
@@ -73,12 +138,15 @@ public:
     m_font = nullptr;
     m_ground = nullptr;
     m_box = nullptr;
+    m_light = nullptr;
     m_dust = nullptr;
     m_scorch = nullptr;
   }
 
   void OnUpdateScene() override {
     VisionApp_cl::OnUpdateScene();
+    if (showcase)
+      return;
     float dt = Vision::GetTimer()->GetTimeDifference();
     if (m_box)
       m_box->IncOrientation(45.0f * dt, 0.0f, 0.0f);
@@ -132,13 +200,14 @@ public:
 private:
   VSmartPtr<VisStaticMeshInstance_cl> m_ground;
   VisBaseEntity_cl* m_box = nullptr;
+  VSmartPtr<VTextureObject> m_texture;
+  VSmartPtr<VisFont_cl> m_font;
+  VSmartPtr<VisLightSource_cl> m_light;
   VSmartPtr<VisParticleEffect_cl> m_dust;
   VSmartPtr<VTextureObject> m_scorch;
   float m_time = 0.0f;
   float m_nextBlast = 0.5f;
   int m_blasts = 0;
-  VSmartPtr<VTextureObject> m_texture;
-  VSmartPtr<VisFont_cl> m_font;
 };
 
 std::string joined(const std::vector<std::string>& items) {
@@ -151,31 +220,54 @@ std::string joined(const std::vector<std::string>& items) {
 // What the last presented frame drew.
 void printLastFrame() {
   const VDrawList& f = Vision::Renderer.getLastFrame();
+  std::vector<std::string> effects;
+  int particles = 0;
+  for (const VDrawCommand* g : f.getGeometry()) {
+    if (std::find(effects.begin(), effects.end(), g->label) == effects.end())
+      effects.push_back(g->label);
+    if (g->label.rfind("particles/", 0) == 0)
+      particles += g->itemCount;
+  }
   std::printf(
       "last frame %d x %d: %zu meshes [%s], %zu quads with %s, %zu text lines [%s], effects [%s] with "
       "%d particles\n",
       f.width, f.height, f.getMeshNames().size(), joined(f.getMeshNames()).c_str(),
       f.getVisibleQuads(kQuadTexture).size(), kQuadTexture, f.getTextLines().size(),
-      joined(f.getTextLines()).c_str(), joined(f.getEffectNames()).c_str(), f.countParticles());
+      joined(f.getTextLines()).c_str(), joined(effects).c_str(), particles);
 }
 } // namespace
 
 int main(int argc, char** argv) {
   int maxFrames = 0;
   bool headless = false;
+  bool showcase = false;
   const char* screenshot = nullptr;
   bool fixedStep = false;
+  bool ownCamera = false;
+  hkvVec3 cameraPos, cameraTarget;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       maxFrames = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--headless") == 0) {
       headless = true;
+    } else if (std::strcmp(argv[i], "--showcase") == 0) {
+      showcase = true;
+    } else if (std::strcmp(argv[i], "--camera") == 0 && i + 1 < argc) {
+      float v[6];
+      if (std::sscanf(argv[++i], "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
+        std::fprintf(stderr, "engine-smoke: --camera needs \"x y z targetX targetY targetZ\"\n");
+        return 2;
+      }
+      ownCamera = true;
+      cameraPos.set(v[0], v[1], v[2]);
+      cameraTarget.set(v[3], v[4], v[5]);
     } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (std::strcmp(argv[i], "--fixed-step") == 0) {
       fixedStep = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: engine-smoke [--headless] [--frames N] [--fixed-step] [--screenshot FILE.bmp]\n");
+      std::printf("usage: engine-smoke [--headless] [--frames N] [--showcase] [--camera \"x y z tx ty tz\"] "
+                  "[--fixed-step] [--screenshot FILE]\n");
       return 0;
     } else {
       std::fprintf(stderr, "engine-smoke: unknown argument '%s' (try --help)\n", argv[i]);
@@ -193,13 +285,17 @@ int main(int argc, char** argv) {
   headless = Vision::Video.IsHeadless();
   if (headless && maxFrames <= 0)
     maxFrames = 600;
-  fixedStep = fixedStep || headless;
 
+  fixedStep = fixedStep || headless;
   VManualClock clock;
   if (fixedStep)
     clock.install();
   VSmartPtr<SmokeApp> app = new SmokeApp;
   app->maxFrames = maxFrames;
+  app->showcase = showcase;
+  app->ownCamera = ownCamera;
+  app->cameraPos = cameraPos;
+  app->cameraTarget = cameraTarget;
   Vision::SetApplication(app);
   VisAppConfig_cl config;
   config.m_windowTitle = "Torvalen engine smoke";

@@ -20,7 +20,7 @@ bool VProjectedWallmark::GetBoundingBox(hkvVec3& min, hkvVec3& max) const {
   if (m_vertices.empty())
     return false;
   min = max = m_vertices.front().pos;
-  for (const VEffectVertex& v : m_vertices) {
+  for (const VSimpleVertex& v : m_vertices) {
     min.set(std::min(min.x, v.pos.x), std::min(min.y, v.pos.y), std::min(min.z, v.pos.z));
     max.set(std::max(max.x, v.pos.x), std::max(max.y, v.pos.y), std::max(max.z, v.pos.z));
   }

@@ -5,7 +5,7 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec3.h"
-#include "engine/render/VEffectGeometry.h"
+#include "engine/render/VSimpleVertex.h"
 #include "engine/render/VTextureObject.h"
 
 // A decal stamped on the level's static geometry: the pieces of the static
@@ -33,7 +33,7 @@ public:
 
   // Geometry in world space, three vertices a triangle, full colour (the
   // renderer applies the fade).
-  const std::vector<VEffectVertex>& GetVertices() const { return m_vertices; }
+  const std::vector<VSimpleVertex>& GetVertices() const { return m_vertices; }
   int GetTriangleCount() const { return int(m_vertices.size() / 3); }
   // World box around the geometry; false when there is none.
   bool GetBoundingBox(hkvVec3& min, hkvVec3& max) const;
@@ -54,5 +54,5 @@ private:
   float m_fAge = 0.0f;
   float m_fLifetime = 0.0f;
   float m_fFadeOut = 0.0f;
-  std::vector<VEffectVertex> m_vertices;
+  std::vector<VSimpleVertex> m_vertices;
 };

@@ -8,6 +8,7 @@
 #include "engine/math/hkvMath.h"
 #include "engine/render/VDrawList.h"
 #include "engine/render/VSimpleRenderState_t.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisVisibilityCollector_cl.h"
 #include "engine/scene/VBaseMesh.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
@@ -63,13 +64,13 @@ VWallmarkManager::VWallmarkManager() {
 void VWallmarkManager::start() {
   Vision::Callbacks.OnUpdateSceneFinished.RegisterCallback(&m_frameHook);
   Vision::Callbacks.OnBeforeSceneUnloaded.RegisterCallback(&m_unloadHook);
-  VSceneDrawPasses::add(this, DRAW_ORDER);
+  Vision::Renderer.AddSceneDrawParticipant(this, VRenderOrder::DECALS);
 }
 
 void VWallmarkManager::stop() {
   Vision::Callbacks.OnUpdateSceneFinished.DeregisterCallback(&m_frameHook);
   Vision::Callbacks.OnBeforeSceneUnloaded.DeregisterCallback(&m_unloadHook);
-  VSceneDrawPasses::remove(this);
+  Vision::Renderer.RemoveSceneDrawParticipant(this);
   RemoveAllWallmarks();
 }
 
@@ -174,11 +175,9 @@ VProjectedWallmark* VWallmarkManager::CreateProjectedWallmark(const hkvVec3& pos
       if (poly.size() < 3)
         continue;
       auto vertex = [&](const hkvVec3& q) {
-        VEffectVertex out;
-        out.pos = position + u * q.x + v * q.y + w * q.z;
-        out.u = 0.5f + 0.5f * q.x / radius;
-        out.v = 0.5f - 0.5f * q.y / radius;
-        out.color = color;
+        VSimpleVertex out;
+        out.set(position + u * q.x + v * q.y + w * q.z, color,
+                hkvVec2(0.5f + 0.5f * q.x / radius, 0.5f - 0.5f * q.y / radius));
         return out;
       };
       for (std::size_t k = 1; k + 1 < poly.size() && triangles < MAX_TRIANGLES; ++k) {
@@ -197,10 +196,10 @@ VProjectedWallmark* VWallmarkManager::CreateProjectedWallmark(const hkvVec3& pos
   return mark;
 }
 
-void VWallmarkManager::recordSceneDraw(const VisRenderContext_cl&, VDrawList& frame, int view) {
-  if (view < 0 || view >= int(frame.views.size()) || m_wallmarks.empty())
+void VWallmarkManager::drawScene(VSceneDrawContext& context) {
+  if (m_wallmarks.empty())
     return;
-  const VRenderView& v = frame.views[std::size_t(view)];
+  const VRenderView& v = *context.viewInfo;
   // One command per texture and blending, in the order first made.
   std::vector<VDrawCommand> commands;
   for (const auto& mark : m_wallmarks) {
@@ -208,31 +207,31 @@ void VWallmarkManager::recordSceneDraw(const VisRenderContext_cl&, VDrawList& fr
     float fade = mark->GetFade();
     if (fade <= 0.0f || !mark->GetBoundingBox(lo, hi) || !VisVisibilityCollector_cl::mayBeVisible(v, lo, hi))
       continue;
-    auto blend = mark->GetTransparency() == VIS_TRANSP_ADDITIVE ? VEffectGeometry::Blend::Additive
-                                                                : VEffectGeometry::Blend::Alpha;
+    int transparency =
+        mark->GetTransparency() == VIS_TRANSP_ADDITIVE ? VIS_TRANSP_ADDITIVE : VIS_TRANSP_ALPHA;
     auto it = std::find_if(commands.begin(), commands.end(), [&](const VDrawCommand& c) {
-      return c.effect.batches.front().texture.GetPtr() == mark->GetTexture() &&
-             c.effect.batches.front().blend == blend;
+      return c.texture.GetPtr() == mark->GetTexture() && c.state.GetTransparency() == transparency;
     });
     if (it == commands.end()) {
       VDrawCommand cmd;
-      cmd.type = VDrawCommand::Type::Effect;
-      cmd.view = view;
-      cmd.effect.name = mark->GetTexture() ? mark->GetTexture()->GetFilename() : "";
-      cmd.effect.depthOffset = DEPTH_OFFSET;
-      VEffectGeometry::Batch batch;
-      batch.texture = mark->GetTexture();
-      batch.blend = blend;
-      cmd.effect.batches.push_back(batch);
+      cmd.type = VDrawCommand::Type::Geometry;
+      cmd.view = context.view;
+      cmd.texture = mark->GetTexture();
+      cmd.textureName = cmd.texture ? cmd.texture->GetFilename() : "";
+      cmd.label = cmd.textureName;
+      cmd.depthBias = DEPTH_BIAS;
+      cmd.state =
+          VSimpleRenderState_t(transparency, RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE |
+                                                 RENDERSTATEFLAG_FILTERING);
       commands.push_back(std::move(cmd));
       it = commands.end() - 1;
     }
-    for (VEffectVertex vertex : mark->GetVertices()) {
+    for (VSimpleVertex vertex : mark->GetVertices()) {
       vertex.color.a = std::uint8_t(float(vertex.color.a) * fade + 0.5f);
-      it->effect.vertices.push_back(vertex);
+      it->geometry.push_back(vertex);
     }
-    it->effect.batches.front().vertexCount = int(it->effect.vertices.size());
+    ++it->itemCount;
   }
   for (VDrawCommand& c : commands)
-    frame.commands.push_back(std::move(c));
+    context.frame->commands.push_back(std::move(c));
 }

@@ -6,24 +6,24 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec3.h"
-#include "engine/render/VSceneDrawPasses.h"
+#include "engine/render/IVisSceneDrawParticipant.h"
 #include "engine/wallmarks/VProjectedWallmark.h"
 
 class VTextureObject;
 
 // The engine's wallmark manager: decals projected onto the level's static
 // geometry (VisStaticMeshInstance_cl), aged on the engine timer after the
-// scene's update and drawn before the particle effects, each texture in one
-// batch. Unloading a scene removes every wallmark; when more than
-// MAX_WALLMARKS exist, the oldest goes.
-class VWallmarkManager : public IVSceneDrawPass {
+// scene's update and drawn on the opaque world before everything blended,
+// each texture in one geometry command labelled with the texture's name. Unloading a scene removes every
+// wallmark; when more than MAX_WALLMARKS exist, the oldest goes.
+class VWallmarkManager : public IVisSceneDrawParticipant {
 public:
   static constexpr int MAX_WALLMARKS = 256;
   // Most triangles one wallmark keeps (the first ones found).
   static constexpr int MAX_TRIANGLES = 4096;
-  static constexpr int DRAW_ORDER = 100;
-  // Metres the wallmarks are drawn towards the camera, above their surface.
-  static constexpr float DEPTH_OFFSET = 0.02f;
+  // Depth bias of the wallmarks' geometry: they win the depth test against
+  // the surface they lie on.
+  static constexpr float DEPTH_BIAS = 2.0f;
 
   static VWallmarkManager& GlobalManager();
 
@@ -49,7 +49,7 @@ public:
   void Tick(float dt);
 
   // Engine side.
-  void recordSceneDraw(const VisRenderContext_cl& context, VDrawList& frame, int view) override;
+  void drawScene(VSceneDrawContext& context) override;
   void start();
   void stop();
 

@@ -1,10 +1,14 @@
 #include "engine/world/VisBaseEntity_cl.h"
 
+#include "engine/Vision.h"
 #include "engine/core/VModule.h"
 #include "engine/io/VArchive.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VMeshManager.h"
 #include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/scene/VisSurfaceTextureSet_cl.h"
+#include "engine/scene/VisSurface_cl.h"
 #include "engine/world/IVObjectComponent.h"
 #include "engine/world/VBoundingBox.h"
 #include "engine/world/VisGame_cl.h"
@@ -16,7 +20,10 @@ constexpr std::uint8_t kArchiveVersion = 1;
 }
 
 VisBaseEntity_cl::VisBaseEntity_cl() = default;
-VisBaseEntity_cl::~VisBaseEntity_cl() = default;
+VisBaseEntity_cl::~VisBaseEntity_cl() {
+  if (m_spAnimConfig)
+    m_spAnimConfig->detachEntity();
+}
 
 void VisBaseEntity_cl::InitFunction() {}
 void VisBaseEntity_cl::DeInitFunction() {}
@@ -48,18 +55,44 @@ void VisBaseEntity_cl::releaseParts() {
 }
 
 void VisBaseEntity_cl::SetMesh(VDynamicMesh* mesh) {
+  if (mesh == m_spMesh.GetPtr())
+    return;
   m_spMesh = mesh;
+  m_spTextureSet = nullptr;
+  if (m_spAnimConfig) {
+    m_spAnimConfig->detachEntity();
+    m_spAnimConfig = nullptr;
+  }
+}
+
+void VisBaseEntity_cl::SetCustomTextureSet(VisSurfaceTextureSet_cl* set) {
+  if (set && set->GetMesh() != m_spMesh.GetPtr()) {
+    Vision::Error.Warning("A texture set made for another model cannot be used on %s",
+                          m_spMesh ? m_spMesh->GetFilename() : "an entity without a model");
+    return;
+  }
+  m_spTextureSet = set;
+}
+
+VisSurfaceTextureSet_cl* VisBaseEntity_cl::CreateCustomTextureSet() {
+  return m_spMesh ? new VisSurfaceTextureSet_cl(m_spMesh) : nullptr;
+}
+
+void VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* config) {
+  if (m_spAnimConfig && m_spAnimConfig.GetPtr() != config)
+    m_spAnimConfig->detachEntity();
+  m_spAnimConfig = config;
 }
 
 bool VisBaseEntity_cl::SetMeshFile(const char* name) {
   if (!name || !*name) {
-    m_spMesh = nullptr;
+    SetMesh(nullptr);
     return true;
   }
   VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh(name);
   if (!mesh)
     return false;
-  m_spMesh = mesh;
+  SetMesh(mesh);
   return true;
 }
 
@@ -71,8 +104,8 @@ bool VisBaseEntity_cl::GetLocalBoundingBox(VBoundingBox& box) const {
 }
 
 void VisBaseEntity_cl::GetDependencies(VResourceSnapshot& snapshot) {
-  if (m_spMesh && !VBaseMesh::IsPrimitiveDescription(m_spMesh->GetFilename()))
-    snapshot.AddFileDependency(this, m_spMesh->GetFilename(), 0);
+  if (m_spMesh)
+    m_spMesh->AddDependencies(this, snapshot);
   VisObject3D_cl::GetDependencies(snapshot);
 }
 

@@ -5,6 +5,8 @@
 
 class IVObjectComponent;
 class VDynamicMesh;
+class VisAnimConfig_cl;
+class VisSurfaceTextureSet_cl;
 class VisGame_cl;
 
 // The engine entity: a 3D object that takes part in the game's frame. The
@@ -62,14 +64,30 @@ public:
   void SetVisibleBitmask(unsigned mask) { m_iVisibleBitmask = mask; }
   unsigned GetVisibleBitmask() const { return m_iVisibleBitmask; }
 
-  // The model the entity shows; SetMeshFile takes a mesh file or primitive
+  // The model the entity shows; SetMeshFile takes a model file or primitive
   // description (VMeshManager) and keeps the old mesh when it cannot be
-  // loaded (warning, false). Null or empty clears it.
+  // loaded (warning, false). Null or empty clears it. A new model drops the
+  // custom texture set and the animation state of the old one.
   VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
   void SetMesh(VDynamicMesh* mesh);
   bool SetMeshFile(const char* name);
   bool GetLocalBoundingBox(VBoundingBox& box) const override;
-  // The mesh file (unless a primitive), then the components' dependencies.
+
+  // The entity's own textures and techniques for its model's surfaces (see
+  // VisSurfaceTextureSet_cl); null: the model's. CreateCustomTextureSet
+  // makes a new set for the current model without assigning it (null
+  // without a model); a set made for another model is refused.
+  VisSurfaceTextureSet_cl* GetCustomTextureSet() const { return m_spTextureSet.GetPtr(); }
+  void SetCustomTextureSet(VisSurfaceTextureSet_cl* set);
+  VisSurfaceTextureSet_cl* CreateCustomTextureSet();
+
+  // The entity's animation state (VisAnimConfig_cl); null until an
+  // animation was started on it.
+  VisAnimConfig_cl* GetAnimConfig() const { return m_spAnimConfig.GetPtr(); }
+  void SetAnimConfig(VisAnimConfig_cl* config);
+
+  // The mesh file (unless a primitive) with the textures it names, then the
+  // components' dependencies.
   void GetDependencies(VResourceSnapshot& snapshot) override;
 
   // The entity's script component (set by the component when it is
@@ -96,4 +114,6 @@ private:
   unsigned m_iVisibleBitmask = 0xFFFFFFFFu;
   IVObjectComponent* m_pScriptComponent = nullptr;
   VSmartPtr<VDynamicMesh> m_spMesh;
+  VSmartPtr<VisSurfaceTextureSet_cl> m_spTextureSet;
+  VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;
 };

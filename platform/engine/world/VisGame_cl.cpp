@@ -1,5 +1,8 @@
 #include "engine/world/VisGame_cl.h"
 
+#include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/time/IVTimer.h"
+
 #include <algorithm>
 
 #include "engine/Vision.h"
@@ -267,7 +270,10 @@ void VisGame_cl::RunEditorThink(float) {
 
 void VisGame_cl::RunUpdateLoop() {
   // Transforms reach children and components at once and bounding boxes are
-  // computed when asked for, so no entity work is left for this step.
+  // computed when asked for; what is left is the entities' animations (with
+  // their events) and the bone proxies that follow them.
+  IVTimer* timer = Vision::GetTimer();
+  VisAnimConfig_cl::UpdateAll(timer ? timer->GetTimeDifference() : 0.0f);
 }
 
 void VisGame_cl::ResetUpdatedEntitiesList() {

@@ -78,8 +78,8 @@ public:
 
   // Entities whose transform changed since the last reset, each once.
   const std::vector<VisBaseEntity_cl*>& GetUpdatedEntities() const { return m_updated; }
-  // End of the entities' update. Transforms reach children and components at
-  // once here, so the step has nothing left to do; it stays the frame's hook.
+  // End of the entities' update: their animations advance by the game
+  // timer's time step (events are sent from here) and bone proxies follow.
   void RunUpdateLoop();
   void ResetUpdatedEntitiesList();
 

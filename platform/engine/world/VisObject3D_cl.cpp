@@ -130,13 +130,6 @@ void VisObject3D_cl::SetLocalOrientation(const hkvVec3& yawPitchRoll) {
   updateFromLocal(CHANGED_ORIENTATION, true);
 }
 
-void VisObject3D_cl::ResetLocalTransformation() {
-  m_vLocalPosition.setZero();
-  m_vLocalOrientation.setZero();
-  m_mLocalRotation.setIdentity();
-  updateFromLocal(CHANGED_POSITION | CHANGED_ORIENTATION, true);
-}
-
 void VisObject3D_cl::DisposeObject() {
   for (int i = 0; i < GetNumChildren(); ++i) {
     if (VisObject3D_cl* child = GetChild(i))
@@ -266,4 +259,9 @@ void VisObject3D_cl::Serialize(VArchive& ar) {
     updateFromLocal(0, false);
   }
   VisTypedEngineObject_cl::Serialize(ar);
+}
+
+void VisObject3D_cl::ResetLocalTransformation() {
+  SetLocalPosition(hkvVec3());
+  SetLocalOrientation(hkvVec3());
 }

@@ -69,8 +69,8 @@ public:
   const hkvVec3& GetLocalOrientation() const { return m_vLocalOrientation; }
   void SetLocalOrientation(const hkvVec3& yawPitchRoll);
   const hkvMat3& GetLocalRotationMatrix() const { return m_mLocalRotation; }
-  // Puts the object exactly at its parent's place and orientation (local
-  // position and orientation zero); without a parent at the world's origin.
+  // Local position and orientation back to zero: the object sits exactly at
+  // its parent (or at the origin without one).
   void ResetLocalTransformation();
 
   // Extent of the object in its own space; false when it has none.

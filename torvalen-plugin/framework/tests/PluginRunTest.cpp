@@ -15,6 +15,7 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputService.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/DebugManager.h"
@@ -81,8 +82,13 @@ public:
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
     Vision::File.AddDataDirectory(m_dir.path().c_str());
+    // The build's textures and fonts, which the GUI loads, and the shader library.
+    Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
   }
-  ~GameData() { Vision::File.RemoveDataDirectory(m_dir.path().c_str()); }
+  ~GameData() {
+    Vision::File.RemoveDataDirectory(m_dir.path().c_str());
+    Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+  }
 
 private:
   TempFolder m_dir;
@@ -142,6 +148,8 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_NE(VantelFontManager::sGlobalManager, nullptr);
   EXPECT_NE(VantelInputManager::sGlobalManager, nullptr);
   EXPECT_EQ(Vision::GetUITimer(), static_cast<IVTimer*>(Vantel::MenuTimer));
+  // The shader library is loaded last; models find its effects.
+  EXPECT_NE(Vision::Shaders.FindEffect("asset_diff_deferred"), nullptr);
   // The database is open and the managers read their tables from it.
   EXPECT_TRUE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
   EXPECT_EQ(VantelStringLocalizationManager::GlobalManager().getCurrentLanguage(), VantelLanguages::German);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/particles/VParticleRenderer.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
 #include "engine/testing/VFixedStepWorld.h"
@@ -65,7 +66,7 @@ TEST_F(ParticleWorld, MissingFilesGiveNothingAndDamagedOnesAVisibleStandIn) {
   EXPECT_TRUE(log.saw("'particles/broken.xml' is damaged"));
   VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3());
   const VDrawList& frame = run();
-  EXPECT_GT(frame.countParticles("particles/broken.xml"), 0);
+  EXPECT_GT(VParticleRenderer::countDrawnParticles(frame, "particles/broken.xml"), 0);
   // It ends by itself and goes.
   run(4 * kSecond);
   EXPECT_FALSE(alive(e));
@@ -109,14 +110,14 @@ TEST_F(ParticleWorld, ParticlesLiveTheirLifetimeThenTheEffectIsRemovedWhenFinish
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->GetRemoveWhenFinished()) << "new effects clean up after themselves";
   const VDrawList& first = run();
-  EXPECT_EQ(first.countParticles("particles/boom.xml"), 12);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(first, "particles/boom.xml"), 12);
   EXPECT_TRUE(e->IsFinished()) << "a burst is all it emits";
   EXPECT_FALSE(e->IsDead());
   run(kSecond / 2 - 2);
   EXPECT_EQ(e->GetParticleCount(), 12);
   run(2);
   EXPECT_FALSE(alive(e));
-  EXPECT_EQ(run().countParticles(), 0);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(run()), 0);
 }
 
 TEST_F(ParticleWorld, AnEffectKeptWhenFinishedCanBeRestarted) {
@@ -332,19 +333,19 @@ TEST_F(ParticleWorld, TheRecorderCountsTheParticlesEachVisibleEffectDraws) {
   VisParticleEffect_cl* behind =
       create("particles/c.xml", emitter("burst=\"4\" lifetime=\"10\""), hkvVec3(-40, 0, 0));
   const VDrawList& frame = run();
-  EXPECT_EQ(frame.countParticles("particles/a.xml"), 7);
-  EXPECT_EQ(frame.countParticles("PARTICLES\\B.xml"), 3);
-  EXPECT_EQ(frame.countParticles("particles/c.xml"), 0) << "behind the camera";
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "particles/a.xml"), 7);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "PARTICLES\\B.xml"), 3);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "particles/c.xml"), 0) << "behind the camera";
   EXPECT_EQ(behind->GetParticleCount(), 4) << "simulated all the same";
-  EXPECT_EQ(frame.countParticles(), 10);
-  // Far to near: b lies beyond a.
-  EXPECT_EQ(frame.getEffectNames(), (std::vector<std::string>{"particles/b.xml", "particles/a.xml"}));
-  for (const VDrawCommand& c : frame.commands) {
-    if (c.type != VDrawCommand::Type::Effect)
-      continue;
-    EXPECT_EQ(c.effect.vertices.size(), std::size_t(c.effect.particleCount) * 6);
-    ASSERT_EQ(c.effect.batches.size(), 1u);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame), 10);
+  // Far to near: b lies beyond a; one command each (one emitter).
+  std::vector<std::string> labels;
+  for (const VDrawCommand* c : frame.getGeometry()) {
+    labels.push_back(c->label);
+    EXPECT_EQ(c->geometry.size(), std::size_t(c->itemCount) * 6);
+    EXPECT_TRUE(c->state.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE));
   }
+  EXPECT_EQ(labels, (std::vector<std::string>{"particles/b.xml", "particles/a.xml"}));
 }
 
 TEST_F(ParticleWorld, AnEffectDrawsInOneCommandAlphaBatchesFarToNearThenAdditive) {
@@ -357,22 +358,18 @@ TEST_F(ParticleWorld, AnEffectDrawsInOneCommandAlphaBatchesFarToNearThenAdditive
       "<emitter name=\"more smoke\" burst=\"2\" lifetime=\"10\"/>"
       "</particleeffect>");
   const VDrawList& frame = run(10);
-  std::vector<const VDrawCommand*> effects;
-  for (const VDrawCommand& c : frame.commands) {
-    if (c.type == VDrawCommand::Type::Effect)
-      effects.push_back(&c);
-  }
-  ASSERT_EQ(effects.size(), 1u);
-  const VEffectGeometry& g = effects[0]->effect;
-  EXPECT_EQ(g.particleCount, 13);
-  ASSERT_EQ(g.batches.size(), 2u) << "the two untextured alpha emitters share a batch";
-  EXPECT_EQ(g.batches[0].blend, VEffectGeometry::Blend::Alpha);
-  EXPECT_EQ(g.batches[0].vertexCount, 8 * 6);
-  EXPECT_EQ(g.batches[1].blend, VEffectGeometry::Blend::Additive);
-  EXPECT_STREQ(g.batches[1].texture->GetFilename(), "textures/particles/spark.dds");
+  std::vector<const VDrawCommand*> batches = frame.getGeometry("particles/mixed.xml");
+  ASSERT_EQ(batches.size(), 2u) << "the two untextured alpha emitters share a batch";
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "particles/mixed.xml"), 13);
+  EXPECT_EQ(batches[0]->state.GetTransparency(), VIS_TRANSP_ALPHA);
+  EXPECT_EQ(batches[0]->itemCount, 8);
+  EXPECT_EQ(batches[0]->texture, nullptr);
+  EXPECT_EQ(batches[1]->state.GetTransparency(), VIS_TRANSP_ADDITIVE);
+  EXPECT_EQ(batches[1]->textureName, "textures/particles/spark.dds");
   // The camera looks along +x from x = -20: far means larger x.
+  const std::vector<VSimpleVertex>& g = batches[0]->geometry;
   for (std::size_t q = 1; q < 8; ++q)
-    EXPECT_GE(g.vertices[(q - 1) * 6].pos.x, g.vertices[q * 6].pos.x) << q;
+    EXPECT_GE(g[(q - 1) * 6].pos.x, g[q * 6].pos.x) << q;
   EXPECT_EQ(fx->GetParticleCount(), 13);
 }
 
@@ -383,5 +380,5 @@ TEST_F(ParticleWorld, UnloadingTheSceneEndsEveryEffect) {
   run();
   Vision::GetSceneManager().UnloadScene();
   EXPECT_EQ(manager().GetInstanceCount(), 0);
-  EXPECT_EQ(run().countParticles(), 0);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(run()), 0);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/particles/VParticleRenderer.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VPrefab.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
@@ -75,7 +76,7 @@ TEST_F(ParticleScene, EffectsAreKeyedChildObjectsThatSurviveTheExport) {
 
   const VDrawList& frame = run(64);
   EXPECT_EQ(fx->GetParticleGroup(0)->GetEmittedCount(), 16) << "half of 32 per second";
-  EXPECT_EQ(frame.countParticles("particles/smoke.xml"), 16);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "particles/smoke.xml"), 16);
 
   enemy->Remove();
   run();
@@ -118,7 +119,7 @@ TEST_F(ParticleScene, EveryInstanceOfAPrefabRunsEffectsOfItsOwn) {
   const VDrawList& frame = run(32);
   EXPECT_EQ(trails[0]->GetParticleCount(), 16);
   EXPECT_EQ(trails[1]->GetParticleCount(), 0);
-  EXPECT_EQ(frame.countParticles("particles/smoke.xml"), 16);
+  EXPECT_EQ(VParticleRenderer::countDrawnParticles(frame, "particles/smoke.xml"), 16);
   EXPECT_TRUE(trails[0]->GetParticleGroup(0)->GetParticles()[0].position.y < 5.0f) << "at its own bullet";
 }
 

@@ -11,10 +11,15 @@
 #include "RenderTestFiles.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/render/IVisSceneDrawParticipant.h"
+#include "engine/render/VPostProcessDepthOfField.h"
 #include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/testing/VGltfTestModel.h"
 #include "engine/video/VVideo.h"
 #include "engine/video/VisVideo_cl.h"
 #include "engine/video/VisionAppHelpers.h"
@@ -187,6 +192,157 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   const std::uint8_t* corner = p.at(5, 5);
   EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
   Vision::DeInitWorld();
+}
+
+TEST_F(GLWindow, SceneDrawParticipantsDrawWorldGeometry) {
+  // A quad 5 m ahead of the camera filling the middle of the view: vertex
+  // colour (0, 200, 0) x a texture of (255, 128, 255) gives (0, 100, 0);
+  // additive blending onto black keeps it.
+  struct Quad : IVisSceneDrawParticipant {
+    VSmartPtr<VTextureObject> texture;
+    void drawScene(VSceneDrawContext& ctx) override {
+      VDrawCommand& c = ctx.addGeometry();
+      c.texture = texture;
+      c.state = VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, RENDERSTATEFLAG_DOUBLESIDED);
+      const hkvVec3 corners[4] = {{5, 1, 1}, {5, -1, 1}, {5, -1, -1}, {5, 1, -1}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      for (int i : order) {
+        VSimpleVertex v;
+        v.set(corners[i], VColorRef(0, 200, 0, 255), hkvVec2(0.5f, 0.5f));
+        c.geometry.push_back(v);
+      }
+    }
+  } quad;
+  quad.texture = Vision::TextureManager.Load2DTexture(
+      RenderTestFiles::writeDds("gl_pink.dds", 2, 2, 255, 128, 255).c_str());
+  Vision::Renderer.AddSceneDrawParticipant(&quad, VRenderOrder::PARTICLES);
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Picture p = frame();
+  Vision::Renderer.RemoveSceneDrawParticipant(&quad);
+  const std::uint8_t* centre = p.at(160, 120);
+  EXPECT_NEAR(centre[0], 0, 2);
+  EXPECT_NEAR(centre[1], 100, 3);
+  EXPECT_NEAR(centre[2], 0, 2);
+  const std::uint8_t* corner = p.at(5, 5);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+}
+
+namespace {
+// A square glTF model of 2 x 2 m facing glTF -z (the engine's -x), its
+// texture across glTF x (the engine's y) read from `texture`.
+std::string writeQuadModel(const std::string& name, const std::string& texture) {
+  VGltfTestModel g;
+  int mat = g.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture(texture)}}}}},
+                        {"doubleSided", true}});
+  int pos = g.floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3");
+  int nrm = g.floats({0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1}, "VEC3");
+  int uv = g.floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2");
+  int idx = g.indices({0, 2, 1, 0, 3, 2});
+  g.scene({g.node({{"mesh", g.mesh(nlohmann::json::array({nlohmann::json{
+                                {"attributes", {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv}}},
+                                {"indices", idx},
+                                {"material", mat}}}))}})});
+  RenderTestFiles::writeText(RenderTestFiles::folder() + name, g.text());
+  return name;
+}
+
+double deviation(const Picture& p, int x0, int y0, int size) {
+  double sum = 0, sq = 0;
+  int n = 0;
+  for (int y = y0; y < y0 + size; ++y) {
+    for (int x = x0; x < x0 + size; ++x) {
+      double v = p.at(x, y)[0];
+      sum += v;
+      sq += v * v;
+      ++n;
+    }
+  }
+  double mean = sum / n;
+  return std::sqrt(std::max(0.0, sq / n - mean * mean));
+}
+} // namespace
+
+TEST_F(GLWindow, DrawsTexturedLitModels) {
+  Vision::File.AddDataDirectory(RenderTestFiles::folder().c_str());
+  // Red on the left half of the texture, green on the right.
+  VDdsImage image;
+  image.width = 4;
+  image.height = 1;
+  image.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  std::vector<std::uint8_t> bytes = image.encode();
+  RenderTestFiles::write(RenderTestFiles::folder() + "gl_two.dds", bytes.data(), bytes.size());
+  VisBaseEntity_cl* quad = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+  ASSERT_TRUE(quad && quad->SetMeshFile(writeQuadModel("gl_quad.gltf", "gl_two.dds").c_str()));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Picture p = frame();
+  // The face looks along -x: the directional light (0.3, 0.4, -0.87) lights
+  // it by 0.3 / |light| on top of the ambient 0.35.
+  hkvVec3 light(0.3f, 0.4f, -0.87f);
+  light.normalize();
+  float shade = 0.35f + 0.65f * light.x;
+  // The quad spans the middle of the view; screen left is the engine's +y,
+  // glTF's +x, the texture's u = 1 (green).
+  int w = p.width, h = p.height;
+  const std::uint8_t* left = p.at(w / 2 - w / 16, h / 2);
+  const std::uint8_t* right = p.at(w / 2 + w / 16, h / 2);
+  EXPECT_NEAR(left[1], 255 * shade, 4);
+  EXPECT_NEAR(left[0], 0, 4);
+  EXPECT_NEAR(right[0], 255 * shade, 4);
+  EXPECT_NEAR(right[1], 0, 4);
+  EXPECT_EQ(p.at(5, 5)[0] + p.at(5, 5)[1] + p.at(5, 5)[2], 0);
+
+  // A white point light 1 m in front of the quad brightens its middle more
+  // than its edges.
+  VSmartPtr<VisLightSource_cl> lamp = new VisLightSource_cl();
+  lamp->SetPosition(hkvVec3(4, 0, 0));
+  lamp->SetRadius(3.0f);
+  Picture lit = frame();
+  EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], right[0] + 80);
+  EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], lit.at(w / 2 + w / 16, h / 2 + h / 5)[0]);
+  lamp = nullptr;
+  Vision::DeInitWorld();
+  Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());
+}
+
+TEST_F(GLWindow, DepthOfFieldBlursWhatLiesOutsideTheFocus) {
+  Vision::File.AddDataDirectory(RenderTestFiles::folder().c_str());
+  // A fine black and white checker 6 m away.
+  VDdsImage image;
+  image.width = image.height = 64;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      std::uint8_t v = ((x / 2 + y / 2) % 2) ? 255 : 0;
+      image.rgba.insert(image.rgba.end(), {v, v, v, 255});
+    }
+  std::vector<std::uint8_t> bytes = image.encode();
+  RenderTestFiles::write(RenderTestFiles::folder() + "gl_checker.dds", bytes.data(), bytes.size());
+  VisBaseEntity_cl* quad = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(3, 0, 0));
+  ASSERT_TRUE(quad && quad->SetMeshFile(writeQuadModel("gl_checker.gltf", "gl_checker.dds").c_str()));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Vision::Renderer.SetDefaultTextureFilterMode(0);
+  Picture sharp = frame();
+  int x0 = sharp.width / 2 - 20, y0 = sharp.height / 2 - 20;
+  double before = deviation(sharp, x0, y0, 40);
+  ASSERT_GT(before, 20.0);
+  // In focus: no change worth the name; far out of focus: blurred.
+  auto* dof = new VPostProcessDepthOfField(Vision::Renderer.GetRendererNode(0), true);
+  dof->SetParams(3.0f, 4.0f, 4.0f);
+  EXPECT_NEAR(deviation(frame(), x0, y0, 40), before, before * 0.1);
+  dof->SetParams(40.0f, 2.0f, 4.0f);
+  double blurred = deviation(frame(), x0, y0, 40);
+  EXPECT_LT(blurred, before * 0.5);
+  Vision::Renderer.GetRendererNode(0)->RemoveComponent(dof);
+  Vision::Renderer.SetDefaultTextureFilterMode(7);
+  Vision::DeInitWorld();
+  Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());
 }
 
 TEST(SdlVideoModes, AreListedBeforeTheEngineStarts) {

@@ -46,7 +46,11 @@ TEST_F(HeadlessEngine, FrameRendersContextBandsAroundTheRendererNodes) {
   ContextLog log;
   VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
   ASSERT_TRUE(main);
-  ASSERT_EQ(Vision::Renderer.GetMainRenderContextContainer()->GetAt(0), main);
+  // The main context is rendered by the renderer node of the first slot.
+  VisRendererNode_cl* first = Vision::Renderer.GetRendererNode(0);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->GetContextContainer()->GetAt(0), main);
+  EXPECT_EQ(Vision::Renderer.GetMainRenderContextContainer()->GetLength(), 0);
   VSmartPtr<CountingContext> late = new CountingContext, disabled = new CountingContext,
                              skipped = new CountingContext, inNode = new CountingContext;
   late->SetRenderPriority(2000000.0f);
@@ -68,9 +72,9 @@ TEST_F(HeadlessEngine, FrameRendersContextBandsAroundTheRendererNodes) {
 
   frame();
   using Entry = std::pair<VisRenderContext_cl*, VisRendererNode_cl*>;
-  std::vector<Entry> expected{{main, nullptr}, {skipped, nullptr}, {inNode, node}, {late, nullptr}};
+  std::vector<Entry> expected{{skipped, nullptr}, {main, first}, {inNode, node}, {late, nullptr}};
   EXPECT_EQ(log.switched, expected);
-  EXPECT_EQ(log.nodes, (std::vector<VisRendererNode_cl*>{nullptr, node}));
+  EXPECT_EQ(log.nodes, (std::vector<VisRendererNode_cl*>{nullptr, first, node}));
   EXPECT_EQ(Vision::Renderer.GetCurrentRendererNode(), nullptr);
   EXPECT_EQ(late->rendered, 1);
   EXPECT_EQ(inNode->rendered, 1);
@@ -95,8 +99,9 @@ TEST_F(HeadlessEngine, VisibilityCollectorsHearWhenRenderingEnds) {
   ASSERT_TRUE(collector);
   int before = collector->getFinishedFrameCount();
   frame();
-  // The main list is walked in two bands, each ending with the notification.
-  EXPECT_EQ(collector->getFinishedFrameCount(), before + 2);
+  // The main context's container (the first renderer node's) is walked
+  // once, ending with the notification.
+  EXPECT_EQ(collector->getFinishedFrameCount(), before + 1);
   EXPECT_FALSE(collector->hasResults());
 }
 

@@ -11,11 +11,11 @@
 
 #include "SceneTestClasses.h"
 #include "engine/Vision.h"
-#include "engine/testing/VMessageCapture.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/world/VisGame_cl.h"
 
 using WarningCatcher = VMessageCapture;

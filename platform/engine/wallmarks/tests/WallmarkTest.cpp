@@ -49,14 +49,14 @@ TEST_F(WallmarkWorld, AWallmarkCoversTheSurfaceInsideItsProjectionBox) {
   ASSERT_TRUE(mark);
   EXPECT_EQ(manager().GetWallmarkCount(), 1);
   EXPECT_NEAR(area(*mark), 4.0f, 1e-3f) << "the 2 x 2 m square on the plate's top, nothing of its sides";
-  for (const VEffectVertex& v : mark->GetVertices()) {
+  for (const VSimpleVertex& v : mark->GetVertices()) {
     EXPECT_NEAR(v.pos.z, 0.0f, 1e-4f);
     EXPECT_LE(std::fabs(v.pos.x - 2.0f), 1.0f + 1e-4f);
     EXPECT_LE(std::fabs(v.pos.y - 3.0f), 1.0f + 1e-4f);
-    EXPECT_GE(v.u, -1e-4f);
-    EXPECT_LE(v.u, 1.0f + 1e-4f);
-    EXPECT_GE(v.v, -1e-4f);
-    EXPECT_LE(v.v, 1.0f + 1e-4f);
+    EXPECT_GE(v.uv.x, -1e-4f);
+    EXPECT_LE(v.uv.x, 1.0f + 1e-4f);
+    EXPECT_GE(v.uv.y, -1e-4f);
+    EXPECT_LE(v.uv.y, 1.0f + 1e-4f);
   }
   // Over the plate's edge only the part on the plate is kept.
   VProjectedWallmark* edge = stamp(hkvVec3(10, 0, 0));
@@ -82,12 +82,12 @@ TEST_F(WallmarkWorld, TheTextureTurnsWithTheRotation) {
     VProjectedWallmark* mark = stamp(hkvVec3(2, 3, 0), c.rotation);
     ASSERT_TRUE(mark);
     bool found = false;
-    for (const VEffectVertex& v : mark->GetVertices()) {
+    for (const VSimpleVertex& v : mark->GetVertices()) {
       if (!v.pos.isEqual(c.corner, 1e-3f))
         continue;
       found = true;
-      EXPECT_NEAR(v.u, c.u, 1e-3f) << c.rotation;
-      EXPECT_NEAR(v.v, c.v, 1e-3f) << c.rotation;
+      EXPECT_NEAR(v.uv.x, c.u, 1e-3f) << c.rotation;
+      EXPECT_NEAR(v.uv.y, c.v, 1e-3f) << c.rotation;
     }
     EXPECT_TRUE(found) << c.rotation;
   }
@@ -118,20 +118,17 @@ TEST_F(WallmarkWorld, WallmarksShowForTheirLifetimeThenFadeAndGo) {
   const Step steps[] = {{64, 255}, {64, 255}, {96, 128}, {95, 1}, {2, -1}};
   for (const Step& s : steps) {
     const VDrawList& frame = run(s.frames);
-    const VDrawCommand* drawn = nullptr;
-    for (const VDrawCommand& c : frame.commands) {
-      if (c.type == VDrawCommand::Type::Effect && c.effect.name == "textures/effects/scorch_test.dds")
-        drawn = &c;
-    }
+    std::vector<const VDrawCommand*> commands = frame.getGeometry("textures/effects/scorch_test.dds");
+    const VDrawCommand* drawn = commands.empty() ? nullptr : commands.front();
     if (s.alpha < 0) {
       EXPECT_EQ(drawn, nullptr);
       EXPECT_EQ(manager().GetWallmarkCount(), 0);
       continue;
     }
     ASSERT_TRUE(drawn) << s.frames;
-    EXPECT_NEAR(drawn->effect.vertices.front().color.a, s.alpha, 1) << s.frames;
-    EXPECT_GT(drawn->effect.depthOffset, 0.0f);
-    EXPECT_EQ(drawn->effect.particleCount, 0);
+    EXPECT_NEAR(drawn->geometry.front().color.a, s.alpha, 1) << s.frames;
+    EXPECT_GT(drawn->depthBias, 0.0f);
+    EXPECT_EQ(drawn->itemCount, 1);
   }
 }
 
@@ -143,7 +140,9 @@ TEST_F(WallmarkWorld, OneBatchPerTextureTheOldestGoFirstAndUnloadingClearsThem) 
   const VDrawList& frame = run(64);
   EXPECT_EQ(manager().GetWallmarkCount(), VWallmarkManager::MAX_WALLMARKS)
       << "lifetime 0 and no fade: they stay";
-  EXPECT_EQ(frame.getEffectNames(), std::vector<std::string>{"textures/effects/scorch_test.dds"});
+  ASSERT_EQ(frame.getGeometry().size(), 1u);
+  EXPECT_EQ(frame.getGeometry().front()->label, "textures/effects/scorch_test.dds");
+  EXPECT_EQ(frame.getGeometry().front()->itemCount, VWallmarkManager::MAX_WALLMARKS);
   EXPECT_EQ(manager().GetWallmark(0), first);
   ASSERT_TRUE(stamp(hkvVec3(0, 0, 0)));
   EXPECT_EQ(manager().GetWallmarkCount(), VWallmarkManager::MAX_WALLMARKS);

@@ -1,0 +1,378 @@
+// glTF models: what the reader makes of a file (surfaces, runs, axes,
+// nodes, skins, animations), how it refuses damaged ones, and how the mesh
+// manager loads models with their textures (glTF and OBJ with materials).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "SceneTestSupport.h"
+#include "engine/render/VDdsImage.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VGltfModelReader.h"
+#include "engine/scene/VMeshManager.h"
+#include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VisSkeletalAnimSequence_cl.h"
+#include "engine/scene/VisSurface_cl.h"
+#include "engine/testing/VGltfTestModel.h"
+#include "engine/world/VisBaseEntity_cl.h"
+
+using nlohmann::json;
+
+namespace {
+// Reads a model with textures named but not loaded (their paths are noted).
+struct Reader {
+  std::vector<std::string> texturePaths;
+  std::vector<std::string> embedded;
+  std::map<std::string, std::vector<unsigned char>> files;
+  std::string error;
+  std::vector<std::string> warnings;
+
+  bool read(VBaseMesh& mesh, const std::string& text, const char* name = "models/test/thing.gltf") {
+    VGltfModelReader::Files f;
+    f.readFile = [this](const std::string& path, std::vector<unsigned char>& out) {
+      auto it = files.find(path);
+      if (it == files.end())
+        return false;
+      out = it->second;
+      return true;
+    };
+    f.loadTexture = [this](const std::string& path) -> VTextureObject* {
+      texturePaths.push_back(path);
+      return nullptr;
+    };
+    f.createTexture = [this](const std::string& n, int w, int h, const std::uint8_t*) -> VTextureObject* {
+      embedded.push_back(n + " " + std::to_string(w) + "x" + std::to_string(h));
+      return nullptr;
+    };
+    error.clear();
+    warnings.clear();
+    return VGltfModelReader::read(mesh, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                  name, f, error, warnings);
+  }
+};
+
+void expectNear(const hkvVec3& a, const hkvVec3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+} // namespace
+
+TEST(GltfModelReader, MaterialsBecomeSurfacesWithTheirRunsOfTriangles) {
+  VGltfTestModel g;
+  int paint =
+      g.material({{"name", "paint"},
+                  {"pbrMetallicRoughness",
+                   {{"baseColorFactor", {1.0, 0.5, 0.0, 1.0}},
+                    {"baseColorTexture", {{"index", g.texture("paint.dds")}}}}},
+                  {"extras", {{"effect", "asset_diff_deferred"}, {"effectParams", "FlashStrength=0.5"}}}});
+  int glass = g.material({{"name", "glass"}, {"alphaMode", "BLEND"}, {"doubleSided", true}});
+  int leaves = g.material(
+      {{"name", "leaves"},
+       {"alphaMode", "MASK"},
+       {"alphaCutoff", 0.3},
+       {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("../shared/leaf.dds")}}}}}});
+  int m = g.mesh(json::array({g.triangle(0, 0, 0, paint), g.triangle(0, 0, 1, glass),
+                              g.triangle(0, 0, 2, leaves), g.triangle(0, 0, 3, paint)}));
+  g.scene({g.node({{"name", "root"}, {"mesh", m}})});
+  Reader r;
+  VBaseMesh mesh;
+  ASSERT_TRUE(r.read(mesh, g.text())) << r.error;
+  ASSERT_EQ(mesh.GetSurfaceCount(), 3);
+  VisSurface_cl* s0 = mesh.GetSurface(0);
+  EXPECT_STREQ(s0->GetName(), "paint");
+  EXPECT_EQ(s0->GetBaseColor(), VColorRef(255, 128, 0, 255));
+  EXPECT_STREQ(s0->GetEffectName(), "asset_diff_deferred");
+  EXPECT_STREQ(s0->GetEffectParams(), "FlashStrength=0.5");
+  EXPECT_EQ(mesh.GetSurface(1)->GetTransparencyType(), VIS_TRANSP_ALPHA);
+  EXPECT_TRUE(mesh.GetSurface(1)->IsDoubleSided());
+  EXPECT_FLOAT_EQ(mesh.GetSurface(2)->GetAlphaTestThreshold(), 0.3f);
+  // Texture files are named from the model's folder; a name that climbs out
+  // of the data folders is refused with a warning.
+  EXPECT_EQ(r.texturePaths, (std::vector<std::string>{"models/test/paint.dds"}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("../shared/leaf.dds"), std::string::npos);
+  // One run per material change, in file order.
+  ASSERT_EQ(mesh.GetSubmeshCount(), 4);
+  const int surfaces[] = {0, 1, 2, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(mesh.GetSubmesh(i).surface, surfaces[i]);
+    EXPECT_EQ(mesh.GetSubmesh(i).indexCount, 3);
+    EXPECT_EQ(mesh.GetSubmesh(i).firstIndex, i * 3);
+  }
+}
+
+TEST(GltfModelReader, TurnsGltfAxesIntoTheEnginesAndPlacesNodes) {
+  // glTF: y up, front +z, +x to the model's left. Engine: z up, front +x,
+  // +y left. A child node moved 2 along glTF's +z (forward) lifts by nothing
+  // and moves forward in engine x.
+  VGltfTestModel g;
+  int m = g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
+  int child = g.node({{"name", "Arm"}, {"mesh", m}, {"translation", {0.0, 0.0, 2.0}}});
+  int root = g.node({{"name", "Base"}, {"children", {child}}, {"translation", {0.0, 1.0, 0.0}}});
+  g.scene({root});
+  Reader r;
+  VBaseMesh mesh;
+  ASSERT_TRUE(r.read(mesh, g.text())) << r.error;
+  ASSERT_EQ(mesh.GetNodeCount(), 2);
+  EXPECT_EQ(mesh.FindNode("arm"), 1);
+  EXPECT_EQ(mesh.GetNode(1).parent, 0);
+  // Corner (0,0,0) of the child: glTF (0, 1, 2) -> engine (2, 0, 1);
+  // corner (1,0,0): glTF (1, 1, 2) -> engine (2, 1, 1); (0,1,0) -> (2, 0, 2).
+  ASSERT_EQ(mesh.GetVertexCount(), 3);
+  expectNear(mesh.GetPositions()[0], hkvVec3(2, 0, 1));
+  expectNear(mesh.GetPositions()[1], hkvVec3(2, 1, 1));
+  expectNear(mesh.GetPositions()[2], hkvVec3(2, 0, 2));
+  // The normal (glTF +z) points forward.
+  expectNear(mesh.GetNormals()[0], hkvVec3(1, 0, 0));
+  // A default surface stands in for the missing material.
+  ASSERT_EQ(mesh.GetSurfaceCount(), 1);
+  EXPECT_STREQ(mesh.GetSurface(0)->GetName(), "default");
+  // Without animations there is nothing to deform.
+  EXPECT_FALSE(mesh.IsDeformable());
+}
+
+TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
+  // Two joints one above the other; the upper one's vertex follows it.
+  VGltfTestModel g;
+  int pos = g.floats({0, 0, 0, 1, 0, 0, 0, 2, 0}, "VEC3");
+  int joints = g.bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+  int weights = g.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+  int idx = g.indices({0, 1, 2});
+  int m = g.mesh(json::array({json{
+      {"attributes", {{"POSITION", pos}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}}, {"indices", idx}}}));
+  int upper = g.node({{"name", "upper"}, {"translation", {0.0, 2.0, 0.0}}});
+  int lower = g.node({{"name", "lower"}, {"children", {upper}}});
+  int ibm = g.floats(
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, /**/ 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -2, 0, 1},
+      "MAT4");
+  g.doc["skins"].push_back({{"joints", {lower, upper}}, {"inverseBindMatrices", ibm}});
+  int skinned = g.node({{"name", "skinned"}, {"mesh", m}, {"skin", 0}});
+  // "lift" moves the upper joint up by 1 over one second (glTF y).
+  int times = g.floats({0, 1}, "SCALAR");
+  int values = g.floats({0, 2, 0, 0, 3, 0}, "VEC3");
+  int stepValues = g.floats({0, 2, 0, 0, 3, 0}, "VEC3");
+  g.doc["animations"].push_back(
+      {{"name", "lift"},
+       {"samplers", {{{"input", times}, {"output", values}}}},
+       {"channels", {{{"sampler", 0}, {"target", {{"node", upper}, {"path", "translation"}}}}}}});
+  g.doc["animations"].push_back(
+      {{"name", "jump"},
+       {"samplers", {{{"input", times}, {"output", stepValues}, {"interpolation", "STEP"}}}},
+       {"channels", {{{"sampler", 0}, {"target", {{"node", upper}, {"path", "translation"}}}}}}});
+  g.scene({lower, skinned});
+  Reader r;
+  VBaseMesh mesh;
+  ASSERT_TRUE(r.read(mesh, g.text())) << r.error;
+  ASSERT_TRUE(mesh.IsDeformable());
+  ASSERT_EQ(mesh.GetSequenceCount(), 2);
+  VisSkeletalAnimSequence_cl* lift = mesh.GetSequence("LIFT");
+  ASSERT_TRUE(lift);
+  EXPECT_FLOAT_EQ(lift->GetLength(), 1.0f);
+  // Rest pose: the vertices where the file put them (engine axes: glTF y is z).
+  expectNear(mesh.GetPositions()[2], hkvVec3(0, 0, 2));
+
+  struct Case {
+    const char* sequence;
+    float time;
+    float topZ;
+  };
+  const Case cases[] = {{"lift", 0.0f, 2.0f}, {"lift", 0.5f, 2.5f}, {"lift", 1.0f, 3.0f},
+                        {"lift", 5.0f, 3.0f}, {"jump", 0.5f, 2.0f}, {"jump", 1.0f, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sequence) + " at " + std::to_string(c.time));
+    std::vector<VModelNodePose> pose;
+    mesh.GetRestPose(pose);
+    for (const auto& ch : mesh.GetSequence(c.sequence)->GetChannels())
+      pose[std::size_t(ch.node)].translation = VisSkeletalAnimSequence_cl::sampleVec3(ch, c.time);
+    std::vector<hkvMat4> nodes;
+    mesh.ComputeNodeTransforms(&pose, nodes);
+    std::vector<hkvVec3> p, n;
+    mesh.SkinVertices(nodes, p, n);
+    expectNear(p[2], hkvVec3(0, 0, c.topZ));
+    expectNear(p[0], hkvVec3(0, 0, 0)); // the lower joint's vertex stays
+  }
+}
+
+TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
+  VGltfTestModel g;
+  // A 2 x 2 PNG.
+  g.doc["images"].push_back(
+      {{"uri", "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAE0lEQVR4nG"
+               "P4z8DwHwyBNAg0AABJSQl4KKDbdwAAAABJRU5ErkJggg=="}});
+  g.doc["textures"].push_back({{"source", 0}});
+  int mat = g.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+  g.scene({g.node({{"mesh", g.mesh(json::array({g.triangle(0, 0, 0, mat)}))}})});
+  Reader r;
+  VBaseMesh mesh;
+  ASSERT_TRUE(r.read(mesh, g.text())) << r.error;
+  EXPECT_EQ(r.embedded, (std::vector<std::string>{"models/test/thing.gltf#image0 2x2"}));
+  EXPECT_TRUE(r.texturePaths.empty());
+}
+
+TEST(GltfModelReader, RefusesDamagedFilesAndKeepsTheMeshAsItWas) {
+  auto withTriangle = [](const std::function<void(VGltfTestModel&, json&)>& damage) {
+    VGltfTestModel g;
+    json prim = g.triangle(0, 0, 0, -1);
+    damage(g, prim);
+    g.scene({g.node({{"mesh", g.mesh(json::array({prim}))}})});
+    return g.text();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {"not JSON", "{ this is not", ""},
+      {"no asset", "{}", ""},
+      {"no meshes",
+       [] {
+         VGltfTestModel g;
+         g.scene({g.node({{"name", "empty"}})});
+         return g.text();
+       }(),
+       "no triangles"},
+      {"index beyond the vertices", withTriangle([](VGltfTestModel& g, json& p) {
+         p["indices"] = g.indices({0, 1, 7});
+       }),
+       "index names a vertex"},
+      {"accessor past its buffer view", withTriangle([](VGltfTestModel& g, json& p) {
+         g.doc["accessors"][p["attributes"]["POSITION"].get<int>()]["count"] = 1000;
+       }),
+       ""},
+      {"positions of the wrong type", withTriangle([](VGltfTestModel& g, json& p) {
+         p["attributes"]["POSITION"] = g.floats({0, 0, 1, 0, 0, 1}, "VEC2");
+       }),
+       "wrong type"},
+      {"missing accessor", withTriangle([](VGltfTestModel&, json& p) { p["attributes"]["NORMAL"] = 99; }),
+       ""},
+      {"node in a cycle",
+       [] {
+         VGltfTestModel g;
+         int m = g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
+         g.node({{"mesh", m}, {"children", {1}}});
+         g.node({{"children", {0}}});
+         g.scene({0});
+         return g.text();
+       }(),
+       "twice"},
+      {"scene names a missing node",
+       [] {
+         VGltfTestModel g;
+         g.mesh(json::array({g.triangle(0, 0, 0, -1)}));
+         g.scene({5});
+         return g.text();
+       }(),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VBaseMesh mesh;
+    mesh.CreateBox(hkvVec3(1, 1, 1));
+    Reader r;
+    EXPECT_FALSE(r.read(mesh, c.text));
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+    EXPECT_EQ(mesh.GetVertexCount(), 24);
+  }
+}
+
+TEST(GltfModelReader, ExternalFilesStayInsideTheDataFolders) {
+  struct Case {
+    const char* model;
+    const char* uri;
+    bool ok;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"models/a/b.gltf", "c.bin", true, "models/a/c.bin"},
+      {"models\\a\\b.gltf", "sub/./c%20d.bin", true, "models/a/sub/c d.bin"},
+      {"b.gltf", "c.bin", true, "c.bin"},
+      {"models/a/b.gltf", "../c.bin", false, ""},
+      {"models/a/b.gltf", "sub/../../c.bin", false, ""},
+      {"models/a/b.gltf", "/etc/passwd", false, ""},
+      {"models/a/b.gltf", "C:/x.bin", false, ""},
+      {"models/a/b.gltf", "file:///x.bin", false, ""},
+      {"models/a/b.gltf", "%2e%2e/c.bin", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    std::string path;
+    EXPECT_EQ(VGltfModelReader::resolveUri(c.model, c.uri, path), c.ok);
+    if (c.ok)
+      EXPECT_EQ(path, c.path);
+  }
+}
+
+// The mesh manager: models by name with their textures, stand-ins for
+// damaged files, OBJ files with their material libraries.
+TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
+  VDdsImage red;
+  red.width = red.height = 2;
+  red.rgba.assign(16, 255);
+  writeFile("models/kit/paint.dds", red.encode());
+  VGltfTestModel g;
+  int mat =
+      g.material({{"name", "paint"},
+                  {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("paint.dds")}}}}}});
+  g.scene({g.node({{"mesh", g.mesh(json::array({g.triangle(0, 0, 0, mat)}))}})});
+  std::string text = g.text();
+  writeFile("models/kit/Part.gltf", std::vector<unsigned char>(text.begin(), text.end()));
+  // The same model under another name: read by its content.
+  writeFile("models/kit/part.model", std::vector<unsigned char>(text.begin(), text.end()));
+  std::string obj = "mtllib part.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                    "f 1/1 2/2 3/3\nusemtl wood\nf 1 2 4\nusemtl glass\nf 1 3 4\nusemtl wood\nf 2 3 4\n";
+  std::string mtl =
+      "newmtl wood\nKd 1 0.5 0\nmap_Kd -s 1 1 1 paint.dds\nnewmtl glass\nd 0.5\nnewmtl unused\nKd 0 0 0\n";
+  writeFile("models/kit/part.obj", std::vector<unsigned char>(obj.begin(), obj.end()));
+  writeFile("models/kit/part.mtl", std::vector<unsigned char>(mtl.begin(), mtl.end()));
+  writeFile("models/kit/broken.glb", {'g', 'l', 'T', 'F', 2, 0, 0, 0, 99, 0, 0, 0});
+
+  VMeshManager& meshes = VMeshManager::GlobalManager();
+  WarningCatcher warnings;
+  VDynamicMesh* gltf = meshes.LoadDynamicMesh("models/kit/part.gltf");
+  ASSERT_TRUE(gltf);
+  ASSERT_EQ(gltf->GetSurfaceCount(), 1);
+  ASSERT_TRUE(gltf->GetSurface(0)->GetDiffuseTexture());
+  EXPECT_TRUE(gltf->GetSurface(0)->GetDiffuseTexture()->IsLoaded());
+  EXPECT_TRUE(meshes.LoadDynamicMesh("models/kit/part.model"));
+  EXPECT_EQ(meshes.LoadDynamicMesh("models/kit/part.model")->GetSurfaceCount(), 1);
+
+  VDynamicMesh* objMesh = meshes.LoadDynamicMesh("models/kit/part.obj");
+  ASSERT_TRUE(objMesh);
+  // Faces before the first usemtl get a surface without a name; the faces of
+  // one material form one run.
+  ASSERT_EQ(objMesh->GetSurfaceCount(), 3);
+  EXPECT_STREQ(objMesh->GetSurface(1)->GetName(), "wood");
+  EXPECT_EQ(objMesh->GetSurface(1)->GetBaseColor(), VColorRef(255, 128, 0, 255));
+  ASSERT_TRUE(objMesh->GetSurface(1)->GetDiffuseTexture());
+  EXPECT_TRUE(objMesh->GetSurface(1)->GetDiffuseTexture()->IsLoaded());
+  EXPECT_EQ(objMesh->GetSurface(2)->GetTransparencyType(), VIS_TRANSP_ALPHA);
+  EXPECT_EQ(objMesh->GetSurface(2)->GetBaseColor().a, 128);
+  ASSERT_EQ(objMesh->GetSubmeshCount(), 3);
+  EXPECT_EQ(objMesh->GetSubmesh(1).surface, 1);
+  EXPECT_EQ(objMesh->GetSubmesh(1).indexCount, 6);
+
+  // A damaged file shows a stand-in; a missing one gives nothing.
+  VDynamicMesh* broken = meshes.LoadDynamicMesh("models/kit/broken.glb");
+  ASSERT_TRUE(broken);
+  EXPECT_TRUE(meshes.IsStandIn(broken));
+  EXPECT_EQ(broken->GetTriangleCount(), 12);
+  EXPECT_EQ(meshes.LoadDynamicMesh("models/kit/missing.glb"), nullptr);
+  EXPECT_EQ(warnings.warnings.size(), 2u);
+
+  // An entity's dependencies: the model file, its material library and textures.
+  VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  ASSERT_TRUE(entity->SetMeshFile("models/kit/part.obj"));
+  VResourceSnapshot snapshot;
+  entity->GetDependencies(snapshot);
+  std::vector<std::string> names;
+  for (int i = 0; i < snapshot.GetResourceCount(); ++i)
+    names.push_back(snapshot.GetResourceEntry(i).m_sResourceName.AsChar());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"models/kit/part.obj", "models/kit/part.mtl", "models/kit/paint.dds"}));
+}

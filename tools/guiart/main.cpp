@@ -1,0 +1,308 @@
+// torvalen-guiart <data folder> [<stamp file>]
+// Draws the GUI's textures: the HUD's player panels, bars, warnings and
+// secondary-weapon badge, the boss and level-progress bars, the menu
+// elements, the scroll bar, the two button-icon sheets and the cursor. Sizes
+// fit the layouts the GUI computes (bars of 182 and 177 rows, a 504 x 88
+// boss bar, a 500-pixel progress track, a 64 x 520 scroll track).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GuiCanvas.h"
+
+namespace {
+using C = GuiColor;
+using G = GuiCanvas;
+
+const C kPanel = C::hex(0x141B26E0);
+const C kPanelLight = C::hex(0x26334AE8);
+const C kEdge = C::hex(0x8FA3BFFF);
+const C kWhite = C::hex(0xFFFFFFFF);
+const C kShadow = C::hex(0x00000090);
+const C kHealthTop = C::hex(0xFF7A7AFF);
+const C kHealthBottom = C::hex(0xC81E32FF);
+const C kTorvalenTop = C::hex(0x9DFFE0FF);
+const C kTorvalenBottom = C::hex(0x1FA67AFF);
+const C kGold = C::hex(0xFFD166FF);
+const C kPlayer[2] = {C::hex(0x2EC4E6FF), C::hex(0xFF9F1CFF)};
+
+struct Texture {
+  std::string name;
+  int w, h;
+  std::function<void(G&)> draw;
+};
+
+// Mirrors a canvas left to right (player 2's panel sits at the right edge).
+void mirror(G& g) {
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width / 2; ++x)
+      std::swap(g.pixels[std::size_t(y * g.width + x)], g.pixels[std::size_t(y * g.width + g.width - 1 - x)]);
+}
+
+void trough(G& g, float x0, float y0, float x1, float y1) {
+  g.fill(G::roundRect(x0 - 2, y0 - 2, x1 + 2, y1 + 2, 6), C::hex(0x05080DF0));
+  g.fill(G::roundRect(x0, y0, x1, y1, 5), C::hex(0x1E2838FF));
+}
+
+// Player panel: a band at the top for gold and score, a column with the
+// combi gauge and the troughs of the health and torvalen bars.
+void combiMeter(G& g, int player) {
+  const C accent = kPlayer[player];
+  g.fill(G::roundRect(2, 2, 398, 64, 14), G::vertical(2, 64, kPanelLight, kPanel));
+  g.fill(G::roundRect(2, 2, 104, 312, 18), G::vertical(2, 312, kPanelLight, kPanel));
+  g.fill(G::without(G::roundRect(2, 2, 398, 64, 14), G::roundRect(5, 5, 395, 61, 11)), accent.withAlpha(0.9f));
+  g.fill(G::without(G::roundRect(2, 2, 104, 312, 18), G::roundRect(5, 5, 101, 309, 15)), accent.withAlpha(0.9f));
+  // Coin for the gold at x 150 (score follows at 250).
+  g.fill(G::circle(132, 33, 12), kGold);
+  g.fill(G::ring(132, 33, 8, 10), C::hex(0xB8860BFF));
+  // Gauge around the needle's pivot (43, 89), from -50 to 140 degrees.
+  const float cx = 43, cy = 89;
+  g.fill(G::circle(cx, cy, 40), C::hex(0x0B1018F0));
+  for (int i = 0; i <= 19; ++i) {
+    const float a = (-50.0f + 10.0f * float(i)) * 3.14159265f / 180.0f;
+    const float s = std::sin(a), c = -std::cos(a);
+    const float r0 = i % 5 == 0 ? 26.0f : 31.0f, r1 = 37.0f;
+    const float px = -c * 1.6f, py = s * 1.6f;
+    const C tick = i >= 15 ? C::hex(0xFF5A5AFF) : kWhite;
+    g.fill(G::polygon({{cx + s * r0 + px, cy + c * r0 + py}, {cx + s * r1 + px, cy + c * r1 + py},
+                       {cx + s * r1 - px, cy + c * r1 - py}, {cx + s * r0 - px, cy + c * r0 - py}}),
+           tick);
+  }
+  g.fill(G::ring(cx, cy, 40, 43), accent);
+  trough(g, 5, 128, 25, 302);
+  trough(g, 28, 133, 48, 298);
+  // Small marks for the two bars: a cross and a crystal.
+  g.fill(G::roundRect(60, 136, 90, 146, 2), kHealthTop);
+  g.fill(G::roundRect(70, 126, 80, 156, 2), kHealthTop);
+  g.fill(G::polygon({{75, 240}, {86, 255}, {75, 272}, {64, 255}}), kTorvalenTop);
+  if (player == 1)
+    mirror(g);
+}
+
+void bar(G& g, float top, C a, C b) {
+  g.fill(G::roundRect(1, top, float(g.width) - 1, float(g.height), 6), G::vertical(top, float(g.height), a, b));
+  g.fill(G::roundRect(4, top + 3, 8, float(g.height) - 3, 2), kWhite.withAlpha(0.35f));
+}
+
+void glow(G& g, C c) {
+  for (int i = 0; i < 6; ++i) {
+    const float inset = float(i) * 1.5f;
+    g.fill(G::roundRect(inset, inset, float(g.width) - inset, float(g.height) - inset, 8), c.withAlpha(0.12f));
+  }
+}
+
+void warningSign(G& g, C fill, bool drop) {
+  const float w = float(g.width), h = float(g.height);
+  if (drop) {
+    g.fill(G::polygon({{w / 2, 2}, {w - 6, h * 0.62f}, {w / 2, h - 2}, {6, h * 0.62f}}), kShadow);
+    g.fill(G::polygon({{w / 2, 5}, {w - 9, h * 0.62f}, {w / 2, h - 5}, {9, h * 0.62f}}), fill);
+  } else {
+    g.fill(G::polygon({{w / 2, 2}, {w - 2, h - 4}, {2, h - 4}}), kShadow);
+    g.fill(G::polygon({{w / 2, 8}, {w - 9, h - 8}, {9, h - 8}}), fill);
+  }
+  g.fill(G::roundRect(w / 2 - 4, h * 0.32f, w / 2 + 4, h * 0.64f, 3), C::hex(0x1A1A1AFF));
+  g.fill(G::circle(w / 2, h * 0.76f, 4.5f), C::hex(0x1A1A1AFF));
+}
+
+void secondaryIcon(G& g, int player) {
+  g.fill(G::circle(64, 64, 60), kPanel);
+  g.fill(G::ring(64, 64, 56, 61), kPlayer[player]);
+  // A missile.
+  g.fill(G::polygon({{40, 88}, {78, 50}, {90, 46}, {86, 58}, {48, 96}}), kWhite);
+  g.fill(G::polygon({{40, 88}, {32, 84}, {44, 76}}), kPlayer[player]);
+  g.fill(G::polygon({{48, 96}, {52, 104}, {56, 92}}), kPlayer[player]);
+}
+
+void boxButton(G& g, float x, float y, float w, float h, bool round) {
+  if (round) {
+    g.fill(G::circle(x + w / 2, y + h / 2, w / 2 - 4), kShadow);
+    g.fill(G::circle(x + w / 2, y + h / 2 - 1, w / 2 - 6), C::hex(0x3A4A63FF));
+    g.fill(G::ring(x + w / 2, y + h / 2 - 1, w / 2 - 8, w / 2 - 6), kEdge);
+  } else {
+    g.fill(G::roundRect(x + 4, y + 6, x + w - 4, y + h - 2, 9), kShadow);
+    g.fill(G::roundRect(x + 5, y + 4, x + w - 5, y + h - 6, 8), G::vertical(y + 4, y + h - 6, C::hex(0x55647CFF),
+                                                                            C::hex(0x2C3647FF)));
+    g.fill(G::without(G::roundRect(x + 5, y + 4, x + w - 5, y + h - 6, 8),
+                      G::roundRect(x + 7, y + 6, x + w - 7, y + h - 8, 6)),
+           kEdge);
+  }
+}
+
+void arrow(G& g, float x, float y, int dir) {
+  // 0 left, 1 right, 2 up, 3 down, inside a 64 x 64 cell.
+  std::vector<std::pair<float, float>> p = {{-12, 0}, {6, -14}, {6, 14}};
+  for (auto& [px, py] : p) {
+    float rx = px, ry = py;
+    if (dir == 1)
+      rx = -px;
+    if (dir == 2) {
+      rx = py;
+      ry = px;
+    }
+    if (dir == 3) {
+      rx = py;
+      ry = -px;
+    }
+    px = x + 32 + rx;
+    py = y + 30 + ry;
+  }
+  g.fill(G::polygon(p), kWhite);
+}
+
+void iconSheet(G& g, bool pad) {
+  static const C buttons[4] = {C::hex(0x3DDC84FF), C::hex(0xFF5252FF), C::hex(0x448AFFFF), C::hex(0xFFD740FF)};
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      const float x = float(col) * 64, y = float(row) * 64;
+      boxButton(g, x, y, 64, 64, pad);
+      if (pad && row < 2 && col < 4)
+        g.fill(G::circle(x + 32, y + 31, 14), buttons[(row * 4 + col) % 4]);
+    }
+  }
+  for (int d = 0; d < 4; ++d)
+    arrow(g, float(d) * 64, 320, d);
+  // The tick of the tick boxes.
+  g.fill(G::polygon({{142, 290}, {150, 282}, {158, 292}, {176, 270}, {184, 278}, {158, 304}}), kGold);
+}
+
+std::vector<Texture> textures() {
+  std::vector<Texture> t;
+  const char* suffix[2] = {"", "_player2"};
+  for (int p = 0; p < 2; ++p) {
+    const std::string s = suffix[p];
+    t.push_back({"textures/gui/hud_combimeter" + s + ".dds", 400, 316, [p](G& g) { combiMeter(g, p); }});
+    t.push_back({"textures/gui/hud_healthbar" + s + ".dds", 20, 182,
+                 [](G& g) { bar(g, 8, kHealthTop, kHealthBottom); }});
+    t.push_back({"textures/gui/hud_torvalenbar" + s + ".dds", 20, 177,
+                 [](G& g) { bar(g, 12, kTorvalenTop, kTorvalenBottom); }});
+    t.push_back({"textures/gui/hud_healthbar_glow" + s + ".dds", 20, 190, [](G& g) { glow(g, kHealthTop); }});
+    t.push_back({"textures/gui/hud_torvalenbar_glow" + s + ".dds", 20, 189,
+                 [](G& g) { glow(g, kTorvalenTop); }});
+    t.push_back({"textures/gui/hud_warning_health" + s + ".dds", 80, 74,
+                 [](G& g) { warningSign(g, C::hex(0xFF4D4DFF), false); }});
+    t.push_back({"textures/gui/hud_warning_torvalen" + s + ".dds", 56, 64,
+                 [](G& g) { warningSign(g, kTorvalenTop, true); }});
+    const std::string n = p == 0 ? "_player1" : "_player2";
+    t.push_back({"textures/gui/hud_secondaryweapon" + n + ".dds", 128, 128, [p](G& g) { secondaryIcon(g, p); }});
+    t.push_back({"textures/gui/hud_secondaryweapon_bar" + n + ".dds", 128, 128,
+                 [p](G& g) { g.fill(G::circle(64, 64, 55), kPlayer[p].withAlpha(0.45f)); }});
+    t.push_back({"textures/gui/hud_secondaryweapon_glow" + n + ".dds", 128, 128, [p](G& g) {
+                   for (int i = 0; i < 5; ++i)
+                     g.fill(G::ring(64, 64, 54.0f - float(i) * 2, 62), kPlayer[p].withAlpha(0.25f));
+                 }});
+    t.push_back({"textures/gui/hud_secondaryweapon_ready" + n + ".dds", 128, 128,
+                 [](G& g) { g.fill(G::ring(64, 64, 56, 63), kWhite); }});
+  }
+  t.push_back({"textures/gui/hud_combimeter_needle.dds", 48, 48, [](G& g) {
+                 g.fill(G::polygon({{24, 1}, {28, 24}, {24, 30}, {20, 24}}), C::hex(0xFF5A3CFF));
+                 g.fill(G::circle(24, 24, 6), kWhite);
+               }});
+  t.push_back({"textures/gui/hud_secondaryweapon_blastwave.dds", 90, 90, [](G& g) {
+                 for (int i = 0; i < 3; ++i)
+                   g.fill(G::ring(45, 45, 14.0f + float(i) * 11, 17.0f + float(i) * 11), kWhite.withAlpha(0.8f - 0.2f * float(i)));
+               }});
+  t.push_back({"textures/gui/hud_boss_healthbar.dds", 512, 88, [](G& g) {
+                 g.fill(G::roundRect(0, 0, 512, 88, 20), G::vertical(0, 88, kPanelLight, kPanel));
+                 g.fill(G::without(G::roundRect(0, 0, 512, 88, 20), G::roundRect(3, 3, 509, 85, 17)), C::hex(0xD64545FF));
+                 g.fill(G::roundRect(74, 18, 506, 70, 8), C::hex(0x0A0E14FF));
+                 g.fill(G::circle(38, 44, 26), C::hex(0x0A0E14FF));
+               }});
+  t.push_back({"textures/gui/hud_boss_healthbar_health.dds", 504, 88, [](G& g) {
+                 // The skull cap (always shown) and the 428-pixel bar.
+                 g.fill(G::circle(38, 42, 19), C::hex(0xE8E2D0FF));
+                 g.fill(G::roundRect(28, 50, 48, 66, 4), C::hex(0xE8E2D0FF));
+                 g.fill(G::circle(31, 42, 5), C::hex(0x1A1A1AFF));
+                 g.fill(G::circle(45, 42, 5), C::hex(0x1A1A1AFF));
+                 g.fill(G::roundRect(77, 21, 503, 67, 6), G::vertical(21, 67, C::hex(0xFF6B5BFF), C::hex(0x9E1020FF)));
+                 g.fill(G::roundRect(80, 24, 500, 32, 3), kWhite.withAlpha(0.3f));
+                 for (int i = 1; i < 3; ++i)
+                   g.fill(G::roundRect(76.0f + 428.0f * float(i) / 3 - 1, 21, 76.0f + 428.0f * float(i) / 3 + 1, 67, 0),
+                          C::hex(0x200000B0));
+               }});
+  t.push_back({"textures/gui/hud_levelprogressbar_bg.dds", 500, 24, [](G& g) {
+                 g.fill(G::roundRect(0, 2, 500, 22, 10), kPanel);
+                 g.fill(G::roundRect(4, 9, 496, 15, 3), G::horizontal(4, 496, C::hex(0x3D4C66FF), C::hex(0x8FA3BFFF)));
+                 g.fill(G::polygon({{486, 4}, {499, 12}, {486, 20}}), kGold);
+               }});
+  t.push_back({"textures/gui/hud_levelprogressbar_marker.dds", 24, 32, [](G& g) {
+                 g.fill(G::polygon({{12, 31}, {2, 14}, {12, 2}, {22, 14}}), kShadow);
+                 g.fill(G::polygon({{12, 28}, {4, 14}, {12, 4}, {20, 14}}), kPlayer[0]);
+                 g.fill(G::circle(12, 14, 3), kWhite);
+               }});
+  t.push_back({"textures/gui/hud_levelprogressbar_checkpoint.dds", 16, 24, [](G& g) {
+                 g.fill(G::roundRect(2, 2, 4, 22, 1), kWhite);
+                 g.fill(G::polygon({{4, 3}, {15, 7}, {4, 12}}), kGold);
+               }});
+  // Menu elements.
+  t.push_back({"textures/gui/elements/selection_mainmenu.dds", 640, 72, [](G& g) {
+                 auto paint = [](float x, float) {
+                   const float d = std::fabs(x - 320.0f) / 320.0f;
+                   return kPlayer[0].withAlpha(0.85f * (1.0f - d * d));
+                 };
+                 g.fill(G::roundRect(0, 6, 640, 66, 12), paint);
+                 g.fill(G::roundRect(40, 8, 600, 11, 1), kWhite.withAlpha(0.6f));
+                 g.fill(G::roundRect(40, 61, 600, 64, 1), kWhite.withAlpha(0.6f));
+               }});
+  t.push_back({"textures/gui/elements/selection_short.dds", 640, 72, [](G& g) {
+                 g.fill(G::without(G::roundRect(0, 0, 640, 72, 14), G::roundRect(4, 4, 636, 68, 10)), kPlayer[0]);
+                 g.fill(G::roundRect(4, 4, 636, 68, 10), kPlayer[0].withAlpha(0.18f));
+               }});
+  for (const char* field : {"infofield_short", "infofield_button", "infofield_tickbox"}) {
+    t.push_back({std::string("textures/gui/elements/") + field + ".dds", 400, 64, [](G& g) {
+                   g.fill(G::roundRect(0, 0, 400, 64, 12), G::vertical(0, 64, kPanelLight, kPanel));
+                   g.fill(G::without(G::roundRect(0, 0, 400, 64, 12), G::roundRect(2, 2, 398, 62, 10)), kEdge.withAlpha(0.6f));
+                 }});
+  }
+  t.push_back({"textures/gui/elements/selection_scrollbar.dds", 64, 520, [](G& g) {
+                 g.fill(G::roundRect(8, 0, 56, 520, 18), kPanel);
+                 g.fill(G::roundRect(28, 70, 36, 450, 4), C::hex(0x3D4C66FF));
+               }});
+  t.push_back({"textures/gui/elements/scrollbar_progress.dds", 64, 80, [](G& g) {
+                 g.fill(G::roundRect(14, 2, 50, 78, 14), G::vertical(2, 78, C::hex(0x7FE6FFFF), kPlayer[0]));
+                 for (int i = 0; i < 3; ++i)
+                   g.fill(G::roundRect(22, 30.0f + float(i) * 8, 42, 33.0f + float(i) * 8, 1), kPanel);
+               }});
+  t.push_back({"textures/gui/menu_ingame.dds", 720, 560, [](G& g) {
+                 g.fill(G::roundRect(0, 0, 720, 560, 28), G::vertical(0, 560, C::hex(0x1C2636EE), C::hex(0x0D121BF2)));
+                 g.fill(G::without(G::roundRect(0, 0, 720, 560, 28), G::roundRect(3, 3, 717, 557, 25)), kEdge.withAlpha(0.7f));
+                 g.fill(G::roundRect(60, 12, 660, 16, 2), kPlayer[0]);
+               }});
+  t.push_back({"textures/gui/icon_buttons_keyboard.dds", 512, 512, [](G& g) { iconSheet(g, false); }});
+  t.push_back({"textures/gui/icon_buttons_xbox360.dds", 512, 512, [](G& g) { iconSheet(g, true); }});
+  t.push_back({"textures/gui/mouseCursor.dds", 32, 32, [](G& g) {
+                 g.fill(G::polygon({{1, 1}, {1, 27}, {8, 21}, {13, 31}, {18, 29}, {13, 19}, {22, 19}}), C::hex(0x101010FF));
+                 g.fill(G::polygon({{3, 5}, {3, 23}, {8.5f, 18}, {13.5f, 27.5f}, {15.5f, 26.5f}, {10.5f, 17}, {17.5f, 17}}), kWhite);
+               }});
+  return t;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: torvalen-guiart <data folder> [<stamp file>]\n");
+    return 2;
+  }
+  int count = 0;
+  for (const Texture& t : textures()) {
+    G canvas(t.w, t.h);
+    t.draw(canvas);
+    const std::filesystem::path path = std::filesystem::path(argv[1]) / t.name;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::vector<std::uint8_t> bytes = canvas.encode();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "torvalen-guiart: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
+    ++count;
+  }
+  if (argc == 3)
+    std::ofstream(argv[2]) << count << " GUI textures\n";
+  return 0;
+}

@@ -1,0 +1,722 @@
+#include "Catalog.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "GltfWriter.h"
+#include "MeshBuilder.h"
+#include "TextureMaker.h"
+
+namespace {
+using namespace MeshBuilder;
+constexpr float kPi = 3.14159265358979f;
+
+const Rgb kPlayer1{196, 38, 30}; // red
+const Rgb kPlayer2{38, 84, 210}; // blue
+const Rgb kFrame{62, 64, 70};
+const Rgb kSeam{40, 40, 44};
+
+struct Builder {
+  Catalog& cat;
+
+  void texture(const std::string& path, const VDdsImage& image, bool withWreck = true) {
+    cat.textures.push_back({path, image});
+    if (withWreck) {
+      std::string dead = path.substr(0, path.size() - 4) + "_dead.dds";
+      cat.textures.push_back({dead, TextureMaker::burnt(image, std::uint32_t(path.size() * 977))});
+    }
+  }
+  void model(const std::string& path, GenModel m) { cat.models.push_back({path, std::move(m)}); }
+};
+
+// A material drawing a texture of the model's folder.
+int textured(GenModel& m, const std::string& name, const std::string& file) {
+  GenMaterial mat;
+  mat.name = name;
+  mat.texture = file;
+  return m.addMaterial(mat);
+}
+// A plain coloured material (no texture).
+int coloured(GenModel& m, const std::string& name, float r, float g, float b,
+             const char* effect = "asset_diff_deferred") {
+  GenMaterial mat;
+  mat.name = name;
+  mat.color[0] = r;
+  mat.color[1] = g;
+  mat.color[2] = b;
+  mat.effect = effect;
+  return m.addMaterial(mat);
+}
+
+GenPrimitive& prim(GenNode& node, int material) {
+  for (GenPrimitive& p : node.primitives) {
+    if (p.material == material)
+      return p;
+  }
+  node.primitives.push_back({});
+  node.primitives.back().material = material;
+  return node.primitives.back();
+}
+
+// Key frames turning a node about an axis: `turns` full turns over `seconds`.
+GenChannel spin(int node, Vec3 axis, float seconds, float turns = 1.0f) {
+  GenChannel c;
+  c.node = node;
+  c.path = "rotation";
+  for (int k = 0; k <= 8; ++k) {
+    float q[4];
+    axisAngle(q, axis, 360.0f * turns * float(k) / 8.0f);
+    c.times.push_back(seconds * float(k) / 8.0f);
+    c.values.insert(c.values.end(), {q[0], q[1], q[2], q[3]});
+  }
+  return c;
+}
+// Rotation key frames through the given angles (degrees) about an axis at the given times.
+GenChannel turn(int node, Vec3 axis, std::vector<float> times, std::vector<float> degrees) {
+  GenChannel c;
+  c.node = node;
+  c.path = "rotation";
+  c.times = std::move(times);
+  for (float d : degrees) {
+    float q[4];
+    axisAngle(q, axis, d);
+    c.values.insert(c.values.end(), {q[0], q[1], q[2], q[3]});
+  }
+  return c;
+}
+// Translation key frames.
+GenChannel move(int node, std::vector<float> times, std::vector<Vec3> points) {
+  GenChannel c;
+  c.node = node;
+  c.path = "translation";
+  c.times = std::move(times);
+  for (Vec3 p : points)
+    c.values.insert(c.values.end(), {p.x, p.y, p.z});
+  return c;
+}
+
+// ---------------------------------------------------------------- buggies
+
+struct BodyStyle {
+  const char* name;
+  float width, length, height; // of the tub
+  Rgb stripe, trim;
+  int panels;
+  bool spoiler, armour, spikes, bigExhaust;
+};
+
+void buggyBody(Builder& b, const BodyStyle& s) {
+  const std::string folder = "models/buggy/bodies/";
+  std::uint32_t seed = std::uint32_t(std::hash<std::string>()(s.name));
+  b.texture(folder + s.name + "_player1.dds", TextureMaker::livery(128, kPlayer1, s.stripe, s.trim, seed));
+  b.texture(folder + s.name + "_player2.dds", TextureMaker::livery(128, kPlayer2, s.stripe, s.trim, seed));
+  b.texture(folder + s.name + "_frame.dds", TextureMaker::metal(64, kFrame, seed + 1));
+  b.texture(folder + s.name + "_seat.dds",
+            TextureMaker::paintedPanels(64, {52, 40, 34}, {30, 24, 20}, 2, seed + 2));
+
+  GenModel m;
+  int paint = textured(m, "paint", std::string(s.name) + "_player1.dds");
+  int frame = textured(m, "frame", std::string(s.name) + "_frame.dds");
+  int seat = textured(m, "seat", std::string(s.name) + "_seat.dds");
+  int lamp = coloured(m, "lamp", 1.0f, 0.92f, 0.6f, "asset_unlit");
+  int root = m.addNode("body");
+  GenNode& n = m.nodes[std::size_t(root)];
+  const float w = s.width, l = s.length, h = s.height;
+  // Tub, hood and tail.
+  box(prim(n, paint), {w, h, l * 0.62f}, {{0, 0, -l * 0.05f}});
+  wedge(prim(n, paint), {w * 0.92f, h * 0.8f, l * 0.3f}, h * 0.45f, {{0, h * 0.05f, l * 0.38f}});
+  wedge(prim(n, paint), {w * 0.95f, h * 0.9f, l * 0.16f}, h * 0.3f, {{0, h * 0.1f, -l * 0.42f}, {0, 180, 0}});
+  // Fenders over the wheels.
+  for (float side : {-1.0f, 1.0f}) {
+    for (float end : {-1.0f, 1.0f}) {
+      wedge(prim(n, paint), {w * 0.26f, h * 0.3f, l * 0.3f}, h * 0.15f,
+            {{side * w * 0.58f, h * 0.45f, end * l * 0.33f}, {0, end > 0 ? 0.0f : 180.0f, 0}});
+    }
+  }
+  // Seat and roll cage.
+  box(prim(n, seat), {w * 0.5f, h * 0.35f, l * 0.16f}, {{0, h * 0.6f, -l * 0.08f}});
+  box(prim(n, seat), {w * 0.5f, h * 0.8f, l * 0.05f}, {{0, h * 0.95f, -l * 0.17f}, {-12, 0, 0}});
+  const float cageH = h * 1.9f, cageZ = -l * 0.2f;
+  for (float side : {-1.0f, 1.0f}) {
+    cylinder(prim(n, frame), 0.05f, cageH, 8, {{side * w * 0.4f, h * 0.5f + cageH * 0.5f, cageZ}});
+    // Bar from the top of the hoop down to the front of the tub.
+    float dz = l * 0.35f, dy = cageH;
+    float len = std::sqrt(dz * dz + dy * dy);
+    float angle = std::atan2(dz, dy) * 180.0f / kPi;
+    cylinder(prim(n, frame), 0.04f, len, 8,
+             {{side * w * 0.4f, h * 0.5f + dy * 0.5f, cageZ + dz * 0.5f}, {angle, 0, 0}});
+  }
+  cylinder(prim(n, frame), 0.05f, w * 0.8f + 0.1f, 8, {{0, h * 0.5f + cageH, cageZ}, {0, 0, 90}});
+  // Engine and exhausts at the back.
+  box(prim(n, frame), {w * 0.55f, h * 0.7f, l * 0.18f}, {{0, h * 0.75f, -l * 0.36f}});
+  float pipe = s.bigExhaust ? 0.11f : 0.07f;
+  for (float side : {-1.0f, 1.0f})
+    cylinder(prim(n, frame), pipe, h * 1.4f, 10, {{side * w * 0.2f, h * 1.3f, -l * 0.45f}, {-25, 0, 0}});
+  // Bumper and lamps at the front.
+  cylinder(prim(n, frame), 0.07f, w * 1.05f, 10, {{0, -h * 0.15f, l * 0.53f}, {0, 0, 90}});
+  for (float side : {-1.0f, 1.0f})
+    sphere(prim(n, lamp), {0.1f, 0.1f, 0.06f}, 10, 6, {{side * w * 0.33f, h * 0.3f, l * 0.535f}});
+  if (s.spoiler) {
+    box(prim(n, paint), {w * 0.95f, 0.06f, l * 0.12f}, {{0, h * 1.6f, -l * 0.5f}, {8, 0, 0}});
+    for (float side : {-1.0f, 1.0f})
+      box(prim(n, frame), {0.06f, h * 0.7f, 0.08f}, {{side * w * 0.35f, h * 1.25f, -l * 0.48f}});
+  }
+  if (s.armour) {
+    for (float side : {-1.0f, 1.0f})
+      box(prim(n, frame), {0.08f, h * 0.8f, l * 0.5f}, {{side * w * 0.53f, h * 0.1f, -l * 0.02f}});
+    wedge(prim(n, frame), {w * 0.8f, h * 0.4f, 0.12f}, 0.0f, {{0, h * 0.55f, l * 0.52f}, {-20, 0, 0}});
+  }
+  if (s.spikes) {
+    for (int i = 0; i < 5; ++i) {
+      float x = (float(i) - 2.0f) * w * 0.2f;
+      cone(prim(n, frame), 0.07f, 0.3f, 8, {{x, h * 0.05f, l * 0.6f}, {90, 0, 0}});
+    }
+  }
+  b.model(folder + s.name + ".glb", std::move(m));
+}
+
+void wheel(Builder& b, const std::string& name, float radius, float width) {
+  const std::string folder = "models/buggy/wheels/";
+  b.texture(folder + name + "_tyre.dds", TextureMaker::tyre(128, 11));
+  b.texture(folder + name + "_rim.dds", TextureMaker::metal(64, {170, 172, 178}, 12));
+  GenModel m;
+  int tyreMat = textured(m, "tyre", name + "_tyre.dds");
+  int rimMat = textured(m, "rim", name + "_rim.dds");
+  int root = m.addNode("wheel");
+  GenNode& n = m.nodes[std::size_t(root)];
+  // The axle is glTF's x axis (across the buggy).
+  float tube = width * 0.5f;
+  torus(prim(n, tyreMat), radius - tube, tube, 24, 10, {{0, 0, 0}, {0, 0, 90}});
+  cylinder(prim(n, rimMat), radius - tube * 1.3f, width * 0.8f, 16, {{0, 0, 0}, {0, 0, 90}});
+  // Hub cap and bolts on both faces.
+  for (float side : {-1.0f, 1.0f}) {
+    cylinder(prim(n, rimMat), radius * 0.22f, 0.06f, 12, {{side * width * 0.42f, 0, 0}, {0, 0, 90}});
+    for (int k = 0; k < 5; ++k) {
+      float a = 2 * kPi * float(k) / 5.0f;
+      cylinder(
+          prim(n, tyreMat), 0.025f, 0.05f, 6,
+          {{side * width * 0.45f, std::sin(a) * radius * 0.35f, std::cos(a) * radius * 0.35f}, {0, 0, 90}});
+    }
+  }
+  b.model(folder + name + ".glb", std::move(m));
+}
+
+// Weapons sit on a swivel base; barrels point forward (+z).
+struct WeaponStyle {
+  const char* name;
+  int barrels; // around the axis (gatling when more than 3)
+  float barrelLength, barrelRadius;
+  bool flared; // blunderbuss muzzle
+  Rgb paint;
+  int kind; // 0 gun, 1 launcher pod, 2 coil/orb, 3 kit box
+};
+
+void weapon(Builder& b, const std::string& folder, const WeaponStyle& s) {
+  std::uint32_t seed = std::uint32_t(std::hash<std::string>()(s.name));
+  b.texture(folder + s.name + ".dds", TextureMaker::paintedPanels(64, s.paint, kSeam, 2, seed));
+  b.texture(folder + s.name + "_metal.dds", TextureMaker::metal(64, {120, 122, 128}, seed + 1));
+  GenModel m;
+  int paint = textured(m, "paint", std::string(s.name) + ".dds");
+  int metalMat = textured(m, "metal", std::string(s.name) + "_metal.dds");
+  int glow = coloured(m, "glow", 0.4f, 0.9f, 1.0f, "asset_unlit");
+  int root = m.addNode(s.name);
+  GenNode& n = m.nodes[std::size_t(root)];
+  cylinder(prim(n, metalMat), 0.22f, 0.12f, 14, {{0, 0.06f, 0}});
+  box(prim(n, paint), {0.36f, 0.24f, 0.42f}, {{0, 0.24f, -0.02f}});
+  if (s.kind == 0) {
+    int count = std::max(s.barrels, 1);
+    float spread = count > 3 ? 0.09f : 0.11f;
+    for (int i = 0; i < count; ++i) {
+      float x = 0, y = 0;
+      if (count > 3) {
+        float a = 2 * kPi * float(i) / float(count);
+        x = std::cos(a) * spread;
+        y = std::sin(a) * spread;
+      } else {
+        x = (float(i) - float(count - 1) * 0.5f) * spread * 1.6f;
+      }
+      float z = 0.2f + s.barrelLength * 0.5f;
+      cylinder(prim(n, metalMat), s.barrelRadius, s.barrelLength, 10, {{x, 0.26f + y, z}, {90, 0, 0}});
+      if (s.flared)
+        cone(prim(n, metalMat), s.barrelRadius * 2.4f, 0.16f, 12,
+             {{x, 0.26f + y, z + s.barrelLength * 0.5f}, {-90, 0, 0}});
+    }
+    if (count > 3)
+      cylinder(prim(n, paint), spread + s.barrelRadius * 1.5f, 0.08f, 16, {{0, 0.26f, 0.25f}, {90, 0, 0}});
+  } else if (s.kind == 1) {
+    // A pod of tubes.
+    box(prim(n, paint), {0.5f, 0.36f, 0.55f}, {{0, 0.42f, 0.05f}});
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c)
+        cylinder(prim(n, metalMat), 0.06f, 0.1f, 10,
+                 {{(float(c) - 1) * 0.14f, 0.34f + float(r) * 0.16f, 0.33f}, {90, 0, 0}});
+  } else if (s.kind == 2) {
+    // Coils around a rod with a glowing orb.
+    cylinder(prim(n, metalMat), 0.04f, s.barrelLength, 8,
+             {{0, 0.3f, 0.2f + s.barrelLength * 0.5f}, {90, 0, 0}});
+    for (int i = 0; i < 4; ++i)
+      torus(prim(n, paint), 0.1f, 0.025f, 16, 6,
+            {{0, 0.3f, 0.3f + float(i) * s.barrelLength * 0.2f}, {90, 0, 0}});
+    sphere(prim(n, glow), {0.09f, 0.09f, 0.09f}, 12, 8, {{0, 0.3f, 0.25f + s.barrelLength}});
+  } else {
+    // A kit box with a cross.
+    box(prim(n, paint), {0.44f, 0.3f, 0.34f}, {{0, 0.45f, 0}});
+    box(prim(n, glow), {0.05f, 0.2f, 0.36f}, {{0, 0.5f, 0}});
+    box(prim(n, glow), {0.2f, 0.05f, 0.36f}, {{0, 0.5f, 0}});
+  }
+  b.model(folder + s.name + ".glb", std::move(m));
+}
+
+struct RamStyle {
+  const char* name;
+  int kind; // 0 bar, 1 plough, 2 lance, 3 spikes, 4 grinder
+  Rgb paint;
+};
+
+void ram(Builder& b, const RamStyle& s) {
+  const std::string folder = "models/buggy/rams/";
+  std::uint32_t seed = std::uint32_t(std::hash<std::string>()(s.name));
+  b.texture(folder + s.name + ".dds", TextureMaker::paintedPanels(64, s.paint, kSeam, 3, seed));
+  b.texture(folder + s.name + "_metal.dds", TextureMaker::metal(64, {150, 150, 156}, seed + 1));
+  GenModel m;
+  int paint = textured(m, "paint", std::string(s.name) + ".dds");
+  int metalMat = textured(m, "metal", std::string(s.name) + "_metal.dds");
+  int root = m.addNode(s.name);
+  GenNode& n = m.nodes[std::size_t(root)];
+  // Mounting bars from the buggy's front (z = 0) forward.
+  for (float side : {-1.0f, 1.0f})
+    cylinder(prim(n, metalMat), 0.05f, 0.3f, 8, {{side * 0.45f, 0, 0.15f}, {90, 0, 0}});
+  switch (s.kind) {
+  case 0:
+    box(prim(n, paint), {1.7f, 0.3f, 0.16f}, {{0, 0, 0.35f}});
+    break;
+  case 1:
+    wedge(prim(n, paint), {1.9f, 0.6f, 0.5f}, 0.45f, {{0, 0.05f, 0.5f}});
+    break;
+  case 2:
+    cone(prim(n, metalMat), 0.14f, 1.6f, 12, {{0, 0.1f, 1.1f}, {90, 0, 0}});
+    box(prim(n, paint), {0.9f, 0.3f, 0.12f}, {{0, 0.1f, 0.32f}});
+    break;
+  case 3:
+    box(prim(n, paint), {1.7f, 0.35f, 0.14f}, {{0, 0, 0.34f}});
+    for (int i = 0; i < 6; ++i)
+      cone(prim(n, metalMat), 0.07f, 0.4f, 8, {{(float(i) - 2.5f) * 0.3f, 0, 0.6f}, {90, 0, 0}});
+    break;
+  default: {
+    box(prim(n, paint), {1.6f, 0.2f, 0.14f}, {{0, -0.1f, 0.34f}});
+    int disc = m.addNode(std::string(s.name) + "_grinder", root);
+    m.nodes[std::size_t(disc)].translation[2] = 0.55f;
+    GenNode& d = m.nodes[std::size_t(disc)];
+    cylinder(prim(d, metalMat), 0.28f, 1.5f, 12, {{0, 0, 0}, {0, 0, 90}});
+    for (int i = 0; i < 6; ++i) {
+      float a = 2 * kPi * float(i) / 6.0f;
+      box(prim(d, paint), {1.5f, 0.08f, 0.12f},
+          {{0, std::sin(a) * 0.3f, std::cos(a) * 0.3f}, {a * 180 / kPi, 0, 0}});
+    }
+    GenAnimation idle;
+    idle.name = "idle";
+    idle.channels.push_back(spin(disc, {1, 0, 0}, 0.6f));
+    m.animations.push_back(idle);
+    break;
+  }
+  }
+  b.model(folder + s.name + ".glb", std::move(m));
+}
+
+// ---------------------------------------------------------------- enemies
+
+Rgb levelColour(int level) {
+  switch (level) {
+  case 1:
+    return {70, 150, 60};
+  case 2:
+    return {210, 120, 30};
+  default:
+    return {130, 60, 170};
+  }
+}
+
+void enemy(Builder& b, const std::string& folder, const std::string& type, int level) {
+  std::string key = type + "_lvl" + std::to_string(level);
+  std::uint32_t seed = std::uint32_t(std::hash<std::string>()(key));
+  Rgb paint = levelColour(level);
+  b.texture(folder + key + ".dds", TextureMaker::paintedPanels(128, paint, kSeam, 4, seed));
+  b.texture(folder + key + "_metal.dds", TextureMaker::metal(64, {110, 112, 118}, seed + 1));
+  GenModel m;
+  int body = textured(m, "paint", key + ".dds");
+  int metalMat = textured(m, "metal", key + "_metal.dds");
+  int white = coloured(m, "porcelain", 0.92f, 0.92f, 0.95f);
+  int water = coloured(m, "water", 0.3f, 0.6f, 0.95f);
+  int eye = coloured(m, "eye", 1.0f, 0.25f, 0.1f, "asset_unlit");
+  int root = m.addNode(key);
+  GenNode* n = &m.nodes[std::size_t(root)];
+  float s = 1.0f + 0.12f * float(level - 1);
+  auto gun = [&](float x, float y, float z) {
+    cylinder(prim(*n, metalMat), 0.07f * s, 0.8f * s, 8, {{x, y, z}, {90, 0, 0}});
+  };
+  auto wheels = [&](float w, float l, float r) {
+    for (float side : {-1.0f, 1.0f})
+      for (float end : {-1.0f, 1.0f})
+        cylinder(prim(*n, metalMat), r, 0.25f, 14, {{side * w, r - 0.4f, end * l}, {0, 0, 90}});
+  };
+  if (type == "racingtub" || type == "jacuzzi" || type == "spatank" || type == "kettlerider") {
+    // Tubs: an open rounded basin on wheels, with water inside.
+    sphere(prim(*n, type == "spatank" ? body : white), {1.0f * s, 0.5f * s, 1.6f * s}, 18, 10,
+           {{0, 0.2f, 0}});
+    sphere(prim(*n, water), {0.85f * s, 0.08f * s, 1.4f * s}, 16, 6, {{0, 0.55f * s, 0}});
+    box(prim(*n, body), {2.1f * s, 0.15f * s, 3.3f * s}, {{0, 0.0f, 0}});
+    wheels(1.0f * s, 1.1f * s, 0.35f);
+    if (type == "spatank") {
+      cylinder(prim(*n, body), 0.5f * s, 0.4f * s, 14, {{0, 0.9f * s, -0.2f}});
+      gun(0, 0.95f * s, 0.7f * s);
+    } else if (type == "kettlerider") {
+      sphere(prim(*n, metalMat), {0.5f, 0.55f, 0.5f}, 14, 8, {{0, 1.0f * s, -0.4f}});
+      cylinder(prim(*n, metalMat), 0.08f, 0.6f, 8, {{0, 1.1f * s, 0.2f}, {60, 0, 0}});
+    } else {
+      gun(0.5f * s, 0.7f * s, 0.9f * s);
+      gun(-0.5f * s, 0.7f * s, 0.9f * s);
+    }
+  } else if (type == "gunboat" || type == "aquamotorboat" || type == "aquamotortube" ||
+             type == "poolbomber") {
+    wedge(prim(*n, body), {1.6f * s, 0.7f * s, 3.4f * s}, 0.0f, {{0, 0.1f, 0}});
+    wedge(prim(*n, body), {1.2f * s, 0.5f * s, 1.0f * s}, 0.4f * s, {{0, 0.1f, 1.9f * s}});
+    box(prim(*n, white), {1.0f * s, 0.6f * s, 0.9f * s}, {{0, 0.75f * s, -0.5f * s}});
+    cylinder(prim(*n, metalMat), 0.25f, 0.6f, 12, {{0, 0.2f, -1.9f * s}, {90, 0, 0}});
+    if (type == "poolbomber") {
+      for (float side : {-1.0f, 1.0f})
+        sphere(prim(*n, metalMat), {0.3f, 0.3f, 0.5f}, 12, 8, {{side * 0.7f * s, 0.7f * s, 0.4f}});
+    } else {
+      gun(0, 0.9f * s, 0.6f * s);
+    }
+  } else if (type == "hornet" || type == "blimp") {
+    // Flyers: a body with wings or a gas bag.
+    if (type == "blimp") {
+      sphere(prim(*n, body), {1.4f * s, 1.4f * s, 3.2f * s}, 20, 12, {{0, 1.2f * s, 0}});
+      box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -0.5f, 0}});
+      for (float side : {-1.0f, 1.0f})
+        box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 1.2f * s, -3.0f * s}});
+    } else {
+      sphere(prim(*n, body), {0.6f * s, 0.5f * s, 1.5f * s}, 16, 10, {{0, 0.5f, 0}});
+      sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.6f, 1.35f * s}});
+      int wings = m.addNode(key + "_wings", root);
+      n = &m.nodes[std::size_t(root)];
+      GenNode& wn = m.nodes[std::size_t(wings)];
+      wn.translation[1] = 0.9f;
+      for (float side : {-1.0f, 1.0f})
+        box(prim(wn, metalMat), {1.6f * s, 0.04f, 0.5f}, {{side * 0.9f * s, 0, 0}, {0, 0, side * 10}});
+      GenAnimation idle;
+      idle.name = "idle";
+      idle.channels.push_back(turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f}));
+      m.animations.push_back(idle);
+      n = &m.nodes[std::size_t(root)];
+      gun(0, 0.2f, 0.8f * s);
+    }
+  } else if (type == "driller" || type == "shredder" || type == "peeler" || type == "sucker" ||
+             type == "quencher") {
+    // Work machines: a cab on tracks with a tool in front.
+    box(prim(*n, metalMat), {2.0f * s, 0.5f, 3.0f * s}, {{0, -0.15f, 0}});
+    box(prim(*n, body), {1.6f * s, 1.0f * s, 2.0f * s}, {{0, 0.55f * s, -0.3f}});
+    box(prim(*n, white), {1.2f * s, 0.6f * s, 0.9f * s}, {{0, 1.3f * s, -0.6f}});
+    int tool = m.addNode(key + "_tool", root);
+    GenNode& t = m.nodes[std::size_t(tool)];
+    t.translation[1] = 0.4f * s;
+    t.translation[2] = 1.6f * s;
+    if (type == "driller")
+      cone(prim(t, metalMat), 0.5f * s, 1.4f * s, 14, {{0, 0, 0.6f * s}, {90, 0, 0}});
+    else if (type == "sucker" || type == "quencher")
+      cylinder(prim(t, metalMat), 0.35f * s, 1.2f * s, 14, {{0, 0.2f, 0.5f * s}, {70, 0, 0}});
+    else
+      cylinder(prim(t, metalMat), 0.45f * s, 1.8f * s, 14, {{0, 0, 0.3f}, {0, 0, 90}});
+    GenAnimation idle;
+    idle.name = "idle";
+    idle.channels.push_back(spin(tool, {0, 0, 1}, 0.8f));
+    m.animations.push_back(idle);
+    n = &m.nodes[std::size_t(root)];
+  } else if (type == "turret") {
+    cylinder(prim(*n, metalMat), 0.8f * s, 0.6f, 16, {{0, 0.3f, 0}});
+    int head = m.addNode(key + "_head", root);
+    GenNode& hd = m.nodes[std::size_t(head)];
+    hd.translation[1] = 0.9f;
+    sphere(prim(hd, body), {0.6f * s, 0.45f * s, 0.6f * s}, 16, 8, {{0, 0.1f, 0}});
+    for (float side : {-1.0f, 1.0f})
+      cylinder(prim(hd, metalMat), 0.08f * s, 1.2f * s, 8, {{side * 0.22f, 0.15f, 0.8f * s}, {90, 0, 0}});
+    GenAnimation idle;
+    idle.name = "idle";
+    idle.channels.push_back(turn(head, {0, 1, 0}, {0.0f, 1.5f, 3.0f}, {-30.0f, 30.0f, -30.0f}));
+    m.animations.push_back(idle);
+    n = &m.nodes[std::size_t(root)];
+  } else {
+    // Lorries and the rest: a truck with a cargo box.
+    box(prim(*n, body), {1.9f * s, 1.1f * s, 1.4f * s}, {{0, 0.5f * s, 1.3f * s}});
+    box(prim(*n, metalMat), {2.0f * s, 1.6f * s, 2.8f * s}, {{0, 0.8f * s, -0.9f * s}});
+    box(prim(*n, white), {1.5f * s, 0.5f * s, 0.1f}, {{0, 0.8f * s, 2.0f * s}});
+    wheels(1.0f * s, 1.3f * s, 0.45f);
+    gun(0, 1.8f * s, 0.5f);
+  }
+  b.model(folder + key + ".glb", std::move(m));
+}
+
+// ---------------------------------------------------------------- pick-ups and props
+
+void collectables(Builder& b) {
+  const std::string folder = "models/collectables/";
+  b.texture(folder + "coin.dds", TextureMaker::metal(64, {235, 185, 40}, 21));
+  b.texture(folder + "torvalen.dds", TextureMaker::crystal(64, {40, 200, 170}, 22));
+  b.texture(folder + "health.dds", TextureMaker::paintedPanels(64, {235, 235, 230}, {200, 30, 30}, 2, 23));
+  struct Item {
+    const char* name;
+    int kind;
+  };
+  for (Item it : {Item{"coin", 0}, Item{"torvalen", 1}, Item{"health", 2}}) {
+    GenModel m;
+    int mat = textured(m, it.name, std::string(it.name) + ".dds");
+    int red = coloured(m, "cross", 0.85f, 0.1f, 0.1f, "asset_unlit");
+    int root = m.addNode(it.name);
+    int spinner = m.addNode(std::string(it.name) + "_spin", root);
+    GenNode& n = m.nodes[std::size_t(spinner)];
+    n.translation[1] = 0.6f;
+    if (it.kind == 0) {
+      cylinder(prim(n, mat), 0.35f, 0.08f, 20, {{0, 0, 0}, {90, 0, 0}});
+      torus(prim(n, mat), 0.33f, 0.04f, 20, 6, {{0, 0, 0}, {90, 0, 0}});
+    } else if (it.kind == 1) {
+      cone(prim(n, mat), 0.22f, 0.7f, 6, {{0, 0.2f, 0}});
+      cone(prim(n, mat), 0.22f, 0.35f, 6, {{0, -0.32f, 0}, {180, 0, 0}});
+      cone(prim(n, mat), 0.12f, 0.45f, 6, {{0.25f, 0.05f, 0.05f}, {0, 0, -20}});
+      cone(prim(n, mat), 0.12f, 0.4f, 6, {{-0.22f, 0.0f, -0.08f}, {0, 0, 22}});
+    } else {
+      box(prim(n, mat), {0.55f, 0.55f, 0.55f});
+      box(prim(n, red), {0.57f, 0.14f, 0.4f});
+      box(prim(n, red), {0.57f, 0.4f, 0.14f});
+    }
+    GenAnimation idle;
+    idle.name = "idle";
+    idle.channels.push_back(spin(spinner, {0, 1, 0}, 2.0f));
+    idle.channels.push_back(move(spinner, {0.0f, 1.0f, 2.0f}, {{0, 0.6f, 0}, {0, 0.8f, 0}, {0, 0.6f, 0}}));
+    m.animations.push_back(idle);
+    b.model(folder + it.name + ".glb", std::move(m));
+  }
+}
+
+void props(Builder& b) {
+  const std::string folder = "models/props/";
+  b.texture(folder + "crate.dds", TextureMaker::planks(128, {160, 112, 62}, 31));
+  b.texture(folder + "barrel.dds", TextureMaker::paintedPanels(64, {180, 60, 30}, {60, 30, 20}, 3, 32));
+  {
+    GenModel m;
+    int mat = textured(m, "wood", "crate.dds");
+    int root = m.addNode("crate");
+    GenNode& n = m.nodes[std::size_t(root)];
+    box(prim(n, mat), {1.2f, 1.2f, 1.2f}, {{0, 0.6f, 0}});
+    b.model(folder + "crate.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int mat = textured(m, "steel", "barrel.dds");
+    int root = m.addNode("barrel");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, mat), 0.4f, 1.1f, 16, {{0, 0.55f, 0}});
+    for (float y : {0.2f, 0.9f})
+      torus(prim(n, mat), 0.4f, 0.035f, 16, 6, {{0, y, 0}});
+    b.model(folder + "barrel.glb", std::move(m));
+  }
+}
+
+// ---------------------------------------------------------------- characters
+
+// A figure with a body, a head and two arms; its animations move them.
+void character(Builder& b, const std::string& name, Rgb skinColour, Rgb spots, bool robot,
+               const std::vector<std::string>& extraAnimations) {
+  const std::string folder = "models/characters/";
+  std::uint32_t seed = std::uint32_t(std::hash<std::string>()(name));
+  b.texture(folder + name + ".dds", robot ? TextureMaker::paintedPanels(64, skinColour, spots, 3, seed)
+                                          : TextureMaker::skin(64, skinColour, spots, seed));
+  GenModel m;
+  int skinMat = textured(m, "skin", name + ".dds");
+  int eyeMat =
+      coloured(m, "eyes", robot ? 0.3f : 1.0f, robot ? 0.9f : 1.0f, robot ? 1.0f : 0.85f, "asset_unlit");
+  int root = m.addNode(name);
+  int bodyNode = m.addNode("body", root);
+  int headNode = m.addNode("head", bodyNode);
+  int leftArm = m.addNode("arm_left", bodyNode);
+  int rightArm = m.addNode("arm_right", bodyNode);
+  m.nodes[std::size_t(bodyNode)].translation[1] = 0.5f;
+  m.nodes[std::size_t(headNode)].translation[1] = 0.75f;
+  m.nodes[std::size_t(leftArm)].translation[0] = 0.38f;
+  m.nodes[std::size_t(leftArm)].translation[1] = 0.45f;
+  m.nodes[std::size_t(rightArm)].translation[0] = -0.38f;
+  m.nodes[std::size_t(rightArm)].translation[1] = 0.45f;
+  if (robot) {
+    box(prim(m.nodes[std::size_t(bodyNode)], skinMat), {0.6f, 0.7f, 0.45f}, {{0, 0.2f, 0}});
+    box(prim(m.nodes[std::size_t(headNode)], skinMat), {0.45f, 0.38f, 0.4f}, {{0, 0.15f, 0}});
+    box(prim(m.nodes[std::size_t(headNode)], eyeMat), {0.3f, 0.08f, 0.05f}, {{0, 0.2f, 0.2f}});
+  } else {
+    sphere(prim(m.nodes[std::size_t(bodyNode)], skinMat), {0.35f, 0.45f, 0.3f}, 14, 10, {{0, 0.2f, 0}});
+    sphere(prim(m.nodes[std::size_t(headNode)], skinMat), {0.28f, 0.26f, 0.3f}, 14, 10, {{0, 0.12f, 0.03f}});
+    for (float side : {-1.0f, 1.0f})
+      sphere(prim(m.nodes[std::size_t(headNode)], eyeMat), {0.07f, 0.09f, 0.05f}, 8, 6,
+             {{side * 0.1f, 0.2f, 0.27f}});
+  }
+  for (int arm : {leftArm, rightArm}) {
+    float side = arm == leftArm ? 1.0f : -1.0f;
+    cylinder(prim(m.nodes[std::size_t(arm)], skinMat), 0.07f, 0.55f, 8,
+             {{side * 0.05f, -0.25f, 0}, {0, 0, side * 10}});
+  }
+  auto anim = [&](const std::string& animName, std::vector<GenChannel> channels) {
+    GenAnimation a;
+    a.name = animName;
+    a.channels = std::move(channels);
+    m.animations.push_back(a);
+  };
+  Vec3 up{0, 1, 0}, side{0, 0, 1}, across{1, 0, 0};
+  anim("idle", {turn(headNode, up, {0.0f, 1.0f, 2.0f}, {-8.0f, 8.0f, -8.0f}),
+                move(bodyNode, {0.0f, 1.0f, 2.0f}, {{0, 0.5f, 0}, {0, 0.54f, 0}, {0, 0.5f, 0}})});
+  anim("look_left", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, 70.0f, 70.0f, 0.0f})});
+  anim("look_right", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, -70.0f, -70.0f, 0.0f})});
+  anim("look_back", {turn(bodyNode, up, {0.0f, 0.5f, 1.3f, 1.8f}, {0.0f, 150.0f, 150.0f, 0.0f})});
+  anim("aggro_left",
+       {turn(leftArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, 120.0f, 80.0f, 120.0f, 0.0f}),
+        turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, 40.0f, 0.0f})});
+  anim("aggro_right",
+       {turn(rightArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, -120.0f, -80.0f, -120.0f, 0.0f}),
+        turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, -40.0f, 0.0f})});
+  anim("impact", {turn(bodyNode, across, {0.0f, 0.15f, 0.5f}, {0.0f, -30.0f, 0.0f})});
+  anim("airborne", {turn(leftArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, 150.0f, 0.0f}),
+                    turn(rightArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, -150.0f, 0.0f})});
+  anim("die", {turn(bodyNode, across, {0.0f, 0.6f, 5.0f}, {0.0f, 80.0f, 80.0f}),
+               turn(headNode, side, {0.0f, 0.6f, 5.0f}, {0.0f, 30.0f, 30.0f})});
+  for (const std::string& extra : extraAnimations)
+    anim(extra,
+         {turn(rightArm, side, {0.0f, 0.3f, 0.6f, 0.9f, 1.2f}, {0.0f, -140.0f, -100.0f, -140.0f, 0.0f}),
+          turn(headNode, across, {0.0f, 0.6f, 1.2f}, {0.0f, 15.0f, 0.0f})});
+  b.model(folder + name + ".glb", std::move(m));
+}
+
+// ---------------------------------------------------------------- the shop
+
+void shopFrame(Builder& b) {
+  b.texture("models/shop/shop_garage_framing.dds",
+            TextureMaker::paintedPanels(64, {250, 200, 40}, {120, 80, 10}, 2, 41), false);
+  GenModel m;
+  int mat = textured(m, "frame", "shop_garage_framing.dds");
+  m.materials.back().effect = "asset_unlit";
+  int root = m.addNode("framing");
+  GenNode& n = m.nodes[std::size_t(root)];
+  // A square frame in the x-y plane around a shelf slot.
+  const float w = 0.5f, t = 0.04f;
+  box(prim(n, mat), {w, t, t}, {{0, w / 2, 0}});
+  box(prim(n, mat), {w, t, t}, {{0, -w / 2, 0}});
+  box(prim(n, mat), {t, w, t}, {{w / 2, 0, 0}});
+  box(prim(n, mat), {t, w, t}, {{-w / 2, 0, 0}});
+  b.model("models/shop/shop_garage_framing.model", std::move(m));
+}
+} // namespace
+
+Catalog Catalog::build() {
+  Catalog cat;
+  Builder b{cat};
+  const BodyStyle bodies[] = {
+      {"rusty", 1.6f, 3.0f, 0.5f, {150, 90, 50}, {90, 60, 40}, 4, false, false, false, false},
+      {"trusty", 1.7f, 3.1f, 0.5f, {230, 230, 220}, {40, 40, 44}, 4, false, false, false, false},
+      {"hasty", 1.65f, 3.3f, 0.45f, {250, 210, 40}, {30, 30, 30}, 4, true, false, false, false},
+      {"swift", 1.6f, 3.5f, 0.42f, {240, 240, 240}, {20, 20, 20}, 5, true, false, false, true},
+      {"fat", 2.0f, 3.2f, 0.6f, {80, 80, 80}, {230, 190, 40}, 3, false, true, false, true},
+      {"massive", 2.1f, 3.4f, 0.65f, {60, 60, 66}, {200, 200, 200}, 3, false, true, true, true},
+      {"serious", 1.9f, 3.4f, 0.55f, {20, 20, 24}, {210, 40, 40}, 4, true, true, false, true},
+      {"uber", 2.0f, 3.6f, 0.55f, {250, 200, 30}, {20, 20, 20}, 5, true, true, true, true},
+  };
+  for (const BodyStyle& s : bodies)
+    buggyBody(b, s);
+  wheel(b, "wheel", 0.45f, 0.36f);
+  wheel(b, "wheel_big", 0.55f, 0.45f);
+
+  const WeaponStyle primaries[] = {
+      {"spittingeve", 1, 0.7f, 0.06f, false, {120, 150, 60}, 0},
+      {"spittinglizzie", 2, 0.7f, 0.055f, false, {60, 150, 120}, 0},
+      {"spittingmary", 3, 0.75f, 0.05f, false, {170, 80, 140}, 0},
+      {"bouncyblunderbuss", 1, 0.6f, 0.08f, true, {200, 120, 40}, 0},
+      {"bloomyblunderbuss", 2, 0.6f, 0.08f, true, {220, 90, 120}, 0},
+      {"deadlyblunderbuss", 1, 0.9f, 0.09f, true, {90, 30, 30}, 0},
+      {"blastermaster", 6, 0.8f, 0.04f, false, {70, 90, 160}, 0},
+      {"blastermastertornado", 8, 0.95f, 0.04f, false, {40, 60, 200}, 0},
+      {"blasterexplosivo", 1, 0.8f, 0.13f, false, {220, 60, 20}, 0},
+      {"bonecrusher", 1, 0.45f, 0.15f, true, {210, 200, 170}, 0},
+      {"drroruzevesspecial", 1, 0.7f, 0.05f, false, {150, 60, 200}, 2},
+  };
+  for (const WeaponStyle& s : primaries)
+    weapon(b, "models/buggy/primary/", s);
+  const WeaponStyle secondaries[] = {
+      {"homingmissiles", 0, 0, 0, false, {110, 120, 70}, 1},
+      {"stickybombs", 0, 0, 0, false, {60, 160, 60}, 1},
+      {"nuke", 0, 0, 0, false, {230, 200, 30}, 1},
+      {"drones", 0, 0, 0, false, {90, 90, 110}, 1},
+      {"railgun", 1, 1.2f, 0.05f, false, {60, 70, 90}, 2},
+      {"teslagun", 1, 0.6f, 0.05f, false, {40, 90, 180}, 2},
+      {"themagnetizer", 1, 0.5f, 0.05f, false, {200, 40, 40}, 2},
+      {"blastwave", 1, 0.4f, 0.05f, false, {230, 120, 20}, 2},
+      {"repairkit", 0, 0, 0, false, {220, 220, 210}, 3},
+      {"superrepairkit", 0, 0, 0, false, {240, 200, 60}, 3},
+  };
+  for (const WeaponStyle& s : secondaries)
+    weapon(b, "models/buggy/secondary/", s);
+  const RamStyle rams[] = {{"ramingtonsteel", 0, {120, 120, 130}},
+                           {"ramadam", 1, {200, 160, 40}},
+                           {"lancealot", 2, {150, 40, 40}},
+                           {"spikeddeath", 3, {50, 50, 55}},
+                           {"grindermaster", 4, {220, 110, 30}}};
+  for (const RamStyle& s : rams)
+    ram(b, s);
+
+  // Enemy vehicles by type key (the keys of the enemy spawners).
+  const char* vehicleKeys[] = {
+      "aquamotortube_lvl1", "blimp_lvl1",       "blitzenmeister_lvl1", "blitzenmeister_lvl2",
+      "driller_lvl1",       "driller_lvl2",     "gunboat_lvl1",        "gunboat_lvl2",
+      "hornet_lvl1",        "hornet_lvl2",      "hornet_lvl3",         "jacuzzi_lvl1",
+      "jacuzzi_lvl2",       "kettlerider_lvl1", "kettlerider_lvl2",    "kettlerider_lvl3",
+      "lorry_lvl1",         "lorry_lvl2",       "lorry_lvl3",          "peeler_lvl1",
+      "peeler_lvl2",        "poolbomber_lvl1",  "poolbomber_lvl2",     "quencher_lvl1",
+      "quencher_lvl2",      "racingtub_lvl1",   "racingtub_lvl2",      "racingtub_lvl3",
+      "shredder_lvl1",      "spatank_lvl1",     "spatank_lvl2",        "spatank_lvl3",
+      "sucker_lvl1",        "sucker_lvl2",      "wellnessmonger_lvl1", "wellnessmonger_lvl2",
+      "aquamotorboat_lvl1"};
+  for (const char* key : vehicleKeys) {
+    std::string k = key;
+    std::size_t at = k.rfind("_lvl");
+    enemy(b, "models/vehicles/", k.substr(0, at), std::stoi(k.substr(at + 4)));
+  }
+  for (int level : {1, 2})
+    enemy(b, "models/turrets/", "turret", level);
+
+  collectables(b);
+  props(b);
+  character(b, "zivedavede_driver", {120, 170, 80}, {70, 110, 50}, false, {});
+  character(b, "wellbot_driver", {200, 205, 215}, {60, 60, 70}, true, {});
+  character(b, "vever", {190, 140, 110}, {150, 100, 80}, false, {"stan", "R_wave", "R_scratch"});
+  shopFrame(b);
+  return cat;
+}
+
+bool Catalog::writeAll(const std::string& folder, std::string& error) const {
+  namespace fs = std::filesystem;
+  auto write = [&](const std::string& rel, const std::vector<std::uint8_t>& bytes) {
+    fs::path path = fs::path(folder) / rel;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+    return true;
+  };
+  for (const Texture& t : textures) {
+    if (!write(t.path, t.image.encode()))
+      return false;
+  }
+  for (const Model& m : models) {
+    if (!write(m.path, GltfWriter::toGlb(m.model)))
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,163 @@
+// The generated placeholder content: every model reads back through the
+// engine's glTF reader with the textures it names, faces point outwards,
+// the texture variants the game swaps to exist, and the names the game's
+// content uses are there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Catalog.h"
+#include "GltfWriter.h"
+#include "engine/render/VTextureObject.h"
+#include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VGltfModelReader.h"
+#include "engine/scene/VisSkeletalAnimSequence_cl.h"
+#include "engine/scene/VisSurface_cl.h"
+
+namespace {
+const Catalog& catalog() {
+  static const Catalog c = Catalog::build();
+  return c;
+}
+
+struct Loaded {
+  VSmartPtr<VBaseMesh> mesh;
+  std::vector<std::string> textures; // data paths asked for
+};
+
+Loaded load(const Catalog::Model& m) {
+  Loaded l;
+  l.mesh = new VBaseMesh();
+  std::vector<std::uint8_t> glb = GltfWriter::toGlb(m.model);
+  VGltfModelReader::Files files;
+  files.loadTexture = [&](const std::string& path) -> VTextureObject* {
+    l.textures.push_back(path);
+    return nullptr;
+  };
+  std::string error;
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(VGltfModelReader::read(*l.mesh, glb.data(), glb.size(), m.path.c_str(), files, error, warnings))
+      << m.path << ": " << error;
+  EXPECT_TRUE(warnings.empty()) << m.path << ": " << (warnings.empty() ? "" : warnings[0]);
+  return l;
+}
+
+bool hasTexture(const std::string& path) {
+  for (const Catalog::Texture& t : catalog().textures) {
+    if (t.path == path)
+      return true;
+  }
+  return false;
+}
+} // namespace
+
+TEST(ModelCatalog, EveryModelReadsBackWithItsTexturesAndOutwardFaces) {
+  for (const Catalog::Model& m : catalog().models) {
+    SCOPED_TRACE(m.path);
+    Loaded l = load(m);
+    ASSERT_GT(l.mesh->GetTriangleCount(), 0);
+    for (const std::string& t : l.textures)
+      EXPECT_TRUE(hasTexture(t)) << t;
+    // Each triangle's winding agrees with its vertices' normals.
+    const auto& pos = l.mesh->GetPositions();
+    const auto& nrm = l.mesh->GetNormals();
+    const auto& idx = l.mesh->GetIndices();
+    int inward = 0;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+      hkvVec3 a = pos[idx[i]], b = pos[idx[i + 1]], c = pos[idx[i + 2]];
+      hkvVec3 face = (b - a).cross(c - a);
+      if (face.getLength() < 1e-6f)
+        continue;
+      hkvVec3 n = nrm[idx[i]] + nrm[idx[i + 1]] + nrm[idx[i + 2]];
+      inward += face.dot(n) < 0.0f;
+    }
+    EXPECT_EQ(inward, 0);
+  }
+}
+
+TEST(ModelCatalog, SwappedTextureNamesExist) {
+  // Wrecks swap ".dds" for "_dead.dds" on the whole buggy; player 2's buggy
+  // swaps "player1" for "player2".
+  for (const Catalog::Texture& t : catalog().textures) {
+    if (t.path.rfind("models/buggy/", 0) == 0 && t.path.find("_dead.dds") == std::string::npos) {
+      std::string dead = t.path.substr(0, t.path.size() - 4) + "_dead.dds";
+      EXPECT_TRUE(hasTexture(dead)) << dead;
+    }
+    std::size_t p1 = t.path.find("player1");
+    if (p1 != std::string::npos) {
+      std::string p2 = t.path;
+      p2.replace(p1, 7, "player2");
+      EXPECT_TRUE(hasTexture(p2)) << p2;
+    }
+  }
+}
+
+TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
+  std::map<std::string, const Catalog::Model*> byPath;
+  for (const Catalog::Model& m : catalog().models)
+    byPath[m.path] = &m;
+  struct Required {
+    const char* path;
+    std::vector<const char*> animations;
+  };
+  const Required required[] = {
+      {"models/shop/shop_garage_framing.model", {}},
+      {"models/buggy/bodies/rusty.glb", {}},
+      {"models/buggy/bodies/uber.glb", {}},
+      {"models/buggy/wheels/wheel.glb", {}},
+      {"models/buggy/primary/spittingeve.glb", {}},
+      {"models/buggy/secondary/homingmissiles.glb", {}},
+      {"models/buggy/rams/spikeddeath.glb", {}},
+      {"models/vehicles/racingtub_lvl1.glb", {}},
+      {"models/vehicles/aquamotorboat_lvl1.glb", {}},
+      {"models/turrets/turret_lvl2.glb", {"idle"}},
+      {"models/collectables/coin.glb", {"idle"}},
+      {"models/collectables/torvalen.glb", {"idle"}},
+      {"models/props/crate.glb", {}},
+      {"models/characters/zivedavede_driver.glb",
+       {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
+        "die"}},
+      {"models/characters/vever.glb", {"idle", "stan", "R_wave"}},
+  };
+  for (const Required& r : required) {
+    SCOPED_TRACE(r.path);
+    auto it = byPath.find(r.path);
+    ASSERT_NE(it, byPath.end());
+    Loaded l = load(*it->second);
+    for (const char* a : r.animations) {
+      VisSkeletalAnimSequence_cl* seq = l.mesh->GetSequence(a);
+      ASSERT_TRUE(seq) << a;
+      EXPECT_GT(seq->GetLength(), 0.0f) << a;
+    }
+    if (!r.animations.empty())
+      EXPECT_TRUE(l.mesh->IsDeformable());
+  }
+}
+
+TEST(ModelCatalog, BuggyPartsHaveTheSizesOfABuggy) {
+  // Engine axes: x forward, y left, z up.
+  for (const Catalog::Model& m : catalog().models) {
+    if (m.path.rfind("models/buggy/bodies/", 0) != 0)
+      continue;
+    SCOPED_TRACE(m.path);
+    VBoundingBox box = load(m).mesh->GetBoundingBox();
+    hkvVec3 size = box.getSize();
+    EXPECT_GT(size.x, 2.8f);
+    EXPECT_LT(size.x, 4.5f);
+    EXPECT_GT(size.y, 1.5f);
+    EXPECT_LT(size.y, 3.0f);
+    EXPECT_GT(size.x, size.y);
+    EXPECT_GT(size.z, 0.8f);
+  }
+  const Catalog::Model* wheel = nullptr;
+  for (const Catalog::Model& m : catalog().models)
+    wheel = m.path == "models/buggy/wheels/wheel.glb" ? &m : wheel;
+  ASSERT_TRUE(wheel);
+  hkvVec3 size = load(*wheel).mesh->GetBoundingBox().getSize();
+  EXPECT_NEAR(size.x, 0.9f, 0.05f); // diameter along the direction of travel
+  EXPECT_NEAR(size.z, 0.9f, 0.05f);
+  EXPECT_NEAR(size.y, 0.36f, 0.05f); // width across
+}

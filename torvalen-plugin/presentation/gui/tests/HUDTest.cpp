@@ -1,0 +1,139 @@
+// The in-game HUD following the player records, checked in the recorded
+// frame.
+#include <gtest/gtest.h>
+
+#include "GUITestSupport.h"
+#include "combat/VantelDamageInfoProperty.h"
+#include "players/VantelPlayerManager.h"
+#include "presentation/gui/VantelInGameGUI.h"
+
+class HUD : public GUITest {
+protected:
+  void SetUp() override {
+    GUITest::SetUp();
+    VantelPlayerManager::sGlobalManager = new VantelPlayerManager();
+    VantelInGameGUI::sGlobalManager = new VantelInGameGUI();
+    VantelInGameGUI::GlobalManager().init();
+    setStates({VantelStates::InGame, VantelStates::SinglePlayer});
+    steps(90); // the panel slides in
+  }
+  void TearDown() override {
+    destroy(VantelInGameGUI::sGlobalManager);
+    destroy(VantelPlayerManager::sGlobalManager);
+    GUITest::TearDown();
+  }
+  VantelHUDPlayerPanel& panel(int p) { return *VantelInGameGUI::GlobalManager().panels[p]; }
+  void setLevelState(float health, float torvalen, float score, float gold) {
+    PlayerLevelState s = VantelPlayerManager::GlobalManager().getPlayerLevelState(PlayerNumber::Player1);
+    s.healthFraction = health;
+    s.torvalenFraction = torvalen;
+    s.score = score;
+    s.gold = gold;
+    VantelPlayerManager::GlobalManager().setPlayerLevelState(PlayerNumber::Player1, s);
+  }
+  VRectanglef quadOf(const char* texture) {
+    auto q = frame().getVisibleQuads(texture);
+    EXPECT_EQ(q.size(), 1u) << texture;
+    return q.empty() ? VRectanglef() : q[0]->getQuadBounds();
+  }
+};
+
+TEST_F(HUD, BarsAndNumbersFollowThePlayerRecord) {
+  setLevelState(1.0f, 1.0f, 1234.6f, 250.0f);
+  step();
+  const VDrawList& f = frame();
+  EXPECT_EQ(f.getTexts("001235").size(), 1u);
+  EXPECT_EQ(f.getTexts("000250").size(), 1u);
+  const VRectanglef full = quadOf("textures/gui/hud_healthbar.dds");
+  EXPECT_NEAR(full.m_vMin.y, 120.0f, 0.5f);
+  EXPECT_NEAR(full.GetSizeY(), 174.0f, 0.5f);
+  // A loss shows at once, a gain fills in over about two seconds.
+  setLevelState(0.6f, 1.0f, 1234.6f, 250.0f);
+  step();
+  VRectanglef hurt = quadOf("textures/gui/hud_healthbar.dds");
+  EXPECT_NEAR(hurt.m_vMin.y, 120.0f + 0.4f * 174.0f, 0.5f);
+  EXPECT_NEAR(hurt.m_vMax.y, full.m_vMax.y, 0.5f);
+  setLevelState(1.0f, 1.0f, 1234.6f, 250.0f);
+  steps(30);
+  EXPECT_LT(panel(0).healthShown, 0.95f);
+  steps(150);
+  EXPECT_GT(panel(0).healthShown, 0.99f);
+  // Torvalen follows fast.
+  setLevelState(1.0f, 0.5f, 1234.6f, 250.0f);
+  steps(20);
+  const VRectanglef torvalen = quadOf("textures/gui/hud_torvalenbar.dds");
+  EXPECT_NEAR(torvalen.m_vMin.y, 121.0f + 0.5f * 165.0f, 1.0f);
+  // No secondary weapon: none of its images.
+  EXPECT_TRUE(frame().getVisibleQuads("textures/gui/hud_secondaryweapon_player1.dds").empty());
+  PlayerGlobalState g;
+  g.secondaryWeaponId = 3;
+  VantelPlayerManager::GlobalManager().setPlayerGlobalState(PlayerNumber::Player1, g);
+  step();
+  EXPECT_EQ(frame().getVisibleQuads("textures/gui/hud_secondaryweapon_player1.dds").size(), 1u);
+  // Player 2's panel stays out in single player; DisableGUI hides at once.
+  EXPECT_TRUE(frame().getVisibleQuads("textures/gui/hud_combimeter_player2.dds").empty());
+  setStates({VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::DisableGUI});
+  steps(2);
+  EXPECT_TRUE(frame().getVisibleQuads("textures/gui/hud_combimeter.dds").empty());
+}
+
+TEST_F(HUD, LowHealthWarnsOncePerDrop) {
+  struct Step {
+    float health;
+    bool low;
+  };
+  for (Step s : {Step{0.2f, true}, Step{0.1f, true}, Step{0.5f, false}, Step{0.2f, true}}) {
+    setLevelState(s.health, 1.0f, 0, 0);
+    steps(40);
+    EXPECT_EQ(panel(0).healthLow, s.low);
+    EXPECT_EQ(panel(0).healthSwing.getFactor() > 0.5f, s.low);
+  }
+}
+
+TEST_F(HUD, BossBarMessagesCheckpointsSubtitlesAndSlides) {
+  VantelInGameGUI& hud = VantelInGameGUI::GlobalManager();
+  VantelDamageInfoProperty a, b;
+  a.maxDamage = 100;
+  b.maxDamage = 200;
+  b.damage = 150;
+  hud.addBossHealthBarEntry(0, &a);
+  hud.addBossHealthBarEntry(0, &b);
+  hud.setBossHUDStage(1);
+  EXPECT_NEAR(hud.bossBar.getFillFraction(), 1.0f - 150.0f / 300.0f / 3.0f, 1e-5);
+  hud.removeBossHealthBarEntry(0, &a);
+  EXPECT_NEAR(hud.bossBar.getFillFraction(), 1.0f - 250.0f / 300.0f / 3.0f, 1e-5);
+  setStates({VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::BossFight});
+  steps(150);
+  const VRectanglef fill = quadOf("textures/gui/hud_boss_healthbar_health.dds");
+  EXPECT_NEAR(fill.GetSizeX(), 76.0f + 428.0f * (1.0f - 250.0f / 900.0f), 0.5f);
+  EXPECT_NEAR(fill.m_vMin.x, 960.0f - 256.0f, 0.5f);
+
+  hud.addCheckpointMarker(0.5f);
+  EXPECT_NEAR(hud.checkpointMarkers[0]->x, -hud.checkpointMarkers[0]->referenceWidth / 2, 1e-4);
+
+  for (int i = 0; i < 3; ++i)
+    hud.addPlayerMessage(VantelLocalizedStrings::Common_Back, 0, i == 0 ? 1.0f : 10.0f);
+  steps(60);
+  std::vector<float> ys;
+  for (auto& m : hud.messages[0])
+    ys.push_back(m->text.y);
+  EXPECT_EQ(ys, (std::vector<float>{320, 370, 420}));
+  steps(60);
+  steps(60); // the first has left; the others moved up within 1 s
+  ys.clear();
+  for (auto& m : hud.messages[0])
+    ys.push_back(m->text.y);
+  EXPECT_EQ(ys, (std::vector<float>{320, 370}));
+
+  hud.setSubtitle(VantelLocalizedStrings::Common_Back, 0.0f);
+  EXPECT_FLOAT_EQ(hud.subtitleRemaining, 5.0f);
+  hud.addSlide("textures/slides/no_such_slide.dds", 1.0f, false, false);
+  EXPECT_TRUE(hud.slides.empty());
+  hud.addSlide("textures/slides/slide00.dds", 0.5f, false, false);
+  EXPECT_EQ(frame().getVisibleQuads("textures/slides/slide00.dds").size(), 1u);
+  steps(31);
+  EXPECT_TRUE(hud.slides.empty());
+  Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
+  EXPECT_TRUE(hud.checkpointMarkers.empty());
+  EXPECT_EQ(hud.subtitle.color.a, 0);
+}

@@ -1,0 +1,157 @@
+// Word wrap, text layout and the line limit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GUITestSupport.h"
+#include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
+#include "presentation/gui/VantelGUIObjectOffsetPolicy.h"
+#include "presentation/gui/VantelText.h"
+#include "presentation/gui/VantelWordWrap.h"
+
+namespace {
+// Every character (UTF-8 code point) is 10 pixels wide.
+float tenPerChar(const char* t, int len) {
+  int n = 0;
+  for (int i = 0; i < len; ++i)
+    n += (static_cast<unsigned char>(t[i]) & 0xC0) != 0x80;
+  return float(n) * 10.0f;
+}
+} // namespace
+
+TEST(WordWrap, BreaksAtSpacesAndBreaksWordsWiderThanTheBox) {
+  struct Case {
+    const char* text;
+    float limit;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"short", 100, "short"},
+      {"one two three four", 100, "one two\nthree four"},
+      {"one two three four", 70, "one two\nthree\nfour"},
+      {"aa bb\ncc dd", 30, "aa\nbb\ncc\ndd"},
+      // A first word wider than the box is broken, never drawn past it.
+      {"Donaudampfschifffahrt ist lang", 100, "Donaudampf\nschifffahr\nt ist lang"},
+      {"ok Geschwindigkeitsbegrenzung", 80, "ok\nGeschwin\ndigkeits\nbegrenzu\nng"},
+      // German umlauts are one character each, never split.
+      {"Zurück zum Hauptmenü", 100, "Zurück zum\nHauptmenü"},
+      {"Größenänderung", 50, "Größe\nnände\nrung"},
+      {"", 100, ""},
+      {"a\n\nb", 100, "a\n\nb"},
+      {"x  y", 100, "x  y"},
+      {"abc", 0, "a\nb\nc"}, // nothing fits: one character per line, no endless loop
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VantelWordWrap::wrap(c.text, c.limit, tenPerChar), c.wrapped) << c.text << " @" << c.limit;
+  // No piece is ever wider than the box when any character fits.
+  const std::string text = "Der Spieler fährt mit seinem Buggy durch die Wüste und sammelt Torvalen";
+  for (float limit : {30.0f, 55.0f, 120.0f, 333.0f}) {
+    const std::string w = VantelWordWrap::wrap(text.c_str(), limit, tenPerChar);
+    std::size_t start = 0;
+    while (start <= w.size()) {
+      std::size_t end = w.find('\n', start);
+      if (end == std::string::npos)
+        end = w.size();
+      EXPECT_LE(tenPerChar(w.c_str() + start, int(end - start)), limit) << w;
+      start = end + 1;
+    }
+  }
+}
+
+class Texts : public GUITest {};
+
+TEST_F(Texts, OneStringWrapsForEachBoxWidth) {
+  VantelStringLocalizationManager& loc = VantelStringLocalizationManager::GlobalManager();
+  loc.changeLanguage(VantelLanguages::German);
+  const auto id = VantelLocalizedStrings::Common_Back;
+  loc.updateLocalizedString(id, "Fahre weiter bis zum nächsten Kontrollpunkt und sammle alles Gold", false);
+  using Wrapped = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap>;
+  Wrapped narrow(1), wide(1);
+  for (Wrapped* t : {&narrow, &wide}) {
+    t->wrapFont = VantelFont::Font32;
+    t->setFont(VantelFont::Font32);
+  }
+  narrow.wrapWidth = 300;
+  wide.wrapWidth = 900;
+  narrow.setStringID(id);
+  wide.setStringID(id);
+  const int narrowLines = narrow.getText().getLineCount();
+  const int wideLines = wide.getText().getLineCount();
+  EXPECT_GT(narrowLines, wideLines);
+  EXPECT_GE(wideLines, 2);
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Font32);
+  for (Wrapped* t : {&narrow, &wide}) {
+    for (int i = 0; i < t->getText().getLineCount(); ++i) {
+      VRectanglef dim;
+      font->GetTextDimension(t->getText().getLine(i), dim);
+      EXPECT_LE(dim.GetSizeX(), t->wrapWidth) << t->getText().getLine(i);
+    }
+  }
+  // The shared cache keeps the text unwrapped.
+  EXPECT_EQ(loc.getLocalizedString(id).getLineCount(), 1);
+  // A language change wraps the new text again.
+  loc.changeLanguage(VantelLanguages::English);
+  loc.updateLocalizedString(id, "Back", false);
+  EXPECT_EQ(narrow.getText().getLineCount(), 1);
+  EXPECT_STREQ(narrow.getText().getLine(0), "Back");
+}
+
+TEST_F(Texts, CentredLinesStartAtHalfTheirWidthAndScaleAboutTheLine) {
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> text(1);
+  text.setText("AB\nABCD");
+  text.setFont(VantelFont::Font42);
+  text.setAlignment(TextAlignment::Center);
+  text.x = 100;
+  text.y = 40;
+  text.setAlphaNow(1.0f);
+  const VDrawList& f = frame();
+  auto ab = f.getTexts("AB");
+  auto abcd = f.getTexts("ABCD");
+  ASSERT_EQ(ab.size(), 1u);
+  ASSERT_EQ(abcd.size(), 1u);
+  EXPECT_NEAR(ab[0]->pos.x, 100.0f - text.getLineWidth(0) / 2, 1e-3);
+  EXPECT_NEAR(abcd[0]->pos.x, 100.0f - text.getLineWidth(1) / 2, 1e-3);
+  EXPECT_GT(text.getLineWidth(1), text.getLineWidth(0));
+  EXPECT_NEAR(abcd[0]->pos.y - ab[0]->pos.y, text.lineHeight, 1e-3);
+  text.scale = 0.5f;
+  text.changed = true;
+  const VDrawList& g = frame();
+  EXPECT_NEAR(g.getTexts("ABCD")[0]->pos.x, 100.0f - text.getLineWidth(1) / 4, 1e-3);
+  EXPECT_FLOAT_EQ(g.getTexts("ABCD")[0]->scale, 0.5f);
+}
+
+TEST_F(Texts, NothingIsDrawnWithoutFontOpacityOrLines) {
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> text(1);
+  text.setText("visible?");
+  text.setAlphaNow(1.0f);
+  EXPECT_TRUE(frame().getTexts("visible?").empty()); // font 8
+  text.setFont(VantelFont::Font32);
+  EXPECT_EQ(frame().getTexts("visible?").size(), 1u);
+  text.setText(nullptr);
+  EXPECT_TRUE(frame().getTextLines().empty());
+  text.setFormattedText("%06i", 1235);
+  text.setAlphaNow(0.0f);
+  EXPECT_TRUE(frame().getTexts("001235").empty());
+  text.setAlphaNow(1.0f);
+  EXPECT_EQ(frame().getTexts("001235").size(), 1u);
+}
+
+TEST_F(Texts, TextsLongerThanTheLineArraysAreCutWithAWarning) {
+  VantelText<VantelGUIObjectOffsetPolicy, VantelDynamicTextProviderPolicy> text(1);
+  std::string many;
+  for (int i = 0; i < 45; ++i)
+    many += "line " + std::to_string(i) + "\n";
+  text.setText(many.c_str());
+  text.alpha = 1.0f;
+  text.setFont(VantelFont::Font32);
+  for (int i = 0; i < 3; ++i) {
+    const VDrawList& f = frame();
+    EXPECT_EQ(f.getTextLines().size(), 20u);
+    EXPECT_EQ(f.getTexts("line 19").size(), 1u);
+    EXPECT_TRUE(f.getTexts("line 20").empty());
+  }
+  int warnings = 0;
+  for (const std::string& w : capture->warnings)
+    warnings += w == "VantelText: a text of 45 lines is cut to its first 20 lines";
+  EXPECT_EQ(warnings, 1);
+}
