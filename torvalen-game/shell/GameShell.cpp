@@ -30,6 +30,7 @@
 #if TORVALEN_HAVE_GAME_PLUGIN
 #include "framework/VantelUserSettingsManager.h"
 #include "shell/DemoGameManager.h"
+#include "shell/DriveStart.h"
 #endif
 
 #if TORVALEN_HAVE_REPLICATION_PLUGIN
@@ -224,6 +225,19 @@ int GameShell::runFrameLoop() {
   VSmartPtr<VisionApp_cl> app = Vision::GetApplication();
 #if TORVALEN_HAVE_GAME_PLUGIN
   gGameManager = new DemoGameManager();
+  std::unique_ptr<DriveStart> drive;
+  if (!m_options.driveScene.empty()) {
+    ShellLog::step("drive start");
+    drive = std::make_unique<DriveStart>(m_options.driveScene);
+    std::string error;
+    if (!drive->start(error)) {
+      Vision::Error.FatalError("--drive: %s", error.c_str());
+      drive.reset();
+      delete gGameManager;
+      gGameManager = nullptr;
+      return ExitFatal;
+    }
+  }
 #endif
 
   ShellLog::step("frame loop");
@@ -246,6 +260,9 @@ int GameShell::runFrameLoop() {
 
   ShellLog::step("game manager deleted");
 #if TORVALEN_HAVE_GAME_PLUGIN
+  if (drive)
+    drive->report();
+  drive.reset();
   delete gGameManager;
 #endif
   gGameManager = nullptr;

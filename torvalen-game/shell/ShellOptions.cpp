@@ -35,6 +35,8 @@ const char* ShellOptions::usage() {
          "  --seed N           seed the random generator with N\n"
          "  --log FILE         append every message to FILE\n"
          "  --online-hub DIR   use DIR as the online services' hub folder\n"
+         "  --drive SCENE      start in the scene SCENE (for example levels/test_track) with a buggy\n"
+         "                     under player 1's input\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
          "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
@@ -118,6 +120,9 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
         return false;
     } else if (name == "--online-hub") {
       if (!text(options.onlineHub))
+        return false;
+    } else if (name == "--drive") {
+      if (!text(options.driveScene))
         return false;
     } else if (name == "--set") {
       // "--set=KEY=VALUE" and "--set KEY=VALUE" both work.

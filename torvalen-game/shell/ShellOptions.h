@@ -20,6 +20,9 @@ public:
   std::string inputFile;
   std::string logFile;
   std::string onlineHub;
+  // Developer start: the scene (data-relative, ".vscene" optional) to drive
+  // a buggy in at once.
+  std::string driveScene;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order
   std::optional<unsigned> seed;
   bool help = false;

@@ -1,12 +1,18 @@
 #pragma once
+#include "engine/core/VTypedObject.h"
 #include "framework/VantelPropertyBase.h"
 
-// Damage numbers of one entity, published by its damageable.
-class VantelDamageInfoProperty : public VantelPropertyBase {
+// The damage numbers of one unit, published by its damageable for the other
+// components (the player, blink on damage, the HUD's boss bars).
+class VantelDamageInfoProperty : public VTypedObject, public VantelPropertyBase {
+  VTYPE_DECLARE(VantelDamageInfoProperty)
 public:
-  const char* getTypeName() const override { return "VantelDamageInfoProperty"; }
+  VantelDamageInfoProperty() = default;
+  ~VantelDamageInfoProperty() override = default;
 
-  float damage = 0.0f;
-  float maxDamage = 100.0f;
-  bool canTakeDamage = true;
+  const char* getTypeName() const override { return GetTypeName(); }
+
+  float damage = 0.0f;       // taken so far, between 0 and maxDamage
+  float maxDamage = 100.0f;  // the unit dies at this damage
+  bool canTakeDamage = true; // mirror of the damageable's switch
 };

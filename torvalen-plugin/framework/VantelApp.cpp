@@ -148,6 +148,8 @@ bool VantelApp::Run() {
     Vision::Renderer.SaveScreenShot();
 
   OnUpdateScene();
+  // The frame's last word before rendering.
+  Vantel::fireWithoutData(Vision::Callbacks.OnFrameUpdatePreRender);
 
   VantelHelper::LeftMouseDownLastFrame = Vision::Mouse.IsLeftButtonPressed();
   VantelHelper::RightMouseDownLastFrame = Vision::Mouse.IsRightButtonPressed();
@@ -285,6 +287,7 @@ void VantelApp::OnInitEngine() {
   if (VantelInGameGUI::sGlobalManager)
     VantelInGameGUI::sGlobalManager->init();
   VantelInputManager::sGlobalManager = new VantelInputManager();
+  VantelInputManager::sGlobalManager->initInputMaps();
 
   if (inEditor())
     Vantel::setInEditorPlayingAndStillLoading(true);
@@ -331,8 +334,11 @@ void VantelApp::OnHandleCallback(IVisCallbackDataObject_cl* data) {
         VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
     }
   } else if (data->m_pSender == &Vision::Callbacks.OnAfterSceneLoaded) {
-    if (editorMode() == 2 || editorMode() == 3)
+    if (editorMode() == 2 || editorMode() == 3) {
       Vantel::setInEditorPlayingAndStillLoading(false);
+      if (VantelInputManager::sGlobalManager)
+        VantelInputManager::sGlobalManager->initInputMaps();
+    }
     Vision::GetTimer()->SetMaxTimeDifference(0.12f);
   }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// Which player an operation concerns.
+// Which player an operation concerns. Both (4) is accepted only by the player
+// manager's add operations and the input manager's combined block.
 struct PlayerNumber {
   enum Enum : int {
     Player1 = 0,
     Player2 = 1,
-    DUD = 2,      // never chosen; kept for old scenes
-    NoPlayer = 3, // no player
-    Both = 4,     // both players (the manager's add operations only)
+    // Never chosen by the game; kept so that old exported scenes still load.
+    DUD = 2,
+    NoPlayer = 3,
+    Both = 4,
   };
 };

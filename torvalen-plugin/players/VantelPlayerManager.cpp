@@ -1,10 +1,130 @@
 #include "players/VantelPlayerManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "combat/VantelDamageInfoProperty.h"
+#include "engine/Vision.h"
+#include "engine/actions/VActionManager.h"
+#include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/input/VJoypad.h"
+#include "engine/io/VArchive.h"
+#include "engine/render/VCompiledTechnique.h"
+#include "engine/render/VisShaderManager_cl.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
+#include "engine/time/IVTimer.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelHelper.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelResourceManager.h"
+#include "framework/VantelServices.h"
+#include "framework/VantelStateMachine.h"
+#include "framework/VantelTakeDamageInterfaceCaller.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "physics/binding/vHavokRigidBody.h"
+#include "players/PlayerStateRecords.h"
+#include "players/VantelInventoryManager.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayer.h"
+#include "players/VantelPlayerProperty.h"
+#include "players/VantelSectorMapper.h"
+#include "players/VantelTorvalenProperty.h"
+#include "replication-plugin/VRakNetManager.h"
+#include "scripting/VantelLUALevelCallbacks.h"
+#include "vehicles/VantelInputManager.h"
 
 VantelPlayerManager* VantelPlayerManager::sGlobalManager = nullptr;
+const float VantelPlayerManager::SHOPITEM_SELL_PRICE_FACTOR = 0.75f;
+VisCallback_cl VantelPlayerManager::OnPlayerBoughtEquipment;
+
+namespace {
+constexpr float kNoPendingReset = -1.0f;
+constexpr float kNoStartProgress = -999.0f;
+
+constexpr const char* kBuggyPrefab = "prefabs/buggy/buggy.vprefab";
+
+VNetType_e netType() {
+  return VRakNetManager::GlobalManager().GetNetType();
+}
+
+bool isStateSet(VantelStates::Enum state) {
+  return VantelStateMachine::sGlobalManager && VantelStateMachine::sGlobalManager->isStateSet(state);
+}
+
+VantelPlayer* playerComponentOf(VisTypedEngineObject_cl* entity) {
+  return entity ? static_cast<VantelPlayer*>(
+                      entity->Components().GetComponentOfType(VantelPlayer::GetClassTypeId()))
+                : nullptr;
+}
+
+VActionManager* console() {
+  return Vision::GetActionManager();
+}
+
+// The Euler angles (degrees) of an object's rotation.
+hkvVec3 orientationOf(const VisObject3D_cl* object) {
+  return object->GetRotationMatrix().getEulerAngles();
+}
+
+// Gold and score stay 32-bit: additions saturate instead of overflowing.
+std::int32_t addSaturated(std::int32_t a, std::int64_t b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// A float truncated toward zero into the 32-bit range (non-numbers give 0).
+std::int32_t truncToInt32(float value) {
+  if (!std::isfinite(value))
+    return 0;
+  return static_cast<std::int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
+}
+
+// trunc(value x factor), the product in single precision.
+std::int32_t truncatedProduct(std::int32_t value, float factor) {
+  return truncToInt32(static_cast<float>(value) * factor);
+}
+
+// The level description of an id, or null when there is none.
+const VantelLevelDescription* levelDescription(int id) {
+  const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager;
+  if (!info || id < 0 || static_cast<std::size_t>(id) >= info->levels.size())
+    return nullptr;
+  return &info->levels[static_cast<std::size_t>(id)];
+}
+
+const VantelInventoryManager* inventory() {
+  return VantelInventoryManager::sGlobalManager;
+}
+
+// The inventory object of an id, or null when the inventory has no such id.
+const VantelInventoryObject* inventoryObject(unsigned int id) {
+  const VantelInventoryManager* inv = inventory();
+  return inv && inv->isKnownId(id) ? &inv->getInventoryObject(id) : nullptr;
+}
+
+// Refuses player numbers other than 0 and 1 with a warning.
+bool checkPlayer(int player, const char* operation) {
+  if (player == 0 || player == 1)
+    return true;
+  Vision::Error.Warning("VantelPlayerManager::%s: ungueltige Spielernummer %d", operation, player);
+  return false;
+}
+
+// Answer of the record accessors for a refused player number.
+const PlayerLevelState kNoLevelState;
+const PlayerGlobalState kNoGlobalState;
+} // namespace
 
 VantelPlayerManager::VantelPlayerManager() {
+  for (PlayerLevelState& s : levelStates_) {
+    s.position.setZero();
+    s.direction.setZero();
+  }
+  resetGlobalState();
   Vantel::VantelLevelLoadingFinished.RegisterCallback(this);
   Vantel::VantelBeforeLevelUnload.RegisterCallback(this);
   Vantel::VantelCallback3.RegisterCallback(this);
@@ -18,8 +138,881 @@ VantelPlayerManager::~VantelPlayerManager() {
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
 }
 
-void VantelPlayerManager::OnHandleCallback(IVisCallbackDataObject_cl*) {}
-
 int VantelPlayerManager::GetCallbackSortingKey(VisCallback_cl* callback) {
   return callback == &Vantel::VantelLevelCompleteCallback ? -10 : 0;
+}
+
+void VantelPlayerManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vantel::VantelCallback3)
+    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+  else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished)
+    onLevelLoadingFinished();
+  else if (data->m_pSender == &Vantel::VantelBeforeLevelUnload)
+    onBeforeLevelUnload();
+  else if (data->m_pSender == &Vantel::VantelLevelCompleteCallback)
+    onLevelCompleteCallback(data);
+}
+
+void VantelPlayerManager::onLevelLoadingFinished() {
+  resetLevelstates();
+  deathHeight_ = -25.0f;
+  respawnHeight_ = 3.0f;
+  fallPenalty_ = 100.0f;
+  startProgress_ = kNoStartProgress;
+  pendingResetProgress_ = kNoPendingReset;
+  if (isStateSet(VantelStates::InGame))
+    preloadPlayerBuggyResources();
+}
+
+void VantelPlayerManager::onBeforeLevelUnload() {
+  autoResetKeys_.clear();
+  resetLevelstates();
+  networkSpawnPoints_[0] = nullptr;
+  networkSpawnPoints_[1] = nullptr;
+}
+
+void VantelPlayerManager::onLevelCompleteCallback(IVisCallbackDataObject_cl* data) {
+  const int levelId = static_cast<VantelLevelCompleteCallbackDataObject*>(data)->levelId;
+  if (const VantelLevelDescription* level = levelDescription(levelId); level && level->isLevelType2) {
+    for (PlayerLevelState& s : levelStates_) {
+      s.gold = std::min(s.gold + static_cast<float>(level->levelGold), MAX_GOLD);
+      s.collectedGold += static_cast<float>(level->levelGold);
+    }
+  }
+  for (int p = 0; p < 2; ++p) {
+    const PlayerLevelState& s = levelStates_[p];
+    Vision::Error.SystemMessage("Player%d Stats: TotalTorvalen: %f  TotalHealth: %f  TotalGold: %f", p + 1,
+                                static_cast<double>(s.collectedTorvalen),
+                                static_cast<double>(s.collectedHealth), static_cast<double>(s.collectedGold));
+  }
+  levelComplete();
+}
+
+void VantelPlayerManager::tick(float dt) {
+  for (PlayerLevelState& s : levelStates_)
+    s.levelTime += dt;
+  if (netType() == VNT_Client)
+    return;
+  if (!Vision::Editor.IsInEditor() && VantelInputManager::sGlobalManager &&
+      VantelInputManager::sGlobalManager->blocks[0].dropIn != 0.0f && VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->setState(VantelStates::DropIn);
+  if (pendingResetProgress_ != kNoPendingReset) {
+    resetCountdown_ -= dt;
+    if (resetCountdown_ >= 0.0f)
+      return;
+    startPendingRespawn();
+    return;
+  }
+
+  // The values of the last auto-reset key passed stay in force.
+  for (const AutoResetKey& key : autoResetKeys_) {
+    if (!(currentProgress_ > key.position))
+      break;
+    deathHeight_ = key.deathHeight;
+    respawnHeight_ = key.respawnHeight;
+    fallPenalty_ = key.fallPenalty;
+  }
+  if (VantelLevelInfoManager::sGlobalManager)
+    VantelLevelInfoManager::sGlobalManager->killEnemiesBelowHeight(deathHeight_);
+  checkFallenPlayers();
+}
+
+void VantelPlayerManager::startPendingRespawn() {
+  const int pending = pendingResetPlayer_;
+  if (isStateSet(VantelStates::Multiplayer) && isPlayerIndex(pending) && playerEntities_[pending] &&
+      playerEntities_[1 - pending]) {
+    // Co-op: back in beside the partner, moving on with it.
+    VantelBaseEntity* partner = playerEntities_[1 - pending];
+    const hkvVec3 partnerPosition = partner->GetPosition();
+    const hkvMat3 partnerRotation = partner->GetRotationMatrix();
+    resetPlayer(partnerPosition, partnerRotation.getEulerAngles(), static_cast<PlayerNumber::Enum>(pending));
+    if (VantelBaseEntity* buggy = playerEntities_[pending]) {
+      auto* body = static_cast<vHavokRigidBody*>(
+          buggy->Components().GetComponentOfBaseType(vHavokRigidBody::GetClassTypeId()));
+      if (body)
+        body->SetLinearVelocity(partnerRotation.getColumn(1) * 20.0f);
+    }
+  } else {
+    resetPlayers(pendingResetProgress_, pendingResetHeight_);
+  }
+  pendingResetProgress_ = kNoPendingReset;
+  pendingResetPlayer_ = PlayerNumber::NoPlayer;
+}
+
+void VantelPlayerManager::checkFallenPlayers() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    if (!buggy || !(buggy->GetPosition().z < deathHeight_) || levelStates_[p].isDead)
+      continue;
+    VantelPlayer* player = playerComponentOf(buggy);
+    if (!player || player->isTemporarilyDead())
+      continue;
+    player->fallBelowDeathHeight(fallPenalty_, currentProgress_, respawnHeight_);
+    VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;
+    if (levels && levels->levelCallbacks)
+      levels->levelCallbacks->callOnDeathByZ();
+  }
+}
+
+// --- Records -----------------------------------------------------------------
+
+const PlayerLevelState& VantelPlayerManager::getPlayerLevelState(PlayerNumber::Enum player) const {
+  return checkPlayer(player, "getPlayerLevelState") ? levelStates_[player] : kNoLevelState;
+}
+
+const PlayerGlobalState& VantelPlayerManager::getPlayerGlobalState(PlayerNumber::Enum player) const {
+  return checkPlayer(player, "getPlayerGlobalState") ? globalStates_[player] : kNoGlobalState;
+}
+
+const PlayerGlobalState& VantelPlayerManager::getPlayerPreviousGlobalState(PlayerNumber::Enum player) const {
+  return checkPlayer(player, "getPlayerPreviousGlobalState") ? previousGlobalStates_[player] : kNoGlobalState;
+}
+
+void VantelPlayerManager::setPlayerLevelState(PlayerNumber::Enum player, PlayerLevelState state) {
+  if (checkPlayer(player, "setPlayerLevelState"))
+    levelStates_[player] = state;
+}
+
+void VantelPlayerManager::setPlayerGlobalState(PlayerNumber::Enum player, PlayerGlobalState state) {
+  if (checkPlayer(player, "setPlayerGlobalState"))
+    globalStates_[player] = std::move(state);
+}
+
+void VantelPlayerManager::setPlayerPreviousGlobalState(PlayerNumber::Enum player, PlayerGlobalState state) {
+  if (checkPlayer(player, "setPlayerPreviousGlobalState"))
+    previousGlobalStates_[player] = std::move(state);
+}
+
+void VantelPlayerManager::setPlayerHealth(PlayerNumber::Enum player, float fraction) {
+  if (checkPlayer(player, "setPlayerHealth"))
+    levelStates_[player].healthFraction = fraction;
+}
+
+void VantelPlayerManager::setPlayerTorvalen(PlayerNumber::Enum player, float fraction) {
+  if (checkPlayer(player, "setPlayerTorvalen"))
+    levelStates_[player].torvalenFraction = fraction;
+}
+
+void VantelPlayerManager::setPlayerDead(PlayerNumber::Enum player, bool dead) {
+  if (checkPlayer(player, "setPlayerDead"))
+    levelStates_[player].isDead = dead;
+}
+
+void VantelPlayerManager::setGameMode(GameMode::Enum mode) {
+  if (VantelStateMachine* states = VantelStateMachine::sGlobalManager) {
+    if (mode == GameMode::Storymode)
+      states->setState(VantelStates::Storymode);
+    else if (mode == GameMode::Freeplay)
+      states->setState(VantelStates::Freeplay);
+    else
+      states->unSetLayer(VantelStateLayer::GameModeLayer);
+  }
+  gameMode_ = mode;
+}
+
+// --- Score and resources ---------------------------------------------------------
+
+void VantelPlayerManager::addToScore(PlayerNumber::Enum player, float value) {
+  forPlayers(player, [&](int p) { levelStates_[p].score += value; });
+}
+
+void VantelPlayerManager::addToGold(PlayerNumber::Enum player, float value) {
+  forPlayers(player, [&](int p) {
+    PlayerLevelState& s = levelStates_[p];
+    s.gold = std::min(s.gold + value, MAX_GOLD);
+    s.collectedGold += value;
+  });
+}
+
+void VantelPlayerManager::addToCoins(PlayerNumber::Enum player, int value) {
+  forPlayers(player, [&](int p) { levelStates_[p].coins += value; });
+}
+
+void VantelPlayerManager::addToTotalKills(PlayerNumber::Enum player, int value) {
+  forPlayers(player, [&](int p) { levelStates_[p].kills += value; });
+}
+
+void VantelPlayerManager::addToHealth(PlayerNumber::Enum player, float value) {
+  forPlayers(player, [&](int p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    if (!buggy)
+      return;
+    if (VantelTakeDamageInterfaceCaller* caller =
+            VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(
+                VantelBaseEntity::findOrCreateCompoundInterface(buggy)))
+      caller->callHeal(value);
+    levelStates_[p].collectedHealth += value;
+  });
+}
+
+void VantelPlayerManager::addToTorvalen(PlayerNumber::Enum player, float value) {
+  forPlayers(player, [&](int p) {
+    VantelPlayer* component = playerComponentOf(playerEntities_[p]);
+    if (!component)
+      return;
+    component->changeTorvalen(value);
+    levelStates_[p].collectedTorvalen += value;
+  });
+}
+
+// --- Level bookkeeping --------------------------------------------------------------
+
+void VantelPlayerManager::resetLevelstates() {
+  for (int p = 0; p < 2; ++p) {
+    PlayerLevelState& s = levelStates_[p];
+    s = PlayerLevelState();
+    s.gold = static_cast<float>(globalStates_[p].gold);
+    s.score = static_cast<float>(globalStates_[p].score);
+  }
+  maximumProgress_ = 0.0f;
+  currentProgress_ = 0.0f;
+  pendingResetPlayer_ = PlayerNumber::NoPlayer;
+}
+
+void VantelPlayerManager::levelComplete() {
+  for (int p = 0; p < 2; ++p) {
+    const PlayerLevelState& s = levelStates_[p];
+    PlayerGlobalState& g = globalStates_[p];
+    g.gold = truncToInt32(s.gold);
+    g.score = truncToInt32(s.score);
+    g.endedLastLevelWithoutTorvalen = s.torvalenFraction == 0.0f;
+    previousGlobalStates_[p] = g;
+  }
+  resetLevelstates();
+}
+
+void VantelPlayerManager::resetGlobalState() {
+  for (int p = 0; p < 2; ++p) {
+    globalStates_[p] = PlayerGlobalState();
+    previousGlobalStates_[p] = globalStates_[p];
+  }
+  secondPlayerJoined_ = false;
+  resetLevelstates();
+}
+
+void VantelPlayerManager::serializePlayerState(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << static_cast<std::uint8_t>(0);
+    writePlayerGlobalStateRecord(ar, globalStates_[0]);
+    writePlayerGlobalStateRecord(ar, globalStates_[1]);
+    writePlayerGlobalStateRecord(ar, previousGlobalStates_[0]);
+    writePlayerGlobalStateRecord(ar, previousGlobalStates_[1]);
+    return;
+  }
+  // Read everything first: a damaged block changes nothing.
+  std::uint8_t leading = 0;
+  ar >> leading;
+  PlayerGlobalState read[4] = {globalStates_[0], globalStates_[1], previousGlobalStates_[0],
+                               previousGlobalStates_[1]};
+  for (PlayerGlobalState& record : read) {
+    if (!readPlayerGlobalStateRecord(ar, record))
+      break;
+  }
+  if (ar.hasError()) {
+    Vision::Error.Warning("VantelPlayerManager: der Spielerstand ist beschaedigt und wird nicht geladen");
+    return;
+  }
+  globalStates_[0] = std::move(read[0]);
+  globalStates_[1] = std::move(read[1]);
+  previousGlobalStates_[0] = std::move(read[2]);
+  previousGlobalStates_[1] = std::move(read[3]);
+}
+
+void VantelPlayerManager::setPlayerTrackPosition(PlayerNumber::Enum player, const hkvVec3& position,
+                                                 const hkvVec3& direction, float progress, float lateral) {
+  if (!checkPlayer(player, "setPlayerTrackPosition"))
+    return;
+  PlayerLevelState& s = levelStates_[player];
+  s.position = position;
+  s.direction = direction;
+  if (progress > 0.0f) {
+    s.trackProgress = progress;
+    s.lateralPosition = lateral;
+    s.isOnTrack = true;
+  } else {
+    s.isOnTrack = false;
+  }
+  if (startProgress_ == kNoStartProgress)
+    startProgress_ = progress;
+}
+
+void VantelPlayerManager::addAutoResetKey(float position, float deathHeight, float respawnHeight,
+                                          float fallPenalty) {
+  autoResetKeys_.push_back({position, deathHeight, respawnHeight, fallPenalty});
+  std::stable_sort(autoResetKeys_.begin(), autoResetKeys_.end(),
+                   [](const AutoResetKey& a, const AutoResetKey& b) { return a.position < b.position; });
+}
+
+void VantelPlayerManager::printScores() {
+  const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager;
+  if (!info)
+    return;
+  const PlayerLevelState& s = levelStates_[0];
+  int timeStars = 0, scoreStars = 0, enemyStars = 0, coinStars = 0;
+  const float gainedScore = s.score - static_cast<float>(globalStates_[0].score);
+  for (int i = 0; i < 4; ++i) {
+    timeStars += s.levelTime <= info->timeStarLimits[i];
+    scoreStars += gainedScore >= info->scoreStarLimits[i];
+    enemyStars +=
+        static_cast<float>(s.kills) >= info->enemyStarShares[i] * static_cast<float>(info->enemyCount);
+    coinStars += static_cast<float>(s.coins) >= info->coinStarShares[i] * static_cast<float>(info->coinCount);
+  }
+  Vision::Error.SystemMessage("Player1 Time: %.2f (%i/4 Sternen)", static_cast<double>(s.levelTime),
+                              timeStars);
+  Vision::Error.SystemMessage("Player1 Score: %.0f (%i/4 Sternen)", static_cast<double>(gainedScore),
+                              scoreStars);
+  Vision::Error.SystemMessage("Player1 Enemies: %i (%i/4 Sternen)", s.kills, enemyStars);
+  Vision::Error.SystemMessage("Player1 Coins: %i (%i/4 Sternen)", s.coins, coinStars);
+}
+
+// --- Players and buggies ----------------------------------------------------------
+
+bool VantelPlayerManager::initPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity) {
+  if (!checkPlayer(player, "initPlayer"))
+    return false;
+  if (playerEntities_[player])
+    Vision::Error.Warning("Versuche Player%i zu initialisieren, ist aber schon initialisiert", player + 1);
+  playerEntities_[player] = entity;
+  return true;
+}
+
+void VantelPlayerManager::deInitPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity) {
+  if (!checkPlayer(player, "deInitPlayer"))
+    return;
+  const VNetType_e type = netType();
+  if (type == VNT_Server) {
+    playerEntities_[player] = nullptr;
+    if (VantelNetworkManager::sGlobalManager)
+      VantelNetworkManager::sGlobalManager->getServerListener().sendPlayerDeInit(player);
+  } else if (type == VNT_Client) {
+    playerEntities_[player] = nullptr;
+  } else if (!entity || playerEntities_[player] == entity) {
+    playerEntities_[player] = nullptr;
+  }
+}
+
+VantelBaseEntity* VantelPlayerManager::getPlayerEntity(PlayerNumber::Enum player) const {
+  return isPlayerIndex(player) ? playerEntities_[player] : nullptr;
+}
+
+VantelPlayer* VantelPlayerManager::getPlayerComponent(PlayerNumber::Enum player) const {
+  return isPlayerIndex(player) ? playerComponentOf(playerEntities_[player]) : nullptr;
+}
+
+void VantelPlayerManager::enableTorvalenDecrease() {
+  for (VantelBaseEntity* buggy : playerEntities_) {
+    if (VantelPlayer* player = playerComponentOf(buggy))
+      player->setTorvalenDecreaseSuspended(false);
+  }
+}
+
+void VantelPlayerManager::disableTorvalenDecrease() {
+  for (VantelBaseEntity* buggy : playerEntities_) {
+    if (VantelPlayer* player = playerComponentOf(buggy))
+      player->setTorvalenDecreaseSuspended(true);
+  }
+}
+
+void VantelPlayerManager::toggleCheatTorvalen() {
+  for (int p = 0; p < 2; ++p) {
+    VantelPlayer* player = playerComponentOf(playerEntities_[p]);
+    if (!player)
+      continue;
+    const bool unlimited = !player->isTorvalenDecreaseSuspended();
+    player->setTorvalenDecreaseSuspended(unlimited);
+    if (VantelTorvalenProperty* torvalen = player->getTorvalenProperty())
+      torvalen->current = std::min(torvalen->maximum, 1000.0f);
+    if (console())
+      console()->Print(unlimited ? "unlimited torvalen for player %i is ON"
+                                 : "unlimited Torvalen for player %i is OFF",
+                       p + 1);
+  }
+}
+
+void VantelPlayerManager::toggleCheatInvincible() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    if (!buggy)
+      continue;
+    // The damageable keeps its own switch; the damage information record
+    // mirrors it.
+    VantelDamageInfoProperty* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
+        VantelBaseEntity::findOrCreateCompoundInterface(buggy));
+    if (!info)
+      continue;
+    info->canTakeDamage = !info->canTakeDamage;
+    if (console())
+      console()->Print(
+          info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+  }
+}
+
+PlayerNumber::Enum VantelPlayerManager::getNearestPlayerInRange(const hkvVec3& position, float range) const {
+  const float range2 = range * range;
+  float d1 = 0.0f;
+  bool in1 = false;
+  if (playerEntities_[0]) {
+    d1 = (playerEntities_[0]->GetPosition() - position).getLengthSquared();
+    in1 = d1 <= range2;
+  }
+  if (playerEntities_[1]) {
+    const float d2 = (playerEntities_[1]->GetPosition() - position).getLengthSquared();
+    if (d2 <= range2 && (!in1 || d2 < d1))
+      return PlayerNumber::Player2;
+  }
+  return in1 ? PlayerNumber::Player1 : PlayerNumber::NoPlayer;
+}
+
+hkvVec3 VantelPlayerManager::getNearestPlayerPosition(const hkvVec3& position) const {
+  const VantelBaseEntity* p1 = playerEntities_[0];
+  const VantelBaseEntity* p2 = playerEntities_[1];
+  const float d1 = p1 ? (p1->GetPosition() - position).getLengthSquared() : 1e10f;
+  if (p2 && (p2->GetPosition() - position).getLengthSquared() < d1)
+    return p2->GetPosition();
+  return p1 ? p1->GetPosition() : hkvVec3();
+}
+
+void VantelPlayerManager::setNetworkSpawnPoint(PlayerNumber::Enum player,
+                                               VisTypedEngineObject_cl* spawnPoint) {
+  if (checkPlayer(player, "setNetworkSpawnPoint"))
+    networkSpawnPoints_[player] = spawnPoint;
+}
+
+VisTypedEngineObject_cl* VantelPlayerManager::getNetworkSpawnPoint(PlayerNumber::Enum player) const {
+  return isPlayerIndex(player) ? networkSpawnPoints_[player].GetPtr() : nullptr;
+}
+
+// --- Shop ----------------------------------------------------------------------------------
+
+bool VantelPlayerManager::buyInventoryItem(PlayerNumber::Enum player, unsigned int id) {
+  const VantelInventoryObject* item = inventoryObject(id);
+  return item && buyInventoryItem(player, *item);
+}
+
+bool VantelPlayerManager::buyInventoryItem(PlayerNumber::Enum player, const VantelInventoryObject& item) {
+  if (!checkPlayer(player, "buyInventoryItem"))
+    return false;
+  PlayerGlobalState& g = globalStates_[player];
+  if (static_cast<std::int64_t>(g.gold) - item.price < 0)
+    return false;
+  std::uint32_t* slot = g.getCategorySlot(item.category);
+  if (slot && *slot == item.id)
+    return false;
+  if (slot)
+    *slot = item.id;
+  g.gold = addSaturated(g.gold, -static_cast<std::int64_t>(item.price));
+  g.ownedItemIds.push_back(static_cast<std::int32_t>(item.id));
+  Vantel::fireWithoutData(OnPlayerBoughtEquipment);
+  return true;
+}
+
+bool VantelPlayerManager::canBuyInventoryItem(PlayerNumber::Enum player, unsigned int id) const {
+  const VantelInventoryObject* item = inventoryObject(id);
+  return item && canBuyInventoryItem(player, *item);
+}
+
+bool VantelPlayerManager::canBuyInventoryItem(PlayerNumber::Enum player,
+                                              const VantelInventoryObject& item) const {
+  if (!checkPlayer(player, "canBuyInventoryItem"))
+    return false;
+  const PlayerGlobalState& g = globalStates_[player];
+  if (g.ownsItem(static_cast<std::int32_t>(item.id)))
+    return false;
+  return g.gold >= item.price;
+}
+
+bool VantelPlayerManager::doesPlayerOwnItem(PlayerNumber::Enum player, unsigned int id) const {
+  return checkPlayer(player, "doesPlayerOwnItem") &&
+         globalStates_[player].ownsItem(static_cast<std::int32_t>(id));
+}
+
+bool VantelPlayerManager::doesPlayerOwnItem(PlayerNumber::Enum player,
+                                            const VantelInventoryObject& item) const {
+  return doesPlayerOwnItem(player, item.id);
+}
+
+bool VantelPlayerManager::hasPlayerEquippedItem(PlayerNumber::Enum player, unsigned int id) const {
+  if (!checkPlayer(player, "hasPlayerEquippedItem"))
+    return false;
+  const PlayerGlobalState& g = globalStates_[player];
+  return id == g.buggyId || id == g.frontRamId || id == g.sideRamId || id == g.primaryWeaponId ||
+         id == g.secondaryWeaponId;
+}
+
+bool VantelPlayerManager::hasPlayerEquippedItem(PlayerNumber::Enum player,
+                                                const VantelInventoryObject& item) const {
+  return hasPlayerEquippedItem(player, item.id);
+}
+
+bool VantelPlayerManager::sellPlayerItem(PlayerNumber::Enum player, unsigned int id, float factor) {
+  const VantelInventoryObject* item = inventoryObject(id);
+  return item && sellPlayerItem(player, *item, factor);
+}
+
+bool VantelPlayerManager::sellPlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& item,
+                                         float factor) {
+  if (!checkPlayer(player, "sellPlayerItem"))
+    return false;
+  PlayerGlobalState& g = globalStates_[player];
+  if (!g.removeOwnedItem(static_cast<std::int32_t>(item.id)))
+    return false;
+  std::uint32_t* slot = g.getCategorySlot(item.category);
+  if (!slot) {
+    Vision::Error.Warning(
+        "Es wurde versucht ein Item mit unbekannter Kategorie zu verkaufen... Dem Spieler wird "
+        "kein Geld gut geschrieben.");
+    return false;
+  }
+  if (*slot == item.id)
+    *slot =
+        item.category == InventoryCategory::BuggyUpgrades ? 1u : VantelInventoryManager::INVALID_INVENTORYID;
+  g.gold = addSaturated(g.gold, truncatedProduct(item.cumulativePrice, factor));
+  return true;
+}
+
+void VantelPlayerManager::downgradePlayerItem(PlayerNumber::Enum player, unsigned int from, unsigned int to,
+                                              float factor) {
+  const VantelInventoryObject* a = inventoryObject(from);
+  const VantelInventoryObject* b = inventoryObject(to);
+  if (a && b)
+    downgradePlayerItem(player, *a, *b, factor);
+}
+
+void VantelPlayerManager::downgradePlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& from,
+                                              const VantelInventoryObject& to, float factor) {
+  if (!checkPlayer(player, "downgradePlayerItem"))
+    return;
+  PlayerGlobalState& g = globalStates_[player];
+  std::uint32_t* slot = g.getCategorySlot(from.category);
+  if (!slot) {
+    Vision::Error.Warning("Es wurde versucht ein Item mit unbekannter Kategorie downzugraden... Kein Item "
+                          "ausgetauscht!");
+    return;
+  }
+  if (*slot == from.id)
+    *slot = to.id;
+  g.gold = addSaturated(g.gold, truncatedProduct(from.price, factor));
+  if (!g.removeOwnedItem(static_cast<std::int32_t>(from.id)))
+    Vision::Error.Warning("Es wurde ein Item downgegraded, was der Spieler nicht in seiner Besitzliste hat!");
+  g.ownedItemIds.push_back(static_cast<std::int32_t>(to.id));
+}
+
+bool VantelPlayerManager::upGradePlayerItem(PlayerNumber::Enum player, unsigned int from, unsigned int to) {
+  const VantelInventoryObject* a = inventoryObject(from);
+  const VantelInventoryObject* b = inventoryObject(to);
+  return a && b && upGradePlayerItem(player, *a, *b);
+}
+
+bool VantelPlayerManager::upGradePlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& from,
+                                            const VantelInventoryObject& to) {
+  if (!buyInventoryItem(player, to))
+    return false;
+  if (!globalStates_[player].removeOwnedItem(static_cast<std::int32_t>(from.id)))
+    Vision::Error.Warning("Es wurde ein Item upgegraded, was der Spieler nicht in seiner Besitzliste hat!");
+  return true;
+}
+
+void VantelPlayerManager::equipItem(PlayerNumber::Enum player, unsigned int id) {
+  if (const VantelInventoryObject* item = inventoryObject(id))
+    equipItem(player, *item);
+}
+
+void VantelPlayerManager::equipItem(PlayerNumber::Enum player, const VantelInventoryObject& item) {
+  if (!checkPlayer(player, "equipItem"))
+    return;
+  if (std::uint32_t* slot = globalStates_[player].getCategorySlot(item.category))
+    *slot = item.id;
+}
+
+bool VantelPlayerManager::hasPreviousGlobalState(PlayerNumber::Enum player) const {
+  if (!checkPlayer(player, "hasPreviousGlobalState"))
+    return false;
+  const PlayerGlobalState& c = globalStates_[player];
+  const PlayerGlobalState& p = previousGlobalStates_[player];
+  return c.gold != p.gold || c.buggyId != p.buggyId || c.frontRamId != p.frontRamId ||
+         c.primaryWeaponId != p.primaryWeaponId || c.secondaryWeaponId != p.secondaryWeaponId ||
+         c.sideRamId != p.sideRamId;
+}
+
+bool VantelPlayerManager::revertToPreviousGlobalState(PlayerNumber::Enum player) {
+  if (!hasPreviousGlobalState(player))
+    return false;
+  globalStates_[player] = previousGlobalStates_[player];
+  return true;
+}
+
+void VantelPlayerManager::giveBalancingBuggyToPlayer2() {
+  const VantelLevelDescription* level = levelDescription(currentLevelId_);
+  if (!level) {
+    Vision::Error.Warning(
+        "giveBalancingBuggyToPlayer2: Level %d ist unbekannt, Player2 behaelt seine Ausruestung",
+        currentLevelId_);
+    return;
+  }
+  PlayerGlobalState& g = globalStates_[1];
+  g.buggyId = static_cast<std::uint32_t>(level->balancingBuggyId);
+  g.frontRamId = static_cast<std::uint32_t>(level->balancingRamId);
+  g.sideRamId = VantelInventoryManager::INVALID_INVENTORYID;
+  g.primaryWeaponId = static_cast<std::uint32_t>(level->balancingPrimaryId);
+  g.secondaryWeaponId = static_cast<std::uint32_t>(level->balancingSecondaryId);
+  g.gold = truncatedProduct(level->goldBudget, 0.3f);
+  g.score = 0;
+  g.ownedItemIds = {level->balancingBuggyId, level->balancingRamId, level->balancingPrimaryId,
+                    level->balancingSecondaryId};
+  previousGlobalStates_[1] = g;
+}
+
+void VantelPlayerManager::joinSecondPlayer() {
+  VantelBaseEntity* first = playerEntities_[0];
+  if (!first || secondPlayerJoined_ || !VInputDeviceManagerPC::GetPad(0).IsActive())
+    return;
+  hkvVec3 position = first->GetPosition();
+  position.x += levelStates_[0].lateralPosition >= 0.5f ? -4.0f : 4.0f;
+  giveBalancingBuggyToPlayer2();
+  VantelBaseEntity* second =
+      spawnPlayerBuggy(position, orientationOf(first), PlayerNumber::Player2, true, true);
+  if (second) {
+    VantelPlayer* firstPlayer = playerComponentOf(first);
+    VantelPlayer* secondPlayer = playerComponentOf(second);
+    if (firstPlayer && secondPlayer && !firstPlayer->isTorvalenDecreaseSuspended())
+      secondPlayer->setTorvalenDecreaseSuspended(false);
+  }
+  secondPlayerJoined_ = true;
+}
+
+// --- Spawning and respawning ----------------------------------------------------------
+
+VantelBaseEntity* VantelPlayerManager::spawnPlayerBuggy(const hkvVec3& position, const hkvVec3& orientation,
+                                                        PlayerNumber::Enum player, bool fromPrefab,
+                                                        bool flag) {
+  if (!checkPlayer(player, "spawnPlayerBuggy"))
+    return nullptr;
+  VantelBaseEntity* buggy = nullptr;
+  if (fromPrefab) {
+    VPrefabInstanceInfo info;
+    info.m_vInstancePos = position;
+    info.m_vInstanceEuler = orientation;
+    if (!Vantel::spawnPrefabFile(info, kBuggyPrefab) || info.m_Instances.empty() ||
+        !info.m_Instances.front()->IsOfType(VantelBaseEntity::GetClassTypeId())) {
+      Vision::Error.Warning("spawnPlayerBuggy: Fehler beim prefab Spawnen: %s", kBuggyPrefab);
+      return nullptr;
+    }
+    buggy = static_cast<VantelBaseEntity*>(info.m_Instances.front());
+    if (!playerEntities_[player]) {
+      auto* component = new VantelPlayer();
+      component->mPlayerNumber = player;
+      buggy->AddComponent(component);
+    }
+  } else {
+    VisBaseEntity_cl* created = Vision::Game.CreateEntity("VantelBaseEntity", position);
+    if (!created || !created->IsOfType(VantelBaseEntity::GetClassTypeId()))
+      return nullptr;
+    buggy = static_cast<VantelBaseEntity*>(created);
+    buggy->SetOrientation(orientation);
+  }
+
+  spawnBuggyModule(buggy, player, BuggyModule::Body);
+  // The chassis builds its vehicle from the body just attached; it comes
+  // with the vehicle.
+  spawnBuggyModule(buggy, player, BuggyModule::PrimaryWeapon);
+  spawnBuggyModule(buggy, player, BuggyModule::SecondaryWeapon);
+  spawnBuggyModule(buggy, player, BuggyModule::FrontRam);
+
+  if (player == PlayerNumber::Player2) {
+    // Player 2's colours: the blink technique tinted blue and the textures
+    // of player 2.
+    VSmartPtr<VCompiledTechnique> blink = Vision::Shaders.CreateTechnique(
+        "asset_diff_deferred",
+        "AlphaThreshold=0.25;FlashColor=0,0,1,1;FlashStrength=0;GlobalAmbientMultiplier=1;"
+        "MaterialParams=0,2,-0.03,-0.015");
+    VantelHelper::ChangeBlinkColorRecursive(buggy, blink);
+    VString player2;
+    player2.Format("player%i", 2);
+    VantelHelper::ChangeTexturesByFileName(buggy, "player1", player2, true);
+  }
+
+  // Both driver figures ride along; each player keeps the other one's.
+  const char* dropped = player == PlayerNumber::Player1 ? "divu" : "derizu";
+  for (int i = 0; i < buggy->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = buggy->GetChild(i);
+    if (child && std::strcmp(child->GetObjectKey(), dropped) == 0) {
+      child->DisposeObject();
+      break;
+    }
+  }
+
+  if (fromPrefab && netType() != VNT_None)
+    configureNetworkBuggy(buggy, player, position, orientation, flag);
+  return buggy;
+}
+
+VantelBaseEntity* VantelPlayerManager::spawnBuggyModule(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                                        BuggyModule::Enum module) {
+  if (!buggy || !checkPlayer(player, "spawnBuggyModule"))
+    return nullptr;
+  const std::uint32_t* slot = globalStates_[player].getModuleSlot(module);
+  if (!slot || !inventory())
+    return nullptr;
+  const VString file = inventory()->getPrefabFilename(*slot);
+  if (file.IsEmpty())
+    return nullptr;
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = buggy->GetPosition();
+  info.m_vInstanceEuler = orientationOf(buggy);
+  if (!Vantel::spawnPrefabFile(info, file.AsChar()) || info.m_Instances.empty()) {
+    Vision::Error.Warning("spawnBuggyModule: Fehler beim Spawnen des Buggy Moduls: %s", file.AsChar());
+    return nullptr;
+  }
+  // The module rides on the buggy.
+  for (VisObject3D_cl* object : info.m_Instances) {
+    if (!object->GetParent())
+      object->AttachToParent(buggy);
+  }
+  VisObject3D_cl* first = info.m_Instances.front();
+  if (!first->IsOfType(VantelBaseEntity::GetClassTypeId()))
+    return nullptr;
+  auto* moduleEntity = static_cast<VantelBaseEntity*>(first);
+  if (module == BuggyModule::FrontRam) {
+    if (VantelPlayerProperty* owner = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(
+            VantelBaseEntity::findOrCreateCompoundInterface(moduleEntity))) {
+      owner->playerNumber = player;
+      owner->belongsToPlayer = true;
+    }
+  }
+  return moduleEntity;
+}
+
+void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                                const hkvVec3&, const hkvVec3&, bool) {
+  if (!buggy || !checkPlayer(player, "configureNetworkBuggy"))
+    return;
+  // The network view, input and physics components, the damageables'
+  // network entity and the spawn command to the client come with the
+  // network session.
+  restoreRespawnedBuggy(buggy, player, false);
+  if (!playerComponentOf(buggy)) {
+    auto* component = new VantelPlayer();
+    component->mPlayerNumber = player;
+    buggy->AddComponent(component);
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->unSetState(VantelStates::DisableGUI);
+}
+
+void VantelPlayerManager::spawnNetworkBuggies() {
+  for (int p = 0; p < 2; ++p) {
+    VisTypedEngineObject_cl* point = networkSpawnPoints_[p];
+    if (!point || !point->IsOfType(VisObject3D_cl::GetClassTypeId()))
+      continue;
+    auto* spawn = static_cast<VisObject3D_cl*>(point);
+    spawnPlayerBuggy(spawn->GetPosition(), orientationOf(spawn), static_cast<PlayerNumber::Enum>(p), true,
+                     false);
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->unSetState(VantelStates::WaitingForPlayer);
+}
+
+void VantelPlayerManager::preloadPlayerBuggyResources() {
+  Vision::Error.SystemMessage("Preloading Buggy Resources!");
+  VantelResourceManager* resources = VantelResourceManager::sGlobalManager;
+  if (!resources)
+    return;
+  resources->schedulePrefabResourceSnapshot(kBuggyPrefab);
+  const int players = isStateSet(VantelStates::Multiplayer) ? 2 : 1;
+  for (int p = 0; p < players && inventory(); ++p) {
+    const PlayerGlobalState& g = globalStates_[p];
+    for (std::uint32_t id : {g.buggyId, g.frontRamId, g.primaryWeaponId, g.secondaryWeaponId}) {
+      const VString file = inventory()->getPrefabFilename(id);
+      if (!file.IsEmpty())
+        resources->schedulePrefabResourceSnapshot(file.AsChar());
+    }
+  }
+}
+
+void VantelPlayerManager::scheduleTemporaryDeathReset(const hkvVec3& position, PlayerNumber::Enum player) {
+  const SectorInterpolationParams params =
+      VantelSectorMapper::sGlobalManager
+          ? VantelSectorMapper::sGlobalManager->getSectorInterpolationFromWorldPos(position.getAsVec2())
+          : SectorInterpolationParams();
+  if (params.progress == -1.0f) {
+    Vision::Error.Warning(
+        "Temporary Death Reset Position liegt nicht auf den Sektoren! Kann den Spieler nicht "
+        "zurücksetzen...");
+    return;
+  }
+  scheduleTrackReset(params.progress, position.z, player);
+}
+
+void VantelPlayerManager::scheduleTrackReset(float progress, float height, PlayerNumber::Enum player) {
+  pendingResetHeight_ = height;
+  pendingResetProgress_ = progress;
+  resetCountdown_ = 1.0f;
+  pendingResetPlayer_ = pendingResetPlayer_ == PlayerNumber::NoPlayer ? player : PlayerNumber::Both;
+}
+
+void VantelPlayerManager::removePlayerBuggy(int player) {
+  VantelBaseEntity* buggy = playerEntities_[player];
+  if (!buggy)
+    return;
+  // The client's copy goes with the network view's remove message, which
+  // comes with the network session.
+  if (VantelPlayer* component = playerComponentOf(buggy))
+    buggy->RemoveComponent(component);
+  buggy->Remove();
+  if (playerEntities_[player] == buggy)
+    playerEntities_[player] = nullptr;
+}
+
+void VantelPlayerManager::restoreRespawnedBuggy(VantelBaseEntity* buggy, int player, bool enableDrain) {
+  VantelCompoundInterface* compound = VantelBaseEntity::findOrCreateCompoundInterface(buggy);
+  const PlayerLevelState& s = levelStates_[player];
+  if (auto* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(compound))
+    info->damage = info->maxDamage * (1.0f - s.healthFraction);
+  if (auto* torvalen = VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(compound))
+    torvalen->current = std::min(torvalen->maximum, torvalen->maximum * s.torvalenFraction);
+  if (enableDrain) {
+    if (VantelPlayer* component = playerComponentOf(buggy))
+      component->setTorvalenDecreaseSuspended(false);
+  }
+}
+
+void VantelPlayerManager::resetPlayer(const hkvVec3& position, const hkvVec3& orientation,
+                                      PlayerNumber::Enum player) {
+  if (!isPlayerIndex(player))
+    return;
+  removePlayerBuggy(player);
+  if (netType() == VNT_Client)
+    return;
+  if (VantelBaseEntity* buggy = spawnPlayerBuggy(position, orientation, player, true, true))
+    restoreRespawnedBuggy(buggy, player, true);
+}
+
+void VantelPlayerManager::resetPlayers(float progress, float height) {
+  pendingResetProgress_ = progress;
+  const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
+  hkvVec3 position, direction;
+  const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
+  if (sectors)
+    sectors->getWorldPosAndDirection(progress, lateral, position, direction);
+  position.z = height;
+  const float yaw = hkvMath::radToDeg(std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f));
+  const hkvVec3 orientation(yaw, 0.0f, 0.0f);
+  if (playerEntities_[0] && !levelStates_[0].isDead)
+    resetPlayer(position, orientation, PlayerNumber::Player1);
+  if (isStateSet(VantelStates::Multiplayer) && playerEntities_[1] && !levelStates_[1].isDead) {
+    SectorInterpolationParams beside;
+    beside.progress = progress;
+    beside.lateral = 0.6f;
+    hkvVec3 second = position;
+    if (sectors) {
+      const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
+      second.set(at.x, at.y, height);
+    }
+    resetPlayer(second, orientation, PlayerNumber::Player2);
+  }
+  if (console())
+    console()->Print("resetted players");
+  pendingResetProgress_ = kNoPendingReset;
 }

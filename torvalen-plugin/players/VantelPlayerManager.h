@@ -1,11 +1,30 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/core/VisCallback_cl.h"
+#include "engine/math/hkvVec3.h"
+#include "players/AutoResetKey.h"
+#include "players/BuggyModule.h"
+#include "players/Difficulty.h"
+#include "players/GameMode.h"
 #include "players/PlayerGlobalState.h"
 #include "players/PlayerLevelState.h"
 #include "players/PlayerNumber.h"
 
-// The game's single owner of player data. Player records, spawning and the
-// shop come with the player manager.
+class VArchive;
+class VantelBaseEntity;
+class VantelPlayer;
+class VisTypedEngineObject_cl;
+struct VantelInventoryObject;
+
+// The game's single owner of player data: both players' level and global
+// records with the previous copies the shop reverts to, the two player
+// buggies, the fall bookkeeping that puts fallen players back on the track,
+// the shop transactions and the spawning of player buggies. Player numbers
+// are 0 and 1; the add operations also take PlayerNumber::Both.
 class VantelPlayerManager : public IVisCallbackHandler_cl {
 public:
   VantelPlayerManager();
@@ -15,32 +34,192 @@ public:
 
   static VantelPlayerManager& GlobalManager() { return *sGlobalManager; }
   static VantelPlayerManager* sGlobalManager;
-
   static bool wasGlobalManagerCreated() { return sGlobalManager != nullptr; }
+
+  // Gold at hand never grows beyond this.
+  static constexpr float MAX_GOLD = 99999.0f;
+  // Factor the shop passes to the sell and downgrade operations.
+  static const float SHOPITEM_SELL_PRICE_FACTOR;
+  // Fired after every successful purchase (no data object).
+  static VisCallback_cl OnPlayerBoughtEquipment;
+
   // Level completion is handled before listeners with the default key.
   int GetCallbackSortingKey(VisCallback_cl* callback) override;
-
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
-  // Records of player 0 or 1 (any other number reads player 1's).
-  const PlayerLevelState& getPlayerLevelState(PlayerNumber::Enum player) const {
-    return m_levelStates[player == PlayerNumber::Player2 ? 1 : 0];
+  // --- Records -------------------------------------------------------------
+  const PlayerLevelState& getPlayerLevelState(PlayerNumber::Enum player) const;
+  const PlayerGlobalState& getPlayerGlobalState(PlayerNumber::Enum player) const;
+  const PlayerGlobalState& getPlayerPreviousGlobalState(PlayerNumber::Enum player) const;
+  void setPlayerLevelState(PlayerNumber::Enum player, PlayerLevelState state);
+  void setPlayerGlobalState(PlayerNumber::Enum player, PlayerGlobalState state);
+  void setPlayerPreviousGlobalState(PlayerNumber::Enum player, PlayerGlobalState state);
+  void setPlayerHealth(PlayerNumber::Enum player, float fraction);
+  void setPlayerTorvalen(PlayerNumber::Enum player, float fraction);
+  void setPlayerDead(PlayerNumber::Enum player, bool dead);
+
+  void setDifficulty(Difficulty::Enum difficulty) { difficulty_ = difficulty; }
+  Difficulty::Enum getDifficulty() const { return difficulty_; }
+  // 1 sets the global state Storymode, 2 Freeplay; any other value clears
+  // the game-mode layer. Then stores the mode.
+  void setGameMode(GameMode::Enum mode);
+  GameMode::Enum getGameMode() const { return gameMode_; }
+  void setCurrentLevelID(int id) { currentLevelId_ = id; }
+  int getCurrentLevelID() const { return currentLevelId_; }
+
+  // --- Score and resources (player 0, 1 or 4) -------------------------------
+  void addToScore(PlayerNumber::Enum player, float value);
+  // Gold is capped at MAX_GOLD; the collected total is not.
+  void addToGold(PlayerNumber::Enum player, float value);
+  void addToCoins(PlayerNumber::Enum player, int value);
+  void addToTotalKills(PlayerNumber::Enum player, int value);
+  // Heals the buggy through its take-damage caller.
+  void addToHealth(PlayerNumber::Enum player, float value);
+  // Changes the torvalen of the buggy's VantelPlayer.
+  void addToTorvalen(PlayerNumber::Enum player, float value);
+
+  // --- Level bookkeeping ------------------------------------------------------
+  void resetLevelstates();
+  void levelComplete();
+  void resetGlobalState();
+  // Save block of both players: byte 0, then player 1 and player 2 current,
+  // player 1 and player 2 previous. Reading changes nothing unless all four
+  // records are sound.
+  void serializePlayerState(VArchive& ar);
+  void setPlayerTrackPosition(PlayerNumber::Enum player, const hkvVec3& position, const hkvVec3& direction,
+                              float progress, float lateral);
+  void addAutoResetKey(float position, float deathHeight, float respawnHeight, float fallPenalty);
+  // Prints player 1's level results with their star ratings.
+  void printScores();
+
+  // --- Players and buggies ----------------------------------------------------
+  bool initPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity);
+  void deInitPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity);
+  // The buggy of player 0 or 1 (null when absent or for other numbers).
+  VantelBaseEntity* getPlayerEntity(PlayerNumber::Enum player) const;
+  // The VantelPlayer on that buggy, or null.
+  VantelPlayer* getPlayerComponent(PlayerNumber::Enum player) const;
+  PlayerNumber::Enum getNearestPlayerInRange(const hkvVec3& position, float range) const;
+  hkvVec3 getNearestPlayerPosition(const hkvVec3& position) const;
+  void enableTorvalenDecrease();
+  void disableTorvalenDecrease();
+  // Development cheats, for both existing buggies.
+  void toggleCheatTorvalen();
+  void toggleCheatInvincible();
+
+  // Spawning and respawning. Orientations are Euler angles in degrees.
+  // `flag` is true for respawns and the drop-in; the host passes it on to
+  // the client with the spawn command.
+  VantelBaseEntity* spawnPlayerBuggy(const hkvVec3& position, const hkvVec3& orientation,
+                                     PlayerNumber::Enum player, bool fromPrefab, bool flag);
+  // Spawns the module of the player's equipment at the buggy and attaches
+  // it to the buggy; returns the module's first object, or null.
+  VantelBaseEntity* spawnBuggyModule(VantelBaseEntity* buggy, PlayerNumber::Enum player,
+                                     BuggyModule::Enum module);
+  void configureNetworkBuggy(VantelBaseEntity* buggy, PlayerNumber::Enum player, const hkvVec3& position,
+                             const hkvVec3& orientation, bool flag);
+  void spawnNetworkBuggies();
+  void preloadPlayerBuggyResources();
+  void scheduleTemporaryDeathReset(const hkvVec3& position, PlayerNumber::Enum player);
+  // The same from a fall below the death height: the respawn on the track
+  // at `progress`, `height`.
+  void scheduleTrackReset(float progress, float height, PlayerNumber::Enum player);
+  void resetPlayer(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player);
+  void resetPlayers(float progress, float height);
+
+  // --- Shop (player 0 or 1) ----------------------------------------------------
+  bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);
+  bool buyInventoryItem(PlayerNumber::Enum player, const VantelInventoryObject& item);
+  bool canBuyInventoryItem(PlayerNumber::Enum player, unsigned int id) const;
+  bool canBuyInventoryItem(PlayerNumber::Enum player, const VantelInventoryObject& item) const;
+  bool doesPlayerOwnItem(PlayerNumber::Enum player, unsigned int id) const;
+  bool doesPlayerOwnItem(PlayerNumber::Enum player, const VantelInventoryObject& item) const;
+  bool hasPlayerEquippedItem(PlayerNumber::Enum player, unsigned int id) const;
+  bool hasPlayerEquippedItem(PlayerNumber::Enum player, const VantelInventoryObject& item) const;
+  bool sellPlayerItem(PlayerNumber::Enum player, unsigned int id, float factor);
+  bool sellPlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& item, float factor);
+  void downgradePlayerItem(PlayerNumber::Enum player, unsigned int from, unsigned int to, float factor);
+  void downgradePlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& from,
+                           const VantelInventoryObject& to, float factor);
+  bool upGradePlayerItem(PlayerNumber::Enum player, unsigned int from, unsigned int to);
+  bool upGradePlayerItem(PlayerNumber::Enum player, const VantelInventoryObject& from,
+                         const VantelInventoryObject& to);
+  void equipItem(PlayerNumber::Enum player, unsigned int id);
+  void equipItem(PlayerNumber::Enum player, const VantelInventoryObject& item);
+  bool hasPreviousGlobalState(PlayerNumber::Enum player) const;
+  bool revertToPreviousGlobalState(PlayerNumber::Enum player);
+  void giveBalancingBuggyToPlayer2();
+  // Local drop-in of player 2 (after the global state DropIn was raised).
+  void joinSecondPlayer();
+
+  // --- Fall bookkeeping (read by tests and the debug display) ---------------
+  float getDeathHeight() const { return deathHeight_; }
+  float getRespawnHeight() const { return respawnHeight_; }
+  float getFallPenalty() const { return fallPenalty_; }
+  float getStartProgress() const { return startProgress_; }
+  void setStartProgress(float progress) { startProgress_ = progress; }
+  float getMaximumProgress() const { return maximumProgress_; }
+  float getCurrentProgress() const { return currentProgress_; }
+  // Written by the progress position component.
+  void setProgress(float current, float maximum) {
+    currentProgress_ = current;
+    maximumProgress_ = maximum;
   }
-  const PlayerGlobalState& getPlayerGlobalState(PlayerNumber::Enum player) const {
-    return m_globalStates[player == PlayerNumber::Player2 ? 1 : 0];
-  }
-  void setPlayerLevelState(PlayerNumber::Enum player, const PlayerLevelState& state) {
-    m_levelStates[player == PlayerNumber::Player2 ? 1 : 0] = state;
-  }
-  void setPlayerGlobalState(PlayerNumber::Enum player, const PlayerGlobalState& state) {
-    m_globalStates[player == PlayerNumber::Player2 ? 1 : 0] = state;
-  }
-  // Furthest smoothed track progress of the players in this level.
-  float getMaximumProgress() const { return m_maximumProgress; }
-  void setMaximumProgress(float progress) { m_maximumProgress = progress; }
+  void setMaximumProgress(float progress) { maximumProgress_ = progress; }
+  int getPendingResetPlayer() const { return pendingResetPlayer_; }
+  float getPendingResetProgress() const { return pendingResetProgress_; }
+  float getPendingResetHeight() const { return pendingResetHeight_; }
+  float getResetCountdown() const { return resetCountdown_; }
+  const std::vector<AutoResetKey>& getAutoResetKeys() const { return autoResetKeys_; }
+  bool hasSecondPlayerJoined() const { return secondPlayerJoined_; }
+  // Spawn points of a networked level (the player spawner registers them).
+  void setNetworkSpawnPoint(PlayerNumber::Enum player, VisTypedEngineObject_cl* spawnPoint);
+  VisTypedEngineObject_cl* getNetworkSpawnPoint(PlayerNumber::Enum player) const;
+
+  // The game tick (Vantel::VantelCallback3) with the frame's time step.
+  void tick(float dt);
 
 private:
-  PlayerLevelState m_levelStates[2];
-  PlayerGlobalState m_globalStates[2];
-  float m_maximumProgress = 0.0f;
+  static bool isPlayerIndex(int player) { return player == 0 || player == 1; }
+  // Runs f(index) for player 0 or 1, or for both with PlayerNumber::Both.
+  template <class F> void forPlayers(PlayerNumber::Enum player, F f) {
+    if (player == PlayerNumber::Both) {
+      f(0);
+      f(1);
+    } else if (isPlayerIndex(player)) {
+      f(player);
+    }
+  }
+  void onLevelLoadingFinished();
+  void onBeforeLevelUnload();
+  void onLevelCompleteCallback(IVisCallbackDataObject_cl* data);
+  void startPendingRespawn();
+  void checkFallenPlayers();
+  // Takes a player's buggy away ahead of a respawn: its VantelPlayer first,
+  // a networked one tells the client.
+  void removePlayerBuggy(int player);
+  // A respawned buggy keeps the health and torvalen of the level state and
+  // drains torvalen again.
+  void restoreRespawnedBuggy(VantelBaseEntity* buggy, int player, bool enableDrain);
+
+  PlayerLevelState levelStates_[2];
+  VantelBaseEntity* playerEntities_[2] = {nullptr, nullptr};
+  PlayerGlobalState globalStates_[2];
+  PlayerGlobalState previousGlobalStates_[2];
+  int pendingResetPlayer_ = PlayerNumber::NoPlayer;
+  Difficulty::Enum difficulty_ = Difficulty::Normal;
+  GameMode::Enum gameMode_ = GameMode::Storymode;
+  int currentLevelId_ = 0;
+  float maximumProgress_ = 0.0f;
+  float currentProgress_ = 0.0f;
+  float startProgress_ = -999.0f;
+  float resetCountdown_ = 0.0f;
+  float pendingResetProgress_ = -1.0f;
+  float pendingResetHeight_ = 0.0f;
+  float deathHeight_ = -25.0f;
+  float respawnHeight_ = 3.0f;
+  float fallPenalty_ = 100.0f;
+  std::vector<AutoResetKey> autoResetKeys_;
+  bool secondPlayerJoined_ = false;
+  VSmartPtr<VisTypedEngineObject_cl> networkSpawnPoints_[2];
 };

@@ -1,43 +1,100 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/render/VTextureObject.h"
 #include "framework/VantelStateHolder.h"
 #include "players/PlayerNumber.h"
 #include "vehicles/PlayerInputState.h"
 
-class VTextureObject;
+class IVInputDevice;
+class VInputMap;
 
-// Turns keyboard, mouse and pads into the players' input blocks; its local
-// state is the input mode. The devices, maps and blocks come with the input
-// manager.
+// The last device a player used: screens show matching button icons.
+struct InputDevice {
+  enum Enum : int { Pad = 0, KeyboardAndMouse = 1 };
+};
+
+// The input modes, the manager's local states: which devices feed which
+// input block.
+struct InputMode {
+  enum Enum : int { OnePlayer = 0, TwoPlayers = 1, OnePlayerMenu = 2, TwoPlayersMenu = 3, Network = 4 };
+};
+
+// The one place that reads keyboard, mouse and the two pads. Every frame
+// (Vantel::VantelCallback1) it turns them into three input blocks: player 1,
+// player 2 and a combined block for menus that any player may drive.
+// Everything else reads the blocks, never the devices.
+//
+// Devices go through three input maps of 19 triggers: pad 0 and pad 1 (one
+// alternative each) and the keyboard (four alternatives); the mouse buttons
+// add to triggers 4, 5 and 6. Pressed values are held values gated by the
+// trigger's edge gate: 1 when the trigger was inactive on every device at
+// the end of the previous update.
 class VantelInputManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
+  static constexpr int TriggerCount = 19;
+  static constexpr int KeyboardAlternatives = 4;
+  static constexpr float AnalogDeadZone = 0.25f;
+  static constexpr float DigitalDeadZone = 0.2f;
+  static constexpr const char* KeyboardIconSheet = "textures/gui/icon_buttons_keyboard.dds";
+  static constexpr const char* PadIconSheet = "textures/gui/icon_buttons_xbox360.dds";
+
   VantelInputManager();
   ~VantelInputManager() override;
+  VantelInputManager(const VantelInputManager&) = delete;
+  VantelInputManager& operator=(const VantelInputManager&) = delete;
 
   static VantelInputManager& GlobalManager() { return *sGlobalManager; }
   static VantelInputManager* sGlobalManager;
 
-  void setLocalState(int localState) override { m_inputMode = localState; }
-  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
-
-  int getInputMode() const { return m_inputMode; }
-
-  // Set by the main program while a text entry has the keyboard.
-  bool inputBlocked = false;
-
-  // Block number per PlayerNumber::Enum, and the blocks: player 1, player 2
-  // and the combined block.
-  int playerToBlock[5] = {0, 1, 2, 2, 2};
-  PlayerInputState blocks[3];
-  // The block of a player number (the combined block for other numbers).
-  PlayerInputState& getInputState(int player) {
-    return blocks[player >= 0 && player < 5 ? playerToBlock[player] : 2];
-  }
-
-  // Device used last (0 pad, 1 keyboard and mouse) and its icon sheet.
-  static int sLastUsedInputDevice;
+  static InputDevice::Enum sLastUsedInputDevice;
   static VTextureObject* sLastUsedInputTexture;
 
+  // Maps every trigger to its device controls (a repeated call fills the
+  // same slots again), loads both icon sheets, shows the pad icons.
+  void initInputMaps();
+
+  void setLocalState(int localState) override { m_inputMode = localState; }
+  int getInputMode() const { return m_inputMode; }
+
+  // Block number of a PlayerNumber::Enum (0..4): player 1 -> 0, player 2 ->
+  // 1, everything else -> 2 (the combined block).
+  int playerToBlock[5] = {0, 1, 2, 2, 2};
+  PlayerInputState blocks[3];
+  // The block of a player number; values outside 0..4 give the combined block.
+  PlayerInputState& getInputState(int playerNumber) {
+    return blocks[playerNumber >= 0 && playerNumber < 5 ? playerToBlock[playerNumber] : 2];
+  }
+  const PlayerInputState& getInputState(int playerNumber) const {
+    return blocks[playerNumber >= 0 && playerNumber < 5 ? playerToBlock[playerNumber] : 2];
+  }
+
+  // Set by the main program while a text entry has the keyboard: the update
+  // then does nothing.
+  bool inputBlocked = false;
+
+  // Once per frame on Vantel::VantelCallback1.
+  void update();
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  float getEdgeGate(int trigger) const { return m_edgeGate[trigger]; }
+
 private:
+  struct Devices;
+  void updateDrivingValues(const Devices& d);
+  void updateNavigationValues(const Devices& d);
+  void updateCombinedBlock();
+  void updateEdgeGates();
+  void updateLastUsedDevice();
+
+  std::unique_ptr<VInputMap> m_pad0Map;
+  std::unique_ptr<VInputMap> m_pad1Map;
+  std::unique_ptr<VInputMap> m_keyboardMap;
+  VSmartPtr<VTextureObject> m_keyboardIcons;
+  VSmartPtr<VTextureObject> m_padIcons;
   int m_inputMode = 0;
+  float m_edgeGate[TriggerCount] = {};
+  float m_previousMouse[3] = {}; // left, middle, right
 };

@@ -26,6 +26,10 @@ public:
 
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
+  // Whether the console is open (shown and taking the keyboard); set by
+  // whoever shows it. Game input stands still while it is.
+  void SetConsoleActive(bool active) { m_consoleActive = active; }
+  bool IsConsoleActive() const { return m_consoleActive; }
 
   VAction* findAction(const char* command) const;
   // Everything printed since the last clear, one entry per Print.
@@ -41,4 +45,5 @@ private:
   std::vector<Entry> m_actions;
   std::vector<std::string> m_output;
   bool m_enabled = true;
+  bool m_consoleActive = false;
 };

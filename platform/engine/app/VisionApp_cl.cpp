@@ -43,6 +43,8 @@ void VisionApp_cl::OnUpdateScene() {
 
 bool VisionApp_cl::Run() {
   OnUpdateScene();
+  IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);
+  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&preRender);
   Vision::Renderer.renderFrame(this);
   OnFinishScene();
   if (m_updateScreen)

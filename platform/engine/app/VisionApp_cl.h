@@ -24,7 +24,7 @@ public:
   virtual void OnDeInitEngine() {}
 
   // One frame; false when the application wants to quit. The engine's frame:
-  // OnUpdateScene, the renderer's frame of render contexts (each through
+  // OnUpdateScene, Vision::Callbacks.OnFrameUpdatePreRender, the renderer's frame of render contexts (each through
   // OnRenderScene), OnFinishScene, Vision::Video.Present when the screen is
   // updated, then the timers.
   virtual bool Run();

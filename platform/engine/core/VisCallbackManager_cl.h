@@ -29,6 +29,7 @@ public:
   // Frame.
   VisCallback_cl OnUpdateSceneBegin;
   VisCallback_cl OnUpdateSceneFinished;
+  // Once per frame after the scene update, before rendering.
   VisCallback_cl OnFrameUpdatePreRender;
   VisCallback_cl OnRenderContextSwitching; // data: VisContextDataObject_cl
   VisCallback_cl OnRendererNodeChanged;    // data: VisRendererNodeDataObject_cl

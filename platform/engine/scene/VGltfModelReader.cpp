@@ -616,8 +616,13 @@ bool VGltfModelReader::resolveUri(const char* modelFile, const std::string& uri,
     start = end + 1;
     if (part.empty() || part == ".")
       continue;
-    if (part == "..")
-      return false;
+    if (part == "..") {
+      // Up one folder, but never above the data folder's top.
+      if (parts.empty())
+        return false;
+      parts.pop_back();
+      continue;
+    }
     parts.push_back(part);
   }
   if (parts.empty())

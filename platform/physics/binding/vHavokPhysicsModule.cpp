@@ -8,6 +8,7 @@
 
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/core/IVisCallbackDataObject_cl.h"
 #include "engine/scene/VBaseMesh.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -102,7 +103,8 @@ void vHavokPhysicsModule::deInitService() {
 void vHavokPhysicsModule::createWorld() {
   if (m_world)
     return;
-  OnBeforeInitializePhysics.TriggerCallbacks();
+  IVisCallbackDataObject_cl beforeInitializePhysicsData(&OnBeforeInitializePhysics);
+  OnBeforeInitializePhysics.TriggerCallbacks(&beforeInitializePhysicsData);
 
   const vHavokPhysicsRuntimeWorldParams& runtime = vHavokPhysicsModuleDefaultRuntimeWorldParams;
   hkpWorldCinfo info;
@@ -143,7 +145,8 @@ void vHavokPhysicsModule::destroyWorld() {
   m_world = nullptr;
   world->removeReference();
   vHavokVisualDebugger::clearViewers();
-  OnAfterDeInitializePhysics.TriggerCallbacks();
+  IVisCallbackDataObject_cl afterDeInitializePhysicsData(&OnAfterDeInitializePhysics);
+  OnAfterDeInitializePhysics.TriggerCallbacks(&afterDeInitializePhysicsData);
 }
 
 // --- stepping ---
@@ -181,7 +184,8 @@ void vHavokPhysicsModule::RunPhysics(float dt) {
 void vHavokPhysicsModule::FetchPhysicsResults() {
   if (m_world)
     syncEntitiesFromPhysics();
-  OnFetchPhysicsResults.TriggerCallbacks();
+  IVisCallbackDataObject_cl fetchPhysicsResultsData(&OnFetchPhysicsResults);
+  OnFetchPhysicsResults.TriggerCallbacks(&fetchPhysicsResultsData);
 }
 
 void vHavokPhysicsModule::syncEntitiesFromPhysics() {

@@ -63,7 +63,7 @@ public:
   static void releaseBody(hkpRigidBody* body);
 
   // Callbacks. OnBeforeWorldCreated carries a vHavokBeforeWorldCreateDataObject_cl;
-  // the others carry no data. No worker threads exist (the world steps on
+  // the others a plain data object that names the callback. No worker threads exist (the world steps on
   // the calling thread), so the worker-thread callbacks never fire.
   static VisCallback_cl OnBeforeInitializePhysics;
   static VisCallback_cl OnBeforeWorldCreated;

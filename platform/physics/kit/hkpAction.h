@@ -26,6 +26,11 @@ public:
   // Copies the action for other bodies; actions that cannot be copied return
   // null (the default).
   virtual hkpAction* clone(const std::vector<hkpEntity*>& newEntities) const;
+  // The world tells the action when it has joined (its bodies already list
+  // it) and just before it leaves (they still do). Actions that keep objects
+  // of their own in the world add and remove them here.
+  virtual void addedToWorld(hkpWorld*) {}
+  virtual void removedFromWorld(hkpWorld*) {}
 
   hkpWorld* getWorld() const { return m_world; }
   const char* getName() const { return m_name.c_str(); }

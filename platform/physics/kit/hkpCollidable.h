@@ -4,7 +4,7 @@
 
 class hkpWorldObject;
 class hkpRigidBody;
-class hkpShapePhantom;
+class hkpPhantom;
 
 // The collision side of a body or phantom: its shape, its owner, its collision
 // filter information and its quality type.
@@ -21,9 +21,13 @@ public:
   OwnerType getOwnerType() const { return m_ownerType; }
   hkUint32 getCollisionFilterInfo() const;
 
-  // The quality type is kept for the game; Bullet treats every body alike.
+  // Quality types the layer acts on; other values are kept for the game.
+  // A dynamic body of type QualityBullet (small and fast) collides
+  // continuously: it cannot pass through thin objects within one step.
+  static constexpr int QualityBullet = 6;
   int getQualityType() const { return m_qualityType; }
-  void setQualityType(int type) { m_qualityType = type; }
+  // Also on a body in a world.
+  void setQualityType(int type);
 
 private:
   hkpWorldObject* m_owner;
@@ -34,4 +38,4 @@ private:
 // The rigid body a collidable belongs to; null for phantoms and null input.
 hkpRigidBody* hkpGetRigidBody(const hkpCollidable* collidable);
 // The phantom a collidable belongs to; null for bodies and null input.
-hkpShapePhantom* hkpGetPhantom(const hkpCollidable* collidable);
+hkpPhantom* hkpGetPhantom(const hkpCollidable* collidable);

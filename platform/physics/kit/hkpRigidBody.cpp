@@ -176,6 +176,36 @@ void hkpRigidBody::applyMotionType() {
   }
   if (getWorld())
     updateGravity(getWorld()->getGravity());
+  updateContinuousCollision();
+}
+
+void hkpRigidBody::updateContinuousCollision() {
+  if (!m_body)
+    return;
+  if (!isDynamic(m_motionType) || getCollidable()->getQualityType() != hkpCollidable::QualityBullet) {
+    m_body->setCcdMotionThreshold(0.0f);
+    m_body->setCcdSweptSphereRadius(0.0f);
+    return;
+  }
+  // A step that moves the body by more than its smallest half size is swept
+  // with a sphere inside the body.
+  const btCollisionShape* shape = getShape()->getBulletShape();
+  if (!shape)
+    return;
+  btVector3 lo, hi;
+  shape->getAabb(btTransform::getIdentity(), lo, hi);
+  const btVector3 size = hi - lo;
+  const float half = 0.5f * std::min({size.x(), size.y(), size.z()});
+  if (!(half > 0.0f) || !std::isfinite(half))
+    return;
+  m_body->setCcdMotionThreshold(half);
+  m_body->setCcdSweptSphereRadius(0.8f * half);
+}
+
+void hkpCollidable::setQualityType(int type) {
+  m_qualityType = type;
+  if (hkpRigidBody* body = hkpGetRigidBody(this))
+    body->updateContinuousCollision();
 }
 
 void hkpRigidBody::setMotionType(hkpMotion::MotionType type, hkpEntityActivation activation,

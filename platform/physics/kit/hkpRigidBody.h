@@ -114,6 +114,8 @@ public:
   void integrateKeyframed(float dt);
   void applyStepLimits(float dt);
   void updateGravity(const hkVector4& worldGravity);
+  // Continuous collision on or off after a change of motion or quality type.
+  void updateContinuousCollision();
 
 private:
   friend class hkpWorld;

@@ -8,7 +8,7 @@
 #include "physics/kit/hkpWorld.h"
 
 hkpShapePhantom::hkpShapePhantom(const hkpShape* shape, const hkTransform& transform, hkUint32 filterInfo)
-    : hkpWorldObject(shape, hkpCollidable::OwnerType::Phantom, filterInfo) {
+    : hkpPhantom(shape, filterInfo) {
   m_object = std::make_unique<btCollisionObject>();
   if (!shape) {
     Vision::Error.Warning("Physics: a phantom was created without a shape; it finds nothing");
@@ -51,8 +51,8 @@ void hkpShapePhantom::getClosestPoints(hkpCdPointCollector& collector) const {
     getWorld()->queryClosestPoints(*this, collector);
 }
 
-hkpShapePhantom* hkpGetPhantom(const hkpCollidable* collidable) {
+hkpPhantom* hkpGetPhantom(const hkpCollidable* collidable) {
   if (!collidable || collidable->getOwnerType() != hkpCollidable::OwnerType::Phantom)
     return nullptr;
-  return static_cast<hkpShapePhantom*>(collidable->getOwner());
+  return static_cast<hkpPhantom*>(collidable->getOwner());
 }

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "physics/kit/hkTransform.h"
-#include "physics/kit/hkpWorldObject.h"
+#include "physics/kit/hkpPhantom.h"
 
 class hkpCdBodyPairCollector;
 class hkpCdPointCollector;
@@ -10,7 +10,7 @@ class hkpCdPointCollector;
 // A shape placed in a world that does not take part in the simulation but can
 // be asked which bodies it touches. Queries follow the collision filter with
 // the phantom's filter information; a phantom outside a world finds nothing.
-class hkpShapePhantom : public hkpWorldObject {
+class hkpShapePhantom : public hkpPhantom {
 public:
   ~hkpShapePhantom() override;
 

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -96,16 +97,96 @@ void queryObject(btCollisionWorld& world, btCollisionObject* self, float reach, 
       world.contactPairTest(self, other, result);
 }
 
-// Bullet's ray results through the layer's filter.
+// An exact ray test against a box shape: Bullet's own ray test of convex
+// shapes is approximate and centimetres off on large boxes (a ground slab).
+// The fraction along from..to and the world normal of the face entered; a
+// ray that starts inside the box does not hit it.
+bool rayBox(const btCollisionObject* object, const btVector3& from, const btVector3& to, btScalar& fraction,
+            btVector3& normal) {
+  const auto* box = static_cast<const btBoxShape*>(object->getCollisionShape());
+  const btVector3 half = box->getHalfExtentsWithMargin();
+  const btTransform& transform = object->getWorldTransform();
+  const btTransform inverse = transform.inverse();
+  const btVector3 a = inverse(from);
+  const btVector3 d = inverse(to) - a;
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < btScalar(1e-12)) {
+      if (a[i] < -half[i] || a[i] > half[i])
+        return false;
+      continue;
+    }
+    btScalar t1 = (-half[i] - a[i]) / d[i];
+    btScalar t2 = (half[i] - a[i]) / d[i];
+    btScalar s = -1;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      s = 1;
+    }
+    if (t1 > enter) {
+      enter = t1;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t2);
+    if (enter > leave)
+      return false;
+  }
+  if (axis < 0)
+    return false;
+  btVector3 local(0, 0, 0);
+  local[axis] = side;
+  fraction = enter;
+  normal = transform.getBasis() * local;
+  return true;
+}
+
+bool isBox(const btCollisionObject* object) {
+  return object->getCollisionShape() && object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
+// Bullet's ray results through the layer's filter. Boxes are left to
+// rayBox: they are listed in m_boxes instead of being tested by Bullet.
 template <class Base> struct FilteredRay : Base {
-  FilteredRay(const btVector3& from, const btVector3& to, const BulletOverlapFilter& filter, hkUint32 info)
-      : Base(from, to), m_filter(filter), m_info(info) {}
+  FilteredRay(const btVector3& from, const btVector3& to, const BulletOverlapFilter& filter,
+              const hkpWorldRayCastInput& input)
+      : Base(from, to), m_filter(filter), m_info(input.m_filterInfo),
+        m_ignored(input.m_ignoredBody ? input.m_ignoredBody->getBulletBody() : nullptr) {}
+  bool accepts(const btCollisionObject* object) const {
+    return object != m_ignored && m_filter.queryCollides(m_info, object);
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return m_filter.queryCollides(m_info, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!accepts(object))
+      return false;
+    if (isBox(object)) {
+      m_boxes.push_back(object);
+      return false;
+    }
+    return true;
   }
   const BulletOverlapFilter& m_filter;
   hkUint32 m_info;
+  const btCollisionObject* m_ignored;
+  mutable std::vector<const btCollisionObject*> m_boxes;
 };
+
+// Adds the hits on the listed boxes to a closest-hit result.
+void addBoxHits(FilteredRay<btCollisionWorld::ClosestRayResultCallback>& ray) {
+  for (const btCollisionObject* box : ray.m_boxes) {
+    btScalar fraction;
+    btVector3 normal;
+    if (rayBox(box, ray.m_rayFromWorld, ray.m_rayToWorld, fraction, normal) && fraction < ray.m_closestHitFraction) {
+      ray.m_closestHitFraction = fraction;
+      ray.m_collisionObject = box;
+      ray.m_hitNormalWorld = normal;
+      ray.m_hitPointWorld = ray.m_rayFromWorld.lerp(ray.m_rayToWorld, fraction);
+    }
+  }
+  ray.m_boxes.clear();
+}
 
 bool validRay(const hkpWorldRayCastInput& input) {
   if (!input.m_from.isOk3() || !input.m_to.isOk3()) {
@@ -146,7 +227,7 @@ hkpWorld::~hkpWorld() {
     removeAction(a);
   for (hkpConstraintInstance* c : std::vector<hkpConstraintInstance*>(m_constraints))
     removeConstraint(c);
-  for (hkpShapePhantom* p : std::vector<hkpShapePhantom*>(m_phantoms))
+  for (hkpPhantom* p : std::vector<hkpPhantom*>(m_phantoms))
     removePhantom(p);
   for (hkpRigidBody* b : std::vector<hkpRigidBody*>(m_entities))
     removeEntity(b);
@@ -384,6 +465,8 @@ bool hkpWorld::removeEntity(hkpRigidBody* body) {
     if (hkpTriggerVolume* volume = t->getTriggerVolume())
       volume->bodyLeftWorld(body);
 
+  for (hkpPhantom* p : m_phantoms)
+    p->bodyLeftWorld(body);
   detachBulletBody(body);
   body->m_world = nullptr;
   std::erase(m_entities, body);
@@ -457,6 +540,7 @@ hkpAction* hkpWorld::addAction(hkpAction* action) {
   action->getEntities(entities);
   for (hkpEntity* e : entities)
     attachActionToEntity(action, e);
+  action->addedToWorld(this);
   return action;
 }
 
@@ -470,6 +554,7 @@ void hkpWorld::removeAction(hkpAction* action) {
     action->addReference();
     return;
   }
+  action->removedFromWorld(this);
   for (hkpEntity* e : std::vector<hkpEntity*>(action->m_attachedEntities))
     detachActionFromEntity(action, e);
   action->m_world = nullptr;
@@ -545,7 +630,7 @@ bool hkpWorld::removeConstraint(hkpConstraintInstance* constraint) {
 
 // --- phantoms and queries ---
 
-hkpShapePhantom* hkpWorld::addPhantom(hkpShapePhantom* phantom) {
+hkpPhantom* hkpWorld::addPhantom(hkpPhantom* phantom) {
   if (!phantom)
     return nullptr;
   if (phantom->m_world == this)
@@ -557,12 +642,14 @@ hkpShapePhantom* hkpWorld::addPhantom(hkpShapePhantom* phantom) {
   phantom->addReference();
   phantom->m_world = this;
   m_phantoms.push_back(phantom);
+  phantom->addedToWorld();
   return phantom;
 }
 
-void hkpWorld::removePhantom(hkpShapePhantom* phantom) {
+void hkpWorld::removePhantom(hkpPhantom* phantom) {
   if (!phantom || phantom->m_world != this)
     return;
+  phantom->removedFromWorld();
   phantom->m_world = nullptr;
   std::erase(m_phantoms, phantom);
   phantom->removeReference();
@@ -609,8 +696,9 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput&
   if (!validRay(input))
     return;
   const btVector3 from = toBullet(input.m_from), to = toBullet(input.m_to);
-  FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, *m_overlapFilter, input.m_filterInfo);
+  FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, *m_overlapFilter, input);
   m_bulletWorld->rayTest(from, to, ray);
+  addBoxHits(ray);
   if (!ray.hasHit())
     return;
   output.m_hitFraction = ray.m_closestHitFraction;
@@ -622,13 +710,66 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& co
   if (!validRay(input))
     return;
   const btVector3 from = toBullet(input.m_from), to = toBullet(input.m_to);
-  FilteredRay<btCollisionWorld::AllHitsRayResultCallback> ray(from, to, *m_overlapFilter, input.m_filterInfo);
+  FilteredRay<btCollisionWorld::AllHitsRayResultCallback> ray(from, to, *m_overlapFilter, input);
   m_bulletWorld->rayTest(from, to, ray);
+  for (const btCollisionObject* box : ray.m_boxes) {
+    btScalar fraction;
+    btVector3 normal;
+    if (rayBox(box, from, to, fraction, normal)) {
+      ray.m_collisionObjects.push_back(box);
+      ray.m_hitFractions.push_back(fraction);
+      ray.m_hitNormalWorld.push_back(normal);
+    }
+  }
   for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
     hkpWorldRayCastOutput hit;
     hit.m_hitFraction = ray.m_hitFractions[i];
     hit.m_normal = unitNormal(ray.m_hitNormalWorld[i]);
     hit.m_rootCollidable = ownerOf(ray.m_collisionObjects[i])->getCollidable();
     collector.addRayHit(hit);
+  }
+}
+
+void hkpWorld::castRayAgainst(const std::vector<hkpRigidBody*>& bodies, const hkpWorldRayCastInput& input,
+                              hkpWorldRayCastOutput& output) const {
+  output.reset();
+  if (!validRay(input))
+    return;
+  const btVector3 from = toBullet(input.m_from), to = toBullet(input.m_to);
+  FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, *m_overlapFilter, input);
+  const btTransform fromTransform(btQuaternion::getIdentity(), from);
+  const btTransform toTransform(btQuaternion::getIdentity(), to);
+  for (hkpRigidBody* body : bodies) {
+    if (!body || body->m_world != this)
+      continue;
+    btRigidBody* object = body->getBulletBody();
+    if (!ray.accepts(object))
+      continue;
+    if (isBox(object))
+      ray.m_boxes.push_back(object);
+    else
+      btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
+                                      object->getWorldTransform(), ray);
+  }
+  addBoxHits(ray);
+  if (!ray.hasHit())
+    return;
+  output.m_hitFraction = ray.m_closestHitFraction;
+  output.m_normal = unitNormal(ray.m_hitNormalWorld);
+  output.m_rootCollidable = ownerOf(ray.m_collisionObject)->getCollidable();
+}
+
+void hkpWorld::getBodiesInAabb(const hkVector4& min, const hkVector4& max, hkUint32 filterInfo,
+                               std::vector<hkpRigidBody*>& bodiesOut) const {
+  bodiesOut.clear();
+  if (!min.isOk3() || !max.isOk3())
+    return;
+  Candidates candidates;
+  m_bulletWorld->getBroadphase()->aabbTest(toBullet(min), toBullet(max), candidates);
+  for (btCollisionObject* object : candidates.m_objects) {
+    if (!m_overlapFilter->queryCollides(filterInfo, object))
+      continue;
+    if (hkpRigidBody* body = bodyOf(object))
+      bodiesOut.push_back(body);
   }
 }

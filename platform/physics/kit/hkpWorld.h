@@ -21,6 +21,7 @@ class hkpCdBodyPairCollector;
 class hkpCdPointCollector;
 class hkpConstraintInstance;
 class hkpRayHitCollector;
+class hkpPhantom;
 class hkpShapePhantom;
 struct hkpWorldRayCastInput;
 struct hkpWorldRayCastOutput;
@@ -75,8 +76,9 @@ public:
   hkpConstraintInstance* addConstraint(hkpConstraintInstance* constraint);
   bool removeConstraint(hkpConstraintInstance* constraint);
 
-  hkpShapePhantom* addPhantom(hkpShapePhantom* phantom);
-  void removePhantom(hkpShapePhantom* phantom);
+  hkpPhantom* addPhantom(hkpPhantom* phantom);
+  void removePhantom(hkpPhantom* phantom);
+  int getNumPhantoms() const { return static_cast<int>(m_phantoms.size()); }
 
   // Replaces the collision filter and checks every pair against it again.
   void setCollisionFilter(const hkpGroupFilter& filter);
@@ -86,6 +88,13 @@ public:
   void castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput& output) const;
   // Every hit along the ray.
   void castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const;
+  // The nearest hit along the ray among the given bodies of this world only.
+  void castRayAgainst(const std::vector<hkpRigidBody*>& bodies, const hkpWorldRayCastInput& input,
+                      hkpWorldRayCastOutput& output) const;
+  // The bodies whose bounds overlap the box and that the collision filter
+  // lets collide with filterInfo (in a repeatable order).
+  void getBodiesInAabb(const hkVector4& min, const hkVector4& max, hkUint32 filterInfo,
+                       std::vector<hkpRigidBody*>& bodiesOut) const;
 
   // Inside the layer.
   BulletWorld* getBulletWorld() const { return m_bulletWorld.get(); }
@@ -126,7 +135,7 @@ private:
   std::vector<hkpRigidBody*> m_entities;
   std::vector<hkpAction*> m_actions;
   std::vector<hkpConstraintInstance*> m_constraints;
-  std::vector<hkpShapePhantom*> m_phantoms;
+  std::vector<hkpPhantom*> m_phantoms;
   std::vector<hkpRigidBody*> m_triggerBodies;
   std::vector<std::function<void()>> m_deferred;
 };

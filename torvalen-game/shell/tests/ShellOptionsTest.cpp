@@ -16,7 +16,8 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   std::string error;
   ASSERT_TRUE(parseArgs({"--headless", "+connect_lobby", "--frames", "600", "109775241", "--user-dir=/tmp/u",
                          "--data-dir", "/d", "--set", "start=menu", "--set=fullscreen = 0", "--input",
-                         "in.txt", "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev"},
+                         "in.txt", "--seed=42", "--log", "run.log", "--online-hub", "/hub", "-dev", "--drive",
+                         "levels/test_track"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -28,6 +29,7 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.logFile, "run.log");
   EXPECT_EQ(o.onlineHub, "/hub");
+  EXPECT_EQ(o.driveScene, "levels/test_track");
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
   EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");

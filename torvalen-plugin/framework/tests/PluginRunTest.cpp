@@ -72,13 +72,15 @@ std::vector<std::string> createdManagers(const std::vector<std::string>& message
 } // namespace
 
 // A data directory with the game database "bin/torvalen" built from the
-// fixtures: languages and texts, levels, loading screens and cut-scenes.
+// fixtures: languages and texts, levels, loading screens, cut-scenes and the
+// inventory.
 class GameData {
 public:
   GameData() {
     const std::string sql = readTextFile(fixturePath("localization.sql")) +
                             readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_schema.sql") +
-                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql");
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/levels_chain.sql") +
+                            readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/inventory.sql");
     std::string error;
     EXPECT_TRUE(buildDatabase(m_dir.file("bin/torvalen"), sql, &error)) << error;
     Vision::File.AddDataDirectory(m_dir.path().c_str());
@@ -164,7 +166,11 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   for (int frame = 0; frame < 600; ++frame) {
     clock.advance(1.0 / 60.0);
     std::size_t first = recorder.log.size();
+    // Entities stopped during a frame are forgotten before the next one.
+    auto* stopped = reinterpret_cast<VisBaseEntity_cl*>(0x1000 + frame);
+    VantelLevelInfoManager::GlobalManager().addStoppedEntity(stopped);
     ASSERT_TRUE(app->Run());
+    ASSERT_FALSE(VantelLevelInfoManager::GlobalManager().isStoppedEntity(stopped)) << frame;
     std::vector<std::string> frameLog(recorder.log.begin() + static_cast<long>(first), recorder.log.end());
     ASSERT_GE(frameLog.size(), 5u) << frame;
     ASSERT_EQ(std::vector<std::string>(frameLog.begin(), frameLog.begin() + 5),

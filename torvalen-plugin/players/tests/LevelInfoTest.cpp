@@ -232,16 +232,12 @@ TEST_F(LevelInfoTest, ResetAndFrameBookkeeping) {
   manager.addEnemy(enemy);
   manager.addStoppedEntity(enemy);
   EXPECT_TRUE(manager.isStoppedEntity(enemy));
+  // (The application's frame forgets the stopped entities: PluginRunTest.)
 
   // The level complete event logs the lost AI count.
   VantelLevelCompleteCallbackDataObject done(&Vantel::VantelLevelCompleteCallback);
   Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&done);
   EXPECT_TRUE(MessageCapture::contains(capture.messages, "Lost KIs: 4"));
-
-  // Every frame forgets the stopped entities.
-  IVisCallbackDataObject_cl frame(&Vision::Callbacks.OnFrameUpdatePreRender);
-  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&frame);
-  EXPECT_FALSE(manager.isStoppedEntity(enemy));
 
   // Before a scene loads, the level values go back to their defaults.
   IVisCallbackDataObject_cl beforeLoad(&Vision::Callbacks.OnBeforeSceneLoaded);

@@ -2,9 +2,21 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
+#include "engine/app/VisAppConfig_cl.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/testing/VMessageCapture.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelImpactInterfaceCaller.h"
 #include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/kit/hkpWorld.h"
+#include "players/VantelLevelInfoManager.h"
 #include "physics/binding/vHavokWorldParams.h"
 #include "vehicles/HavokManager.h"
 
@@ -70,4 +82,181 @@ TEST(HavokManager, CollisionMatrixOfTheGameLayers) {
     }
     EXPECT_EQ(off, r.noCollision) << r.layer;
   }
+}
+
+namespace {
+
+// Records the impacts a unit's listeners hear.
+struct ImpactLog : VantelImpactInterface {
+  std::vector<VantelImpactInfo> heard;
+  void onImpact(const VantelImpactInfo* impact) override { heard.push_back(*impact); }
+};
+
+class ImpactQueue : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VantelLevelInfoManager::sGlobalManager = &levelInfo;
+    for (VantelBaseEntity*& e : entities)
+      e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
+  }
+  void TearDown() override {
+    VantelLevelInfoManager::sGlobalManager = nullptr;
+    Vision::DeInitWorld();
+  }
+  void listen(VantelBaseEntity* e, ImpactLog& log) {
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(e->getCompoundInterface())
+        ->listeners.AppendOnce(&log);
+  }
+  static VantelImpactInfo impact(VantelBaseEntity* sensor, VisBaseEntity_cl* other, float strength, float x = 0) {
+    VantelImpactInfo i;
+    i.sensorEntity = sensor;
+    i.otherEntity = other;
+    i.strength = strength;
+    i.contactPosition = hkvVec3(x, 0, 0);
+    return i;
+  }
+  static int queued() {
+    std::lock_guard<std::recursive_mutex> lock(gImpactQueueLock);
+    int n = 0;
+    for (const VantelImpactInfo& slot : gImpactQueue)
+      n += !slot.isEmpty();
+    return n;
+  }
+
+  VMessageCapture capture;
+  HavokManager manager;
+  VantelLevelInfoManager levelInfo;
+  VantelBaseEntity* entities[3] = {};
+};
+
+} // namespace
+
+TEST_F(ImpactQueue, KeepsTheStrongestImpactPerSensorAndDispatchesOnTheMainTick) {
+  VantelBaseEntity* sensor = entities[0];
+  VantelBaseEntity* other = entities[1];
+  ImpactLog log;
+  listen(sensor, log);
+
+  HavokManager::addImpact(impact(sensor, other, 3.0f, 1.0f));
+  HavokManager::addImpact(impact(sensor, other, 5.0f, 2.0f)); // stronger: replaces
+  HavokManager::addImpact(impact(sensor, other, 5.0f, 3.0f)); // equal: the first stays
+  HavokManager::addImpact(impact(sensor, nullptr, 4.0f, 4.0f));
+  EXPECT_EQ(queued(), 1);
+  Vantel::fireWithoutData(Vantel::VantelCallback3);
+  ASSERT_EQ(log.heard.size(), 1u);
+  EXPECT_EQ(log.heard[0].strength, 5.0f);
+  EXPECT_EQ(log.heard[0].contactPosition.x, 2.0f);
+  EXPECT_EQ(log.heard[0].otherEntity, other);
+  EXPECT_EQ(queued(), 0);
+
+  // A static mesh impact reaches the listener with the mesh set.
+  VantelImpactInfo mesh = impact(sensor, nullptr, 2.0f);
+  mesh.staticMesh = reinterpret_cast<VisStaticMeshInstance_cl*>(0x10);
+  HavokManager::addImpact(mesh);
+  Vantel::fireWithoutData(Vantel::VantelCallback3);
+  ASSERT_EQ(log.heard.size(), 2u);
+  EXPECT_EQ(log.heard[1].staticMesh, mesh.staticMesh);
+  EXPECT_EQ(log.heard[1].otherEntity, nullptr);
+
+  // Impacts of stopped entities are dropped silently, either side.
+  levelInfo.addStoppedEntity(other);
+  HavokManager::addImpact(impact(sensor, other, 9.0f));
+  HavokManager::addImpact(impact(entities[2], sensor, 9.0f));
+  levelInfo.addStoppedEntity(entities[2]);
+  Vantel::fireWithoutData(Vantel::VantelCallback3);
+  EXPECT_EQ(log.heard.size(), 2u);
+  EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(ImpactQueue, GrowsBeyondItsSlotsAndIsReleasedAtLevelBoundaries) {
+  std::vector<VantelBaseEntity*> sensors;
+  for (int i = 0; i < 40; ++i)
+    sensors.push_back(static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3())));
+  for (VantelBaseEntity* s : sensors)
+    HavokManager::addImpact(impact(s, nullptr, 3.0f));
+  EXPECT_EQ(queued(), 40);
+  {
+    std::lock_guard<std::recursive_mutex> lock(gImpactQueueLock);
+    EXPECT_GE(gImpactQueue.size(), 40u);
+  }
+  // Impacts queued before a level finished loading are dropped; the manager
+  // keeps dispatching on the main tick.
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  EXPECT_EQ(queued(), 0);
+  EXPECT_TRUE(Vantel::VantelCallback3.IsRegistered(&manager));
+  Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
+  EXPECT_FALSE(Vantel::VantelCallback3.IsRegistered(&manager));
+  HavokManager::addImpact(impact(sensors[0], nullptr, 3.0f));
+  EXPECT_EQ(queued(), 1);
+}
+
+TEST(HavokManager, LayerNamesGiveTheirGroups) {
+  struct Case {
+    const char* name;
+    int group;
+  };
+  const Case cases[] = {{"All", 11},         {"PlayerVehicle", 12}, {"EnemyParts", 23}, {"PlayerRam", 25},
+                        {"Custom", 11},      {"playervehicle", 11}, {"Nonsense", 11},  {"", 11},
+                        {nullptr, 11}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HavokManager::getCollisionGroupFromName(c.name), c.group) << (c.name ? c.name : "null");
+}
+
+namespace {
+struct AfterPhysics : IVisCallbackHandler_cl {
+  int first = 0, second = 0;
+  AfterPhysics() {
+    Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
+    Vantel::VantelAfterHavokUpdateCallback2.RegisterCallback(this);
+  }
+  ~AfterPhysics() override {
+    Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
+    Vantel::VantelAfterHavokUpdateCallback2.DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    if (data->m_pSender == &Vantel::VantelAfterHavokUpdateCallback)
+      ++first;
+    else if (second < first)
+      ++second;
+  }
+};
+} // namespace
+
+// The after-physics events come once per step that advanced the world, the
+// world is created with the game's values, and the manager follows the
+// physics module's life.
+TEST(HavokManager, FollowsThePhysicsModule) {
+  VSmartPtr<VisionApp_cl> app = new VisionApp_cl("havok manager test");
+  Vision::SetApplication(app);
+  HavokManager manager;
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("vHavok"));
+  vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
+  ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+  EXPECT_TRUE(manager.mInitialized);
+  hkpWorld* world = module->GetPhysicsWorld();
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->getGravity().z, -40.0f);
+  EXPECT_TRUE(world->getCinfo().m_fireCollisionCallbacks);
+  EXPECT_FLOAT_EQ(world->getCinfo().m_broadPhaseWorldMax.x, 5500.0f);
+  EXPECT_FLOAT_EQ(world->getCinfo().m_toiCollisionResponseRotateNormal, 0.08f);
+
+  AfterPhysics events;
+  // The first fetch meets a world time for the first time: the events fire,
+  // the step length keeps its start value.
+  module->FetchPhysicsResults();
+  EXPECT_EQ(events.first, 1);
+  EXPECT_EQ(events.second, 1);
+  EXPECT_FLOAT_EQ(manager.mLastStepDuration, 1.0f / 60.0f);
+  module->FetchPhysicsResults(); // no step in between: nothing
+  EXPECT_EQ(events.first, 1);
+  module->RunPhysics(2.0f / 60.0f);
+  module->FetchPhysicsResults();
+  EXPECT_EQ(events.first, 2);
+  EXPECT_EQ(events.second, 2);
+  EXPECT_NEAR(manager.mLastStepDuration, 2.0f / 60.0f, 1e-4f);
+
+  Vision::DeInit();
+  EXPECT_FALSE(manager.mInitialized);
+  VisPluginManager_cl::UnloadAllEnginePlugins();
+  Vision::SetApplication(nullptr);
 }

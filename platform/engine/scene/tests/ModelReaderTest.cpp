@@ -74,7 +74,7 @@ TEST(GltfModelReader, MaterialsBecomeSurfacesWithTheirRunsOfTriangles) {
       {{"name", "leaves"},
        {"alphaMode", "MASK"},
        {"alphaCutoff", 0.3},
-       {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("../shared/leaf.dds")}}}}}});
+       {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture("../../../shared/leaf.dds")}}}}}});
   int m = g.mesh(json::array({g.triangle(0, 0, 0, paint), g.triangle(0, 0, 1, glass),
                               g.triangle(0, 0, 2, leaves), g.triangle(0, 0, 3, paint)}));
   g.scene({g.node({{"name", "root"}, {"mesh", m}})});
@@ -94,7 +94,7 @@ TEST(GltfModelReader, MaterialsBecomeSurfacesWithTheirRunsOfTriangles) {
   // of the data folders is refused with a warning.
   EXPECT_EQ(r.texturePaths, (std::vector<std::string>{"models/test/paint.dds"}));
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("../shared/leaf.dds"), std::string::npos);
+  EXPECT_NE(r.warnings[0].find("../../../shared/leaf.dds"), std::string::npos);
   // One run per material change, in file order.
   ASSERT_EQ(mesh.GetSubmeshCount(), 4);
   const int surfaces[] = {0, 1, 2, 0};
@@ -292,12 +292,15 @@ TEST(GltfModelReader, ExternalFilesStayInsideTheDataFolders) {
       {"models/a/b.gltf", "c.bin", true, "models/a/c.bin"},
       {"models\\a\\b.gltf", "sub/./c%20d.bin", true, "models/a/sub/c d.bin"},
       {"b.gltf", "c.bin", true, "c.bin"},
-      {"models/a/b.gltf", "../c.bin", false, ""},
-      {"models/a/b.gltf", "sub/../../c.bin", false, ""},
+      {"models/a/b.gltf", "../c.bin", true, "models/c.bin"},
+      {"meshes/tracks/r.mtl", "../../textures/tracks/road.dds", true, "textures/tracks/road.dds"},
+      {"models/a/b.gltf", "sub/../../c.bin", true, "models/c.bin"},
+      {"models/a/b.gltf", "../../../c.bin", false, ""},
+      {"b.gltf", "../c.bin", false, ""},
       {"models/a/b.gltf", "/etc/passwd", false, ""},
       {"models/a/b.gltf", "C:/x.bin", false, ""},
       {"models/a/b.gltf", "file:///x.bin", false, ""},
-      {"models/a/b.gltf", "%2e%2e/c.bin", false, ""},
+      {"models/a/b.gltf", "%2e%2e/%2e%2e/%2e%2e/c.bin", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);

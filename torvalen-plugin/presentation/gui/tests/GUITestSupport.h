@@ -50,6 +50,9 @@ protected:
     VantelSoundManager::sGlobalManager = new VantelSoundManager();
     VantelScreenManager::sGlobalManager = new VantelScreenManager();
     VantelInputManager::sGlobalManager = new VantelInputManager();
+    // The tests write the menu block themselves: the manager must not fill
+    // it from the (idle) devices.
+    Vantel::VantelCallback1.DeregisterCallback(VantelInputManager::sGlobalManager);
     VantelFontManager::sGlobalManager = new VantelFontManager();
     Vantel::fireWithoutData(Vantel::VantelOnInitEngine);
   }

@@ -1,0 +1,158 @@
+#include "shell/DriveStart.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/Vision.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/scene/VPrefab.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
+#include "engine/scene/VPrefabManager.h"
+#include "engine/scene/VSceneLoader.h"
+#include "engine/time/IVTimer.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelStateMachine.h"
+#include "players/VantelSectorMapper.h"
+#include "vehicles/VantelChassisInfoProperty.h"
+#include "vehicles/VantelHavokChassis.h"
+
+namespace {
+constexpr float kRadiansToDegrees = 57.295776f;
+// Where the camera sits behind and above the buggy (metres), and how fast
+// it catches up (per second).
+constexpr float kCameraBehind = 9.0f;
+constexpr float kCameraAbove = 3.5f;
+constexpr float kCameraFollowRate = 5.0f;
+} // namespace
+
+DriveStart::DriveStart(std::string scene) : m_scene(std::move(scene)) {
+  if (m_scene.size() < 7 || m_scene.compare(m_scene.size() - 7, 7, ".vscene") != 0)
+    m_scene += ".vscene";
+}
+
+DriveStart::~DriveStart() {
+  Vantel::VantelCallback5.DeregisterCallback(this);
+}
+
+void DriveStart::report() const {
+  if (!m_buggy)
+    return;
+  SectorInterpolationParams where;
+  float length = 0.0f;
+  const hkvVec3 position = m_buggy->GetPosition();
+  if (VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager) {
+    where = mapper->getSectorInterpolationFromWorldPosExact(hkvVec2(position.x, position.y));
+    length = mapper->totalLength;
+  }
+  float speed = 0.0f;
+  VantelChassisInfoProperty* info = nullptr;
+  if (VantelCompoundInterface::tryGetProperty(m_buggy->getCompoundInterface(), info))
+    speed = info->speed * 3.6f;
+  const float progressMetres = where.isOnTrack() ? where.progress * length : -1.0f;
+  Vision::Error.SystemMessage("drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f",
+                              where.progress, progressMetres, length, where.lateral, speed,
+                              m_buggy->GetRotationMatrix().getColumn(2).z);
+}
+
+bool DriveStart::start(std::string& error) {
+  VSceneLoader loader;
+  if (!loader.LoadScene(m_scene.c_str())) {
+    error = "the scene " + m_scene + " cannot be loaded";
+    return false;
+  }
+  hkvVec3 position;
+  float yaw = 0.0f;
+  findStart(position, yaw);
+
+  VPrefab* prefab = VPrefabManager::GlobalManager().LoadPrefab(BuggyPrefab);
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = position + hkvVec3(0.0f, 0.0f, 1.2f);
+  info.m_vInstanceEuler = hkvVec3(yaw, 0.0f, 0.0f);
+  if (!prefab || !prefab->Instantiate(info) || info.m_Instances.empty()) {
+    error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
+    return false;
+  }
+  VisObject3D_cl* first = info.m_Instances.front();
+  m_buggy = first->IsOfType(VantelBaseEntity::GetClassTypeId()) ? static_cast<VantelBaseEntity*>(first) : nullptr;
+  if (!m_buggy) {
+    error = std::string("the first object of ") + BuggyPrefab + " is no game entity";
+    return false;
+  }
+  // Player 1 drives with "derizu"; the other driver figure goes.
+  for (int i = 0; i < m_buggy->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = m_buggy->GetChild(i);
+    if (child && std::strcmp(child->GetObjectKey(), "divu") == 0) {
+      if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(child))
+        entity->Remove();
+      break;
+    }
+  }
+  // As the player manager does once a buggy's modules are attached.
+  if (auto* chassis = m_buggy->Components().GetComponentOfType<VantelHavokChassis>()) {
+    chassis->bInitialise = TRUE;
+    chassis->init();
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  Vantel::VantelCallback5.RegisterCallback(this);
+  followBuggy(0.0f);
+  return true;
+}
+
+void DriveStart::findStart(hkvVec3& position, float& yaw) const {
+  // The track's start: a little way along the sector map, in the middle of
+  // the road, facing along it (the buggy drives along its local +y).
+  VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager;
+  if (mapper && mapper->isSectormapperReady() && mapper->totalLength > 0.0f) {
+    hkvVec3 direction;
+    const float progress = std::min(0.5f, 8.0f / mapper->totalLength);
+    mapper->getWorldPosAndDirection(progress, 0.5f, position, direction);
+    yaw = (std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f)) * kRadiansToDegrees;
+    // The road's height there: the highest level geometry under the point.
+    position.z = 0.0f;
+    if (VisBaseEntity_cl* start = Vision::Game.SearchEntity("navmesh_L_START"))
+      position.z = start->GetPosition().z;
+    return;
+  }
+  if (VisBaseEntity_cl* start = Vision::Game.SearchEntity("start")) {
+    position = start->GetPosition();
+    yaw = start->GetOrientation().x;
+    return;
+  }
+  position = hkvVec3(0.0f, 0.0f, 0.0f);
+  yaw = 0.0f;
+}
+
+void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (data && data->m_pSender == &Vantel::VantelCallback5)
+    followBuggy(Vision::GetTimer()->GetTimeDifference());
+}
+
+void DriveStart::followBuggy(float dt) {
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisContextCamera_cl* camera = context ? context->GetCamera() : nullptr;
+  if (!camera || !m_buggy)
+    return;
+  const hkvMat3& rotation = m_buggy->GetRotationMatrix();
+  hkvVec3 forward = rotation.getColumn(1);
+  forward.z = 0.0f;
+  const float length = forward.getLength();
+  forward = length > 1e-3f ? forward / length : hkvVec3(0.0f, 1.0f, 0.0f);
+  const hkvVec3 target = m_buggy->GetPosition();
+  const hkvVec3 wanted = target - forward * kCameraBehind + hkvVec3(0.0f, 0.0f, kCameraAbove);
+  if (!m_cameraPlaced) {
+    m_cameraPosition = wanted;
+    m_cameraPlaced = true;
+  } else {
+    const float t = 1.0f - std::exp(-kCameraFollowRate * dt);
+    m_cameraPosition += (wanted - m_cameraPosition) * t;
+  }
+  camera->SetPosition(m_cameraPosition);
+  hkvVec3 look = target + hkvVec3(0.0f, 0.0f, 1.0f) - m_cameraPosition;
+  if (look.getLength() > 1e-3f)
+    camera->SetDirection(look);
+}

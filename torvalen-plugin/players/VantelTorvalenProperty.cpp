@@ -1,0 +1,5 @@
+#include "players/VantelTorvalenProperty.h"
+
+#include "framework/TorvalenEnginePlugin.h"
+
+VTYPE_IMPLEMENT(VantelTorvalenProperty, VTypedObject, &gTorvalenModule)

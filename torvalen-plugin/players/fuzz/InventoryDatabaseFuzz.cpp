@@ -1,0 +1,120 @@
+// Fuzzes the inventory manager's reading of the game database: the input
+// bytes become rows (any ids, links, prices and NULLs) of the inventory
+// tables; loading must end with messages, never with a crash, and every
+// lookup the manager offers must stay inside its arrays.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Vision.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelTorvalenDB.h"
+#include "players/VantelInventoryManager.h"
+
+namespace {
+const char* kSchema =
+    "CREATE TABLE inventory_inventoryobject (id INTEGER, itemNameStringID_id INTEGER, descriptionStringID_id "
+    "INTEGER, price INTEGER, category_id INTEGER, shopImageFilename TEXT, shopImageClipStartX REAL, "
+    "shopImageClipEndX REAL, shopImageClipStartY REAL, shopImageClipEndY REAL, prefabFilename TEXT);"
+    "CREATE TABLE inventory_level (id INTEGER);"
+    "CREATE TABLE inventory_shopitem (id INTEGER, sortingNumber INTEGER, level1InventoryObject_id INTEGER, "
+    "level2InventoryObject_id INTEGER, level3InventoryObject_id INTEGER);"
+    "CREATE TABLE inventory_shopitem_availableInLevels (id INTEGER, shopitem_id INTEGER, level_id INTEGER);";
+
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos = 0;
+  bool more() const { return pos < size; }
+  std::uint8_t byte() { return pos < size ? data[pos++] : 0; }
+  // Small ids most of the time, extreme values now and then.
+  sqlite3_int64 value() {
+    const std::uint8_t b = byte();
+    switch (b >> 5) {
+    case 0:
+      return -static_cast<sqlite3_int64>(b & 31);
+    case 1:
+      return static_cast<sqlite3_int64>(byte()) << 24;
+    case 2:
+      return byte();
+    default:
+      return b & 15;
+    }
+  }
+};
+
+void fill(sqlite3* db, Reader& r) {
+  const char* inserts[] = {
+      "INSERT INTO inventory_inventoryobject VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+      "INSERT INTO inventory_level VALUES (?)",
+      "INSERT INTO inventory_shopitem VALUES (?,?,?,?,?)",
+      "INSERT INTO inventory_shopitem_availableInLevels VALUES (?,?,?)",
+  };
+  while (r.more()) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, inserts[r.byte() % 4], -1, &stmt, nullptr) != SQLITE_OK)
+      return;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+      const std::uint8_t kind = r.byte();
+      if (kind % 7 == 0)
+        sqlite3_bind_null(stmt, i);
+      else if (kind % 7 == 1)
+        sqlite3_bind_text(stmt, i, "prefabs/x.vprefab", -1, SQLITE_STATIC);
+      else if (kind % 7 == 2)
+        sqlite3_bind_double(stmt, i, 1e39 * static_cast<double>(r.value()));
+      else
+        sqlite3_bind_int64(stmt, i, r.value());
+    }
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+  }
+}
+
+const char* kDatabaseUri = "file:/torvalen-inventory-fuzz?vfs=memdb";
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sqlite3_shutdown();
+  sqlite3_config(SQLITE_CONFIG_URI, 1);
+  sqlite3_initialize();
+  Vision::Error.setEchoToStderr(false);
+  Vision::Error.setFatalHook([](const std::string&) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(kDatabaseUri, &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return 0;
+  }
+  sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  Reader reader{data, size};
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  fill(db, reader);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+
+  VantelTorvalenDB database;
+  const bool opened = database.openDatabaseFile(kDatabaseUri);
+  sqlite3_close(db);
+  if (opened) {
+    VantelInventoryManager inventory;
+    VantelDatabaseCallbackDataObject init(&Vantel::VantelOnInitDatabase, &database);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&init);
+    for (unsigned id = 0; id < inventory.getObjectCount(); ++id)
+      inventory.getPrefabFilename(id);
+    for (int level = 0;
+         level <= inventory.maxLevelId && level < static_cast<int>(inventory.shopItemsPerLevel.size());
+         ++level)
+      inventory.getInventoryShopItemsForLevel(static_cast<unsigned>(level));
+    for (const VantelInventoryShopItem& item : inventory.shopItems) {
+      inventory.getInventoryObject(item.level1);
+      inventory.getInventoryObject(item.level2);
+      inventory.getInventoryObject(item.level3);
+    }
+    inventory.cleanOwnItemVector({1, 2, 3, 0, -1});
+  }
+  return 0;
+}

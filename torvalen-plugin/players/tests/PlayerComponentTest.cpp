@@ -1,0 +1,403 @@
+// The player component: torvalen drain, refill and the grace period, sharing,
+// falls and deaths, the data blocks from the host, its archive; and the
+// manager's tick rules that use it (falls below the death height, scheduled
+// respawns, the drop-in request).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PlayerWorld.h"
+#include "combat/VantelDamageInfoProperty.h"
+#include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/input/VJoypad.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
+#include "multiplayer/NetworkDataBlock.h"
+#include "players/VantelInputProperty.h"
+#include "players/VantelPlayer.h"
+#include "players/VantelPlayerDataObject.h"
+#include "players/VantelTorvalenProperty.h"
+#include "replication-plugin/DataBlockInfo.h"
+#include "vehicles/VantelInputManager.h"
+
+namespace {
+constexpr auto P1 = PlayerNumber::Player1;
+constexpr auto P2 = PlayerNumber::Player2;
+constexpr float kStep = 1.0f / 60.0f;
+
+// Counts the player component's events and the die types its unit sees.
+struct PlayerEvents : IVisCallbackHandler_cl, VantelOnDieInterface {
+  PlayerEvents() {
+    VantelPlayer::OnPlayerDied.RegisterCallback(this);
+    VantelPlayer::OnPlayerDeathByZ.RegisterCallback(this);
+    VantelPlayer::OnTorvalenShared.RegisterCallback(this);
+  }
+  ~PlayerEvents() override {
+    VantelPlayer::OnPlayerDied.DeregisterCallback(this);
+    VantelPlayer::OnPlayerDeathByZ.DeregisterCallback(this);
+    VantelPlayer::OnTorvalenShared.DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    if (data->m_pSender == &VantelPlayer::OnPlayerDied)
+      ++died;
+    else if (data->m_pSender == &VantelPlayer::OnPlayerDeathByZ)
+      ++deathByZ;
+    else if (data->m_pSender == &VantelPlayer::OnTorvalenShared)
+      shared.push_back(static_cast<VantelPlayerDataObject*>(data)->mValue);
+  }
+  void onDie(int dieType, int) override { dieTypes.push_back(dieType); }
+  int died = 0, deathByZ = 0;
+  std::vector<float> shared;
+  std::vector<int> dieTypes;
+};
+
+class PlayerComponentTest : public PlayerWorld {
+protected:
+  VantelBaseEntity* spawn(PlayerNumber::Enum p, const hkvVec3& at = hkvVec3()) {
+    VantelBaseEntity* buggy = manager.spawnPlayerBuggy(at, hkvVec3(), p, true, false);
+    EXPECT_NE(buggy, nullptr);
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+        buggy->getCompoundInterface())
+        ->listeners.AppendOnce(&events);
+    return buggy;
+  }
+  static VantelPlayer* playerOf(VantelBaseEntity* buggy) {
+    return static_cast<VantelPlayer*>(buggy->Components().GetComponentOfType(VantelPlayer::GetClassTypeId()));
+  }
+  // The body module riding on a buggy.
+  static VisBaseEntity_cl* bodyOf(VantelBaseEntity* buggy) {
+    for (int i = 0; i < buggy->GetNumChildren(); ++i) {
+      VisObject3D_cl* child = buggy->GetChild(i);
+      if (child && std::strstr(child->GetObjectKey(), "bodies/"))
+        return static_cast<VisBaseEntity_cl*>(child);
+    }
+    return nullptr;
+  }
+  static VantelDamageInfoProperty* damageOf(VantelBaseEntity* buggy) {
+    return VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
+        buggy->getCompoundInterface());
+  }
+  static void run(VantelPlayer* player, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i)
+      player->physicsStep(kStep);
+  }
+  // Hands a data block to the component as the replication plug-in does.
+  static void deliver(VantelBaseEntity* buggy, unsigned id, const RakNet::BitStream& payload) {
+    DataBlockInfo info;
+    info.m_pData = payload.GetData();
+    info.m_iSize = payload.GetNumberOfBytesUsed();
+    info.m_iBlockID = id;
+    buggy->MessageFunction(VRAKNET_MSG_DATABLOCK, reinterpret_cast<intptr_t>(&info), 0);
+  }
+
+  PlayerEvents events;
+};
+} // namespace
+
+TEST_F(PlayerComponentTest, TorvalenDrainsAndThePlayerDiesFiveSecondsAfterEmpty) {
+  VantelBaseEntity* buggy = spawn(P1);
+  VantelPlayer* player = playerOf(buggy);
+  VantelTorvalenProperty* torvalen = player->getTorvalenProperty();
+  EXPECT_EQ(torvalen->maximum, 60.0f);
+  EXPECT_EQ(torvalen->current, 60.0f);
+  // Suspended (as spawned) nothing drains.
+  run(player, 2.0f);
+  EXPECT_EQ(torvalen->current, 60.0f);
+
+  manager.enableTorvalenDecrease();
+  run(player, 30.0f);
+  EXPECT_NEAR(torvalen->current, 30.0f, 0.01f);
+  EXPECT_NEAR(manager.getPlayerLevelState(P1).torvalenFraction, 0.5f, 0.001f);
+  run(player, 30.5f);
+  EXPECT_EQ(torvalen->current, 0.0f);
+  // A pick-up during the grace period re-arms the full five seconds.
+  run(player, 4.0f);
+  EXPECT_TRUE(player->isAlive());
+  manager.addToTorvalen(P1, 1.0f);
+  EXPECT_FLOAT_EQ(manager.getPlayerLevelState(P1).collectedTorvalen, 1.0f);
+  run(player, 5.8f); // one second of torvalen, then the grace period again
+  EXPECT_TRUE(player->isAlive());
+  EXPECT_TRUE(events.dieTypes.empty());
+  run(player, 0.4f);
+  EXPECT_FALSE(player->isAlive());
+  EXPECT_EQ(events.dieTypes, std::vector<int>{3});
+  EXPECT_TRUE(manager.getPlayerLevelState(P1).isDead);
+  EXPECT_EQ(events.died, 1);
+  // Without a partner the wreck stays; running out of torvalen keeps its
+  // colours.
+  settle();
+  EXPECT_FALSE(buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_EQ(shownTexture(bodyOf(buggy)), "models/test/paint_player1.dds");
+}
+
+TEST_F(PlayerComponentTest, SharingPassesTorvalenToThePartner) {
+  VantelBaseEntity* a = spawn(P1, hkvVec3(0, 0, 0));
+  spawn(P2, hkvVec3(10, 0, 0));
+  VantelPlayer* giver = playerOf(a);
+  VantelInputProperty* input = nullptr;
+  ASSERT_TRUE(VantelCompoundInterface::tryGetProperty(a->getCompoundInterface(), input));
+  input->shareRequest = 1;
+  // Only in a two-player game.
+  run(giver, 1.0f);
+  EXPECT_TRUE(events.shared.empty());
+  states.setState(VantelStates::Multiplayer);
+  run(giver, 0.65f);
+  // The first share after the start delay of 0.1 s, then every 0.15 s.
+  EXPECT_EQ(events.shared, (std::vector<float>{1.5f, 1.5f, 1.5f, 1.5f}));
+  EXPECT_FLOAT_EQ(giver->getTorvalenProperty()->current, 54.0f);
+  // Exactly the share amount is not enough.
+  giver->getTorvalenProperty()->current = 1.5f;
+  run(giver, 1.0f);
+  EXPECT_EQ(events.shared.size(), 4u);
+  // Nothing is passed to a dead partner.
+  giver->getTorvalenProperty()->current = 30.0f;
+  manager.setPlayerDead(P2, true);
+  run(giver, 1.0f);
+  EXPECT_EQ(events.shared.size(), 4u);
+}
+
+TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
+  struct Case {
+    const char* name;
+    float z, maxDamage, damage;
+    bool deadBefore;
+    // Expected:
+    bool temporarilyDead, dead;
+    float damageAfter;
+    std::vector<int> dieTypes;
+    int deathByZ, died;
+  };
+  const Case cases[] = {
+      {"above the death height", -24.0f, 150, 40, false, false, false, 40, {}, 0, 0},
+      {"survivable penalty", -30.0f, 150, 40, false, true, false, 140, {4}, 1, 0},
+      {"penalty kills", -30.0f, 150, 60, false, false, true, 150, {2}, 1, 1},
+      {"already dead", -30.0f, 150, 40, true, false, true, 40, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vision::DeInitWorld();
+    manager.resetLevelstates();
+    events.died = events.deathByZ = 0;
+    events.dieTypes.clear();
+    VantelBaseEntity* buggy = spawn(P1);
+    damageOf(buggy)->maxDamage = c.maxDamage;
+    damageOf(buggy)->damage = c.damage;
+    manager.setPlayerDead(P1, c.deadBefore);
+    manager.setProgress(0.25f, 0.25f);
+    buggy->SetPosition(hkvVec3(0, 0, c.z));
+    manager.tick(kStep);
+    VantelPlayer* player = playerOf(buggy);
+    EXPECT_EQ(player->isTemporarilyDead(), c.temporarilyDead);
+    EXPECT_EQ(manager.getPlayerLevelState(P1).isDead, c.dead);
+    EXPECT_FLOAT_EQ(damageOf(buggy)->damage, c.damageAfter);
+    EXPECT_EQ(events.dieTypes, c.dieTypes);
+    EXPECT_EQ(events.deathByZ, c.deathByZ);
+    EXPECT_EQ(events.died, c.died);
+    if (c.temporarilyDead) {
+      EXPECT_FLOAT_EQ(manager.getPlayerLevelState(P1).healthFraction, 1.0f - 140.0f / 150.0f);
+      EXPECT_EQ(manager.getPendingResetPlayer(), P1);
+      EXPECT_EQ(manager.getPendingResetProgress(), 0.25f);
+      EXPECT_EQ(manager.getPendingResetHeight(), 3.0f);
+      // The next tick does not handle the same fall again.
+      manager.tick(kStep);
+      EXPECT_EQ(events.deathByZ, 1);
+    }
+    if (c.died)
+      EXPECT_EQ(manager.getPlayerLevelState(P1).healthFraction, 0.0f);
+    manager.setPlayerDead(P1, false);
+    manager.setProgress(0.0f, 0.0f);
+    // Let a scheduled respawn happen so that the next case starts clean.
+    for (int i = 0; i < 70; ++i)
+      manager.tick(kStep);
+  }
+}
+
+TEST_F(PlayerComponentTest, ScheduledRespawnWaitsOneSecond) {
+  VantelBaseEntity* buggy = spawn(P1);
+  damageOf(buggy)->maxDamage = 150.0f;
+  manager.setPlayerTorvalen(P1, 0.5f);
+  buggy->SetPosition(hkvVec3(0, 0, -40));
+  manager.tick(kStep);
+  ASSERT_TRUE(playerOf(buggy)->isTemporarilyDead());
+  for (int i = 0; i < 60; ++i) {
+    manager.tick(kStep);
+    ASSERT_EQ(manager.getPlayerEntity(P1), buggy) << i;
+  }
+  manager.tick(kStep);
+  manager.tick(kStep);
+  VantelBaseEntity* respawned = manager.getPlayerEntity(P1);
+  ASSERT_NE(respawned, nullptr);
+  EXPECT_NE(respawned, buggy);
+  EXPECT_FLOAT_EQ(respawned->GetPosition().z, 3.0f); // the respawn height
+  EXPECT_FLOAT_EQ(damageOf(respawned)->damage, 100.0f * (1.0f - (1.0f - 100.0f / 150.0f)));
+  EXPECT_FLOAT_EQ(playerOf(respawned)->getTorvalenProperty()->current, 30.0f);
+  EXPECT_FALSE(playerOf(respawned)->isTemporarilyDead());
+  EXPECT_FALSE(playerOf(respawned)->isTorvalenDecreaseSuspended());
+  EXPECT_EQ(manager.getPendingResetProgress(), -1.0f);
+  EXPECT_EQ(manager.getPendingResetPlayer(), PlayerNumber::NoPlayer);
+}
+
+TEST_F(PlayerComponentTest, CoopRespawnBesideThePartner) {
+  states.setState(VantelStates::Multiplayer);
+  VantelBaseEntity* fallen = spawn(P1);
+  VantelBaseEntity* partner = spawn(P2, hkvVec3(40, 50, 2));
+  partner->SetOrientation(hkvVec3(30, 0, 0));
+  damageOf(fallen)->maxDamage = 150.0f;
+  fallen->SetPosition(hkvVec3(0, 0, -40));
+  for (int i = 0; i < 62; ++i)
+    manager.tick(kStep);
+  VantelBaseEntity* respawned = manager.getPlayerEntity(P1);
+  ASSERT_NE(respawned, fallen);
+  ASSERT_NE(respawned, nullptr);
+  EXPECT_TRUE(respawned->GetPosition().isEqual(hkvVec3(40, 50, 2)));
+  EXPECT_TRUE(respawned->GetOrientation().isEqual(hkvVec3(30, 0, 0), 0.01f));
+  EXPECT_EQ(manager.getPlayerEntity(P2), partner);
+}
+
+TEST_F(PlayerComponentTest, DeathWithAPartnerRemovesTheBuggy) {
+  VantelBaseEntity* a = spawn(P1);
+  VantelBaseEntity* b = spawn(P2, hkvVec3(5, 0, 0));
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(a->getCompoundInterface())
+      ->callOnDie(1, 0);
+  EXPECT_TRUE(a->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_TRUE(manager.getPlayerLevelState(P1).isDead);
+  // The last one standing stays as a wreck.
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(b->getCompoundInterface())
+      ->callOnDie(1, 0);
+  EXPECT_FALSE(b->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_EQ(shownTexture(bodyOf(b)), "models/test/paint_player2_dead.dds");
+  EXPECT_EQ(events.died, 2);
+}
+
+TEST_F(PlayerComponentTest, DataBlocksFromTheHost) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* buggy = spawn(P1);
+  VantelPlayer* player = playerOf(buggy);
+  damageOf(buggy)->maxDamage = 150.0f;
+  // A client does not change torvalen itself...
+  player->changeTorvalen(-10.0f);
+  EXPECT_EQ(player->getTorvalenProperty()->current, 60.0f);
+  // ... it takes the host's value, clipped to its maximum.
+  struct TorvalenCase {
+    float sent, kept;
+  };
+  for (const TorvalenCase& c : {TorvalenCase{12.5f, 12.5f}, TorvalenCase{75.0f, 60.0f}}) {
+    RakNet::BitStream block;
+    block.Write(c.sent);
+    deliver(buggy, NetworkDataBlock::TorvalenValue, block);
+    EXPECT_EQ(player->getTorvalenProperty()->current, c.kept);
+  }
+  // A fall on the track as the host saw it.
+  RakNet::BitStream fall;
+  fall.Write(100.0f);
+  fall.Write(0.5f);
+  fall.Write(6.0f);
+  deliver(buggy, NetworkDataBlock::FellBelowWorldOnSector, fall);
+  EXPECT_TRUE(player->isTemporarilyDead());
+  EXPECT_FLOAT_EQ(damageOf(buggy)->damage, 100.0f);
+  EXPECT_EQ(manager.getPendingResetHeight(), 6.0f);
+  // Short blocks are refused.
+  RakNet::BitStream shortBlock;
+  shortBlock.Write(1.0f);
+  deliver(buggy, NetworkDataBlock::FellBelowWorld, shortBlock);
+  EXPECT_TRUE(capture.saw("data block 601 has 4 bytes"));
+  // The client's own checks and falls change nothing.
+  player->fallBelowDeathHeight(100.0f, 0.1f, 1.0f);
+  EXPECT_FLOAT_EQ(damageOf(buggy)->damage, 100.0f);
+}
+
+TEST_F(PlayerComponentTest, ArchiveAndAttachRules) {
+  VantelPlayer written;
+  written.mPlayerNumber = P2;
+  const std::vector<unsigned char> bytes = archiveBytes([&](VArchive& ar) { written.Serialize(ar); });
+  VantelPlayer read;
+  ASSERT_TRUE(readArchive(bytes, [&](VArchive& ar) { read.Serialize(ar); }));
+  EXPECT_EQ(read.mPlayerNumber, P2);
+
+  // A player number other than 1 and 2 is a damaged archive.
+  std::vector<unsigned char> bad = bytes;
+  bad[bad.size() - 4] = 7;
+  VantelPlayer refused;
+  EXPECT_FALSE(readArchive(bad, [&](VArchive& ar) { refused.Serialize(ar); }));
+  EXPECT_EQ(refused.mPlayerNumber, P1);
+  EXPECT_TRUE(capture.saw("player number 7"));
+  // Another version is fatal.
+  std::vector<unsigned char> old = bytes;
+  old[old.size() - 5] = 1;
+  VantelPlayer stale;
+  EXPECT_FALSE(readArchive(old, [&](VArchive& ar) { stale.Serialize(ar); }));
+  EXPECT_TRUE(capture.sawFatal("Fehler beim laden einer VantelPlayer Komponente!"));
+
+  // One per game entity, and only there.
+  VantelBaseEntity* buggy = spawn(P1);
+  VString error;
+  VantelPlayer second;
+  EXPECT_FALSE(second.CanAttachToObject(buggy, error));
+  EXPECT_STREQ(error.AsChar(), "Only one VantelPlayer can be attached to a VantelBaseEntity");
+  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  EXPECT_FALSE(second.CanAttachToObject(plain, error));
+  EXPECT_STREQ(error.AsChar(), "VantelPlayer can only be attached to VantelBaseEntity");
+}
+
+TEST_F(PlayerComponentTest, DropInRequest) {
+  VantelInputManager input;
+  VantelInputManager::sGlobalManager = &input;
+  struct Case {
+    float dropIn;
+    bool inEditor;
+    VNetType_e net;
+    bool raised;
+  };
+  const Case cases[] = {{0.0f, false, VNT_None, false},
+                        {1.0f, false, VNT_None, true},
+                        {1.0f, true, VNT_None, false},
+                        {1.0f, false, VNT_Client, false},
+                        {1.0f, false, VNT_Server, true}};
+  for (const Case& c : cases) {
+    states.unSetState(VantelStates::DropIn);
+    input.blocks[0].dropIn = c.dropIn;
+    Vision::Editor.SetInEditor(c.inEditor);
+    VRakNetManager::GlobalManager().SetNetType(c.net);
+    manager.tick(kStep);
+    EXPECT_EQ(states.isStateSet(VantelStates::DropIn), c.raised) << c.dropIn << c.inEditor << c.net;
+  }
+  Vision::Editor.SetInEditor(false);
+  VantelInputManager::sGlobalManager = nullptr;
+}
+
+TEST_F(PlayerComponentTest, SecondPlayerJoinsBesideTheFirst) {
+  levels.levels.resize(3);
+  levels.levels[1].balancingBuggyId = 1;
+  levels.levels[1].balancingRamId = 105;
+  levels.levels[1].balancingPrimaryId = 10;
+  levels.levels[1].balancingSecondaryId = 999;
+  levels.levels[1].goldBudget = 1000;
+  manager.setCurrentLevelID(1);
+  VJoypad& pad = VInputDeviceManagerPC::GetPad(0);
+  // Nothing without player 1 or without an active pad.
+  pad.setConnected(false);
+  pad.latchFrame();
+  manager.joinSecondPlayer();
+  VantelBaseEntity* first = spawn(P1, hkvVec3(20, 0, 1));
+  manager.joinSecondPlayer();
+  EXPECT_EQ(manager.getPlayerEntity(P2), nullptr);
+  EXPECT_FALSE(manager.hasSecondPlayerJoined());
+
+  pad.setConnected(true);
+  pad.latchFrame();
+  manager.enableTorvalenDecrease();
+  manager.setPlayerTrackPosition(P1, first->GetPosition(), hkvVec3(0, 1, 0), 0.1f, 0.7f);
+  manager.joinSecondPlayer();
+  VantelBaseEntity* second = manager.getPlayerEntity(P2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->GetPosition().isEqual(hkvVec3(16, 0, 1))); // towards the other side of the track
+  EXPECT_TRUE(manager.hasSecondPlayerJoined());
+  EXPECT_EQ(manager.getPlayerGlobalState(P2).gold, 300);
+  EXPECT_EQ(manager.getPlayerGlobalState(P2).primaryWeaponId, 10u);
+  EXPECT_FALSE(playerOf(second)->isTorvalenDecreaseSuspended());
+  // Only once.
+  manager.joinSecondPlayer();
+  EXPECT_EQ(manager.getPlayerEntity(P2), second);
+  pad.setConnected(false);
+  pad.latchFrame();
+}

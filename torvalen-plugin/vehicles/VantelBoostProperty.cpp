@@ -1,0 +1,5 @@
+#include "vehicles/VantelBoostProperty.h"
+
+#include "framework/TorvalenEnginePlugin.h"
+
+VTYPE_IMPLEMENT(VantelBoostProperty, VTypedObject, &gTorvalenModule)
