@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "SoftPatterns.h"
 #include "engine/io/VDiskFileOutStream.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool PlaceholderList::parse(const std::string& text, std::string& error) {
     std::size_t wanted = e.pattern == "solid"      ? 5
                          : e.pattern == "gradient" ? 6
                          : e.pattern == "checker"  ? 7
-                                                   : 0;
+                                                   : SoftPatterns::wordCount(e.pattern);
     if (wanted == 0)
       return fail("unknown pattern '" + e.pattern + "'");
     if (w.size() != wanted)
@@ -88,6 +89,8 @@ bool PlaceholderList::parse(const std::string& text, std::string& error) {
     }
     if (e.pattern == "checker" && (!parseInt(w[6], e.cell) || e.cell < 1))
       return fail("the checker cell size must be a positive number");
+    if (e.pattern == "cloud" && (!parseInt(w[6], e.cell) || e.cell < 0))
+      return fail("the cloud's seed must be a number from 0 up");
     for (const Entry& other : parsed) {
       if (other.name == e.name)
         return fail("'" + e.name + "' is listed twice");
@@ -103,6 +106,8 @@ VDdsImage PlaceholderList::render(const Entry& e) {
   image.width = e.width;
   image.height = e.height;
   image.rgba.assign(std::size_t(e.width) * std::size_t(e.height) * 4, 0);
+  if (SoftPatterns::render(e, image))
+    return image;
   for (int y = 0; y < e.height; ++y) {
     for (int x = 0; x < e.width; ++x) {
       std::uint32_t c = e.colors[0];

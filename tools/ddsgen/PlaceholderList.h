@@ -9,6 +9,7 @@
 //   <name> <width> <height> solid <RRGGBBAA>
 //   <name> <width> <height> gradient <left RRGGBBAA> <right RRGGBBAA>
 //   <name> <width> <height> checker <RRGGBBAA> <RRGGBBAA> <cell size>
+// and the soft patterns of particles and decals (SoftPatterns.h).
 // Empty lines and lines starting with '#' are skipped. Names are relative
 // paths inside the output folder.
 class PlaceholderList {
@@ -18,7 +19,7 @@ public:
     int width = 0, height = 0;
     std::string pattern;
     std::uint32_t colors[2] = {0, 0};
-    int cell = 0;
+    int cell = 0; // checker cell size, or the cloud's seed
   };
   static constexpr int maxSide = 4096;
 

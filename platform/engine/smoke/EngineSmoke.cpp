@@ -1,11 +1,15 @@
 // The engine's smoke program: brings the engine up with its standard plug-in
-// and shows a small scene: a ground plate, a turning box, a line of text and
-// a textured 2D quad. Windowed it runs until the window closes (or for
-// --frames N frames); with --headless (or without a display) it runs on the
-// null video and a fixed 1/60 s clock and prints what the last frame drew.
+// and shows a small scene: a ground plate, a turning box, a line of text, a
+// textured 2D quad, a dust trail circling the box and an explosion every two
+// and a half seconds that leaves a scorch mark. Windowed it runs until the
+// window closes (or for --frames N frames); with --headless (or without a
+// display) it runs on the null video and a fixed 1/60 s clock and prints what
+// the last frame drew; --fixed-step runs a window on that clock as well.
 // --showcase shows the generated models instead (a buggy with wheels, a gun
 // and a ram, an enemy, pick-ups turning, a crate, a creature playing an
 // animation, under a point light); --screenshot FILE saves the last frame.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
@@ -29,6 +34,7 @@
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
+#include "engine/wallmarks/VWallmarkManager.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
 
@@ -36,6 +42,10 @@ namespace {
 const char* kText = "Torvalen engine smoke";
 const char* kQuadTexture = "textures/gui/icon_buttons_keyboard.dds";
 const char* kFont = "fonts/populaire_32.fnt";
+const char* kDust = "particles/dust_trail.xml";
+const char* kExplosion = "particles/explosion.xml";
+const char* kFire = "particles/trail_fire.xml";
+const char* kScorch = "textures/effects/decal_explosion.dds";
 
 class SmokeApp : public VisionApp_cl, public IVisCallbackHandler_cl {
 public:
@@ -157,8 +167,16 @@ public:
     m_texture = Vision::TextureManager.Load2DTexture(kQuadTexture);
     m_font = Vision::Fonts.LoadFont(kFont);
     Vision::Callbacks.OnRenderHook.RegisterCallback(this);
-    if (showcase)
+    if (showcase) {
       buildShowcase();
+      return;
+    }
+    VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+    if (VisParticleEffectFile_cl* dust = particles.LoadFromFile(kDust)) {
+      m_dust = dust->CreateParticleEffectInstance(hkvVec3(6, 0, 0), hkvVec3(0, 0, 90));
+      m_dust->SetRemoveWhenFinished(false);
+    }
+    m_scorch = Vision::TextureManager.Load2DTexture(kScorch);
   }
 
   void OnDeInitEngine() override {
@@ -169,12 +187,36 @@ public:
     m_box = nullptr;
     m_light = nullptr;
     m_proxies.clear();
+    m_dust = nullptr;
+    m_scorch = nullptr;
   }
 
   void OnUpdateScene() override {
     VisionApp_cl::OnUpdateScene();
-    if (m_box && !showcase)
-      m_box->IncOrientation(45.0f * Vision::GetTimer()->GetTimeDifference(), 0.0f, 0.0f);
+    if (showcase)
+      return;
+    float dt = Vision::GetTimer()->GetTimeDifference();
+    if (m_box)
+      m_box->IncOrientation(45.0f * dt, 0.0f, 0.0f);
+    m_time += dt;
+    if (m_dust)
+      m_dust->SetPosition(hkvVec3(6.0f * std::cos(m_time), 6.0f * std::sin(m_time), 0.2f));
+    // An explosion at the next of five places around the box, with a scorch
+    // mark and a fire that burns down.
+    m_nextBlast -= dt;
+    if (m_nextBlast <= 0.0f) {
+      m_nextBlast += 2.5f;
+      float angle = 1.3f * float(m_blasts++) + 0.4f;
+      hkvVec3 at(8.0f * std::cos(angle), 8.0f * std::sin(angle), 0.0f);
+      VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+      if (VisParticleEffectFile_cl* blast = particles.LoadFromFile(kExplosion))
+        blast->CreateParticleEffectInstance(at + hkvVec3(0, 0, 0.5f), hkvVec3());
+      if (VisParticleEffectFile_cl* fire = particles.LoadFromFile(kFire))
+        fire->CreateParticleEffectInstance(at, hkvVec3());
+      VWallmarkManager::GlobalManager().CreateProjectedWallmark(
+          at, at + hkvVec3(0, 0, 2), 3.0f, 6.0f, m_scorch, VIS_TRANSP_ALPHA, VColorRef(255, 255, 255),
+          97.0f * float(m_blasts), 4.0f, 6.0f);
+    }
   }
 
   // The overlay: the textured quad and the text line.
@@ -210,6 +252,11 @@ private:
   VSmartPtr<VisFont_cl> m_font;
   VSmartPtr<VisLightSource_cl> m_light;
   std::vector<VSmartPtr<VSkeletalBoneProxyObject>> m_proxies;
+  VSmartPtr<VisParticleEffect_cl> m_dust;
+  VSmartPtr<VTextureObject> m_scorch;
+  float m_time = 0.0f;
+  float m_nextBlast = 0.5f;
+  int m_blasts = 0;
 };
 
 std::string joined(const std::vector<std::string>& items) {
@@ -222,10 +269,20 @@ std::string joined(const std::vector<std::string>& items) {
 // What the last presented frame drew.
 void printLastFrame() {
   const VDrawList& f = Vision::Renderer.getLastFrame();
-  std::printf("last frame %d x %d: %zu meshes [%s], %zu quads with %s, %zu text lines [%s]\n", f.width,
-              f.height, f.getMeshNames().size(), joined(f.getMeshNames()).c_str(),
-              f.getVisibleQuads(kQuadTexture).size(), kQuadTexture, f.getTextLines().size(),
-              joined(f.getTextLines()).c_str());
+  std::vector<std::string> effects;
+  int particles = 0;
+  for (const VDrawCommand* g : f.getGeometry()) {
+    if (std::find(effects.begin(), effects.end(), g->label) == effects.end())
+      effects.push_back(g->label);
+    if (g->label.rfind("particles/", 0) == 0)
+      particles += g->itemCount;
+  }
+  std::printf(
+      "last frame %d x %d: %zu meshes [%s], %zu quads with %s, %zu text lines [%s], effects [%s] with "
+      "%d particles\n",
+      f.width, f.height, f.getMeshNames().size(), joined(f.getMeshNames()).c_str(),
+      f.getVisibleQuads(kQuadTexture).size(), kQuadTexture, f.getTextLines().size(),
+      joined(f.getTextLines()).c_str(), joined(effects).c_str(), particles);
 }
 } // namespace
 
@@ -234,6 +291,7 @@ int main(int argc, char** argv) {
   bool headless = false;
   bool showcase = false;
   const char* screenshot = nullptr;
+  bool fixedStep = false;
   bool ownCamera = false;
   hkvVec3 cameraPos, cameraTarget;
   for (int i = 1; i < argc; ++i) {
@@ -254,9 +312,11 @@ int main(int argc, char** argv) {
       cameraTarget.set(v[3], v[4], v[5]);
     } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
+    } else if (std::strcmp(argv[i], "--fixed-step") == 0) {
+      fixedStep = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("usage: engine-smoke [--headless] [--frames N] [--showcase] [--camera \"x y z tx ty tz\"] "
-                  "[--screenshot FILE]\n");
+                  "[--fixed-step] [--screenshot FILE]\n");
       return 0;
     } else {
       std::fprintf(stderr, "engine-smoke: unknown argument '%s' (try --help)\n", argv[i]);
@@ -275,8 +335,9 @@ int main(int argc, char** argv) {
   if (headless && maxFrames <= 0)
     maxFrames = 600;
 
+  fixedStep = fixedStep || headless;
   VManualClock clock;
-  if (headless)
+  if (fixedStep)
     clock.install();
   VSmartPtr<SmokeApp> app = new SmokeApp;
   app->maxFrames = maxFrames;
@@ -292,7 +353,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   while (app->Run()) {
-    if (headless)
+    if (fixedStep)
       clock.advance(1.0 / 60.0);
   }
   std::printf("engine-smoke: %d frames (%s), game time %.3f s\n", app->frames,
@@ -302,7 +363,7 @@ int main(int argc, char** argv) {
     Vision::Renderer.SaveScreenShot(screenshot);
   Vision::SetApplication(nullptr);
   Vision::Shutdown();
-  if (headless)
+  if (fixedStep)
     VManualClock::uninstall();
   return 0;
 }

@@ -77,3 +77,47 @@ TEST(PlaceholderList, RefusesBadLinesWithTheirNumber) {
     EXPECT_TRUE(list.entries.empty());
   }
 }
+
+TEST(PlaceholderList, SoftPatternsFadeToTheirEdges) {
+  PlaceholderList list;
+  std::string error;
+  ASSERT_TRUE(list.parse("dot.dds 32 32 radial FF8040FF FFFFFF00\n"
+                         "puff.dds 64 64 cloud FFFFFFFF 80808000 7\n"
+                         "spark.dds 16 64 streak FFFFC0FF\n"
+                         "glint.dds 32 32 glint FFFFFFFF\n",
+                         error))
+      << error;
+  struct Probe {
+    std::size_t entry;
+    int x, y;
+    int minAlpha, maxAlpha;
+  };
+  const Probe probes[] = {
+      {0, 16, 16, 250, 255}, {0, 0, 0, 0, 0},     {0, 31, 16, 0, 10}, // soft dot
+      {1, 32, 32, 60, 255},  {1, 0, 0, 0, 0},     {1, 63, 32, 0, 40}, // puff
+      {2, 8, 32, 200, 255},  {2, 8, 0, 0, 15},    {2, 0, 32, 0, 20},  // spark: bright along its middle
+      {3, 16, 16, 240, 255}, {3, 16, 2, 10, 255}, {3, 4, 4, 0, 20},   // glint: arms, dark diagonals
+  };
+  for (const Probe& p : probes) {
+    const PlaceholderList::Entry& e = list.entries[p.entry];
+    VDdsImage image = PlaceholderList::render(e);
+    int alpha = image.rgba[std::size_t((p.y * e.width + p.x) * 4 + 3)];
+    EXPECT_GE(alpha, p.minAlpha) << e.name << " " << p.x << "," << p.y;
+    EXPECT_LE(alpha, p.maxAlpha) << e.name << " " << p.x << "," << p.y;
+  }
+  // The dot's centre has the centre colour.
+  VDdsImage dot = PlaceholderList::render(list.entries[0]);
+  const std::uint8_t* centre = &dot.rgba[std::size_t((16 * 32 + 16) * 4)];
+  EXPECT_NEAR(centre[0], 0xFF, 2);
+  EXPECT_NEAR(centre[1], 0x80, 8);
+  // The same seed gives the same puff, another seed another.
+  PlaceholderList::Entry other = list.entries[1];
+  EXPECT_EQ(PlaceholderList::render(other).rgba, PlaceholderList::render(list.entries[1]).rgba);
+  other.cell = 8;
+  EXPECT_NE(PlaceholderList::render(other).rgba, PlaceholderList::render(list.entries[1]).rgba);
+
+  EXPECT_FALSE(list.parse("puff.dds 8 8 cloud FFFFFFFF 00000000 -1\n", error));
+  EXPECT_NE(error.find("seed"), std::string::npos) << error;
+  EXPECT_FALSE(list.parse("spark.dds 8 8 streak FFFFFFFF 00000000\n", error));
+  EXPECT_NE(error.find("wrong number"), std::string::npos) << error;
+}

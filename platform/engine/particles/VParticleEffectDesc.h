@@ -1,0 +1,116 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/math/VColorRef.h"
+#include "engine/math/hkvVec3.h"
+
+// What a particle effect file describes: one or more emitters, each a layer
+// of particles with its own texture, blending, emission and look over life.
+//
+// The file is XML:
+//
+//   <particleeffect>
+//     <emitter name="fire" texture="textures/particles/fire.dds" blend="additive"
+//              burst="30" rate="0" delay="0" duration="0.2" max="64"
+//              lifetime="0.4 0.9" speed="2 6" direction="0 0 1" spread="180"
+//              radius="0.5" offset="0 0 0" gravity="0 0 3" drag="2"
+//              size="1 2" rotation="0 360" spin="-90 90" stretch="0">
+//       <size t="0" value="0.5"/>  <size t="1" value="1.8"/>
+//       <color t="0" value="FFE6A0FF"/>  <color t="1" value="40100000"/>
+//     </emitter>
+//   </particleeffect>
+//
+// Ranges are "min max" (one number: both); a particle draws its value once.
+// - texture: the particle picture (none: a plain square); blend: "alpha"
+//   (default) or "additive".
+// - burst: particles emitted at once when the emitter starts; rate: particles
+//   per second after that; delay: seconds from the effect's start to the
+//   emitter's; duration: seconds the emitter emits (0: until the effect is
+//   finished); max: the most particles of the emitter alive at once.
+// - lifetime (seconds), speed (m/s) along direction (in the effect's frame)
+//   within spread degrees of it (180: any direction); radius: start points lie
+//   in a ball of that radius around offset (in the effect's frame).
+// - gravity: acceleration in the world (m/s^2); drag: per-second slowdown
+//   (the velocity shrinks by exp(-drag * dt)).
+// - size: edge length in metres; rotation: start angle and spin: degrees per
+//   second of the picture on the screen; stretch > 0 turns the quad along its
+//   screen motion and lengthens it by stretch x speed (sparks, streaks).
+// - <size> keys scale the size over the particle's life (t 0..1), <color>
+//   keys give its colour and alpha (RRGGBBAA, RRGGBB or "r g b a"); between
+//   keys the values are interpolated, before the first and after the last the
+//   end key holds. Without keys: size factor 1, colour white.
+struct VParticleRange {
+  float min = 0.0f;
+  float max = 0.0f;
+  float lerp(float t) const { return min + (max - min) * t; }
+};
+
+struct VParticleSizeKey {
+  float t = 0.0f;
+  float value = 1.0f;
+};
+
+struct VParticleColorKey {
+  float t = 0.0f;
+  VColorRef color{255, 255, 255, 255};
+};
+
+struct VParticleEmitterDesc {
+  enum class Blend { Alpha, Additive };
+
+  std::string name;
+  std::string texture;
+  Blend blend = Blend::Alpha;
+  int burst = 0;
+  float rate = 0.0f;
+  float delay = 0.0f;
+  float duration = 0.0f;
+  int maxParticles = 500;
+  VParticleRange lifetime{1.0f, 1.0f};
+  VParticleRange speed{0.0f, 0.0f};
+  hkvVec3 direction{0.0f, 0.0f, 1.0f}; // unit length
+  float spread = 0.0f;                 // degrees, 0..180
+  float radius = 0.0f;
+  hkvVec3 offset;
+  hkvVec3 gravity;
+  float drag = 0.0f;
+  VParticleRange size{1.0f, 1.0f};
+  VParticleRange rotation{0.0f, 0.0f}; // degrees
+  VParticleRange spin{0.0f, 0.0f};     // degrees per second
+  float stretch = 0.0f;
+  std::vector<VParticleSizeKey> sizeKeys;   // sorted by t
+  std::vector<VParticleColorKey> colorKeys; // sorted by t
+
+  // Emits only a burst and a limited stream: ends by itself.
+  bool endsByItself() const { return duration > 0.0f || rate <= 0.0f; }
+  // Size factor and colour at the normalised age t (0..1).
+  float sizeAt(float t) const;
+  VColorRef colorAt(float t) const;
+};
+
+class VParticleEffectDesc {
+public:
+  // Limits a file must keep to; larger values are refused as damage.
+  static constexpr int MAX_EMITTERS = 16;
+  static constexpr int MAX_PARTICLES_PER_EMITTER = 10000;
+  static constexpr int MAX_KEYS = 32;
+  static constexpr float MAX_RATE = 10000.0f;
+  static constexpr float MAX_SECONDS = 600.0f;
+  static constexpr float MIN_LIFETIME = 0.01f;
+  static constexpr float MAX_MAGNITUDE = 10000.0f;
+
+  std::vector<VParticleEmitterDesc> emitters;
+
+  // Reads an effect file. False with a reason when the text is not an effect
+  // description or holds a value out of its range (nothing is kept then).
+  // Attributes and elements it does not know are reported in `notes` and
+  // skipped.
+  bool parse(const char* text, std::size_t size, std::string& error,
+             std::vector<std::string>* notes = nullptr);
+
+  // The description shown in place of a damaged file: magenta puffs for two
+  // seconds, impossible to overlook and gone by themselves.
+  static VParticleEffectDesc makeStandIn();
+};
