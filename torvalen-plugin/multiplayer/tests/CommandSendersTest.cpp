@@ -67,8 +67,12 @@ protected:
     ASSERT_TRUE(here.started && there.started);
     ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
               RakNet::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(
-        pumpUntil(here, there, [&] { return !there.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED).empty(); }));
+    // Both ends must know the connection: the accepting side learns of it a round trip after the
+    // connecting one, and until then it has no peer to send to.
+    ASSERT_TRUE(pumpUntil(here, there, [&] {
+      return !there.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED).empty() &&
+             !here.first(RakNet::ID_NEW_INCOMING_CONNECTION).empty();
+    }));
     net.m_pRakPeer = here.peer;
   }
   void TearDown() override {
