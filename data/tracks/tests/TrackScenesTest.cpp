@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VisSky_cl.h"
 #include "engine/scene/VSceneLoader.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -161,8 +162,9 @@ TEST_P(SceneOfTheGame, Loads) {
         << "an empty world";
   if (!scene.level)
     return;
-  // A level: its level information and its track.
+  // A level: its level information, its sky and its track.
   EXPECT_TRUE(levelInfo.infoLoaded);
+  EXPECT_NE(VisSky_cl::GetActiveSky(), nullptr) << "no sky";
   expectSaneMap();
 }
 

@@ -43,6 +43,7 @@ public:
 // objects sort among them (lower first, equal orders in registration order).
 namespace VRenderOrder {
 constexpr int OPAQUE_GEOMETRY = 0;        // entity models and static meshes (always first)
+constexpr int SKY = 64;                   // the sky, behind everything the opaque world left empty
 constexpr int DECALS = 128;               // wallmarks on the opaque world
 constexpr int MESH_BUFFERS = 256;         // mesh-buffer objects by default
 constexpr int TRANSPARENT_SURFACES = 512; // alpha-blended model surfaces

@@ -2,14 +2,23 @@
 // Small files the render tests write into a temporary folder.
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/render/VDdsImage.h"
 
 namespace RenderTestFiles {
 
+// One folder per test process: ctest runs tests in parallel processes, and
+// two of them writing the same file name must not see each other's bytes.
 inline std::string folder() {
-  return ::testing::TempDir();
+  static const std::string path = [] {
+    std::string p = ::testing::TempDir() + "render_" + std::to_string(::getpid()) + "/";
+    ::mkdir(p.c_str(), 0700);
+    return p;
+  }();
+  return path;
 }
 
 inline bool write(const std::string& path, const void* data, std::size_t size) {

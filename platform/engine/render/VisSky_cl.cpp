@@ -1,0 +1,160 @@
+#include "engine/render/VisSky_cl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/VModule.h"
+#include "engine/io/VArchive.h"
+#include "engine/render/VDrawList.h"
+#include "engine/render/VRenderView.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/Vision.h"
+#include "engine/world/VisVariableList_cl.h"
+
+VTYPE_IMPLEMENT(VisSky_cl, VisObject3D_cl, &gEngineModule)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 1;
+// Dome resolution: slices around, rings from below the horizon to the top.
+constexpr int kSlices = 48;
+constexpr float kRingElevations[] = {-90.0f, -30.0f, -8.0f, -2.0f, 0.0f, 3.0f, 8.0f,
+                                     15.0f,  25.0f,  40.0f, 60.0f, 80.0f, 90.0f};
+constexpr float kPi = 3.14159265358979f;
+
+std::vector<VisSky_cl*>& skies() {
+  // Never destroyed: skies may go after static destruction began.
+  static auto* all = new std::vector<VisSky_cl*>();
+  return *all;
+}
+
+float mix(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+
+VColorRef mixColor(VColorRef a, VColorRef b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return VColorRef(std::uint8_t(std::lround(mix(a.r, b.r, t))), std::uint8_t(std::lround(mix(a.g, b.g, t))),
+                   std::uint8_t(std::lround(mix(a.b, b.b, t))), 255);
+}
+} // namespace
+
+void VisSky_cl::VisSky_cl_BuildVarList(VisVariableList_cl* vars) {
+  vars->AddColor("ZenithColor", &VisSky_cl::m_zenith, "70/120/200/255", "Colour of the sky overhead");
+  vars->AddColor("HorizonColor", &VisSky_cl::m_horizon, "190/210/230/255", "Colour of the sky at eye level");
+  vars->AddColor("GroundColor", &VisSky_cl::m_ground, "120/130/120/255", "Colour below the horizon");
+  vars->AddFloat("SunGlow", &VisSky_cl::m_fSunGlow, "0.6", "Glow around the light's direction (0 to 1)");
+  vars->AddBool("Enabled", &VisSky_cl::m_bEnabled, "TRUE", "Whether the sky shows");
+}
+V_REGISTER_VARIABLES(VisSky_cl)
+
+VisSky_cl::VisSky_cl() {
+  skies().push_back(this);
+  Vision::Renderer.AddSceneDrawParticipant(this, VRenderOrder::SKY);
+}
+
+VisSky_cl::~VisSky_cl() {
+  Vision::Renderer.RemoveSceneDrawParticipant(this);
+  auto& all = skies();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void VisSky_cl::SetColors(VColorRef zenith, VColorRef horizon, VColorRef ground) {
+  m_zenith = zenith;
+  m_horizon = horizon;
+  m_ground = ground;
+}
+
+void VisSky_cl::SetSunGlow(float glow) {
+  if (std::isfinite(glow))
+    m_fSunGlow = std::clamp(glow, 0.0f, 1.0f);
+}
+
+VisSky_cl* VisSky_cl::GetActiveSky() {
+  const auto& all = skies();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->IsEnabled())
+      return *it;
+  }
+  return nullptr;
+}
+
+VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir) const {
+  const float up = std::clamp(dir.z, -1.0f, 1.0f);
+  VColorRef c;
+  if (up >= 0.0f) {
+    // Most of the change happens near the horizon, as with a real sky.
+    c = mixColor(m_horizon, m_zenith, std::pow(up, 0.45f));
+  } else {
+    c = mixColor(m_horizon, m_ground, std::min(1.0f, -up * 12.0f));
+  }
+  hkvVec3 toSun = -lightDir;
+  if (m_fSunGlow > 0.0f && toSun.normalize()) {
+    const float facing = std::max(0.0f, dir.dot(toSun));
+    const float glow = m_fSunGlow * (0.85f * std::pow(facing, 48.0f) + 0.3f * std::pow(facing, 6.0f));
+    c = mixColor(c, VColorRef(255, 246, 220), glow);
+  }
+  return c;
+}
+
+void VisSky_cl::drawScene(VSceneDrawContext& context) {
+  if (GetActiveSky() != this || !context.viewInfo || !context.frame)
+    return;
+  const VRenderView& view = *context.viewInfo;
+  // Well inside the far plane, so the dome survives clipping; anything the
+  // world drew is nearer and wins the depth test.
+  const float radius = std::max(view.nearClip * 4.0f, view.farClip * 0.5f);
+  constexpr int rings = int(std::size(kRingElevations));
+  std::vector<VSimpleVertex> vertices;
+  vertices.reserve(std::size_t(rings * (kSlices + 1)));
+  for (int r = 0; r < rings; ++r) {
+    const float elevation = kRingElevations[r] * kPi / 180.0f;
+    for (int s = 0; s <= kSlices; ++s) {
+      const float azimuth = float(s) / kSlices * 2.0f * kPi;
+      hkvVec3 dir(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
+                  std::sin(elevation));
+      VSimpleVertex v;
+      v.set(view.cameraPos + dir * radius, colorAt(dir, view.lightDir),
+            hkvVec2(float(s) / kSlices, float(r) / (rings - 1)));
+      vertices.push_back(v);
+    }
+  }
+  VDrawCommand& c = context.addGeometry();
+  c.geometry = std::move(vertices);
+  for (int r = 0; r + 1 < rings; ++r) {
+    for (int s = 0; s < kSlices; ++s) {
+      const std::uint32_t a = std::uint32_t(r * (kSlices + 1) + s), b = a + 1,
+                          d = a + std::uint32_t(kSlices + 1), e = d + 1;
+      c.geometryIndices.insert(c.geometryIndices.end(), {a, d, b, b, d, e});
+    }
+  }
+  c.state = VSimpleRenderState_t(VIS_TRANSP_NONE, RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE);
+  c.label = GetObjectKey() && *GetObjectKey() ? GetObjectKey() : "sky";
+}
+
+void VisSky_cl::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << kArchiveVersion;
+    for (const VColorRef& c : {m_zenith, m_horizon, m_ground})
+      ar << c.r << c.g << c.b << c.a;
+    ar << m_fSunGlow << std::int32_t(m_bEnabled ? 1 : 0);
+  } else {
+    std::uint8_t version = 0;
+    ar >> version;
+    if (!ar.hasError() && version != kArchiveVersion) {
+      ar.fail("%s: unknown sky version %u", GetTypeName(), version);
+      return;
+    }
+    VColorRef colors[3];
+    float glow = 0.0f;
+    std::int32_t enabled = 1;
+    for (VColorRef& c : colors)
+      ar >> c.r >> c.g >> c.b >> c.a;
+    ar >> glow >> enabled;
+    if (ar.hasError())
+      return;
+    SetColors(colors[0], colors[1], colors[2]);
+    SetSunGlow(glow);
+    m_bEnabled = enabled ? TRUE : FALSE;
+  }
+  VisObject3D_cl::Serialize(ar);
+}
