@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiCanvas.h"
+#include "WorldMapArt.h"
 
 namespace {
 using C = GuiColor;
@@ -302,6 +303,10 @@ int main(int argc, char** argv) {
     }
     ++count;
   }
+  const int mapCount = drawWorldMapTextures(argv[1]);
+  if (mapCount < 0)
+    return 1;
+  count += mapCount;
   if (argc == 3)
     std::ofstream(argv[2]) << count << " GUI textures\n";
   return 0;

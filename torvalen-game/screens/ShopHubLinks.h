@@ -1,0 +1,81 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/VString.h"
+#include "players/PlayerNumber.h"
+#include "screens/WorldMapRules.h"
+
+// What the world map, the shop and the hub need of the network session and
+// of the save profiles, behind two small interfaces: the screens call these,
+// and the program installs the implementations over the network manager and
+// the profile manager. Without an installed one, the defaults below serve a
+// game on one machine.
+
+// The network session as the hub screens see it.
+class HubNetwork {
+public:
+  virtual ~HubNetwork() = default;
+  // The replication manager's net type: 0 none, 1 server, 2 client, 3 peer.
+  virtual int netType() const;
+  virtual void sendReadyToStartLevelMessage(bool ready) { (void)ready; }
+  virtual void sendStartNextLevel() {}
+  virtual void sendStartCutsceneBeforeLevel() {}
+  virtual void sendGoToShop() {}
+  virtual void sendLevelNumber() {}
+  virtual void sendPlayerGlobalstate(PlayerNumber::Enum player) { (void)player; }
+  virtual VString getServerName() const { return ""; }
+  virtual VString getClientName() const { return ""; }
+
+  static HubNetwork& get();
+  // Installs an implementation (null: the default); not owned.
+  static void install(HubNetwork* network);
+};
+
+// The profiles as the hub screens see them.
+class HubProfiles {
+public:
+  virtual ~HubProfiles() = default;
+  // The current profile's level (story) and the global profile's furthest
+  // level.
+  virtual int currentProfileLevel() const { return currentLevel; }
+  virtual int globalProfileLevel() const { return globalLevel; }
+  // The first record of the level in the current or the global profile; the
+  // empty record when there is none.
+  virtual WorldMapScore findScore(bool global, int levelId) const;
+  // The one-time greeting and shop-help messages of the current profile.
+  virtual bool greetingPending() const { return greeting; }
+  virtual void clearGreeting() { greeting = false; }
+  virtual bool shopHelpPending() const { return shopHelp; }
+  virtual void clearShopHelp() { shopHelp = false; }
+
+  static HubProfiles& get();
+  // Installs an implementation (null: the default); not owned.
+  static void install(HubProfiles* profiles);
+
+  // The default's own records (a game without saved profiles).
+  int currentLevel = 1;
+  int globalLevel = 1;
+  bool greeting = false;
+  bool shopHelp = false;
+  std::vector<WorldMapScore> currentScores, globalScores;
+};
+
+// A menu action that runs a function (the hub's own small actions).
+#include <functional>
+
+#include "presentation/gui/VantelActionBase.h"
+
+class HubFunctionAction : public VantelActionBase {
+public:
+  explicit HubFunctionAction(std::function<void()> f) : run(std::move(f)) {}
+  void executeAction() override {
+    if (run)
+      run();
+  }
+  std::function<void()> run;
+};
+
+// Fills the quit box's yes-button actions for a quit from the hub (back to
+// the main menu, leaving a network session); set by the program that owns
+// the quit box. Null: nothing to prepare.
+extern void (*gPrepareHubQuitBox)();

@@ -1,0 +1,520 @@
+#include "screens/ShopKeeperLevelMenu.h"
+
+#include <cstdlib>
+
+#include "engine/Vision.h"
+#include "engine/input/VMousePC.h"
+#include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "engine/core/VRandom.h"
+#include "framework/VantelStateMachine.h"
+#include "players/VantelPlayerManager.h"
+#include "presentation/audio/VantelSoundManager.h"
+#include "screens/ShopHubLinks.h"
+#include "vehicles/VantelInputManager.h"
+
+using S = VantelStates;
+
+namespace {
+VantelStateMachine& states() {
+  return VantelStateMachine::GlobalManager();
+}
+
+void playSound(const char* name) {
+  if (VantelSoundManager::sGlobalManager)
+    VantelSoundManager::GlobalManager().triggerSound(name, 1.0f, nullptr);
+}
+
+GameMode::Enum gameMode() {
+  return VantelPlayerManager::sGlobalManager ? VantelPlayerManager::GlobalManager().getGameMode()
+                                             : GameMode::Storymode;
+}
+
+bool networkGame() {
+  const int t = HubNetwork::get().netType();
+  return t == 1 || t == 2;
+}
+
+float frameTime() {
+  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+}
+
+void anchor(VantelGUIObjectAlphaBlenderPolicy& o, ScreenEdge::Enum xe, float x, ScreenEdge::Enum ye, float y) {
+  o.fadeTime = Vantel::MenuBlendTime;
+  o.setRelativeXPos(xe, x);
+  o.setRelativeYPos(ye, y);
+}
+} // namespace
+
+// ------------------------------------------------------------ hub entry
+
+VantelLevelObjectWithSubtitlesMenuItem::VantelLevelObjectWithSubtitlesMenuItem() {
+  subtitle.setFont(VantelFont::Medium);
+  subtitle.setAlignment(TextAlignment::Center);
+  subtitle.fadeTime = 0.25f;
+  subtitle.setRelativeXPos(ScreenEdge::Center, 0);
+  subtitle.setRelativeYPos(ScreenEdge::Bottom, 135);
+}
+
+VantelLevelObjectWithSubtitlesMenuItem::~VantelLevelObjectWithSubtitlesMenuItem() = default;
+
+void VantelLevelObjectWithSubtitlesMenuItem::setFrame(VisBaseEntity_cl* entity) {
+  frame = entity;
+  if (frame) {
+    frame->SetVisibleBitmask(highlighted ? 0xFFFFFFFFu : 0u);
+    frame->SetTraceAccuracy(1);
+  }
+}
+
+void VantelLevelObjectWithSubtitlesMenuItem::highlight() {
+  subtitle.fadeIn();
+  if (frame)
+    frame->SetVisibleBitmask(0xFFFFFFFFu);
+  highlighted = true;
+}
+
+void VantelLevelObjectWithSubtitlesMenuItem::unHighlight() {
+  subtitle.fadeOut();
+  if (frame)
+    frame->SetVisibleBitmask(0u);
+  highlighted = false;
+}
+
+void VantelLevelObjectWithSubtitlesMenuItem::select() {
+  // Copy: an action may change the hub.
+  const VantelActionList copy = actions;
+  runActions(copy);
+}
+
+void VantelLevelObjectWithSubtitlesMenuItem::hide() {
+  subtitle.fadeOut();
+  if (frame)
+    frame->SetVisibleBitmask(0u);
+  highlighted = false;
+}
+
+// ------------------------------------------------------------ shopkeeper
+
+VeverTheShopkeeper::VeverTheShopkeeper() {
+  textBox.loadTexture("textures/gui/shop/shop_textbox.dds");
+  anchor(textBox, ScreenEdge::Center, -0.5f * textBox.getSizeX(), ScreenEdge::Center, -0.5f * textBox.getSizeY());
+  speech.setFont(VantelFont::Small);
+  speech.wrapFont = VantelFont::Small;
+  speech.wrapWidth = 610.0f;
+  anchor(speech, ScreenEdge::Center, 66 - 0.5f * textBox.getSizeX(), ScreenEdge::Center, 66 - 0.5f * textBox.getSizeY());
+  addStateSlot({S::ShopKeeperLevel, S::VeverMessage}, 0, 1);
+  setDefaultLocalState(1);
+}
+
+VeverTheShopkeeper::~VeverTheShopkeeper() = default;
+
+void VeverTheShopkeeper::confirm() {
+  states().setState(confirmState);
+}
+
+void VeverTheShopkeeper::setLocalState(int state) {
+  if (state == localState)
+    return;
+  localState = state;
+  if (state != 0) {
+    textBox.fadeOut();
+    speech.fadeOut();
+    return;
+  }
+  textBox.fadeIn();
+  int text = 0;
+  switch (messageKind) {
+  case Gossip:
+    confirmState = S::ChillOutArea;
+    text = kGossipFirst + vRand() % kGossipCount;
+    break;
+  case Greeting:
+    confirmState = S::ChillOutArea;
+    text = 442;
+    break;
+  case ShopHelp:
+    confirmState = S::Shop;
+    text = 447;
+    break;
+  default:
+    break;
+  }
+  speech.setStringID(VantelLocalizedStrings::Enum(text));
+  speech.fadeIn();
+  playSound("audio/sfx/characters/vever/vever_talk");
+  if (entity)
+    VisAnimConfig_cl::StartSkeletalAnimation(entity, "stan", 0, 1.0f);
+  messageKind = Gossip;
+}
+
+// ------------------------------------------------------------ hub
+
+ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
+  intoShopBlender.setTime(kWalkTime);
+  backBlender.setTime(kWalkTime);
+  shop.hub = this;
+
+  hubMenu.addMenuVisibleGlobalStateSlot({S::ShopKeeperLevel, S::ChillOutArea});
+  hubMenu.addMenuInVisibleGlobalStateSlot({S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning});
+  hubMenu.addMenuInVisibleGlobalStateSlot({S::ShopKeeperLevel, S::ChillOutArea, S::VeverMessage});
+  hubMenu.addMenuInVisibleGlobalStateSlot({S::ShopKeeperLevel, S::ChillOutArea, S::QuitMessage});
+  struct EntryDef {
+    VSmartPtr<HubEntry>* entry;
+    int x, y, subtitle;
+    std::function<void()> action;
+  };
+  const EntryDef defs[] = {
+      {&toShop, 0, 0, 19, [] { states().setStates({S::Shop, S::Transitioning}); }},
+      {&bistro, 2, 1, 425, [] { states().setStates({S::VeverMessage}); }},
+      {&toMap, 1, 2, 20,
+       [] {
+         states().setStates({S::Map});
+         HubNetwork::get().sendReadyToStartLevelMessage(true);
+       }},
+      {&toMenu, 3, 3, 21, [] { states().setState(S::QuitMessage); }},
+  };
+  for (const EntryDef& d : defs) {
+    HubEntry* e = new HubEntry();
+    e->switchSound = "audio/SFX/menu/menu_switch";
+    e->selectSound = "audio/SFX/menu/menu_select";
+    e->subtitle.setStringID(VantelLocalizedStrings::Enum(d.subtitle));
+    e->actions.emplace_back(new HubFunctionAction(d.action));
+    e->owningMenu = &hubMenu;
+    *d.entry = e;
+    hubMenu.addEntry(e, d.x, d.y);
+  }
+
+  subtitleBox.loadTexture("textures/gui/elements/box_long.dds");
+  anchor(subtitleBox, ScreenEdge::Center, -0.5f * subtitleBox.getSizeX(), ScreenEdge::Bottom, 175);
+  for (auto [icon, u, x] : {std::tuple{&leftIcon, 0.0f, -362.0f}, std::tuple{&rightIcon, 64.0f, 298.0f}}) {
+    icon->width = icon->height = 512.0f;
+    icon->uvRect[0] = u;
+    icon->uvRect[1] = u + 64.0f;
+    icon->uvRect[2] = 320.0f;
+    icon->uvRect[3] = 384.0f;
+    anchor(*icon, ScreenEdge::Center, x, ScreenEdge::Bottom, 135);
+  }
+  player1Status.loadTexture("textures/gui/elements/player_status_player1.dds");
+  player2Status.loadTexture("textures/gui/elements/player_status_player2.dds");
+  anchor(player1Status, ScreenEdge::Absolute, 720, ScreenEdge::Top, 20);
+  anchor(player2Status, ScreenEdge::Absolute, 1220, ScreenEdge::Top, 20);
+  for (auto [mark, x] : {std::pair{&player1Ready, 1100.0f}, std::pair{&player2Ready, 1600.0f}}) {
+    if (mark->loadTexture("textures/gui/icon_buttons_keyboard.dds")) {
+      const float w = mark->width, h = mark->height;
+      mark->uvRect[0] = 128.0f;
+      mark->uvRect[1] = 192.0f;
+      mark->uvRect[2] = 256.0f;
+      mark->uvRect[3] = 320.0f;
+      (void)w;
+      (void)h;
+    }
+    anchor(*mark, ScreenEdge::Absolute, x, ScreenEdge::Top, 30);
+  }
+  for (auto [name, x] : {std::pair{&player1Name, 820.0f}, std::pair{&player2Name, 1320.0f}}) {
+    name->setFont(VantelFont::Font32);
+    anchor(*name, ScreenEdge::Absolute, x, ScreenEdge::Top, 40);
+  }
+
+  const struct {
+    VantelGlobalStates states;
+    int local;
+  } slots[] = {
+      {{S::ShopKeeperLevel, S::ChillOutArea}, 0},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Loading}, 6},
+      {{S::ShopKeeperLevel, S::Shop}, 3},
+      {{S::ShopKeeperLevel, S::Map}, 4},
+      {{S::ShopKeeperLevel, S::VeverMessage}, 5},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Map, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Shop, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning}, 1},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning}, 2},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer}, 7},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::Loading}, 6},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 8},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel,
+        S::Loading},
+       6},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::QuitMessage,
+        S::NetworkSessionReadyForNextLevel},
+       18},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer}, 11},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       12},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer}, 9},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       10},
+      {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer}, 13},
+      {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 14},
+      {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer}, 15},
+      {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 16},
+      {{S::NetworkSessionAutostartShop}, 17},
+      {{S::NetworkSessionAutostartShop, S::Loading}, 6},
+      {{S::InGame, S::Multiplayer, S::NetworkMultiplayer}, 6},
+  };
+  for (const auto& s : slots)
+    addStateSlot(s.states, s.local, 6);
+  setDefaultLocalState(6);
+
+  Vantel::VantelCallback2.RegisterCallback(this);
+  Vantel::VantelLevelLoadingFinished.RegisterCallback(this);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
+}
+
+ShopKeeperLevelMenu::~ShopKeeperLevelMenu() {
+  Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
+  hubMenu.clearEntries();
+}
+
+void ShopKeeperLevelMenu::fadeNavigation(bool in) {
+  for (VantelGUIObjectAlphaBlenderPolicy* o : {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&subtitleBox),
+                                               static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&leftIcon),
+                                               static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&rightIcon)})
+    in ? o->fadeIn() : o->fadeOut();
+}
+
+void ShopKeeperLevelMenu::showNames() {
+  HubNetwork& net = HubNetwork::get();
+  player1Ready.fadeOut();
+  player1Name.setText(net.getServerName().AsChar());
+  player1Name.fadeIn();
+  player1Status.fadeIn();
+  player2Ready.fadeOut();
+  player2Name.setText(net.getClientName().AsChar());
+  player2Name.fadeIn();
+  player2Status.fadeIn();
+  readySent = false;
+}
+
+void ShopKeeperLevelMenu::hideStatus() {
+  for (VantelGUIObjectAlphaBlenderPolicy* o :
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Status), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Status),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Name), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Name),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Ready), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Ready)})
+    o->fadeOut();
+}
+
+void ShopKeeperLevelMenu::showOtherPlayerReadyMark(bool ready) {
+  const int t = HubNetwork::get().netType();
+  if (t != 1 && t != 2)
+    return;
+  auto& mark = readyMark(t == 1 ? 1 : 0);
+  ready ? mark.fadeIn() : mark.fadeOut();
+}
+
+void ShopKeeperLevelMenu::showOwnReadyMark(bool ready) {
+  const int t = HubNetwork::get().netType();
+  if (t == 1 || t == 2) {
+    auto& mark = readyMark(t == 1 ? 0 : 1);
+    ready ? mark.fadeIn() : mark.fadeOut();
+  }
+  readySent = ready;
+}
+
+void ShopKeeperLevelMenu::announceReady(PlayerNumber::Enum player) {
+  readyMark(player == PlayerNumber::Player1 ? 0 : 1).fadeIn();
+  readySent = true;
+}
+
+void ShopKeeperLevelMenu::requestFreeplayStart() {
+  shop.freeplayStartPending = true;
+  states().unSetState(S::Shop);
+  playSound("audio/SFX/menu/menu_select");
+}
+
+void ShopKeeperLevelMenu::switchPlayer() {
+  currentPlayer = currentPlayer == PlayerNumber::Player1 ? PlayerNumber::Player2 : PlayerNumber::Player1;
+  shop.switchPlayer(currentPlayer, false);
+  shop.refresh();
+}
+
+void ShopKeeperLevelMenu::prepareQuitBox() {
+  if (gPrepareHubQuitBox)
+    gPrepareHubQuitBox();
+}
+
+void ShopKeeperLevelMenu::setLocalState(int n) {
+  if (n == localState && n != 6)
+    return;
+  VantelStateMachine& sm = states();
+  const bool story = gameMode() == GameMode::Storymode;
+  const bool netGame = networkGame();
+  const int net = HubNetwork::get().netType();
+  const bool otherReady = sm.isStateSet(S::NetworkSessionReadyForNextLevel);
+  switch (n) {
+  case 0:
+  case 7:
+  case 8:
+  case 17: {
+    HubProfiles& profiles = HubProfiles::get();
+    if (story && profiles.greetingPending()) {
+      profiles.clearGreeting();
+      shopkeeper.messageKind = VeverTheShopkeeper::Greeting;
+      sm.setState(S::VeverMessage);
+      break;
+    }
+    fadeNavigation(true);
+    sm.unSetState(S::NetworkSessionContinueToShop);
+    if (sm.isStateSet(S::NetworkMultiplayer)) {
+      showNames();
+      showOtherPlayerReadyMark(otherReady);
+      HubNetwork::get().sendPlayerGlobalstate(PlayerNumber::Player1);
+    }
+    if (sm.isStateSet(S::NetworkSessionAutostartShop)) {
+      sm.setState(S::Shop);
+      sm.unSetStates({S::ChillOutArea, S::NetworkSessionAutostartShop});
+    }
+    if (VantelPlayerManager::sGlobalManager)
+      VantelPlayerManager::GlobalManager().preloadPlayerBuggyResources();
+    break;
+  }
+  case 1:
+  case 9:
+  case 10: {
+    intoShopBlender.setToZero();
+    intoShopBlender.blendToOne();
+    fadeNavigation(false);
+    PlayerNumber::Enum player = PlayerNumber::Player1;
+    if (sm.isStateSet(S::Multiplayer) && !sm.isStateSet(S::NetworkMultiplayer) && VantelInputManager::sGlobalManager &&
+        (VantelInputManager::GlobalManager().getInputState(PlayerNumber::Player2).getValue(kAcceptInput) != 0.0f ||
+         Vision::Mouse.IsLeftButtonPressed()))
+      player = PlayerNumber::Player2;
+    if (net == 1)
+      player = PlayerNumber::Player1;
+    else if (net == 2)
+      player = PlayerNumber::Player2;
+    currentPlayer = player;
+    shop.switchPlayer(player, true);
+    if (story)
+      showOtherPlayerReadyMark(otherReady);
+    break;
+  }
+  case 2:
+  case 11:
+  case 12:
+    backBlender.setToZero();
+    backBlender.blendToOne();
+    if (story)
+      showOtherPlayerReadyMark(otherReady);
+    break;
+  case 3:
+  case 13:
+  case 14:
+    fadeNavigation(false);
+    showOtherPlayerReadyMark(otherReady);
+    if (net == 1)
+      currentPlayer = PlayerNumber::Player1;
+    else if (net == 2)
+      currentPlayer = PlayerNumber::Player2;
+    shop.switchPlayer(currentPlayer, true);
+    break;
+  case 4:
+  case 15:
+  case 16:
+    fadeNavigation(false);
+    if (story) {
+      showOwnReadyMark(sm.isStateSet(S::NetworkMultiplayer));
+      showOtherPlayerReadyMark(otherReady);
+    } else {
+      sm.unSetState(S::NetworkSessionContinueToShop);
+      if (netGame) {
+        showNames();
+      } else {
+        shop.switchPlayer(PlayerNumber::Player1, true);
+        currentPlayer = PlayerNumber::Player1;
+      }
+      if (VantelPlayerManager::sGlobalManager)
+        VantelPlayerManager::GlobalManager().resetGlobalState();
+    }
+    break;
+  case 5:
+    fadeNavigation(false);
+    break;
+  case 6:
+    fadeNavigation(false);
+    if (netGame) {
+      if (!sm.isStateSet(S::ShopKeeperLevel))
+        hideStatus();
+      if (otherReady) {
+        readyMark(net == 1 ? 1 : 0).fadeIn();
+        requestFreeplayStart();
+      }
+    } else {
+      hideStatus();
+    }
+    for (HubEntry* e : {toShop.GetPtr(), toMap.GetPtr(), toMenu.GetPtr(), bistro.GetPtr()})
+      e->setFrame(nullptr);
+    shopkeeper.entity = nullptr;
+    break;
+  case 18:
+    fadeNavigation(false);
+    prepareQuitBox();
+    break;
+  default:
+    break;
+  }
+  localState = n;
+}
+
+void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
+    const std::pair<HubEntry*, const char*> frames[] = {{toShop, "selectGarage_frame"},
+                                                        {bistro, "selectBistro_frame"},
+                                                        {toMap, "selectMap_frame"},
+                                                        {toMenu, "selectMenu_frame"}};
+    for (auto [entry, key] : frames)
+      entry->setFrame(Vision::Game.SearchEntity(key));
+    shopkeeper.entity = Vision::Game.SearchEntity("vever");
+    return;
+  }
+  if (data->m_pSender != &Vantel::VantelCallback2)
+    return;
+  VantelStateMachine& sm = states();
+  const int net = HubNetwork::get().netType();
+  VantelInputManager* input = VantelInputManager::sGlobalManager;
+  const float back =
+      input ? input->getInputState(net != 0 ? PlayerNumber::Both : currentPlayer).getValue(kBackInput) : 0.0f;
+  if (back != 0.0f) {
+    if (localState == 0 || localState == 7 || localState == 8) {
+      sm.setState(S::QuitMessage);
+      playSound("audio/SFX/menu/menu_select");
+    } else if (localState == 4 || localState == 15 || localState == 16) {
+      if (net != 0)
+        HubNetwork::get().sendReadyToStartLevelMessage(false);
+    } else if (gameMode() == GameMode::Freeplay && net != 0 && localState == 6 && readySent &&
+               sm.isStateSet(S::ShopKeeperLevel)) {
+      sm.setState(S::Shop);
+      readyMark(net == 1 ? 0 : 1).fadeOut();
+      readySent = false;
+      shop.freeplayStartPending = false;
+      shop.shelf->openShop();
+      HubNetwork::get().sendReadyToStartLevelMessage(false);
+    }
+  }
+  const float dt = frameTime();
+  if (localState == 1 || localState == 9 || localState == 10) {
+    intoShopBlender.update(dt);
+    if (intoShopBlender.isFinishedBlending()) {
+      sm.unSetState(S::Transitioning);
+      HubProfiles& profiles = HubProfiles::get();
+      if (gameMode() == GameMode::Storymode && profiles.shopHelpPending()) {
+        profiles.clearShopHelp();
+        shopkeeper.messageKind = VeverTheShopkeeper::ShopHelp;
+        sm.setState(S::VeverMessage);
+      }
+    }
+  } else if (localState == 2 || localState == 11 || localState == 12) {
+    backBlender.update(dt);
+    if (backBlender.isFinishedBlending())
+      sm.unSetState(S::Transitioning);
+  }
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "framework/VantelStateHolder.h"
+#include "presentation/gui/VantelFactorBlenderOverTime.h"
+#include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
+#include "presentation/gui/VantelImage.h"
+#include "presentation/gui/VantelImageAutoUnload.h"
+#include "presentation/gui/VantelInputImage.h"
+#include "presentation/gui/VantelMenu.h"
+#include "presentation/gui/VantelMenuEntries.h"
+#include "presentation/gui/VantelText.h"
+#include "presentation/gui/VantelTextProviders.h"
+#include "screens/VantelShop.h"
+
+class ShopKeeperLevelMenu;
+
+// A hub entry: an object of the hub scene marked by a frame entity, with a
+// subtitle that explains it and the actions it runs.
+class VantelLevelObjectWithSubtitlesMenuItem : public VantelMenuEntryBase {
+public:
+  VantelLevelObjectWithSubtitlesMenuItem();
+  ~VantelLevelObjectWithSubtitlesMenuItem() override;
+
+  VantelActionList actions;
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> subtitle{100};
+  VSmartPtr<VisBaseEntity_cl> frame;
+  VantelMenu* owningMenu = nullptr;
+  bool highlighted = false;
+
+  void setFrame(VisBaseEntity_cl* entity);
+  void highlight() override;
+  void unHighlight() override;
+  void select() override;
+  void hide() override;
+};
+
+using HubEntry = VantelMenuItemSoundDecorator<VantelLevelObjectWithSubtitlesMenuItem>;
+
+// The shopkeeper's speech box: a greeting, the shop help or gossip, with a
+// confirm that leads back to where the player was.
+class VeverTheShopkeeper : public VantelStateHolder {
+public:
+  enum Kind { Gossip = 0, Greeting = 1, ShopHelp = 2 };
+  static constexpr int kGossipFirst = 448;
+  static constexpr int kGossipCount = 20;
+
+  VeverTheShopkeeper();
+  ~VeverTheShopkeeper() override;
+
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> speech{100};
+  VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> textBox{50};
+  // Where confirming leads (the confirm button's state).
+  VantelStates::Enum confirmState = VantelStates::ChillOutArea;
+  int messageKind = Gossip;
+  VSmartPtr<VisBaseEntity_cl> entity;
+  int localState = 1;
+
+  void setLocalState(int state) override;
+  // The confirm press: back to the state of the message.
+  void confirm();
+};
+
+// The shop hub screen: four scene objects as a menu (garage, bistro, map,
+// exit), the garage shop and the shopkeeper, the walk into and out of the
+// shop, the players' status in network games and the free-play start.
+class ShopKeeperLevelMenu : public VantelStateHolder, public IVisCallbackHandler_cl {
+public:
+  static constexpr float kWalkTime = 1.5f;
+  static constexpr int kAcceptInput = 12;
+  static constexpr int kBackInput = 13;
+
+  ShopKeeperLevelMenu();
+  ~ShopKeeperLevelMenu() override;
+
+  VantelFactorBlenderOverTime intoShopBlender, backBlender;
+  PlayerNumber::Enum currentPlayer = PlayerNumber::Player1;
+  VantelShop shop;
+  VantelMenu hubMenu;
+  VSmartPtr<HubEntry> toShop, toMap, toMenu, bistro;
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy> subtitleBox{49};
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy> player1Status{50}, player1Ready{50}, player2Status{50}, player2Ready{50};
+  VantelInputImage<VantelGUIObjectAlphaBlenderPolicy> leftIcon{50}, rightIcon{50};
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> player1Name{100}, player2Name{100};
+  VeverTheShopkeeper shopkeeper;
+  bool readySent = false;
+  int localState = 6;
+
+  void setLocalState(int state) override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  void showOtherPlayerReadyMark(bool ready);
+  void showOwnReadyMark(bool ready);
+  void requestFreeplayStart();
+  void switchPlayer();
+  // The shop's network free-play start: this machine's ready mark and flag.
+  void announceReady(PlayerNumber::Enum player);
+  void prepareQuitBox();
+
+private:
+  void fadeNavigation(bool in);
+  void showNames();
+  void hideStatus();
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy>& readyMark(int player) { return player == 0 ? player1Ready : player2Ready; }
+};

@@ -1,0 +1,617 @@
+#include "screens/VantelShop.h"
+
+#include <cstdio>
+
+#include "engine/Vision.h"
+#include "engine/input/VMousePC.h"
+#include "engine/core/VisCallbackManager_cl.h"
+#include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
+#include "framework/VantelStateMachine.h"
+#include "framework/VantelBaseEntity.h"
+#include "players/VantelInventoryManager.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
+#include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "screens/ShopHubLinks.h"
+#include "screens/ShopKeeperLevelMenu.h"
+#include "screens/WorldMapRules.h"
+#include "vehicles/VantelInputManager.h"
+
+using S = VantelStates;
+
+int VantelShop::sFreeplayBudgetLevel = -1;
+bool VantelShop::sFreeplayBudgetPending = false;
+
+namespace {
+void playSound(const char* name) {
+  if (name && VantelSoundManager::sGlobalManager)
+    VantelSoundManager::GlobalManager().triggerSound(name, 1.0f, nullptr);
+}
+
+VantelStateMachine& states() {
+  return VantelStateMachine::GlobalManager();
+}
+
+VantelPlayerManager* players() {
+  return VantelPlayerManager::sGlobalManager;
+}
+
+float frameTime() {
+  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+}
+
+// Texture file of the current button sheet without one leading slash (two
+// leading backslashes, a network path, are kept).
+VString buttonSheetFile() {
+  VTextureObject* sheet = VantelInputManager::sLastUsedInputTexture;
+  if (!sheet)
+    return "";
+  const char* name = sheet->GetFilename();
+  if (name && (name[0] == '/' || name[0] == '\\') && name[1] != '\\')
+    ++name;
+  return name ? name : "";
+}
+
+void placeText(VantelGUIObjectAlphaBlenderPolicy& t, float x, float y) {
+  t.fadeTime = Vantel::MenuBlendTime;
+  t.setRelativeXPos(ScreenEdge::Absolute, x);
+  t.setRelativeYPos(ScreenEdge::Top, y);
+}
+
+void setUpLocalized(VantelShop::LocalizedText& t, int id) {
+  t.setFont(VantelFont::Small);
+  t.setStringID(VantelLocalizedStrings::Enum(id));
+  placeText(t, 200, 345);
+}
+} // namespace
+
+void RevertToPreviousGlobalStateAction::executeAction() {
+  if (players())
+    players()->revertToPreviousGlobalState(player);
+}
+
+void VantelShopUpdateCurrentEquipmentAction::executeAction() {
+  if (shop)
+    shop->refresh();
+}
+
+void VantelShop::freeplayLevelChosen() {
+  sFreeplayBudgetPending = true;
+}
+
+VantelShop::VantelShop() {
+  shelf = new VantelShopMenuAnimController();
+  shelf->menus[InventoryCategory::Weapons] = &primaryMenu;
+  shelf->menus[InventoryCategory::Rams] = &ramMenu;
+  shelf->menus[InventoryCategory::BuggyUpgrades] = &buggyMenu;
+  shelf->menus[InventoryCategory::SecondaryWeapons] = &secondaryMenu;
+  revertAction = new RevertToPreviousGlobalStateAction(PlayerNumber::Player1);
+
+  const struct {
+    VantelMenu* menu;
+    S::Enum state;
+  } menuStates[4] = {{&primaryMenu, S::WeaponSelection},
+                     {&buggyMenu, S::BuggySelection},
+                     {&ramMenu, S::RamSelection},
+                     {&secondaryMenu, S::SecondaryWeaponSelection}};
+  for (const auto& m : menuStates) {
+    m.menu->addMenuVisibleGlobalStateSlot({S::ShopKeeperLevel, S::Shop, m.state});
+    m.menu->addMenuInVisibleGlobalStateSlot({S::ShopKeeperLevel, S::Shop, m.state, S::QuitMessage});
+  }
+
+  infoPlate.loadTexture("textures/gui/shop/shop_infoplate.dds");
+  buyCoin.loadTexture("textures/gui/shop/shop_coin.dds");
+  sellCoin.loadTexture("textures/gui/shop/shop_coin.dds");
+  moneyMeter.loadTexture("textures/gui/shop/shop_moneymeter.dds");
+  for (VantelImage<VantelGUIObjectAlphaBlenderPolicy>* image :
+       {static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&infoPlate), &buyCoin, &sellCoin, &moneyMeter,
+        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&acceptIcon),
+        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&sellIcon)})
+    image->scaleToScreen = true;
+  // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
+  for (auto [icon, u] : {std::pair{&acceptIcon, 0.0f}, std::pair{&sellIcon, 192.0f}}) {
+    icon->width = icon->height = 256.0f;
+    icon->uvRect[0] = u;
+    icon->uvRect[1] = u + 64.0f;
+    icon->uvRect[2] = 0.0f;
+    icon->uvRect[3] = 64.0f;
+  }
+  layoutPanel();
+
+  setUpLocalized(buyText, 27);
+  setUpLocalized(sellText, 330);
+  placeText(sellText, 200, 405);
+  setUpLocalized(upgradeText, 313);
+  setUpLocalized(fullyUpgradedText, 314);
+  setUpLocalized(notEnoughGoldText, 315);
+  setUpLocalized(switchItemText, 507);
+  moneyText.setFont(VantelFont::Small);
+  moneyText.fadeTime = Vantel::MenuBlendTime;
+  moneyText.setRelativeXPos(ScreenEdge::Right, 140);
+  moneyText.setRelativeYPos(ScreenEdge::Top, 40);
+
+  const VString sheet = buttonSheetFile();
+  leftArrow.setTextur(sheet.AsChar());
+  leftArrow.setClipping(128, 192, 192, 256);
+  leftArrow.setScale(3.0f);
+  rightArrow.setTextur(sheet.AsChar());
+  rightArrow.setClipping(192, 256, 192, 256);
+  rightArrow.setScale(3.0f);
+  leftArrow.setAlpha(0.0f);
+  rightArrow.setAlpha(0.0f);
+
+  const struct {
+    VantelGlobalStates states;
+    int local;
+  } slots[] = {
+      {{S::ShopKeeperLevel}, Closed},
+      {{S::ShopKeeperLevel, S::Shop}, Opened},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning}, Closed},
+      {{S::ShopKeeperLevel, S::Shop, S::WeaponSelection}, PrimaryShown},
+      {{S::ShopKeeperLevel, S::Shop, S::BuggySelection}, BuggiesShown},
+      {{S::ShopKeeperLevel, S::Shop, S::RamSelection}, RamsShown},
+      {{S::ShopKeeperLevel, S::Shop, S::SecondaryWeaponSelection}, SecondaryShown},
+      {{S::ShopKeeperLevel, S::Shop, S::QuitMessage}, QuitQuestion},
+      {{S::ShopKeeperLevel, S::Shop, S::WeaponSelection, S::QuitMessage}, QuitQuestion},
+      {{S::ShopKeeperLevel, S::Shop, S::BuggySelection, S::QuitMessage}, QuitQuestion},
+      {{S::ShopKeeperLevel, S::Shop, S::RamSelection, S::QuitMessage}, QuitQuestion},
+      {{S::ShopKeeperLevel, S::Shop, S::SecondaryWeaponSelection, S::QuitMessage}, QuitQuestion},
+  };
+  for (const auto& s : slots)
+    addStateSlot(s.states, s.local, Away);
+  setDefaultLocalState(Away);
+  localState = Closed;
+
+  Vantel::VantelCallback2.RegisterCallback(this);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
+  Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(this);
+}
+
+VantelShop::~VantelShop() {
+  Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
+  Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(this);
+  if (shelf)
+    shelf->releaseAll();
+  primaryMenu.clearEntries();
+  buggyMenu.clearEntries();
+  ramMenu.clearEntries();
+  secondaryMenu.clearEntries();
+  previewBuggy = nullptr;
+}
+
+void VantelShop::layoutPanel() {
+  auto place = [](VantelGUIObjectAlphaBlenderPolicy& o, ScreenEdge::Enum xe, float x, float y) {
+    o.fadeTime = Vantel::MenuBlendTime;
+    o.scaleWithResolution = true;
+    o.setRelativeXPos(xe, x);
+    o.setRelativeYPos(ScreenEdge::Top, y);
+  };
+  place(infoPlate, ScreenEdge::Absolute, 0, 0);
+  place(buyCoin, ScreenEdge::Absolute, 585, 345);
+  place(sellCoin, ScreenEdge::Absolute, 585, 405);
+  place(moneyMeter, ScreenEdge::Right, moneyMeter.getSizeX() * 0.5f + 120.0f, 20);
+  place(acceptIcon, ScreenEdge::Absolute, 120, 340);
+  place(sellIcon, ScreenEdge::Absolute, 120, 400);
+}
+
+VantelMenu& VantelShop::menuOf(InventoryCategory::Enum category) {
+  switch (category) {
+  case InventoryCategory::Rams:
+    return ramMenu;
+  case InventoryCategory::BuggyUpgrades:
+    return buggyMenu;
+  case InventoryCategory::SecondaryWeapons:
+    return secondaryMenu;
+  default:
+    return primaryMenu;
+  }
+}
+
+bool VantelShop::inputPressed(int index) const {
+  VantelInputManager* input = VantelInputManager::sGlobalManager;
+  if (!input)
+    return false;
+  if (input->getInputState(currentPlayer).getValue(index) != 0.0f)
+    return true;
+  return states().isStateSet(S::NetworkMultiplayer) &&
+         input->getInputState(PlayerNumber::Both).getValue(index) != 0.0f;
+}
+
+void VantelShop::fillCategoryMenu(VantelMenu& menu, InventoryCategory::Enum category) {
+  menu.clearEntries();
+  highlightedItem = nullptr;
+  VantelPlayerManager* pm = players();
+  VantelInventoryManager* inventory = VantelInventoryManager::sGlobalManager;
+  if (!pm || !inventory)
+    return;
+  const int level = pm->getCurrentLevelID();
+  if (level < 0 || level >= int(inventory->shopItemsPerLevel.size())) {
+    Vision::Error.Warning("Shop: fuer Level %i gibt es keine Shopliste", level);
+    return;
+  }
+  int column = 0, row = 0;
+  for (const VantelInventoryShopItem& entry : inventory->getInventoryShopItemsForLevel(unsigned(level))) {
+    ShopItemLevels levels;
+    if (!levels.lookUp(*inventory, entry.level1, entry.level2, entry.level3))
+      continue;
+    if (levels.level1->category != category)
+      continue;
+    VSmartPtr<VantelShopItem> item = new VantelShopItem(this, levels);
+    shelf->addItem(category, item);
+    menu.addEntry(item, column, row);
+    if (++column > 2) {
+      column = 0;
+      ++row;
+    }
+  }
+  menu.inputPlayer = currentPlayer;
+  menu.setSelectedToFirstElement();
+}
+
+void VantelShop::stepCategory(int direction) {
+  cyclePosition = (cyclePosition + direction + 4) % 4;
+  states().setState(categoryCycle[cyclePosition]);
+}
+
+void VantelShop::handleInput(float dt) {
+  if (localState != QuitQuestion) {
+    if (inputPressed(kNextCategoryInput) && !shelf->isBlocked())
+      stepCategory(1);
+    else if (inputPressed(kPreviousCategoryInput) && !shelf->isBlocked())
+      stepCategory(-1);
+    if (inputPressed(kSellInput) && highlightedItem)
+      sellItem(*highlightedItem);
+    if (Vision::Mouse.IsLeftButtonPressed()) {
+      auto clicked = [](float top, float left, float bottom, float right) {
+        const float fx = VantelScreenManager::sXResolutionFactor, fy = VantelScreenManager::sYResolutionFactor,
+                    oy = VantelScreenManager::sYOffset;
+        return VantelHelper::hasMouseClickedRectangle(oy + top * fy, left * fx, oy + bottom * fy, right * fx);
+      };
+      if (highlightedItem && clicked(400, 120, 450, 750))
+        sellItem(*highlightedItem);
+      if (highlightedItem && clicked(340, 120, 390, 750))
+        selectItem(*highlightedItem);
+      if (leftArrow.hasMouseClickedTexturePlane())
+        stepCategory(-1);
+      if (rightArrow.hasMouseClickedTexturePlane())
+        stepCategory(1);
+    }
+  }
+  shelf->update(dt);
+  leftArrow.replaceTextureObject(VantelInputManager::sLastUsedInputTexture);
+  rightArrow.replaceTextureObject(VantelInputManager::sLastUsedInputTexture);
+}
+
+void VantelShop::refresh() {
+  VantelPlayerManager* pm = players();
+  if (localState != Closed && localState != Away && pm) {
+    char money[16];
+    std::snprintf(money, sizeof(money), "%05i", pm->getPlayerGlobalState(currentPlayer).gold);
+    moneyText.setText(money);
+    for (auto& list : shelf->items)
+      for (auto& item : list)
+        item->updateDisplay(shelf->player);
+    revertShown = pm->hasPreviousGlobalState(currentPlayer) && pm->getGameMode() == GameMode::Storymode;
+    if (HubNetwork::get().netType() == 2) {
+      currentPlayer = PlayerNumber::Player2;
+      switchPlayer(PlayerNumber::Player2, false);
+    }
+    hkvVec3 orientation(0, 0, 0);
+    if (previewBuggy)
+      orientation = previewBuggy->GetOrientation();
+    VSmartPtr<VisBaseEntity_cl> fresh =
+        pm->spawnPlayerBuggy(buggySpawnPosition, orientation, currentPlayer, false, false);
+    if (previewBuggy && previewBuggy != fresh)
+      previewBuggy->Remove();
+    previewBuggy = fresh;
+    if (previewBuggy) {
+      stripPreviewComponents(previewBuggy);
+      disableParticleGroups(previewBuggy);
+      for (int i = 0; i < previewBuggy->GetNumChildren(); ++i) {
+        VisObject3D_cl* child = previewBuggy->GetChild(i);
+        if (child && VString(child->GetObjectKey()) == "derizu") {
+          child->DisposeObject();
+          break;
+        }
+      }
+    }
+  }
+  if (highlightedItem)
+    showItemInfo(*highlightedItem);
+}
+
+void VantelShop::switchPlayer(PlayerNumber::Enum player, bool doRefresh) {
+  currentPlayer = player;
+  for (VantelMenu* m : {&primaryMenu, &buggyMenu, &ramMenu, &secondaryMenu})
+    m->inputPlayer = player;
+  shelf->player = player;
+  revertAction->player = player;
+  if (doRefresh)
+    refresh();
+}
+
+void VantelShop::showItemInfo(VantelShopItem& item) {
+  for (VantelGUIObjectAlphaBlenderPolicy* o :
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&fullyUpgradedText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&notEnoughGoldText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin)})
+    o->fadeOut();
+  VantelPlayerManager* pm = players();
+  if (localState == Closed || !pm)
+    return;
+  const ShopItemLevels& l = item.levels;
+  const VantelInventoryObject* shown = l.chooseDisplayedObject(*pm, currentPlayer);
+  if (l.canSwitch(*pm, currentPlayer)) {
+    switchItemText.fadeIn();
+    acceptIcon.fadeIn();
+  } else if (l.canUpgrade(*pm, currentPlayer)) {
+    upgradeText.fadeIn();
+    acceptIcon.fadeIn();
+    buyCoin.fadeIn();
+  } else if (shown && pm->canBuyInventoryItem(currentPlayer, *shown)) {
+    acceptIcon.fadeIn();
+    buyText.fadeIn();
+    buyCoin.fadeIn();
+  } else if (l.isFullyUpgraded(*pm, currentPlayer)) {
+    acceptIcon.fadeTo(0.5f);
+    fullyUpgradedText.fadeIn();
+  } else {
+    acceptIcon.fadeTo(0.5f);
+    notEnoughGoldText.fadeIn();
+    buyCoin.fadeIn();
+  }
+  if (l.ownsAnyLevel(*pm, currentPlayer)) {
+    sellText.fadeIn();
+    sellIcon.fadeIn();
+    sellCoin.fadeIn();
+  } else {
+    sellText.fadeTo(0.5f);
+    sellIcon.fadeTo(0.5f);
+  }
+}
+
+void VantelShop::selectItem(VantelShopItem& item) {
+  VantelPlayerManager* pm = players();
+  if (!pm)
+    return;
+  const ShopItemLevels::Outcome outcome = item.levels.select(*pm, currentPlayer);
+  if (outcome == ShopItemLevels::Outcome::Nothing)
+    return;
+  playSound(ShopItemLevels::soundOf(outcome));
+  ++transactionSounds;
+  refresh();
+}
+
+void VantelShop::sellItem(VantelShopItem& item) {
+  VantelPlayerManager* pm = players();
+  if (!pm)
+    return;
+  const ShopItemLevels::Outcome outcome = item.levels.sell(*pm, currentPlayer);
+  if (outcome == ShopItemLevels::Outcome::Nothing)
+    return;
+  playSound(ShopItemLevels::soundOf(outcome));
+  ++transactionSounds;
+  refresh();
+}
+
+void VantelShop::fadeOutPanel() {
+  for (VantelGUIObjectAlphaBlenderPolicy* o :
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&acceptIcon),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellIcon), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&fullyUpgradedText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&notEnoughGoldText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyText)})
+    o->fadeOut();
+}
+
+void VantelShop::grantFreeplayBudget() {
+  VantelPlayerManager* pm = players();
+  if (!pm)
+    return;
+  const int level = pm->getCurrentLevelID();
+  // Once per chosen level: coming back from the hub keeps the purchases.
+  if (!sFreeplayBudgetPending && level == sFreeplayBudgetLevel)
+    return;
+  sFreeplayBudgetPending = false;
+  sFreeplayBudgetLevel = level;
+  pm->resetGlobalState();
+  const VantelLevelDescription* description =
+      VantelLevelInfoManager::sGlobalManager ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), level)
+                                             : nullptr;
+  if (!description) {
+    Vision::Error.Warning("Shop: Level %i ist unbekannt, kein Goldbudget fuer das freie Spiel", level);
+    return;
+  }
+  for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Player2}) {
+    PlayerGlobalState s = pm->getPlayerGlobalState(p);
+    s.gold = description->goldBudget;
+    pm->setPlayerGlobalState(p, s);
+  }
+}
+
+void VantelShop::setLocalState(int state) {
+  if (state == localState)
+    return;
+  const int previous = localState;
+  localState = state;
+  previousLocalState = previous;
+  auto fadeInCommon = [&] {
+    for (VantelGUIObjectAlphaBlenderPolicy* o :
+         {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+          static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
+          static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyText)})
+      o->fadeIn();
+  };
+  switch (state) {
+  case Opened: {
+    shelf->clearItems();
+    fillCategoryMenu(primaryMenu, InventoryCategory::Weapons);
+    fillCategoryMenu(buggyMenu, InventoryCategory::BuggyUpgrades);
+    fillCategoryMenu(ramMenu, InventoryCategory::Rams);
+    fillCategoryMenu(secondaryMenu, InventoryCategory::SecondaryWeapons);
+    fadeInCommon();
+    shelf->openShop();
+    playSound("audio/SFX/shop/shop_open");
+    if (VisBaseEntity_cl* spawn = Vision::Game.SearchEntity("buggy_spawnpos"))
+      buggySpawnPosition = spawn->GetPosition();
+    for (auto [plane, key] : {std::pair{&rightArrow, "icon_category_right"}, std::pair{&leftArrow, "icon_category_left"}}) {
+      if (VisBaseEntity_cl* e = Vision::Game.SearchEntity(key)) {
+        plane->setPosition(e->GetPosition());
+        plane->setOrientation(e->GetOrientation());
+      }
+      plane->setAlpha(1.0f);
+    }
+    cyclePosition = 0;
+    freeplayStartPending = false;
+    freeplayCountdown = kFreeplayStartDelay;
+    states().setState(categoryCycle[0]);
+    if (players() && players()->getGameMode() == GameMode::Freeplay)
+      grantFreeplayBudget();
+    refresh();
+    break;
+  }
+  case PrimaryShown:
+  case BuggiesShown:
+  case RamsShown:
+  case SecondaryShown: {
+    static const InventoryCategory::Enum categories[5] = {
+        InventoryCategory::Weapons, InventoryCategory::Weapons, InventoryCategory::BuggyUpgrades,
+        InventoryCategory::Rams, InventoryCategory::SecondaryWeapons};
+    shelf->switchCategory(categories[state]);
+    leftArrow.setAlpha(1.0f);
+    rightArrow.setAlpha(1.0f);
+    fadeInCommon();
+    break;
+  }
+  case Closed:
+    fadeOutPanel();
+    leftArrow.setAlpha(1.0f);
+    rightArrow.setAlpha(1.0f);
+    revertShown = false;
+    shelf->closeShop();
+    if (previous != Away)
+      playSound("audio/SFX/shop/shop_close");
+    break;
+  case Away:
+    shelf->releaseAll();
+    for (VantelMenu* m : {&primaryMenu, &buggyMenu, &ramMenu, &secondaryMenu})
+      m->clearEntries();
+    previewBuggy = nullptr;
+    highlightedItem = nullptr;
+    fadeOutPanel();
+    leftArrow.setAlpha(0.0f);
+    rightArrow.setAlpha(0.0f);
+    revertShown = false;
+    break;
+  case QuitQuestion:
+    fadeOutPanel();
+    shelf->blockInput();
+    if (hub)
+      hub->prepareQuitBox();
+    break;
+  default:
+    break;
+  }
+}
+
+void VantelShop::startFreeplayLevel() {
+  VantelStateMachine& sm = states();
+  sm.unSetLayer(VantelStateLayer::ShopCategoryLayer);
+  sm.unSetLayer(VantelStateLayer::ShopKeeperLevelLayer);
+  sm.unSetState(S::ShopKeeperLevel);
+  const VantelLevelDescription* level =
+      players() && VantelLevelInfoManager::sGlobalManager
+          ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), players()->getCurrentLevelID())
+          : nullptr;
+  if (level && level->cutsceneBeforeId != 0)
+    sm.setStates({S::Cutscene, S::Loading, S::CutsceneBeforeLevel});
+  else
+    sm.setStates({S::InGame, S::PressStart, S::Loading});
+}
+
+void VantelShop::startFreeplayLevelNetwork() {
+  HubNetwork& net = HubNetwork::get();
+  VantelStateMachine& sm = states();
+  if (net.netType() == 1) {
+    if (!sm.isStateSet(S::NetworkSessionReadyForNextLevel)) {
+      if (hub)
+        hub->announceReady(PlayerNumber::Player1);
+      net.sendReadyToStartLevelMessage(true);
+      return;
+    }
+    net.sendPlayerGlobalstate(PlayerNumber::Player1);
+    const int id = players() ? players()->getCurrentLevelID() : 0;
+    const VantelLevelDescription* level =
+        VantelLevelInfoManager::sGlobalManager ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), id)
+                                               : nullptr;
+    if (level && id == VantelLevelInfoManager::GlobalManager().getStartingLevelID()) {
+      sm.resetStates({S::Multiplayer, S::Loading, S::NetworkMultiplayer, S::IntroCutscene, S::Freeplay});
+      net.sendStartNextLevel();
+    } else if (level && level->isLevelType2) {
+      sm.resetStates({S::InGame, S::Multiplayer, S::BossFight, S::Loading, S::NetworkMultiplayer, S::Freeplay});
+      net.sendStartNextLevel();
+    } else if (level && level->cutsceneBeforeId != 0) {
+      sm.resetStates({S::Cutscene, S::Multiplayer, S::Loading, S::NetworkMultiplayer, S::CutsceneBeforeLevel,
+                      S::Freeplay});
+      net.sendStartCutsceneBeforeLevel();
+    } else {
+      sm.resetStates({S::InGame, S::Multiplayer, S::Loading, S::NetworkMultiplayer, S::Freeplay});
+      net.sendStartNextLevel();
+    }
+  } else {
+    if (hub)
+      hub->announceReady(PlayerNumber::Player2);
+    net.sendReadyToStartLevelMessage(true);
+    net.sendPlayerGlobalstate(PlayerNumber::Player2);
+  }
+}
+
+void VantelShop::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  const float dt = frameTime();
+  if (data && data->m_pSender == &Vantel::VantelCallback2 && localState != Closed && localState != Away)
+    handleInput(dt);
+  if (previewBuggy)
+    previewBuggy->IncOrientation(hkvVec3(dt * 45.0f, 0, 0));
+  if (players() && players()->getGameMode() == GameMode::Freeplay && freeplayStartPending) {
+    freeplayCountdown -= dt;
+    if (freeplayCountdown <= 0.0f) {
+      const int net = HubNetwork::get().netType();
+      if (net == 1 || net == 2)
+        startFreeplayLevelNetwork();
+      else
+        startFreeplayLevel();
+      freeplayStartPending = false;
+    }
+  }
+}
+
+void stripPreviewComponents(VisObject3D_cl* object) {
+  if (!object)
+    return;
+  object->RemoveAllComponents();
+  for (int i = 0; i < object->GetNumChildren(); ++i)
+    stripPreviewComponents(object->GetChild(i));
+}
+
+void disableParticleGroups(VisObject3D_cl* object) {
+  if (!object)
+    return;
+  if (object->IsOfType(VisParticleEffect_cl::GetClassTypeId())) {
+    // Emits nothing more; a particle effect is not searched further.
+    static_cast<VisParticleEffect_cl*>(object)->SetIntensity(0.0f);
+    return;
+  }
+  for (int i = 0; i < object->GetNumChildren(); ++i)
+    disableParticleGroups(object->GetChild(i));
+}
