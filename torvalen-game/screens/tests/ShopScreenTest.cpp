@@ -1,0 +1,226 @@
+// The garage shop inside the shop hub, driven through its input like a
+// player: buying, selling, upgrading, refused purchases, reverting, the free
+// play gold budget, and a shelf whose animation events do not come.
+#include "HubRun.h"
+
+#include <cmath>
+
+#include "engine/scene/VisSkeletalAnimControl_cl.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "players/VantelInventoryManager.h"
+#include "players/VantelLevelInfoManager.h"
+
+namespace {
+using S = VantelStates;
+constexpr auto P1 = PlayerNumber::Player1;
+constexpr auto P2 = PlayerNumber::Player2;
+
+class ShopScreen : public HubRun {
+protected:
+  VantelShop& shop() { return hub->shop; }
+  // The primary-weapon entry of an inventory id (level 1), or null.
+  VantelShopItem* entryOf(unsigned level1) {
+    for (auto& item : shop().shelf->items[InventoryCategory::Weapons])
+      if (item->levels.level1 && item->levels.level1->id == level1)
+        return item.GetPtr();
+    return nullptr;
+  }
+  void highlight(VantelShopItem* item) {
+    shop().primaryMenu.setSelectedEntry(item);
+    frames(40); // a scroll of the shelf may run
+  }
+  int price(unsigned id) { return VantelInventoryManager::GlobalManager().getInventoryObject(id).price; }
+};
+} // namespace
+
+TEST_F(ShopScreen, OpensOnPrimaryWeaponsWithTheShelfFree) {
+  enterShop();
+  EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
+  EXPECT_TRUE(sm().isStateSet(S::WeaponSelection));
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  EXPECT_TRUE(shop().primaryMenu.isShown());
+  EXPECT_NE(shop().highlightedItem, nullptr);
+  EXPECT_FALSE(shop().shelf->items[InventoryCategory::Weapons].empty());
+  EXPECT_EQ(shop().shelf->currentCategory, InventoryCategory::Weapons);
+  EXPECT_EQ(std::string(shop().moneyText.text.getLine(0)), "00000");
+  // The category keys step primary -> secondary -> rams -> buggies.
+  for (S::Enum next : {S::SecondaryWeaponSelection, S::RamSelection, S::BuggySelection, S::WeaponSelection}) {
+    press(VantelShop::kNextCategoryInput);
+    frames(70);
+    EXPECT_TRUE(sm().isStateSet(next)) << next;
+    EXPECT_FALSE(shop().shelf->isBlocked()) << next;
+  }
+}
+
+TEST_F(ShopScreen, BuyUpgradeSellRevertAndNotEnoughGold) {
+  constexpr unsigned kLizzie1 = 12, kLizzie2 = 13;
+  pm().setCurrentLevelID(5); // a shop that offers the item
+  const PlayerGlobalState start = pm().getPlayerGlobalState(P1);
+  pm().setPlayerPreviousGlobalState(P1, start);
+  enterShop();
+  VantelShopItem* lizzie = entryOf(kLizzie1);
+  ASSERT_NE(lizzie, nullptr);
+  highlight(lizzie);
+  ASSERT_EQ(shop().highlightedItem, lizzie);
+
+  // Not enough gold: nothing changes, no sound, the panel says so.
+  setGold(price(kLizzie1) - 1);
+  shop().refresh();
+  press(InputActions::AcceptPressed);
+  EXPECT_EQ(gold(), price(kLizzie1) - 1);
+  EXPECT_EQ(shop().transactionSounds, 0);
+  frames(40);
+  EXPECT_GT(shop().notEnoughGoldText.getAlpha(), 0.9f);
+  EXPECT_FALSE(lizzie->iconWhite);
+
+  // Buy.
+  setGold(price(kLizzie1) + price(kLizzie2));
+  press(InputActions::AcceptPressed);
+  EXPECT_EQ(gold(), price(kLizzie2));
+  EXPECT_EQ(pm().getPlayerGlobalState(P1).primaryWeaponId, kLizzie1);
+  EXPECT_EQ(shop().transactionSounds, 1);
+  EXPECT_TRUE(shop().revertShown); // story mode, the loadout changed
+  EXPECT_EQ(lizzie->displayed->id, kLizzie2);
+
+  // Upgrade with exactly the gold for level 2.
+  press(InputActions::AcceptPressed);
+  EXPECT_EQ(gold(), 0);
+  EXPECT_TRUE(pm().doesPlayerOwnItem(P1, kLizzie2));
+  EXPECT_FALSE(pm().doesPlayerOwnItem(P1, kLizzie1));
+  EXPECT_EQ(shop().transactionSounds, 2);
+
+  // Sell (downgrade): three quarters of level 2's own price.
+  press(VantelShop::kSellInput);
+  EXPECT_EQ(gold(), int(float(price(kLizzie2)) * 0.75f));
+  EXPECT_TRUE(pm().doesPlayerOwnItem(P1, kLizzie1));
+  EXPECT_EQ(shop().transactionSounds, 3);
+  EXPECT_EQ(std::string(shop().moneyText.text.getLine(0)).size(), 5u);
+
+  // Revert to the copy of the last completed level.
+  shop().revertAction->executeAction();
+  VantelShopUpdateCurrentEquipmentAction(&shop()).executeAction();
+  EXPECT_EQ(pm().getPlayerGlobalState(P1), start);
+  EXPECT_FALSE(shop().revertShown);
+}
+
+TEST_F(ShopScreen, SellingWhatIsNotOwnedPlaysNothing) {
+  pm().setCurrentLevelID(5);
+  enterShop();
+  VantelShopItem* lizzie = entryOf(12);
+  ASSERT_NE(lizzie, nullptr);
+  highlight(lizzie);
+  const PlayerGlobalState before = pm().getPlayerGlobalState(P1);
+  press(VantelShop::kSellInput);
+  EXPECT_EQ(pm().getPlayerGlobalState(P1), before);
+  EXPECT_EQ(shop().transactionSounds, 0);
+}
+
+TEST_F(ShopScreen, FreeplayBudgetIsGivenOncePerChosenLevel) {
+  pm().setGameMode(GameMode::Freeplay);
+  pm().setCurrentLevelID(5);
+  const int budget = VantelLevelInfoManager::GlobalManager().getLevelDescription(5).goldBudget;
+  ASSERT_GT(budget, price(12));
+  VantelShop::freeplayLevelChosen();
+  enterShop();
+  EXPECT_EQ(gold(P1), budget);
+  EXPECT_EQ(gold(P2), budget);
+  VantelShopItem* lizzie = entryOf(12);
+  ASSERT_NE(lizzie, nullptr);
+  highlight(lizzie);
+  press(InputActions::AcceptPressed);
+  ASSERT_EQ(gold(P1), budget - price(12));
+
+  // Back to the hub and into the shop again: the purchase stays.
+  leaveShop();
+  sm().setStates({S::Shop, S::Transitioning});
+  frames(170);
+  EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
+  EXPECT_EQ(gold(P1), budget - price(12));
+  EXPECT_TRUE(pm().doesPlayerOwnItem(P1, 12));
+
+  // Choosing the level again on the map starts afresh.
+  VantelShop::freeplayLevelChosen();
+  leaveShop();
+  sm().setStates({S::Shop, S::Transitioning});
+  frames(170);
+  EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
+  EXPECT_EQ(gold(P1), budget);
+  EXPECT_FALSE(pm().doesPlayerOwnItem(P1, 12));
+}
+
+TEST_F(ShopScreen, ShelfWithoutItsEntityNeverBlocks) {
+  Vision::Game.SearchEntity("shelf")->Remove();
+  frames(1);
+  ASSERT_EQ(Vision::Game.SearchEntity("shelf"), nullptr);
+  enterShop();
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  press(VantelShop::kNextCategoryInput);
+  EXPECT_TRUE(sm().isStateSet(S::SecondaryWeaponSelection));
+  frames(1);
+  EXPECT_FALSE(shop().shelf->isBlocked()); // no animation, no wait
+  EXPECT_EQ(shop().shelf->currentCategory, InventoryCategory::SecondaryWeapons);
+}
+
+TEST_F(ShopScreen, ShelfWhoseEventIsLostUnblocksAfterTheWatchdog) {
+  enterShop();
+  press(VantelShop::kNextCategoryInput);
+  frames(1);
+  ASSERT_TRUE(shop().shelf->isBlocked());
+  ASSERT_NE(shop().shelf->flipControl, nullptr);
+  // The engine loses the flip's end event.
+  shop().shelf->flipControl->GetEventList()->RemoveAllEvents();
+  const float left = shop().shelf->pendingLimit - shop().shelf->pendingTime;
+  ASSERT_GT(left, 0.2f);
+  frames(int(left * 60.0f) - 5);
+  EXPECT_TRUE(shop().shelf->isBlocked()); // the animation may still be ending
+  EXPECT_TRUE(shop().primaryMenu.isInputBlocked());
+  frames(10);
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  EXPECT_FALSE(shop().secondaryMenu.isInputBlocked());
+  EXPECT_TRUE(capture.saw("Regalanimation"));
+  // The shelf works on afterwards.
+  press(VantelShop::kNextCategoryInput);
+  frames(70);
+  EXPECT_TRUE(sm().isStateSet(S::RamSelection));
+  EXPECT_FALSE(shop().shelf->isBlocked());
+}
+
+TEST_F(ShopScreen, CategoryNamesInAnyScriptAreScaledWhole) {
+  VantelStringLocalizationManager::GlobalManager().updateLocalizedString(VantelLocalizedStrings::Enum(420),
+                                                                        "Оружие первое", true);
+  enterShop();
+  VisMeshBufferObject_cl* name = shop().shelf->categoryNames[InventoryCategory::Weapons];
+  ASSERT_NE(name, nullptr);
+  VisMeshBuffer_cl* mesh = name->GetMeshBuffer(0);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_GT(mesh->GetVertexCount(), 0);
+  // Every glyph vertex shrank to the sign's size (unscaled text spans
+  // hundreds of units).
+  const hkvVec3 size = shop().shelf->categoryNameOffsets[InventoryCategory::Weapons];
+  EXPECT_GT(size.x + size.y + size.z, 0.0f);
+  const VSimpleVertex* v = mesh->GetVertices().data();
+  for (int i = 0; i < mesh->GetVertexCount(); ++i)
+    ASSERT_LT(std::fabs(v[i].pos.x) + std::fabs(v[i].pos.y) + std::fabs(v[i].pos.z), 10.0f) << i;
+  VantelStringLocalizationManager::GlobalManager().clearCache();
+}
+
+TEST(ShelfSlots, CellsMapToSlotsOfTheirFaceAndFramesStayOnTheShelf) {
+  struct Case {
+    int row, column, firstRow, base, slot, clamped;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0},    {3, 2, 0, 0, 11, 11},  {4, 0, 0, 0, -1, 12},  {1, 1, 1, 0, 1, 1},
+      {0, 0, 1, 0, -1, 0},   {0, 0, 0, 12, 12, 12}, {3, 2, 0, 12, 23, 23}, {9, 2, 0, 12, -1, 23},
+      {0, 3, 0, 0, -1, 3},   {0, -1, 0, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VantelShopMenuAnimController::slotOf(c.row, c.column, c.firstRow, c.base), c.slot)
+        << c.row << "," << c.column << " first " << c.firstRow << " base " << c.base;
+    EXPECT_EQ(VantelShopMenuAnimController::clampedSlot(c.row, c.column, c.firstRow, c.base), c.clamped)
+        << c.row << "," << c.column;
+  }
+  EXPECT_EQ(VantelShopMenuAnimController::countCharacters("Waffen"), 6);
+  EXPECT_EQ(VantelShopMenuAnimController::countCharacters("Оружие"), 6);
+  EXPECT_EQ(VantelShopMenuAnimController::countCharacters("武器"), 2);
+  EXPECT_EQ(VantelShopMenuAnimController::countCharacters(""), 0);
+}
