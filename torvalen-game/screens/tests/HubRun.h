@@ -22,6 +22,7 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/ShopKeeperLevelMenu.h"
@@ -87,6 +88,7 @@ protected:
   static void press(int index, PlayerNumber::Enum player = PlayerNumber::Player1) {
     VantelInputManager& input = VantelInputManager::GlobalManager();
     setValue(input.getInputState(player), index, 1.0f);
+    setValue(input.getInputState(PlayerNumber::Both), index, 1.0f);
     frames(1);
     frames(12); // the menus' repeat delay
   }
