@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiCanvas.h"
+#include "ShopArt.h"
 #include "WorldMapArt.h"
 
 namespace {
@@ -283,8 +284,8 @@ std::vector<Texture> textures() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: torvalen-guiart <data folder> [<stamp file>]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: torvalen-guiart <data folder> [<stamp file> [<inventory sql>]]\n");
     return 2;
   }
   int count = 0;
@@ -307,6 +308,12 @@ int main(int argc, char** argv) {
   if (mapCount < 0)
     return 1;
   count += mapCount;
+  if (argc == 4) {
+    const int shopCount = drawShopTextures(argv[1], argv[3]);
+    if (shopCount < 0)
+      return 1;
+    count += shopCount;
+  }
   if (argc == 3)
     std::ofstream(argv[2]) << count << " GUI textures\n";
   return 0;

@@ -1,5 +1,6 @@
 #include "Catalog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -603,12 +604,13 @@ void shopFrame(Builder& b) {
   m.materials.back().effect = "asset_unlit";
   int root = m.addNode("framing");
   GenNode& n = m.nodes[std::size_t(root)];
-  // A square frame in the x-y plane around a shelf slot.
-  const float w = 0.5f, t = 0.04f;
-  box(prim(n, mat), {w, t, t}, {{0, w / 2, 0}});
-  box(prim(n, mat), {w, t, t}, {{0, -w / 2, 0}});
-  box(prim(n, mat), {t, w, t}, {{w / 2, 0, 0}});
-  box(prim(n, mat), {t, w, t}, {{-w / 2, 0, 0}});
+  // A square frame around a shelf slot's picture, which hangs 0.35 above
+  // the slot's bone in the bone's x-z plane (the model's z-y plane here).
+  const float w = 0.72f, t = 0.04f, up = 0.35f;
+  box(prim(n, mat), {t, t, w}, {{0, up + w / 2, 0}});
+  box(prim(n, mat), {t, t, w}, {{0, up - w / 2, 0}});
+  box(prim(n, mat), {t, w, t}, {{0, up, w / 2}});
+  box(prim(n, mat), {t, w, t}, {{0, up, -w / 2}});
   b.model("models/shop/shop_garage_framing.model", std::move(m));
 }
 // The garage shop of the shop hub: the parts the shop screen animates.
@@ -667,10 +669,16 @@ void shopParts(Builder& b) {
       int bone = m.addNode(name, pivot);
       GenNode& bn = m.nodes[std::size_t(bone)];
       bn.translation[0] = (float(col) - 1.0f) * 0.6f * (back ? -1.0f : 1.0f);
-      bn.translation[1] = 1.5f - float(row) * 0.5f;
+      // The shop hangs an item's picture 0.35 up the bone's z axis, in the
+      // bone's x-z plane: the bone's y axis points out of the face and its
+      // z axis up, so the bone sits 0.35 below the slot's centre.
+      bn.translation[1] = 1.5f - float(row) * 0.5f - 0.35f;
       bn.translation[2] = back ? -0.12f : 0.12f;
-      if (back)
-        axisAngle(bn.rotation, {0, 1, 0}, 180.0f);
+      // Bone axes as the engine reads them (glTF basis): x along the face
+      // (to the viewer's left), y out of the face, z up.
+      const float front[4] = {0.0f, 0.70710678f, 0.70710678f, 0.0f};
+      const float rear[4] = {-0.70710678f, 0.0f, 0.0f, 0.70710678f};
+      std::copy(back ? rear : front, (back ? rear : front) + 4, bn.rotation);
     }
     GenAnimation flip;
     flip.name = "flipRight";
@@ -729,13 +737,21 @@ void shopParts(Builder& b) {
     int root = m.addNode("categoryName");
     int drum = m.addNode("categoryNames_drum", root);
     cylinder(prim(m.nodes[std::size_t(drum)], wood), 0.25f, 1.6f, 4, {{0, 0, 0}, {45, 0, 90}});
+    // A name is a text mesh in its anchor's x-z plane (reading along x); the
+    // next name's anchor lies a quarter round the drum.
     int current = m.addNode("categoryNames_current", drum);
     m.nodes[std::size_t(current)].translation[0] = -0.7f;
     m.nodes[std::size_t(current)].translation[2] = 0.19f;
+    // Reading along the anchor's x (the viewer's right), facing along -y,
+    // z up: a quarter turn back about the drum's axis.
+    const float currentRotation[4] = {-0.70710678f, 0.0f, 0.0f, 0.70710678f};
+    std::copy(currentRotation, currentRotation + 4, m.nodes[std::size_t(current)].rotation);
     int next = m.addNode("categoryNames_next", drum);
     m.nodes[std::size_t(next)].translation[0] = -0.7f;
     m.nodes[std::size_t(next)].translation[1] = 0.19f;
-    axisAngle(m.nodes[std::size_t(next)].rotation, {1, 0, 0}, -90.0f);
+    // A further quarter back: it faces front once the drum turned.
+    const float nextRotation[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
+    std::copy(nextRotation, nextRotation + 4, m.nodes[std::size_t(next)].rotation);
     GenAnimation turnSign;
     turnSign.name = "nextCategory";
     turnSign.channels.push_back(turn(drum, {1, 0, 0}, {0.0f, 0.5f}, {0.0f, 90.0f}));

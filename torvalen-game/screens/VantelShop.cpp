@@ -59,6 +59,7 @@ VString buttonSheetFile() {
 
 void placeText(VantelGUIObjectAlphaBlenderPolicy& t, float x, float y) {
   t.fadeTime = Vantel::MenuBlendTime;
+  t.scaleWithResolution = true; // placed like the panel's images
   t.setRelativeXPos(ScreenEdge::Absolute, x);
   t.setRelativeYPos(ScreenEdge::Top, y);
 }
@@ -132,6 +133,7 @@ VantelShop::VantelShop() {
   setUpLocalized(switchItemText, 507);
   moneyText.setFont(VantelFont::Small);
   moneyText.fadeTime = Vantel::MenuBlendTime;
+  moneyText.scaleWithResolution = true;
   moneyText.setRelativeXPos(ScreenEdge::Right, 140);
   moneyText.setRelativeYPos(ScreenEdge::Top, 40);
 

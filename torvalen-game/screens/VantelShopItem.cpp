@@ -10,6 +10,7 @@ namespace {
 template <class T> void placeText(T& text, VantelFont::Enum font, float x, float y) {
   text.setFont(font);
   text.fadeTime = Vantel::MenuBlendTime;
+  text.scaleWithResolution = true; // placed like the panel's images
   text.setRelativeXPos(ScreenEdge::Absolute, x);
   text.setRelativeYPos(ScreenEdge::Top, y);
 }

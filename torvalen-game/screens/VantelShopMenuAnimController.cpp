@@ -393,8 +393,11 @@ void VantelShopMenuAnimController::onEvent(int event) {
     updateScrollDoor();
     break;
   case ForwardFlipDone:
-    if (flipControl)
+    // Back to the rest pose, and stay there (the engine would play on).
+    if (flipControl) {
       flipControl->SetCurrentSequencePosition(0.0f);
+      flipControl->Pause();
+    }
     hideAllItems();
     layOutCategory(currentCategory, firstVisibleRow, 0);
     unBlockInput();
@@ -414,8 +417,10 @@ void VantelShopMenuAnimController::onEvent(int event) {
     break;
   case ScrollDownDone:
     firstVisibleRow += 1;
-    if (scrollControl)
+    if (scrollControl) {
       scrollControl->SetCurrentSequencePosition(0.0f);
+      scrollControl->Pause();
+    }
     hideAllItems();
     layOutCategory(currentCategory, firstVisibleRow, 0);
     unBlockInput();

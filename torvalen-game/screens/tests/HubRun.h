@@ -31,16 +31,25 @@
 
 // Counts the shop's sounds by name.
 class HubRun : public ::testing::Test {
+public:
+  // A real window (the screenshot program) instead of the null video.
+  static inline bool sWindowed = false;
+
 protected:
   static void SetUpTestSuite() {
     Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
     for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"})
       ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin(name)) << name;
-    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+    Vision::Video.SetBackendChoice(sWindowed ? VisVideo_cl::Backend::Sdl : VisVideo_cl::Backend::Null);
     VInputService::selectBackend(VInputService::Backend::Virtual);
     sClock = new VManualClock();
     sClock->install();
-    ASSERT_TRUE(Vision::GetApplication()->InitEngine(VisAppConfig_cl()));
+    VisAppConfig_cl config;
+    config.m_iWidth = 1280;
+    config.m_iHeight = 720;
+    config.m_bFullScreen = false;
+    config.m_bWaitVRetrace = false;
+    ASSERT_TRUE(Vision::GetApplication()->InitEngine(config));
   }
   static void TearDownTestSuite() {
     Vision::Shutdown();
@@ -123,6 +132,7 @@ protected:
   }
 
   static inline VManualClock* sClock = nullptr;
+
   MessageCapture capture;
   HubProfiles profiles;
   std::unique_ptr<ShopKeeperLevelMenu> hub;

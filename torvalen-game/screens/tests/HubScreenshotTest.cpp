@@ -1,0 +1,113 @@
+// The world map and the garage shop drawn in a real window (software OpenGL
+// under a private X server), read back from the presented picture and
+// checked at a few places. Set TORVALEN_SCREENS_SCREENSHOTS to a folder to
+// keep the pictures.
+#include <array>
+#include <cstdlib>
+
+#include "HubRun.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+
+// The software GL driver keeps allocations until the process ends that the
+// leak checker cannot name; the same screen code runs with leak checking in
+// screens_tests.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace {
+using S = VantelStates;
+
+struct Windowed {
+  Windowed() {
+    HubRun::sWindowed = true;
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  }
+} gWindowed;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+class HubScreenshots : public HubRun {
+protected:
+  Picture shoot(const char* name) {
+    frames(1);
+    Picture p;
+    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
+    if (const char* dir = std::getenv("TORVALEN_SCREENS_SCREENSHOTS"))
+      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    return p;
+  }
+  // Looks at the garage from in front, as the hub's shop camera does.
+  void lookAtShop() {
+    VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(hkvVec3(25.2f, 0.6f, 1.7f));
+    camera->SetOrientation(0.0f, 8.0f, 0.0f);
+  }
+};
+} // namespace
+
+TEST_F(HubScreenshots, WorldMap) {
+  pm().setCurrentLevelID(14);
+  profiles.currentLevel = 14;
+  for (int id = 1; id < 14; ++id) {
+    WorldMapScore s;
+    s.levelId = id;
+    s.trophy = 1 + id % 4;
+    s.bestTime = 60.0f + float(id);
+    profiles.currentScores.push_back(s);
+  }
+  sm().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  frames(2);
+  sm().setStates({S::Map});
+  frames(90);
+  ASSERT_TRUE(map->built);
+  const Picture p = shoot("world_map");
+  ASSERT_EQ(p.width, 1280);
+  ASSERT_EQ(p.height, 720);
+  // The map fills the screen: no black beside the window.
+  const auto land = p.at(1000, 600);
+  EXPECT_GT(land[0] + land[1] + land[2], 150);
+  // The info window on the left is dark blue-grey.
+  const auto window = p.at(60, 250);
+  EXPECT_LT(window[0] + window[1] + window[2], 200);
+  // The highlighted level's selection ring is bright yellow around its icon.
+  TorvalenWorldMapLevel* entry = map->highlightedEntry;
+  ASSERT_NE(entry, nullptr);
+  const float ringX = entry->selectionImage.getDrawX() + entry->selectionImage.getSizeX() * 0.5f;
+  const float ringY = entry->selectionImage.getDrawY() + 6.0f;
+  ASSERT_GT(ringX, 0.0f);
+  ASSERT_LT(ringX, 1280.0f);
+  const auto ring = p.at(int(ringX), int(ringY));
+  EXPECT_GT(ring[0], 180);
+  EXPECT_GT(ring[1], 150);
+}
+
+TEST_F(HubScreenshots, GarageShop) {
+  pm().setCurrentLevelID(5);
+  setGold(1500);
+  sm().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  frames(2);
+  sm().setStates({S::Shop, S::Transitioning});
+  lookAtShop();
+  frames(int(60 * 1.5f) + 90);
+  ASSERT_EQ(hub->shop.localState, VantelShop::PrimaryShown);
+  const Picture p = shoot("garage_shop");
+  ASSERT_EQ(p.width, 1280);
+  // The information plate across the top left is drawn (not the sky).
+  const auto plate = p.at(100, 20);
+  const auto sky = p.at(1000, 30);
+  EXPECT_NE(plate, sky);
+  // The shelf stands in the middle of the picture: not sky coloured.
+  const auto shelf = p.at(640, 360);
+  EXPECT_NE(shelf, sky);
+}
