@@ -78,8 +78,10 @@ void VantelParticleAdjustComponent::onStart() {
 }
 
 void VantelParticleAdjustComponent::onStop() {
-  if (m_effect)
+  if (m_effect) {
+    m_effect->SetRemoveWhenFinished(true);
     m_effect->SetFinished();
+  }
   m_effect = nullptr;
   if (m_registered) {
     Vantel::VantelCallback3.DeregisterCallback(this);
