@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/world/IVObjectComponent.h"
 #include "framework/VantelBaseComponent.h"
 
 class VantelChassisInfoProperty;
-class VisParticleEffect_cl;
 class VisVariableList_cl;
 
 // Scales a vehicle's particle effect (the owner's first child) with its
