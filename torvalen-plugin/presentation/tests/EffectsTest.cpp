@@ -14,7 +14,11 @@
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/particles/VisParticleGroup_cl.h"
+#include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisLightSource_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/scene/VSceneLoader.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/video/VisVideo_cl.h"
@@ -23,6 +27,7 @@
 #include "presentation/VantelFlickeringLight.h"
 #include "presentation/VantelParticleAdjustComponent.h"
 #include "presentation/VantelParticleBaseVelocityConstraint.h"
+#include "presentation/VantelTexturePlane3D.h"
 #include "presentation/VantelWallmarkManager.h"
 #include "testing/TempFolder.h"
 #include "vehicles/VantelChassisInfoProperty.h"
@@ -225,4 +230,48 @@ TEST_F(EffectsTest, ParticlesFollowTheShooterAndScaleWithSpeed) {
   buggy->RemoveComponent(adjust);
   EXPECT_TRUE(effect->IsFinished());
   EXPECT_TRUE(effect->GetRemoveWhenFinished());
+}
+
+TEST_F(EffectsTest, TheEffectsSceneShowsAFlickeringTorchAndATexturePlane) {
+  Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+  VSceneLoader loader;
+  ASSERT_TRUE(loader.LoadScene("scenes/effects.vscene")) << loader.GetLastError();
+  VisLightSource_cl* torch = nullptr;
+  for (VisLightSource_cl* light : VisLightSource_cl::GetAllLights())
+    if (std::string(light->GetObjectKey()) == "torch")
+      torch = light;
+  ASSERT_TRUE(torch);
+  auto* flicker = torch->Components().GetComponentOfType<VantelFlickeringLight>();
+  ASSERT_TRUE(flicker);
+  EXPECT_FLOAT_EQ(flicker->noise.frequency, 6.0f);
+  float lowest = 1e9f, highest = -1e9f;
+  for (int i = 0; i < 600; ++i) {
+    flicker->step(1.0f / 60.0f);
+    lowest = std::min(lowest, torch->GetIntensity());
+    highest = std::max(highest, torch->GetIntensity());
+  }
+  EXPECT_GE(lowest, 2.0f * 0.7f - 1e-4f);
+  EXPECT_LE(highest, 2.0f * 1.3f + 1e-4f);
+  EXPECT_LT(lowest, highest);
+
+  // A textured plane standing on the floor in front of the camera.
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, -3, 1));
+  camera->SetDirection(hkvVec3(0, 1, 0));
+  VantelTexturePlane3D plane;
+  plane.setTextur("textures/effects/decal_explosion.dds");
+  ASSERT_GT(plane.getSizeX(), 0.0f);
+  plane.setPosition(hkvVec3(0, 0, 1));
+  plane.setScale(4.0f);
+  float top, left, bottom, right;
+  ASSERT_TRUE(plane.calculate2DScreenDimensions(top, left, bottom, right));
+  EXPECT_LT(left, Vision::Video.GetXRes() * 0.5f);
+  EXPECT_GT(right, Vision::Video.GetXRes() * 0.5f);
+  Vision::Renderer.renderFrame(nullptr);
+  Vision::Video.Present();
+  bool drawn = false;
+  for (const auto& g : Vision::Renderer.getLastFrame().getGeometry())
+    drawn = drawn || g->textureName.find("decal_explosion") != std::string::npos;
+  EXPECT_TRUE(drawn);
+  Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
 }
