@@ -57,7 +57,13 @@ void VantelCameraManager::activateCamera(CameraType::Enum type) {
 }
 
 void VantelCameraManager::createCameraParent() {
-  if (editorBlocksCamera() || m_created)
+  if (editorBlocksCamera())
+    return;
+  // A world emptied without the level's unload event took the parent with
+  // it: a new one takes its place.
+  if (m_created && (!m_parent || m_parent->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED)))
+    destroyCameraParent();
+  if (m_created)
     return;
   m_parent = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0.0f, 0.0f, 0.0f));
   if (!m_parent)

@@ -11,6 +11,7 @@
 #include "presentation/camera/VantelCamera.h"
 #include "presentation/camera/VantelCameraTarget.h"
 #include "presentation/camera/VantelCameraTargetPoint.h"
+#include "presentation/camera/VantelRumbleManager.h"
 
 namespace {
 class CameraManagerTest : public CameraWorld {
@@ -375,4 +376,47 @@ TEST_F(CameraManagerTest, CameraTargetsFollowTheirOwners) {
   e->Remove();
   frame();
   EXPECT_TRUE(cameras().getFollowTargetCamera().getTargetPoints().empty());
+}
+
+TEST_F(CameraManagerTest, AShakeMovesTheCameraAndLeavesItExactlyWhereItWas) {
+  VantelRumbleManager rumble;
+  VantelCameraTargetPoint* point = new VantelCameraTargetPoint();
+  VSmartPtr<VantelCameraTargetPoint> hold(point);
+  point->setPosition(hkvVec3(3, 40, 1));
+  cameras().activateCamera(CameraType::FollowTarget);
+  frames(1);
+  const hkvVec3 calm = cameras().getCurrentCameraParent()->GetPosition();
+  rumble.camShake(2, 1.0f);
+  float largest = 0.0f;
+  timer->SetTimeDifference(1.0f / 60.0f);
+  for (int i = 0; i < 50; ++i) {
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    frames(1);
+    const hkvVec3 off = cameras().getCurrentCameraParent()->GetPosition() - calm;
+    for (float axis : {off.x, off.y, off.z}) {
+      EXPECT_LE(std::fabs(axis), 0.5f + 1e-4f);
+      largest = std::max(largest, std::fabs(axis));
+    }
+  }
+  EXPECT_GT(largest, 0.01f) << "it shakes";
+  for (int i = 0; i < 20; ++i) {
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    frames(1);
+  }
+  EXPECT_FALSE(rumble.isShaking());
+  EXPECT_EQ(cameras().getCurrentCameraParent()->GetPosition(), calm);
+}
+
+TEST_F(CameraManagerTest, AWorldEmptiedWithoutTheUnloadEventGetsANewParent) {
+  cameras().activateCamera(CameraType::FollowTarget);
+  VSmartPtr<VisBaseEntity_cl> old = cameras().getCurrentCameraParent();
+  Vision::DeInitWorld();
+  cameras().activateCamera(CameraType::FollowTarget);
+  VisBaseEntity_cl* parent = cameras().getCurrentCameraParent();
+  ASSERT_TRUE(parent);
+  EXPECT_NE(parent, old.GetPtr());
+  EXPECT_FALSE(parent->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+  EXPECT_EQ(mainCamera()->GetParent(), parent);
+  frames(1);
+  EXPECT_TRUE(mainCamera()->GetPosition().isEqual(hkvVec3(0, 12.204f, 24.577f), 2e-3f));
 }
