@@ -53,8 +53,9 @@ BOOL VantelFlickeringLight::CanAttachToObject(VisTypedEngineObject_cl* object, V
 
 void VantelFlickeringLight::SetOwner(VisTypedEngineObject_cl* owner) {
   IVObjectComponent::SetOwner(owner);
-  m_light = owner && owner->IsOfType(VisLightSource_cl::GetClassTypeId()) ? static_cast<VisLightSource_cl*>(owner)
-                                                                         : nullptr;
+  m_light = owner && owner->IsOfType(VisLightSource_cl::GetClassTypeId())
+                ? static_cast<VisLightSource_cl*>(owner)
+                : nullptr;
   if (m_light) {
     m_baseIntensity = m_light->GetIntensity();
     m_baseRadius = m_light->GetRadius();

@@ -25,8 +25,8 @@ VantelWallmarkManager::~VantelWallmarkManager() {
   }
 }
 
-void VantelWallmarkManager::queueWallmark(const hkvVec3& position, const char* texture, float size, float angle,
-                                          float lifetime) {
+void VantelWallmarkManager::queueWallmark(const hkvVec3& position, const char* texture, float size,
+                                          float angle, float lifetime) {
   Request* free = nullptr;
   for (Request& slot : m_slots) {
     if (!slot.busy) {
@@ -35,8 +35,9 @@ void VantelWallmarkManager::queueWallmark(const hkvVec3& position, const char* t
     }
   }
   if (!free) {
-    Vision::Error.Warning("Vantel Wallmark Queue ist zu klein! Entweder es wurden zu viele Explosionen diesen "
-                          "Frame erstellt oder die asynchrone Bearbeitung der Raycasts braucht zu lang.");
+    Vision::Error.Warning(
+        "Vantel Wallmark Queue ist zu klein! Entweder es wurden zu viele Explosionen diesen "
+        "Frame erstellt oder die asynchrone Bearbeitung der Raycasts braucht zu lang.");
     return;
   }
   free->Reset();
@@ -65,7 +66,8 @@ void VantelWallmarkManager::processFinished() {
     const hkvVec3 hit = slot.closestHit.vImpactPoint;
     VWallmarkManager::GlobalManager().CreateProjectedWallmark(
         hit, hit + slot.closestHit.vImpactNormal * 2.0f, slot.size, 2.0f * slot.size, texture,
-        VIS_TRANSP_ALPHA, VColorRef(255, 255, 255, 255), slot.angle, 0.4f * slot.lifetime, 0.6f * slot.lifetime);
+        VIS_TRANSP_ALPHA, VColorRef(255, 255, 255, 255), slot.angle, 0.4f * slot.lifetime,
+        0.6f * slot.lifetime);
   }
 }
 

@@ -20,8 +20,9 @@ struct Point {
 
 std::vector<Point> orientationPoints(const std::string& xml) {
   std::vector<Point> out;
-  const std::regex re("class=\"VantelCameraOrientationPoint\"[^>]*position=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\" "
-                      "orientation=\"([-0-9.]+) ([-0-9.]+) [-0-9.]+\"");
+  const std::regex re(
+      "class=\"VantelCameraOrientationPoint\"[^>]*position=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\" "
+      "orientation=\"([-0-9.]+) ([-0-9.]+) [-0-9.]+\"");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
     out.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]),
                    std::stof((*it)[5])});

@@ -30,7 +30,8 @@ float frameTime() {
 } // namespace
 
 void VantelCamera::VantelCamera_BuildVarList(VisVariableList_cl* vars) {
-  vars->AddBool("mAutoActivate", &VantelCamera::mAutoActivate, "FALSE", "TRUE: Aktiviert diese Kamera OnInit");
+  vars->AddBool("mAutoActivate", &VantelCamera::mAutoActivate, "FALSE",
+                "TRUE: Aktiviert diese Kamera OnInit");
 }
 
 VantelCamera::VantelCamera() {

@@ -22,7 +22,8 @@ float frameTime() {
 }
 
 bool editorBlocksCamera() {
-  return Vision::Editor.IsInEditor() && Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
+  return Vision::Editor.IsInEditor() &&
+         Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
 }
 } // namespace
 
@@ -61,7 +62,8 @@ void VantelCameraManager::createCameraParent() {
     return;
   // A world emptied without the level's unload event took the parent with
   // it: a new one takes its place.
-  if (m_created && (!m_parent || m_parent->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED)))
+  if (m_created &&
+      (!m_parent || m_parent->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED)))
     destroyCameraParent();
   if (m_created)
     return;

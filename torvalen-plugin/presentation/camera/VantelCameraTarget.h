@@ -9,7 +9,9 @@ class VisVariableList_cl;
 
 // Makes its entity a point the follow-target camera keeps in view: the
 // target point follows the owner every frame (Vantel::VantelCallback4).
-class VantelCameraTarget : public IVObjectComponent, public VantelBaseComponent, public IVisCallbackHandler_cl {
+class VantelCameraTarget : public IVObjectComponent,
+                           public VantelBaseComponent,
+                           public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelCameraTarget)
 public:
   VantelCameraTarget() = default;

@@ -35,15 +35,17 @@ void VantelCameraTargetSectorMapper::VantelCameraTargetSectorMapper_BuildVarList
   using C = VantelCameraTargetSectorMapper;
   vars->AddFloat("mMaxLeftRightOffset", &C::mMaxLeftRightOffset, "0.2",
                  "Wie weit darf das Target von der Mitte des Sektors abweichen? (zwischen 0 und 0.5)");
-  vars->AddFloat("mLeftRightDamping", &C::mLeftRightDamping, "1.0",
-                 "Wie stark hält sich das Target an seine Zielposition (in LinksRechts Richtung). Je grösser, "
-                 "desto härter hängt das Target am Ziel.");
+  vars->AddFloat(
+      "mLeftRightDamping", &C::mLeftRightDamping, "1.0",
+      "Wie stark hält sich das Target an seine Zielposition (in LinksRechts Richtung). Je grösser, "
+      "desto härter hängt das Target am Ziel.");
   vars->AddFloat("mFrontBackDamping", &C::mFrontBackDamping, "30.0",
                  "Wie stark hält sich das Target an seine Zielposition (in Fahrtrichtung). Je grösser, desto "
                  "härter hängt das Target am Ziel.");
-  vars->AddFloat("mAbsolutePositionDamping", &C::mAbsolutePositionDamping, "15.0",
-                 "Das hier soll die Fehler des SectorMappers überdecken, indem die ausgerechnete Position noch "
-                 "ein kleines Damping bekommt. Nicht zu niedrig setzen!");
+  vars->AddFloat(
+      "mAbsolutePositionDamping", &C::mAbsolutePositionDamping, "15.0",
+      "Das hier soll die Fehler des SectorMappers überdecken, indem die ausgerechnete Position noch "
+      "ein kleines Damping bekommt. Nicht zu niedrig setzen!");
 }
 
 VantelCameraTargetSectorMapper::~VantelCameraTargetSectorMapper() {
@@ -141,8 +143,9 @@ void VantelCameraTargetSectorMapper::step(float dt) {
   // Front-back: the owner's lead over the players in units of 50 metres of
   // track. A map without length has no units to count in: the target then
   // stays level with the players.
-  const float players = VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getCurrentProgress()
-                                                            : where.progress;
+  const float players = VantelPlayerManager::sGlobalManager
+                            ? VantelPlayerManager::sGlobalManager->getCurrentProgress()
+                            : where.progress;
   const float unit = kFrontBackUnit * sectors->inverseTotalLength;
   const float desiredFrontBack =
       unit > 0.0f && std::isfinite(unit) ? (where.progress - players) / unit : 0.0f;

@@ -33,10 +33,12 @@ void setGlobalState(VantelStates::Enum state) {
 
 void VantelDeathCam::VantelDeathCam_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelDeathCam;
-  vars->AddEnum("mSide", &C::mSide, "Links/Rechts", "Links", "Auf welcher Seite des Buggys befindet sich die DeathCam?");
+  vars->AddEnum("mSide", &C::mSide, "Links/Rechts", "Links",
+                "Auf welcher Seite des Buggys befindet sich die DeathCam?");
   vars->AddFloat("mWaitUntilDeathCam", &C::mWaitUntilDeathCam, "2.0",
                  "Wie lang in Sekunden soll es nach dem Tod dauern, bis die DeathCam startet?");
-  vars->AddFloat("mMaxDistance", &C::mMaxDistance, "0.5", "Wie weit (in Prozent) soll die DeathCam ranfahren?");
+  vars->AddFloat("mMaxDistance", &C::mMaxDistance, "0.5",
+                 "Wie weit (in Prozent) soll die DeathCam ranfahren?");
   vars->AddFloat("mTime", &C::mTime, "3.0", "Wie lang in Sekunden soll die Kamerafahrt dauern?");
   vars->AddFloat("mTimeUntilMenu", &C::mTimeUntilMenu, "3.0",
                  "Wie lang in Sekunden soll es nach der Kamerafahrt dauern, bis das Menü erscheint?");
@@ -76,8 +78,9 @@ void VantelDeathCam::Serialize(VArchive& ar) {
   if (ar.hasError())
     return;
   if (version != kArchiveVersion) {
-    Vision::Error.FatalError("Fehler beim laden eines VantelDeathCam! Der Export wurde mit einer alten Version "
-                             "gemacht, es muss neu exportiert werden!");
+    Vision::Error.FatalError(
+        "Fehler beim laden eines VantelDeathCam! Der Export wurde mit einer alten Version "
+        "gemacht, es muss neu exportiert werden!");
     ar.fail("VantelDeathCam: version %u instead of %u", version, kArchiveVersion);
     return;
   }

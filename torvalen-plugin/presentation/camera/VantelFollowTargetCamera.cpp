@@ -120,6 +120,6 @@ void VantelFollowTargetCamera::getPositionAndRotation(hkvVec3& position, hkvMat3
   }
   // Without rig entities (no camera parent yet) the same pose, computed.
   rotation.setFromEulerAngles(hkvMath::radToDeg(std::atan2(dir.y, dir.x)),
-                             hkvMath::radToDeg(std::asin(hkvMath::clamp(-dir.z, -1.0f, 1.0f))), 0.0f);
+                              hkvMath::radToDeg(std::asin(hkvMath::clamp(-dir.z, -1.0f, 1.0f))), 0.0f);
   position = pivotPos - dir * distance;
 }

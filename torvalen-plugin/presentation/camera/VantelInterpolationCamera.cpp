@@ -50,7 +50,8 @@ void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, const hkv
   setTracked(nullptr);
 }
 
-void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, VantelBaseEntity* target, float speed) {
+void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, VantelBaseEntity* target,
+                                                  float speed) {
   if (!target)
     return;
   interpolateFromTo(from, target->GetWorldMatrix(), speed);

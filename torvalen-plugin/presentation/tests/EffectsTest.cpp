@@ -18,8 +18,8 @@
 #include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
-#include "engine/scene/VSceneLoader.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VSceneLoader.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/video/VisVideo_cl.h"
 #include "engine/wallmarks/VWallmarkManager.h"
@@ -61,7 +61,8 @@ protected:
     std::ofstream(data.path() / "particles/test_puff.xml")
         << "<particleeffect><emitter rate=\"200\" lifetime=\"5\"/></particleeffect>";
     Vision::File.AddDataDirectory(data.str().c_str());
-    VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("particles/test_puff.xml");
+    VisParticleEffectFile_cl* file =
+        VisParticleGroupManager_cl::GlobalManager().LoadFromFile("particles/test_puff.xml");
     return file ? file->CreateParticleEffectInstance(hkvVec3(0, 0, 1), hkvVec3(0, 0, 0)) : nullptr;
   }
   // A physics step and what follows it.
@@ -83,8 +84,8 @@ TEST_F(EffectsTest, WallmarksAppearWhereTheRayHitsAndFadeOut) {
   marks.RemoveAllWallmarks();
   // Eleven in one frame: ten rays go out, the eleventh is dropped with a warning.
   for (int i = 0; i < 11; ++i)
-    wallmarks->queueWallmark(hkvVec3(float(i) - 5.0f, 2.0f, 3.0f), "textures/effects/decal_explosion.dds", 1.0f,
-                             0.0f, 5.0f);
+    wallmarks->queueWallmark(hkvVec3(float(i) - 5.0f, 2.0f, 3.0f), "textures/effects/decal_explosion.dds",
+                             1.0f, 0.0f, 5.0f);
   EXPECT_EQ(wallmarks->getBusyCount(), 10);
   ASSERT_EQ(capture.warnings.size(), 1u);
   EXPECT_NE(capture.warnings[0].find("Vantel Wallmark Queue ist zu klein!"), std::string::npos);

@@ -144,8 +144,9 @@ TEST_F(CameraComponentsTest, ArchivesRoundTripAndRefuseOtherVersions) {
     static_cast<IVObjectComponent*>(o)->IVObjectComponent::Serialize(ar);
   };
   auto text = [](const std::string& who) {
-    return "Fehler beim laden " + who + "! Der Export wurde mit einer alten Version gemacht, es muss neu exportiert "
-                                        "werden!";
+    return "Fehler beim laden " + who +
+           "! Der Export wurde mit einer alten Version gemacht, es muss neu exportiert "
+           "werden!";
   };
   const std::string fatals[] = {text("eines VantelCamera"),
                                 text("einer VantelCameraTarget Komponente"),

@@ -56,7 +56,8 @@ TEST_F(CameraManagerTest, WhichCameraDrivesAfterWhichEvent) {
        CameraType::Interpolation, true},
       {"follow target activated", [] { cameras().activateCamera(CameraType::FollowTarget); },
        CameraType::FollowTarget, true},
-      {"editor mode changed", [] {
+      {"editor mode changed",
+       [] {
          cameras().activateCamera(CameraType::None);
          Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
        },
@@ -142,7 +143,12 @@ TEST_F(CameraManagerTest, TheFollowTargetRigFramesTheTargetsFromTheZones) {
        {1, 2, 6},
        {1, -3, 0},
        30.0f},
-      {"a zone just out of reach", {{0, 0, 0}}, {zone({10, 0, 0}, 10.0f, 2.5f)}, {0, 0, 0}, {0, -5, 0}, 30.0f},
+      {"a zone just out of reach",
+       {{0, 0, 0}},
+       {zone({10, 0, 0}, 10.0f, 2.5f)},
+       {0, 0, 0},
+       {0, -5, 0},
+       30.0f},
       {"one zone in reach", {{0, 0, 0}}, {zone({5, 0, 2}, 10.0f, 2.5f)}, {0, 0, 0}, {0, 4, 2}, 25.0f},
       {"two buggies at one point",
        {{3, 3, 0}, {3, 3, 0}},
@@ -225,10 +231,10 @@ TEST_F(CameraManagerTest, BothBuggiesStayInView) {
     float separation;
   };
   const Case cases[] = {
-      {"at one point", {1, 0, 0}, 0.0f},   {"side by side", {1, 0, 0}, 4.0f},
-      {"side by side", {1, 0, 0}, 12.0f},  {"side by side", {1, 0, 0}, 30.0f},
-      {"one ahead", {0, 1, 0}, 4.0f},      {"one ahead", {0, 1, 0}, 10.0f},
-      {"one ahead", {0, 1, 0}, 16.0f},     {"diagonal", {0.7071f, 0.7071f, 0}, 14.0f},
+      {"at one point", {1, 0, 0}, 0.0f},  {"side by side", {1, 0, 0}, 4.0f},
+      {"side by side", {1, 0, 0}, 12.0f}, {"side by side", {1, 0, 0}, 30.0f},
+      {"one ahead", {0, 1, 0}, 4.0f},     {"one ahead", {0, 1, 0}, 10.0f},
+      {"one ahead", {0, 1, 0}, 16.0f},    {"diagonal", {0.7071f, 0.7071f, 0}, 14.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.how << " " << c.separation);
@@ -341,7 +347,8 @@ TEST_F(CameraManagerTest, AFixedCameraBlendsItsFieldOfView) {
   };
   // 60 to 90 over 2 s: smoothstep and linear are halfway after 1 s, the
   // quintic ease-out is nearly there.
-  const Case cases[] = {{1, 75.0f, 89.994f}, {0, 75.0f, 89.75f}, {2, 60.0f + 30.0f * (1.0f - 1.0f / 32.0f), 90.0f}};
+  const Case cases[] = {
+      {1, 75.0f, 89.994f}, {0, 75.0f, 89.75f}, {2, 60.0f + 30.0f * (1.0f - 1.0f / 32.0f), 90.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.easing);
     VantelHelper::setFOV(60.0f);

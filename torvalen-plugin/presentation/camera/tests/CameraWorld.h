@@ -53,7 +53,9 @@ protected:
   }
 
   static VantelCameraManager& cameras() { return VantelCameraManager::GlobalManager(); }
-  static VisContextCamera_cl* mainCamera() { return VisRenderContext_cl::GetMainRenderContext()->GetCamera(); }
+  static VisContextCamera_cl* mainCamera() {
+    return VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  }
 
   // Game frames of `dt` seconds: targets (4), then cameras (5).
   void frames(int count, float dt = 1.0f / 60.0f) {
@@ -64,7 +66,9 @@ protected:
     }
   }
 
-  static bool finite(const hkvVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  static bool finite(const hkvVec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  }
 
   VMessageCapture capture{true};
   VSmartPtr<VDefaultTimer> timer;

@@ -13,7 +13,7 @@ protected:
   // A resting buggy at `lateral` across the straight track, 50 m along it,
   // turned by `yaw` (0 drives with the track), with a death camera on each
   // side (left at x -7, right at x +7, 4 m behind and 3 m up), each riding
-// for 2 s and opening the menu 2 s later.
+  // for 2 s and opening the menu 2 s later.
   void buggyAt(float lateral, float yaw = 0.0f) {
     ground();
     const float x = -kTrackWidth * 0.5f + lateral * kTrackWidth;
@@ -34,7 +34,8 @@ protected:
     }
   }
   void die(int dieType = 1) {
-    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(wreck->getCompoundInterface())
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+        wreck->getCompoundInterface())
         ->callOnDie(dieType, 2);
   }
   // Game ticks of `dt` seconds for both cameras.
@@ -159,7 +160,8 @@ TEST_F(DeathCamTest, ASlidingOrHiddenWreckGetsNoRide) {
       rigidBody->SetLinearVelocity(hkvVec3(4.0f, 0.0f, 0.0f));
     if (c.wall) {
       // A wall the engine's traces see, between the camera and the wreck.
-      VisBaseEntity_cl* wall = Vision::Game.CreateEntity("VisBaseEntity_cl", (positionOf(cam) + wreck->GetPosition()) * 0.5f);
+      VisBaseEntity_cl* wall =
+          Vision::Game.CreateEntity("VisBaseEntity_cl", (positionOf(cam) + wreck->GetPosition()) * 0.5f);
       ASSERT_TRUE(wall->SetMeshFile("#box 1 20 20"));
       wall->SetTraceAccuracy(VisBaseEntity_cl::TRACE_BOX);
     }

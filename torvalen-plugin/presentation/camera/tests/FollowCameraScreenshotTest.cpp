@@ -169,7 +169,8 @@ TEST_F(FollowCameraScreenshot, TheBuggyIsInTheMiddleThirdOfThePicture) {
   for (int y = 0; y < with.height; ++y) {
     for (int x = 0; x < with.width; ++x) {
       const std::size_t i = (std::size_t(y) * std::size_t(with.width) + std::size_t(x)) * 4;
-      const int d = std::abs(with.rgba[i] - without.rgba[i]) + std::abs(with.rgba[i + 1] - without.rgba[i + 1]) +
+      const int d = std::abs(with.rgba[i] - without.rgba[i]) +
+                    std::abs(with.rgba[i + 1] - without.rgba[i + 1]) +
                     std::abs(with.rgba[i + 2] - without.rgba[i + 2]);
       if (d <= 24)
         continue;
