@@ -65,36 +65,34 @@ hkvVec3 VantelFollowTargetCamera::getTargetCentre() const {
 void VantelFollowTargetCamera::getPositionAndRotation(hkvVec3& position, hkvMat3& rotation) {
   const hkvVec3 c = getTargetCentre();
 
+  // A zone reaches the centre strictly inside its radius, with weight
+  // (1 - d / radius)^2; a radius of 0 (or less) reaches nothing, so the ratio
+  // never divides by 0.
+  auto weightOf = [&c](const VantelCameraZone& z) {
+    const float dist = (hkvVec3(z.posX, z.posY, z.posZ) - c).getLength();
+    if (!(dist < z.radius))
+      return 0.0f;
+    const float f = 1.0f - dist / z.radius;
+    return f * f;
+  };
   float total = 0.0f;
+  for (const VantelCameraZone& z : m_zones)
+    total += weightOf(z);
   hkvVec3 d(0.0f, 0.0f, 0.0f);
   float distance = 0.0f, lookAhead = 0.0f, height = 0.0f;
-  struct Weighted {
-    const VantelCameraZone* zone;
-    float weight;
-  };
-  std::vector<Weighted> taking;
-  for (const VantelCameraZone& z : m_zones) {
-    const float dist = (hkvVec3(z.posX, z.posY, z.posZ) - c).getLength();
-    // A zone reaches the centre strictly inside its radius; a radius of 0
-    // (or less) reaches nothing, so the ratio below never divides by 0.
-    if (!(dist < z.radius))
-      continue;
-    const float f = 1.0f - dist / z.radius;
-    taking.push_back({&z, f * f});
-    total += f * f;
-  }
-  if (taking.empty() || !(total > 0.0f)) {
+  if (!(total > 0.0f)) {
     d = kDefaultDirection;
     distance = kDefaultDistance;
     lookAhead = kDefaultLookAhead;
-    height = 0.0f;
   } else {
-    for (const Weighted& w : taking) {
-      const float k = w.weight / total;
-      d += hkvVec3(w.zone->dirX, w.zone->dirY, w.zone->dirZ) * k;
-      distance += w.zone->scaleX * 10.0f * k;
-      lookAhead += w.zone->lookAhead * k;
-      height += w.zone->posZ * k;
+    for (const VantelCameraZone& z : m_zones) {
+      const float k = weightOf(z) / total;
+      if (k == 0.0f)
+        continue;
+      d += hkvVec3(z.dirX, z.dirY, z.dirZ) * k;
+      distance += z.scaleX * 10.0f * k;
+      lookAhead += z.lookAhead * k;
+      height += z.posZ * k;
     }
   }
   // Zones looking in opposite directions can cancel out: the default
