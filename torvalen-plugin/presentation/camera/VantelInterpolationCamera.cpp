@@ -71,13 +71,27 @@ void VantelInterpolationCamera::interpolateToFollowCam(float time) {
   }
   if (!source || m_blender.direction != 0.0f)
     return;
-  setTracked(source);
   m_startPos = source->GetPosition();
   m_startRot = quatOf(source->GetRotationMatrix());
   m_blender.factor = 0.0f;
   m_blender.target = 1.0f;
   m_blender.direction = 1.0f;
   m_blender.setTime(time);
+  if (source != manager->getCurrentCameraParent()) {
+    // From a fixed camera the way back starts at its pose and flies the
+    // camera parent to the follow-target pose, so that the follow camera
+    // takes over at the end (tracking the fixed camera itself would hold
+    // the camera there for good).
+    manager->createCameraParent();
+    manager->attachMainCamera();
+    manager->setCurrentCameraType(CameraType::Interpolation);
+    if (!m_registered) {
+      Vantel::VantelCallback4.RegisterCallback(this);
+      m_registered = true;
+    }
+    source = manager->getCurrentCameraParent();
+  }
+  setTracked(source);
 }
 
 void VantelInterpolationCamera::getPositionAndRotation(hkvVec3& position, hkvMat3& rotation, float dt) {

@@ -427,3 +427,23 @@ TEST_F(CameraManagerTest, AWorldEmptiedWithoutTheUnloadEventGetsANewParent) {
   frames(1);
   EXPECT_TRUE(mainCamera()->GetPosition().isEqual(hkvVec3(0, 12.204f, 24.577f), 2e-3f));
 }
+
+TEST_F(CameraManagerTest, TheWayBackFromAFixedCameraEndsOnTheFollowCamera) {
+  VantelCameraTargetPoint* point = new VantelCameraTargetPoint();
+  VSmartPtr<VantelCameraTargetPoint> hold(point);
+  point->setPosition(hkvVec3(0, 40, 0));
+  VantelCamera* fixed = fixedCamera(hkvVec3(30, 30, 10));
+  fixed->activate();
+  frames(1);
+  ASSERT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(30, 30, 10), 1e-5f));
+  VantelInterpolationCamera& flight = cameras().getInterpolationCamera();
+  flight.interpolateToFollowCam(1.0f);
+  EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::Interpolation);
+  frames(1);
+  // It starts where the fixed camera was.
+  EXPECT_LT((cameras().getCurrentCameraParent()->GetPosition() - hkvVec3(30, 30, 10)).getLength(), 0.5f);
+  frames(62);
+  EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::FollowTarget);
+  EXPECT_TRUE(
+      cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(0, 35 + 17.2047f, 24.5782f), 2e-3f));
+}
