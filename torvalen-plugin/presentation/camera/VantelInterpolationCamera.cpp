@@ -52,6 +52,11 @@ void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, const hkv
 
 void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, VantelBaseEntity* target,
                                                   float speed) {
+  interpolateFromToObject(from, target, speed);
+}
+
+void VantelInterpolationCamera::interpolateFromToObject(const hkvMat4& from, VisObject3D_cl* target,
+                                                        float speed) {
   if (!target)
     return;
   interpolateFromTo(from, target->GetWorldMatrix(), speed);

@@ -27,6 +27,8 @@ public:
   // The same towards `target`'s pose, which it keeps following; nothing
   // without a target.
   void interpolateFromTo(const hkvMat4& from, VantelBaseEntity* target, float speed);
+  // The same towards any 3D object.
+  void interpolateFromToObject(const hkvMat4& from, VisObject3D_cl* target, float speed);
   // Flies from the current camera (the fixed camera's owner, or the camera
   // parent) back to the follow-target pose within `time` seconds; ignored
   // while a flight runs.

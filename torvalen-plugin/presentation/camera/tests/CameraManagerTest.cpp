@@ -8,6 +8,7 @@
 #include "CameraWorld.h"
 #include "engine/app/VisEditorManager_cl.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelServices.h"
 #include "presentation/camera/VantelCamera.h"
 #include "presentation/camera/VantelCameraTarget.h"
 #include "presentation/camera/VantelCameraTargetPoint.h"
@@ -446,4 +447,36 @@ TEST_F(CameraManagerTest, TheWayBackFromAFixedCameraEndsOnTheFollowCamera) {
   EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::FollowTarget);
   EXPECT_TRUE(
       cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(0, 35 + 17.2047f, 24.5782f), 2e-3f));
+}
+
+TEST_F(CameraManagerTest, AScriptedMoveFliesToTheTargetAndBack) {
+  VantelCameraTargetPoint* point = new VantelCameraTargetPoint();
+  VSmartPtr<VantelCameraTargetPoint> hold(point);
+  point->setPosition(hkvVec3(0, 40, 0));
+  // Nothing to start from before the level has its camera parent.
+  VisBaseEntity_cl* marker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 10, 10));
+  Vantel::interpolateCameraTo(marker, 20.0f);
+  EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::FollowTarget);
+
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  frames(1);
+  const hkvVec3 follow = cameras().getCurrentCameraParent()->GetPosition();
+  Vantel::interpolateCameraTo(marker, 20.0f);
+  EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::Interpolation);
+  const float seconds = (hkvVec3(10, 10, 10) - follow).getLength() / 20.0f;
+  frames(int(seconds * 60.0f) + 2);
+  EXPECT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(10, 10, 10), 1e-4f));
+  // The marker moves: the camera stays on it.
+  marker->SetPosition(hkvVec3(12, 10, 10));
+  frames(1);
+  EXPECT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(12, 10, 10), 1e-4f));
+  // And back to the players.
+  cameras().getInterpolationCamera().interpolateToFollowCam(0.5f);
+  frames(33);
+  EXPECT_EQ(cameras().getCurrentCameraType(), CameraType::FollowTarget);
+  EXPECT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(follow, 1e-3f));
+  // No target: nothing moves.
+  Vantel::interpolateCameraTo(nullptr, 20.0f);
+  frames(10);
+  EXPECT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(follow, 1e-3f));
 }
