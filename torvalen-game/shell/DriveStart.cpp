@@ -16,6 +16,7 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelPlayerManager.h"
 #include "players/VantelSectorMapper.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
@@ -56,6 +57,11 @@ void DriveStart::report() const {
   Vision::Error.SystemMessage(
       "drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f", where.progress,
       progressMetres, length, where.lateral, speed, m_buggy->GetRotationMatrix().getColumn(2).z);
+  if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
+    const PlayerLevelState& s = players->getPlayerLevelState(PlayerNumber::Player1);
+    Vision::Error.SystemMessage("drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f", s.gold,
+                                s.score, s.coins, s.healthFraction);
+  }
 }
 
 bool DriveStart::start(std::string& error) {
@@ -68,10 +74,31 @@ bool DriveStart::start(std::string& error) {
   float yaw = 0.0f;
   findStart(position, yaw);
 
+  const hkvVec3 spawnPosition = position + hkvVec3(0.0f, 0.0f, 1.2f);
+  const hkvVec3 spawnOrientation(yaw, 0.0f, 0.0f);
+  if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
+    // Player 1's buggy as the game spawns it: with the equipped body,
+    // weapons and ram, the player component and player 1's driver.
+    m_buggy = players->spawnPlayerBuggy(spawnPosition, spawnOrientation, PlayerNumber::Player1, true, true);
+    if (!m_buggy) {
+      error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
+      return false;
+    }
+  } else if (!spawnBareBuggy(spawnPosition, spawnOrientation, error)) {
+    return false;
+  }
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  Vantel::VantelCallback5.RegisterCallback(this);
+  followBuggy(0.0f);
+  return true;
+}
+
+bool DriveStart::spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error) {
   VPrefab* prefab = VPrefabManager::GlobalManager().LoadPrefab(BuggyPrefab);
   VPrefabInstanceInfo info;
-  info.m_vInstancePos = position + hkvVec3(0.0f, 0.0f, 1.2f);
-  info.m_vInstanceEuler = hkvVec3(yaw, 0.0f, 0.0f);
+  info.m_vInstancePos = position;
+  info.m_vInstanceEuler = orientation;
   if (!prefab || !prefab->Instantiate(info) || info.m_Instances.empty()) {
     error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
     return false;
@@ -97,10 +124,6 @@ bool DriveStart::start(std::string& error) {
     chassis->bInitialise = TRUE;
     chassis->init();
   }
-  if (VantelStateMachine::sGlobalManager)
-    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
-  Vantel::VantelCallback5.RegisterCallback(this);
-  followBuggy(0.0f);
   return true;
 }
 

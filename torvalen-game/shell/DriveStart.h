@@ -6,9 +6,10 @@
 
 class VantelBaseEntity;
 
-// The developer start "--drive SCENE": loads the scene, puts a buggy of
-// "prefabs/buggy/buggy.vprefab" at the start of its track (or at the
-// object "start", or the origin) under player 1's input, sets the states of
+// The developer start "--drive SCENE": loads the scene, puts player 1's
+// buggy (spawned by the player manager with its equipped modules, so its
+// guns fire) at the start of its track (or at the object "start", or the
+// origin) under player 1's input, sets the states of
 // a single-player game and follows the buggy with the main camera. It stands
 // in for the level manager, the player spawner and the camera rigs until the
 // game has them.
@@ -26,7 +27,8 @@ public:
   bool start(std::string& error);
   VantelBaseEntity* getBuggy() const { return m_buggy; }
   // Logs the buggy's place on the track, its speed and how upright it is:
-  // "drive: track progress P (M m of T m), lateral L, S km/h, upright U".
+  // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
+  // then player 1's "drive: player 1 gold G, score S, coins C, health H".
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
@@ -34,6 +36,8 @@ public:
 
 private:
   void findStart(hkvVec3& position, float& yaw) const;
+  // The buggy prefab alone, for a game without player manager.
+  bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
 
   std::string m_scene;

@@ -48,8 +48,14 @@ TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
     VPrefabInstanceInfo info;
     info.m_vInstancePos = hkvVec3(3, 4, 5);
     ASSERT_TRUE(prefab->Instantiate(info));
-    ASSERT_EQ(info.m_Instances.size(), 1u);
+    // A primary weapon also carries its gun: a shot position below the module.
+    const bool primary = name.find("/primary/") != std::string::npos;
+    ASSERT_EQ(info.m_Instances.size(), primary ? 2u : 1u);
     ASSERT_TRUE(info.m_Instances[0]->IsOfType(VantelBaseEntity::GetClassTypeId()));
+    if (primary) {
+      EXPECT_EQ(info.m_Instances[1]->GetParent(), info.m_Instances[0]);
+      EXPECT_NE(info.m_Instances[1]->Components().GetComponentOfType("VantelShot"), nullptr);
+    }
     auto* module = static_cast<VisBaseEntity_cl*>(info.m_Instances[0]);
     ASSERT_NE(module->GetMesh(), nullptr);
     EXPECT_GT(module->GetMesh()->GetSurfaceCount(), 0);
