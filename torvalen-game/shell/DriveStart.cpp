@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
@@ -62,6 +63,19 @@ void DriveStart::report() const {
     Vision::Error.SystemMessage("drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f", s.gold,
                                 s.score, s.coins, s.healthFraction);
   }
+  // What the guns did to the level's damageable units.
+  int units = 0, hurt = 0, destroyed = 0;
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    auto* damageable =
+        entity && entity != m_buggy ? entity->Components().GetComponentOfType<VantelDamageable>() : nullptr;
+    if (!damageable)
+      continue;
+    ++units;
+    hurt += damageable->getDamage() > 0.0f;
+    destroyed += damageable->isDead();
+  }
+  Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
 }
 
 bool DriveStart::start(std::string& error) {

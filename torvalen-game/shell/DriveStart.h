@@ -28,7 +28,8 @@ public:
   VantelBaseEntity* getBuggy() const { return m_buggy; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
-  // then player 1's "drive: player 1 gold G, score S, coins C, health H".
+  // then player 1's "drive: player 1 gold G, score S, coins C, health H"
+  // and "drive: N damageable units, H hurt, D destroyed" for the others.
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
