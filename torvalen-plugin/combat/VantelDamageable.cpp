@@ -383,8 +383,8 @@ void VantelDamageable::handleDataBlock(unsigned int blockId, const void* data, u
     stream.Read(type);
     stream.Read(source);
     stream.Read(total);
-    if (!std::isfinite(total)) {
-      Vision::Error.Warning("VantelDamageable: data block 500 carries no damage number; ignored");
+    if (!std::isfinite(total) || total < 0.0f) {
+      Vision::Error.Warning("VantelDamageable: data block 500 carries no damage total (%f); ignored", total);
       return;
     }
     m_damage = total;
