@@ -159,9 +159,6 @@ void VantelCollectable::onStart() {
   }
   if (VantelCollectableManager::sGlobalManager)
     VantelCollectableManager::sGlobalManager->registerCollectable(this);
-  // A pick-up placed as already collected flies to its player at once.
-  if (isPlayer(mCollectedByPlayer))
-    setCollectedByPlayer(static_cast<PlayerNumber::Enum>(mCollectedByPlayer), false);
 }
 
 void VantelCollectable::onStop() {

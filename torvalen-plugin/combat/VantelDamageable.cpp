@@ -18,6 +18,7 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
+#include "framework/VantelResourceManager.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
@@ -130,8 +131,11 @@ void VantelDamageable::GetDependencies(VResourceSnapshot& snapshot) {
   IVObjectComponent::GetDependencies(snapshot);
   if (!vsParticleEffekt.IsEmpty()) {
     if (VisParticleEffectFile_cl* file =
-            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt))
+            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt)) {
       file->GetDependencies(snapshot);
+      if (VantelResourceManager::sGlobalManager)
+        file->GetDependencies(VantelResourceManager::sGlobalManager->getExportSnapshot());
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelResourceManager.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "physics/binding/vHavokPhysicsModule.h"
@@ -184,9 +185,14 @@ void VantelShot::GetDependencies(VResourceSnapshot& snapshot) {
   IVObjectComponent::GetDependencies(snapshot);
   if (!vsParticleEffekt.IsEmpty()) {
     if (VisParticleEffectFile_cl* file =
-            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt))
+            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt)) {
       file->GetDependencies(snapshot);
+      if (VantelResourceManager::sGlobalManager)
+        file->GetDependencies(VantelResourceManager::sGlobalManager->getExportSnapshot());
+    }
   }
+  if (!vsBulletPrefabName.IsEmpty())
+    VantelHelper::addPrefabDependenciesToResources(vsBulletPrefabName, snapshot);
 }
 
 void VantelShot::attachToCompound(VantelCompoundInterface* compound) {
