@@ -10,10 +10,12 @@
 #include "combat/VantelDieOnImpact.h"
 #include "combat/VantelShot.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "players/VantelPlayerProperty.h"
+#include "vehicles/VantelImpactInfo.h"
 
 namespace {
 
@@ -277,4 +279,61 @@ TEST_F(ShotTest, TheFastestBulletsStopAtAThinWall) {
   // Every bullet hit the wall (the ground lies beyond its reach before it).
   const float perBullet = info(wall)->damage / static_cast<float>(fired);
   EXPECT_GT(perBullet, 0.0f);
+}
+
+// The bullet's ends: an ordinary bullet goes at its first end only; a pooled
+// one without a trail is parked, flies again from a new place with its
+// death re-armed, and handles one impact per flight.
+TEST_F(ShotTest, BulletsEndOnceAndPooledOnesFlyAgain) {
+  if (!dataBuilt)
+    GTEST_SKIP() << "the impact effects are not built in this build";
+  struct Case {
+    bool pooled;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.pooled ? "pooled" : "ordinary");
+    VantelBaseEntity* bullet = entity(hkvVec3(0, 0, 5));
+    VantelHavokRigidBody* rb =
+        body(bullet, hkvVec3(0.2f, 0.2f, 0.2f), hkpMotion::MOTION_DYNAMIC, 1.0f, CollisionLayer::PlayerShot);
+    auto* die = new VantelDieOnImpact();
+    die->mImpactTyp = ImpactKind::Both;
+    ASSERT_EQ(bullet->AddComponent(die), 1);
+    auto* behaviour = new VantelBulletBehaviour();
+    ASSERT_EQ(bullet->AddComponent(behaviour), 1);
+    if (c.pooled)
+      behaviour->initRecycling();
+
+    VantelBaseEntity* other = entity(hkvVec3(0, 3, 5));
+    const int effectsBefore = VisParticleGroupManager_cl::GlobalManager().GetInstanceCount();
+    VantelImpactInfo grazing;
+    grazing.sensorEntity = bullet;
+    grazing.otherEntity = other;
+    grazing.strength = 50.0f;
+    behaviour->onImpact(&grazing);
+    behaviour->onImpact(&grazing); // a second object in the same flight
+    EXPECT_TRUE(behaviour->isImpactHandled());
+    EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetInstanceCount(), effectsBefore + 1);
+
+    die->onImpact(&grazing); // the death ends the bullet
+    behaviour->despawn();    // a second end
+    if (!c.pooled) {
+      EXPECT_TRUE(bullet->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+      Vision::Game.ProcessMessageQueue();
+      continue;
+    }
+    EXPECT_FALSE(bullet->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+    EXPECT_TRUE(behaviour->isParked());
+    EXPECT_FLOAT_EQ(bullet->GetPosition().z, VantelBulletBehaviour::ParkHeight);
+    EXPECT_FALSE(rb->IsActive());
+    EXPECT_TRUE(die->hasDied());
+
+    behaviour->respawn(hkvVec3(4, 5, 6), hkvVec3(90, 0, 0));
+    EXPECT_FALSE(behaviour->isParked());
+    EXPECT_FALSE(behaviour->isImpactHandled());
+    EXPECT_FALSE(die->hasDied());
+    EXPECT_TRUE(rb->IsActive());
+    EXPECT_NEAR(rb->GetPosition().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(bullet->GetPosition().z, 6.0f, 1e-4f);
+    EXPECT_EQ(bullet->GetNumChildren(), 0); // no trail to bring back
+  }
 }
