@@ -4,10 +4,13 @@
 // trigger held), 50 damageable targets, ten guns on the walls keeping about
 // 300 bullets in flight, and 100 pick-ups bobbing beside the road. One
 // iteration is one frame of 1/60 s (VantelApp::Run); the physics step
-// inside it is timed through a pass-through physics module. The run ends
-// with the median frame, the median physics step and the ratio of the game
-// logic (frame minus physics step) to the physics step. Goal: game logic at
-// most 1.0 times the physics step, the whole frame far inside 1/60 s.
+// inside it is timed through a pass-through physics module, the drawing
+// from the frame's last update callback on. The run ends with the median
+// frame, the median physics step and the ratio of the game logic (frame
+// minus physics step) to the physics step, and the same without the drawing
+// (the headless renderer still skins the animated models and builds the
+// particles' quads). Goal: game logic at most 1.0 times the physics step,
+// the whole frame far inside 1/60 s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/core/VisCallbackManager_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputScript.h"
@@ -97,8 +101,16 @@ VisTypedEngineObject_cl* spawn(const char* prefab, const hkvVec3& at,
   return info.m_Instances.front();
 }
 
+// Stamps the end of the frame's update, just before drawing.
+struct DrawStart : IVisCallbackHandler_cl {
+  Clock::time_point at;
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { at = Clock::now(); }
+};
+
 class Arena {
 public:
+  DrawStart drawStart;
+  std::vector<double> drawMicros;
   bool ready = false;
   std::string problem;
   VManualClock clock;
@@ -177,6 +189,7 @@ public:
       const float x = 10.0f + 4.0f * static_cast<float>(i / 2);
       spawn("prefabs/collectables/gold.vprefab", hkvVec3(x, i % 2 ? 30.0f : -30.0f, 1.0f));
     }
+    Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&drawStart);
     physics = new TimedPhysics(app->GetPhysicsModule());
     app->SetPhysicsModule(physics);
     ready = true;
@@ -186,8 +199,10 @@ public:
     clock.advance(kStep);
     const auto start = Clock::now();
     app->Run();
-    const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto end = Clock::now();
+    const double frame = std::chrono::duration<double>(end - start).count();
     frameMicros.push_back(frame * 1e6);
+    drawMicros.push_back(std::chrono::duration<double>(end - drawStart.at).count() * 1e6);
     physicsMicros.push_back(physics->take() * 1e6);
   }
 
@@ -222,6 +237,7 @@ void BM_GameFrame(benchmark::State& state) {
       a.frame();
     a.frameMicros.clear();
     a.physicsMicros.clear();
+    a.drawMicros.clear();
     warmed = true;
   }
   for (auto _ : state) {
@@ -249,17 +265,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   Arena& a = arena();
   if (a.ready && !a.frameMicros.empty()) {
-    std::vector<double> logic;
-    for (std::size_t i = 0; i < a.frameMicros.size(); ++i)
+    std::vector<double> logic, update;
+    for (std::size_t i = 0; i < a.frameMicros.size(); ++i) {
       logic.push_back(a.frameMicros[i] - a.physicsMicros[i]);
+      update.push_back(a.frameMicros[i] - a.physicsMicros[i] - a.drawMicros[i]);
+    }
     std::vector<double> bullets(a.bulletsInFlight.begin(), a.bulletsInFlight.end());
     const double frame = median(a.frameMicros), step = median(a.physicsMicros), game = median(logic);
+    const double draw = median(a.drawMicros), gameUpdate = median(update);
     std::printf(
-        "\nmedian per frame over %zu frames: whole frame %.1f us (%.1f %% of 1/60 s), physics step %.1f us, "
-        "game logic %.1f us\n",
-        a.frameMicros.size(), frame, frame / (kStep * 1e6) * 100.0, step, game);
-    std::printf("bullets in flight (median) %.0f; game logic / physics step = %.2f (goal: at most 1.0)\n",
-                median(bullets), step > 0.0 ? game / step : 0.0);
+        "\nmedian per frame over %zu frames (%.0f bullets in flight): whole frame %.1f us (%.1f %% of "
+        "1/60 s), physics step %.1f us\n",
+        a.frameMicros.size(), median(bullets), frame, frame / (kStep * 1e6) * 100.0, step);
+    std::printf("game logic (frame - physics step) %.1f us, of it drawing %.1f us and the update %.1f us\n",
+                game, draw, gameUpdate);
+    std::printf("game logic / physics step = %.2f (goal: at most 1.0); without drawing %.2f\n",
+                step > 0.0 ? game / step : 0.0, step > 0.0 ? gameUpdate / step : 0.0);
   }
   benchmark::Shutdown();
   return 0;
