@@ -204,6 +204,10 @@ void VantelShot::attachToCompound(VantelCompoundInterface* compound) {
   if (m_physical)
     m_physical->requested = 1;
   m_player = CI::getOrCreateProperty<VantelPlayerProperty>(compound);
+  // A weapon module joins its buggy's unit after it started: the driver's
+  // input comes with that unit.
+  if (!m_input)
+    CI::tryGetProperty(compound, m_input);
 }
 
 void VantelShot::detachFromCompound(VantelCompoundInterface*) {

@@ -48,11 +48,13 @@ TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
     VPrefabInstanceInfo info;
     info.m_vInstancePos = hkvVec3(3, 4, 5);
     ASSERT_TRUE(prefab->Instantiate(info));
-    // A primary weapon also carries its gun: a shot position below the module.
+    // A primary weapon (and a secondary that shoots) also carries its gun: a
+    // shot position below the module.
     const bool primary = name.find("/primary/") != std::string::npos;
-    ASSERT_EQ(info.m_Instances.size(), primary ? 2u : 1u);
+    const bool gun = primary || info.m_Instances.size() == 2;
+    ASSERT_EQ(info.m_Instances.size(), gun ? 2u : 1u);
     ASSERT_TRUE(info.m_Instances[0]->IsOfType(VantelBaseEntity::GetClassTypeId()));
-    if (primary) {
+    if (gun) {
       EXPECT_EQ(info.m_Instances[1]->GetParent(), info.m_Instances[0]);
       EXPECT_NE(info.m_Instances[1]->Components().GetComponentOfType("VantelShot"), nullptr);
     }

@@ -14,6 +14,7 @@
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
+#include "players/VantelInputProperty.h"
 #include "players/VantelPlayerProperty.h"
 #include "vehicles/VantelImpactInfo.h"
 
@@ -335,5 +336,42 @@ TEST_F(ShotTest, BulletsEndOnceAndPooledOnesFlyAgain) {
     EXPECT_NEAR(rb->GetPosition().x, 4.0f, 1e-4f);
     EXPECT_NEAR(bullet->GetPosition().z, 6.0f, 1e-4f);
     EXPECT_EQ(bullet->GetNumChildren(), 0); // no trail to bring back
+  }
+}
+
+// A player's charged secondary: held for half its charge time and let go,
+// it fires half its volley over the matching share of its spread; let go at
+// once, a single straight bullet.
+TEST_F(ShotTest, AChargedSecondaryFiresWhatItChargedOnRelease) {
+  if (!dataBuilt)
+    GTEST_SKIP() << "the bullets are not built in this build";
+  struct Case {
+    int heldFrames;
+    int bullets;
+  };
+  for (const Case c : {Case{60, 5}, Case{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "held " << c.heldFrames << " frames");
+    VantelShot* s =
+        gun(hkvVec3(0, 0, 50), "prefabs/bullets/stickybombs.vprefab", VantelShot::Secondary, true);
+    auto* input =
+        VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(gunEntity->getCompoundInterface());
+    s->mChargeTime = 2.0f;
+    s->mChargeAffectsBulletCount = TRUE;
+    s->mProjectileCount = 10;
+    s->mProjectileSpreadingAngle = 45.0f;
+    s->onStart();
+    for (int i = 0; i < c.heldFrames; ++i) {
+      input->secondaryFire = 1;
+      frame();
+      trigger()->callTriggerShot(VantelShot::Secondary);
+    }
+    EXPECT_TRUE(s->isCharging());
+    EXPECT_EQ(s->getShotCount(), 0);
+    input->secondaryFire = 0;
+    frame();
+    EXPECT_FALSE(s->isCharging());
+    EXPECT_EQ(s->getShotCount(), 1);
+    EXPECT_EQ(s->getLastVolleySize(), c.bullets);
+    Vision::DeInitWorld();
   }
 }
