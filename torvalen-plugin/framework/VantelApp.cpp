@@ -20,6 +20,7 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEnemyTriggerSerializationBinder.h"
+#include "players/VantelTriggerEnemyOnPlayerProgress.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
@@ -299,6 +300,7 @@ void VantelApp::OnInitEngine() {
   m_database.openDatabase();
   VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &m_database);
   Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  VantelTriggerEnemyOnPlayerProgress::initKeyTables();
 
   Vision::SetUITimer(Vantel::MenuTimer);
   Vantel::fireWithoutData(Vantel::VantelOnInitEngine);
