@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TrackProgress.h"
 #include "TrackTextures.h"
 
 namespace {
@@ -170,6 +171,7 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += "    <script file=\"" + escape(e.script) + "\"/>\n";
     out += "  </object>\n";
   }
+  out += TrackProgress::sceneObjects(d, g, sceneName);
   out += "</scene>\n";
   return out;
 }
@@ -214,6 +216,8 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
         !writeText(obj, part.mesh.toObj(mtl.filename().string(), material), error))
       return false;
   }
+  if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error))
+    return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls), error);
 }
 } // namespace TrackScene

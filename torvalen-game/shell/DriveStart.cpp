@@ -16,7 +16,11 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
+#include "players/VantelTriggerOnPlayerProgress.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
 
@@ -59,10 +63,22 @@ void DriveStart::report() const {
 }
 
 bool DriveStart::start(std::string& error) {
+  // A single-player game runs while the scene loads, so that a level's
+  // player spawner brings player 1's buggy.
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
   VSceneLoader loader;
   if (!loader.LoadScene(m_scene.c_str())) {
     error = "the scene " + m_scene + " cannot be loaded";
     return false;
+  }
+  // The level's spawner brings the buggy once the level has finished loading.
+  VisBaseEntity_cl* spawner = Vision::Game.SearchEntity("player");
+  if (spawner && spawner->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()) &&
+      VantelPlayerManager::sGlobalManager) {
+    m_fromSpawner = true;
+    Vantel::VantelCallback5.RegisterCallback(this);
+    return true;
   }
   hkvVec3 position;
   float yaw = 0.0f;
@@ -129,8 +145,28 @@ void DriveStart::findStart(hkvVec3& position, float& yaw) const {
 }
 
 void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
-  if (data && data->m_pSender == &Vantel::VantelCallback5)
+  if (data && data->m_pSender == &Vantel::VantelCallback5) {
+    if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
+      m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
     followBuggy(Vision::GetTimer()->GetTimeDifference());
+    checkLevelEnd();
+  }
+}
+
+void DriveStart::checkLevelEnd() {
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  VisBaseEntity_cl* end = Vision::Game.SearchEntity("level_end");
+  if (m_levelCompleted || !players || !end || !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
+      !static_cast<VantelTriggerOnPlayerProgress*>(end)->hasFired())
+    return;
+  m_levelCompleted = true;
+  const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;
+  VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
+  data.levelId = players->getCurrentLevelID();
+  Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
+  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d", checkpoints,
+                              static_cast<int>(global.score), static_cast<int>(global.gold));
 }
 
 void DriveStart::followBuggy(float dt) {

@@ -9,9 +9,11 @@ class VantelBaseEntity;
 // The developer start "--drive SCENE": loads the scene, puts a buggy of
 // "prefabs/buggy/buggy.vprefab" at the start of its track (or at the
 // object "start", or the origin) under player 1's input, sets the states of
-// a single-player game and follows the buggy with the main camera. It stands
-// in for the level manager, the player spawner and the camera rigs until the
-// game has them.
+// a single-player game and follows the buggy with the main camera. A level
+// with a player spawner spawns player 1's buggy itself; when its finish
+// ("level_end") is reached, the level counts as complete as the
+// level-complete screen would report it. It stands in for the level manager,
+// the level-complete screen and the camera rigs until the game has them.
 class DriveStart : public IVisCallbackHandler_cl {
 public:
   static constexpr const char* BuggyPrefab = "prefabs/buggy/buggy.vprefab";
@@ -35,9 +37,14 @@ public:
 private:
   void findStart(hkvVec3& position, float& yaw) const;
   void followBuggy(float dt);
+  // Completes the level once its finish has fired; logs
+  // "drive: level complete after N checkpoints, score S, gold G".
+  void checkLevelEnd();
 
   std::string m_scene;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
+  bool m_levelCompleted = false;
+  bool m_fromSpawner = false; // the level's player spawner brings the buggy
 };

@@ -108,6 +108,7 @@ void VantelTriggerOnPlayerProgress::tick() {
   IVScriptManager* scripts = Vision::GetScriptManager();
   if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(this) : nullptr)
     script->CallFunction("OnPlayerProgress", "*ff", m_progress, m_lateral);
+  m_fired = true;
   finish();
 }
 

@@ -31,6 +31,8 @@ public:
   float getProgress() const { return m_progress; }
   float getLateral() const { return m_lateral; }
   bool isDone() const { return m_done; }
+  // The players passed it (it did not give up).
+  bool hasFired() const { return m_fired; }
 
   BOOL mActive = TRUE;
 
@@ -40,5 +42,6 @@ private:
   float m_progress = 999.0f;
   float m_lateral = 0.0f;
   bool m_done = false;
+  bool m_fired = false;
   bool m_exporting = false;
 };
