@@ -255,3 +255,18 @@ TEST_F(ProgressTriggerTest, WrongArchiveVersionsAreFatal) {
     EXPECT_TRUE(capture.sawFatal(c.text)) << c.className;
   }
 }
+
+// A point exactly on the edge two sectors share lies on the road: rounding
+// must not let it fall between them (here the finish of a generated level,
+// on a road heading 30 degrees).
+TEST(SectorEdges, APointOnASharedEdgeIsOnTheTrack) {
+  VantelSectorMapper mapper;
+  const hkvVec2 corners[] = {{162.317993f, 54.779999f}, {165.781998f, 56.779999f}, {169.246002f, 58.779999f},
+                             {172.781998f, 44.655998f}, {169.317993f, 42.655998f}, {176.246002f, 46.655998f}};
+  mapper.appendSector(corners[0], corners[1], corners[3], corners[4]);
+  mapper.appendSector(corners[1], corners[2], corners[5], corners[3]);
+  const SectorInterpolationParams where = mapper.getSectorInterpolationFromWorldPos(hkvVec2(169.281998f, 50.717999f));
+  ASSERT_TRUE(where.isOnTrack());
+  EXPECT_NEAR(where.progress, 0.5f, 1e-4f);
+  EXPECT_NEAR(where.lateral, 0.5f, 1e-4f);
+}
