@@ -114,8 +114,9 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
     const float s = roadFrom(g, length * share);
     if (s <= SPAWN_AT || s >= length - FINISH_BEFORE_END)
       continue;
-    out += object("VantelTriggerEnemyOnPlayerProgress", std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index),
-                  g.placeAt(s, 0.5f, 0.0f, 0.0f));
+    out +=
+        object("VantelTriggerEnemyOnPlayerProgress",
+               std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
     out += variable("mIcon", index == 1 ? "racingtub_lvl1" : "hornet_lvl1");
     out += variable("mBehaviour", index == 1 ? "default" : "driveby");
     out += script + "  </object>\n";

@@ -15,12 +15,12 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTriggerOnPlayerProgress.h"
-#include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
 
@@ -156,7 +156,8 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 void DriveStart::checkLevelEnd() {
   VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
   VisBaseEntity_cl* end = Vision::Game.SearchEntity("level_end");
-  if (m_levelCompleted || !players || !end || !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
+  if (m_levelCompleted || !players || !end ||
+      !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
       !static_cast<VantelTriggerOnPlayerProgress*>(end)->hasFired())
     return;
   m_levelCompleted = true;

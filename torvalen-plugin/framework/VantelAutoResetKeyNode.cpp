@@ -50,7 +50,8 @@ bool VantelAutoResetKeyNode::addKey() {
   VantelPlayerManager* manager = VantelPlayerManager::sGlobalManager;
   if (!mapper || !manager)
     return false;
-  const SectorInterpolationParams where = mapper->getSectorInterpolationFromWorldPos(hkvVec2(position.x, position.y));
+  const SectorInterpolationParams where =
+      mapper->getSectorInterpolationFromWorldPos(hkvVec2(position.x, position.y));
   if (!where.isOnTrack())
     return false;
   manager->addAutoResetKey(where.progress, position.z, position.z + respawnOffset, fallPenalty);
@@ -92,7 +93,8 @@ void VantelAutoResetKeyNode::DebugRender(IVRenderInterface* renderer, float, VCo
   renderer->DrawLine(position, respawn, color, VSimpleRenderState_t(VIS_TRANSP_NONE, 1));
   const VSimpleRenderState_t box(VIS_TRANSP_ALPHA, 1);
   for (int a = 0; a < 8; ++a) {
-    const hkvVec3 pa = respawn + hkvVec3((a & 1) ? 0.25f : -0.25f, (a & 2) ? 0.25f : -0.25f, (a & 4) ? 0.25f : -0.25f);
+    const hkvVec3 pa =
+        respawn + hkvVec3((a & 1) ? 0.25f : -0.25f, (a & 2) ? 0.25f : -0.25f, (a & 4) ? 0.25f : -0.25f);
     for (int bit : {1, 2, 4}) {
       if (a & bit)
         continue;

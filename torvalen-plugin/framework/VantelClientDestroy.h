@@ -7,7 +7,9 @@ class VisVariableList_cl;
 
 // For entities that exist only on the host: on a network client the entity
 // removes itself at the next game tick.
-class VantelClientDestroy : public IVObjectComponent, public IVisCallbackHandler_cl, public VantelBaseComponent {
+class VantelClientDestroy : public IVObjectComponent,
+                            public IVisCallbackHandler_cl,
+                            public VantelBaseComponent {
   VTYPE_DECLARE(VantelClientDestroy)
 public:
   VantelClientDestroy() = default;

@@ -42,7 +42,8 @@ void VantelDespawnComponent::Serialize(VArchive& ar) {
     ar << kArchiveVersion << mDespawnDelay;
     return;
   }
-  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelDespawnComponent", " Komponente"))
+  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelDespawnComponent",
+                                        " Komponente"))
     return;
   ar >> mDespawnDelay;
 }

@@ -24,8 +24,8 @@
 #include "physics/binding/vHavokRigidBody.h"
 #include "physics/kit/hkpBoxShape.h"
 #include "physics/kit/hkpCachingShapePhantom.h"
-#include "physics/kit/hkpCdBodyPairCollector.h"
 #include "physics/kit/hkpCdBody.h"
+#include "physics/kit/hkpCdBodyPairCollector.h"
 #include "physics/kit/hkpCollidable.h"
 #include "physics/kit/hkpConvexVerticesShape.h"
 #include "physics/kit/hkpSphereShape.h"
@@ -45,7 +45,8 @@ constexpr std::uint8_t kArchiveVersion = 5;
 constexpr float kWindowMargin = 35.0f;
 constexpr int kWindowMinLength = 500;
 constexpr const char* kLayerNames =
-    "All/PlayerVehicle/EnemyVehicle/PlayerShot/EnemyShot/StaticDestructable/DynamicDestructable/Debris/TriggerBox/"
+    "All/PlayerVehicle/EnemyVehicle/PlayerShot/EnemyShot/StaticDestructable/DynamicDestructable/Debris/"
+    "TriggerBox/"
     "PlayerOnly/EnemyOnly/PlayerAndEnemy/EnemyParts/PlayerShield/PlayerRam/Custom";
 constexpr int kCustomLayer = 15;
 
@@ -94,31 +95,38 @@ const VantelPlayerProperty* playerPropertyOf(VisBaseEntity_cl* entity) {
 
 void VantelTriggerBox::VantelTriggerBox_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelTriggerBox;
-  vars->AddEnum("mShape", &C::mShape, "Sphere/Box/Triangle3D", "Box", "Welches Shape soll die Damage Zone haben?");
+  vars->AddEnum("mShape", &C::mShape, "Sphere/Box/Triangle3D", "Box",
+                "Welches Shape soll die Damage Zone haben?");
   vars->AddFloat("mRadius", &C::mRadius, "5.0", "Wie groß soll der Radius des Sphere Shapes sein?");
-  vars->AddFloat("mShapeSizeX", &C::mShapeSizeX, "20.0",
-                 "Wie lang soll die X-Kante des Shapes sein? (Beim Triangle: Länge der gegenüberliegenden Kante)");
-  vars->AddFloat("mShapeSizeY", &C::mShapeSizeY, "10.0",
-                 "Wie lang soll die Y-Kante des Shapes sein? (Beim Triangle: Länge der Winkelhalbierenden bis "
-                 "gegenüberliegende Kante)");
+  vars->AddFloat(
+      "mShapeSizeX", &C::mShapeSizeX, "20.0",
+      "Wie lang soll die X-Kante des Shapes sein? (Beim Triangle: Länge der gegenüberliegenden Kante)");
+  vars->AddFloat(
+      "mShapeSizeY", &C::mShapeSizeY, "10.0",
+      "Wie lang soll die Y-Kante des Shapes sein? (Beim Triangle: Länge der Winkelhalbierenden bis "
+      "gegenüberliegende Kante)");
   vars->AddFloat("mShapeSizeZ", &C::mShapeSizeZ, "5.0",
                  "Wie lang soll die Z-Kante des Shapes sein? (Beim Triangle: Höhe des Triangles)");
-  vars->AddBool("mDebug", &C::mDebug, "TRUE", "Soll ein Debug Shape im Play the Game Modus gerendert werden?");
+  vars->AddBool("mDebug", &C::mDebug, "TRUE",
+                "Soll ein Debug Shape im Play the Game Modus gerendert werden?");
   vars->AddColor("mDebugColor", &C::mDebugColor, "255,0,0,255", "Debug Render Farbe");
   vars->AddInt("mHavokCollisionLayer", &C::mHavokCollisionLayer, "1", "Collision Layer des Phantom Shapes");
   vars->AddInt("mHavokCollisionGroup", &C::mHavokCollisionGroup, "0", "Collision Group des Phantom Shapes");
   vars->AddInt("mHavokSubSystemId", &C::mHavokSubSystemId, "0", "Sub System ID des Phantom Shapes");
   vars->AddInt("mHavokSubSystemDontCollideWith", &C::mHavokSubSystemDontCollideWith, "0",
                "Mit welcher Sub System ID soll das Phantom Shape nicht kollidieren?");
-  vars->AddEnum("mCollisionLayer", &C::mCollisionLayer, kLayerNames, "TriggerBox",
-                "Welcher Collision Layer soll benutzt werden?\nAll: Kollidiert mit Allem (Default)\nCustom: Setzt "
-                "die Collision Info einzeln");
-  vars->AddEnum("mUpdatePositionMode", &C::mUpdatePositionMode, "None/Update/UpdateFast", "None",
-                "Soll die Triggerbox ihre Position updaten?\nUpdateFast: spart performance, nur Position wird "
-                "geupdatet");
+  vars->AddEnum(
+      "mCollisionLayer", &C::mCollisionLayer, kLayerNames, "TriggerBox",
+      "Welcher Collision Layer soll benutzt werden?\nAll: Kollidiert mit Allem (Default)\nCustom: Setzt "
+      "die Collision Info einzeln");
+  vars->AddEnum(
+      "mUpdatePositionMode", &C::mUpdatePositionMode, "None/Update/UpdateFast", "None",
+      "Soll die Triggerbox ihre Position updaten?\nUpdateFast: spart performance, nur Position wird "
+      "geupdatet");
   vars->AddBool("mTriggerOnlyOnce", &C::mTriggerOnlyOnce, "FALSE",
                 "Soll sich die Triggerbox beim ersten OnEnter deaktivieren?");
-  vars->AddEnum("mTriggerBehaviour", &C::mTriggerBehaviour, "Default/LastPlayerToEnter/BothPlayersInZone", "Default",
+  vars->AddEnum("mTriggerBehaviour", &C::mTriggerBehaviour, "Default/LastPlayerToEnter/BothPlayersInZone",
+                "Default",
                 "Wie soll sich die TriggerBox verhalten? (Für spezielle Multiplayer Logik, wird auch nur im "
                 "Multiplayer gecheckt)");
 }
@@ -225,8 +233,8 @@ void VantelTriggerBox::buildPhantom() {
     shape = new hkpSphereShape(mRadius * scale);
   } else if (mShape == Triangle3D) {
     const float a = mShapeSizeX * 0.5f * scale, b = mShapeSizeY * scale, c = mShapeSizeZ * 0.5f * scale;
-    shape = new hkpConvexVerticesShape(std::vector<hkVector4>{
-        {0, 0, c}, {a, b, c}, {-a, b, c}, {0, 0, -c}, {a, b, -c}, {-a, b, -c}});
+    shape = new hkpConvexVerticesShape(
+        std::vector<hkVector4>{{0, 0, c}, {a, b, c}, {-a, b, c}, {0, 0, -c}, {a, b, -c}, {-a, b, -c}});
   } else {
     shape = new hkpBoxShape(
         hkVector4(mShapeSizeX * 0.5f * scale, mShapeSizeY * 0.5f * scale, mShapeSizeZ * 0.5f * scale));
@@ -350,8 +358,9 @@ void VantelTriggerBox::tick() {
   if (!m_phantom || !m_owner)
     return;
   if (mUpdatePositionMode == None && m_windowStart != -1.0f) {
-    const float progress =
-        VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getCurrentProgress() : 0.0f;
+    const float progress = VantelPlayerManager::sGlobalManager
+                               ? VantelPlayerManager::sGlobalManager->getCurrentProgress()
+                               : 0.0f;
     if (progress < m_windowStart || progress > m_windowEnd) {
       if (m_active) {
         VantelBaseEntity::OnEntityDestroyed.DeregisterCallback(this);

@@ -30,14 +30,16 @@ void VantelAddScoreOnDie::VantelAddScoreOnDie_BuildVarList(VisVariableList_cl* v
   vars->AddFloat("mTorvalenFactor", &C::mTorvalenFactor, "1.0", "Gewichtung des Torvalenanteils");
   vars->AddFloat("mGoldFactor", &C::mGoldFactor, "1.0", "Gewichtung des Goldanteils");
   vars->AddString("mTorvalenPrefab", &C::mTorvalenPrefab, "", "Torvalen Prefab", "filepicker(.vprefab)");
-  vars->AddInt("mAmountOfTorvalenPills", &C::mAmountOfTorvalenPills, "1",
-               "Wieviele Torvalen Objekte sollen gespawnt werden? (hat nichts mit der Menge an Torvalen zu tun, "
-               "die wird auf die Torvalenpillen gleichmäßig verteilt!)");
+  vars->AddInt(
+      "mAmountOfTorvalenPills", &C::mAmountOfTorvalenPills, "1",
+      "Wieviele Torvalen Objekte sollen gespawnt werden? (hat nichts mit der Menge an Torvalen zu tun, "
+      "die wird auf die Torvalenpillen gleichmäßig verteilt!)");
   vars->AddString("mGoldPrefab", &C::mGoldPrefab, "prefabs/collectables/coin_collected.vprefab",
                   "Das Gold Prefab, was gespawnt werden soll", "filepicker(.vprefab)");
-  vars->AddInt("mAmountOfGoldPickups", &C::mAmountOfGoldPickups, "1",
-               "Wieviele Gold Objekte sollen gespawnt werden? (hat nichts mit der Menge an Gold zu tun, die wird "
-               "auf die Goldmünzen gleichmäßig verteilt!)");
+  vars->AddInt(
+      "mAmountOfGoldPickups", &C::mAmountOfGoldPickups, "1",
+      "Wieviele Gold Objekte sollen gespawnt werden? (hat nichts mit der Menge an Gold zu tun, die wird "
+      "auf die Goldmünzen gleichmäßig verteilt!)");
 }
 
 VantelAddScoreOnDie::~VantelAddScoreOnDie() {
@@ -70,8 +72,8 @@ void VantelAddScoreOnDie::Serialize(VArchive& ar) {
 }
 
 void VantelAddScoreOnDie::attachToCompound(VantelCompoundInterface* compound) {
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)->listeners.AppendOnce(
-      this);
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)
+      ->listeners.AppendOnce(this);
 }
 
 void VantelAddScoreOnDie::detachFromCompound(VantelCompoundInterface* compound) {
@@ -102,7 +104,8 @@ void VantelAddScoreOnDie::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   mGoldFactor *= kLevelStartWeight;
 }
 
-VantelAddScoreOnDie::Amounts VantelAddScoreOnDie::computeAmounts(const VantelLevelInfoManager& levels, int d) const {
+VantelAddScoreOnDie::Amounts VantelAddScoreOnDie::computeAmounts(const VantelLevelInfoManager& levels,
+                                                                 int d) const {
   Amounts a;
   if (d < 0 || d > 2)
     return a;

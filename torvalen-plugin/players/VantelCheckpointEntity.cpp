@@ -33,8 +33,10 @@ bool editingOutsidePlay() {
 
 void VantelCheckpointEntity::VantelCheckpointEntity_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelCheckpointEntity;
-  vars->AddFloat("mGoldZeit", &C::mGoldZeit, "15", "Zeitdifferenz zum letzten Checkpoint um Gold zu erreichen");
-  vars->AddInt("mGoldScore", &C::mGoldScore, "300", "Zeitdifferenz zum letzten Checkpoint um Gold zu erreichen");
+  vars->AddFloat("mGoldZeit", &C::mGoldZeit, "15",
+                 "Zeitdifferenz zum letzten Checkpoint um Gold zu erreichen");
+  vars->AddInt("mGoldScore", &C::mGoldScore, "300",
+               "Zeitdifferenz zum letzten Checkpoint um Gold zu erreichen");
   vars->AddFloat("mSilberZeit", &C::mSilberZeit, "25",
                  "Zeitdifferenz zum letzten Checkpoint um Silber zu erreichen");
   vars->AddInt("mSilberScore", &C::mSilberScore, "200",
@@ -48,9 +50,10 @@ void VantelCheckpointEntity::VantelCheckpointEntity_BuildVarList(VisVariableList
                "'Checkpoint!' hat die ID 269)");
   vars->AddString("mTorvalenPrefab", &C::mTorvalenPrefab, "", "Das Torvalen Prefab, was gespawnt werden soll",
                   "filepicker(.vprefab)");
-  vars->AddInt("mAmountOfTorvalenPills", &C::mAmountOfTorvalenPills, "20",
-               "Wieviele Torvalen Objekte sollen gespawnt werden? (hat nichts mit der Menge an Torvalen zu tun, "
-               "die wird auf die Torvalen Pillen gleichmäßig verteilt!)");
+  vars->AddInt(
+      "mAmountOfTorvalenPills", &C::mAmountOfTorvalenPills, "20",
+      "Wieviele Torvalen Objekte sollen gespawnt werden? (hat nichts mit der Menge an Torvalen zu tun, "
+      "die wird auf die Torvalen Pillen gleichmäßig verteilt!)");
   vars->AddFloat("mTorvalenFactor", &C::mTorvalenFactor, "1.0",
                  "Hiermit kann zwischen den Checkpoints eine andere Torvalen Verteilung erzwungen werden.");
   vars->AddString("mGoldPrefab", &C::mGoldPrefab, "prefabs/collectables/coin_collected.vprefab",
@@ -62,9 +65,10 @@ void VantelCheckpointEntity::VantelCheckpointEntity_BuildVarList(VisVariableList
                  "Hiermit kann zwischen den Checkpoints eine andere Gold Verteilung erzwungen werden.");
   vars->AddString("mHealthPrefab", &C::mHealthPrefab, "prefabs/collectables/health_fromEnemy.vprefab",
                   "Das Health Prefab, was gespawnt werden soll", "filepicker(.vprefab)");
-  vars->AddInt("mAmountOfHealthPickups", &C::mAmountOfHealthPickups, "10",
-               "Wieviele Health Objekte sollen gespawnt werden? (hat nichts mit der gesamt Menge an Health zu "
-               "tun, die wird auf die HealthPrefabs gleichmäßig verteilt!)");
+  vars->AddInt(
+      "mAmountOfHealthPickups", &C::mAmountOfHealthPickups, "10",
+      "Wieviele Health Objekte sollen gespawnt werden? (hat nichts mit der gesamt Menge an Health zu "
+      "tun, die wird auf die HealthPrefabs gleichmäßig verteilt!)");
   vars->AddFloat("mHealthFactor", &C::mHealthFactor, "1.0",
                  "Hiermit kann zwischen den Checkpoints eine andere Health Verteilung erzwungen werden.");
   vars->AddFloat("mCollectablesSpawnWidth", &C::mCollectablesSpawnWidth, "40.0",
@@ -94,8 +98,9 @@ void VantelCheckpointEntity::Serialize(VArchive& ar) {
   if (ar.IsSaving()) {
     ar << kArchiveVersion << mBronzeZeit << mBronzeScore << mSilberZeit << mSilberScore << mGoldZeit
        << mGoldScore << mTorvalenPrefab << mTorvalenFactor << mCollectablesSpawnWidth
-       << mCollectablesAdditionalVelocity << mAmountOfTorvalenPills << mMessageStringID << mAmountOfGoldPickups
-       << mGoldPrefab << mGoldFactor << mHealthPrefab << mHealthFactor << mAmountOfHealthPickups;
+       << mCollectablesAdditionalVelocity << mAmountOfTorvalenPills << mMessageStringID
+       << mAmountOfGoldPickups << mGoldPrefab << mGoldFactor << mHealthPrefab << mHealthFactor
+       << mAmountOfHealthPickups;
     return;
   }
   if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelCheckpointEntity", ""))
@@ -128,10 +133,10 @@ void VantelCheckpointEntity::placeOnTrack(bool warn) {
       mapper->getSectorInterpolationFromWorldPos(hkvVec2(position.x, position.y));
   if (!where.isOnTrack()) {
     if (warn)
-      Vision::Error.Warning("VantelCheckpointEntity hat keine sinnvolle Interpolation zurückbekommen. (liegt sie "
-                            "ausserhalb des Navmeshes?) EntityPosition: %f, %f, %f",
-                            static_cast<double>(position.x), static_cast<double>(position.y),
-                            static_cast<double>(position.z));
+      Vision::Error.Warning(
+          "VantelCheckpointEntity hat keine sinnvolle Interpolation zurückbekommen. (liegt sie "
+          "ausserhalb des Navmeshes?) EntityPosition: %f, %f, %f",
+          static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.z));
     return;
   }
   m_progress = where.progress;

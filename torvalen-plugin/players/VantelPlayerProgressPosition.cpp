@@ -83,9 +83,9 @@ float VantelPlayerProgressPosition::easeLateral(float l) {
   return 0.75f - m * m * 0.25f;
 }
 
-VantelPlayerProgressPosition::Common VantelPlayerProgressPosition::commonPlace(const PlayerLevelState states[2],
-                                                                               const bool present[2],
-                                                                               float inverseTrackLength) {
+VantelPlayerProgressPosition::Common
+VantelPlayerProgressPosition::commonPlace(const PlayerLevelState states[2], const bool present[2],
+                                          float inverseTrackLength) {
   Common c;
   bool counts[2];
   for (int p = 0; p < 2; ++p)

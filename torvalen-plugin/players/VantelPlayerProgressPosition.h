@@ -45,7 +45,8 @@ public:
   };
   // `present` tells whether each player's buggy exists; a player counts with
   // a buggy, alive and on the track.
-  static Common commonPlace(const PlayerLevelState states[2], const bool present[2], float inverseTrackLength);
+  static Common commonPlace(const PlayerLevelState states[2], const bool present[2],
+                            float inverseTrackLength);
   // The lateral easing: 0.25 at the left edge, 0.5 in the middle, 0.75 at
   // the right edge.
   static float easeLateral(float lateral);

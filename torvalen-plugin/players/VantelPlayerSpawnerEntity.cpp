@@ -21,7 +21,8 @@ V_REGISTER_VARIABLES(VantelPlayerSpawnerEntity)
 
 namespace {
 constexpr std::uint8_t kArchiveVersion = 6;
-constexpr const char* kEditorIdHint = " (leider nur über die inventorynumber -> VORHER DEN INVENTORY TABLE CHECKEN!)";
+constexpr const char* kEditorIdHint =
+    " (leider nur über die inventorynumber -> VORHER DEN INVENTORY TABLE CHECKEN!)";
 
 bool stateSet(VantelStates::Enum state) {
   return VantelStateMachine::sGlobalManager && VantelStateMachine::sGlobalManager->isStateSet(state);
@@ -30,14 +31,20 @@ bool stateSet(VantelStates::Enum state) {
 
 void VantelPlayerSpawnerEntity::VantelPlayerSpawnerEntity_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelPlayerSpawnerEntity;
-  static const VString buggy = VString("NUR IM EDITOR! Welcher Buggy soll beim spawnen benutzt werden?") + kEditorIdHint;
-  static const VString primary = VString("NUR IM EDITOR! Was soll der Buggy für eine Primärwaffe haben?") + kEditorIdHint;
+  static const VString buggy =
+      VString("NUR IM EDITOR! Welcher Buggy soll beim spawnen benutzt werden?") + kEditorIdHint;
+  static const VString primary =
+      VString("NUR IM EDITOR! Was soll der Buggy für eine Primärwaffe haben?") + kEditorIdHint;
   static const VString secondary =
       VString("NUR IM EDITOR! Was soll der Buggy für eine Sekundärwaffe haben?") + kEditorIdHint;
-  static const VString front = VString("NUR IM EDITOR! Was soll der Buggy für eine Frontramme haben?") + kEditorIdHint;
-  static const VString side = VString("NUR IM EDITOR! Was soll der Buggy für eine Seitenramme haben?") + kEditorIdHint;
-  vars->AddBool("mMultiplayerSpawnpoint", &C::mMultiplayerSpawnpoint, "FALSE", "Ist dies ein Multiplayer Spawnpoint?");
-  vars->AddEnum("mPlayer", &C::mPlayer, "Player1,Player2", "Player1", "Welcher Player wird an diesem Punkt gespawned?");
+  static const VString front =
+      VString("NUR IM EDITOR! Was soll der Buggy für eine Frontramme haben?") + kEditorIdHint;
+  static const VString side =
+      VString("NUR IM EDITOR! Was soll der Buggy für eine Seitenramme haben?") + kEditorIdHint;
+  vars->AddBool("mMultiplayerSpawnpoint", &C::mMultiplayerSpawnpoint, "FALSE",
+                "Ist dies ein Multiplayer Spawnpoint?");
+  vars->AddEnum("mPlayer", &C::mPlayer, "Player1,Player2", "Player1",
+                "Welcher Player wird an diesem Punkt gespawned?");
   vars->AddInt("mEditorBuggyID", &C::mEditorBuggyID, "-1", buggy);
   vars->AddInt("mEditorPrimaryWeaponID", &C::mEditorPrimaryWeaponID, "-1", primary);
   vars->AddInt("mEditorSecondaryWeaponID", &C::mEditorSecondaryWeaponID, "-1", secondary);
@@ -69,7 +76,8 @@ void VantelPlayerSpawnerEntity::Serialize(VArchive& ar) {
     return;
   if (player != PlayerNumber::Player1 && player != PlayerNumber::Player2) {
     // A spawner for a player that does not exist would spawn nothing useful.
-    Vision::Error.Warning("VantelPlayerSpawnerEntity: ungueltige Spielernummer %d, Player1 wird benutzt", player);
+    Vision::Error.Warning("VantelPlayerSpawnerEntity: ungueltige Spielernummer %d, Player1 wird benutzt",
+                          player);
     player = PlayerNumber::Player1;
   }
   mMultiplayerSpawnpoint = multiplayer;
@@ -99,12 +107,13 @@ void VantelPlayerSpawnerEntity::spawnPlayerOnLevelStart() {
       where = VantelSectorMapper::sGlobalManager->getSectorInterpolationFromWorldPosExact(
           hkvVec2(position.x, position.y));
     VantelPlayerManager::sGlobalManager->setPlayerTrackPosition(static_cast<PlayerNumber::Enum>(mPlayer),
-                                                               position, GetRotationMatrix().getColumn(1),
-                                                               where.progress, where.lateral);
+                                                                position, GetRotationMatrix().getColumn(1),
+                                                                where.progress, where.lateral);
     return;
   }
   const bool multiplayer = mMultiplayerSpawnpoint != FALSE;
-  if ((stateSet(VantelStates::SinglePlayer) && !multiplayer) || (stateSet(VantelStates::Multiplayer) && multiplayer))
+  if ((stateSet(VantelStates::SinglePlayer) && !multiplayer) ||
+      (stateSet(VantelStates::Multiplayer) && multiplayer))
     spawnPlayerWithConfiguration();
 }
 

@@ -35,7 +35,8 @@ void removeFromScene(VisObject3D_cl* object) {
 
 void VantelTorvalenDrain::VantelTorvalenDrain_BuildVarList(VisVariableList_cl* vars) {
   using C = VantelTorvalenDrain;
-  vars->AddFloat("mDistance", &C::mDistance, "15.0", "Wie nah muss ein Player sein, damit Torvalen abgezogen wird?");
+  vars->AddFloat("mDistance", &C::mDistance, "15.0",
+                 "Wie nah muss ein Player sein, damit Torvalen abgezogen wird?");
   vars->AddFloat("mTorvalen", &C::mTorvalen, "1.0", "Wie viel Torvalen wird pro Zeitintervall abgezogen?");
   vars->AddFloat("mDrainInterval", &C::mDrainInterval, "0.5",
                  "In welchem Zeitintervall (in Sekunden) wird Torvalen abgezogen?");
@@ -75,8 +76,8 @@ void VantelTorvalenDrain::Serialize(VArchive& ar) {
 
 void VantelTorvalenDrain::attachToCompound(VantelCompoundInterface* compound) {
   m_physical = VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(compound);
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)->listeners.AppendOnce(
-      this);
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)
+      ->listeners.AppendOnce(this);
 }
 
 void VantelTorvalenDrain::detachFromCompound(VantelCompoundInterface* compound) {
@@ -89,7 +90,8 @@ void VantelTorvalenDrain::detachFromCompound(VantelCompoundInterface* compound) 
 void VantelTorvalenDrain::onStart() {
   m_timer = mDrainInterval;
   if (m_owner && m_owner->getCompoundInterface()) {
-    m_physical = VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(m_owner->getCompoundInterface());
+    m_physical =
+        VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(m_owner->getCompoundInterface());
     if (m_physical)
       m_physical->requested = 1;
   }
@@ -103,8 +105,9 @@ void VantelTorvalenDrain::onStop() {
 }
 
 int VantelTorvalenDrain::getFlyingObjectCount() const {
-  return static_cast<int>(std::count_if(m_flying.begin(), m_flying.end(),
-                                        [](const VSmartPtr<VisObject3D_cl>& o) { return o.GetPtr() != nullptr; }));
+  return static_cast<int>(
+      std::count_if(m_flying.begin(), m_flying.end(),
+                    [](const VSmartPtr<VisObject3D_cl>& o) { return o.GetPtr() != nullptr; }));
 }
 
 void VantelTorvalenDrain::OnHandleCallback(IVisCallbackDataObject_cl* data) {

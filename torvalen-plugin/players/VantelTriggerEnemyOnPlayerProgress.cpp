@@ -25,15 +25,15 @@ constexpr std::uint8_t kArchiveVersion = 7;
 
 constexpr const char* kBehaviourNames[] = {"default", "wave_simple", "driveby", "jumpout"};
 constexpr const char* kEnemyTypeNames[] = {
-    "aquamotortube_lvl1", "blimp_lvl1",         "blitzenmeister_lvl1", "blitzenmeister_lvl2",
-    "driller_lvl1",       "driller_lvl2",       "gunboat_lvl1",        "gunboat_lvl2",
-    "hornet_lvl1",        "hornet_lvl2",        "hornet_lvl3",         "jacuzzi_lvl1",
-    "jacuzzi_lvl2",       "kettlerider_lvl1",   "kettlerider_lvl2",    "kettlerider_lvl3",
-    "lorry_lvl1",         "lorry_lvl2",         "lorry_lvl3",          "peeler_lvl1",
-    "peeler_lvl2",        "poolbomber_lvl1",    "poolbomber_lvl2",     "quencher_lvl1",
-    "quencher_lvl2",      "racingtub_lvl1",     "racingtub_lvl2",      "racingtub_lvl3",
-    "shredder_lvl1",      "spatank_lvl1",       "spatank_lvl2",        "spatank_lvl3",
-    "sucker_lvl1",        "sucker_lvl2",        "turret_lvl1",         "turret_lvl2",
+    "aquamotortube_lvl1",  "blimp_lvl1",          "blitzenmeister_lvl1", "blitzenmeister_lvl2",
+    "driller_lvl1",        "driller_lvl2",        "gunboat_lvl1",        "gunboat_lvl2",
+    "hornet_lvl1",         "hornet_lvl2",         "hornet_lvl3",         "jacuzzi_lvl1",
+    "jacuzzi_lvl2",        "kettlerider_lvl1",    "kettlerider_lvl2",    "kettlerider_lvl3",
+    "lorry_lvl1",          "lorry_lvl2",          "lorry_lvl3",          "peeler_lvl1",
+    "peeler_lvl2",         "poolbomber_lvl1",     "poolbomber_lvl2",     "quencher_lvl1",
+    "quencher_lvl2",       "racingtub_lvl1",      "racingtub_lvl2",      "racingtub_lvl3",
+    "shredder_lvl1",       "spatank_lvl1",        "spatank_lvl2",        "spatank_lvl3",
+    "sucker_lvl1",         "sucker_lvl2",         "turret_lvl1",         "turret_lvl2",
     "wellnessmonger_lvl1", "wellnessmonger_lvl2", "aquamotorboat_lvl1"};
 static_assert(std::size(kEnemyTypeNames) == VantelTriggerEnemyOnPlayerProgress::ENEMY_TYPE_KEY_COUNT);
 
@@ -76,7 +76,8 @@ const char* VantelTriggerEnemyOnPlayerProgress::getBehaviourIconFromKey(int key)
   return gBehaviourKeys[key];
 }
 
-void VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress_BuildVarList(VisVariableList_cl* vars) {
+void VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress_BuildVarList(
+    VisVariableList_cl* vars) {
   using C = VantelTriggerEnemyOnPlayerProgress;
   vars->AddEnum("mVisibility", &C::mVisibility, "global/layer", "global",
                 "Wo ist das Entity sichtbar? (global = auch im play the game)");
@@ -87,22 +88,27 @@ void VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress_Buil
                 "Soll der Trigger in der normalen Schwierigkeitsstufe aktiv sein?");
   vars->AddBool("mTriggerOnHard", &C::mTriggerOnHard, "TRUE",
                 "Soll der Trigger in der schweren Schwierigkeitsstufe aktiv sein?");
-  vars->AddInt("mEnemyCount", &C::mEnemyCount, "1",
-               "Wird der OnPlayerProgress als Parameter übergeben und vom LevelInfoPanel zum zählen benutzt.");
+  vars->AddInt(
+      "mEnemyCount", &C::mEnemyCount, "1",
+      "Wird der OnPlayerProgress als Parameter übergeben und vom LevelInfoPanel zum zählen benutzt.");
   vars->AddFloat("mLevelProgress", &C::mLevelProgress, "0.0",
                  "Setzt das Shape auf den angegebenen Level Progress (hat nur im Editor einen Effekt).\nDer "
                  "LinksRechts Wert beträgt 0.5");
-  vars->AddFloat("mFrontBackOffsetScreenrelative", &C::mFrontBackOffsetScreenrelative, "0.0",
-                 "Um diesen Wert wird der Gegner nach vorne/hinten versetzt gespawned. Wird bei onPlayerProgress "
-                 "übergeben.");
+  vars->AddFloat(
+      "mFrontBackOffsetScreenrelative", &C::mFrontBackOffsetScreenrelative, "0.0",
+      "Um diesen Wert wird der Gegner nach vorne/hinten versetzt gespawned. Wird bei onPlayerProgress "
+      "übergeben.");
   vars->AddEnum("mIcon", &C::mIcon, enemyTypeList(), "racingtub_lvl1", "Icon Name");
-  vars->AddEnum("mFrontBack", &C::mFrontBack, "front/behind", "front", "Wird der Gegner vor oder hinter dem Buggy gespawnt");
+  vars->AddEnum("mFrontBack", &C::mFrontBack, "front/behind", "front",
+                "Wird der Gegner vor oder hinter dem Buggy gespawnt");
   vars->AddEnum("mBehaviour", &C::mBehaviour, "default/wave_simple/driveby/jumpout", "default",
                 "Wie verhält sich das KI script");
-  vars->AddFloat("mScoreFactor", &C::mScoreFactor, "1.0", "Der Scorefaktor, der dem gespawnten Enemy übergeben wird");
+  vars->AddFloat("mScoreFactor", &C::mScoreFactor, "1.0",
+                 "Der Scorefaktor, der dem gespawnten Enemy übergeben wird");
   vars->AddFloat("mTorvalenFactor", &C::mTorvalenFactor, "1.0",
                  "Der Torvalenfaktor, der dem gespawnten Enemy übergeben wird");
-  vars->AddFloat("mGoldFactor", &C::mGoldFactor, "1.0", "Der Goldfaktor, der dem gespawnten Enemy übergeben wird");
+  vars->AddFloat("mGoldFactor", &C::mGoldFactor, "1.0",
+                 "Der Goldfaktor, der dem gespawnten Enemy übergeben wird");
 }
 
 VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress() {
@@ -133,7 +139,8 @@ void VantelTriggerEnemyOnPlayerProgress::Serialize(VArchive& ar) {
        << static_cast<std::int32_t>(mTriggerOnHard) << mEnemyCount;
     return;
   }
-  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelTriggerEnemyOnPlayerProgress", ""))
+  if (!VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelTriggerEnemyOnPlayerProgress",
+                                        ""))
     return;
   std::int32_t active = 0, easy = 0, normal = 0, hard = 0;
   ar >> active >> mIcon >> mFrontBack >> mBehaviour >> mFrontBackOffsetScreenrelative >> mVisibility >>
@@ -145,7 +152,8 @@ void VantelTriggerEnemyOnPlayerProgress::Serialize(VArchive& ar) {
 }
 
 bool VantelTriggerEnemyOnPlayerProgress::enabledOnDifficulty() const {
-  const int d = VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getDifficulty() : 1;
+  const int d =
+      VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getDifficulty() : 1;
   return !((d == 0 && !mTriggerOnEasy) || (d == 1 && !mTriggerOnNormal) || (d == 2 && !mTriggerOnHard));
 }
 
@@ -215,9 +223,10 @@ void VantelTriggerEnemyOnPlayerProgress::tick() {
     return;
   IVScriptManager* scripts = Vision::GetScriptManager();
   if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(this) : nullptr)
-    script->CallFunction("OnPlayerProgress", "*ffsisffffi", m_progress, m_lateral, getEnemyTypeIconFromKey(mIcon),
-                         mFrontBack, getBehaviourIconFromKey(mBehaviour), mFrontBackOffsetScreenrelative,
-                         mScoreFactor, mTorvalenFactor, mGoldFactor, mEnemyCount);
+    script->CallFunction("OnPlayerProgress", "*ffsisffffi", m_progress, m_lateral,
+                         getEnemyTypeIconFromKey(mIcon), mFrontBack, getBehaviourIconFromKey(mBehaviour),
+                         mFrontBackOffsetScreenrelative, mScoreFactor, mTorvalenFactor, mGoldFactor,
+                         mEnemyCount);
   finish();
 }
 
@@ -229,6 +238,7 @@ void VantelTriggerEnemyOnPlayerProgress::GetDependencies(VResourceSnapshot& snap
   if (!*key)
     return;
   const bool turret = mIcon == 34 || mIcon == 35;
-  const std::string prefab = std::string(turret ? "prefabs\\turrets\\" : "prefabs\\vehicles\\") + key + ".vprefab";
+  const std::string prefab =
+      std::string(turret ? "prefabs\\turrets\\" : "prefabs\\vehicles\\") + key + ".vprefab";
   VantelHelper::addPrefabDependenciesToResources(prefab.c_str(), snapshot);
 }

@@ -57,8 +57,9 @@ void VantelTriggerOnPlayerProgress::Serialize(VArchive& ar) {
   if (ar.hasError())
     return;
   if (version != kArchiveVersion) {
-    Vision::Error.FatalError("Fehler beim laden einer VantelTriggerOnPlayerProgress! Der Export wurde mit einer "
-                             "alten Version gemacht, es muss neu exportiert werden!");
+    Vision::Error.FatalError(
+        "Fehler beim laden einer VantelTriggerOnPlayerProgress! Der Export wurde mit einer "
+        "alten Version gemacht, es muss neu exportiert werden!");
     ar.fail("VantelTriggerOnPlayerProgress: version %u instead of %u", version, kArchiveVersion);
     return;
   }
@@ -73,7 +74,8 @@ void VantelTriggerOnPlayerProgress::OnDeserializationCallback() {
 }
 
 void VantelTriggerOnPlayerProgress::placeOnTrack(bool warn) {
-  ProgressTriggerSupport::query(this, m_progress, m_lateral, warn ? "VantelTriggerOnPlayerProgress" : nullptr);
+  ProgressTriggerSupport::query(this, m_progress, m_lateral,
+                                warn ? "VantelTriggerOnPlayerProgress" : nullptr);
 }
 
 void VantelTriggerOnPlayerProgress::finish() {

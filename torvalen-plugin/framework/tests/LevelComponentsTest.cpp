@@ -147,7 +147,7 @@ TEST_F(LevelComponentsTest, DespawnAfterTheDelay) {
     std::vector<bool> removed;
   };
   const Case cases[] = {
-      {0.0f, {0.0f, 0.25f}, {false, true}},           // exactly 0 is not yet over
+      {0.0f, {0.0f, 0.25f}, {false, true}}, // exactly 0 is not yet over
       {1.0f, {0.5f, 0.5f, 0.25f}, {false, false, true}},
   };
   for (const Case& c : cases) {

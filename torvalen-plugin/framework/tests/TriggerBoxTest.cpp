@@ -16,9 +16,9 @@
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/world/VisGame_cl.h"
-#include "framework/VantelEvents.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelBaseEntityDataObject.h"
+#include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTriggerBox.h"
 #include "physics/binding/vHavokPhysicsModule.h"
@@ -45,10 +45,11 @@ struct BoxEvents : IVisCallbackHandler_cl {
     box->leaveCallback.DeregisterCallback(this);
   }
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-    const char* what = data->m_pSender == &box->enterCallback   ? "enter "
+    const char* what = data->m_pSender == &box->enterCallback  ? "enter "
                        : data->m_pSender == &box->stayCallback ? "stay "
-                                                                : "leave ";
-    list.push_back(what + std::string(static_cast<VantelBaseEntityDataObject*>(data)->mEntity->GetObjectKey()));
+                                                               : "leave ";
+    list.push_back(what +
+                   std::string(static_cast<VantelBaseEntityDataObject*>(data)->mEntity->GetObjectKey()));
   }
   std::vector<std::string> take() {
     std::vector<std::string> out;
@@ -246,7 +247,9 @@ TEST_F(TriggerBoxTest, StaticBoxSleepsOutsideItsWindow) {
     bool active;
     std::vector<std::string> events;
   };
-  const Step steps[] = {{0.3f, false, {}}, {0.46f, true, {"enter cube"}}, {0.5f, true, {"stay cube"}},
+  const Step steps[] = {{0.3f, false, {}},
+                        {0.46f, true, {"enter cube"}},
+                        {0.5f, true, {"stay cube"}},
                         {0.6f, false, {}}, // asleep: forgotten without a leave
                         {0.5f, true, {"enter cube"}}};
   for (const Step& s : steps) {

@@ -111,7 +111,9 @@ TEST_F(CheckpointTest, RewardsShareTheBudgetsByFactor) {
     float torvalen, gold, health;
   };
   const Case cases[] = {
-      {0, a, 25.0f, 87.5f, 60.0f}, {0, b, 25.0f, 262.5f, 60.0f}, {2, a, 0.0f, 0.0f, 60.0f},
+      {0, a, 25.0f, 87.5f, 60.0f},
+      {0, b, 25.0f, 262.5f, 60.0f},
+      {2, a, 0.0f, 0.0f, 60.0f},
       {3, a, 0.0f, 0.0f, 0.0f}, // no such difficulty
   };
   for (const Case& c : cases) {
@@ -158,7 +160,8 @@ TEST_F(CheckpointTest, ArchiveRoundTripAndWrongVersion) {
   c->mAmountOfGoldPickups = 7;
   c->mHealthPrefab = "prefabs/h.vprefab";
   std::vector<unsigned char> bytes = archiveBytes([&](VArchive& ar) { c->Serialize(ar); });
-  auto* copy = static_cast<VantelCheckpointEntity*>(Vision::Game.CreateEntity("VantelCheckpointEntity", hkvVec3()));
+  auto* copy =
+      static_cast<VantelCheckpointEntity*>(Vision::Game.CreateEntity("VantelCheckpointEntity", hkvVec3()));
   ASSERT_TRUE(readArchive(bytes, [&](VArchive& ar) { copy->Serialize(ar); }));
   EXPECT_FLOAT_EQ(copy->mGoldZeit, 11.0f);
   EXPECT_EQ(copy->mAmountOfGoldPickups, 7);

@@ -32,7 +32,8 @@ protected:
     manager.setDifficulty(Difficulty::Normal);
   }
   VantelAddScoreOnDie* enemy(float score, float torvalen, float gold, const char* goldPrefab = "") {
-    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(50, 5, 0)));
+    auto* e =
+        static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(50, 5, 0)));
     auto* reward = new VantelAddScoreOnDie();
     reward->setFactors(score, torvalen, gold);
     reward->mGoldPrefab = goldPrefab;
@@ -194,7 +195,8 @@ TEST_F(LevelRewardsTest, DrainTakesTorvalenWhileAPlayerIsInRange) {
 
 TEST_F(LevelRewardsTest, DrainDropsWhatItTookOnceInPickupsOfAtMostOne) {
   VantelBaseEntity* buggy = manager.spawnPlayerBuggy(hkvVec3(0, 5, 1), hkvVec3(), P1, true, false);
-  VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(buggy->getCompoundInterface())->current = 0.0f;
+  VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(buggy->getCompoundInterface())
+      ->current = 0.0f;
   auto* enemyEntity = place<VantelBaseEntity>("VantelBaseEntity", "sucker", 10.0f, 5.0f, 1.0f);
   auto* drain = new VantelTorvalenDrain();
   drain->mTorvalen = 1.25f;
@@ -292,7 +294,8 @@ TEST_F(LevelRewardsTest, SpawnerArchiveKeepsModeAndPlayer) {
   spawner->mMultiplayerSpawnpoint = TRUE;
   spawner->mPlayer = 1;
   std::vector<unsigned char> bytes = archiveBytes([&](VArchive& ar) { spawner->Serialize(ar); });
-  auto* copy = static_cast<VantelPlayerSpawnerEntity*>(Vision::Game.CreateEntity("VantelPlayerSpawnerEntity", hkvVec3()));
+  auto* copy = static_cast<VantelPlayerSpawnerEntity*>(
+      Vision::Game.CreateEntity("VantelPlayerSpawnerEntity", hkvVec3()));
   ASSERT_TRUE(readArchive(bytes, [&](VArchive& ar) { copy->Serialize(ar); }));
   EXPECT_EQ(copy->mMultiplayerSpawnpoint, TRUE);
   EXPECT_EQ(copy->GetNetworkPlayer(), 1);

@@ -36,9 +36,9 @@ function VantelOnTriggerEnter(self, e) log("Enter", self, e) end
 function VantelOnTriggerStay(self, e) log("Stay", self, e) end
 function VantelOnTriggerLeave(self, e) log("Leave", self, e) end
 )");
-    for (const char* prefab : {"prefabs/collectables/coin_collected.vprefab",
-                               "prefabs/collectables/health_fromEnemy.vprefab",
-                               "prefabs/collectables/torvalen_fromEnemy.vprefab", "prefabs/test/pill.vprefab"})
+    for (const char* prefab :
+         {"prefabs/collectables/coin_collected.vprefab", "prefabs/collectables/health_fromEnemy.vprefab",
+          "prefabs/collectables/torvalen_fromEnemy.vprefab", "prefabs/test/pill.vprefab"})
       exportPrefab(prefab, std::string("<prefab><object class=\"VantelBaseEntity\" key=\"") + prefab +
                                "\" mesh=\"#box 0.2 0.2 0.2\"/></prefab>");
     ASSERT_TRUE(scripts.init());
@@ -51,7 +51,8 @@ function VantelOnTriggerLeave(self, e) log("Leave", self, e) end
   }
 
   // An entity of the class at (x, y, z) with the recording script.
-  template <class T> T* place(const char* className, const char* key, float x, float y = 5.0f, float z = 0.0f) {
+  template <class T>
+  T* place(const char* className, const char* key, float x, float y = 5.0f, float z = 0.0f) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(className, hkvVec3(x, y, z));
     e->SetEntityKey(key);
     auto* script = new VScriptComponent();

@@ -54,14 +54,16 @@ TEST(PlayerProgressPosition, CommonPlaceOfThePlayers) {
   };
   const Case cases[] = {
       {"nobody counts", state(0.5f, 0.5f, 1), state(0.6f, 0.5f, 1), false, false, false, 0, 0, 0},
-      {"only player 2 alive", state(0.5f, 0.2f, 1, true, true), state(0.4f, 0.0f, 7), true, true, true, 0.4f, 0.25f,
-       7},
-      {"player 1 off the track", state(0.9f, 0.5f, 1, false), state(0.2f, 1.0f, 3), true, true, true, 0.2f, 0.75f,
+      {"only player 2 alive", state(0.5f, 0.2f, 1, true, true), state(0.4f, 0.0f, 7), true, true, true, 0.4f,
+       0.25f, 7},
+      {"player 1 off the track", state(0.9f, 0.5f, 1, false), state(0.2f, 1.0f, 3), true, true, true, 0.2f,
+       0.75f, 3},
+      {"both close: the middle", state(0.5f, 0.5f, 2), state(0.502f, 0.5f, 4), true, true, true, 0.501f, 0.5f,
        3},
-      {"both close: the middle", state(0.5f, 0.5f, 2), state(0.502f, 0.5f, 4), true, true, true, 0.501f, 0.5f, 3},
-      {"one far ahead: 3 units ahead of the rear", state(0.2f, 0.5f, 0), state(0.6f, 0.5f, 0), true, true, true,
-       0.203f, 0.5f, 0},
-      {"both sides of the start", state(0.9995f, 0.5f, 0), state(0.0005f, 0.5f, 0), true, true, true, 0.0f, 0.5f, 0},
+      {"one far ahead: 3 units ahead of the rear", state(0.2f, 0.5f, 0), state(0.6f, 0.5f, 0), true, true,
+       true, 0.203f, 0.5f, 0},
+      {"both sides of the start", state(0.9995f, 0.5f, 0), state(0.0005f, 0.5f, 0), true, true, true, 0.0f,
+       0.5f, 0},
   };
   for (const Case& c : cases) {
     const PlayerLevelState states[2] = {c.p1, c.p2};
@@ -77,7 +79,7 @@ TEST(PlayerProgressPosition, CommonPlaceOfThePlayers) {
 }
 
 TEST(PlayerProgressPosition, LateralEasesTowardsTheMiddle) {
-  const float cases[][2] = {{-0.5f, 0.25f}, {0.0f, 0.25f}, {0.25f, 0.3125f}, {0.5f, 0.5f},
+  const float cases[][2] = {{-0.5f, 0.25f},   {0.0f, 0.25f}, {0.25f, 0.3125f}, {0.5f, 0.5f},
                             {0.75f, 0.6875f}, {1.0f, 0.75f}, {2.0f, 0.75f}};
   for (const auto& c : cases)
     EXPECT_FLOAT_EQ(VantelPlayerProgressPosition::easeLateral(c[0]), c[1]) << c[0];
@@ -122,8 +124,10 @@ TEST_F(ProgressTriggerTest, ScriptTriggersFireOnceInTrackOrder) {
       {-999.0f, 0.0f, {}},
       {0.1f, 0.1f, {}},
       {0.1f, 0.2f, {}},
-      {0.1f, 0.65f, {"OnPlayerProgress t60 nil 0.600 0.500", "OnPlayerProgress t20 nil 0.200 0.500",
-                     "OnPlayerProgress t40 nil 0.400 0.200"}},
+      {0.1f,
+       0.65f,
+       {"OnPlayerProgress t60 nil 0.600 0.500", "OnPlayerProgress t20 nil 0.200 0.500",
+        "OnPlayerProgress t40 nil 0.400 0.200"}},
       {0.1f, 0.9f, {}},
   };
   for (const Tick& t : ticks) {
@@ -173,8 +177,9 @@ TEST_F(ProgressTriggerTest, SpawnPointHandsTheScriptItsEnemyOnce) {
   EXPECT_TRUE(events().empty());
   progress(0.0f, 0.5f);
   progress(0.0f, 0.6f);
-  EXPECT_EQ(events(), std::vector<std::string>{
-                          "OnPlayerProgress spawn nil 0.300 0.500 aquamotorboat_lvl1 1 driveby 0.5 2.0 1.0 1.0 3"});
+  EXPECT_EQ(events(),
+            std::vector<std::string>{
+                "OnPlayerProgress spawn nil 0.300 0.500 aquamotorboat_lvl1 1 driveby 0.5 2.0 1.0 1.0 3"});
 }
 
 // Per difficulty the spawn point fires or not, but its factors enter the
@@ -195,7 +200,8 @@ TEST_F(ProgressTriggerTest, DifficultyFiltersTheSpawnNotTheRewardSums) {
   for (const Case& c : cases) {
     levels.resetLevelInfo();
     manager.setDifficulty(c.difficulty);
-    auto* s = place<VantelTriggerEnemyOnPlayerProgress>("VantelTriggerEnemyOnPlayerProgress", "spawn", 300.0f);
+    auto* s =
+        place<VantelTriggerEnemyOnPlayerProgress>("VantelTriggerEnemyOnPlayerProgress", "spawn", 300.0f);
     s->mTriggerOnEasy = c.easy;
     s->mTriggerOnNormal = c.normal;
     s->mTriggerOnHard = c.hard;
@@ -229,9 +235,12 @@ TEST(EnemySpawnKeys, KeysByIndex) {
     const char* type;
     const char* behaviour;
   };
-  const Case cases[] = {{0, "aquamotortube_lvl1", "default"}, {3, "blitzenmeister_lvl2", "jumpout"},
-                        {4, "driller_lvl1", ""},              {38, "aquamotorboat_lvl1", ""},
-                        {39, "", ""},                         {-1, "", ""}};
+  const Case cases[] = {{0, "aquamotortube_lvl1", "default"},
+                        {3, "blitzenmeister_lvl2", "jumpout"},
+                        {4, "driller_lvl1", ""},
+                        {38, "aquamotorboat_lvl1", ""},
+                        {39, "", ""},
+                        {-1, "", ""}};
   for (const Case& c : cases) {
     EXPECT_STREQ(VantelTriggerEnemyOnPlayerProgress::getEnemyTypeIconFromKey(c.key), c.type) << c.key;
     EXPECT_STREQ(VantelTriggerEnemyOnPlayerProgress::getBehaviourIconFromKey(c.key), c.behaviour) << c.key;
@@ -243,8 +252,9 @@ TEST_F(ProgressTriggerTest, WrongArchiveVersionsAreFatal) {
     const char* className;
     const char* text;
   };
-  const Case cases[] = {{"VantelTriggerOnPlayerProgress", "VantelTriggerOnPlayerProgress! Der Export"},
-                        {"VantelTriggerEnemyOnPlayerProgress", "VantelTriggerEnemyOnPlayerProgress! Der Export"}};
+  const Case cases[] = {
+      {"VantelTriggerOnPlayerProgress", "VantelTriggerOnPlayerProgress! Der Export"},
+      {"VantelTriggerEnemyOnPlayerProgress", "VantelTriggerEnemyOnPlayerProgress! Der Export"}};
   for (const Case& c : cases) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(c.className, hkvVec3());
     std::vector<unsigned char> bytes = archiveBytes([&](VArchive& ar) { e->Serialize(ar); });
@@ -265,7 +275,8 @@ TEST(SectorEdges, APointOnASharedEdgeIsOnTheTrack) {
                              {172.781998f, 44.655998f}, {169.317993f, 42.655998f}, {176.246002f, 46.655998f}};
   mapper.appendSector(corners[0], corners[1], corners[3], corners[4]);
   mapper.appendSector(corners[1], corners[2], corners[5], corners[3]);
-  const SectorInterpolationParams where = mapper.getSectorInterpolationFromWorldPos(hkvVec2(169.281998f, 50.717999f));
+  const SectorInterpolationParams where =
+      mapper.getSectorInterpolationFromWorldPos(hkvVec2(169.281998f, 50.717999f));
   ASSERT_TRUE(where.isOnTrack());
   EXPECT_NEAR(where.progress, 0.5f, 1e-4f);
   EXPECT_NEAR(where.lateral, 0.5f, 1e-4f);
