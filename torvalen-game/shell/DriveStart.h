@@ -11,8 +11,11 @@ class VantelBaseEntity;
 // guns fire) at the start of its track (or at the object "start", or the
 // origin) under player 1's input, sets the states of
 // a single-player game and lets the camera manager's follow camera frame the
-// buggy (a chase camera of its own stands in without a camera manager). It
-// stands in for the level manager and the player spawner.
+// buggy (a chase camera of its own stands in without a camera manager). A
+// level with a player spawner spawns player 1's buggy itself; when its finish
+// ("level_end") is reached, the level counts as complete as the
+// level-complete screen would report it. It stands in for the level manager
+// and the level-complete screen.
 class DriveStart : public IVisCallbackHandler_cl {
 public:
   static constexpr const char* BuggyPrefab = "prefabs/buggy/buggy.vprefab";
@@ -40,9 +43,14 @@ private:
   // The buggy prefab alone, for a game without player manager.
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
+  // Completes the level once its finish has fired; logs
+  // "drive: level complete after N checkpoints, score S, gold G".
+  void checkLevelEnd();
 
   std::string m_scene;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
+  bool m_levelCompleted = false;
+  bool m_fromSpawner = false; // the level's player spawner brings the buggy
 };

@@ -40,6 +40,7 @@
 #include "physics/kit/hkpWorld.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "replication-plugin/VRakNetManager.h"
 
@@ -299,6 +300,12 @@ void endOfIntro() {
     IVScriptManager* scripts = Vision::GetScriptManager();
     if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(start) : nullptr)
       script->CallFunction("LevelInit", "*");
+  }
+  DynArray_cl<VisBaseEntity_cl*> spawners;
+  const int spawnerCount = Vision::Game.SearchEntities("player", spawners);
+  for (int i = 0; i < spawnerCount; ++i) {
+    if (spawners.Get(i) && spawners.Get(i)->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()))
+      static_cast<VantelPlayerSpawnerEntity*>(spawners.Get(i))->spawnPlayerOnLevelStart();
   }
   if (VisBaseEntity_cl* cutsceneManager = Vision::Game.SearchEntity("cutsceneManager"))
     cutsceneManager->Remove();
