@@ -368,3 +368,40 @@ TEST_F(ScriptModuleTest, ExceptionsNeverCrossALuaFrame) {
                          {"(pcall(Vantel.V_RGBA_RED.SetRGBA, nil))", "false"},
                      });
 }
+
+TEST_F(ScriptModuleTest, GameClassWrappers) {
+  VantelBaseEntity* e = entity();
+  ASSERT_EQ(run("e = nil"), "");
+  setGlobal("e", e);
+  ASSERT_EQ(run("rb = e:AddComponentOfType('VantelHavokRigidBody') "
+                "snd = e:AddComponentOfType('VantelFMODEventInstanceComponent') "
+                "pl = e:AddComponentOfType('VantelPlayer')"),
+            "");
+  expectCases(*this, {
+                         {"swig_type(rb), swig_type(snd), swig_type(pl)",
+                          "VantelHavokRigidBody *,VantelFMODEventInstanceComponent *,VantelPlayer *"},
+                         {"rb:SetGravityFactor('0.5') or rb:GetProperty('mGravityFactor')", "0.5"},
+                         {"rb:SetGravityFactor(1, 2)", "error: Error in SetGravityFactor expected 2..2 args, got 3"},
+                         {"rb:SetCollisionLayer(nil)",
+                          "error: Error in SetCollisionLayer (arg 2), expected 'char const *' got 'nil'"},
+                         {"rb:SetAsleep() or rb:WakeUp()", "nil"},
+                         {"rb:SetMass(3) or rb:GetProperty('Havok_Mass')", "3"}, // inherited from vHavokRigidBody
+                         {"Vantel.vHavokRigidBody_Cast(rb) ~= nil", "true"},
+                         {"rb.SetGravityFactor(snd, 1)",
+                          "error: Error in VantelHavokRigidBody_SetGravityFactor (arg 1), expected "
+                          "'VantelHavokRigidBody *' got 'VantelFMODEventInstanceComponent *'"},
+                         {"snd:start() or snd:pause() or snd:unPause() or snd:stop()", "nil"},
+                         {"snd:setVolume(0.5) or snd:setPitch(2)", "nil"},
+                         {"snd:setParameter(nil, 1)",
+                          "error: Error in setParameter (arg 2), expected 'char const *' got 'nil'"},
+                         {"pl:getPlayerNumber()", "0"},
+                         {"pl:SetDeathCamCloseUpEnabled(1)",
+                          "error: Error in SetDeathCamCloseUpEnabled (arg 2), expected 'bool' got 'number'"},
+                         {"pl:dieTemporarilyAndReset(1, nil)",
+                          "error: Error in VantelPlayer_dieTemporarilyAndReset (arg 3), expected 'hkvVec3 const &' "
+                          "got 'nil'"},
+                         {"pl:DisableTorvalenDecrease()", ""},
+                     });
+  EXPECT_EQ(run("pl:SetProperty('mPlayerNumber', 1)"), "");
+  EXPECT_EQ(eval("pl:getPlayerNumber()"), "1");
+}
