@@ -94,6 +94,7 @@ void VantelStageScripts::onStart() {
       continue;
     VSmartPtr<VScriptComponent> script = new VScriptComponent();
     script->SetEntityScript(false);
+    script->SetComponentFlags(script->GetComponentFlags() | IVObjectComponent::COMPONENTFLAG_RUNTIME_ONLY);
     script->SetScriptFile(stageName(i)->AsChar());
     if (m_ownerEntity->AddComponent(script) == 1)
       m_scripts[i] = script;

@@ -236,6 +236,15 @@ TEST_F(StageScriptsTwoMachines, TheClientFollowsTheServersStages) {
   auto* stages = boss->Components().GetComponentOfType<VantelStageScripts>();
   ASSERT_NE(stages, nullptr);
   ASSERT_NE(stages->getStageScript(1), nullptr);
+  // The server's stage script components stay at home: the copy has the two
+  // its own stage component made, and no entity script.
+  int scriptComponents = 0;
+  for (int i = 0; i < boss->Components().Count(); ++i) {
+    IVObjectComponent* c = boss->Components().GetAt(i);
+    scriptComponents += c && c->IsOfType(VScriptComponent::GetClassTypeId());
+  }
+  EXPECT_EQ(scriptComponents, 2);
+  EXPECT_EQ(boss->GetScriptComponent(), nullptr);
   setGlobal("s", stages);
 
   // The client's own script call changes nothing.
