@@ -596,8 +596,8 @@ int addComponentOfType(lua_State* L) {
     return 1;
   }
   if (componentName && store) {
-    lua_settop(L, 1);
-    lua_pushstring(L, componentName);
+    lua_settop(L, 3);
+    lua_remove(L, 2); // the object, the name (read as a string above)
     pushProxy(L, component, owner);
     lua_pushvalue(L, -1);
     lua_insert(L, 1); // component, object, name, component

@@ -3,7 +3,9 @@
 // the track model, cut-scenes, depth of field and the level endings. Each is
 // called in the method form on the module table (Vantel:SetState(3)), so its
 // parameters start at stack position 2.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Vision.h"
 #include "engine/math/hkvMat3.h"
@@ -369,8 +371,12 @@ int stopRumble(lua_State* L) {
 
 int addToEnemyCounter(lua_State* L) {
   int count = reqInt(L, 2);
-  if (VantelLevelInfoManager::sGlobalManager)
-    VantelLevelInfoManager::sGlobalManager->enemyCount += count;
+  if (VantelLevelInfoManager::sGlobalManager) {
+    // Saturates instead of wrapping around.
+    std::int32_t& counter = VantelLevelInfoManager::sGlobalManager->enemyCount;
+    const std::int64_t sum = static_cast<std::int64_t>(counter) + count;
+    counter = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+  }
   return 0;
 }
 

@@ -306,6 +306,8 @@ TEST_F(ScriptModuleTest, GlobalFunctionsActOnTheGame) {
   levelInfo.enemyCount = 2;
   EXPECT_EQ(run("Vantel:AddToEnemyCounter(3) Vantel:AddToEnemyCounter(-1)"), "");
   EXPECT_EQ(levelInfo.enemyCount, 4);
+  EXPECT_EQ(run("Vantel:AddToEnemyCounter(3e9) Vantel:AddToEnemyCounter(3e9)"), "");
+  EXPECT_EQ(levelInfo.enemyCount, INT32_MAX); // saturates, never wraps
 
   EXPECT_EQ(run("Vantel:SetAutoResetParameters(-40, 6)"), "");
   EXPECT_EQ(playerManager.getDeathHeight(), -40.0f);
