@@ -4,6 +4,7 @@
 // data-block message (every value a 32-bit big-endian word).
 struct NetworkDataBlock {
   enum Enum : unsigned int {
+    StageIndex = 0,               // int stage (VantelStageScripts)
     RemoveEntity = 401,           // no payload: the client removes its copy
     DamageState = 500,            // int damage type, int source, float damage total
     DamageEvent = 501,            // float amount
