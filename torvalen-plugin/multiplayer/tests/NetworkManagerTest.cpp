@@ -217,3 +217,125 @@ TEST_F(NetworkManagerTest, TheWatchdogEndsABadSessionAfterFiveSeconds) {
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
   EXPECT_TRUE(isSet(S::ConnectionLost));
 }
+
+namespace {
+// Records the sessions the manager reports.
+struct SessionList : IVisCallbackHandler_cl {
+  explicit SessionList(VisCallback_cl& event) : event(event) { event.RegisterCallback(this); }
+  ~SessionList() override { event.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+    names.push_back(info->sessionName);
+    hosts.push_back(info->hostGUID.g);
+    passwords.push_back(info->passwordSet);
+    levels.push_back(info->levelId);
+  }
+  void clear() {
+    names.clear();
+    hosts.clear();
+    passwords.clear();
+    levels.clear();
+  }
+  VisCallback_cl& event;
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> hosts;
+  std::vector<bool> passwords;
+  std::vector<int> levels;
+};
+} // namespace
+
+TEST_F(NetworkManagerTest, LanDiscoveryListsOtherHostsOfTheSameGameMode) {
+  ASSERT_TRUE(network->init());
+  players.setGameMode(GameMode::Storymode);
+  players.setCurrentLevelID(2);
+  network->sessionName = "Bar|Room";
+  network->sessionPassword = "pw";
+  ASSERT_TRUE(network->createSession());
+
+  // A second machine searches with its own peer; its answers reach this
+  // manager's session list.
+  remote.peer->setBroadcastAddress("127.0.0.1");
+  VantelLANSession search;
+  search.setup(network.get(), remote.peer, VantelNetworkManager::GAME_IDENTIFIER);
+  search.basePort = processBasePort();
+  SessionList list(network->sessionFound);
+  auto searchOnce = [&] {
+    remote.log.clear();
+    search.searchSessions();
+    pumpUntil(remote, remote, [&] { return remote.has(RakNet::ID_UNCONNECTED_PONG); });
+    for (int i = 0; i < 50; ++i) {
+      remote.pump();
+      RakSleep(1);
+    }
+    RakNet::Packet packet;
+    for (auto& bytes : remote.log) {
+      packet.data = bytes.data();
+      packet.length = static_cast<unsigned>(bytes.size());
+      packet.guid = network->getLANSession().peer->GetMyGUID();
+      packet.systemAddress = peer->GetMyBoundAddress();
+      search.handlePong(&packet);
+    }
+  };
+  searchOnce();
+  ASSERT_EQ(list.names.size(), 1u);
+  EXPECT_EQ(list.names[0], "BarIRoom");
+  EXPECT_EQ(list.hosts[0], peer->GetMyGUID().g);
+  EXPECT_TRUE(list.passwords[0]);
+  EXPECT_EQ(list.levels[0], 2);
+
+  // A machine never lists its own session.
+  list.clear();
+  VantelLANSession own;
+  own.setup(network.get(), peer, VantelNetworkManager::GAME_IDENTIFIER);
+  RakNet::Packet self;
+  std::vector<unsigned char> pong = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string answer = "Torvalen_MultiplayerMine|110211|";
+  pong.insert(pong.end(), answer.begin(), answer.end());
+  self.data = pong.data();
+  self.length = static_cast<unsigned>(pong.size());
+  self.guid = peer->GetMyGUID();
+  own.handlePong(&self);
+  EXPECT_TRUE(list.names.empty());
+
+  // Another game mode, a foreign game and a host that stopped advertising
+  // are not listed.
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  for (const Case& c : {Case{"freeplay host", "Torvalen_MultiplayerFree|110202|"},
+                        Case{"foreign game", "Other_Game_Multiplay|110211|"}, Case{"silent host", ""},
+                        Case{"identifier only", "Torvalen_Multiplayer"}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), c.answer.begin(), c.answer.end());
+    RakNet::Packet packet;
+    packet.data = bytes.data();
+    packet.length = static_cast<unsigned>(bytes.size());
+    packet.guid = RakNet::RakNetGUID(99);
+    search.handlePong(&packet);
+    EXPECT_TRUE(list.names.empty());
+  }
+
+  // Only 63 bytes of an answer count: a long name cuts the settings off.
+  const std::string longName(60, 'n');
+  std::vector<unsigned char> bytes = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string longAnswer = "Torvalen_Multiplayer" + longName + "|110211|";
+  bytes.insert(bytes.end(), longAnswer.begin(), longAnswer.end());
+  RakNet::Packet packet;
+  packet.data = bytes.data();
+  packet.length = static_cast<unsigned>(bytes.size());
+  packet.guid = RakNet::RakNetGUID(98);
+  players.setGameMode(static_cast<GameMode::Enum>(0));
+  search.handlePong(&packet);
+  ASSERT_EQ(list.names.size(), 1u);
+  EXPECT_EQ(list.names[0], longName);
+  EXPECT_FALSE(list.passwords[0]);
+
+  // A host whose client joined answers with nothing.
+  network->stopAdvertising();
+  list.clear();
+  players.setGameMode(GameMode::Storymode);
+  searchOnce();
+  EXPECT_TRUE(list.names.empty());
+}
