@@ -18,7 +18,8 @@ VantelLevelInfoManager* levels() {
 // The current level's description; null (with a warning) when the current
 // level id names no level.
 const VantelLevelDescription* currentLevel() {
-  const int id = VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getCurrentLevelID() : -1;
+  const int id =
+      VantelPlayerManager::sGlobalManager ? VantelPlayerManager::sGlobalManager->getCurrentLevelID() : -1;
   if (!levels() || id < 0 || id >= VantelLevelInfoManager::NUMBER_OF_LEVELS) {
     Vision::Error.Warning("VantelLevelManager: the current level %d is no level of the game", id);
     return nullptr;

@@ -33,9 +33,9 @@
 #include "multiplayer/VantelNetworkPhysics.h"
 #include "multiplayer/VantelNetworkView.h"
 #include "net/BitStream.h"
+#include "net/PacketPriority.h"
 #include "net/RakPeerInterface.h"
 #include "net/RakString.h"
-#include "net/PacketPriority.h"
 #include "physics/binding/vHavokConversionUtils.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/binding/vHavokRigidBody.h"
@@ -215,8 +215,8 @@ void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabF
   stream.Write(view->getNetworkId());
   RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
   if (peer)
-    peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3, RakNet::AddressOrGUID(peer->GetSystemAddressFromIndex(0)),
-               false);
+    peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3,
+               RakNet::AddressOrGUID(peer->GetSystemAddressFromIndex(0)), false);
 }
 
 void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageRadius, float damage,

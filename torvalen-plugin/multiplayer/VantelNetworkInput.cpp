@@ -85,7 +85,8 @@ void VantelNetworkInput::onStop() {
 }
 
 void VantelNetworkInput::attachToCompound(VantelCompoundInterface* compound) {
-  m_triggerShot = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
+  m_triggerShot =
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
   m_input = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(compound);
 }
 
@@ -176,7 +177,8 @@ void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t param
   RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
   Record record;
   if (!readRecord(in, record)) {
-    Vision::Error.Warning("VantelNetworkInput: input record of %u bytes is too short; dropped", info->m_iSize);
+    Vision::Error.Warning("VantelNetworkInput: input record of %u bytes is too short; dropped",
+                          info->m_iSize);
     return;
   }
   if (!m_input)

@@ -20,7 +20,9 @@ class BitStream;
 // turns the two fire buttons into trigger and release calls on the weapons.
 // Created in code (network buggies and replicated prefabs), which then
 // chooses the mode and makes it active.
-class VantelNetworkInput : public IVObjectComponent, public VantelBaseComponent, public IVisCallbackHandler_cl {
+class VantelNetworkInput : public IVObjectComponent,
+                           public VantelBaseComponent,
+                           public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelNetworkInput)
 public:
   enum Mode : int { Sending = 0, Receiving = 1 };

@@ -76,8 +76,20 @@ const VantelLevelDescription* currentLevel() {
 // The first connected system's transport failure ids that end an attempt.
 bool isConnectFailure(unsigned char id) {
   switch (id) {
-  case 10: case 11: case 12: case 17: case 18: case 20: case 23: case 24: case 25: case 26:
-  case 61: case 62: case 63: case 65:
+  case 10:
+  case 11:
+  case 12:
+  case 17:
+  case 18:
+  case 20:
+  case 23:
+  case 24:
+  case 25:
+  case 26:
+  case 61:
+  case 62:
+  case 63:
+  case 65:
     return true;
   default:
     return false;
@@ -108,20 +120,34 @@ float menuFrameTime() {
 
 VString rakNetMessageIdToString(int id) {
   switch (id) {
-  case 10: return "REMOTE_SYSTEM_REQUIRES_PUBLIC_KEY";
-  case 11: return "OUR_SYSTEM_REQUIRES_SECURITY";
-  case 12: return "PUBLIC_KEY_MISMATCH";
-  case 17: return "CONNECTION_ATTEMPT_FAILED";
-  case 18: return "ALREADY_CONNECTED";
-  case 20: return "NO_FREE_INCOMING_CONNECTIONS";
-  case 23: return "CONNECTION_BANNED";
-  case 24: return "INVALID_PASSWORD";
-  case 25: return "INCOMPATIBLE_PROTOCOL_VERSION";
-  case 26: return "IP_RECENTLY_CONNECTED";
-  case 61: return "NAT_TARGET_NOT_CONNECTED";
-  case 62: return "NAT_TARGET_UNRESPONSIVE";
-  case 63: return "NAT_CONNECTION_TO_TARGET_LOST";
-  case 65: return "NAT_PUNCHTHROUGH_FAILED";
+  case 10:
+    return "REMOTE_SYSTEM_REQUIRES_PUBLIC_KEY";
+  case 11:
+    return "OUR_SYSTEM_REQUIRES_SECURITY";
+  case 12:
+    return "PUBLIC_KEY_MISMATCH";
+  case 17:
+    return "CONNECTION_ATTEMPT_FAILED";
+  case 18:
+    return "ALREADY_CONNECTED";
+  case 20:
+    return "NO_FREE_INCOMING_CONNECTIONS";
+  case 23:
+    return "CONNECTION_BANNED";
+  case 24:
+    return "INVALID_PASSWORD";
+  case 25:
+    return "INCOMPATIBLE_PROTOCOL_VERSION";
+  case 26:
+    return "IP_RECENTLY_CONNECTED";
+  case 61:
+    return "NAT_TARGET_NOT_CONNECTED";
+  case 62:
+    return "NAT_TARGET_UNRESPONSIVE";
+  case 63:
+    return "NAT_CONNECTION_TO_TARGET_LOST";
+  case 65:
+    return "NAT_PUNCHTHROUGH_FAILED";
   default: {
     VString text;
     text.Format("%i", id);
@@ -146,7 +172,8 @@ VantelNetworkManager::~VantelNetworkManager() {
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
   VRakNetManager& manager = net();
-  if (manager.m_pPacketListener == m_serverListener.get() || manager.m_pPacketListener == m_clientListener.get())
+  if (manager.m_pPacketListener == m_serverListener.get() ||
+      manager.m_pPacketListener == m_clientListener.get())
     manager.m_pPacketListener = nullptr;
 }
 
@@ -242,8 +269,9 @@ bool VantelNetworkManager::init() {
     RakNet::SocketDescriptor socket(port, nullptr);
     const RakNet::StartupResult result = peer->Startup(32, &socket, 1);
     if (result != RakNet::RAKNET_STARTED) {
-      Vision::Error.Warning("VantelNetworkManager::init: the network peer did not start on port %u (result %i)",
-                            port, static_cast<int>(result));
+      Vision::Error.Warning(
+          "VantelNetworkManager::init: the network peer did not start on port %u (result %i)", port,
+          static_cast<int>(result));
       Vision::Message.Print(300, 10, 10, "Error: The network could not be started!");
       return false;
     }
@@ -297,7 +325,8 @@ void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
     return;
   // A refused password is the player's typing, not the network.
   failConnection(id == RakNet::ID_INVALID_PASSWORD ? S::IncorrectPassword : S::ConnectionLost);
-  Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s", rakNetMessageIdToString(id).AsChar());
+  Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s",
+                              rakNetMessageIdToString(id).AsChar());
 }
 
 bool VantelNetworkManager::createSession() {
@@ -441,7 +470,8 @@ void VantelNetworkManager::finishStartGame() {
   const bool bossLevel = description && description->isLevelType2;
   if (p->getGameMode() == GameMode::Storymode) {
     if (isStartingLevel(level))
-      states()->resetStates({S::Multiplayer, S::Loading, S::IntroCutscene, S::NetworkMultiplayer, S::Storymode});
+      states()->resetStates(
+          {S::Multiplayer, S::Loading, S::IntroCutscene, S::NetworkMultiplayer, S::Storymode});
     else if (bossLevel)
       states()->resetStates(
           {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode});
@@ -463,7 +493,8 @@ void VantelNetworkManager::sendShutdownMessage() {
     stream.Write(static_cast<std::int32_t>(ServerCommand::ServerShutdown));
     peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3, RakNet::UNASSIGNED_SYSTEM_ADDRESS, true);
   } else if (netType() == VNT_Client && net().m_iServerGUID != 0) {
-    peer->CloseConnection(RakNet::AddressOrGUID(RakNet::RakNetGUID(net().m_iServerGUID)), true, 0, LOW_PRIORITY);
+    peer->CloseConnection(RakNet::AddressOrGUID(RakNet::RakNetGUID(net().m_iServerGUID)), true, 0,
+                          LOW_PRIORITY);
   }
 }
 
@@ -516,15 +547,17 @@ void VantelNetworkManager::checkConnection(float dt) {
     return;
   }
   m_watchdogCountdown -= dt;
-  Vision::Error.SystemMessage("About to disconnect! Remaining time: %f; Messages in resend buffer: %i; Ping: %i",
-                              static_cast<double>(m_watchdogCountdown), resend, ping);
+  Vision::Error.SystemMessage(
+      "About to disconnect! Remaining time: %f; Messages in resend buffer: %i; Ping: %i",
+      static_cast<double>(m_watchdogCountdown), resend, ping);
   if (m_watchdogCountdown <= 0.0f) {
     deInit(true, true);
     setState(S::ConnectionLost);
   }
 }
 
-SessionAdvertisement VantelNetworkManager::parseSessionString(const char* advertisement, std::uint64_t hostGUID) {
+SessionAdvertisement VantelNetworkManager::parseSessionString(const char* advertisement,
+                                                              std::uint64_t hostGUID) {
   SessionAdvertisement parsed = ::parseSessionString(advertisement);
   m_advertisedPasswords[hostGUID] = {parsed.passwordSet, parsed.password};
   return parsed;
@@ -559,10 +592,11 @@ void VantelNetworkManager::sendLevelCompleteScreenContinueMessage() {
 
 void VantelNetworkManager::sendReadyToStartLevelMessage(bool ready) {
   if (netType() == VNT_Server)
-    m_serverListener->sendCommand(ready ? ServerCommand::ReadyToStartLevel : ServerCommand::NotReadyToStartLevel,
-                                  HIGH_PRIORITY);
+    m_serverListener->sendCommand(
+        ready ? ServerCommand::ReadyToStartLevel : ServerCommand::NotReadyToStartLevel, HIGH_PRIORITY);
   else if (netType() == VNT_Client)
-    m_clientListener->sendCommand(ready ? ClientCommand::ReadyToStartLevel : ClientCommand::NotReadyToStartLevel);
+    m_clientListener->sendCommand(ready ? ClientCommand::ReadyToStartLevel
+                                        : ClientCommand::NotReadyToStartLevel);
 }
 
 void VantelNetworkManager::sendStartNextLevel() {

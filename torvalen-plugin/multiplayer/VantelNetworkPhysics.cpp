@@ -86,9 +86,9 @@ VantelNetworkPhysics::State VantelNetworkPhysics::extrapolate(const State& recei
   s.position.x += received.linearVelocity.x * t;
   s.position.y += received.linearVelocity.y * t;
   s.position.z += received.linearVelocity.z * t;
-  const hkvQuat delta = hkvEulerUtil::ConvertEulerToQuaternion_Rad(received.angularVelocity.z * t * kAngleFactor,
-                                                                   received.angularVelocity.y * t * kAngleFactor,
-                                                                   received.angularVelocity.x * t * kAngleFactor);
+  const hkvQuat delta = hkvEulerUtil::ConvertEulerToQuaternion_Rad(
+      received.angularVelocity.z * t * kAngleFactor, received.angularVelocity.y * t * kAngleFactor,
+      received.angularVelocity.x * t * kAngleFactor);
   s.rotation = multiply(delta, received.rotation);
   return s;
 }
@@ -113,7 +113,8 @@ void VantelNetworkPhysics::Serialize(VArchive& ar) {
     if (ar.hasError())
       return;
     if (value != Extrapolated && value != Interpolated) {
-      Vision::Error.Warning("VantelNetworkPhysics: interpolation mode %d is unknown; Extrapolated is used", value);
+      Vision::Error.Warning("VantelNetworkPhysics: interpolation mode %d is unknown; Extrapolated is used",
+                            value);
       value = Extrapolated;
     }
     mInterpolationMode = value;
@@ -130,7 +131,8 @@ void VantelNetworkPhysics::SetOwner(VisTypedEngineObject_cl* owner) {
 }
 
 void VantelNetworkPhysics::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
+  if (auto* caller =
+          VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
     caller->listeners.AppendOnce(this);
 }
 
@@ -148,7 +150,8 @@ void VantelNetworkPhysics::onDie(int, int) {
 
 void VantelNetworkPhysics::onStart() {
   Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
-  m_rigidBody = m_ownerEntity ? m_ownerEntity->Components().GetComponentOfType<VantelHavokRigidBody>() : nullptr;
+  m_rigidBody =
+      m_ownerEntity ? m_ownerEntity->Components().GetComponentOfType<VantelHavokRigidBody>() : nullptr;
   if (!m_rigidBody)
     return;
   m_body = m_rigidBody->GetHkRigidBody();
@@ -194,7 +197,8 @@ bool VantelNetworkPhysics::isNetworked() {
 void VantelNetworkPhysics::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data || data->m_pSender != &Vantel::VantelAfterHavokUpdateCallback)
     return;
-  const float dt = HavokManager::sGlobalManager ? HavokManager::sGlobalManager->mLastStepDuration : 1.0f / 60.0f;
+  const float dt =
+      HavokManager::sGlobalManager ? HavokManager::sGlobalManager->mLastStepDuration : 1.0f / 60.0f;
   step(dt);
 }
 
@@ -240,7 +244,8 @@ void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t par
   RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
   State received;
   if (!readState(in, received)) {
-    Vision::Error.Warning("VantelNetworkPhysics: physics state of %u bytes is too short; dropped", info->m_iSize);
+    Vision::Error.Warning("VantelNetworkPhysics: physics state of %u bytes is too short; dropped",
+                          info->m_iSize);
     return;
   }
   state = received;

@@ -63,7 +63,8 @@ void VantelNetworkView::onStart() {
 void VantelNetworkView::onStop() {
   VRakNetManager& net = VRakNetManager::GlobalManager();
   if (VantelStateMachine::sGlobalManager &&
-      VantelStateMachine::sGlobalManager->isStateSet(VantelStates::NetworkMultiplayer) && GetNetworkIDManager())
+      VantelStateMachine::sGlobalManager->isStateSet(VantelStates::NetworkMultiplayer) &&
+      GetNetworkIDManager())
     GetNetworkIDManager()->StopTrackingNetworkIDObject(this);
   if (net.GetNetType() != VNT_Server || !m_removeOnStop || !m_ownerEntity)
     return;

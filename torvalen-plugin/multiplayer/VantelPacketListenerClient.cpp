@@ -120,7 +120,8 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
       dropped("SpawnPlayerBuggy", "message too short");
       break;
     }
-    spawnNetworkBuggy(command == ServerCommand::SpawnPlayer2Buggy ? PlayerNumber::Player2 : PlayerNumber::Player1,
+    spawnNetworkBuggy(command == ServerCommand::SpawnPlayer2Buggy ? PlayerNumber::Player2
+                                                                  : PlayerNumber::Player1,
                       networkId, position, orientation, flag);
     break;
   }
@@ -133,7 +134,8 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
       dropped("SpawnNetworkPrefab", "the prefab name is damaged or longer than 103 characters");
       break;
     }
-    if (!readVector(in, position) || !readVector(in, orientation) || !in.Read(unused) || !in.Read(networkId)) {
+    if (!readVector(in, position) || !readVector(in, orientation) || !in.Read(unused) ||
+        !in.Read(networkId)) {
       dropped("SpawnNetworkPrefab", "message too short");
       break;
     }
@@ -200,7 +202,8 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
     const bool story = p && p->getGameMode() == GameMode::Storymode;
     if (story) {
       if (isBossLevel(level))
-        resetStates({S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode});
+        resetStates(
+            {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode});
       else
         resetStates({S::Multiplayer, S::InGame, S::Loading, S::NetworkMultiplayer, S::Storymode});
     } else if (isBossLevel(level)) {
@@ -231,7 +234,8 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
       if (mode == GameMode::Freeplay)
         setState(S::NetworkSessionAutostartShop);
     }
-    for (S::Enum s : {S::InGame, S::MenuVisible, S::DeathCamPlaying, S::QuitMessage, S::PlayerDead, S::BossFight})
+    for (S::Enum s :
+         {S::InGame, S::MenuVisible, S::DeathCamPlaying, S::QuitMessage, S::PlayerDead, S::BossFight})
       unSetState(s);
     break;
   }

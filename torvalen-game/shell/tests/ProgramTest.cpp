@@ -282,7 +282,8 @@ TEST(ProgramRunning, NetworkPlayerNameReachesTheNextSave) {
     const char* settings;
     const char* expected; // null: any non-empty name
   };
-  for (const Case& c : {Case{"multiplayername =   Ann Lee  \n", "multiplayername = Ann Lee\n"}, Case{"", nullptr}}) {
+  for (const Case& c :
+       {Case{"multiplayername =   Ann Lee  \n", "multiplayername = Ann Lee\n"}, Case{"", nullptr}}) {
     ProgramRun run;
     std::filesystem::create_directories(run.userDir);
     writeFile(run.userDir / "game.cfg", c.settings);

@@ -23,10 +23,12 @@ using S = VantelStates;
 
 // Every scene the tests load holds one entity whose key is the scene's name.
 const char* const kScenes[] = {
-    "levels/emptyScene.vscene",       "levels/splash_brindlemoor.vscene", "levels/cutscene_outro.vscene",
-    "levels/shop_riverbed.vscene",    "levels/shop_castle.vscene",        "levels/shop_underground.vscene",
-    "levels/test_01.vscene",          "levels/test_02.vscene",            "levels/test_03.vscene",
-    "levels/cutscene_before.vscene",  "levels/cutscene_after.vscene",     "levels/override.vscene",
+    "levels/emptyScene.vscene",     "levels/splash_brindlemoor.vscene",
+    "levels/cutscene_outro.vscene", "levels/shop_riverbed.vscene",
+    "levels/shop_castle.vscene",    "levels/shop_underground.vscene",
+    "levels/test_01.vscene",        "levels/test_02.vscene",
+    "levels/test_03.vscene",        "levels/cutscene_before.vscene",
+    "levels/cutscene_after.vscene", "levels/override.vscene",
 };
 
 class LevelManagerTest : public ::testing::Test {
@@ -71,7 +73,8 @@ protected:
   }
   void exportScene(const char* name) {
     Vision::Editor.SetInEditor(true);
-    const std::string xml = std::string("<scene><object class=\"VisBaseEntity_cl\" key=\"") + name + "\"/></scene>";
+    const std::string xml =
+        std::string("<scene><object class=\"VisBaseEntity_cl\" key=\"") + name + "\"/></scene>";
     VSceneXmlSource source;
     ASSERT_TRUE(source.Load(xml.data(), xml.size(), name));
     VSceneExporter exporter;
@@ -174,10 +177,18 @@ TEST_F(LevelManagerTest, MissingCutscenesAndLevelsNeverLoadAnEmptyName) {
     const char* warning;
   };
   const std::vector<Case> cases = {
-      {"no cut-scene before: the level", {S::CutsceneBeforeLevel}, 2, "levels/test_02.vscene", "no cut-scene before"},
+      {"no cut-scene before: the level",
+       {S::CutsceneBeforeLevel},
+       2,
+       "levels/test_02.vscene",
+       "no cut-scene before"},
       {"back to the menu", {S::Mainmenu}, 1, "levels/emptyScene.vscene", nullptr},
       {"unknown cut-scene id", {S::CutsceneBeforeLevel}, 3, "levels/test_03.vscene", "no cut-scene before"},
-      {"no cut-scene after: nothing", {S::CutsceneAfterLevel}, 2, "levels/test_03.vscene", "no cut-scene after"},
+      {"no cut-scene after: nothing",
+       {S::CutsceneAfterLevel},
+       2,
+       "levels/test_03.vscene",
+       "no cut-scene after"},
       {"unknown level", {S::InGame}, 9, "levels/test_03.vscene", "no level of the game"},
   };
   for (const Case& c : cases) {

@@ -37,41 +37,110 @@ TEST_F(ControlMessagesTest, EachCommandReachesTheOtherSide) {
   connectPeers();
   using M = VantelNetworkManager;
   const std::vector<RoundTrip> cases = {
-      {"server continue", VNT_Server, [](M& m) { m.sendLevelCompleteScreenContinueMessage(); }, 1,
-       {S::NetworkLevelComplete}, {S::NetworkSessionContinueToShop}, {S::NetworkLevelComplete}},
-      {"server ready", VNT_Server, [](M& m) { m.sendReadyToStartLevelMessage(true); }, 1, {},
-       {S::NetworkSessionReadyForNextLevel}, {}},
-      {"server not ready", VNT_Server, [](M& m) { m.sendReadyToStartLevelMessage(false); }, 1,
-       {S::NetworkSessionReadyForNextLevel}, {}, {S::NetworkSessionReadyForNextLevel}},
-      {"server pause", VNT_Server, [](M& m) { m.sendPauseMessage(true); }, 1, {},
-       {S::MenuVisible, S::NetworkSessionOtherPaused}, {}},
-      {"server unpause", VNT_Server, [](M& m) { m.sendPauseMessage(false); }, 1,
-       {S::MenuVisible, S::NetworkSessionOtherPaused, S::QuitMessage}, {},
+      {"server continue",
+       VNT_Server,
+       [](M& m) { m.sendLevelCompleteScreenContinueMessage(); },
+       1,
+       {S::NetworkLevelComplete},
+       {S::NetworkSessionContinueToShop},
+       {S::NetworkLevelComplete}},
+      {"server ready",
+       VNT_Server,
+       [](M& m) { m.sendReadyToStartLevelMessage(true); },
+       1,
+       {},
+       {S::NetworkSessionReadyForNextLevel},
+       {}},
+      {"server not ready",
+       VNT_Server,
+       [](M& m) { m.sendReadyToStartLevelMessage(false); },
+       1,
+       {S::NetworkSessionReadyForNextLevel},
+       {},
+       {S::NetworkSessionReadyForNextLevel}},
+      {"server pause",
+       VNT_Server,
+       [](M& m) { m.sendPauseMessage(true); },
+       1,
+       {},
+       {S::MenuVisible, S::NetworkSessionOtherPaused},
+       {}},
+      {"server unpause",
+       VNT_Server,
+       [](M& m) { m.sendPauseMessage(false); },
+       1,
+       {S::MenuVisible, S::NetworkSessionOtherPaused, S::QuitMessage},
+       {},
        {S::MenuVisible, S::NetworkSessionOtherPaused, S::QuitMessage}},
-      {"back to shop", VNT_Server, [](M& m) { m.sendBackToShopMessage(); }, 1,
-       {S::InGame, S::PlayerDead, S::BossFight}, {S::ShopKeeperLevel, S::ChillOutArea, S::Loading},
+      {"back to shop",
+       VNT_Server,
+       [](M& m) { m.sendBackToShopMessage(); },
+       1,
+       {S::InGame, S::PlayerDead, S::BossFight},
+       {S::ShopKeeperLevel, S::ChillOutArea, S::Loading},
        {S::InGame, S::PlayerDead, S::BossFight}},
-      {"restart", VNT_Server, [](M& m) { m.sendRestartLevelMessage(); }, 1, {S::MenuVisible, S::PlayerDead},
-       {S::RestartCurrentLevel, S::Loading}, {S::MenuVisible, S::PlayerDead}},
-      {"cut-scene before level", VNT_Server, [](M& m) { m.sendStartCutsceneBeforeLevel(); }, 2,
-       {S::ShopKeeperLevel, S::NetworkSessionReadyForNextLevel}, {S::Cutscene, S::Loading, S::CutsceneBeforeLevel},
+      {"restart",
+       VNT_Server,
+       [](M& m) { m.sendRestartLevelMessage(); },
+       1,
+       {S::MenuVisible, S::PlayerDead},
+       {S::RestartCurrentLevel, S::Loading},
+       {S::MenuVisible, S::PlayerDead}},
+      {"cut-scene before level",
+       VNT_Server,
+       [](M& m) { m.sendStartCutsceneBeforeLevel(); },
+       2,
+       {S::ShopKeeperLevel, S::NetworkSessionReadyForNextLevel},
+       {S::Cutscene, S::Loading, S::CutsceneBeforeLevel},
        {S::ShopKeeperLevel, S::NetworkSessionReadyForNextLevel}},
-      {"level complete", VNT_Server, [](M& m) { m.sendLevelComplete(); }, 1, {}, {S::NetworkLevelComplete}, {}},
-      {"client ready to start", VNT_Client, [](M& m) { m.setReadyToStartGame(true); }, 1, {},
-       {S::NetworkSessionClientReadyToStartGame}, {}},
-      {"client not ready to start", VNT_Client, [](M& m) { m.setReadyToStartGame(false); }, 1,
-       {S::NetworkSessionClientReadyToStartGame}, {}, {S::NetworkSessionClientReadyToStartGame}},
-      {"client ready for level", VNT_Client, [](M& m) { m.sendReadyToStartLevelMessage(true); }, 1, {},
-       {S::NetworkSessionReadyForNextLevel}, {}},
-      {"client pause", VNT_Client, [](M& m) { m.sendPauseMessage(true); }, 1, {},
-       {S::MenuVisible, S::NetworkSessionOtherPaused}, {}},
-      {"client unpause", VNT_Client, [](M& m) { m.sendPauseMessage(false); }, 1,
-       {S::MenuVisible, S::NetworkSessionOtherPaused}, {}, {S::MenuVisible, S::NetworkSessionOtherPaused}},
+      {"level complete",
+       VNT_Server,
+       [](M& m) { m.sendLevelComplete(); },
+       1,
+       {},
+       {S::NetworkLevelComplete},
+       {}},
+      {"client ready to start",
+       VNT_Client,
+       [](M& m) { m.setReadyToStartGame(true); },
+       1,
+       {},
+       {S::NetworkSessionClientReadyToStartGame},
+       {}},
+      {"client not ready to start",
+       VNT_Client,
+       [](M& m) { m.setReadyToStartGame(false); },
+       1,
+       {S::NetworkSessionClientReadyToStartGame},
+       {},
+       {S::NetworkSessionClientReadyToStartGame}},
+      {"client ready for level",
+       VNT_Client,
+       [](M& m) { m.sendReadyToStartLevelMessage(true); },
+       1,
+       {},
+       {S::NetworkSessionReadyForNextLevel},
+       {}},
+      {"client pause",
+       VNT_Client,
+       [](M& m) { m.sendPauseMessage(true); },
+       1,
+       {},
+       {S::MenuVisible, S::NetworkSessionOtherPaused},
+       {}},
+      {"client unpause",
+       VNT_Client,
+       [](M& m) { m.sendPauseMessage(false); },
+       1,
+       {S::MenuVisible, S::NetworkSessionOtherPaused},
+       {},
+       {S::MenuVisible, S::NetworkSessionOtherPaused}},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(caseName(c));
     players.setGameMode(GameMode::Storymode);
-    const auto messages = sent(c.sender, [&] { c.send(*network); }, c.messages);
+    const auto messages = sent(
+        c.sender, [&] { c.send(*network); }, c.messages);
     ASSERT_EQ(messages.size(), c.messages);
     setStates(c.before);
     for (const auto& m : messages)
@@ -94,17 +163,24 @@ TEST_F(ControlMessagesTest, NextLevelStatesFollowModeAndLevel) {
     VantelGlobalStates expected;
   };
   const std::vector<Case> cases = {
-      {GameMode::Storymode, 4, {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode}},
+      {GameMode::Storymode,
+       4,
+       {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode}},
       {GameMode::Storymode, 2, {S::Multiplayer, S::InGame, S::Loading, S::NetworkMultiplayer, S::Storymode}},
-      {GameMode::Freeplay, 4, {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Freeplay}},
-      {GameMode::Freeplay, 1, {S::Multiplayer, S::Loading, S::IntroCutscene, S::NetworkMultiplayer, S::Freeplay}},
+      {GameMode::Freeplay,
+       4,
+       {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Freeplay}},
+      {GameMode::Freeplay,
+       1,
+       {S::Multiplayer, S::Loading, S::IntroCutscene, S::NetworkMultiplayer, S::Freeplay}},
       {GameMode::Freeplay, 3, {S::Multiplayer, S::InGame, S::Loading, S::NetworkMultiplayer, S::Freeplay}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     players.setGameMode(c.mode);
     players.setCurrentLevelID(c.level);
-    const auto messages = sent(VNT_Server, [&] { network->sendStartNextLevel(); }, 2);
+    const auto messages = sent(
+        VNT_Server, [&] { network->sendStartNextLevel(); }, 2);
     ASSERT_EQ(messages.size(), 2u);
     players.setCurrentLevelID(0); // the client learns the level from the first message
     setStates({S::ShopKeeperLevel, S::Map});
@@ -122,9 +198,12 @@ TEST_F(ControlMessagesTest, PlayerRecordsTravelToTheirSlots) {
   guest.gold = 222;
   players.setPlayerGlobalState(PlayerNumber::Player1, host);
   players.setPlayerGlobalState(PlayerNumber::Player2, guest);
-  const auto both = sent(VNT_Server, [&] { network->sendPlayerGlobalstate(PlayerNumber::Both); }, 1);
-  const auto hostOnly = sent(VNT_Server, [&] { network->sendPlayerGlobalstate(PlayerNumber::Player2); }, 1);
-  const auto fromClient = sent(VNT_Client, [&] { network->sendPlayerGlobalstate(PlayerNumber::Player1); }, 1);
+  const auto both = sent(
+      VNT_Server, [&] { network->sendPlayerGlobalstate(PlayerNumber::Both); }, 1);
+  const auto hostOnly = sent(
+      VNT_Server, [&] { network->sendPlayerGlobalstate(PlayerNumber::Player2); }, 1);
+  const auto fromClient = sent(
+      VNT_Client, [&] { network->sendPlayerGlobalstate(PlayerNumber::Player1); }, 1);
   ASSERT_EQ(both.size(), 1u);
   ASSERT_EQ(hostOnly.size(), 1u);
   ASSERT_EQ(fromClient.size(), 1u);
@@ -148,7 +227,8 @@ TEST_F(ControlMessagesTest, PlayerRecordsTravelToTheirSlots) {
 TEST_F(ControlMessagesTest, JoinExchangesTheNames) {
   connectPeers();
   network->playerName = "AVeryLongPlayerNameOf20";
-  const auto join = sent(VNT_Client, [&] { network->getClientListener().sendJoin("AVeryLongPlayerNameOf20"); }, 1);
+  const auto join = sent(
+      VNT_Client, [&] { network->getClientListener().sendJoin("AVeryLongPlayerNameOf20"); }, 1);
   ASSERT_EQ(join.size(), 1u);
   network->getServerListener().clientGUID = 0;
   network->playerName = "Host";
@@ -209,49 +289,113 @@ TEST_F(ControlMessagesTest, MalformedMessagesAreDroppedWithAWarning) {
       {"short server command", {201, 0, 0}},
       {"empty client message", {202}},
       {"short client command", {202, 0, 0, 0}},
-      {"level off the chain", message(201, [](auto& s) { command(s, ServerCommand::LevelNumber); s.Write(std::int32_t(5)); })},
-      {"level beyond the table", message(201, [](auto& s) { command(s, ServerCommand::LevelNumber); s.Write(std::int32_t(99)); })},
-      {"negative level", message(201, [](auto& s) { command(s, ServerCommand::LevelNumber); s.Write(std::int32_t(-3)); })},
+      {"level off the chain", message(201,
+                                      [](auto& s) {
+                                        command(s, ServerCommand::LevelNumber);
+                                        s.Write(std::int32_t(5));
+                                      })},
+      {"level beyond the table", message(201,
+                                         [](auto& s) {
+                                           command(s, ServerCommand::LevelNumber);
+                                           s.Write(std::int32_t(99));
+                                         })},
+      {"negative level", message(201,
+                                 [](auto& s) {
+                                   command(s, ServerCommand::LevelNumber);
+                                   s.Write(std::int32_t(-3));
+                                 })},
       {"level without id", message(201, [](auto& s) { command(s, ServerCommand::LevelNumber); })},
-      {"difficulty 3", message(201, [](auto& s) { command(s, ServerCommand::Difficulty); s.Write(std::int32_t(3)); })},
-      {"difficulty -1", message(201, [](auto& s) { command(s, ServerCommand::Difficulty); s.Write(std::int32_t(-1)); })},
-      {"player 2 de-init", message(201, [](auto& s) { command(s, ServerCommand::PlayerDeInit); s.Write(std::int32_t(2)); })},
-      {"player -1 de-init", message(201, [](auto& s) { command(s, ServerCommand::PlayerDeInit); s.Write(std::int32_t(-1)); })},
-      {"unterminated host name", message(201, [](auto& s) { command(s, ServerCommand::JoinAccepted); unterminatedName(s); })},
-      {"short host name", message(201, [](auto& s) { command(s, ServerCommand::JoinAccepted); s.Write(std::int32_t(0)); })},
-      {"unterminated client name", message(202, [](auto& s) { command(s, ClientCommand::Join); unterminatedName(s); })},
-      {"prefab name too long", message(201, [&](auto& s) {
-         command(s, ServerCommand::SpawnNetworkPrefab);
-         RakNet::RakString::Serialize(tooLong.c_str(), &s);
-         s.Write(hkvVec3()); s.Write(hkvVec3()); s.Write(std::int32_t(0)); s.Write(std::uint64_t(7));
-       })},
-      {"prefab name with a zero", message(201, [](auto& s) {
-         command(s, ServerCommand::SpawnNetworkPrefab);
-         s.Write(std::uint16_t(12));
-         s.Write("prefabs/a\0.x", 12);
-         s.Write(hkvVec3()); s.Write(hkvVec3()); s.Write(std::int32_t(0)); s.Write(std::uint64_t(7));
-       })},
-      {"prefab name past the end", message(201, [](auto& s) {
-         command(s, ServerCommand::SpawnNetworkPrefab);
-         s.Write(std::uint16_t(60));
-         s.Write("prefabs/a", 9);
-       })},
-      {"prefab without network id", message(201, [](auto& s) {
-         command(s, ServerCommand::SpawnNetworkPrefab);
-         RakNet::RakString::Serialize("prefabs/a.vprefab", &s);
-         s.Write(hkvVec3());
-       })},
-      {"short buggy spawn", message(201, [](auto& s) { command(s, ServerCommand::SpawnPlayer1Buggy); s.Write(std::uint64_t(1)); })},
-      {"truncated global state", message(201, [](auto& s) { command(s, ServerCommand::PlayerGlobalState); s.Write(std::int32_t(1)); })},
-      {"one of two global states", message(201, [](auto& s) {
-         command(s, ServerCommand::AllPlayerGlobalStates);
-         writePlayerGlobalState(s, PlayerGlobalState());
-       })},
-      {"one of two level states", message(201, [](auto& s) {
-         command(s, ServerCommand::PlayerLevelStates);
-         writePlayerLevelState(s, PlayerLevelState());
-       })},
-      {"truncated client record", message(202, [](auto& s) { command(s, ClientCommand::PlayerGlobalState); s.Write(std::int32_t(9)); })},
+      {"difficulty 3", message(201,
+                               [](auto& s) {
+                                 command(s, ServerCommand::Difficulty);
+                                 s.Write(std::int32_t(3));
+                               })},
+      {"difficulty -1", message(201,
+                                [](auto& s) {
+                                  command(s, ServerCommand::Difficulty);
+                                  s.Write(std::int32_t(-1));
+                                })},
+      {"player 2 de-init", message(201,
+                                   [](auto& s) {
+                                     command(s, ServerCommand::PlayerDeInit);
+                                     s.Write(std::int32_t(2));
+                                   })},
+      {"player -1 de-init", message(201,
+                                    [](auto& s) {
+                                      command(s, ServerCommand::PlayerDeInit);
+                                      s.Write(std::int32_t(-1));
+                                    })},
+      {"unterminated host name", message(201,
+                                         [](auto& s) {
+                                           command(s, ServerCommand::JoinAccepted);
+                                           unterminatedName(s);
+                                         })},
+      {"short host name", message(201,
+                                  [](auto& s) {
+                                    command(s, ServerCommand::JoinAccepted);
+                                    s.Write(std::int32_t(0));
+                                  })},
+      {"unterminated client name", message(202,
+                                           [](auto& s) {
+                                             command(s, ClientCommand::Join);
+                                             unterminatedName(s);
+                                           })},
+      {"prefab name too long", message(201,
+                                       [&](auto& s) {
+                                         command(s, ServerCommand::SpawnNetworkPrefab);
+                                         RakNet::RakString::Serialize(tooLong.c_str(), &s);
+                                         s.Write(hkvVec3());
+                                         s.Write(hkvVec3());
+                                         s.Write(std::int32_t(0));
+                                         s.Write(std::uint64_t(7));
+                                       })},
+      {"prefab name with a zero", message(201,
+                                          [](auto& s) {
+                                            command(s, ServerCommand::SpawnNetworkPrefab);
+                                            s.Write(std::uint16_t(12));
+                                            s.Write("prefabs/a\0.x", 12);
+                                            s.Write(hkvVec3());
+                                            s.Write(hkvVec3());
+                                            s.Write(std::int32_t(0));
+                                            s.Write(std::uint64_t(7));
+                                          })},
+      {"prefab name past the end", message(201,
+                                           [](auto& s) {
+                                             command(s, ServerCommand::SpawnNetworkPrefab);
+                                             s.Write(std::uint16_t(60));
+                                             s.Write("prefabs/a", 9);
+                                           })},
+      {"prefab without network id", message(201,
+                                            [](auto& s) {
+                                              command(s, ServerCommand::SpawnNetworkPrefab);
+                                              RakNet::RakString::Serialize("prefabs/a.vprefab", &s);
+                                              s.Write(hkvVec3());
+                                            })},
+      {"short buggy spawn", message(201,
+                                    [](auto& s) {
+                                      command(s, ServerCommand::SpawnPlayer1Buggy);
+                                      s.Write(std::uint64_t(1));
+                                    })},
+      {"truncated global state", message(201,
+                                         [](auto& s) {
+                                           command(s, ServerCommand::PlayerGlobalState);
+                                           s.Write(std::int32_t(1));
+                                         })},
+      {"one of two global states", message(201,
+                                           [](auto& s) {
+                                             command(s, ServerCommand::AllPlayerGlobalStates);
+                                             writePlayerGlobalState(s, PlayerGlobalState());
+                                           })},
+      {"one of two level states", message(201,
+                                          [](auto& s) {
+                                            command(s, ServerCommand::PlayerLevelStates);
+                                            writePlayerLevelState(s, PlayerLevelState());
+                                          })},
+      {"truncated client record", message(202,
+                                          [](auto& s) {
+                                            command(s, ClientCommand::PlayerGlobalState);
+                                            s.Write(std::int32_t(9));
+                                          })},
   };
   players.setCurrentLevelID(2);
   players.setDifficulty(Difficulty::Normal);

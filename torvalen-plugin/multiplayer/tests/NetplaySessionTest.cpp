@@ -215,7 +215,8 @@ TEST(NetplaySession, Joiner) {
 
   // Ready; the host starts; the level, difficulty and states follow.
   joiner.network->setReadyToStartGame(true);
-  ASSERT_TRUE(joiner.runUntil([&] { return joiner.isSet(S::InGame) && joiner.isSet(S::NetworkMultiplayer); }));
+  ASSERT_TRUE(
+      joiner.runUntil([&] { return joiner.isSet(S::InGame) && joiner.isSet(S::NetworkMultiplayer); }));
   EXPECT_EQ(joiner.players.getCurrentLevelID(), 2);
   EXPECT_EQ(joiner.players.getDifficulty(), Difficulty::Hard);
   EXPECT_TRUE(VRakNetManager::GlobalManager().isClockSynchronized());

@@ -30,7 +30,8 @@ protected:
     ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
               RakNet::CONNECTION_ATTEMPT_STARTED);
     ASSERT_TRUE(pumpUntil(here, there, [&] {
-      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
+      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) &&
+             here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
     }));
     // The replication manager's network ids, with this test's peer.
     VRakNetManager::GlobalManager().OneTimeInit();
@@ -46,10 +47,10 @@ protected:
     network.reset();
     PlayerWorld::TearDown();
   }
-  VisObject3D_cl* spawnPoint(const hkvVec3& at) {
-    return Vision::Game.CreateEntity("VisBaseEntity_cl", at);
+  VisObject3D_cl* spawnPoint(const hkvVec3& at) { return Vision::Game.CreateEntity("VisBaseEntity_cl", at); }
+  template <class T> static T* component(VisBaseEntity_cl* e) {
+    return e->Components().GetComponentOfType<T>();
   }
-  template <class T> static T* component(VisBaseEntity_cl* e) { return e->Components().GetComponentOfType<T>(); }
 
   std::unique_ptr<VantelNetworkManager> network;
   LoopbackPeer here, there;
@@ -72,7 +73,8 @@ TEST_F(NetworkBuggiesTest, TheHostAnnouncesBothBuggiesAndTheClientDrivesItsOwn) 
     VantelBaseEntity* buggy;
     int mode;
   };
-  for (const Expect& e : {Expect{hostOwn, VantelNetworkInput::Sending}, Expect{hostGuest, VantelNetworkInput::Receiving}}) {
+  for (const Expect& e :
+       {Expect{hostOwn, VantelNetworkInput::Sending}, Expect{hostGuest, VantelNetworkInput::Receiving}}) {
     ASSERT_NE(component<VantelNetworkView>(e.buggy), nullptr);
     ASSERT_NE(component<VantelNetworkInput>(e.buggy), nullptr);
     ASSERT_NE(component<VantelNetworkPhysics>(e.buggy), nullptr);
@@ -108,8 +110,8 @@ TEST_F(NetworkBuggiesTest, TheHostAnnouncesBothBuggiesAndTheClientDrivesItsOwn) 
   states.setState(VantelStates::WaitingForPlayer);
   for (const auto& m : announced) {
     std::vector<unsigned char> payload(m.begin() + 1, m.end());
-    EXPECT_TRUE(network->getClientListener().OnPacket(201, 0, payload.data(),
-                                                      static_cast<std::uint32_t>(payload.size()), there.guid()));
+    EXPECT_TRUE(network->getClientListener().OnPacket(
+        201, 0, payload.data(), static_cast<std::uint32_t>(payload.size()), there.guid()));
   }
   EXPECT_FALSE(states.isStateSet(VantelStates::WaitingForPlayer));
   VantelBaseEntity* clientHost = manager.getPlayerEntity(P1);
@@ -129,11 +131,13 @@ TEST_F(NetworkBuggiesTest, TheHostAnnouncesBothBuggiesAndTheClientDrivesItsOwn) 
   std::vector<unsigned char> block = {134};
   for (int shift = 56; shift >= 0; shift -= 8)
     block.push_back(static_cast<unsigned char>(ownId >> shift));
-  for (std::uint32_t v : {static_cast<std::uint32_t>(NetworkDataBlock::InputState), record.GetNumberOfBytesUsed()})
+  for (std::uint32_t v :
+       {static_cast<std::uint32_t>(NetworkDataBlock::InputState), record.GetNumberOfBytesUsed()})
     for (int shift = 24; shift >= 0; shift -= 8)
       block.push_back(static_cast<unsigned char>(v >> shift));
   block.insert(block.end(), record.GetData(), record.GetData() + record.GetNumberOfBytesUsed());
-  VRakNetManager::GlobalManager().dispatchPacket(block.data(), static_cast<unsigned>(block.size()), there.guid());
+  VRakNetManager::GlobalManager().dispatchPacket(block.data(), static_cast<unsigned>(block.size()),
+                                                 there.guid());
   VantelInputProperty* steering =
       VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(clientHost->getCompoundInterface());
   EXPECT_EQ(steering->steering, -0.75f);

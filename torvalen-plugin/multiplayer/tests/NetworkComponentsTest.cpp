@@ -83,15 +83,16 @@ TEST_F(NetworkComponentsTest, InputRecordTravelsAs140Bits) {
   r.sequence = 0;
   r.boost = true;
   r.secondaryFire = true;
-  r.steering = 1.0f;   // 0x3F800000
-  r.throttle = -2.0f;  // 0xC0000000
-  r.time = 0.5f;       // 0x3F000000
+  r.steering = 1.0f;  // 0x3F800000
+  r.throttle = -2.0f; // 0xC0000000
+  r.time = 0.5f;      // 0x3F000000
   RakNet::BitStream s;
   VantelNetworkInput::writeRecord(s, r);
   EXPECT_EQ(s.GetNumberOfBitsUsed(), 140u);
   // Sequence, then the flags 1010 ahead of the three floats, each shifted
   // by four bits, then the reserved byte.
-  const std::vector<unsigned char> expected = {0, 0, 0, 0, 0xA3, 0xF8, 0, 0, 0x0C, 0, 0, 0, 0x03, 0xF0, 0, 0, 0, 0};
+  const std::vector<unsigned char> expected = {0, 0, 0, 0,    0xA3, 0xF8, 0, 0, 0x0C,
+                                               0, 0, 0, 0x03, 0xF0, 0,    0, 0, 0};
   EXPECT_EQ(bytesOf(s), expected);
   VantelNetworkInput::Record back;
   ASSERT_TRUE(VantelNetworkInput::readRecord(s, back));
@@ -109,7 +110,8 @@ TEST_F(NetworkComponentsTest, HeldFireTriggersEveryFrameAndReleasesOnce) {
   car->AddComponent(input);
   input->configure(VantelNetworkInput::Receiving);
   Weapons weapons;
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(car->getCompoundInterface())
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(
+      car->getCompoundInterface())
       ->listeners.AppendOnce(&weapons);
   auto record = [](bool primary, float steering) {
     VantelNetworkInput::Record r;
@@ -149,7 +151,8 @@ TEST_F(NetworkComponentsTest, NothingHappensBeforeASessionRole) {
   RakNet::BitStream s;
   VantelNetworkInput::writeRecord(s, r);
   deliverBlock(input, NetworkDataBlock::InputState, bytesOf(s));
-  EXPECT_EQ(VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(car->getCompoundInterface())->steering,
+  EXPECT_EQ(VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(car->getCompoundInterface())
+                ->steering,
             0.0f);
 }
 
@@ -193,7 +196,8 @@ TEST_F(NetworkComponentsTest, ExtrapolationLooksAheadByTheClampedPing) {
     int ping;
     float seconds;
   };
-  for (const Case& c : {Case{-1, 0.016f}, Case{5, 0.016f}, Case{16, 0.016f}, Case{80, 0.08f}, Case{300, 0.12f}})
+  for (const Case& c :
+       {Case{-1, 0.016f}, Case{5, 0.016f}, Case{16, 0.016f}, Case{80, 0.08f}, Case{300, 0.12f}})
     EXPECT_FLOAT_EQ(VantelNetworkPhysics::predictionSeconds(c.ping), c.seconds) << c.ping;
   VantelNetworkPhysics::State s;
   s.position = hkVector4(1, 2, 3);

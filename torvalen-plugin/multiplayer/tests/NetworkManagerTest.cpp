@@ -126,11 +126,13 @@ TEST_F(NetworkManagerTest, TheHostChecksThePasswordAndAdvertisesOnlyThatOneIsNee
     const char* typed;
     unsigned char answer;
   };
-  for (const Attempt& a : {Attempt{"WRONG", RakNet::ID_INVALID_PASSWORD}, Attempt{"", RakNet::ID_INVALID_PASSWORD},
-                           Attempt{"SECRET", RakNet::ID_CONNECTION_REQUEST_ACCEPTED}}) {
+  for (const Attempt& a :
+       {Attempt{"WRONG", RakNet::ID_INVALID_PASSWORD}, Attempt{"", RakNet::ID_INVALID_PASSWORD},
+        Attempt{"SECRET", RakNet::ID_CONNECTION_REQUEST_ACCEPTED}}) {
     SCOPED_TRACE(a.typed);
     remote.log.clear();
-    ASSERT_EQ(remote.peer->Connect("127.0.0.1", network->getPort(), a.typed, static_cast<int>(std::strlen(a.typed))),
+    ASSERT_EQ(remote.peer->Connect("127.0.0.1", network->getPort(), a.typed,
+                                   static_cast<int>(std::strlen(a.typed))),
               RakNet::CONNECTION_ATTEMPT_STARTED);
     // The host's own packets go to its listener; here they just wait.
     ASSERT_TRUE(pumpUntil(remote, remote, [&] {

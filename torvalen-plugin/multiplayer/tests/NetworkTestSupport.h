@@ -110,7 +110,8 @@ protected:
     ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
               RakNet::CONNECTION_ATTEMPT_STARTED);
     ASSERT_TRUE(pumpUntil(here, there, [&] {
-      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
+      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) &&
+             here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
     }));
     VRakNetManager::GlobalManager().m_pRakPeer = here.peer;
     network->getServerListener().clientGUID = there.guid();
