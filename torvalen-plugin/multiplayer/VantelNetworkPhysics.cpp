@@ -216,7 +216,10 @@ void VantelNetworkPhysics::step(float dt) {
 void VantelNetworkPhysics::send() {
   VRakNetManager& net = VRakNetManager::GlobalManager();
   const std::int64_t now = net.m_Context.m_iServerTimeMS;
-  if (now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
+  // A server time before the last send means the clock was set to the
+  // server's since (it jumps when a session's clock is taken over): send now
+  // rather than wait out the jump.
+  if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
     return;
   lastSendTime = now;
   if (!m_body)

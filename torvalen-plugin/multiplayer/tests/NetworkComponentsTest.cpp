@@ -171,7 +171,9 @@ TEST_F(NetworkComponentsTest, InputIsSentOncePerInterval) {
     int sent;
   };
   // The first update sends at once; then one record per 33 ms.
-  const Step steps[] = {{1000, 1}, {1032, 1}, {1033, 2}, {1034, 2}, {1066, 3}};
+  // A clock set back (the session's clock taken over) sends at once and
+  // counts from there.
+  const Step steps[] = {{1000, 1}, {1032, 1}, {1033, 2}, {1034, 2}, {1066, 3}, {500, 4}, {532, 4}, {533, 5}};
   auto blocks = [&] {
     int n = 0;
     for (const auto& p : there.log)
