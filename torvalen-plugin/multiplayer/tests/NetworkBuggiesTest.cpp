@@ -9,6 +9,7 @@
 #include "NetworkTestSupport.h"
 #include "PlayerWorld.h"
 #include "engine/world/VisGame_cl.h"
+#include "framework/VantelServices.h"
 #include "multiplayer/NetworkDataBlock.h"
 #include "multiplayer/VantelNetworkInput.h"
 #include "multiplayer/VantelNetworkPhysics.h"
@@ -141,4 +142,41 @@ TEST_F(NetworkBuggiesTest, TheHostAnnouncesBothBuggiesAndTheClientDrivesItsOwn) 
   VantelInputProperty* steering =
       VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(clientHost->getCompoundInterface());
   EXPECT_EQ(steering->steering, -0.75f);
+}
+
+TEST_F(NetworkBuggiesTest, APrefabTheHostSpawnsAppearsOnTheClientFollowingTheHost) {
+  const char* prefab = "prefabs/buggy/primary/spittingeve_1.vprefab";
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  VisTypedEngineObject_cl* spawned =
+      Vantel::SpawnPrefab(hkvVec3(1, 2, 3), hkvVec3(90, 0, 0), prefab, 0.0f, hkvVec3(), true, false);
+  ASSERT_NE(spawned, nullptr);
+  auto* hostCopy = static_cast<VantelBaseEntity*>(spawned);
+  ASSERT_NE(component<VantelNetworkView>(hostCopy), nullptr);
+  EXPECT_EQ(component<VantelNetworkInput>(hostCopy)->mode, VantelNetworkInput::Sending);
+  EXPECT_EQ(component<VantelNetworkPhysics>(hostCopy)->mode, VantelNetworkPhysics::Sending);
+  const std::uint64_t id = component<VantelNetworkView>(hostCopy)->getNetworkId();
+
+  std::vector<unsigned char> announcement;
+  ASSERT_TRUE(pumpUntil(here, there, [&] {
+    for (const auto& p : there.log)
+      if (p.size() > 5 && p[0] == 201 && p[4] == 2)
+        announcement = p;
+    return !announcement.empty();
+  }));
+
+  // The client spawns the same prefab under the same id, driven from the
+  // host.
+  Vision::DeInitWorld();
+  Vision::Game.ProcessMessageQueue();
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VRakNetManager::GlobalManager().m_iServerGUID = there.guid();
+  std::vector<unsigned char> payload(announcement.begin() + 1, announcement.end());
+  EXPECT_TRUE(network->getClientListener().OnPacket(
+      201, 0, payload.data(), static_cast<std::uint32_t>(payload.size()), there.guid()));
+  auto* clientCopy = static_cast<VantelBaseEntity*>(Vision::Game.SearchEntity(prefab));
+  ASSERT_NE(clientCopy, nullptr);
+  EXPECT_TRUE(clientCopy->GetPosition().isEqual(hkvVec3(1, 2, 3), 0.001f));
+  EXPECT_EQ(component<VantelNetworkView>(clientCopy)->getNetworkId(), id);
+  EXPECT_EQ(component<VantelNetworkInput>(clientCopy)->mode, VantelNetworkInput::Receiving);
+  EXPECT_EQ(component<VantelNetworkPhysics>(clientCopy)->mode, VantelNetworkPhysics::Receiving);
 }
