@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TrackCameras.h"
 #include "TrackTextures.h"
 
 namespace {
@@ -170,6 +171,7 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += "    <script file=\"" + escape(e.script) + "\"/>\n";
     out += "  </object>\n";
   }
+  out += TrackCameras::sceneXml(g);
   out += "</scene>\n";
   return out;
 }

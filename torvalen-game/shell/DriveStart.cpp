@@ -17,6 +17,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelSectorMapper.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
 
@@ -99,6 +100,13 @@ bool DriveStart::start(std::string& error) {
   }
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  // The camera manager's follow camera frames the buggy (its camera target)
+  // from the track's orientation points; the chase camera below only stands
+  // in without one.
+  if (VantelCameraManager::sGlobalManager) {
+    VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
+    return true;
+  }
   Vantel::VantelCallback5.RegisterCallback(this);
   followBuggy(0.0f);
   return true;

@@ -9,9 +9,10 @@ class VantelBaseEntity;
 // The developer start "--drive SCENE": loads the scene, puts a buggy of
 // "prefabs/buggy/buggy.vprefab" at the start of its track (or at the
 // object "start", or the origin) under player 1's input, sets the states of
-// a single-player game and follows the buggy with the main camera. It stands
-// in for the level manager, the player spawner and the camera rigs until the
-// game has them.
+// a single-player game and lets the camera manager's follow camera frame
+// the buggy (a chase camera of its own stands in without a camera manager).
+// It stands in for the level manager and the player spawner until the game
+// has them.
 class DriveStart : public IVisCallbackHandler_cl {
 public:
   static constexpr const char* BuggyPrefab = "prefabs/buggy/buggy.vprefab";

@@ -63,6 +63,10 @@ void damageActiveEnemies(float amount);
 // Respawns the players on the track at the progress of the position's x and
 // y, at the position's height.
 void resetPlayers(hkvVec3 position);
+// Flies the camera from its current pose (the fixed camera's, or the camera
+// parent's) to the target's, which it keeps following, at `speed` units per
+// second (presentation/camera/VantelCameraMoves.cpp).
+void interpolateCameraTo(VisTypedEngineObject_cl* target, float speed);
 
 // Depth of field on the renderer's first node: switched on (made when
 // missing) or off (removed); the setters change the existing effect only.
