@@ -7,6 +7,7 @@
 #include "framework/VantelStateMachine.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 
 namespace {
 using S = VantelStates;
@@ -144,6 +145,8 @@ void VantelLevelManager::setLocalState(int localState) {
   case 6:
     // The restart: leaving 5 for a moment makes the next 5 load the level
     // anew.
+    if (VantelCameraManager::sGlobalManager)
+      VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
     if (VantelStateMachine::sGlobalManager)
       VantelStateMachine::sGlobalManager->unSetState(S::RestartCurrentLevel);
     break;

@@ -17,6 +17,7 @@
 #include "framework/VantelStateMachine.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 
 namespace {
 using S = VantelStates;
@@ -63,6 +64,7 @@ protected:
     Vision::SetTimer(timer);
   }
   void TearDown() override {
+    VantelCameraManager::sGlobalManager = nullptr;
     manager.reset();
     Vision::DeInitWorld();
     Vision::SetTimer(nullptr);
@@ -153,8 +155,12 @@ TEST_F(LevelManagerTest, RestartReloadsTheLevelAndOnlyTheLastChangeOfAFrameLoads
   ASSERT_EQ(loaded(), "levels/test_02.vscene");
   // Mark the loaded level so that a reload shows.
   Vision::Game.SearchEntity("levels/test_02.vscene")->SetObjectKey("played");
+  VantelCameraManager cameras;
+  VantelCameraManager::sGlobalManager = &cameras;
+  cameras.activateCamera(CameraType::None);
   change({S::InGame, S::RestartCurrentLevel});
   EXPECT_FALSE(states.isStateSet(S::RestartCurrentLevel));
+  EXPECT_EQ(cameras.getCurrentCameraType(), CameraType::FollowTarget);
   fireWithoutData(Vantel::VantelCallback3); // back to the level state
   lateFrame();
   EXPECT_EQ(loaded(), "levels/test_02.vscene");
