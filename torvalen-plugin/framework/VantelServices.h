@@ -26,6 +26,9 @@ bool isInEditorPlayingAndStillLoading();
 VisTypedEngineObject_cl* SpawnPrefab(const hkvVec3& position, const hkvVec3& orientation,
                                      const char* prefabFile, float speed, const hkvVec3& angularVelocity,
                                      bool replicate, bool force);
+// On the host: makes a spawned entity (not a player's buggy) a networked one
+// driven by the host and tells the client to spawn the same prefab.
+void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabFile, float speed);
 // Instantiates a prefab with the instance info's position and orientation;
 // the created objects are listed in it. False (with a warning) when the file
 // is missing or damaged; an empty name does nothing.
