@@ -1,5 +1,7 @@
 #include "screens/ShopHubLinks.h"
 
+#include "multiplayer/VantelNetworkManager.h"
+
 #if defined(TORVALEN_HAVE_REPLICATION_PLUGIN)
 #include "replication-plugin/VRakNetManager.h"
 #endif
@@ -17,6 +19,43 @@ int HubNetwork::netType() const {
 #else
   return 0;
 #endif
+}
+
+namespace {
+VantelNetworkManager* network() {
+  return VantelNetworkManager::sGlobalManager;
+}
+} // namespace
+
+void HubNetwork::sendReadyToStartLevelMessage(bool ready) {
+  if (network())
+    network()->sendReadyToStartLevelMessage(ready);
+}
+void HubNetwork::sendStartNextLevel() {
+  if (network())
+    network()->sendStartNextLevel();
+}
+void HubNetwork::sendStartCutsceneBeforeLevel() {
+  if (network())
+    network()->sendStartCutsceneBeforeLevel();
+}
+void HubNetwork::sendGoToShop() {
+  if (network())
+    network()->sendGoToShop();
+}
+void HubNetwork::sendLevelNumber() {
+  if (network() && netType() == 1)
+    network()->getServerListener().sendLevelNumber();
+}
+void HubNetwork::sendPlayerGlobalstate(PlayerNumber::Enum player) {
+  if (network())
+    network()->sendPlayerGlobalstate(player);
+}
+VString HubNetwork::getServerName() const {
+  return network() ? network()->getServerName() : VString("");
+}
+VString HubNetwork::getClientName() const {
+  return network() ? network()->getClientName() : VString("");
 }
 
 HubNetwork& HubNetwork::get() {

@@ -6,25 +6,26 @@
 #include "screens/WorldMapRules.h"
 
 // What the world map, the shop and the hub need of the network session and
-// of the save profiles, behind two small interfaces: the screens call these,
-// and the program installs the implementations over the network manager and
-// the profile manager. Without an installed one, the defaults below serve a
-// game on one machine.
+// of the save profiles, behind two small interfaces: the screens call these;
+// the defaults go to the network manager and keep profiles of their own
+// until the program installs its profile manager's.
 
-// The network session as the hub screens see it.
+// The network session as the hub screens see it. The default passes
+// everything to the game's network manager (each sender does nothing
+// without a session); tests install their own.
 class HubNetwork {
 public:
   virtual ~HubNetwork() = default;
   // The replication manager's net type: 0 none, 1 server, 2 client, 3 peer.
   virtual int netType() const;
-  virtual void sendReadyToStartLevelMessage(bool ready) { (void)ready; }
-  virtual void sendStartNextLevel() {}
-  virtual void sendStartCutsceneBeforeLevel() {}
-  virtual void sendGoToShop() {}
-  virtual void sendLevelNumber() {}
-  virtual void sendPlayerGlobalstate(PlayerNumber::Enum player) { (void)player; }
-  virtual VString getServerName() const { return ""; }
-  virtual VString getClientName() const { return ""; }
+  virtual void sendReadyToStartLevelMessage(bool ready);
+  virtual void sendStartNextLevel();
+  virtual void sendStartCutsceneBeforeLevel();
+  virtual void sendGoToShop();
+  virtual void sendLevelNumber();
+  virtual void sendPlayerGlobalstate(PlayerNumber::Enum player);
+  virtual VString getServerName() const;
+  virtual VString getClientName() const;
 
   static HubNetwork& get();
   // Installs an implementation (null: the default); not owned.
