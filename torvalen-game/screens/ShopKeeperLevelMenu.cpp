@@ -500,6 +500,8 @@ void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       HubNetwork::get().sendReadyToStartLevelMessage(false);
     }
   }
+  if (input)
+    handleButtonKeys(input->getInputState(net != 0 ? PlayerNumber::Both : currentPlayer));
   const float dt = frameTime();
   if (localState == 1 || localState == 9 || localState == 10) {
     intoShopBlender.update(dt);
@@ -516,5 +518,42 @@ void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     backBlender.update(dt);
     if (backBlender.isFinishedBlending())
       sm.unSetState(S::Transitioning);
+  }
+}
+
+void ShopKeeperLevelMenu::handleButtonKeys(const PlayerInputState& block) {
+  VantelStateMachine& sm = states();
+  if (shopkeeper.localState == 0) {
+    if (block.getValue(kAcceptInput) != 0.0f) {
+      playSound("audio/SFX/menu/menu_select");
+      shopkeeper.confirm();
+    }
+    return;
+  }
+  const bool inShop = localState == 3 || localState == 13 || localState == 14;
+  if (!inShop || sm.isStateSet(S::QuitMessage) || sm.isStateSet(S::Transitioning))
+    return;
+  if (sm.isStateSet(S::Storymode)) {
+    if (block.getValue(kBackInput) != 0.0f) {
+      playSound("audio/SFX/menu/menu_select");
+      sm.unSetLayer(VantelStateLayer::ShopCategoryLayer);
+      sm.setStates({S::ChillOutArea, S::Transitioning});
+    } else if (block.getValue(kSwitchPlayerInput) != 0.0f && shop.revertShown) {
+      shop.revertAction->executeAction();
+      playSound("audio/SFX/shop/shop_buy");
+      shop.refresh();
+    }
+    return;
+  }
+  if (!sm.isStateSet(S::Freeplay))
+    return;
+  if (block.getValue(kBackInput) != 0.0f) {
+    playSound("audio/SFX/menu/menu_select");
+    sm.setState(S::QuitMessage);
+  } else if (block.getValue(kStartInput) != 0.0f) {
+    requestFreeplayStart();
+  } else if (block.getValue(kSwitchPlayerInput) != 0.0f && sm.isStateSet(S::LocalMultiplayer)) {
+    playSound("audio/SFX/menu/menu_select");
+    switchPlayer();
   }
 }

@@ -98,7 +98,16 @@ public:
   void announceReady(PlayerNumber::Enum player);
   void prepareQuitBox();
 
+  // Input indices of the hub's buttons.
+  static constexpr int kSwitchPlayerInput = 18;
+  static constexpr int kStartInput = 22;
+
 private:
+  // The presses of the hub's plate buttons and the shopkeeper's confirm:
+  // back out of the shop (story), quit (free play), start the level (free
+  // play), switch the shopping player (free play, two players on one
+  // machine) and revert the loadout (story).
+  void handleButtonKeys(const PlayerInputState& block);
   void fadeNavigation(bool in);
   void showNames();
   void hideStatus();

@@ -58,7 +58,7 @@ TEST_F(HubScreen, GreetingAndShopHelpShowOncePerProfile) {
   EXPECT_FALSE(profiles.greeting);
   EXPECT_EQ(hub->shopkeeper.localState, 0);
   EXPECT_EQ(hub->shopkeeper.speech.stringID, VantelLocalizedStrings::Enum(442));
-  hub->shopkeeper.confirm();
+  press(ShopKeeperLevelMenu::kAcceptInput); // the confirm button
   frames(3);
   EXPECT_TRUE(sm().isStateSet(S::ChillOutArea));
   EXPECT_EQ(hub->localState, 0);
@@ -137,4 +137,34 @@ TEST_F(HubScreen, FrameEntitiesAndTheShopkeeperComeFromTheScene) {
   frames(2);
   EXPECT_EQ(hub->toShop->frame, nullptr);
   EXPECT_EQ(hub->shopkeeper.entity, nullptr);
+}
+
+TEST_F(HubScreen, ButtonKeysLeaveTheShopStartFreeplayAndSwitchThePlayer) {
+  // Story: back walks out of the shop into the chill-out area.
+  enterShop();
+  ASSERT_EQ(hub->localState, 3);
+  press(ShopKeeperLevelMenu::kBackInput);
+  EXPECT_TRUE(sm().isStateSet(S::ChillOutArea));
+  EXPECT_FALSE(sm().isStateSet(S::WeaponSelection));
+  frames(int(60 * 1.5f) + 5);
+  EXPECT_EQ(hub->localState, 0);
+
+  // Free play with two players on one machine: switch, then start.
+  sm().resetStates({});
+  frames(2);
+  pm().setGameMode(GameMode::Freeplay);
+  sm().setStates({S::Multiplayer, S::LocalMultiplayer});
+  enterShop();
+  ASSERT_EQ(hub->localState, 3);
+  EXPECT_EQ(hub->shop.currentPlayer, P1);
+  press(ShopKeeperLevelMenu::kSwitchPlayerInput);
+  EXPECT_EQ(hub->shop.currentPlayer, P2);
+  EXPECT_EQ(hub->shop.shelf->player, P2);
+  press(ShopKeeperLevelMenu::kStartInput, P2); // the shopper presses it
+  EXPECT_FALSE(sm().isStateSet(S::Shop));
+  EXPECT_TRUE(hub->shop.freeplayStartPending);
+  frames(130); // two seconds later the level starts
+  EXPECT_FALSE(sm().isStateSet(S::ShopKeeperLevel));
+  EXPECT_TRUE(sm().isStateSet(S::InGame));
+  EXPECT_TRUE(sm().isStateSet(S::Loading));
 }
