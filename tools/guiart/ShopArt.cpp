@@ -54,18 +54,22 @@ C itemColour(const std::string& name) {
 void cell(G& g, int ox, const std::string& kind, C colour, int level) {
   const C dark = C::hex(0x1B2230FF), light = colour.lerp(C::hex(0xFFFFFFFF), 0.4f);
   const float cx = float(ox) + 64.0f, cy = 60.0f;
-  paintIf(g, ox, 0, ox + 128, 128,
-          [&](float x, float y) {
-            const float dx = std::max(std::fabs(x - cx) - 52.0f, 0.0f), dy = std::max(std::fabs(y - 64.0f) - 52.0f, 0.0f);
-            return dx * dx + dy * dy <= 100.0f;
-          },
-          dark);
+  paintIf(
+      g, ox, 0, ox + 128, 128,
+      [&](float x, float y) {
+        const float dx = std::max(std::fabs(x - cx) - 52.0f, 0.0f),
+                    dy = std::max(std::fabs(y - 64.0f) - 52.0f, 0.0f);
+        return dx * dx + dy * dy <= 100.0f;
+      },
+      dark);
   auto rect = [&](float x0, float y0, float x1, float y1, C c) {
-    paintIf(g, ox, 0, ox + 128, 128, [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, c);
+    paintIf(
+        g, ox, 0, ox + 128, 128, [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, c);
   };
   auto disc = [&](float x, float y, float r, C c) {
-    paintIf(g, ox, 0, ox + 128, 128,
-            [=](float px, float py) { return (px - x) * (px - x) + (py - y) * (py - y) <= r * r; }, c);
+    paintIf(
+        g, ox, 0, ox + 128, 128,
+        [=](float px, float py) { return (px - x) * (px - x) + (py - y) * (py - y) <= r * r; }, c);
   };
   if (kind == "bodies") {
     rect(cx - 40, cy - 4, cx + 40, cy + 14, colour);
@@ -77,9 +81,12 @@ void cell(G& g, int ox, const std::string& kind, C colour, int level) {
     rect(cx + 10, cy - 14, cx + 40, cy - 8, light);
     rect(cx - 30, cy + 6, cx - 16, cy + 26, colour.lerp(dark, 0.3f));
   } else if (kind == "rams") {
-    paintIf(g, ox, 0, ox + 128, 128,
-            [=](float x, float y) { return x > cx - 34 && x < cx + 34 && std::fabs(y - cy) < (x - (cx - 34)) * 0.45f; },
-            colour);
+    paintIf(
+        g, ox, 0, ox + 128, 128,
+        [=](float x, float y) {
+          return x > cx - 34 && x < cx + 34 && std::fabs(y - cy) < (x - (cx - 34)) * 0.45f;
+        },
+        colour);
     rect(cx - 40, cy - 4, cx - 30, cy + 4, light);
   } else {
     disc(cx, cy, 26, colour);
@@ -128,44 +135,51 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
   coin.fill(G::roundRect(28, 19, 36, 43, 3), C::hex(0xB8860BFF));
   G meter(256, 128);
   meter.fill(G::roundRect(4, 8, 252, 120, 24), C::hex(0x141B26E0));
-  meter.fill(G::without(G::roundRect(4, 8, 252, 120, 24), G::roundRect(9, 13, 247, 115, 20)), C::hex(0xFFD166FF));
+  meter.fill(G::without(G::roundRect(4, 8, 252, 120, 24), G::roundRect(9, 13, 247, 115, 20)),
+             C::hex(0xFFD166FF));
   meter.fill(G::circle(44, 64, 22), C::hex(0xE0A800FF));
   meter.fill(G::circle(44, 64, 17), C::hex(0xFFE680FF));
   G plate(720, 480);
   plate.fill(G::roundRect(0, -30, 700, 470, 30), C::hex(0x141B26D8));
-  plate.fill(G::without(G::roundRect(0, -30, 700, 470, 30), G::roundRect(0, -30, 694, 464, 26)), C::hex(0xC9A66BFF));
+  plate.fill(G::without(G::roundRect(0, -30, 700, 470, 30), G::roundRect(0, -30, 694, 464, 26)),
+             C::hex(0xC9A66BFF));
   plate.fill(G::roundRect(100, 320, 620, 322, 1), C::hex(0xC9A66B90));
   // The overlays over an item's picture (the picture covers the middle 128
   // texels of their 256): the equipped mark in the top 128 rows, and one,
   // two or three level stars in the rows 0, 128 and 256 of the star sheet.
   G equipped(256, 128);
-  paintIf(equipped, 150, 8, 186, 44, [](float x, float y) { return (x - 168) * (x - 168) + (y - 26) * (y - 26) <= 324; },
-          C::hex(0x2EAD4BFF));
-  paintIf(equipped, 150, 8, 186, 44,
-          [](float x, float y) {
-            const bool shortArm = x >= 158 && x <= 168 && std::fabs(y - (x - 158) - 24) < 3.5f;
-            const bool longArm = x >= 166 && x <= 180 && std::fabs(y - (34 - (x - 166) * 1.1f)) < 3.5f;
-            return shortArm || longArm;
-          },
-          C::hex(0xFFFFFFFF));
+  paintIf(
+      equipped, 150, 8, 186, 44,
+      [](float x, float y) { return (x - 168) * (x - 168) + (y - 26) * (y - 26) <= 324; },
+      C::hex(0x2EAD4BFF));
+  paintIf(
+      equipped, 150, 8, 186, 44,
+      [](float x, float y) {
+        const bool shortArm = x >= 158 && x <= 168 && std::fabs(y - (x - 158) - 24) < 3.5f;
+        const bool longArm = x >= 166 && x <= 180 && std::fabs(y - (34 - (x - 166) * 1.1f)) < 3.5f;
+        return shortArm || longArm;
+      },
+      C::hex(0xFFFFFFFF));
   G stars(256, 384);
   for (int level = 1; level <= 3; ++level) {
     const float cy = float((level - 1) * 128) + 112.0f;
     for (int i = 0; i < level; ++i) {
       const float cx = 128.0f - float(level - 1) * 11.0f + float(i) * 22.0f;
-      paintIf(stars, int(cx) - 12, int(cy) - 12, int(cx) + 12, int(cy) + 12,
-              [cx, cy](float x, float y) {
-                // A five-pointed star: radius between 4.5 and 10 by angle.
-                const float a = std::atan2(y - cy, x - cx) + 1.5708f;
-                const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-                const float k = std::fabs(std::fmod(a * 5.0f / 6.28318f + 10.0f, 1.0f) - 0.5f) * 2.0f;
-                return r <= 4.5f + 5.5f * k;
-              },
-              C::hex(0xFFD166FF));
+      paintIf(
+          stars, int(cx) - 12, int(cy) - 12, int(cx) + 12, int(cy) + 12,
+          [cx, cy](float x, float y) {
+            // A five-pointed star: radius between 4.5 and 10 by angle.
+            const float a = std::atan2(y - cy, x - cx) + 1.5708f;
+            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            const float k = std::fabs(std::fmod(a * 5.0f / 6.28318f + 10.0f, 1.0f) - 0.5f) * 2.0f;
+            return r <= 4.5f + 5.5f * k;
+          },
+          C::hex(0xFFD166FF));
     }
   }
   if (!write(folder, dir + "shop_coin.dds", coin) || !write(folder, dir + "shop_moneymeter.dds", meter) ||
-      !write(folder, dir + "shop_infoplate.dds", plate) || !write(folder, dir + "shop_item_overlays.dds", equipped) ||
+      !write(folder, dir + "shop_infoplate.dds", plate) ||
+      !write(folder, dir + "shop_item_overlays.dds", equipped) ||
       !write(folder, dir + "shop_item_overlays_stars.dds", stars))
     return -1;
   return count + 5;

@@ -138,7 +138,8 @@ void trophy(G& g, C metal) {
 
 void arrow(G& g) {
   g.fill(G::polygon({{12, 8}, {52, 8}, {32, 40}}), C::hex(0x00000070));
-  g.fill(G::polygon({{12, 4}, {52, 4}, {32, 36}}), G::vertical(4, 36, C::hex(0xFFE066FF), C::hex(0xF08C00FF)));
+  g.fill(G::polygon({{12, 4}, {52, 4}, {32, 36}}),
+         G::vertical(4, 36, C::hex(0xFFE066FF), C::hex(0xF08C00FF)));
 }
 } // namespace
 
@@ -158,7 +159,8 @@ int drawWorldMapTextures(const std::string& folder) {
   G window(540, 440);
   paint(window, [](float, float) { return C::hex(0x00000000); });
   window.fill(G::roundRect(2, 2, 538, 438, 22), C::hex(0x0E1420D8));
-  window.fill(G::without(G::roundRect(2, 2, 538, 438, 22), G::roundRect(7, 7, 533, 433, 18)), C::hex(0xC9A66BFF));
+  window.fill(G::without(G::roundRect(2, 2, 538, 438, 22), G::roundRect(7, 7, 533, 433, 18)),
+              C::hex(0xC9A66BFF));
   window.fill(G::roundRect(40, 170, 500, 172, 1), C::hex(0xC9A66B80));
   G vignette(1280, 720);
   paint(vignette, [](float x, float y) {
@@ -182,7 +184,8 @@ int drawWorldMapTextures(const std::string& folder) {
       {"worldmap_icon_trophy_gold.dds", 64, [](G& g) { trophy(g, C::hex(0xF2C12EFF)); }},
       {"worldmap_icon_arrow.dds", 64, arrow},
   };
-  if (!write(folder, dir + "worldmap_window.dds", window) || !write(folder, "textures/gui/vignette.dds", vignette))
+  if (!write(folder, dir + "worldmap_window.dds", window) ||
+      !write(folder, "textures/gui/vignette.dds", vignette))
     return -1;
   count += 2;
   for (const Small& s : smalls) {

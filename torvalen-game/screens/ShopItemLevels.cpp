@@ -15,7 +15,8 @@ std::string number(int v) {
 }
 } // namespace
 
-bool ShopItemLevels::lookUp(const VantelInventoryManager& inventory, unsigned id1, unsigned id2, unsigned id3) {
+bool ShopItemLevels::lookUp(const VantelInventoryManager& inventory, unsigned id1, unsigned id2,
+                            unsigned id3) {
   const VantelInventoryObject** slots[3] = {&level1, &level2, &level3};
   const unsigned ids[3] = {id1, id2, id3};
   for (int i = 0; i < 3; ++i) {
@@ -23,8 +24,8 @@ bool ShopItemLevels::lookUp(const VantelInventoryManager& inventory, unsigned id
     if (ids[i] == 0 && i > 0)
       continue;
     if (ids[i] == 0 || !inventory.isKnownId(ids[i])) {
-      Vision::Error.Warning("Shop: Gegenstand %u (Stufe %i) gibt es nicht, der Artikel wird nicht angeboten", ids[i],
-                            i + 1);
+      Vision::Error.Warning("Shop: Gegenstand %u (Stufe %i) gibt es nicht, der Artikel wird nicht angeboten",
+                            ids[i], i + 1);
       return false;
     }
     *slots[i] = &inventory.getInventoryObject(ids[i]);
@@ -32,7 +33,8 @@ bool ShopItemLevels::lookUp(const VantelInventoryManager& inventory, unsigned id
   return true;
 }
 
-bool ShopItemLevels::owns(const VantelPlayerManager& pm, PlayerNumber::Enum p, const VantelInventoryObject* o) const {
+bool ShopItemLevels::owns(const VantelPlayerManager& pm, PlayerNumber::Enum p,
+                          const VantelInventoryObject* o) const {
   return o && pm.doesPlayerOwnItem(p, *o);
 }
 

@@ -21,14 +21,16 @@ struct ShopItemLevels {
   bool lookUp(const VantelInventoryManager& inventory, unsigned id1, unsigned id2, unsigned id3);
 
   // The next level to acquire, or the top level when nothing is left.
-  const VantelInventoryObject* chooseDisplayedObject(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
+  const VantelInventoryObject* chooseDisplayedObject(const VantelPlayerManager& pm,
+                                                     PlayerNumber::Enum p) const;
   bool canUpgrade(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
   bool canSwitch(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
   bool isFullyUpgraded(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
   bool ownsAnyLevel(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
   // The highest owned level (3, 2, 1 tried in this order), or null; `top`
   // is set when no level lies above it.
-  const VantelInventoryObject* ownedLevel(const VantelPlayerManager& pm, PlayerNumber::Enum p, bool& top) const;
+  const VantelInventoryObject* ownedLevel(const VantelPlayerManager& pm, PlayerNumber::Enum p,
+                                          bool& top) const;
   bool anyLevelEquipped(const VantelPlayerManager& pm, PlayerNumber::Enum p) const;
 
   // Texts of the entry: the price ("" when there is nothing to pay for) and

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "engine/Vision.h"
+#include "engine/core/VRandom.h"
 #include "engine/input/VMousePC.h"
 #include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
-#include "engine/core/VRandom.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -41,7 +41,8 @@ float frameTime() {
   return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
 }
 
-void anchor(VantelGUIObjectAlphaBlenderPolicy& o, ScreenEdge::Enum xe, float x, ScreenEdge::Enum ye, float y) {
+void anchor(VantelGUIObjectAlphaBlenderPolicy& o, ScreenEdge::Enum xe, float x, ScreenEdge::Enum ye,
+            float y) {
   o.fadeTime = Vantel::MenuBlendTime;
   o.setRelativeXPos(xe, x);
   o.setRelativeYPos(ye, y);
@@ -99,11 +100,13 @@ void VantelLevelObjectWithSubtitlesMenuItem::hide() {
 
 VeverTheShopkeeper::VeverTheShopkeeper() {
   textBox.loadTexture("textures/gui/shop/shop_textbox.dds");
-  anchor(textBox, ScreenEdge::Center, -0.5f * textBox.getSizeX(), ScreenEdge::Center, -0.5f * textBox.getSizeY());
+  anchor(textBox, ScreenEdge::Center, -0.5f * textBox.getSizeX(), ScreenEdge::Center,
+         -0.5f * textBox.getSizeY());
   speech.setFont(VantelFont::Small);
   speech.wrapFont = VantelFont::Small;
   speech.wrapWidth = 610.0f;
-  anchor(speech, ScreenEdge::Center, 66 - 0.5f * textBox.getSizeX(), ScreenEdge::Center, 66 - 0.5f * textBox.getSizeY());
+  anchor(speech, ScreenEdge::Center, 66 - 0.5f * textBox.getSizeX(), ScreenEdge::Center,
+         66 - 0.5f * textBox.getSizeY());
   addStateSlot({S::ShopKeeperLevel, S::VeverMessage}, 0, 1);
   setDefaultLocalState(1);
 }
@@ -166,7 +169,10 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
     std::function<void()> action;
   };
   const EntryDef defs[] = {
-      {&toShop, 0, 0, 19, [] { states().setStates({S::Shop, S::Transitioning}); }},
+      {&toShop, 0, 0, 19,
+       [] {
+         states().setStates({S::Shop, S::Transitioning});
+       }},
       {&bistro, 2, 1, 425, [] { states().setStates({S::VeverMessage}); }},
       {&toMap, 1, 2, 20,
        [] {
@@ -233,9 +239,11 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
       {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning}, 2},
       {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer}, 7},
       {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::Loading}, 6},
-      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 8},
-      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel,
-        S::Loading},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       8},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel, S::Loading},
        6},
       {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::QuitMessage}, 18},
       {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer, S::QuitMessage,
@@ -250,9 +258,13 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
         S::NetworkSessionReadyForNextLevel},
        10},
       {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer}, 13},
-      {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 14},
+      {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       14},
       {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer}, 15},
-      {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer, S::NetworkSessionReadyForNextLevel}, 16},
+      {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       16},
       {{S::NetworkSessionAutostartShop}, 17},
       {{S::NetworkSessionAutostartShop, S::Loading}, 6},
       {{S::InGame, S::Multiplayer, S::NetworkMultiplayer}, 6},
@@ -295,9 +307,12 @@ void ShopKeeperLevelMenu::showNames() {
 
 void ShopKeeperLevelMenu::hideStatus() {
   for (VantelGUIObjectAlphaBlenderPolicy* o :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Status), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Status),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Name), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Name),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Ready), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Ready)})
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Status),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Status),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Name),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Name),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player1Ready),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&player2Ready)})
     o->fadeOut();
 }
 
@@ -382,8 +397,10 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
     intoShopBlender.blendToOne();
     fadeNavigation(false);
     PlayerNumber::Enum player = PlayerNumber::Player1;
-    if (sm.isStateSet(S::Multiplayer) && !sm.isStateSet(S::NetworkMultiplayer) && VantelInputManager::sGlobalManager &&
-        (VantelInputManager::GlobalManager().getInputState(PlayerNumber::Player2).getValue(kAcceptInput) != 0.0f ||
+    if (sm.isStateSet(S::Multiplayer) && !sm.isStateSet(S::NetworkMultiplayer) &&
+        VantelInputManager::sGlobalManager &&
+        (VantelInputManager::GlobalManager().getInputState(PlayerNumber::Player2).getValue(kAcceptInput) !=
+             0.0f ||
          Vision::Mouse.IsLeftButtonPressed()))
       player = PlayerNumber::Player2;
     if (net == 1)

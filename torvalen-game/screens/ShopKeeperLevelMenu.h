@@ -80,9 +80,11 @@ public:
   VantelMenu hubMenu;
   VSmartPtr<HubEntry> toShop, toMap, toMenu, bistro;
   VantelImage<VantelGUIObjectAlphaBlenderPolicy> subtitleBox{49};
-  VantelImage<VantelGUIObjectAlphaBlenderPolicy> player1Status{50}, player1Ready{50}, player2Status{50}, player2Ready{50};
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy> player1Status{50}, player1Ready{50}, player2Status{50},
+      player2Ready{50};
   VantelInputImage<VantelGUIObjectAlphaBlenderPolicy> leftIcon{50}, rightIcon{50};
-  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> player1Name{100}, player2Name{100};
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> player1Name{100},
+      player2Name{100};
   VeverTheShopkeeper shopkeeper;
   bool readySent = false;
   int localState = 6;
@@ -111,5 +113,7 @@ private:
   void fadeNavigation(bool in);
   void showNames();
   void hideStatus();
-  VantelImage<VantelGUIObjectAlphaBlenderPolicy>& readyMark(int player) { return player == 0 ? player1Ready : player2Ready; }
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy>& readyMark(int player) {
+    return player == 0 ? player1Ready : player2Ready;
+  }
 };

@@ -43,8 +43,9 @@ bool clientInFreeplayMap() {
 }
 } // namespace
 
-TorvalenWorldMapLevel::TorvalenWorldMapLevel(TorvalenWorldMapScreen* owner, const VantelLevelDescription& level,
-                                             const WorldMapScore& record, const WorldMapEntryRule& rule)
+TorvalenWorldMapLevel::TorvalenWorldMapLevel(TorvalenWorldMapScreen* owner,
+                                             const VantelLevelDescription& level, const WorldMapScore& record,
+                                             const WorldMapEntryRule& rule)
     : screen(owner) {
   mapX = level.worldmapX;
   mapY = level.worldmapY;
@@ -68,7 +69,8 @@ TorvalenWorldMapLevel::TorvalenWorldMapLevel(TorvalenWorldMapScreen* owner, cons
   if (bossLevel)
     std::snprintf(text, sizeof(text), "%s", localized(VantelLocalizedStrings::Common_Boss));
   else
-    std::snprintf(text, sizeof(text), "%s %i", localized(VantelLocalizedStrings::Common_Level), level.levelNumber);
+    std::snprintf(text, sizeof(text), "%s %i", localized(VantelLocalizedStrings::Common_Level),
+                  level.levelNumber);
   title.setText(text);
   std::snprintf(text, sizeof(text), "\"%s\"", localized(level.descriptionStringID));
   description.setText(level.descriptionStringID != 0 ? text : "");
@@ -230,8 +232,9 @@ void TorvalenWorldMapLevel::applyScroll(int s) {
 
 void TorvalenWorldMapLevel::relayoutTexts() {
   const float h = videoHeight() * 0.5f;
-  const std::pair<Text*, float> ys[] = {{&title, -155.0f}, {&description, -105.0f}, {&enemiesDefeated, -10.0f},
-                                        {&coinsCollected, 30.0f}, {&score, 70.0f}, {&bestTime, 110.0f}};
+  const std::pair<Text*, float> ys[] = {
+      {&title, -155.0f},        {&description, -105.0f}, {&enemiesDefeated, -10.0f},
+      {&coinsCollected, 30.0f}, {&score, 70.0f},         {&bestTime, 110.0f}};
   for (auto [t, y] : ys) {
     t->y = h + y;
     t->changed = true;

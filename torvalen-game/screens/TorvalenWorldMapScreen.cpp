@@ -54,8 +54,8 @@ TorvalenWorldMapScreen::TorvalenWorldMapScreen() {
   addStateSlot({S::Map, S::QuitMessage}, 3, 2);
   addStateSlot({S::ShopKeeperLevel}, 1, 2);
   addStateSlot({S::ShopKeeperLevel, S::QuitMessage}, 3, 2);
-  addStateSlot({S::ShopKeeperLevel, S::Multiplayer, S::Map, S::NetworkSessionReadyForNextLevel, S::NetworkMultiplayer,
-                S::Storymode},
+  addStateSlot({S::ShopKeeperLevel, S::Multiplayer, S::Map, S::NetworkSessionReadyForNextLevel,
+                S::NetworkMultiplayer, S::Storymode},
                4, 2);
   setDefaultLocalState(2);
 
@@ -97,8 +97,8 @@ void TorvalenWorldMapScreen::buildMap() {
   if (built)
     return;
   const GameMode::Enum mode = gameMode();
-  if ((mode != GameMode::Storymode && mode != GameMode::Freeplay) || !VantelLevelInfoManager::sGlobalManager ||
-      !VantelPlayerManager::sGlobalManager)
+  if ((mode != GameMode::Storymode && mode != GameMode::Freeplay) ||
+      !VantelLevelInfoManager::sGlobalManager || !VantelPlayerManager::sGlobalManager)
     return;
   const VantelLevelInfoManager& levels = VantelLevelInfoManager::GlobalManager();
   const VantelPlayerManager& pm = VantelPlayerManager::GlobalManager();
@@ -134,8 +134,8 @@ void TorvalenWorldMapScreen::buildMap() {
   // Story scores are the current profile's, but a client's are the global
   // profile's; free play always reads the global profile.
   const bool globalScores = mode == GameMode::Freeplay || client;
-  const auto rules =
-      WorldMapRules::buildEntries(levels, progress, [&](int id) { return profiles.findScore(globalScores, id); });
+  const auto rules = WorldMapRules::buildEntries(
+      levels, progress, [&](int id) { return profiles.findScore(globalScores, id); });
   for (const WorldMapEntryRule& rule : rules) {
     const VantelLevelDescription& level = *WorldMapRules::findLevel(levels, rule.levelId);
     VSmartPtr<TorvalenWorldMapLevel> entry =
@@ -157,7 +157,7 @@ void TorvalenWorldMapScreen::buildMap() {
   }
 
   static const int actTitleIds[3] = {VantelLocalizedStrings::Levels_Act1, VantelLocalizedStrings::Levels_Act2,
-                                   VantelLocalizedStrings::Levels_Act3};
+                                     VantelLocalizedStrings::Levels_Act3};
   for (int i = 0; i < 3; ++i) {
     actTitles[i] = new LocalizedText(100);
     actTitles[i]->setFont(VantelFont::Font42);
@@ -167,10 +167,11 @@ void TorvalenWorldMapScreen::buildMap() {
     actTitles[i]->setRelativeXPos(ScreenEdge::Absolute, 260);
     actTitles[i]->setRelativeYPos(ScreenEdge::Center, -262);
   }
-  const std::pair<int, float> labels[4] = {{VantelLocalizedStrings::LevelCompleteScreen_EnemiesDefeated, -10.0f},
-                                           {VantelLocalizedStrings::LevelCompleteScreen_CoinsCollected, 30.0f},
-                                           {VantelLocalizedStrings::LevelCompleteScreen_Score, 70.0f},
-                                           {VantelLocalizedStrings::LevelCompleteScreen_TimeSpent, 110.0f}};
+  const std::pair<int, float> labels[4] = {
+      {VantelLocalizedStrings::LevelCompleteScreen_EnemiesDefeated, -10.0f},
+      {VantelLocalizedStrings::LevelCompleteScreen_CoinsCollected, 30.0f},
+      {VantelLocalizedStrings::LevelCompleteScreen_Score, 70.0f},
+      {VantelLocalizedStrings::LevelCompleteScreen_TimeSpent, 110.0f}};
   for (int i = 0; i < 4; ++i) {
     statLabels[i] = new LocalizedText(100);
     statLabels[i]->setFont(VantelFont::Font32);
@@ -275,7 +276,8 @@ void TorvalenWorldMapScreen::setLocalState(int state) {
       scroll.value = scroll.target = scroll.speed = 0.0f;
       // A map built while the hub shows opens on its remembered level.
       if (selectedIndex >= 0 && std::size_t(selectedIndex) < entries.size())
-        scroll.value = scroll.target = WorldMapRules::scrollTargetFor(entries[std::size_t(selectedIndex)]->mapX);
+        scroll.value = scroll.target =
+            WorldMapRules::scrollTargetFor(entries[std::size_t(selectedIndex)]->mapX);
     }
     for (auto& p : panels)
       fade(p.GetPtr(), false);

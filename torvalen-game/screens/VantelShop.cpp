@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "engine/Vision.h"
-#include "engine/input/VMousePC.h"
 #include "engine/core/VisCallbackManager_cl.h"
+#include "engine/input/VMousePC.h"
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
-#include "framework/VantelBaseEntity.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
@@ -110,8 +110,8 @@ VantelShop::VantelShop() {
   sellCoin.loadTexture("textures/gui/shop/shop_coin.dds");
   moneyMeter.loadTexture("textures/gui/shop/shop_moneymeter.dds");
   for (VantelImage<VantelGUIObjectAlphaBlenderPolicy>* image :
-       {static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&infoPlate), &buyCoin, &sellCoin, &moneyMeter,
-        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&acceptIcon),
+       {static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&infoPlate), &buyCoin, &sellCoin,
+        &moneyMeter, static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&acceptIcon),
         static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&sellIcon)})
     image->scaleToScreen = true;
   // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
@@ -271,8 +271,8 @@ void VantelShop::handleInput(float dt) {
       sellItem(*highlightedItem);
     if (Vision::Mouse.IsLeftButtonPressed()) {
       auto clicked = [](float top, float left, float bottom, float right) {
-        const float fx = VantelScreenManager::sXResolutionFactor, fy = VantelScreenManager::sYResolutionFactor,
-                    oy = VantelScreenManager::sYOffset;
+        const float fx = VantelScreenManager::sXResolutionFactor,
+                    fy = VantelScreenManager::sYResolutionFactor, oy = VantelScreenManager::sYOffset;
         return VantelHelper::hasMouseClickedRectangle(oy + top * fy, left * fx, oy + bottom * fy, right * fx);
       };
       if (highlightedItem && clicked(400, 120, 450, 750))
@@ -340,10 +340,12 @@ void VantelShop::switchPlayer(PlayerNumber::Enum player, bool doRefresh) {
 
 void VantelShop::showItemInfo(VantelShopItem& item) {
   for (VantelGUIObjectAlphaBlenderPolicy* o :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&fullyUpgradedText),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&notEnoughGoldText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin)})
     o->fadeOut();
   VantelPlayerManager* pm = players();
@@ -406,13 +408,18 @@ void VantelShop::sellItem(VantelShopItem& item) {
 
 void VantelShop::fadeOutPanel() {
   for (VantelGUIObjectAlphaBlenderPolicy* o :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&acceptIcon),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellIcon), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText),
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&acceptIcon),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellIcon),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&upgradeText),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&fullyUpgradedText),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&notEnoughGoldText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&switchItemText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyText)})
     o->fadeOut();
 }
@@ -429,8 +436,9 @@ void VantelShop::grantFreeplayBudget() {
   sFreeplayBudgetLevel = level;
   pm->resetGlobalState();
   const VantelLevelDescription* description =
-      VantelLevelInfoManager::sGlobalManager ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), level)
-                                             : nullptr;
+      VantelLevelInfoManager::sGlobalManager
+          ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), level)
+          : nullptr;
   if (!description) {
     Vision::Error.Warning("Shop: Level %i ist unbekannt, kein Goldbudget fuer das freie Spiel", level);
     return;
@@ -449,10 +457,11 @@ void VantelShop::setLocalState(int state) {
   localState = state;
   previousLocalState = previous;
   auto fadeInCommon = [&] {
-    for (VantelGUIObjectAlphaBlenderPolicy* o :
-         {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
-          static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
-          static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyText)})
+    for (VantelGUIObjectAlphaBlenderPolicy* o : {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&infoPlate),
+                                                 static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
+                                                 static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin),
+                                                 static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyMeter),
+                                                 static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&moneyText)})
       o->fadeIn();
   };
   switch (state) {
@@ -467,7 +476,8 @@ void VantelShop::setLocalState(int state) {
     playSound("audio/SFX/shop/shop_open");
     if (VisBaseEntity_cl* spawn = Vision::Game.SearchEntity("buggy_spawnpos"))
       buggySpawnPosition = spawn->GetPosition();
-    for (auto [plane, key] : {std::pair{&rightArrow, "icon_category_right"}, std::pair{&leftArrow, "icon_category_left"}}) {
+    for (auto [plane, key] :
+         {std::pair{&rightArrow, "icon_category_right"}, std::pair{&leftArrow, "icon_category_left"}}) {
       if (VisBaseEntity_cl* e = Vision::Game.SearchEntity(key)) {
         plane->setPosition(e->GetPosition());
         plane->setOrientation(e->GetOrientation());
@@ -555,13 +565,15 @@ void VantelShop::startFreeplayLevelNetwork() {
     net.sendPlayerGlobalstate(PlayerNumber::Player1);
     const int id = players() ? players()->getCurrentLevelID() : 0;
     const VantelLevelDescription* level =
-        VantelLevelInfoManager::sGlobalManager ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), id)
-                                               : nullptr;
+        VantelLevelInfoManager::sGlobalManager
+            ? WorldMapRules::findLevel(VantelLevelInfoManager::GlobalManager(), id)
+            : nullptr;
     if (level && id == VantelLevelInfoManager::GlobalManager().getStartingLevelID()) {
       sm.resetStates({S::Multiplayer, S::Loading, S::NetworkMultiplayer, S::IntroCutscene, S::Freeplay});
       net.sendStartNextLevel();
     } else if (level && level->isLevelType2) {
-      sm.resetStates({S::InGame, S::Multiplayer, S::BossFight, S::Loading, S::NetworkMultiplayer, S::Freeplay});
+      sm.resetStates(
+          {S::InGame, S::Multiplayer, S::BossFight, S::Loading, S::NetworkMultiplayer, S::Freeplay});
       net.sendStartNextLevel();
     } else if (level && level->cutsceneBeforeId != 0) {
       sm.resetStates({S::Cutscene, S::Multiplayer, S::Loading, S::NetworkMultiplayer, S::CutsceneBeforeLevel,

@@ -69,8 +69,9 @@ public:
   VantelMenu primaryMenu, buggyMenu, ramMenu, secondaryMenu;
   VSmartPtr<VisBaseEntity_cl> previewBuggy;
   VantelShopItem* highlightedItem = nullptr;
-  VantelStates::Enum categoryCycle[4] = {VantelStates::WeaponSelection, VantelStates::SecondaryWeaponSelection,
-                                          VantelStates::RamSelection, VantelStates::BuggySelection};
+  VantelStates::Enum categoryCycle[4] = {VantelStates::WeaponSelection,
+                                         VantelStates::SecondaryWeaponSelection, VantelStates::RamSelection,
+                                         VantelStates::BuggySelection};
   int cyclePosition = 0;
   PlayerNumber::Enum currentPlayer = PlayerNumber::Player1;
   hkvVec3 buggySpawnPosition{0, 0, 0};

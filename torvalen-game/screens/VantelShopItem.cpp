@@ -19,7 +19,8 @@ template <class T> void placeText(T& text, VantelFont::Enum font, float x, float
 VantelShopItem::VantelShopItem(VantelShop* owner, const ShopItemLevels& l) : levels(l), shop(owner) {
   displayed = levels.level1;
   placeText(nameText, VantelFont::Medium, 110, 50);
-  nameText.color = VColorRef(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b, 0);
+  nameText.color =
+      VColorRef(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b, 0);
   descriptionText.wrapFont = VantelFont::Small;
   descriptionText.wrapWidth = 520.0f;
   placeText(descriptionText, VantelFont::Small, 115, 140);
@@ -50,8 +51,8 @@ void VantelShopItem::applyDisplayedObject() {
   nameText.setStringID(VantelLocalizedStrings::Enum(displayed->itemNameStringID));
   descriptionText.setStringID(VantelLocalizedStrings::Enum(displayed->descriptionStringID));
   iconPlane.setTextur(displayed->shopImageFilename.AsChar());
-  iconPlane.setClipping(displayed->shopImageClipStartX, displayed->shopImageClipEndX, displayed->shopImageClipStartY,
-                        displayed->shopImageClipEndY);
+  iconPlane.setClipping(displayed->shopImageClipStartX, displayed->shopImageClipEndX,
+                        displayed->shopImageClipStartY, displayed->shopImageClipEndY);
 }
 
 void VantelShopItem::attachToShelfSlot(VisObject3D_cl* slot) {
@@ -108,8 +109,10 @@ void VantelShopItem::updateDisplay(PlayerNumber::Enum player) {
 
 void VantelShopItem::highlight() {
   for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
     t->fadeIn();
   if (shop) {
     shop->shelf->highlightSlot(cellY, cellX);
@@ -123,8 +126,10 @@ void VantelShopItem::highlight() {
 
 void VantelShopItem::unHighlight() {
   for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
     t->fadeOut();
   switchSoundArmed = true;
 }
@@ -136,8 +141,10 @@ void VantelShopItem::select() {
 
 void VantelShopItem::hide() {
   for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
     t->fadeOut();
   equippedOverlay.setAlpha(0.0f);
   levelOverlay.setAlpha(0.0f);
@@ -147,7 +154,8 @@ void VantelShopItem::hide() {
 void VantelShopItem::disabled() {
   nameText.color = VColorRef(200, 200, 200, nameText.color.a);
   for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText), static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
+       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
+        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
     t->fadeOut();
   equippedOverlay.setAlpha(0.0f);

@@ -16,7 +16,8 @@ class VisObject3D_cl;
 class VantelShopItem : public VantelMenuEntryBase {
 public:
   using LocalizedText = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>;
-  using WrappedText = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap>;
+  using WrappedText =
+      VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap>;
   using DynamicText = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>;
 
   // The levels must have been looked up (ShopItemLevels::lookUp).

@@ -142,7 +142,8 @@ void VantelShopMenuAnimController::updateScrollDoor() {
     VisAnimConfig_cl::StartSkeletalAnimation(scrollDoor, "scrollOpen", 0, 1.0f);
     scrollDoorOpen = true;
   } else if (count <= 9 && scrollDoorOpen) {
-    if (VisSkeletalAnimControl_cl* c = VisAnimConfig_cl::StartSkeletalAnimation(scrollDoor, "scrollOpen", 0, -1.0f))
+    if (VisSkeletalAnimControl_cl* c =
+            VisAnimConfig_cl::StartSkeletalAnimation(scrollDoor, "scrollOpen", 0, -1.0f))
       c->SetCurrentSequencePosition(1.0f);
     scrollDoorOpen = false;
   }
@@ -152,7 +153,8 @@ void VantelShopMenuAnimController::updateScrollDoor() {
 void VantelShopMenuAnimController::buildCategoryNames() {
   if (categoryNames[0])
     return;
-  VisFont_cl* font = VantelFontManager::sGlobalManager ? VantelFontManager::sGlobalManager->getFont(2) : nullptr;
+  VisFont_cl* font =
+      VantelFontManager::sGlobalManager ? VantelFontManager::sGlobalManager->getFont(2) : nullptr;
   // Category index by the order of the titles.
   const struct {
     int category;
@@ -164,7 +166,8 @@ void VantelShopMenuAnimController::buildCategoryNames() {
   for (const auto& t : titles) {
     const char* line = "";
     if (VantelStringLocalizationManager::sGlobalManager) {
-      const VantelMultilineString& text = VantelStringLocalizationManager::GlobalManager().getLocalizedString(t.title);
+      const VantelMultilineString& text =
+          VantelStringLocalizationManager::GlobalManager().getLocalizedString(t.title);
       if (text.getLineCount() > 0 && text.getLine(0))
         line = text.getLine(0);
     }
@@ -183,7 +186,8 @@ void VantelShopMenuAnimController::buildCategoryNames() {
   }
 }
 
-void VantelShopMenuAnimController::placeName(InventoryCategory::Enum category, VSkeletalBoneProxyObject* anchor) {
+void VantelShopMenuAnimController::placeName(InventoryCategory::Enum category,
+                                             VSkeletalBoneProxyObject* anchor) {
   VisMeshBufferObject_cl* name = categoryNames[category];
   if (!name || !anchor)
     return;
@@ -279,12 +283,14 @@ void VantelShopMenuAnimController::openShop() {
 
 void VantelShopMenuAnimController::closeShop() {
   if (lever) {
-    for (auto [entity, name] : {std::pair<VisBaseEntity_cl*, const char*>{lever, "leverOpen"}, {shop, "shopOpen"}})
+    for (auto [entity, name] :
+         {std::pair<VisBaseEntity_cl*, const char*>{lever, "leverOpen"}, {shop, "shopOpen"}})
       if (VisSkeletalAnimControl_cl* c = VisAnimConfig_cl::StartSkeletalAnimation(entity, name, 0, -1.0f))
         c->SetCurrentSequencePosition(1.0f);
   }
   if (scrollDoorOpen) {
-    if (VisSkeletalAnimControl_cl* c = VisAnimConfig_cl::StartSkeletalAnimation(scrollDoor, "scrollOpen", 0, -1.0f))
+    if (VisSkeletalAnimControl_cl* c =
+            VisAnimConfig_cl::StartSkeletalAnimation(scrollDoor, "scrollOpen", 0, -1.0f))
       c->SetCurrentSequencePosition(1.0f);
     scrollDoorOpen = false;
   }
@@ -330,7 +336,8 @@ void VantelShopMenuAnimController::switchCategory(InventoryCategory::Enum next) 
   // The menu's first selection above may have moved the frame; it belongs on
   // the new face's first slot until the flip ends.
   selectedColumn = selectedRow = 0;
-  holdControl(flipControl, startWithEvent(shelf, "flipRight", !forward, forward ? ForwardFlipDone : BackwardFlipDone));
+  holdControl(flipControl,
+              startWithEvent(shelf, "flipRight", !forward, forward ? ForwardFlipDone : BackwardFlipDone));
 }
 
 void VantelShopMenuAnimController::startScrollDown() {
@@ -444,8 +451,9 @@ void VantelShopMenuAnimController::update(float dt) {
   if (blocked && pendingEvent != NoEvent) {
     pendingTime += dt;
     if (pendingTime > pendingLimit) {
-      Vision::Error.Warning("Shop: das Ende der Regalanimation (Ereignis %i) kam nicht an, das Regal wird freigegeben",
-                            pendingEvent);
+      Vision::Error.Warning(
+          "Shop: das Ende der Regalanimation (Ereignis %i) kam nicht an, das Regal wird freigegeben",
+          pendingEvent);
       onEvent(pendingEvent);
     }
   }
@@ -490,7 +498,8 @@ void VantelShopMenuAnimController::releaseAll() {
       name->DetachFromParent();
     name = nullptr;
   }
-  shop = shelf = scrollDoor = scrollBar = lever = categoryName = categoryWheel = arrowDown = arrowUp = nullptr;
+  shop = shelf = scrollDoor = scrollBar = lever = categoryName = categoryWheel = arrowDown = arrowUp =
+      nullptr;
   pendingEvent = NoEvent;
   blocked = false;
 }

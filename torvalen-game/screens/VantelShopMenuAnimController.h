@@ -34,7 +34,13 @@ public:
   static constexpr float kEventGrace = 1.0f;
 
   // Animation event ids.
-  enum Event { BackwardFlipDone = 0, ForwardFlipDone = 1, ScrollUpDone = 2, ScrollDownDone = 3, NoEvent = -1 };
+  enum Event {
+    BackwardFlipDone = 0,
+    ForwardFlipDone = 1,
+    ScrollUpDone = 2,
+    ScrollDownDone = 3,
+    NoEvent = -1
+  };
 
   VantelShopMenuAnimController();
   ~VantelShopMenuAnimController() override;

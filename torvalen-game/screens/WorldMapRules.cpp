@@ -19,11 +19,13 @@ std::vector<int> WorldMapRules::walkLevelChain(const VantelLevelInfoManager& lev
   std::set<int> seen;
   for (int id = levels.getStartingLevelID(); id != 0;) {
     if (!findLevel(levels, id)) {
-      Vision::Error.Warning("Weltkarte: Level %i ist nicht in der Leveltabelle, die Levelkette endet hier", id);
+      Vision::Error.Warning("Weltkarte: Level %i ist nicht in der Leveltabelle, die Levelkette endet hier",
+                            id);
       break;
     }
     if (!seen.insert(id).second) {
-      Vision::Error.Warning("Weltkarte: Level %i kommt in der Levelkette zweimal vor, die Kette endet hier", id);
+      Vision::Error.Warning("Weltkarte: Level %i kommt in der Levelkette zweimal vor, die Kette endet hier",
+                            id);
       break;
     }
     chain.push_back(id);
@@ -50,7 +52,8 @@ std::string WorldMapRules::formatBestTime(float t) {
   if (t == WorldMapScore::kNoTime)
     return "--:--";
   char text[32];
-  std::snprintf(text, sizeof(text), "%i:%02i", int(std::floor(t * 0.016666668f)), int(std::floor(std::fmod(t, 60.0f))));
+  std::snprintf(text, sizeof(text), "%i:%02i", int(std::floor(t * 0.016666668f)),
+                int(std::floor(std::fmod(t, 60.0f))));
   return text;
 }
 
@@ -63,8 +66,9 @@ float WorldMapRules::scrollTargetFor(int worldmapX) {
   return -x;
 }
 
-WorldMapEntryRule WorldMapRules::entryRule(const VantelLevelInfoManager& levels, const VantelLevelDescription& level,
-                                           const WorldMapScore& score, const WorldMapProgress& progress) {
+WorldMapEntryRule WorldMapRules::entryRule(const VantelLevelInfoManager& levels,
+                                           const VantelLevelDescription& level, const WorldMapScore& score,
+                                           const WorldMapProgress& progress) {
   WorldMapEntryRule rule;
   rule.levelId = level.id;
   if (progress.mode == GameMode::Storymode) {

@@ -31,10 +31,10 @@ struct WorldMapProgress {
 // How one level of the chain appears on the map.
 struct WorldMapEntryRule {
   int levelId = 0;
-  int column = 0;          // position among the levels shown
-  bool enabled = true;     // may be highlighted
-  bool startable = false;  // can be started from its entry
-  bool selected = false;   // the map opens on it
+  int column = 0;                // position among the levels shown
+  bool enabled = true;           // may be highlighted
+  bool startable = false;        // can be started from its entry
+  bool selected = false;         // the map opens on it
   const char* overlay = nullptr; // lock or trophy texture, or none
 };
 
@@ -66,8 +66,8 @@ float scrollTargetFor(int worldmapX);
 // left out. `findScore` gives the record of a level id from the profile the
 // mode reads (story: the current profile, free play: the global one).
 template <class FindScore>
-std::vector<WorldMapEntryRule> buildEntries(const VantelLevelInfoManager& levels, const WorldMapProgress& progress,
-                                            FindScore findScore);
+std::vector<WorldMapEntryRule> buildEntries(const VantelLevelInfoManager& levels,
+                                            const WorldMapProgress& progress, FindScore findScore);
 
 // One entry's rule (column and selection left to buildEntries).
 WorldMapEntryRule entryRule(const VantelLevelInfoManager& levels, const VantelLevelDescription& level,

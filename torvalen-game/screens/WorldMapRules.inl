@@ -4,7 +4,8 @@
 
 template <class FindScore>
 std::vector<WorldMapEntryRule> WorldMapRules::buildEntries(const VantelLevelInfoManager& levels,
-                                                           const WorldMapProgress& progress, FindScore findScore) {
+                                                           const WorldMapProgress& progress,
+                                                           FindScore findScore) {
   std::vector<WorldMapEntryRule> out;
   const VantelLevelDescription* current = findLevel(levels, progress.currentLevelId);
   const VantelLevelDescription* global = findLevel(levels, progress.globalLevelId);

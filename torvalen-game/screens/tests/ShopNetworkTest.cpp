@@ -19,8 +19,8 @@
 
 #include "HubRun.h"
 #include "multiplayer/VantelNetworkManager.h"
-#include "players/VantelInventoryObject.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
+#include "players/VantelInventoryObject.h"
 #include "replication-plugin/VRakNetManager.h"
 
 extern char** environ;

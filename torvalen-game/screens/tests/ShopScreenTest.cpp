@@ -187,7 +187,7 @@ TEST_F(ShopScreen, ShelfWhoseEventIsLostUnblocksAfterTheWatchdog) {
 
 TEST_F(ShopScreen, CategoryNamesInAnyScriptAreScaledWhole) {
   VantelStringLocalizationManager::GlobalManager().updateLocalizedString(VantelLocalizedStrings::Enum(420),
-                                                                        "Оружие первое", true);
+                                                                         "Оружие первое", true);
   enterShop();
   VisMeshBufferObject_cl* name = shop().shelf->categoryNames[InventoryCategory::Weapons];
   ASSERT_NE(name, nullptr);
@@ -209,9 +209,9 @@ TEST(ShelfSlots, CellsMapToSlotsOfTheirFaceAndFramesStayOnTheShelf) {
     int row, column, firstRow, base, slot, clamped;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0},    {3, 2, 0, 0, 11, 11},  {4, 0, 0, 0, -1, 12},  {1, 1, 1, 0, 1, 1},
-      {0, 0, 1, 0, -1, 0},   {0, 0, 0, 12, 12, 12}, {3, 2, 0, 12, 23, 23}, {9, 2, 0, 12, -1, 23},
-      {0, 3, 0, 0, -1, 3},   {0, -1, 0, 0, -1, 0},
+      {0, 0, 0, 0, 0, 0},  {3, 2, 0, 0, 11, 11},  {4, 0, 0, 0, -1, 12},  {1, 1, 1, 0, 1, 1},
+      {0, 0, 1, 0, -1, 0}, {0, 0, 0, 12, 12, 12}, {3, 2, 0, 12, 23, 23}, {9, 2, 0, 12, -1, 23},
+      {0, 3, 0, 0, -1, 3}, {0, -1, 0, 0, -1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VantelShopMenuAnimController::slotOf(c.row, c.column, c.firstRow, c.base), c.slot)

@@ -12,12 +12,12 @@ struct AngleCase {
 
 TEST(ShortestAngleTarget, TurnsTheShortWayRound) {
   const AngleCase cases[] = {
-      {10, 350, 370},   // forward over 360
-      {350, 10, -10},   // backward under 0
-      {90, 0, 90},      // plain quarter
-      {270, 0, -90},    // three quarters forward is one back
-      {180, 720, 900},  // keeps the turns already made
-      {0, 180, 0},      // exactly half: no wrap
+      {10, 350, 370},  // forward over 360
+      {350, 10, -10},  // backward under 0
+      {90, 0, 90},     // plain quarter
+      {270, 0, -90},   // three quarters forward is one back
+      {180, 720, 900}, // keeps the turns already made
+      {0, 180, 0},     // exactly half: no wrap
   };
   for (const AngleCase& c : cases)
     EXPECT_FLOAT_EQ(shortestAngleTarget(c.angle, c.current), c.expected) << c.angle << " from " << c.current;

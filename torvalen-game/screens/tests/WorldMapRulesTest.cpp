@@ -126,8 +126,8 @@ TEST_F(WorldMapRulesTest, BrokenChainsEndWithAWarningInsteadOfLooping) {
     int from, to; // levels[from].followingLevelId = to
     std::size_t length;
   };
-  const ChainCase cases[] = {{"loop_back", 5, 2, 5}, {"self", 3, 3, 3}, {"beyond", 4, 4000, 4},
-                             {"negative", 2, -7, 2}};
+  const ChainCase cases[] = {
+      {"loop_back", 5, 2, 5}, {"self", 3, 3, 3}, {"beyond", 4, 4000, 4}, {"negative", 2, -7, 2}};
   for (const ChainCase& c : cases) {
     const int saved = levels.levels[std::size_t(c.from)].followingLevelId;
     levels.levels[std::size_t(c.from)].followingLevelId = c.to;
@@ -154,8 +154,8 @@ TEST_F(WorldMapRulesTest, LevelsWithoutASceneTakeNoColumn) {
 }
 
 TEST(WorldMapTexts, BestTimesAndScrollTargets) {
-  const std::pair<float, const char*> times[] = {{999.0f, "--:--"}, {59.9f, "0:59"}, {61.0f, "1:01"},
-                                                 {0.0f, "0:00"},    {600.5f, "10:00"}};
+  const std::pair<float, const char*> times[] = {
+      {999.0f, "--:--"}, {59.9f, "0:59"}, {61.0f, "1:01"}, {0.0f, "0:00"}, {600.5f, "10:00"}};
   for (const auto& [t, text] : times)
     EXPECT_EQ(R::formatBestTime(t), text) << t;
   EXPECT_EQ(R::scrollTargetFor(560), 0.0f);

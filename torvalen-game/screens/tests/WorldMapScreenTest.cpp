@@ -13,7 +13,6 @@ protected:
     frames(2);
     sm().setStates({S::Map});
     frames(12); // the menu takes directions after its repeat delay
-
   }
   // The chain runs 1..33 from left to right, one column each.
   int highlightedLevel() const { return map->menu.getSelectedIndex() + 1; }
