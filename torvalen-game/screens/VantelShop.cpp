@@ -116,7 +116,7 @@ VantelShop::VantelShop() {
     image->scaleToScreen = true;
   // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
   for (auto [icon, u] : {std::pair{&acceptIcon, 0.0f}, std::pair{&sellIcon, 192.0f}}) {
-    icon->width = icon->height = 256.0f;
+    icon->width = icon->height = 512.0f; // the button sheets are 512 x 512
     icon->uvRect[0] = u;
     icon->uvRect[1] = u + 64.0f;
     icon->uvRect[2] = 0.0f;
