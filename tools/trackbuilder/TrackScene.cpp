@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TrackCameras.h"
 #include "TrackProgress.h"
 #include "TrackTextures.h"
 
@@ -171,6 +172,7 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += "    <script file=\"" + escape(e.script) + "\"/>\n";
     out += "  </object>\n";
   }
+  out += TrackCameras::sceneXml(g);
   out += TrackProgress::sceneObjects(d, g, sceneName);
   out += "</scene>\n";
   return out;

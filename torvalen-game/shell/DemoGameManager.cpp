@@ -8,6 +8,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobalStates.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelLevelManager.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
@@ -35,6 +36,8 @@ DemoGameManager::DemoGameManager() {
   addStateSlot({VantelStates::InGame, VantelStates::PlayerDead}, LocalPlayerDead, 0);
   addStateSlot({VantelStates::IntroCutscene}, LocalCutscene, 0);
 
+  m_levelManager = std::make_unique<VantelLevelManager>(readString("overridelevel", "").AsChar());
+
   // The sound project: events, music cues and the effects category the
   // volumes apply to. A missing project is reported by the sound manager.
   if (VantelSoundManager::sGlobalManager)
@@ -60,6 +63,10 @@ DemoGameManager::DemoGameManager() {
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);
 
   m_localState = LocalNone;
+}
+
+void DemoGameManager::dropLevelManager() {
+  m_levelManager.reset();
 }
 
 DemoGameManager::~DemoGameManager() {

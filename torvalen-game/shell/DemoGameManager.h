@@ -1,8 +1,12 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
 #include "shell/StartDecision.h"
+
+class VantelLevelManager;
 
 // The main program's root object while the frame loop runs: it owns the
 // front end, applies the language, decides how the game starts, handles the
@@ -57,6 +61,12 @@ public:
   // The start the constructor made.
   StartDecision::Choice getStartChoice() const { return m_startChoice; }
 
+  // The scene loading that follows the global states (null once dropped).
+  VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
+  // For a start that loads its scene itself (--drive): the level manager
+  // lets go of its scene and no longer follows the states.
+  void dropLevelManager();
+
 private:
   void applyStartDecision();
   void mapKeys();
@@ -65,6 +75,7 @@ private:
   void onWindowDeactivated();
   void toggleFullScreen();
 
+  std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;
   StartDecision::Choice m_startChoice = StartDecision::Choice::Intro;
