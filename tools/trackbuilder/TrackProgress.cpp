@@ -146,13 +146,26 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
   return out;
 }
 
+// The level's music cue by the level's family (the first part of its name).
+std::string musicCue(const std::string& name) {
+  static const std::pair<const char*, const char*> families[] = {
+      {"riverbed", "Riverbed"}, {"castle", "Castle"}, {"underground", "Underground"},
+      {"boss", "Boss"},         {"shop", "Shop"}};
+  for (const auto& [prefix, cue] : families) {
+    if (name.rfind(prefix, 0) == 0)
+      return cue;
+  }
+  return "Riverbed";
+}
+
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile) {
   const std::string name = stem(sceneName);
   std::string out;
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
          std::filesystem::path(sourceFile).filename().string() + ".\n";
   out += "-- Every level object of the track runs it in its own instance.\n\n";
-  out += "local level = \"" + name + "\"\n\n";
+  out += "local level = \"" + name + "\"\n";
+  out += "local music = \"" + musicCue(name) + "\"\n\n";
   out += R"(local function keyOf(object)
   if object then
     return object:GetKey()
@@ -160,14 +173,32 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   return "nothing"
 end
 
--- A player spawner made its buggy (nil when the spawn failed).
-function OnSpawn(self, buggy)
-  Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
+-- The player number of a buggy (0 or 1), nil for anything else.
+local function playerOf(buggy)
+  local player = buggy and buggy:GetComponentOfType("VantelPlayer")
+  if player then
+    return player:getPlayerNumber()
+  end
+  return nil
 end
 
--- A player passed a checkpoint.
+-- A player spawner made its buggy (nil when the spawn failed): the level
+-- starts, with its music.
+function OnSpawn(self, buggy)
+  Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
+  if buggy then
+    Vantel:SetCurrentLevelMusic(music)
+    Vision.Log("level " .. level .. ": music " .. music .. ", difficulty " .. Vantel:GetDifficulty())
+  end
+end
+
+-- A player passed a checkpoint: the HUD says so.
 function OnCheckpoint(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(buggy) .. " passed " .. keyOf(self))
+  local player = playerOf(buggy)
+  if player then
+    Vantel:AddPlayerMessage(player, Vantel.InGame_Checkpoint, 2)
+  end
 end
 
 -- The players' progress passed a progress trigger (the finish) or an enemy

@@ -33,13 +33,13 @@ VisObject3D_cl* spawn(const char* prefab, const hkvVec3& position, const hkvVec3
   ++gSpawned;
   VisObject3D_cl* first = info.m_Instances.front();
   // The pick-up learns its values through its editor variables, the same
-  // values a level designer sets on a placed one.
+  // values a level designer sets on a placed one. It stays free for whoever
+  // comes near: handing it to order.receiver needs the collectable's own
+  // claim, which tells the collectable manager.
   if (IVObjectComponent* collectable = first->Components().GetComponentOfType("VantelCollectable")) {
     setNumber(collectable, "mTorvalen", order.torvalen);
     setNumber(collectable, "mGold", order.gold);
     setNumber(collectable, "mHealth", order.health);
-    const char* owner = order.receiver == 0 ? "Player1" : order.receiver == 1 ? "Player2" : "NoPlayer";
-    collectable->SetVariable("mCollectedByPlayer", owner);
   }
   return first;
 }

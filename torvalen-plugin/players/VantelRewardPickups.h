@@ -12,8 +12,7 @@ struct Order {
   float torvalen = 0.0f;
   float gold = 0.0f;
   float health = 0.0f;
-  // The player it flies to (0 or 1); any other value leaves it free to be
-  // picked up by whoever comes near.
+  // The player it belongs to (0 or 1), or 3 for whoever comes near.
   int receiver = 3;
 };
 

@@ -76,4 +76,11 @@ TEST(TrackProgress, SceneObjectsAndScript) {
                             "function VantelOnTriggerEnter(", "function VantelOnTriggerLeave("})
     EXPECT_NE(script.find(event), std::string::npos) << event;
   EXPECT_NE(script.find("local level = \"riverbed_02\""), std::string::npos);
+  // The level drives the game through the script module: its music and the
+  // checkpoint message.
+  EXPECT_NE(script.find("local music = \"Riverbed\""), std::string::npos);
+  EXPECT_NE(script.find("Vantel:SetCurrentLevelMusic(music)"), std::string::npos);
+  EXPECT_NE(script.find("Vantel:AddPlayerMessage(player, Vantel.InGame_Checkpoint, 2)"), std::string::npos);
+  EXPECT_NE(TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track").find("local music = \"Castle\""),
+            std::string::npos);
 }

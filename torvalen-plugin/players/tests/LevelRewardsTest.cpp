@@ -300,3 +300,23 @@ TEST_F(LevelRewardsTest, SpawnerArchiveKeepsModeAndPlayer) {
   EXPECT_EQ(copy->mMultiplayerSpawnpoint, TRUE);
   EXPECT_EQ(copy->GetNetworkPlayer(), 1);
 }
+
+// On a host the spawners record the start and become the network spawn
+// points; the buggies come later with the host's spawn of both.
+TEST_F(LevelRewardsTest, OnAHostSpawnersAreTheNetworkSpawnPoints) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  VantelGlobalStates set;
+  set.set(VantelStates::InGame);
+  set.set(VantelStates::Multiplayer);
+  states.resetStates(set);
+  auto* left = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 30.0f, 3.0f, 1.0f);
+  auto* right = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 30.0f, 7.0f, 1.0f);
+  left->mMultiplayerSpawnpoint = right->mMultiplayerSpawnpoint = TRUE;
+  right->mPlayer = PlayerNumber::Player2;
+  levelLoaded();
+  EXPECT_EQ(manager.getPlayerEntity(P1), nullptr);
+  EXPECT_EQ(manager.getNetworkSpawnPoint(P1), left);
+  EXPECT_EQ(manager.getNetworkSpawnPoint(P2), right);
+  EXPECT_NEAR(manager.getPlayerLevelState(P1).lateralPosition, 0.3f, 1e-4f);
+  EXPECT_NEAR(manager.getStartProgress(), 0.03f, 1e-4f);
+}
