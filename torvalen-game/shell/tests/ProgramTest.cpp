@@ -214,9 +214,11 @@ TEST(ProgramRunning, AltF4Quits) {
 TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
   SKIP_WITHOUT_GAME();
   ProgramRun run;
+  // The full ten minutes of game time take minutes under the sanitizers; the
+  // rule is the same with a shorter limit.
+  run.env["TORVALEN_HEADLESS_FRAME_LIMIT"] = "900";
   EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
-  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames."))
-      << run.log();
+  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 900 frames.")) << run.log();
   EXPECT_EQ(run.steps(), kRunSteps);
 }
 
