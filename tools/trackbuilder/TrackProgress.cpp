@@ -182,6 +182,8 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
       enemyType, behaviour, side, progress))
   else
     Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
+    -- The finish: the level is complete.
+    Vantel:SetState(Vantel.LevelComplete)
   end
 end
 

@@ -21,7 +21,6 @@
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
-#include "players/VantelTriggerOnPlayerProgress.h"
 #include "presentation/camera/VantelCameraManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
@@ -195,10 +194,8 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 
 void DriveStart::checkLevelEnd() {
   VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
-  VisBaseEntity_cl* end = Vision::Game.SearchEntity("level_end");
-  if (m_levelCompleted || !players || !end ||
-      !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
-      !static_cast<VantelTriggerOnPlayerProgress*>(end)->hasFired())
+  VantelStateMachine* states = VantelStateMachine::sGlobalManager;
+  if (m_levelCompleted || !players || !states || !states->isStateSet(VantelStates::LevelComplete))
     return;
   m_levelCompleted = true;
   const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;

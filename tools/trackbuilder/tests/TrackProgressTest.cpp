@@ -76,4 +76,5 @@ TEST(TrackProgress, SceneObjectsAndScript) {
                             "function VantelOnTriggerEnter(", "function VantelOnTriggerLeave("})
     EXPECT_NE(script.find(event), std::string::npos) << event;
   EXPECT_NE(script.find("local level = \"riverbed_02\""), std::string::npos);
+  EXPECT_NE(script.find("Vantel:SetState(Vantel.LevelComplete)"), std::string::npos);
 }
