@@ -2,6 +2,8 @@
 // spawner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LevelWorld.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelAddScoreOnDie.h"
@@ -207,7 +209,14 @@ TEST_F(LevelRewardsTest, DrainDropsWhatItTookOnceInPickupsOfAtMostOne) {
   EXPECT_FLOAT_EQ(drain->getDrainedTotal(), 2.5f);
   const int before = VantelRewardPickups::spawnedCount();
   drain->onDie(0, NoKiller);
-  EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3); // 1, 1 and 0.5
+  EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3);
+  std::vector<float> amounts;
+  for (VantelCollectable* c : pickups()) {
+    amounts.push_back(c->mTorvalen);
+    EXPECT_EQ(c->mCollectedByPlayer, PlayerNumber::NoPlayer); // killed by nobody: they lie free
+  }
+  std::sort(amounts.begin(), amounts.end());
+  EXPECT_EQ(amounts, (std::vector<float>{0.5f, 1.0f, 1.0f}));
   EXPECT_FLOAT_EQ(drain->getDrainedTotal(), 0.0f);
   drain->onDie(0, 0);
   EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3);
