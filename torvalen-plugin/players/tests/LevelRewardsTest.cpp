@@ -329,3 +329,19 @@ TEST_F(LevelRewardsTest, OnAHostSpawnersAreTheNetworkSpawnPoints) {
   EXPECT_NEAR(manager.getPlayerLevelState(P1).lateralPosition, 0.3f, 1e-4f);
   EXPECT_NEAR(manager.getStartProgress(), 0.03f, 1e-4f);
 }
+
+// The level-start spawn runs when the level has loaded and again at the end
+// of its intro: a player who has a buggy keeps it.
+TEST_F(LevelRewardsTest, ASecondLevelStartSpawnKeepsTheBuggy) {
+  VantelGlobalStates set;
+  set.set(VantelStates::InGame);
+  set.set(VantelStates::SinglePlayer);
+  states.resetStates(set);
+  auto* spawner = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 20.0f, 5.0f, 1.0f);
+  spawner->spawnPlayerOnLevelStart();
+  VantelBaseEntity* first = manager.getPlayerEntity(P1);
+  ASSERT_NE(first, nullptr);
+  spawner->spawnPlayerOnLevelStart();
+  EXPECT_EQ(manager.getPlayerEntity(P1), first);
+  EXPECT_EQ(events(), std::vector<std::string>{"OnSpawn player buggy"});
+}
