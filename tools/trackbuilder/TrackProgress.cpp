@@ -173,15 +173,6 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   return "nothing"
 end
 
--- The player number of a buggy (0 or 1), nil for anything else.
-local function playerOf(buggy)
-  local player = buggy and buggy:GetComponentOfType("VantelPlayer")
-  if player then
-    return player:getPlayerNumber()
-  end
-  return nil
-end
-
 -- A player spawner made its buggy (nil when the spawn failed): the level
 -- starts, with its music.
 function OnSpawn(self, buggy)
@@ -192,13 +183,9 @@ function OnSpawn(self, buggy)
   end
 end
 
--- A player passed a checkpoint: the HUD says so.
+-- A player passed a checkpoint (the checkpoint itself shows its message).
 function OnCheckpoint(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(buggy) .. " passed " .. keyOf(self))
-  local player = playerOf(buggy)
-  if player then
-    Vantel:AddPlayerMessage(player, Vantel.InGame_Checkpoint, 2)
-  end
 end
 
 -- The players' progress passed a progress trigger (the finish) or an enemy
@@ -213,6 +200,8 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
       enemyType, behaviour, side, progress))
   else
     Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
+    -- The finish: the level is complete.
+    Vantel:SetState(Vantel.LevelComplete)
   end
 end
 

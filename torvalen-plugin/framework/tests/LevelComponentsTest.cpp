@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "combat/VantelBulletBehaviour.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
@@ -167,20 +168,24 @@ TEST_F(LevelComponentsTest, DespawnAfterTheDelay) {
   }
 }
 
-TEST_F(LevelComponentsTest, APooledObjectHandsItsEndToThePoolOncePerUse) {
+TEST_F(LevelComponentsTest, APooledBulletIsDespawnedOncePerUseAndStays) {
   VantelBaseEntity* e = entity();
+  auto* bullet = new VantelBulletBehaviour();
   auto* despawn = new VantelDespawnComponent();
   despawn->mDespawnDelay = 0.5f;
+  ASSERT_EQ(e->AddComponent(bullet), 1);
   ASSERT_EQ(e->AddComponent(despawn), 1);
-  int despawned = 0;
-  auto handler = [](void* count) { ++*static_cast<int*>(count); };
+  bullet->initRecycling();
+  EXPECT_EQ(despawn->getBulletLink(), bullet);
   for (int use = 1; use <= 2; ++use) {
-    despawn->linkDespawnHandler(handler, &despawned);
-    despawn->rearm();
+    if (use == 2)
+      bullet->respawn(hkvVec3(1, 2, 3), hkvVec3()); // the pool's reuse re-arms the timer
+    EXPECT_FALSE(bullet->isParked());
     for (int i = 0; i < 4; ++i)
       despawn->tick(0.25f);
-    EXPECT_EQ(despawned, use);
+    EXPECT_TRUE(bullet->isParked()) << use;
     EXPECT_TRUE(despawn->isExpired());
+    EXPECT_EQ(despawn->getBulletLink(), nullptr);
     EXPECT_FALSE(removing(e));
   }
 }
