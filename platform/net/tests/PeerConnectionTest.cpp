@@ -357,6 +357,10 @@ struct FloodCase {
   std::chrono::seconds limit;
 };
 
+void PrintTo(const FloodCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HalfOpenConnections : public ::testing::TestWithParam<FloodCase> {};
 
 // Dozens of connect packets that never become connections do not lock a real
