@@ -30,13 +30,14 @@ constexpr std::uint64_t kSender = 0x1234567887654321ull;
 struct Machine {
   Machine() {
     Vision::Error.setEchoToStderr(false);
-    // Fixed clocks and network ids: what an input does must not depend on
+    // Fixed clocks, GUID and network ids: what an input does must not depend on
     // when or in which process it runs.
     RakNet::NetworkIDManager::seedNetworkIDs(0x1000);
     manager.OneTimeInit();
     clock.time = 1000.0;
     clock.install();
     manager.m_pRakPeer->setClock([] { return RakNet::Time(5000); });
+    manager.m_pRakPeer->setGuid(RakNet::RakNetGUID(0x5eed));
     entity = static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3()));
     view = static_cast<VRakNetNetworkViewComponent*>(manager.CreateNetworkViewComponent());
     entity->AddComponent(view);

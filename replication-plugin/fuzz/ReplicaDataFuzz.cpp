@@ -29,13 +29,14 @@ namespace {
 struct Machine {
   Machine() {
     Vision::Error.setEchoToStderr(false);
-    // Fixed clocks and network ids: what an input does must not depend on
+    // Fixed clocks, GUID and network ids: what an input does must not depend on
     // when or in which process it runs.
     RakNet::NetworkIDManager::seedNetworkIDs(0x1000);
     manager.OneTimeInit();
     clock.time = 1000.0;
     clock.install();
     manager.m_pRakPeer->setClock([] { return RakNet::Time(5000); });
+    manager.m_pRakPeer->setGuid(RakNet::RakNetGUID(0x5eed));
   }
   VManualClock clock;
   VRakNetManager& manager = VRakNetManager::GlobalManager();
