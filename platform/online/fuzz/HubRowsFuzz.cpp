@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/hub-rows-fuzz-XXXXXX";
   if (!::mkdtemp(pattern))
     std::abort();
+  static std::string folder = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
   OnlineSettings::reset();
   OnlineSettings::setEnabled(true);
   OnlineSettings::setHubFolder(pattern);

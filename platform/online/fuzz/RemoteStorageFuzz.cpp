@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/remote-storage-fuzz-XXXXXX";
   if (!::mkdtemp(pattern))
     std::abort();
+  static std::string folder = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
   OnlineSettings::reset();
   OnlineSettings::setEnabled(true);
   OnlineSettings::setHubFolder(pattern);
