@@ -135,6 +135,12 @@ endfunction()
 # the list of targets that `make fuzz` runs.
 function(torvalen_finish_fuzzers)
   get_property(_targets GLOBAL PROPERTY TORVALEN_FUZZ_TARGETS)
+  # Programs that are not fuzz targets (the tests) link the instrumented
+  # libraries too; the sanitizer runtime gives them the coverage hooks.
+  if(NOT TORVALEN_SANITIZE)
+    message(WARNING "TORVALEN_FUZZ without TORVALEN_SANITIZE: the libraries are not instrumented")
+    set(_targets "")
+  endif()
   foreach(_t IN LISTS _targets)
     _torvalen_instrument_links(${_t})
   endforeach()
