@@ -87,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramCommandLine,
                                                            {"--headless", "--frames", "ten"},
                                                            ExitBadCommandLine,
                                                            "",
-                                                           "--frames needs a whole number"}),
+                                                           "--frames needs a whole number"},
+                                           CommandLineCase{"log_file_cannot_be_opened",
+                                                           {"--headless", "--frames", "1", "--log",
+                                                            "/proc/no-such-folder/run.log"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "torvalen: --log /proc/no-such-folder/run.log: "
+                                                           "cannot open it for writing: No such file or "
+                                                           "directory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
