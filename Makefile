@@ -2,6 +2,9 @@
 #   make run    build the game and start it
 #   make test   build the sanitizer test build and run every test
 # Both install the Debian packages they need first (tools/bootstrap).
+#   make fuzz   explore with every fuzz target for FUZZ_TIME seconds each
+#               (FUZZ_TARGETS: a regex of target names) and add what reaches
+#               new code to the corpora in the tree
 
 BUILD_DIR      ?= build/dev
 TEST_BUILD_DIR ?= build/test
@@ -9,10 +12,12 @@ BENCH_BUILD_DIR ?= build/bench
 GENERATOR      ?= Ninja
 JOBS           ?= $(shell nproc)
 RUN_ARGS       ?=
+FUZZ_TIME      ?= 60
+FUZZ_TARGETS   ?= .
 
 CMAKE_COMMON = -G $(GENERATOR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all run test bench format bootstrap configure build test-configure test-build clean distclean
+.PHONY: all run test fuzz bench format bootstrap configure build test-configure test-build clean distclean
 
 all: build
 
@@ -41,6 +46,9 @@ test-build: test-configure
 
 test: test-build
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: test-build
+	cmake/fuzz/fuzz-all $(TEST_BUILD_DIR) $(FUZZ_TIME) '$(FUZZ_TARGETS)'
 
 $(BENCH_BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_BUILD_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DTORVALEN_TESTS=OFF -DTORVALEN_BENCH=ON

@@ -41,22 +41,113 @@ function(torvalen_add_test name)
     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# torvalen_add_fuzzer(<name> SOURCES ... LIBS ...)
-# libFuzzer target, only with clang and TORVALEN_FUZZ. Also registered as a
-# short CTest run over a fixed number of inputs.
+# torvalen_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir...]
+#                     [MIN_EDGES n] [RUNS n])
+# libFuzzer target, only with clang and TORVALEN_FUZZ. One line per target:
+#  - its corpus is CORPUS, or else the folder corpus/<name> beside the
+#    CMakeLists.txt; the folders in the source tree are only read by tests,
+#    and `make fuzz` adds what it finds to the first of them (or to
+#    corpus/<name>);
+#  - every library it links, directly or through other libraries, is built
+#    with coverage instrumentation (-fsanitize=fuzzer-no-link), so the fuzzer
+#    sees the code it tests and not only its harness;
+#  - two CTest runs: <name>_corpus replays the corpus and fails when the
+#    program has fewer than MIN_EDGES instrumented edges (default
+#    TORVALEN_FUZZ_MIN_EDGES, for a target whose reader is in a library of the
+#    tree; a target that compiles its reader's sources itself gives the size
+#    of those): a reader built without instrumentation leaves only the few
+#    hundred edges of the harness;
+#    <name>_fresh tries RUNS new inputs (default TORVALEN_FUZZ_RUNS) with a
+#    fixed seed and address randomisation off, so a rerun of the same commit
+#    tries the same inputs.
+set(TORVALEN_FUZZ_MIN_EDGES 2000)
+set(TORVALEN_FUZZ_RUNS 5000)
+set(TORVALEN_FUZZ_RUNNER ${CMAKE_CURRENT_LIST_DIR}/fuzz/run-fuzz-test)
+
 function(torvalen_add_fuzzer name)
   if(NOT TORVALEN_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "" "MIN_EDGES;RUNS" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  # libFuzzer writes new inputs into the first corpus folder: give it one in
-  # the build tree so the seed corpus in the source tree stays untouched.
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-  file(MAKE_DIRECTORY ${_out})
-  add_test(NAME ${name} COMMAND ${name} -runs=20000 -seed=1 ${_out} ${F_CORPUS})
+  if(NOT F_CORPUS)
+    set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  if(NOT F_MIN_EDGES)
+    set(F_MIN_EDGES ${TORVALEN_FUZZ_MIN_EDGES})
+  endif()
+  if(NOT F_RUNS)
+    set(F_RUNS ${TORVALEN_FUZZ_RUNS})
+  endif()
+  list(GET F_CORPUS 0 _grow)
+  string(REPLACE ";" "," _dirs "${F_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY TORVALEN_FUZZ_MANIFEST
+    "${name}|$<TARGET_FILE:${name}>|${_grow}|${_dirs}")
+  set_property(GLOBAL APPEND PROPERTY TORVALEN_FUZZ_TARGETS ${name})
+  if(TORVALEN_TESTS)
+    add_test(NAME ${name}_corpus
+      COMMAND ${TORVALEN_FUZZ_RUNNER} corpus $<TARGET_FILE:${name}> ${F_MIN_EDGES} -- ${F_CORPUS})
+    add_test(NAME ${name}_fresh
+      COMMAND ${TORVALEN_FUZZ_RUNNER} fresh $<TARGET_FILE:${name}> ${F_RUNS} -- ${F_CORPUS})
+    set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 600 LABELS fuzz)
+    set_tests_properties(${name}_fresh PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
 endfunction()
 
+# Adds -fsanitize=fuzzer-no-link to every library of the tree that `target`
+# links, following the links of those libraries too.
+function(_torvalen_instrument_links target)
+  get_property(_seen GLOBAL PROPERTY TORVALEN_FUZZ_INSTRUMENTED)
+  get_target_property(_links ${target} LINK_LIBRARIES)
+  get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(_lib IN LISTS _links _iface)
+    # $<LINK_ONLY:x> and similar wrappers name the library inside.
+    string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" _lib "${_lib}")
+    if(NOT TARGET "${_lib}")
+      continue()
+    endif()
+    get_target_property(_alias ${_lib} ALIASED_TARGET)
+    if(_alias)
+      set(_lib ${_alias})
+    endif()
+    get_target_property(_imported ${_lib} IMPORTED)
+    get_target_property(_type ${_lib} TYPE)
+    if(_imported OR NOT _type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      continue()
+    endif()
+    list(FIND _seen ${_lib} _idx)
+    if(NOT _idx EQUAL -1)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    set_property(GLOBAL PROPERTY TORVALEN_FUZZ_INSTRUMENTED ${_seen})
+    target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+    _torvalen_instrument_links(${_lib})
+    get_property(_seen GLOBAL PROPERTY TORVALEN_FUZZ_INSTRUMENTED)
+  endforeach()
+endfunction()
+
+# Run once at the end of the top-level CMakeLists.txt (every library and its
+# links are known by then): instruments what the fuzz targets link and writes
+# the list of targets that `make fuzz` runs.
+function(torvalen_finish_fuzzers)
+  get_property(_targets GLOBAL PROPERTY TORVALEN_FUZZ_TARGETS)
+  # Programs that are not fuzz targets (the tests) link the instrumented
+  # libraries too; the sanitizer runtime gives them the coverage hooks.
+  if(NOT TORVALEN_SANITIZE)
+    message(WARNING "TORVALEN_FUZZ without TORVALEN_SANITIZE: the libraries are not instrumented")
+    set(_targets "")
+  endif()
+  foreach(_t IN LISTS _targets)
+    _torvalen_instrument_links(${_t})
+  endforeach()
+  get_property(_manifest GLOBAL PROPERTY TORVALEN_FUZZ_MANIFEST)
+  string(REPLACE ";" "\n" _manifest "${_manifest}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/targets.txt CONTENT "${_manifest}\n")
+endfunction()
+if(TORVALEN_FUZZ)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL torvalen_finish_fuzzers)
+endif()

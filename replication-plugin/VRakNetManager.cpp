@@ -143,8 +143,23 @@ std::uint64_t VRakNetManager::rakNetTime() const {
   return m_pRakPeer ? m_pRakPeer->now() : RakNet::GetTime();
 }
 
+// Clock offsets and the times made from them are taken modulo 2^64, as the
+// two machines' clocks run: a time stamp at the end of its range from the
+// server gives a strange clock, never an overflow.
+namespace {
+
+std::int64_t clockDifference(std::int64_t later, std::uint64_t earlier) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(later) - earlier);
+}
+
+std::int64_t clockSum(std::uint64_t time, std::int64_t offset) {
+  return static_cast<std::int64_t>(time + static_cast<std::uint64_t>(offset));
+}
+
+} // namespace
+
 void VRakNetManager::refreshServerTime() {
-  m_Context.m_iServerTimeMS = static_cast<std::int64_t>(rakNetTime()) + m_iClockOffsetMS;
+  m_Context.m_iServerTimeMS = clockSum(rakNetTime(), m_iClockOffsetMS);
 }
 
 void VRakNetManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
@@ -328,7 +343,7 @@ void VRakNetManager::handleServerTime(unsigned char* payload, std::uint32_t leng
                           static_cast<unsigned long long>(senderGUID));
     return;
   }
-  m_iClockOffsetMS = serverTime - static_cast<std::int64_t>(timeStamp);
+  m_iClockOffsetMS = clockDifference(serverTime, timeStamp);
   m_bClockSynchronized = true;
 }
 
@@ -339,7 +354,7 @@ void VRakNetManager::BroadcastServerTime() {
     return;
   const std::int64_t serverTime = engineTimeMS();
   const std::uint64_t now = rakNetTime();
-  m_iClockOffsetMS = serverTime - static_cast<std::int64_t>(now);
+  m_iClockOffsetMS = clockDifference(serverTime, now);
   m_bClockSynchronized = true;
   RakNet::BitStream out(1 + 8 + 1 + 8);
   out.Write(static_cast<unsigned char>(RakNet::ID_TIMESTAMP));
@@ -371,7 +386,7 @@ bool VRakNetManager::SyncToServerTime() {
         m_pRakPeer->DeallocatePacket(packet);
         continue;
       }
-      m_iClockOffsetMS = serverTime - static_cast<std::int64_t>(parts.timeStamp);
+      m_iClockOffsetMS = clockDifference(serverTime, parts.timeStamp);
       refreshServerTime();
       m_pRakPeer->DeallocatePacket(packet);
       m_bClockSynchronized = true;

@@ -31,9 +31,13 @@ struct EngineState {
   std::vector<IVisEngineService*> running;
   bool initialized = false;
 };
+// Never destroyed: what it holds (the application, services, timers) belongs
+// to the plug-ins as much as to the engine, and a process that ends without
+// the engine's shutdown must not release it during static teardown, after the
+// plug-ins' own globals are gone. Shutdown releases it in order.
 EngineState& engine() {
-  static EngineState s;
-  return s;
+  static EngineState* s = new EngineState;
+  return *s;
 }
 
 // The engine's standard plug-in: its classes live in the engine library, so

@@ -23,11 +23,24 @@ NetworkIDManager::~NetworkIDManager() {
   }
 }
 
-NetworkID NetworkIDManager::newNetworkID() {
+namespace {
+// Ids start at a random value, so that two processes rarely give the same
+// ones.
+std::atomic<NetworkID>& nextNetworkID() {
   static std::atomic<NetworkID> next{[] {
     std::random_device device;
     return (static_cast<NetworkID>(device()) << 32) ^ device();
   }()};
+  return next;
+}
+} // namespace
+
+void NetworkIDManager::seedNetworkIDs(NetworkID first) {
+  nextNetworkID().store(first, std::memory_order_relaxed);
+}
+
+NetworkID NetworkIDManager::newNetworkID() {
+  std::atomic<NetworkID>& next = nextNetworkID();
   for (;;) {
     const NetworkID id = next.fetch_add(1, std::memory_order_relaxed);
     // 0 means "no id" in scene files, all ones is UNASSIGNED_NETWORK_ID.

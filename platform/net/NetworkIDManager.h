@@ -32,6 +32,9 @@ public:
   NetworkIDObject* findObject(NetworkID id) const;
   std::size_t trackedCount() const { return objects_.size(); }
   static NetworkID newNetworkID();
+  // The next id given is `first` (then counting up): for programs that must
+  // repeat themselves exactly, such as fuzz runs.
+  static void seedNetworkIDs(NetworkID first);
 
 private:
   friend class NetworkIDObject;

@@ -6,7 +6,10 @@
 #include "net/RakPeer.h"
 #include "net/SocketLayer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <enet/enet.h>
 #include <mutex>
@@ -36,6 +39,48 @@ constexpr std::size_t kMaxPacketSize = 16u << 20;
 constexpr int kTickMs = 5;
 constexpr Time kPublishIntervalMs = 20;
 constexpr Time kRelayIdleMs = 30000;
+// An incoming connection that has not finished its handshake (ENet's and
+// ours) within this time is dropped, whatever the connection time-out: a
+// peer that only sends connect packets must not hold a place for long.
+constexpr TimeMS kHandshakeTimeMs = 3000;
+// Unfinished incoming connections one network address may hold at once;
+// further connect packets from it are dropped until one finishes or expires.
+constexpr unsigned kHalfOpenPerAddress = 4;
+
+// An ENet peer that a remote is connecting through and that has not yet
+// reached us as a connection.
+bool isHalfOpen(const ENetPeer& peer) {
+  return peer.data == nullptr && (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                  peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                  peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+}
+
+// True for a datagram that opens a new ENet connection (a connect command
+// addressed to no peer yet).
+bool isConnectDatagram(const unsigned char* data, std::size_t length, bool checksum) {
+  if (length < sizeof(enet_uint16)) {
+    return false;
+  }
+  const enet_uint16 header = static_cast<enet_uint16>((data[0] << 8) | data[1]);
+  std::size_t offset = sizeof(enet_uint16);
+  if ((header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0) {
+    offset += sizeof(enet_uint16);
+  }
+  if (checksum) {
+    offset += sizeof(enet_uint32);
+  }
+  const enet_uint16 peerId =
+      header &
+      static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+  return peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID && (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) == 0 &&
+         length > offset && (data[offset] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+std::uint64_t steadyMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
 
 thread_local PeerEngine* currentEngine = nullptr;
 
@@ -149,6 +194,7 @@ bool PeerEngine::openHost(EngineStart& start) {
   for (std::size_t i = 0; i < host_->peerCount; ++i) {
     enet_peer_reset(&host_->peers[i]);
   }
+  halfOpen_.assign(host_->peerCount, HalfOpen{});
   host_->intercept = &interceptCallback;
   host_->maximumPacketSize = kMaxPacketSize;
 
@@ -426,7 +472,7 @@ void PeerEngine::onConnect(ENetEvent& event) {
   remote->address = address;
   remote->incoming = true;
   remote->state = State::AwaitingHello;
-  remote->deadline = config_.clock() + settings_.timeoutTime;
+  remote->deadline = config_.clock() + std::min<Time>(settings_.timeoutTime, kHandshakeTimeMs);
   remote->viaOverride = overrideInstalled_;
   peer->data = remote.get();
   applyTimeouts(*remote);
@@ -643,7 +689,42 @@ void PeerEngine::onDisconnect(ENetEvent& event) {
   publish(true);
 }
 
+void PeerEngine::expireHalfOpen() {
+  const std::uint64_t now = steadyMs();
+  for (std::size_t i = 0; i < host_->peerCount && i < halfOpen_.size(); ++i) {
+    ENetPeer& peer = host_->peers[i];
+    HalfOpen& seen = halfOpen_[i];
+    if (!isHalfOpen(peer)) {
+      seen.tracked = false;
+      continue;
+    }
+    if (!seen.tracked || seen.connectId != peer.connectID) {
+      seen = HalfOpen{true, peer.connectID, now};
+      continue;
+    }
+    if (now - seen.since >= kHandshakeTimeMs) {
+      netLog("dropped a connection attempt from %s: no handshake within %u ms",
+             fromEnet(peer.address).ToString(), static_cast<unsigned>(kHandshakeTimeMs));
+      enet_peer_reset(&peer);
+      seen.tracked = false;
+    }
+  }
+}
+
+unsigned PeerEngine::halfOpenFrom(enet_uint32 host) const {
+  unsigned count = 0;
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    count += isHalfOpen(host_->peers[i]) && host_->peers[i].address.host == host;
+  }
+  for (const auto& remote : remotes_) {
+    count += remote->state == State::AwaitingHello && remote->enet != nullptr &&
+             remote->enet->address.host == host;
+  }
+  return count;
+}
+
 void PeerEngine::checkTimers() {
+  expireHalfOpen();
   const Time now = config_.clock();
   for (std::size_t i = 0; i < remotes_.size();) {
     Remote& remote = *remotes_[i];
@@ -860,6 +941,19 @@ int PeerEngine::interceptDatagram() {
   }
   if (offline) {
     handleOffline(data, length, from);
+    return 1;
+  }
+  if (isConnectDatagram(data, length, host_->checksum != nullptr) &&
+      halfOpenFrom(host_->receivedAddress.host) >= kHalfOpenPerAddress) {
+    // A repeat of a connect packet that is already being answered goes on to
+    // ENet, which knows it; a new one waits until a place frees up.
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& peer = host_->peers[i];
+      if (isHalfOpen(peer) && peer.address.host == host_->receivedAddress.host &&
+          peer.address.port == host_->receivedAddress.port) {
+        return 0;
+      }
+    }
     return 1;
   }
   return 0;

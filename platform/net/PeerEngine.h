@@ -92,6 +92,10 @@ private:
   void finishIncoming(Remote& remote);
   void deliverFrame(Remote& remote, const unsigned char* data, std::size_t length, bool plugin);
   void checkTimers();
+  // Drops incoming ENet connections whose handshake takes too long.
+  void expireHalfOpen();
+  // Unfinished incoming connections from one IPv4 host (network order).
+  unsigned halfOpenFrom(std::uint32_t host) const;
   void shutdownConnections();
 
   // Socket-layer override.
@@ -126,6 +130,12 @@ private:
   SystemAddress selfReach_; // where relays deliver to the host socket
   std::vector<std::unique_ptr<Remote>> remotes_;
   std::vector<bool> slots_;
+  struct HalfOpen {
+    bool tracked = false;
+    std::uint32_t connectId = 0;
+    std::uint64_t since = 0; // steady clock, ms
+  };
+  std::vector<HalfOpen> halfOpen_; // by ENet peer index
   PeerSettings settings_;
   unsigned settingsVersion_ = ~0u;
   Time lastPublish_ = 0;

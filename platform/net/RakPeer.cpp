@@ -541,6 +541,17 @@ void RakPeer::DetachPlugin(PeerPlugin* plugin) {
   }
 }
 
+void RakPeer::setGuid(RakNetGUID guid) {
+  if (active_) {
+    netLog("setGuid: ignored while the peer runs");
+    return;
+  }
+  if (guid.g == 0 || guid.g == ~std::uint64_t{0}) {
+    return;
+  }
+  guid_ = guid;
+}
+
 void RakPeer::setClock(std::function<Time()> clock) {
   if (active_) {
     netLog("setClock: ignored while the peer runs");

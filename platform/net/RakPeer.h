@@ -69,6 +69,7 @@ public:
 
   void setClock(std::function<Time()> clock) override;
   Time now() const override { return clock_(); }
+  void setGuid(RakNetGUID guid) override;
   void setTimeoutTime(TimeMS timeoutMS) override;
   void setPingInterval(TimeMS intervalMS) override;
   void setBroadcastAddress(const char* host) override;

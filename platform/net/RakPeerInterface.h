@@ -124,6 +124,10 @@ public:
   // Startup; tests give two peers different bases).
   virtual void setClock(std::function<Time()> clock) = 0;
   virtual Time now() const = 0;
+  // Replaces the random GUID before Startup (for programs that must repeat
+  // themselves exactly, such as fuzz runs); ignored while the peer runs or
+  // for an unusable GUID.
+  virtual void setGuid(RakNetGUID guid) = 0;
   // Silence after which a connection is lost (default 10000 ms).
   virtual void setTimeoutTime(TimeMS timeoutMS) = 0;
   // Interval of the occasional pings (default 2000 ms).

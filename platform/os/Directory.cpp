@@ -10,8 +10,11 @@ bool Directory::create(const std::filesystem::path& path, std::string* error) {
       *error = "no folder given";
     return false;
   }
+  // The reason is the one creating the folder gave; looking at the path
+  // afterwards would report what that look found instead.
   std::filesystem::create_directories(path, ec);
-  if (std::filesystem::is_directory(path, ec))
+  std::error_code lookError;
+  if (std::filesystem::is_directory(path, lookError))
     return true;
   if (error)
     *error = "cannot create " + path.string() + (ec ? ": " + ec.message() : ": something else is in the way");

@@ -9,6 +9,7 @@
 #include "net/PeerPlugin.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -195,6 +196,33 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
     EXPECT_EQ(listener.ids(), std::vector<unsigned char>{202});
   }
   manager.m_pRakPeer->DetachPlugin(&counter);
+}
+
+// Server times at the ends of their range, through the frame's packet pass
+// and through SyncToServerTime: the offset and the clock wrap around as the
+// machines' clocks would and never overflow.
+TEST_F(ManagerTest, ServerTimesAtTheEndsOfTheRangeDoNotOverflow) {
+  manager.SetTypeClient();
+  manager.m_iServerGUID = raw.guid();
+  for (std::int64_t extreme :
+       {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    listener.seen.clear();
+    raw.send(serverTime(extreme, raw->now()), 1);
+    ASSERT_TRUE(frameUntil([&] { return listener.first(ServerTimeMessage) != nullptr; }));
+    runFrame();
+    EXPECT_TRUE(manager.isClockSynchronized());
+  }
+  for (std::int64_t extreme :
+       {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    const std::int64_t offsetBefore = manager.getClockOffset();
+    raw.send(serverTime(extreme, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return manager.getClockOffset() != offsetBefore; },
+                          [&] {
+                            manager.SyncToServerTime();
+                            raw.pump();
+                          }));
+    runFrame();
+  }
 }
 
 TEST_F(ManagerTest, EachFrameRefreshesTheClockAndTicksTheViews) {

@@ -29,7 +29,32 @@ struct Builder {
       cat.textures.push_back({dead, TextureMaker::burnt(image, std::uint32_t(path.size() * 977))});
     }
   }
-  void model(const std::string& path, GenModel m) { cat.models.push_back({path, std::move(m)}); }
+  void model(const std::string& path, GenModel m) {
+    if (path.rfind("models/buggy/", 0) == 0 && path.rfind("models/buggy/wheels/", 0) != 0)
+      faceAlongTheBuggy(m);
+    cat.models.push_back({path, std::move(m)});
+  }
+
+  // Parts are built facing glTF +z, which is the engine's +x; a buggy drives
+  // along its local +y, so the parts mounted on it turn a quarter about the
+  // up axis (glTF +z to glTF +x, the engine's +y). Animations move child
+  // nodes only, so turning the roots keeps them.
+  static void faceAlongTheBuggy(GenModel& m) {
+    const float h = std::sqrt(0.5f);
+    const float q[4] = {0.0f, h, 0.0f, h}; // a quarter about glTF +y
+    for (GenNode& n : m.nodes) {
+      if (n.parent != -1)
+        continue;
+      const float* r = n.rotation;
+      const float out[4] = {q[3] * r[0] + q[0] * r[3] + q[1] * r[2] - q[2] * r[1],
+                            q[3] * r[1] - q[0] * r[2] + q[1] * r[3] + q[2] * r[0],
+                            q[3] * r[2] + q[0] * r[1] - q[1] * r[0] + q[2] * r[3],
+                            q[3] * r[3] - q[0] * r[0] - q[1] * r[1] - q[2] * r[2]};
+      std::copy(out, out + 4, n.rotation);
+      const float t[3] = {n.translation[2], n.translation[1], -n.translation[0]};
+      std::copy(t, t + 3, n.translation);
+    }
+  }
 };
 
 // A material drawing a texture of the model's folder.

@@ -146,13 +146,26 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
   return out;
 }
 
+// The level's music cue by the level's family (the first part of its name).
+std::string musicCue(const std::string& name) {
+  static const std::pair<const char*, const char*> families[] = {
+      {"riverbed", "Riverbed"}, {"castle", "Castle"}, {"underground", "Underground"},
+      {"boss", "Boss"},         {"shop", "Shop"}};
+  for (const auto& [prefix, cue] : families) {
+    if (name.rfind(prefix, 0) == 0)
+      return cue;
+  }
+  return "Riverbed";
+}
+
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile) {
   const std::string name = stem(sceneName);
   std::string out;
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
          std::filesystem::path(sourceFile).filename().string() + ".\n";
   out += "-- Every level object of the track runs it in its own instance.\n\n";
-  out += "local level = \"" + name + "\"\n\n";
+  out += "local level = \"" + name + "\"\n";
+  out += "local music = \"" + musicCue(name) + "\"\n\n";
   out += R"(local function keyOf(object)
   if object then
     return object:GetKey()
@@ -160,12 +173,17 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   return "nothing"
 end
 
--- A player spawner made its buggy (nil when the spawn failed).
+-- A player spawner made its buggy (nil when the spawn failed): the level
+-- starts, with its music.
 function OnSpawn(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
+  if buggy then
+    Vantel:SetCurrentLevelMusic(music)
+    Vision.Log("level " .. level .. ": music " .. music .. ", difficulty " .. Vantel:GetDifficulty())
+  end
 end
 
--- A player passed a checkpoint.
+-- A player passed a checkpoint (the checkpoint itself shows its message).
 function OnCheckpoint(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(buggy) .. " passed " .. keyOf(self))
 end
@@ -182,6 +200,8 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
       enemyType, behaviour, side, progress))
   else
     Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
+    -- The finish: the level is complete.
+    Vantel:SetState(Vantel.LevelComplete)
   end
 end
 

@@ -5,6 +5,7 @@
 
 #include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
+#include "engine/core/DynArray_cl.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/scene/VPrefab.h"
@@ -21,7 +22,6 @@
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
-#include "players/VantelTriggerOnPlayerProgress.h"
 #include "presentation/camera/VantelCameraManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
@@ -92,10 +92,16 @@ bool DriveStart::start(std::string& error) {
     error = "the scene " + m_scene + " cannot be loaded";
     return false;
   }
-  // The level's spawner brings the buggy once the level has finished loading.
-  VisBaseEntity_cl* spawner = Vision::Game.SearchEntity("player");
-  if (spawner && spawner->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()) &&
-      VantelPlayerManager::sGlobalManager) {
+  // The level's spawners bring the buggy at once, as at the end of a level's
+  // intro.
+  DynArray_cl<VisBaseEntity_cl*> spawners;
+  const int spawnerCount = Vision::Game.SearchEntities("player", spawners);
+  for (int i = 0; i < spawnerCount; ++i) {
+    if (spawners.Get(i)->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()))
+      static_cast<VantelPlayerSpawnerEntity*>(spawners.Get(i))->spawnPlayerOnLevelStart();
+  }
+  if (VantelPlayerManager::sGlobalManager &&
+      (m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1))) {
     m_fromSpawner = true;
   } else {
     hkvVec3 position;
@@ -195,10 +201,8 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 
 void DriveStart::checkLevelEnd() {
   VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
-  VisBaseEntity_cl* end = Vision::Game.SearchEntity("level_end");
-  if (m_levelCompleted || !players || !end ||
-      !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
-      !static_cast<VantelTriggerOnPlayerProgress*>(end)->hasFired())
+  VantelStateMachine* states = VantelStateMachine::sGlobalManager;
+  if (m_levelCompleted || !players || !states || !states->isStateSet(VantelStates::LevelComplete))
     return;
   m_levelCompleted = true;
   const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;

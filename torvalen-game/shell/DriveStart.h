@@ -12,9 +12,9 @@ class VantelBaseEntity;
 // origin) under player 1's input, sets the states of
 // a single-player game and lets the camera manager's follow camera frame the
 // buggy (a chase camera of its own stands in without a camera manager). A
-// level with a player spawner spawns player 1's buggy itself; when its finish
-// ("level_end") is reached, the level counts as complete as the
-// level-complete screen would report it. It stands in for the level manager
+// level with a player spawner spawns player 1's buggy itself; when the
+// level's script sets the state LevelComplete at its finish, the level counts
+// as complete as the level-complete screen would report it. It stands in for the level manager
 // and the level-complete screen.
 class DriveStart : public IVisCallbackHandler_cl {
 public:
@@ -43,7 +43,7 @@ private:
   // The buggy prefab alone, for a game without player manager.
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
-  // Completes the level once its finish has fired; logs
+  // Completes the level once the state LevelComplete is set; logs
   // "drive: level complete after N checkpoints, score S, gold G".
   void checkLevelEnd();
 

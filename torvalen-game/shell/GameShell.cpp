@@ -251,15 +251,15 @@ int GameShell::runFrameLoop() {
   ShellLog::step("frame loop");
   int frames = 0;
   int exitCode = ExitNormal;
+  const int headlessLimit = ShellOptions::headlessFrameLimit();
   while (app->Run()) {
     ++frames;
     if (m_clock)
       m_clock->advance(FixedFrameTime);
     if (m_options.frames > 0 && frames >= m_options.frames)
       break;
-    if (m_options.headless && m_options.frames == 0 && frames >= ShellOptions::HeadlessFrameLimit) {
-      Vision::Error.Warning("The headless run did not end within %d frames.",
-                            ShellOptions::HeadlessFrameLimit);
+    if (m_options.headless && m_options.frames == 0 && frames >= headlessLimit) {
+      Vision::Error.Warning("The headless run did not end within %d frames.", headlessLimit);
       exitCode = ExitTimedOut;
       break;
     }

@@ -77,7 +77,18 @@ bool writeAll(int fd, const std::string& data) {
 // Writes `text` to `path` through a temporary file in the same folder that is
 // flushed to disk and renamed over the file; the folder is flushed too. On
 // failure the file is unchanged and `error` says why.
-bool replaceFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
+bool replaceFileAtomically(const std::filesystem::path& given, const std::string& text, std::string& error) {
+  // A settings file that is a symbolic link stays one: the file it points to
+  // is replaced (in its own folder), and the link keeps pointing there.
+  std::filesystem::path path = given;
+  std::error_code linkError;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, linkError))) {
+    path = std::filesystem::weakly_canonical(given, linkError);
+    if (linkError) {
+      error = "cannot follow the symbolic link: " + linkError.message();
+      return false;
+    }
+  }
   std::string tmp = path.string() + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
@@ -167,7 +178,10 @@ void SettingsFile::parse(std::string_view text) {
     } else {
       line = lines[next++];
     }
-    line = cutComment(line);
+    // A comment may follow carriage returns that end the line: they go with
+    // the line end, as they do on continuation lines and as the writer's
+    // line ends would read back.
+    line = stripLineEnd(cutComment(line));
     if (contains(line, Sentry))
       return;
     auto eq = line.find(Delimiter);
@@ -315,6 +329,18 @@ void SettingsFile::store(const std::string& key, const std::string& value) {
                           key.c_str(), value.c_str());
     return;
   }
+  // The file must stay readable: an entry that would make it larger than the
+  // reader accepts is refused.
+  std::size_t size = format().size();
+  if (auto it = m_contents.find(key); it != m_contents.end())
+    size -= it->first.size() + 4 + it->second.size();
+  if (size + key.size() + 4 + value.size() > MaxFileSize) {
+    Vision::Error.Warning(
+        "The setting '%s' cannot hold a value of %zu bytes: the settings file would be larger "
+        "than it can be; it keeps its earlier value.",
+        key.c_str(), value.size());
+    return;
+  }
   // A key given on the command line keeps its file value for the whole run.
   if (auto it = m_overlay.find(key); it != m_overlay.end()) {
     it->second = value;
@@ -341,8 +367,14 @@ bool SettingsFile::write() {
                           m_path.c_str());
     return false;
   }
+  std::string text = format();
+  if (text.size() > MaxFileSize) {
+    Vision::Error.Warning("The settings are not saved: %s would be larger than a settings file can be.",
+                          m_path.c_str());
+    return false;
+  }
   std::string error;
-  if (!replaceFileAtomically(m_path, format(), error)) {
+  if (!replaceFileAtomically(m_path, text, error)) {
     Vision::Error.Warning("Could not save the settings file %s: %s", m_path.c_str(), error.c_str());
     return false;
   }

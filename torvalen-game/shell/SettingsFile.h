@@ -26,6 +26,7 @@ public:
   static constexpr const char* CommentMarker = "#";
   static constexpr const char* Sentry = "EndConfigFile";
   // A settings file is a few hundred bytes; anything this large is not one.
+  // The reader sets a larger file aside, and the writer never makes one.
   static constexpr std::size_t MaxFileSize = 1024 * 1024;
   // Names an unusable file may be kept under: "<name>.damaged", then
   // "<name>.damaged.1" and so on.
@@ -64,7 +65,9 @@ public:
 
   // Rewrites the file with every entry in key order ("key = value"),
   // atomically: a temporary file beside it, flushed to disk, then renamed
-  // over it. False (with a warning) when the file stays unchanged.
+  // over it. A file that is a symbolic link keeps the link: the file it
+  // points to is replaced. False (with a warning) when the file stays
+  // unchanged.
   bool write();
 
   void setOverlay(const std::string& key, const std::string& value);

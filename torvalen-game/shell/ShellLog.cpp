@@ -1,6 +1,8 @@
 #include "shell/ShellLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/Vision.h"
@@ -28,6 +30,16 @@ void appendToLogFile(const std::string& line) {
 } // namespace
 
 const char* ShellLog::StepPrefix = "step: ";
+
+bool ShellLog::canAppend(const std::string& logFile, std::string& error) {
+  std::FILE* f = std::fopen(logFile.c_str(), "a");
+  if (!f) {
+    error = std::string("cannot open it for writing: ") + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
 
 void ShellLog::install(const std::string& logFile, bool logSteps) {
   {

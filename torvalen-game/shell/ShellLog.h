@@ -7,6 +7,9 @@
 // can check their order.
 class ShellLog {
 public:
+  // True when the log file can be opened for appending (it is created when
+  // missing); otherwise `error` says why.
+  static bool canAppend(const std::string& logFile, std::string& error);
   static void install(const std::string& logFile, bool logSteps);
   static void uninstall();
   // "step: <name>" as an engine system message, when steps are logged.

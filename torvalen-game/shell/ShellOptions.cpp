@@ -22,6 +22,18 @@ bool parseNumber(const std::string& text, unsigned long long max, unsigned long 
 
 } // namespace
 
+int ShellOptions::headlessFrameLimit() {
+  const char* text = std::getenv("TORVALEN_HEADLESS_FRAME_LIMIT");
+  if (!text || !*text)
+    return HeadlessFrameLimit;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value <= 0 || value > HeadlessFrameLimit)
+    return HeadlessFrameLimit;
+  return static_cast<int>(value);
+}
+
 const char* ShellOptions::usage() {
   return "usage: torvalen [options] [game arguments]\n"
          "  --headless         no window, no sound: null video, recorded drawing, virtual input,\n"

@@ -12,6 +12,10 @@ public:
   // A headless run that quits neither by itself nor through --frames ends
   // after this many frames (ten minutes of game time) with ExitTimedOut.
   static constexpr int HeadlessFrameLimit = 36000;
+  // The limit of this run: HeadlessFrameLimit, or a positive whole number
+  // of frames from the environment variable TORVALEN_HEADLESS_FRAME_LIMIT
+  // (the program's tests use a short one).
+  static int headlessFrameLimit();
 
   bool headless = false;
   int frames = 0; // 0: no limit of ours

@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
     VInputService::virtualInput().setScript(std::move(script));
   }
 
+  if (!options.logFile.empty() && !ShellLog::canAppend(options.logFile, error)) {
+    std::fprintf(stderr, "torvalen: --log %s: %s\n", options.logFile.c_str(), error.c_str());
+    return ExitBadCommandLine;
+  }
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)
     SdlMessageBox::install();

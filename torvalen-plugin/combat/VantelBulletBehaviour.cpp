@@ -14,6 +14,7 @@
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
+#include "framework/VantelDespawnComponent.h"
 #include "framework/VantelImpactInterfaceCaller.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
 #include "physics/binding/vHavokPhysicsModule.h"
@@ -183,6 +184,8 @@ void VantelBulletBehaviour::initRecycling() {
   });
   m_removeOnEnd = false;
   m_pooled = true;
+  if (auto* despawn = m_owner->Components().GetComponentOfType<VantelDespawnComponent>())
+    despawn->setBulletLink(this);
 }
 
 void VantelBulletBehaviour::despawn() {
@@ -218,6 +221,10 @@ void VantelBulletBehaviour::respawn(const hkvVec3& position, const hkvVec3& orie
     return;
   m_impactHandled = false;
   m_parked = false;
+  if (auto* despawn = m_owner->Components().GetComponentOfType<VantelDespawnComponent>()) {
+    despawn->setBulletLink(this);
+    despawn->rearm();
+  }
   m_owner->SetOrientation(orientation);
   m_owner->SetPosition(position);
   if (auto* body = m_owner->Components().GetComponentOfType<VantelHavokRigidBody>()) {

@@ -44,9 +44,14 @@ template <class T> void create(T*& global, const char* name) {
   logCreated(name);
 }
 
-template <class T> void destroy(T*& global) {
+// Deletes a manager that exists and clears its pointer; the message lets a
+// test follow the order of the de-init.
+template <class T> void destroy(T*& global, const char* name) {
+  if (!global)
+    return;
   delete global;
   global = nullptr;
+  Vision::Error.SystemMessage("TorvalenEnginePlugin: deleted %s", name);
 }
 } // namespace
 
@@ -96,31 +101,31 @@ void TorvalenEnginePlugin::initPlugin() {
 }
 
 void TorvalenEnginePlugin::deInitPlugin() {
-  destroy(DebugManager::sGlobalManager);
-  destroy(VantelUserSettingsManager::sGlobalManager);
-  destroy(VantelCameraManager::sGlobalManager);
-  destroy(VantelPlayerManager::sGlobalManager);
-  destroy(VantelInventoryManager::sGlobalManager);
-  destroy(VantelSectorMapper::sGlobalManager);
-  destroy(HavokManager::sGlobalManager);
-  destroy(VantelLUACallbackHelper::sGlobalManager);
-  destroy(GUIManager::sGlobalManager);
-  destroy(VantelStateMusic::sGlobalManager);
-  destroy(VantelLevelInfoManager::sGlobalManager);
-  destroy(VantelStringLocalizationManager::sGlobalManager);
-  destroy(VantelRumbleManager::sGlobalManager);
-  destroy(VantelSoundManager::sGlobalManager);
-  destroy(VantelWallmarkManager::sGlobalManager);
-  destroy(VantelCollectableManager::sGlobalManager);
+  destroy(DebugManager::sGlobalManager, "DebugManager");
+  destroy(VantelUserSettingsManager::sGlobalManager, "VantelUserSettingsManager");
+  destroy(VantelCameraManager::sGlobalManager, "VantelCameraManager");
+  destroy(VantelPlayerManager::sGlobalManager, "VantelPlayerManager");
+  destroy(VantelInventoryManager::sGlobalManager, "VantelInventoryManager");
+  destroy(VantelSectorMapper::sGlobalManager, "VantelSectorMapper");
+  destroy(HavokManager::sGlobalManager, "HavokManager");
+  destroy(VantelLUACallbackHelper::sGlobalManager, "VantelLUACallbackHelper");
+  destroy(GUIManager::sGlobalManager, "GUIManager");
+  destroy(VantelStateMusic::sGlobalManager, "VantelStateMusic");
+  destroy(VantelLevelInfoManager::sGlobalManager, "VantelLevelInfoManager");
+  destroy(VantelStringLocalizationManager::sGlobalManager, "VantelStringLocalizationManager");
+  destroy(VantelRumbleManager::sGlobalManager, "VantelRumbleManager");
+  destroy(VantelSoundManager::sGlobalManager, "VantelSoundManager");
+  destroy(VantelWallmarkManager::sGlobalManager, "VantelWallmarkManager");
+  destroy(VantelCollectableManager::sGlobalManager, "VantelCollectableManager");
   if (VantelBulletPool) {
     delete[] VantelBulletPool->elements;
     VantelBulletPool->elements = nullptr;
     VantelBulletPool->count = 0;
     VantelBulletPool->capacity = 0;
-    destroy(VantelBulletPool);
+    destroy(VantelBulletPool, "VantelBulletPool");
   }
-  destroy(VantelHazardManager::sGlobalManager);
-  destroy(VantelStateMachine::sGlobalManager);
+  destroy(VantelHazardManager::sGlobalManager, "VantelHazardManager");
+  destroy(VantelStateMachine::sGlobalManager, "VantelStateMachine");
   g_app = nullptr;
   Vision::SetApplication(nullptr);
   Vision::UnregisterModule(&gTorvalenModule);

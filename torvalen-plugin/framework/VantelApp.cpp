@@ -51,9 +51,14 @@ bool isSimulating() {
   return !inEditor() || editorMode() == 2 || editorMode() == 3;
 }
 
-template <class T> void deleteManager(T*& global) {
+// Deletes a manager that exists and clears its pointer; the message lets a
+// test follow the order of the de-init.
+template <class T> void deleteManager(T*& global, const char* name) {
+  if (!global)
+    return;
   delete global;
   global = nullptr;
+  Vision::Error.SystemMessage("VantelApp: deleted %s", name);
 }
 } // namespace
 
@@ -313,13 +318,13 @@ void VantelApp::OnDeInitEngine() {
   if (m_database.isOpen())
     m_database.closeDatabase();
 
-  deleteManager(VantelScreenManager::sGlobalManager);
-  deleteManager(VantelInputManager::sGlobalManager);
+  deleteManager(VantelScreenManager::sGlobalManager, "VantelScreenManager");
+  deleteManager(VantelInputManager::sGlobalManager, "VantelInputManager");
   if (HavokManager::sGlobalManager)
     HavokManager::sGlobalManager->deInit();
-  deleteManager(VantelInGameGUI::sGlobalManager);
-  deleteManager(VantelNetworkManager::sGlobalManager);
-  deleteManager(VantelFontManager::sGlobalManager);
+  deleteManager(VantelInGameGUI::sGlobalManager, "VantelInGameGUI");
+  deleteManager(VantelNetworkManager::sGlobalManager, "VantelNetworkManager");
+  deleteManager(VantelFontManager::sGlobalManager, "VantelFontManager");
 
   VisionApp_cl::OnDeInitEngine();
 }

@@ -5,6 +5,10 @@
 #include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/io/VArchive.h"
+#include "engine/particles/VisParticleEffectFile_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
+#include "engine/render/VTextureObject.h"
+#include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/script/IVScriptManager.h"
 #include "engine/script/VScriptComponent.h"
@@ -97,12 +101,28 @@ void VantelBaseEntity::GetDependencies(VResourceSnapshot& snapshot) {
     if (Vision::File.Exists(prefab))
       VantelHelper::addPrefabDependenciesToResources(prefab, snapshot);
   }
-  // Textures and particle descriptions depend on their own files.
-  for (const char* suffix : {".dds", ".xml"}) {
-    for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, suffix)) {
-      if (Vision::File.Exists(file))
-        addToBoth(file);
-    }
+  // Textures and particle effects are loaded through their managers; what
+  // they need (an effect: its file and its emitters' textures) goes into
+  // both snapshots.
+  auto dependenciesToBoth = [&](const auto& resource) {
+    resource.GetDependencies(snapshot);
+    if (exportSnapshot && exportSnapshot != &snapshot)
+      resource.GetDependencies(*exportSnapshot);
+  };
+  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".dds")) {
+    if (!Vision::File.Exists(file))
+      continue;
+    VSmartPtr<VTextureObject> texture = Vision::TextureManager.Load2DTexture(file);
+    if (texture && texture->IsLoaded())
+      dependenciesToBoth(*texture);
+  }
+  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".xml")) {
+    if (!Vision::File.Exists(file))
+      continue;
+    VSmartPtr<VisParticleEffectFile_cl> effect =
+        VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
+    if (effect)
+      dependenciesToBoth(*effect);
   }
   for (const VString& lua : VantelHelper::getQuotedStringsFromFile(scriptFile, ".lua"))
     addToBoth(lua);

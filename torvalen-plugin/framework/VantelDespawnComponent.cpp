@@ -1,5 +1,6 @@
 #include "framework/VantelDespawnComponent.h"
 
+#include "combat/VantelBulletBehaviour.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/time/IVTimer.h"
@@ -77,10 +78,10 @@ void VantelDespawnComponent::tick(float dt) {
   if (!(m_remaining < 0.0f) || m_expired)
     return;
   m_expired = true;
-  if (m_handler) {
-    const DespawnHandler handler = m_handler;
-    m_handler = nullptr;
-    handler(m_handlerContext);
+  if (m_bullet) {
+    VantelBulletBehaviour* bullet = m_bullet;
+    m_bullet = nullptr;
+    bullet->despawn();
   } else if (m_owner) {
     m_owner->Remove();
   }

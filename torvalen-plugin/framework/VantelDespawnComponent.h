@@ -3,11 +3,11 @@
 #include "engine/world/IVObjectComponent.h"
 #include "framework/VantelBaseComponent.h"
 
+class VantelBulletBehaviour;
 class VisVariableList_cl;
 
 // Ends its entity mDespawnDelay seconds after it started (or was re-armed).
-// A pooled object hands the end to its pool through the despawn handler
-// instead of being removed.
+// A pooled bullet is ended by its own despawn instead of being removed.
 class VantelDespawnComponent : public IVObjectComponent,
                                public IVisCallbackHandler_cl,
                                public VantelBaseComponent {
@@ -34,13 +34,10 @@ public:
   void tick(float dt);
   // The countdown starts again from mDespawnDelay (a pooled object's reuse).
   void rearm();
-  // A pool's despawn: called once at expiry in place of removing the entity,
-  // then forgotten until the pool links it again.
-  using DespawnHandler = void (*)(void* context);
-  void linkDespawnHandler(DespawnHandler handler, void* context) {
-    m_handler = handler;
-    m_handlerContext = context;
-  }
+  // A pooled bullet: at expiry its own despawn runs (once) in place of
+  // removing the entity. The bullet's recycling sets the link.
+  void setBulletLink(VantelBulletBehaviour* bullet) { m_bullet = bullet; }
+  VantelBulletBehaviour* getBulletLink() const { return m_bullet; }
 
   float GetDespawnDelay() const { return mDespawnDelay; }
   void SetDespawnDelay(float delay) { mDespawnDelay = delay; }
@@ -51,8 +48,7 @@ public:
 
 private:
   VantelBaseEntity* m_owner = nullptr;
-  DespawnHandler m_handler = nullptr;
-  void* m_handlerContext = nullptr;
+  VantelBulletBehaviour* m_bullet = nullptr;
   float m_remaining = 6.0f;
   bool m_expired = false;
   bool m_registered = false;

@@ -1,4 +1,5 @@
 #include "framework/VantelStringLocalizationManager.h"
+#include "framework/VantelDatabaseQueries.h"
 
 #include <sqlite3.h>
 
@@ -104,9 +105,8 @@ void VantelStringLocalizationManager::OnHandleCallback(IVisCallbackDataObject_cl
     if (!db)
       return;
     sqlite3_finalize(m_textStatement);
-    m_textStatement = db->prepareStement("SELECT localizedString FROM stavel_localizedstring WHERE "
-                                         "language_id = ? AND stringIdentifier_id = ?");
-    if (sqlite3_stmt* languages = db->prepareStement("SELECT id, languageCode FROM stavel_language")) {
+    m_textStatement = db->prepareStement(VantelDatabaseQueries::Text);
+    if (sqlite3_stmt* languages = db->prepareStement(VantelDatabaseQueries::Languages)) {
       while (sqlite3_step(languages) == SQLITE_ROW) {
         int langId = sqlite3_column_int(languages, 0);
         if (langId < 0 || langId >= VantelLanguages::LanguageCount) {

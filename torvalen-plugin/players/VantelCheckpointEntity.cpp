@@ -254,6 +254,9 @@ void VantelCheckpointEntity::spawnRow(const VString& prefab, int n, float torval
   order.gold = gold / static_cast<float>(n);
   order.health = health / static_cast<float>(n);
   order.receiver = player;
+  order.shared = false; // a checkpoint's gold is this player's alone
+  const hkvVec3 forward = GetDirection();
+  order.addVelocity = hkvVec3(forward.x, mCollectablesAdditionalVelocity * forward.y, forward.z);
   for (int i = 0; i < n; ++i, offset += step)
     VantelRewardPickups::spawn(prefab, GetPosition() + rotation * hkvVec3(offset, 0.0f, 0.0f),
                                GetOrientation(), order);

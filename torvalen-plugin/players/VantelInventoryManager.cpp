@@ -1,4 +1,5 @@
 #include "players/VantelInventoryManager.h"
+#include "framework/VantelDatabaseQueries.h"
 
 #include <sqlite3.h>
 
@@ -95,15 +96,14 @@ void VantelInventoryManager::clear() {
 void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
   clear();
   sqlite3_int64 maxObject = 0;
-  if (!readMaxId(db, "SELECT MAX(id) FROM inventory_inventoryobject", maxObject) || maxObject < 0 ||
+  if (!readMaxId(db, VantelDatabaseQueries::MaxInventoryObjectId, maxObject) || maxObject < 0 ||
       maxObject > kMaxTableId) {
     Vision::Error.Warning("%s", kNoAccess);
     return;
   }
   maxInventoryObjectId = static_cast<std::int32_t>(maxObject);
   sqlite3_int64 maxLevel = 0;
-  if (!readMaxId(db, "SELECT MAX(id) FROM inventory_level", maxLevel) || maxLevel < 0 ||
-      maxLevel > kMaxTableId) {
+  if (!readMaxId(db, VantelDatabaseQueries::MaxLevelId, maxLevel) || maxLevel < 0 || maxLevel > kMaxTableId) {
     Vision::Error.Warning("%s", kNoAccess);
     return;
   }
@@ -118,9 +118,7 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
   inventoryObjects.resize(static_cast<std::size_t>(maxInventoryObjectId) + 1);
   for (std::size_t i = 0; i < inventoryObjects.size(); ++i)
     inventoryObjects[i].id = static_cast<std::uint32_t>(i);
-  Statement objects(db, "SELECT id, itemNameStringID_id, descriptionStringID_id, price, category_id, "
-                        "shopImageFilename, shopImageClipStartX, shopImageClipEndX, shopImageClipStartY, "
-                        "shopImageClipEndY, prefabFilename  FROM inventory_inventoryobject");
+  Statement objects(db, VantelDatabaseQueries::Objects);
   while (objects.step()) {
     const sqlite3_int64 id = objects.integer(0);
     if (id < 0 || id > maxInventoryObjectId) {
@@ -143,9 +141,8 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
     o.prefabFilename = objects.text(10);
   }
 
-  Statement items(db, "SELECT id, level1InventoryObject_id, level2InventoryObject_id, "
-                      "level3InventoryObject_id FROM inventory_shopitem ORDER BY sortingNumber, id");
-  Statement levels(db, "SELECT level_id FROM inventory_shopitem_availableInLevels WHERE shopitem_id=?");
+  Statement items(db, VantelDatabaseQueries::ShopItems);
+  Statement levels(db, VantelDatabaseQueries::ShopItemLevels);
   while (items.step()) {
     const sqlite3_int64 l[3] = {items.integer(1), items.integer(2), items.integer(3)};
     bool valid = true;

@@ -1,4 +1,5 @@
 #include "players/VantelLevelInfoManager.h"
+#include "framework/VantelDatabaseQueries.h"
 
 #include <sqlite3.h>
 
@@ -198,19 +199,16 @@ bool VantelLevelInfoManager::isStoppedEntity(const VisBaseEntity_cl* entity) con
 
 bool VantelLevelInfoManager::loadLoadingScreens(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, "SELECT MAX(id) FROM inventory_loadingscreen", maxId) || maxId < 0 ||
-      maxId > kMaxTableId) {
+  if (!readMaxId(db, VantelDatabaseQueries::MaxLoadingScreenId, maxId) || maxId < 0 || maxId > kMaxTableId) {
     Vision::Error.FatalError(
         "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!");
     return false;
   }
   loadingScreens.assign(static_cast<std::size_t>(maxId + 1), VantelLoadingScreenDescription());
 
-  Statement textIds(
-      db, "SELECT loadingscreentext_id FROM inventory_loadingscreen_texts WHERE loadingscreen_id=?");
-  Statement texts(db, "SELECT descriptionStringID_id, posX, posY, alignment FROM inventory_loadingscreentext "
-                      "WHERE id=?");
-  Statement screens(db, "SELECT id, backgroundImage FROM inventory_loadingscreen");
+  Statement textIds(db, VantelDatabaseQueries::ScreenTextIds);
+  Statement texts(db, VantelDatabaseQueries::ScreenText);
+  Statement screens(db, VantelDatabaseQueries::Screens);
   while (screens.step()) {
     sqlite3_int64 id = screens.integer64(0);
     if (!idInRange(id, loadingScreens.size())) {
@@ -238,7 +236,7 @@ bool VantelLevelInfoManager::loadLoadingScreens(VantelTorvalenDB& db) {
 
 bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, "SELECT MAX(id) FROM inventory_level", maxId) || maxId < 0 || maxId > kMaxTableId) {
+  if (!readMaxId(db, VantelDatabaseQueries::MaxLevelId, maxId) || maxId < 0 || maxId > kMaxTableId) {
     Vision::Error.FatalError("Der VantelLevelInfoManager konnte nicht auf die Datenbank zugreifen!");
     return false;
   }
@@ -246,17 +244,13 @@ bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
   levels.assign(static_cast<std::size_t>(NUMBER_OF_LEVELS), VantelLevelDescription());
 
   {
-    Statement start(db, "SELECT startingLevel_id FROM inventory_gameconfiguration WHERE id=1");
+    Statement start(db, VantelDatabaseQueries::StartingLevel);
     startingLevelId = start.step() ? start.integer(0) : 0;
   }
   lastLevelId = 0;
 
-  Statement level(
-      db, "SELECT relativeFilename, descriptionStringID_id, worldmapX, worldmapY, act_id, "
-          "followingLevel_id, levelType, levelNumber, freeplayGold, balancingBuggy_id, "
-          "balancingPrimary_id, balancingSecondary_id, balancingRam_id FROM inventory_level WHERE id=?");
-  Statement screens(db,
-                    "SELECT loadingscreen_id FROM inventory_level_possibleLoadingScreens WHERE level_id=?");
+  Statement level(db, VantelDatabaseQueries::Level);
+  Statement screens(db, VantelDatabaseQueries::LevelScreens);
   std::set<int> visited;
   int n = 1;
   for (int id = startingLevelId; id != 0;) {
@@ -303,7 +297,7 @@ bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
 
 void VantelLevelInfoManager::loadCutscenes(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, "SELECT MAX(id) FROM inventory_cutscene", maxId) || maxId < 0 || maxId > kMaxTableId) {
+  if (!readMaxId(db, VantelDatabaseQueries::MaxCutsceneId, maxId) || maxId < 0 || maxId > kMaxTableId) {
     Vision::Error.Warning("Keine Cutscenes in der Datenbank gefunden!");
     NUMBER_OF_CUTSCENES = 0;
     cutscenes.clear();
@@ -311,9 +305,7 @@ void VantelLevelInfoManager::loadCutscenes(VantelTorvalenDB& db) {
   }
   NUMBER_OF_CUTSCENES = static_cast<std::int32_t>(maxId + 1);
   cutscenes.assign(static_cast<std::size_t>(NUMBER_OF_CUTSCENES), VantelCutsceneDescription());
-  Statement rows(db,
-                 "SELECT id, relativeFilename, descriptionStringID_id, runBeforeLevel_id, runAfterLevel_id "
-                 "FROM inventory_cutscene");
+  Statement rows(db, VantelDatabaseQueries::Cutscenes);
   while (rows.step()) {
     sqlite3_int64 id = rows.integer64(0);
     if (!idInRange(id, cutscenes.size()))

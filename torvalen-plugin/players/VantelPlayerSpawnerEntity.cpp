@@ -112,6 +112,10 @@ void VantelPlayerSpawnerEntity::spawnPlayerOnLevelStart() {
     return;
   }
   const bool multiplayer = mMultiplayerSpawnpoint != FALSE;
+  // A player who has a buggy keeps it: the level-start spawn runs both when
+  // the level has loaded and at the end of its intro.
+  if (VantelPlayerManager::sGlobalManager->getPlayerEntity(static_cast<PlayerNumber::Enum>(mPlayer)))
+    return;
   if ((stateSet(VantelStates::SinglePlayer) && !multiplayer) ||
       (stateSet(VantelStates::Multiplayer) && multiplayer))
     spawnPlayerWithConfiguration();

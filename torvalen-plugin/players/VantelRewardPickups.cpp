@@ -1,7 +1,6 @@
 #include "players/VantelRewardPickups.h"
 
-#include <cstdio>
-
+#include "combat/VantelCollectable.h"
 #include "engine/Vision.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/world/IVObjectComponent.h"
@@ -10,12 +9,6 @@
 
 namespace {
 int gSpawned = 0;
-
-void setNumber(IVObjectComponent* component, const char* name, float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
-  component->SetVariable(name, text);
-}
 } // namespace
 
 namespace VantelRewardPickups {
@@ -32,14 +25,14 @@ VisObject3D_cl* spawn(const char* prefab, const hkvVec3& position, const hkvVec3
     return nullptr;
   ++gSpawned;
   VisObject3D_cl* first = info.m_Instances.front();
-  // The pick-up learns its values through its editor variables, the same
-  // values a level designer sets on a placed one.
-  if (IVObjectComponent* collectable = first->Components().GetComponentOfType("VantelCollectable")) {
-    setNumber(collectable, "mTorvalen", order.torvalen);
-    setNumber(collectable, "mGold", order.gold);
-    setNumber(collectable, "mHealth", order.health);
-    const char* owner = order.receiver == 0 ? "Player1" : order.receiver == 1 ? "Player2" : "NoPlayer";
-    collectable->SetVariable("mCollectedByPlayer", owner);
+  if (auto* collectable = static_cast<VantelCollectable*>(
+          first->Components().GetComponentOfType(VantelCollectable::GetClassTypeId()))) {
+    collectable->mTorvalen = order.torvalen;
+    collectable->mGold = order.gold;
+    collectable->mHealth = order.health;
+    collectable->setSharedReward(order.shared);
+    collectable->addToVelocity(order.addVelocity);
+    collectable->setCollectedByPlayer(static_cast<PlayerNumber::Enum>(order.receiver), true);
   }
   return first;
 }

@@ -12,9 +12,14 @@ struct Order {
   float torvalen = 0.0f;
   float gold = 0.0f;
   float health = 0.0f;
-  // The player it flies to (0 or 1); any other value leaves it free to be
-  // picked up by whoever comes near.
+  // The player it flies to (0 or 1); 3 or 4 leave it free for whoever comes
+  // near.
   int receiver = 3;
+  // In a two-player game: gold to both players, torvalen doubled while the
+  // partner lives.
+  bool shared = true;
+  // Added to the pick-up's own start velocity.
+  hkvVec3 addVelocity{0.0f, 0.0f, 0.0f};
 };
 
 // Instantiates `prefab` at the position with the orientation (Euler angles,
@@ -23,8 +28,7 @@ struct Order {
 VisObject3D_cl* spawn(const char* prefab, const hkvVec3& position, const hkvVec3& orientation,
                       const Order& order);
 
-// Counts every pick-up spawned since the program started (for the level's
-// bookkeeping and its tests).
+// Counts every pick-up spawned since the program started.
 int spawnedCount();
 
 } // namespace VantelRewardPickups

@@ -183,6 +183,7 @@ void VantelTorvalenDrain::onDie(int, int source) {
   m_dropped = true;
   VantelRewardPickups::Order order;
   order.receiver = (source == PlayerNumber::Player1 || source == PlayerNumber::Player2) ? source : kNobody;
+  order.shared = false;
   while (m_drainedTotal > 0.0f) {
     order.torvalen = std::min(1.0f, m_drainedTotal);
     VantelRewardPickups::spawn(DROP_PREFAB, m_owner->GetPosition(), m_owner->GetOrientation(), order);

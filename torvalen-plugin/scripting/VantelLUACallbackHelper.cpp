@@ -4,13 +4,9 @@
 #include "engine/script/IVScriptManager.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptProxyCreationDataObject.h"
-#include "players/VantelPlayer.h"
-#include "presentation/audio/VantelFMODEventInstanceComponent.h"
+#include "scripting/VantelLUAGameClassIncludes.h"
 #include "scripting/VantelLUAModule.h"
 #include "scripting/VantelLUAModuleInternal.h"
-#include "scripting/VantelStageScripts.h"
-#include "vehicles/VantelHavokImpactSensor.h"
-#include "vehicles/VantelHavokRigidBody.h"
 
 VantelLUACallbackHelper* VantelLUACallbackHelper::sGlobalManager = nullptr;
 

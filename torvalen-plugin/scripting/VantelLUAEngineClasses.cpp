@@ -19,12 +19,8 @@
 #include "engine/world/VisTypedEngineObject_cl.h"
 #include "engine/world/VisVariable_cl.h"
 #include "physics/binding/vHavokRigidBody.h"
-#include "players/VantelPlayer.h"
-#include "presentation/audio/VantelFMODEventInstanceComponent.h"
+#include "scripting/VantelLUAGameClassIncludes.h"
 #include "scripting/VantelLUAModuleInternal.h"
-#include "scripting/VantelStageScripts.h"
-#include "vehicles/VantelHavokImpactSensor.h"
-#include "vehicles/VantelHavokRigidBody.h"
 
 namespace vlua {
 namespace {

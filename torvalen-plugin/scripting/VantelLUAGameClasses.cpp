@@ -4,14 +4,10 @@
 #include "engine/math/hkvVec3.h"
 #include "engine/net/VNetworkViewContext.h"
 #include "physics/kit/hkpRigidBody.h"
-#include "players/VantelPlayer.h"
-#include "presentation/audio/VantelFMODEventInstanceComponent.h"
+#include "scripting/VantelLUAGameClassIncludes.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "scripting/VantelLUAEvent.h"
 #include "scripting/VantelLUAModuleInternal.h"
-#include "scripting/VantelStageScripts.h"
-#include "vehicles/VantelHavokImpactSensor.h"
-#include "vehicles/VantelHavokRigidBody.h"
 
 namespace vlua {
 
@@ -198,6 +194,122 @@ int playerGetNumber(lua_State* L) {
   return 1;
 }
 
+// --- methods without arguments and with one number -------------------------------------------
+
+template <class T, void (T::*Op)()> int call0(lua_State* L, const char* method, const char* function,
+                                               VScriptTypeInfo& type, const char* spelling) {
+  Wrap w(L, method, function, 1, 1);
+  w.kindObject(1, spelling);
+  (w.obj<T>(1, type, spelling)->*Op)();
+  return 0;
+}
+
+template <class T, void (T::*Op)(float)> int call1(lua_State* L, const char* method, const char* function,
+                                                    VScriptTypeInfo& type, const char* spelling) {
+  Wrap w(L, method, function, 2, 2);
+  w.kindObject(1, spelling);
+  w.kindNumber(2);
+  T* object = w.obj<T>(1, type, spelling);
+  (object->*Op)(w.number(2));
+  return 0;
+}
+
+#define VLUA_CALL0(Name, Class, Method)                                                                          \
+  int Name(lua_State* L) {                                                                                       \
+    return call0<Class, &Class::Method>(L, #Method, #Class "_" #Method, t##Class, #Class " *");                 \
+  }
+#define VLUA_CALL1(Name, Class, Method)                                                                          \
+  int Name(lua_State* L) {                                                                                       \
+    return call1<Class, &Class::Method>(L, #Method, #Class "_" #Method, t##Class, #Class " *");                 \
+  }
+
+// --- VantelDamageable -------------------------------------------------------------------
+
+// addDamageEvent(percent, function): the function runs once when the damage
+// first reaches that share of the maximum. Without a function as the last
+// argument nothing happens.
+int dmgAddDamageEvent(lua_State* L) {
+  auto* d = self<VantelDamageable>(L, 1, tVantelDamageable, "VantelDamageable");
+  float percent = reqFloat(L, 2);
+  if (!lua_isfunction(L, -1))
+    return 0;
+  VSmartPtr<VantelLUAEvent> event = new VantelLUAEvent();
+  event->andThen(L);
+  d->addDamageEvent(percent, event);
+  return 0;
+}
+VLUA_CALL0(dmgTriggerDie, VantelDamageable, triggerDie)
+VLUA_CALL0(dmgSetCanTakeDamage, VantelDamageable, setCanTakeDamage)
+VLUA_CALL0(dmgSetCanNotTakeDamage, VantelDamageable, setCanNotTakeDamage)
+VLUA_CALL1(dmgAddHealth, VantelDamageable, addHealth)
+
+// --- VantelShot, VantelDieOnImpact, VantelDespawnComponent -----------------------------
+
+VLUA_CALL1(shotShootOverTimespan, VantelShot, shootOverTimespan)
+VLUA_CALL0(shotShoot, VantelShot, shoot)
+VLUA_CALL0(dieTriggerDie, VantelDieOnImpact, triggerDie)
+VLUA_CALL1(despawnSetDelay, VantelDespawnComponent, SetDespawnDelay)
+
+int despawnGetDelay(lua_State* L) {
+  Wrap w(L, "GetDespawnDelay", "VantelDespawnComponent_GetDespawnDelay", 1, 1);
+  w.kindObject(1, "VantelDespawnComponent *");
+  VScriptRuntime::pushFloat(
+      L, w.obj<VantelDespawnComponent>(1, tVantelDespawnComponent, "VantelDespawnComponent *")->GetDespawnDelay());
+  return 1;
+}
+
+// --- VantelCollectable -------------------------------------------------------------------
+
+int collectableAddToVelocity(lua_State* L) {
+  Wrap w(L, "addToVelocity", "VantelCollectable_addToVelocity", 2, 2);
+  w.kindObject(1, "VantelCollectable *");
+  w.kindObject(2, "hkvVec3 const &");
+  auto* c = w.obj<VantelCollectable>(1, tVantelCollectable, "VantelCollectable *");
+  c->addToVelocity(*w.obj<hkvVec3>(2, vectorType(), "hkvVec3 const &"));
+  return 0;
+}
+
+// --- VantelCamera ----------------------------------------------------------------------
+
+VLUA_CALL0(cameraActivate, VantelCamera, activate)
+
+int cameraBlendToFOV(lua_State* L) {
+  int n = lua_gettop(L);
+  Wrap w(L, "blendToFOV", "VantelCamera_blendToFOV", 3, 4);
+  w.kindObject(1, "VantelCamera *");
+  w.kindNumber(2);
+  w.kindNumber(3);
+  if (n >= 4)
+    w.kindNumber(4, "int");
+  auto* c = w.obj<VantelCamera>(1, tVantelCamera, "VantelCamera *");
+  c->blendToFOV(w.number(2), w.number(3), n >= 4 ? w.integer(4) : 0);
+  return 0;
+}
+const VScriptOverload::Arg kBlendArgs[] = {{VScriptOverload::Kind::Pointer, &tVantelCamera},
+                                           {VScriptOverload::Kind::Number},
+                                           {VScriptOverload::Kind::Number},
+                                           {VScriptOverload::Kind::Number}};
+const VScriptOverload::Form kBlendForms[] = {
+    {"blendToFOV(VantelCamera *,float,float,int)", cameraBlendToFOV, kBlendArgs},
+    {"blendToFOV(VantelCamera *,float,float)", cameraBlendToFOV, std::span(kBlendArgs, 3)},
+};
+const VScriptOverload kBlend{"VantelCamera_blendToFOV", kBlendForms};
+int cameraBlendDispatch(lua_State* L) {
+  return VScriptRuntime::dispatch(L, kBlend);
+}
+
+// --- VantelAddScoreOnDie ---------------------------------------------------------------
+
+int scoreSetFactors(lua_State* L) {
+  Wrap w(L, "setFactors", "VantelAddScoreOnDie_setFactors", 4, 4);
+  w.kindObject(1, "VantelAddScoreOnDie *");
+  for (int i = 2; i <= 4; ++i)
+    w.kindNumber(i);
+  auto* c = w.obj<VantelAddScoreOnDie>(1, tVantelAddScoreOnDie, "VantelAddScoreOnDie *");
+  c->setFactors(w.number(2) * 0.75f, w.number(3) * 0.75f, w.number(4) * 0.75f);
+  return 0;
+}
+
 // --- VantelLUAEvent ---------------------------------------------------------------------
 
 int eventAndThen(lua_State* L) {
@@ -237,6 +349,18 @@ const VScriptClassInfo::Method kPlayerMethods[] = {
     {"getPlayerNumber", playerGetNumber},
 };
 const VScriptClassInfo::Method kEventMethods[] = {{"andThen", eventAndThen}};
+const VScriptClassInfo::Method kDamageableMethods[] = {
+    {"addDamageEvent", dmgAddDamageEvent},   {"triggerDie", dmgTriggerDie},
+    {"setCanTakeDamage", dmgSetCanTakeDamage}, {"setCanNotTakeDamage", dmgSetCanNotTakeDamage},
+    {"addHealth", dmgAddHealth},
+};
+const VScriptClassInfo::Method kShotMethods[] = {{"shootOverTimespan", shotShootOverTimespan}, {"shoot", shotShoot}};
+const VScriptClassInfo::Method kDieMethods[] = {{"triggerDie", dieTriggerDie}};
+const VScriptClassInfo::Method kDespawnMethods[] = {{"SetDespawnDelay", despawnSetDelay},
+                                                    {"GetDespawnDelay", despawnGetDelay}};
+const VScriptClassInfo::Method kCollectableMethods[] = {{"addToVelocity", collectableAddToVelocity}};
+const VScriptClassInfo::Method kCameraMethods[] = {{"activate", cameraActivate}, {"blendToFOV", cameraBlendDispatch}};
+const VScriptClassInfo::Method kScoreMethods[] = {{"setFactors", scoreSetFactors}};
 
 const char* const kRigidBodyBase[] = {"vHavokRigidBody"};
 const char* const kComponentBase[] = {"IVObjectComponent"};
@@ -261,6 +385,13 @@ VLUA_COMPONENT_CLASS(VantelHavokImpactSensor, {}, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelStageScripts, kStageMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelFMODEventInstanceComponent, kFmodMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelPlayer, kPlayerMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDamageable, kDamageableMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelShot, kShotMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelCollectable, kCollectableMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDespawnComponent, kDespawnMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDieOnImpact, kDieMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelCamera, kCameraMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelAddScoreOnDie, kScoreMethods, kComponentBase)
 #undef VLUA_COMPONENT_CLASS
 
 const VScriptClassInfo cLuaEvent{"VantelLUAEvent", &tLuaEvent, nullptr, nullptr, kEventMethods, {}, {},

@@ -24,6 +24,8 @@
 #include "players/VantelSectorMapper.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/audio/VantelStateMusic.h"
+#include "presentation/VantelWallmarkManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "presentation/camera/VantelRumbleManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "scripting/VantelLUAModule.h"
@@ -406,15 +408,16 @@ int stunEnemies(lua_State* L) {
 }
 
 int interpolateCamTo(lua_State* L) {
-  reqObject(L, 2);
-  reqFloat(L, 3);
-  unavailable("InterpolateCamTo");
+  VisTypedEngineObject_cl* target = reqObject(L, 2);
+  float time = reqFloat(L, 3);
+  Vantel::interpolateCameraTo(target, time);
   return 0;
 }
 
 int interpolateToPlayerCam(lua_State* L) {
-  reqFloat(L, 2);
-  unavailable("InterpolateToPlayerCam");
+  float time = reqFloat(L, 2);
+  if (VantelCameraManager::sGlobalManager)
+    VantelCameraManager::sGlobalManager->getInterpolationCamera().interpolateToFollowCam(time);
   return 0;
 }
 
@@ -480,12 +483,13 @@ int triggerOutro(lua_State*) {
 }
 
 int wallmark(lua_State* L) {
-  reqVector(L, 2);
-  reqString(L, 3);
-  reqFloat(L, 4);
-  reqFloat(L, 5);
-  reqFloat(L, 6);
-  unavailable("Wallmark");
+  hkvVec3 position = reqVector(L, 2);
+  const char* texture = reqString(L, 3);
+  float size = reqFloat(L, 4);
+  float rotation = reqFloat(L, 5);
+  float lifetime = reqFloat(L, 6);
+  if (VantelWallmarkManager::sGlobalManager)
+    VantelWallmarkManager::sGlobalManager->queueWallmark(position, texture, size, rotation, lifetime);
   return 0;
 }
 

@@ -31,10 +31,17 @@ class VColorRef;
 // engine object is matched against them when a script proxy is made.
 #define VANTEL_SCRIPT_COMPONENT_CLASSES(X)                                                               \
   X(VantelHavokRigidBody)                                                                                \
+  X(VantelDamageable)                                                                                    \
   X(VantelHavokImpactSensor)                                                                             \
+  X(VantelShot)                                                                                          \
+  X(VantelCollectable)                                                                                   \
+  X(VantelDespawnComponent)                                                                              \
   X(VantelStageScripts)                                                                                  \
+  X(VantelDieOnImpact)                                                                                   \
   X(VantelFMODEventInstanceComponent)                                                                    \
-  X(VantelPlayer)
+  X(VantelCamera)                                                                                        \
+  X(VantelPlayer)                                                                                        \
+  X(VantelAddScoreOnDie)
 
 namespace vlua {
 

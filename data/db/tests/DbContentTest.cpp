@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/VantelDatabaseQueries.h"
+
 namespace {
 
 // A prepared statement that is finalised when it goes out of scope.
@@ -60,34 +62,19 @@ private:
   std::string error_;
 };
 
-// The game's own statements, verbatim.
-const char* const kLanguages = "SELECT id, languageCode FROM stavel_language";
-const char* const kText =
-    "SELECT localizedString FROM stavel_localizedstring WHERE language_id = ? AND stringIdentifier_id = ?";
-const char* const kScreenTextIds =
-    "SELECT loadingscreentext_id FROM inventory_loadingscreen_texts WHERE loadingscreen_id=?";
-const char* const kScreenText =
-    "SELECT descriptionStringID_id, posX, posY, alignment FROM inventory_loadingscreentext WHERE id=?";
-const char* const kScreens = "SELECT id, backgroundImage FROM inventory_loadingscreen";
-const char* const kStartingLevel = "SELECT startingLevel_id FROM inventory_gameconfiguration WHERE id=1";
-const char* const kLevel =
-    "SELECT relativeFilename, descriptionStringID_id, worldmapX, worldmapY, act_id, followingLevel_id, "
-    "levelType, levelNumber, freeplayGold, balancingBuggy_id, balancingPrimary_id, balancingSecondary_id, "
-    "balancingRam_id FROM inventory_level WHERE id=?";
-const char* const kLevelScreens =
-    "SELECT loadingscreen_id FROM inventory_level_possibleLoadingScreens WHERE level_id=?";
-const char* const kCutscenes =
-    "SELECT id, relativeFilename, descriptionStringID_id, runBeforeLevel_id, runAfterLevel_id FROM "
-    "inventory_cutscene";
-const char* const kObjects =
-    "SELECT id, itemNameStringID_id, descriptionStringID_id, price, category_id, shopImageFilename, "
-    "shopImageClipStartX, shopImageClipEndX, shopImageClipStartY, shopImageClipEndY, prefabFilename  FROM "
-    "inventory_inventoryobject";
-const char* const kShopItems =
-    "SELECT id, level1InventoryObject_id, level2InventoryObject_id, level3InventoryObject_id FROM "
-    "inventory_shopitem ORDER BY sortingNumber, id";
-const char* const kShopItemLevels =
-    "SELECT level_id FROM inventory_shopitem_availableInLevels WHERE shopitem_id=?";
+// The game's own statements, as its managers run them.
+constexpr const char* kLanguages = VantelDatabaseQueries::Languages;
+constexpr const char* kText = VantelDatabaseQueries::Text;
+constexpr const char* kScreenTextIds = VantelDatabaseQueries::ScreenTextIds;
+constexpr const char* kScreenText = VantelDatabaseQueries::ScreenText;
+constexpr const char* kScreens = VantelDatabaseQueries::Screens;
+constexpr const char* kStartingLevel = VantelDatabaseQueries::StartingLevel;
+constexpr const char* kLevel = VantelDatabaseQueries::Level;
+constexpr const char* kLevelScreens = VantelDatabaseQueries::LevelScreens;
+constexpr const char* kCutscenes = VantelDatabaseQueries::Cutscenes;
+constexpr const char* kObjects = VantelDatabaseQueries::Objects;
+constexpr const char* kShopItems = VantelDatabaseQueries::ShopItems;
+constexpr const char* kShopItemLevels = VantelDatabaseQueries::ShopItemLevels;
 
 constexpr int kStringCount = 536;
 constexpr int kEnglish = 2;
@@ -268,17 +255,17 @@ TEST_F(GameDatabase, EveryGameStatementPreparesWithTheColumnTypesTheGameReads) {
   const Case cases[] = {
       {kLanguages, {I, T}},
       {kText, {T}},
-      {"SELECT MAX(id) FROM inventory_loadingscreen", {"-"}},
+      {VantelDatabaseQueries::MaxLoadingScreenId, {"-"}},
       {kScreenTextIds, {I}},
       {kScreenText, {I, I, I, I}},
       {kScreens, {I, T}},
-      {"SELECT MAX(id) FROM inventory_level", {"-"}},
+      {VantelDatabaseQueries::MaxLevelId, {"-"}},
       {kStartingLevel, {I}},
       {kLevel, {T, I, I, I, I, I, I, I, I, I, I, I, I}},
       {kLevelScreens, {I}},
-      {"SELECT MAX(id) FROM inventory_cutscene", {"-"}},
+      {VantelDatabaseQueries::MaxCutsceneId, {"-"}},
       {kCutscenes, {I, T, I, I, I}},
-      {"SELECT MAX(id) FROM inventory_inventoryobject", {"-"}},
+      {VantelDatabaseQueries::MaxInventoryObjectId, {"-"}},
       {kObjects, {I, I, I, I, I, T, R, R, R, R, T}},
       {kShopItems, {I, I, I, I}},
       {kShopItemLevels, {I}},

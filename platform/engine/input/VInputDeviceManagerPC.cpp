@@ -13,9 +13,13 @@ struct Devices {
   IVInputBackend* backend = nullptr;
   std::vector<VInputMap*> maps;
 };
+// Never destroyed: input maps unregister in their destructors, and some are
+// owned by objects that the engine's own globals release during static
+// teardown (a process that ends without the engine's shutdown), which may
+// come after this function's statics are gone.
 Devices& devices() {
-  static Devices d;
-  return d;
+  static Devices* d = new Devices;
+  return *d;
 }
 
 void resetAll() {

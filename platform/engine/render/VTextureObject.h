@@ -6,6 +6,7 @@
 #include "engine/core/VRefCounter.h"
 
 class VisTextureManager_cl;
+class VResourceSnapshot;
 
 // A 2D texture: its file name, size in pixels and RGBA pixels, plus the
 // renderer's GPU copy. Created only by the texture manager; reference counted
@@ -20,6 +21,10 @@ public:
   bool IsLoaded() const { return m_loaded; }
 
   const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
+
+  // What a scene that uses the texture needs: its file (size hint: its
+  // pixels), when it was loaded; nothing for a stand-in.
+  void GetDependencies(VResourceSnapshot& snapshot) const;
 
   // GPU copy, owned by the renderer backend (0: none yet).
   unsigned getGpuHandle() const { return m_gpuHandle; }

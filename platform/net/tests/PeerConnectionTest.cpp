@@ -1,11 +1,13 @@
 #include "TestPeer.h"
 
 #include "net/SocketLayer.h"
+#include "net/WireFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <enet/enet.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -278,5 +280,110 @@ TEST(PeerConnection, KilledPeerIsLostAfterTheTimeout) {
   EXPECT_EQ(acceptor.first(ID_CONNECTION_LOST)->guid, acceptor.first(ID_NEW_INCOMING_CONNECTION)->guid);
   EXPECT_EQ(acceptor->NumberOfConnections(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// Remotes that start ENet connections to a peer and never finish them: each
+// from a port of its own, sending the connect packet (and, when asked, the
+// confirmation of ENet's handshake) but never the hello.
+class HalfOpenFlood {
+public:
+  HalfOpenFlood(const char* from, unsigned short port, int count, bool finishEnetHandshake) {
+    enet_initialize();
+    ENetAddress local;
+    enet_address_set_host(&local, from);
+    local.port = 0;
+    ENetAddress target;
+    enet_address_set_host(&target, "127.0.0.1");
+    target.port = port;
+    for (int i = 0; i < count; ++i) {
+      ENetHost* host = enet_host_create(&local, 1, 68, 0, 0);
+      if (host == nullptr) {
+        continue;
+      }
+      hosts_.push_back(host);
+      enet_host_connect(host, &target, 68, wire::kProtocolMagic);
+      enet_host_flush(host);
+    }
+    if (finishEnetHandshake) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (std::chrono::steady_clock::now() < end) {
+        for (ENetHost* host : hosts_) {
+          ENetEvent event;
+          enet_host_service(host, &event, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  }
+  ~HalfOpenFlood() {
+    for (ENetHost* host : hosts_) {
+      enet_host_destroy(host);
+    }
+  }
+  std::size_t size() const { return hosts_.size(); }
+
+private:
+  std::vector<ENetHost*> hosts_;
+};
+
+// A client that retries as a player would, until it is in or the limit passes.
+bool connectsWithin(TestPeer& client, TestPeer& server, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    client.log.clear();
+    if (client->Connect("127.0.0.1", server.port(), nullptr, 0, nullptr, 0, 10, 100) !=
+        CONNECTION_ATTEMPT_STARTED) {
+      return false;
+    }
+    const bool settled = waitUntil(
+        [&] {
+          return client.got(ID_CONNECTION_REQUEST_ACCEPTED) || client.got(ID_CONNECTION_ATTEMPT_FAILED);
+        },
+        {&client, &server}, std::chrono::seconds(5));
+    if (settled && client.got(ID_CONNECTION_REQUEST_ACCEPTED)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct FloodCase {
+  const char* name;
+  const char* from;         // where the unfinished connections come from
+  bool finishEnetHandshake; // ENet's handshake done, ours never started
+  std::chrono::seconds limit;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HalfOpenConnections : public ::testing::TestWithParam<FloodCase> {};
+
+// Dozens of connect packets that never become connections do not lock a real
+// client out for the length of the connection time-out: they expire after a
+// short handshake time, and one address can hold only a few of them.
+TEST_P(HalfOpenConnections, DoNotStarveRealClients) {
+  PeerOptions options;
+  options.maxConnections = 4;
+  options.maxIncoming = 4;
+  options.timeout = 30000;
+  TestPeer server(options);
+  ASSERT_EQ(server.startResult, RAKNET_STARTED);
+  HalfOpenFlood flood(GetParam().from, server.port(), 40, GetParam().finishEnetHandshake);
+  ASSERT_EQ(flood.size(), 40u);
+  TestPeer client;
+  EXPECT_TRUE(connectsWithin(client, server, GetParam().limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, HalfOpenConnections,
+    ::testing::Values(FloodCase{"other_address", "127.0.0.2", false, std::chrono::seconds(12)},
+                      FloodCase{"same_address", "127.0.0.1", false, std::chrono::seconds(12)},
+                      FloodCase{"enet_handshake_done", "127.0.0.2", true, std::chrono::seconds(12)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -244,7 +244,8 @@ int run(const std::string& hubFolder, const std::vector<std::string>& args) {
     if (n != 0)
       return usage("dump takes no arguments");
     std::cout << "hub " << hubFolder << '\n';
-    hub->dump(std::cout);
+    if (!hub->dump(std::cout, error))
+      return fail(error);
     dumpStorage(hubFolder, std::cout);
     return 0;
   }

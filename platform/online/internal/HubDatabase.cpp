@@ -652,61 +652,95 @@ std::vector<HubDatabase::Invitation> HubDatabase::takeInvitations(std::uint64_t 
 
 // ---- dump ------------------------------------------------------------------------
 
-void HubDatabase::dump(std::ostream& out) {
+bool HubDatabase::dump(std::ostream& out, std::string& error) {
+  // Every table is read through its own statement; the first one that cannot
+  // be read (a damaged or foreign file) ends the dump with its reason.
+  auto rows = [&](const char* what, SqliteStatement& q, const auto& onRow) {
+    if (!error.empty())
+      return false;
+    SqliteStatement::Step s = SqliteStatement::Step::Error;
+    if (q.valid())
+      while ((s = q.step()) == SqliteStatement::Step::Row)
+        onRow();
+    if (s == SqliteStatement::Step::Error) {
+      error = std::string("cannot read the ") + what + " of " + m_file + ": " + sqlite3_errmsg(m_db);
+      return false;
+    }
+    return true;
+  };
+
   out << "users\n";
-  for (const User& u : users())
-    out << "  " << u.account << ' ' << quoted(u.persona) << (u.loggedOn ? " online" : " offline") << '\n';
+  {
+    SqliteStatement q(m_db, "SELECT account, persona, logged_on FROM users ORDER BY account");
+    rows("users", q, [&] {
+      out << "  " << static_cast<std::uint64_t>(q.integer(0)) << ' ' << quoted(q.text(1))
+          << (q.integer(2) != 0 ? " online" : " offline") << '\n';
+    });
+  }
 
   out << "friends\n";
   {
     SqliteStatement q(m_db, "SELECT account, friend FROM friends ORDER BY account, friend");
-    while (q.step() == SqliteStatement::Step::Row)
-      out << "  " << q.integer(0) << ' ' << q.integer(1) << '\n';
+    rows("friends", q, [&] { out << "  " << q.integer(0) << ' ' << q.integer(1) << '\n'; });
   }
 
   out << "stats\n";
   {
     SqliteStatement q(m_db, "SELECT account, name, value FROM stats ORDER BY account, name");
-    while (q.step() == SqliteStatement::Step::Row)
-      out << "  " << q.integer(0) << ' ' << quoted(q.text(1)) << ' ' << q.integer(2) << '\n';
+    rows("stats", q,
+         [&] { out << "  " << q.integer(0) << ' ' << quoted(q.text(1)) << ' ' << q.integer(2) << '\n'; });
   }
 
   out << "achievements\n";
   {
     SqliteStatement q(m_db, "SELECT account, name FROM achievements ORDER BY account, name");
-    while (q.step() == SqliteStatement::Step::Row)
-      out << "  " << q.integer(0) << ' ' << quoted(q.text(1)) << '\n';
+    rows("achievements", q, [&] { out << "  " << q.integer(0) << ' ' << quoted(q.text(1)) << '\n'; });
   }
 
   out << "leaderboards\n";
   {
     std::vector<Board> boards;
     SqliteStatement q(m_db, "SELECT id, name, descending FROM leaderboards ORDER BY id");
-    while (q.step() == SqliteStatement::Step::Row)
+    rows("leaderboards", q, [&] {
       boards.push_back({static_cast<std::uint64_t>(q.integer(0)), q.text(1), q.integer(2) != 0});
+    });
     for (const Board& b : boards) {
       out << "  " << b.id << ' ' << quoted(b.name) << (b.descending ? " descending" : " ascending") << '\n';
-      for (const Entry& e : entriesByRank(b.id, 1, std::numeric_limits<std::int64_t>::max()))
-        out << "    " << e.rank << ". " << e.account << ' ' << e.score << '\n';
+      std::string sql =
+          std::string("SELECT account, score, rank FROM (") + kRankedEntries + ") ORDER BY rank";
+      SqliteStatement e(m_db, sql.c_str());
+      e.bind(1, toSql(b.id));
+      rows("leaderboard entries", e,
+           [&] { out << "    " << e.integer(2) << ". " << e.integer(0) << ' ' << e.integer(1) << '\n'; });
     }
   }
 
   out << "lobbies\n";
-  for (const Lobby& l : lobbies()) {
-    out << "  " << l.id << " (" << CSteamID::Lobby(l.id).ConvertToUint64() << ") owner " << l.owner << " pid "
-        << l.ownerPid << " max " << l.maxMembers << '\n';
-    SqliteStatement q(m_db, "SELECT key, value FROM lobby_data WHERE lobby = ?1 ORDER BY key");
-    q.bind(1, toSql(l.id));
-    while (q.step() == SqliteStatement::Step::Row)
-      out << "    " << quoted(q.text(0)) << " = " << quoted(q.text(1)) << '\n';
+  {
+    std::vector<Lobby> lobbies;
+    SqliteStatement q(m_db, "SELECT id, owner, owner_pid, max_members FROM lobbies ORDER BY id");
+    rows("lobbies", q, [&] {
+      lobbies.push_back({static_cast<std::uint64_t>(q.integer(0)), static_cast<std::uint64_t>(q.integer(1)),
+                         q.integer(2), static_cast<int>(q.integer(3))});
+    });
+    for (const Lobby& l : lobbies) {
+      out << "  " << l.id << " (" << CSteamID::Lobby(l.id).ConvertToUint64() << ") owner " << l.owner
+          << " pid " << l.ownerPid << " max " << l.maxMembers << '\n';
+      SqliteStatement d(m_db, "SELECT key, value FROM lobby_data WHERE lobby = ?1 ORDER BY key");
+      d.bind(1, toSql(l.id));
+      rows("lobby data", d,
+           [&] { out << "    " << quoted(d.text(0)) << " = " << quoted(d.text(1)) << '\n'; });
+    }
   }
 
   out << "invitations\n";
   {
     SqliteStatement q(m_db, "SELECT lobby, from_account, to_account FROM invitations ORDER BY id");
-    while (q.step() == SqliteStatement::Step::Row)
+    rows("invitations", q, [&] {
       out << "  lobby " << q.integer(0) << " from " << q.integer(1) << " to " << q.integer(2) << '\n';
+    });
   }
+  return error.empty();
 }
 
 } // namespace online

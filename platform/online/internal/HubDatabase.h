@@ -107,7 +107,9 @@ public:
   std::vector<Invitation> takeInvitations(std::uint64_t to);
 
   // The whole state as text, in a fixed order (for tests and the hub tool).
-  void dump(std::ostream& out);
+  // Every table as text. False when a table cannot be read (a damaged hub):
+  // `error` says which and why, and the text stops there.
+  bool dump(std::ostream& out, std::string& error);
 
 private:
   HubDatabase(sqlite3* db, std::string file);

@@ -126,6 +126,17 @@ TEST_F(HubTool, ChangesLoggedOnAndLeaderboards) {
   EXPECT_EQ(dump.find("Highscore storymode normal\""), std::string::npos);
 }
 
+// A hub whose tables cannot be read is not dumped as an empty one.
+TEST_F(HubTool, DumpOfADamagedHubFails) {
+  ASSERT_EQ(tool("user 1 --persona Alice"), 0);
+  ASSERT_EQ(tool("score 'Highscore storymode easy' 1 500"), 0);
+  // Only the first page (the header and the table list) is left.
+  std::filesystem::resize_file(hub.path() / "hub.sqlite", 4096);
+  std::string dump;
+  EXPECT_EQ(tool("dump", &dump), 1) << dump;
+  EXPECT_EQ(dump.find("storage"), std::string::npos) << dump;
+}
+
 TEST_F(HubTool, RejectsBadInputWithoutChangingTheHub) {
   EXPECT_EQ(tool("frobnicate"), 2);
   EXPECT_FALSE(std::filesystem::exists(hub.path() / "hub.sqlite")) << "an unknown command created the hub";

@@ -157,19 +157,32 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
 }
 
 TEST(ModelCatalog, BuggyPartsHaveTheSizesOfABuggy) {
-  // Engine axes: x forward, y left, z up.
+  // Parts mounted on a buggy face its direction of travel, local +y; z up.
   for (const Catalog::Model& m : catalog().models) {
     if (m.path.rfind("models/buggy/bodies/", 0) != 0)
       continue;
     SCOPED_TRACE(m.path);
     VBoundingBox box = load(m).mesh->GetBoundingBox();
     hkvVec3 size = box.getSize();
-    EXPECT_GT(size.x, 2.8f);
-    EXPECT_LT(size.x, 4.5f);
-    EXPECT_GT(size.y, 1.5f);
-    EXPECT_LT(size.y, 3.0f);
-    EXPECT_GT(size.x, size.y);
+    EXPECT_GT(size.y, 2.8f);
+    EXPECT_LT(size.y, 4.5f);
+    EXPECT_GT(size.x, 1.5f);
+    EXPECT_LT(size.x, 3.0f);
+    EXPECT_GT(size.y, size.x);
     EXPECT_GT(size.z, 0.8f);
+    // The head lamps shine forward, along +y.
+    Loaded l = load(m);
+    int lampVertices = 0;
+    for (int i = 0; i < l.mesh->GetSubmeshCount(); ++i) {
+      const VBaseMeshSubmesh run = l.mesh->GetSubmesh(i);
+      if (std::string(l.mesh->GetSurface(run.surface)->GetName()) != "lamp")
+        continue;
+      for (int k = run.firstIndex; k < run.firstIndex + run.indexCount; ++k) {
+        EXPECT_GT(l.mesh->GetPositions()[l.mesh->GetIndices()[std::size_t(k)]].y, size.y * 0.35f);
+        ++lampVertices;
+      }
+    }
+    EXPECT_GT(lampVertices, 0);
   }
   const Catalog::Model* wheel = nullptr;
   for (const Catalog::Model& m : catalog().models)

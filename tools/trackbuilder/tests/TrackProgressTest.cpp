@@ -76,4 +76,13 @@ TEST(TrackProgress, SceneObjectsAndScript) {
                             "function VantelOnTriggerEnter(", "function VantelOnTriggerLeave("})
     EXPECT_NE(script.find(event), std::string::npos) << event;
   EXPECT_NE(script.find("local level = \"riverbed_02\""), std::string::npos);
+  EXPECT_NE(script.find("Vantel:SetState(Vantel.LevelComplete)"), std::string::npos);
+  // The level drives the game through the script module: its music. The
+  // checkpoint message comes from the checkpoint itself, not a second time
+  // from the script.
+  EXPECT_NE(script.find("local music = \"Riverbed\""), std::string::npos);
+  EXPECT_NE(script.find("Vantel:SetCurrentLevelMusic(music)"), std::string::npos);
+  EXPECT_EQ(script.find("AddPlayerMessage"), std::string::npos);
+  EXPECT_NE(TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track").find("local music = \"Castle\""),
+            std::string::npos);
 }

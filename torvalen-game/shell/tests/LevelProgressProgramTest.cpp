@@ -32,6 +32,7 @@ TEST(LevelProgressProgram, DrivenFromTheSpawnerPastEveryCheckpointToTheFinish) {
   // What the level's objects and the bookkeeping report, in this order.
   const std::vector<std::string> expected = {
       "level test_progress: player spawned buggy",
+      "level test_progress: music Riverbed, difficulty", // the level script reaches the game's module
       "level test_progress: enemy_spawn_1 wants 1 racingtub_lvl1 (default) in front",
       "level test_progress: buggy passed checkpoint_1",
       "level test_progress: enemy_spawn_2 wants 1 hornet_lvl1 (driveby) in front",
@@ -47,6 +48,8 @@ TEST(LevelProgressProgram, DrivenFromTheSpawnerPastEveryCheckpointToTheFinish) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
+  // The level script's calls of the game's module all succeed.
+  EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   // Each checkpoint counts once and only one buggy drives.
   EXPECT_EQ(log.find("passed checkpoint_1", log.find("passed checkpoint_1") + 1), std::string::npos);
   EXPECT_EQ(log.find("spawned buggy", log.find("spawned buggy") + 1), std::string::npos);

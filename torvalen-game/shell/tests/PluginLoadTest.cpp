@@ -6,10 +6,21 @@
 
 namespace {
 
-TEST(PluginLoad, TheGamePluginComesFirstAndTheReplicationPluginLast) {
-  EXPECT_EQ(GameShell::enginePluginNames(),
+// The start loads the engine plug-ins the game needs through the plug-in
+// manager: the game plug-in first, the replication plug-in last. The process
+// then ends without the engine's shutdown, as a crashed or killed start
+// would: static teardown must cope with plug-ins still loaded.
+TEST(PluginLoad, TheStartLoadsTheGamePluginFirstAndTheReplicationPluginLast) {
+#ifndef TORVALEN_HAVE_GAME_PLUGIN
+  GTEST_SKIP() << "the game plug-in is not built in this build";
+#endif
+  WarningCollector quiet;
+  ASSERT_TRUE(GameShell::loadEnginePlugins(GameShell::enginePluginNames()));
+  EXPECT_EQ(VisPluginManager_cl::getLoadedPluginNames(),
             (std::vector<std::string>{"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin",
                                       "ReplicaBridgePlugin"}));
+  for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"})
+    EXPECT_NE(VisPluginManager_cl::GetPlugin(name), nullptr) << name;
 }
 
 // A plug-in that does not load is a fatal error naming it; when the fatal

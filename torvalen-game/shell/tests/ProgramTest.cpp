@@ -87,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramCommandLine,
                                                            {"--headless", "--frames", "ten"},
                                                            ExitBadCommandLine,
                                                            "",
-                                                           "--frames needs a whole number"}),
+                                                           "--frames needs a whole number"},
+                                           CommandLineCase{"log_file_cannot_be_opened",
+                                                           {"--headless", "--frames", "1", "--log",
+                                                            "/proc/no-such-folder/run.log"},
+                                                           ExitBadCommandLine,
+                                                           "",
+                                                           "torvalen: --log /proc/no-such-folder/run.log: "
+                                                           "cannot open it for writing: No such file or "
+                                                           "directory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
@@ -214,9 +222,11 @@ TEST(ProgramRunning, AltF4Quits) {
 TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
   SKIP_WITHOUT_GAME();
   ProgramRun run;
+  // The full ten minutes of game time take minutes under the sanitizers; the
+  // rule is the same with a shorter limit.
+  run.env["TORVALEN_HEADLESS_FRAME_LIMIT"] = "900";
   EXPECT_EQ(run.run(run.standardArgs()), ExitTimedOut);
-  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 36000 frames."))
-      << run.log();
+  EXPECT_TRUE(contains(run.log(), "[warning] The headless run did not end within 900 frames.")) << run.log();
   EXPECT_EQ(run.steps(), kRunSteps);
 }
 

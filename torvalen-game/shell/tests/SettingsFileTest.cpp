@@ -112,6 +112,28 @@ TEST(SettingsWrite, MultiLineValuesReadBackTheSame) {
   EXPECT_EQ(second.contents().at("motd"), "one\n  two\nthree");
 }
 
+// Whatever a file holds, what the writer makes of it reads back to the same
+// entries: Windows line ends, carriage returns before a comment, and the
+// comment-like lines that follow a value.
+TEST(SettingsWrite, AnyFileReadsBackTheSameAfterRewriting) {
+  const std::string texts[] = {
+      "a = 1\r\nb = 2\r\n",
+      "a = x\r#c\nmore\r\n",
+      "a = x \r\r# c\r\n  more\r\nb = 1\r\n",
+      std::string("*=\xfe\xff\xff\xea\x89\r\r#\n#\n#;\n\r`"),
+      "a = x\r\r\n\r`\n",
+      "k = v\r \r#\nw\n",
+  };
+  for (const std::string& text : texts) {
+    SettingsFile first("unused.cfg");
+    first.parse(text);
+    SettingsFile second("unused.cfg");
+    second.parse(first.format());
+    EXPECT_EQ(second.contents(), first.contents()) << ::testing::PrintToString(text);
+  }
+  EXPECT_EQ(parsed("a = x\r\r# c\r\n"), (Entries{{"a", "x"}}));
+}
+
 // A value that would come back different from the file (or would add keys or
 // end the file early) is refused, and the earlier value stays.
 TEST(SettingsWrite, RefusesValuesTheFileCannotHold) {
@@ -186,6 +208,42 @@ TEST_F(SettingsOnDisk, KeepsUsingTheSameFileAfterTheCurrentDirectoryChanges) {
   ASSERT_TRUE(written);
   EXPECT_EQ(readFile(cfg), "gamma = 2\n");
   EXPECT_FALSE(std::filesystem::exists(elsewhere / "game.cfg"));
+}
+
+// What the writer accepts, the reader takes back at the next start: values
+// that would make the file larger than the reader's limit are refused.
+TEST_F(SettingsOnDisk, NeverWritesAFileTheReaderSetsAside) {
+  SettingsFile file(cfg);
+  file.load();
+  const std::string chunk(SettingsFile::MaxFileSize / 4, 'v');
+  for (int i = 0; i < 6; ++i)
+    file.writeString(("motd" + std::to_string(i)).c_str(), chunk.c_str());
+  EXPECT_FALSE(warnings.warnings.empty());
+  EXPECT_LE(file.format().size(), SettingsFile::MaxFileSize);
+  ASSERT_TRUE(file.write());
+
+  warnings.warnings.clear();
+  SettingsFile again(cfg);
+  EXPECT_EQ(again.load(), SettingsFile::LoadResult::Read);
+  EXPECT_EQ(again.contents(), file.contents());
+  EXPECT_TRUE(warnings.warnings.empty());
+}
+
+// A game.cfg that is a symbolic link (to a file kept elsewhere) stays one:
+// the new values land in the file it points to.
+TEST_F(SettingsOnDisk, WritesThroughASymbolicLink) {
+  TempFolder elsewhere;
+  const std::filesystem::path target = elsewhere / "shared.cfg";
+  writeFile(target, "gamma = 1\n");
+  std::filesystem::create_symlink(target, cfg);
+  SettingsFile file(cfg);
+  EXPECT_EQ(file.load(), SettingsFile::LoadResult::Read);
+  file.writeInt("gamma", 3);
+  ASSERT_TRUE(file.write());
+  EXPECT_TRUE(std::filesystem::is_symlink(cfg));
+  EXPECT_EQ(std::filesystem::read_symlink(cfg), target);
+  EXPECT_EQ(readFile(target), "gamma = 3\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
 }
 
 // Damaged or unreadable files are kept aside, reported and replaced by an

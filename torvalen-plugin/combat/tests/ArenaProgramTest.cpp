@@ -29,7 +29,7 @@ TEST(ArenaProgram, PlayerOneShootsTargetsAndCollectsThePickUps) {
                                       "150 key Down down\n"
                                       "200 key Down up\n");
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--frames", "420", "--drive", "levels/test_arena", "--input",
+  args.insert(args.end(), {"--frames", "720", "--drive", "levels/test_arena", "--input",
                            (run.folder / "arena.txt").string()});
   ASSERT_EQ(run.run(args), 0) << run.errors();
   const std::string log = run.log();

@@ -19,6 +19,10 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
+#include "net/Packet.h"
+#include "net/RakPeerInterface.h"
+#include "replication-plugin/IVRakNetPacketListener.h"
+#include "replication-plugin/VRakNetManager.h"
 
 namespace {
 // Writes the frame's steps into one shared log.
@@ -127,19 +131,50 @@ TEST_F(AppTest, FixedStepAccumulator) {
   }
 }
 
+namespace {
+// Logs where in the frame the replication plug-in hands the game its packets.
+struct RecordingListener : IVRakNetPacketListener {
+  std::vector<std::string>* log;
+  explicit RecordingListener(std::vector<std::string>* l) : log(l) {}
+  bool OnPacket(unsigned char, std::uint64_t, unsigned char*, std::uint32_t, std::uint64_t) override {
+    log->push_back("packets");
+    return true;
+  }
+};
+
+// One packet waiting in the replication plug-in's peer.
+void queuePacket() {
+  auto* packet = new RakNet::Packet();
+  packet->data = new unsigned char[1]{200};
+  packet->length = 1;
+  packet->bitSize = 8;
+  VRakNetManager::GlobalManager().m_pRakPeer->PushBackPacket(packet, false);
+}
+} // namespace
+
 TEST_F(AppTest, FramePhasesAndTheSynchronousPhysicsPath) {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.OneTimeInit();
+  RecordingListener listener(&frames.log);
+  net.m_pPacketListener = &listener;
   RecordingPhysics physics(&frames.log, false);
   app->SetPhysicsModule(&physics);
+  queuePacket();
   frame(0.02f);
-  EXPECT_EQ(frames.log,
-            (std::vector<std::string>{"1", "2", "begin", "run", "fetch", "3", "wait", "4", "5", "F", "end"}));
+  EXPECT_EQ(frames.log, (std::vector<std::string>{"1", "2", "begin", "run", "fetch", "3", "wait", "packets",
+                                                  "4", "5", "F", "end"}));
 
-  // Asynchronous physics starts the next step after the wait instead.
+  // Asynchronous physics starts the next step after the wait and the
+  // packets instead.
   RecordingPhysics asyncPhysics(&frames.log, true);
   app->SetPhysicsModule(&asyncPhysics);
   frames.log.clear();
+  queuePacket();
   frame(0.0f);
-  EXPECT_EQ(frames.log, (std::vector<std::string>{"1", "2", "begin", "3", "wait", "run", "4", "5", "end"}));
+  EXPECT_EQ(frames.log,
+            (std::vector<std::string>{"1", "2", "begin", "3", "wait", "packets", "run", "4", "5", "end"}));
+  net.m_pPacketListener = nullptr;
+  net.OneTimeDeInit();
 }
 
 TEST_F(AppTest, EditorModes) {

@@ -2,13 +2,17 @@
 // the delayed despawn.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "combat/VantelBulletBehaviour.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/world/TriggerBoxEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
+#include "framework/VantelAddToObservedTriggerEntities.h"
 #include "framework/VantelAutoResetKeyNode.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelClientDestroy.h"
@@ -41,6 +45,7 @@ protected:
   VantelBaseEntity* entity() {
     return static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
   }
+  static void settleWorld() { Vision::Game.ProcessMessageQueue(); }
   static bool removing(VisBaseEntity_cl* e) {
     return e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
   }
@@ -163,20 +168,24 @@ TEST_F(LevelComponentsTest, DespawnAfterTheDelay) {
   }
 }
 
-TEST_F(LevelComponentsTest, APooledObjectHandsItsEndToThePoolOncePerUse) {
+TEST_F(LevelComponentsTest, APooledBulletIsDespawnedOncePerUseAndStays) {
   VantelBaseEntity* e = entity();
+  auto* bullet = new VantelBulletBehaviour();
   auto* despawn = new VantelDespawnComponent();
   despawn->mDespawnDelay = 0.5f;
+  ASSERT_EQ(e->AddComponent(bullet), 1);
   ASSERT_EQ(e->AddComponent(despawn), 1);
-  int despawned = 0;
-  auto handler = [](void* count) { ++*static_cast<int*>(count); };
+  bullet->initRecycling();
+  EXPECT_EQ(despawn->getBulletLink(), bullet);
   for (int use = 1; use <= 2; ++use) {
-    despawn->linkDespawnHandler(handler, &despawned);
-    despawn->rearm();
+    if (use == 2)
+      bullet->respawn(hkvVec3(1, 2, 3), hkvVec3()); // the pool's reuse re-arms the timer
+    EXPECT_FALSE(bullet->isParked());
     for (int i = 0; i < 4; ++i)
       despawn->tick(0.25f);
-    EXPECT_EQ(despawned, use);
+    EXPECT_TRUE(bullet->isParked()) << use;
     EXPECT_TRUE(despawn->isExpired());
+    EXPECT_EQ(despawn->getBulletLink(), nullptr);
     EXPECT_FALSE(removing(e));
   }
 }
@@ -203,4 +212,36 @@ TEST_F(LevelComponentsTest, WrongArchiveVersionsAreFatal) {
   loaded.Serialize(ar);
   EXPECT_FALSE(ar.Close());
   EXPECT_TRUE(capture.sawFatal("Fehler beim laden einer VantelDespawnComponent Komponente!"));
+}
+
+// An entity with the component is watched by the engine's trigger boxes while
+// it runs: entering and leaving a box by its position, forgotten when it stops.
+TEST_F(LevelComponentsTest, ObservedEntitiesAreSeenByTriggerBoxes) {
+  auto* box =
+      static_cast<TriggerBoxEntity_cl*>(Vision::Game.CreateEntity("TriggerBoxEntity_cl", hkvVec3(10, 0, 0)));
+  box->m_vHalfExtents = hkvVec3(2, 2, 2);
+  EventRecorder recorder({{&box->OnObjectEnter, "enter"}, {&box->OnObjectLeave, "leave"}});
+  VantelBaseEntity* watched = entity();
+  VantelBaseEntity* unwatched = entity();
+  ASSERT_EQ(watched->AddComponent(new VantelAddToObservedTriggerEntities()), 1);
+  EXPECT_TRUE(TriggerBoxEntity_cl::IsObservedEntity(watched));
+  struct Step {
+    float x;
+    std::vector<std::string> events;
+  };
+  const Step steps[] = {{0.0f, {}}, {9.0f, {"enter"}}, {11.5f, {}}, {13.0f, {"leave"}}, {10.0f, {"enter"}}};
+  for (const Step& s : steps) {
+    watched->SetPosition(hkvVec3(s.x, 0, 0));
+    unwatched->SetPosition(hkvVec3(s.x, 0, 0));
+    box->ThinkFunction();
+    EXPECT_EQ(recorder.log, s.events) << s.x;
+    recorder.log.clear();
+  }
+  EXPECT_EQ(box->GetEntitiesInside().size(), 1u);
+  watched->Remove();
+  settleWorld();
+  EXPECT_FALSE(TriggerBoxEntity_cl::IsObservedEntity(watched));
+  EXPECT_TRUE(box->GetEntitiesInside().empty());
+  box->ThinkFunction();
+  EXPECT_TRUE(recorder.log.empty());
 }

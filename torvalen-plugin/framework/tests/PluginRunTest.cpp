@@ -190,9 +190,64 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 1.0f / 60.0f);
   EXPECT_FLOAT_EQ(Vantel::LastFrameTime, 1.0f / 60.0f);
 
+  // An uneven clock: the frame time the next frame reads is snapped to
+  // exactly 1/60 s while the frames jitter around it, then to 1/30 s once
+  // they have settled around that; a frame far from both keeps its time.
+  for (double jitter : {0.0172, 0.0161, 0.0171, 0.0162, 0.0170}) {
+    clock.advance(jitter);
+    ASSERT_TRUE(app->Run());
+    EXPECT_EQ(Vision::GetTimer()->GetTimeDifference(), 1.0f / 60.0f) << jitter;
+  }
+  const double settling[] = {0.030, 0.036, 0.031, 0.035, 0.032};
+  for (double t : settling) {
+    clock.advance(t);
+    ASSERT_TRUE(app->Run());
+  }
+  EXPECT_EQ(Vision::GetTimer()->GetTimeDifference(), 1.0f / 30.0f);
+  clock.advance(0.05);
+  ASSERT_TRUE(app->Run());
+  EXPECT_NEAR(Vision::GetTimer()->GetTimeDifference(), 0.05f, 1e-5f);
+
   recorder.log.clear();
+  capture.messages.clear();
   Vision::Shutdown();
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"DeInitDB"}));
+  // The engine de-init hook deletes five managers (and takes the physics
+  // down between them), then the plug-in's de-init deletes the rest, each in
+  // its fixed order.
+  std::vector<std::string> deInit;
+  for (const std::string& m : capture.messages) {
+    for (const std::string prefix : {"VantelApp: deleted ", "TorvalenEnginePlugin: deleted "})
+      if (m.rfind(prefix, 0) == 0)
+        deInit.push_back(m.substr(prefix.size()));
+    if (m == "HavokManager::deInit")
+      deInit.push_back(m);
+  }
+  EXPECT_EQ(deInit, (std::vector<std::string>{"VantelScreenManager",
+                                              "VantelInputManager",
+                                              "HavokManager::deInit",
+                                              "VantelInGameGUI",
+                                              "VantelNetworkManager",
+                                              "VantelFontManager",
+                                              "DebugManager",
+                                              "VantelUserSettingsManager",
+                                              "VantelCameraManager",
+                                              "VantelPlayerManager",
+                                              "VantelInventoryManager",
+                                              "VantelSectorMapper",
+                                              "HavokManager",
+                                              "VantelLUACallbackHelper",
+                                              "GUIManager",
+                                              "VantelStateMusic",
+                                              "VantelLevelInfoManager",
+                                              "VantelStringLocalizationManager",
+                                              "VantelRumbleManager",
+                                              "VantelSoundManager",
+                                              "VantelWallmarkManager",
+                                              "VantelCollectableManager",
+                                              "VantelBulletPool",
+                                              "VantelHazardManager",
+                                              "VantelStateMachine"}));
   EXPECT_FALSE(static_cast<VantelApp*>(app.GetPtr())->getDatabase().isOpen());
   EXPECT_TRUE(MessageCapture::contains(capture.messages, "HavokManager::deInit"));
 

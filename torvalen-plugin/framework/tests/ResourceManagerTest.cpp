@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VDdsImage.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSceneExportDataObject_cl.h"
 #include "engine/scene/VisSceneLoadedDataObject_cl.h"
@@ -52,6 +53,14 @@ protected:
     Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&after);
   }
   void tick() { Vantel::fireWithoutData(Vantel::VantelCallback3); }
+  // A one-pixel picture.
+  void writeDds(const std::string& rel) {
+    VDdsImage image;
+    image.width = image.height = 1;
+    image.rgba = {10, 20, 30, 255};
+    std::vector<std::uint8_t> bytes = image.encode();
+    writeTextFile(data.file(rel), std::string(bytes.begin(), bytes.end()));
+  }
 
   TempFolder data;
   MessageCapture capture;
@@ -149,11 +158,18 @@ TEST_F(ResourceManagerTest, EntitiesReportWhatTheirScriptsNeed) {
                 "  SpawnPrefab(\"prefabs/tank.vprefab\")\n"
                 "  SpawnPrefab(\"prefabs/gone.vprefab\")\n"
                 "  SetTexture(\"textures/sky.dds\") Effect(\"particles/fire.xml\")\n"
+                "  SetTexture(\"textures/broken.dds\")\n"
                 "  Run(\"scripts/other.lua\")\n"
                 "end\n");
   writeTextFile(data.file("prefabs/tank.vprefab"), "x");
-  writeTextFile(data.file("textures/sky.dds"), "x");
-  writeTextFile(data.file("particles/fire.xml"), "x");
+  writeDds("textures/sky.dds");
+  writeDds("textures/spark.dds");
+  // Not a picture: the texture does not load and adds nothing.
+  writeTextFile(data.file("textures/broken.dds"), "x");
+  // The effect needs its emitter's texture as well as itself.
+  writeTextFile(data.file("particles/fire.xml"),
+                "<particleeffect><emitter name=\"fire\" texture=\"textures/spark.dds\" burst=\"3\"/>"
+                "</particleeffect>");
   VScriptManager scripts;
   ASSERT_TRUE(scripts.init());
   {
@@ -176,9 +192,9 @@ TEST_F(ResourceManagerTest, EntitiesReportWhatTheirScriptsNeed) {
       names.push_back(snapshot.GetResourceEntry(i).m_sResourceName.str());
     EXPECT_EQ(names,
               (std::vector<std::string>{"scripts/level.lua", "prefabs/tank.vprefab", "textures/sky.dds",
-                                        "particles/fire.xml", "scripts/other.lua"}));
+                                        "particles/fire.xml", "textures/spark.dds", "scripts/other.lua"}));
     // The export snapshot collects the same.
-    EXPECT_EQ(manager.getExportSnapshot().GetResourceCount(), 5);
+    EXPECT_EQ(manager.getExportSnapshot().GetResourceCount(), 6);
     Vision::DeInitWorld();
   }
   scripts.deInit();

@@ -9,6 +9,7 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
+#include "framework/VantelAddToObservedTriggerEntities.h"
 #include "framework/VantelAutoResetKeyNode.h"
 #include "framework/VantelClientDestroy.h"
 #include "framework/VantelDespawnComponent.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
-  const std::uint8_t pick = data[0] % 11;
+  const std::uint8_t pick = data[0] % 12;
   ++data;
   --size;
   switch (pick) {
@@ -72,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   case 9:
     read<VantelClientDestroy>(data, size);
+    break;
+  case 10:
+    read<VantelAddToObservedTriggerEntities>(data, size);
     break;
   default:
     read<VantelDespawnComponent>(data, size);

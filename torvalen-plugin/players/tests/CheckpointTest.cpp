@@ -149,6 +149,19 @@ TEST_F(CheckpointTest, EachPlayerPassingGetsItsOwnRowOfPickups) {
   const int before = VantelRewardPickups::spawnedCount();
   gameTick();
   EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 2 * (4 + 3));
+  // Each player's row pays exactly the checkpoint's share, to that player
+  // alone, launched along the track.
+  float torvalen[2] = {}, gold[2] = {};
+  for (VantelCollectable* c : pickups()) {
+    ASSERT_TRUE(c->mCollectedByPlayer == 0 || c->mCollectedByPlayer == 1);
+    torvalen[c->mCollectedByPlayer] += c->mTorvalen;
+    gold[c->mCollectedByPlayer] += c->mGold;
+    EXPECT_EQ(c->mHealth, 0.0f);
+  }
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_FLOAT_EQ(torvalen[p], 50.0f) << p;
+    EXPECT_FLOAT_EQ(gold[p], 50.0f) << p;
+  }
   // Nothing more once both have passed.
   gameTick();
   EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 2 * (4 + 3));

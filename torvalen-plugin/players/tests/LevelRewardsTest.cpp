@@ -2,6 +2,8 @@
 // spawner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LevelWorld.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelAddScoreOnDie.h"
@@ -207,7 +209,14 @@ TEST_F(LevelRewardsTest, DrainDropsWhatItTookOnceInPickupsOfAtMostOne) {
   EXPECT_FLOAT_EQ(drain->getDrainedTotal(), 2.5f);
   const int before = VantelRewardPickups::spawnedCount();
   drain->onDie(0, NoKiller);
-  EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3); // 1, 1 and 0.5
+  EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3);
+  std::vector<float> amounts;
+  for (VantelCollectable* c : pickups()) {
+    amounts.push_back(c->mTorvalen);
+    EXPECT_EQ(c->mCollectedByPlayer, PlayerNumber::NoPlayer); // killed by nobody: they lie free
+  }
+  std::sort(amounts.begin(), amounts.end());
+  EXPECT_EQ(amounts, (std::vector<float>{0.5f, 1.0f, 1.0f}));
   EXPECT_FLOAT_EQ(drain->getDrainedTotal(), 0.0f);
   drain->onDie(0, 0);
   EXPECT_EQ(VantelRewardPickups::spawnedCount() - before, 3);
@@ -299,4 +308,40 @@ TEST_F(LevelRewardsTest, SpawnerArchiveKeepsModeAndPlayer) {
   ASSERT_TRUE(readArchive(bytes, [&](VArchive& ar) { copy->Serialize(ar); }));
   EXPECT_EQ(copy->mMultiplayerSpawnpoint, TRUE);
   EXPECT_EQ(copy->GetNetworkPlayer(), 1);
+}
+
+// On a host the spawners record the start and become the network spawn
+// points; the buggies come later with the host's spawn of both.
+TEST_F(LevelRewardsTest, OnAHostSpawnersAreTheNetworkSpawnPoints) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  VantelGlobalStates set;
+  set.set(VantelStates::InGame);
+  set.set(VantelStates::Multiplayer);
+  states.resetStates(set);
+  auto* left = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 30.0f, 3.0f, 1.0f);
+  auto* right = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 30.0f, 7.0f, 1.0f);
+  left->mMultiplayerSpawnpoint = right->mMultiplayerSpawnpoint = TRUE;
+  right->mPlayer = PlayerNumber::Player2;
+  levelLoaded();
+  EXPECT_EQ(manager.getPlayerEntity(P1), nullptr);
+  EXPECT_EQ(manager.getNetworkSpawnPoint(P1), left);
+  EXPECT_EQ(manager.getNetworkSpawnPoint(P2), right);
+  EXPECT_NEAR(manager.getPlayerLevelState(P1).lateralPosition, 0.3f, 1e-4f);
+  EXPECT_NEAR(manager.getStartProgress(), 0.03f, 1e-4f);
+}
+
+// The level-start spawn runs when the level has loaded and again at the end
+// of its intro: a player who has a buggy keeps it.
+TEST_F(LevelRewardsTest, ASecondLevelStartSpawnKeepsTheBuggy) {
+  VantelGlobalStates set;
+  set.set(VantelStates::InGame);
+  set.set(VantelStates::SinglePlayer);
+  states.resetStates(set);
+  auto* spawner = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 20.0f, 5.0f, 1.0f);
+  spawner->spawnPlayerOnLevelStart();
+  VantelBaseEntity* first = manager.getPlayerEntity(P1);
+  ASSERT_NE(first, nullptr);
+  spawner->spawnPlayerOnLevelStart();
+  EXPECT_EQ(manager.getPlayerEntity(P1), first);
+  EXPECT_EQ(events(), std::vector<std::string>{"OnSpawn player buggy"});
 }

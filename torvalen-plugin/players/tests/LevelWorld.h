@@ -4,6 +4,7 @@
 // logs every event it hears as "event <name> <object key> <first argument's
 // key>", and the pick-up prefabs that level objects spawn.
 #include "PlayerWorld.h"
+#include "combat/VantelCollectable.h"
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptManager.h"
 #include "framework/VantelEvents.h"
@@ -36,13 +37,26 @@ function VantelOnTriggerEnter(self, e) log("Enter", self, e) end
 function VantelOnTriggerStay(self, e) log("Stay", self, e) end
 function VantelOnTriggerLeave(self, e) log("Leave", self, e) end
 )");
+    // Pick-ups that lie still where they are made.
     for (const char* prefab :
          {"prefabs/collectables/coin_collected.vprefab", "prefabs/collectables/health_fromEnemy.vprefab",
           "prefabs/collectables/torvalen_fromEnemy.vprefab", "prefabs/test/pill.vprefab"})
-      exportPrefab(prefab, std::string("<prefab><object class=\"VantelBaseEntity\" key=\"") + prefab +
-                               "\" mesh=\"#box 0.2 0.2 0.2\"/></prefab>");
+      exportPrefab(prefab,
+                   "<prefab><object class=\"VantelBaseEntity\" key=\"pickup\" mesh=\"#box 0.2 0.2 0.2\">"
+                   "<component class=\"VantelCollectable\"><variable name=\"mStartWithRandomDir\" "
+                   "value=\"FALSE\"/></component></object></prefab>");
     ASSERT_TRUE(scripts.init());
     capture.clear();
+  }
+  // The live pick-ups.
+  static std::vector<VantelCollectable*> pickups() {
+    std::vector<VantelCollectable*> out;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
+      if (auto* c = e ? e->Components().GetComponentOfType<VantelCollectable>() : nullptr)
+        out.push_back(c);
+    }
+    return out;
   }
   void TearDown() override {
     Vision::DeInitWorld();

@@ -55,13 +55,17 @@ const char* const kCalls[] = {
     "M.GetComponentID", "M.SetComponentName", "M.GetComponentName", "M.CanAttachToObject", "M.activateStage",
     "M.InitBox", "M.InitSphere", "M.InitCapsule", "M.InitFromFile", "M.SetMotionType", "M.DropToFloor",
     "M.SetPosition", "M.SetDebugColor", "M.SetMass", "M.GetLinearVelocity", "M.SetCollisionInfo", "M.ApplyForce",
+    "M.SetDespawnDelay", "M.GetDespawnDelay", "M.addDamageEvent", "M.triggerDie", "M.setCanNotTakeDamage",
+    "M.addHealth", "M.blendToFOV", "M.shoot", "M.shootOverTimespan", "M.addToVelocity", "M.setFactors",
+    "F.VantelDamageable_Cast", "F.VantelCamera_Cast", "G.InterpolateToPlayerCam", "G.InterpolateCamTo",
     "M.SetRGBA", "M.Lerp", "M.Clone", "M.__add", "M.__mul", "M.__concat", "M.__tostring", "M.__eq", "M.andThen",
 };
 constexpr int kCallCount = sizeof(kCalls) / sizeof(kCalls[0]);
-const char* const kObjects[] = {"e", "s", "b", "c", "v"};
+const char* const kObjects[] = {"e", "s", "b", "c", "v", "d"};
 const char* const kStrings[] = {"", "VantelStageScripts", "vHavokRigidBody", "VScriptComponent", "NoSuchType",
                                 "Havok_Mass", "Shape_BoxSize", "Shape_File", "Debug_Render", "x.vprefab",
-                                "PlayerVehicle", "stages", "%s%s%n"};
+                                "PlayerVehicle", "stages", "%s%s%n", "VantelDamageable",
+                                "VantelDespawnComponent", "VantelAddScoreOnDie", "VantelCollectable"};
 
 struct Reader {
   const std::uint8_t* data;
@@ -153,12 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lua_setglobal(L, "s");
   LUA_PushObjectProxy(L, body);
   lua_setglobal(L, "b");
+  luaL_dostring(L, "d = e:AddComponentOfType('VantelDamageable')");
   luaL_dostring(L, "c = Vantel.VColorRef(1, 2, 3, 4) v = Vision.hkvVec3(1, 2, 3)");
 
   Reader r{data, size};
   runSequence(L, r);
 
-  luaL_dostring(L, "e, s, b, c, v = nil, nil, nil, nil, nil");
+  luaL_dostring(L, "e, s, b, c, v, d = nil, nil, nil, nil, nil, nil");
   lua_settop(L, 0);
   lua_gc(L, LUA_GCCOLLECT, 0);
   Vision::DeInitWorld();

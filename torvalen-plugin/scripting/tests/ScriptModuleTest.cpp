@@ -11,6 +11,7 @@
 #include "scripting/VantelLUAEvent.h"
 #include "scripting/VantelLUAModule.h"
 #include "scripting/VantelLUAModuleInternal.h"
+#include "scripting/VantelLUAGameClassIncludes.h"
 #include "scripting/VantelStageScripts.h"
 #include "scripting/tests/ScriptModuleFixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(ScriptModuleTest, ConstantsCarryNoEnumerationPrefixAndRestartTheirValues)
                          {"Vantel.boss_defeated, Vantel.startInLoop, Vantel.parameterCount", "0,4,5"},
                      });
   EXPECT_EQ(VantelLUAModule::info().constants.size(), 518u); // the named ones
-  EXPECT_EQ(VantelLUAModule::info().commands.size(), 6u + 1u + 48u);
+  EXPECT_EQ(VantelLUAModule::info().commands.size(), 13u + 1u + 48u); // casts, state names, functions
 }
 
 TEST_F(ScriptModuleTest, ColourVariablesAreCopiesAndCannotBeAssigned) {
@@ -406,4 +407,61 @@ TEST_F(ScriptModuleTest, GameClassWrappers) {
                      });
   EXPECT_EQ(run("pl:SetProperty('mPlayerNumber', 1)"), "");
   EXPECT_EQ(eval("pl:getPlayerNumber()"), "1");
+}
+
+TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
+  VantelBaseEntity* e = entity();
+  setGlobal("e", e);
+  ASSERT_EQ(run("d = e:AddComponentOfType('VantelDamageable') shot = e:AddComponentOfType('VantelShot') "
+                "col = e:AddComponentOfType('VantelCollectable') des = e:AddComponentOfType('VantelDespawnComponent') "
+                "die = e:AddComponentOfType('VantelDieOnImpact') cam = e:AddComponentOfType('VantelCamera') "
+                "sc = e:AddComponentOfType('VantelAddScoreOnDie')"),
+            "");
+  expectCases(*this, {
+                         {"swig_type(d), swig_type(shot), swig_type(col), swig_type(des)",
+                          "VantelDamageable *,VantelShot *,VantelCollectable *,VantelDespawnComponent *"},
+                         {"swig_type(die), swig_type(cam), swig_type(sc)",
+                          "VantelDieOnImpact *,VantelCamera *,VantelAddScoreOnDie *"},
+                         {"des:SetDespawnDelay('5') or des:GetDespawnDelay()", "5"},
+                         {"des:SetDespawnDelay(1, 2)", "error: Error in SetDespawnDelay expected 2..2 args, got 3"},
+                         {"des.SetDespawnDelay(d, 1)",
+                          "error: Error in VantelDespawnComponent_SetDespawnDelay (arg 1), expected "
+                          "'VantelDespawnComponent *' got 'VantelDamageable *'"},
+                         {"sc:setFactors(1, 1, 1) or sc:GetProperty('mScoreFactor'), sc:GetProperty('mGoldFactor')",
+                          "0.75,0.75"},
+                         {"col:addToVelocity(nil)",
+                          "error: Error in VantelCollectable_addToVelocity (arg 2), expected 'hkvVec3 const &' got 'nil'"},
+                         {"cam:blendToFOV(60, 0)", ""},
+                         {"cam:blendToFOV(60, 1, 2)", ""},
+                         {"cam:blendToFOV(60, 1, 'x')",
+                          "error: Wrong arguments for overloaded function 'VantelCamera_blendToFOV'\n  Possible C/C++ "
+                          "prototypes are:\n    blendToFOV(VantelCamera *,float,float,int)\n    "
+                          "blendToFOV(VantelCamera *,float,float)\n"},
+                         {"Vantel.VantelDamageable_Cast(shot)", "nil"},
+                         {"d.addDamageEvent(shot, 50, print)", "error: Unable to convert self to VantelDamageable*"},
+                         {"d:addDamageEvent()", "error: Expected float"},
+                     });
+  EXPECT_TRUE(sawWarning("[Lua] Cannot cast to VantelDamageable!"));
+
+  // A damage event fires once, the first time the damage reaches its share.
+  auto* damageable = e->Components().GetComponentOfType<VantelDamageable>();
+  ASSERT_NE(damageable, nullptr);
+  damageable->mMaxDamage = 100.0f;
+  damageable->mTriggerDieEvent = FALSE;
+  EXPECT_EQ(run("hits = 0 d:addDamageEvent(50, function() hits = hits + 1 end) d:addDamageEvent(10, 'no function')"),
+            "");
+  damageable->takeDamage(30.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "0");
+  damageable->takeDamage(30.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "1");
+  damageable->takeDamage(10.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "1"); // once
+  // The damageable re-arms its events when a heal takes it back below them.
+  damageable->heal(60.0f);
+  damageable->takeDamage(70.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "2");
+  EXPECT_EQ(run("d:setCanNotTakeDamage()"), "");
+  EXPECT_FALSE(damageable->canTakeDamage());
+  EXPECT_EQ(run("d:setCanTakeDamage()"), "");
+  EXPECT_TRUE(damageable->canTakeDamage());
 }

@@ -7,6 +7,7 @@
 #include "VirtualInputFixture.h"
 #include "engine/input/VInputMap.h"
 #include "engine/input/VInputScript.h"
+#include "testing/TempFolder.h"
 
 using InputScriptTest = VirtualInputFixture;
 
@@ -123,8 +124,9 @@ TEST(InputScriptParseTest, TooManyEventsAreRefused) {
 }
 
 TEST_F(InputScriptTest, LoadingAFileStartsItAndABadFileKeepsTheRunningScript) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "input_script_test";
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own, so that parallel runs never share the files.
+  TempFolder folder("input_script_test");
+  const std::filesystem::path dir = folder.path();
   std::filesystem::path good = dir / "good.txt";
   std::filesystem::path bad = dir / "bad.txt";
   std::ofstream(good) << "0 key Escape down\n";
@@ -139,5 +141,4 @@ TEST_F(InputScriptTest, LoadingAFileStartsItAndABadFileKeepsTheRunningScript) {
   EXPECT_EQ(warnings[1], "Input script '" + (dir / "missing.txt").string() + "': cannot open the file");
   frame();
   EXPECT_TRUE(Vision::Key.IsPressed(101)); // the good script still runs
-  std::filesystem::remove_all(dir);
 }
