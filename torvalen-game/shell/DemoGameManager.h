@@ -2,6 +2,8 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
+#include "screens/MainMenu.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
 #include "shell/StartDecision.h"
 
 // The main program's root object while the frame loop runs: it owns the
@@ -17,7 +19,8 @@
 // TorvalenWorldMapScreen, TorvalenSlotselectionMenu, TorvalenGameModeMenu,
 // Credits, HelpScreen, Options, NetworkFeedbackScreen, TorvalenHighscore,
 // TorvalenQuitConfirmationMessage, VantelLevelManager. Each joins as it is
-// built; the key map follows them.
+// built; the key map follows them. The profile manager is created by the
+// constructor and deleted by the destructor.
 class DemoGameManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   // Key map triggers.
@@ -57,17 +60,28 @@ public:
   // The start the constructor made.
   StartDecision::Choice getStartChoice() const { return m_startChoice; }
 
+  MainMenu& getMainMenu() { return m_mainMenu; }
+  TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
+
 private:
+  // Which screens the main menu's entries lead to exist in this build.
+  static const bool (&mainMenuScreens())[MainMenu::EntryCount];
   void applyStartDecision();
+  void skipKeys();
   void mapKeys();
   void onFrame();
   void onLevelComplete(IVisCallbackDataObject_cl* data);
   void onWindowDeactivated();
   void toggleFullScreen();
 
+  // Members are built in this order (the quit box's reference is only
+  // stored by the main menu until the first state change).
+  MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
+  TorvalenQuitConfirmationMessage m_quitBox;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;
   StartDecision::Choice m_startChoice = StartDecision::Choice::Intro;
   // The full-screen chord acts once per press, not on every frame it is held.
   bool m_fullScreenChordDown = false;
+  bool m_quitChordDown = false;
 };
