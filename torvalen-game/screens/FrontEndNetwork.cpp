@@ -1,5 +1,7 @@
 #include "screens/FrontEndNetwork.h"
 
+#include "multiplayer/ClientCommand.h"
+#include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "net/PacketPriority.h"
 #include "net/RakPeerInterface.h"
@@ -40,6 +42,18 @@ void sendClientCommand(int command) {
 bool hasOtherPlayerLoaded() {
   return VantelNetworkManager::sGlobalManager &&
          VantelNetworkManager::GlobalManager().getServerListener().clientLevelLoaded;
+}
+
+void sendPause(bool paused) {
+  if (isServer())
+    sendServerCommand(paused ? ServerCommand::Pause : ServerCommand::UnPause);
+  else if (isClient())
+    sendClientCommand(paused ? ClientCommand::Pause : ClientCommand::UnPause);
+}
+
+const char* otherPlayerName() {
+  // The session keeps no player names yet.
+  return "";
 }
 
 void endSession() {

@@ -13,6 +13,11 @@ void sendServerCommand(int command);
 void sendClientCommand(int command);
 // Server: the client has finished loading the level.
 bool hasOtherPlayerLoaded();
+// Tells the other machine that this player paused (true) or resumed.
+void sendPause(bool paused);
+// The other player's name as this machine knows it; empty without a
+// session or while the session has not told it.
+const char* otherPlayerName();
 // Ends the session: the other machine is told, the peer stops and this
 // machine has no network role any more.
 void endSession();

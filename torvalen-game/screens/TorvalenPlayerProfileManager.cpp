@@ -165,7 +165,7 @@ bool TorvalenPlayerProfileManager::isMultiplayerMode() const {
 }
 
 bool TorvalenPlayerProfileManager::readSlotHead(VArchive& ar, SlotContents& contents, bool wholeProfile,
-                                                std::string& error) const {
+                                                std::string& error) {
   std::uint8_t version = 0;
   std::int32_t level = 0, difficulty = 0;
   ar >> version;
@@ -414,39 +414,9 @@ void TorvalenPlayerProfileManager::loadGlobal() {
     return;
   }
   VArchive ar(in.get(), globalFileName.AsChar());
-  std::uint8_t version = 0;
-  std::int64_t time = 0;
-  VString description;
-  std::int32_t level = 0, difficulty = 0;
-  ar >> version >> time >> description >> level >> difficulty;
   std::string error;
   TorvalenPlayerProfile read = globalProfile;
-  bool ok = !ar.hasError();
-  if (!ok)
-    error = "the file ends early";
-  else if (version > GlobalFileVersion) {
-    ok = false;
-    error = "unknown version " + std::to_string(version);
-  }
-  if (ok)
-    ok = read.read(ar, error);
-  if (ok && version > 0) {
-    std::uint8_t achievementVersion = 0;
-    ar >> achievementVersion;
-    for (int i = 0; i < kAchievementInts; ++i) {
-      std::int32_t ignored = 0;
-      ar >> ignored;
-    }
-    if (ar.hasError()) {
-      ok = false;
-      error = "the achievement record ends early";
-    }
-  }
-  if (ok && !isOnChain(read.levelId)) {
-    ok = false;
-    error = "level " + std::to_string(read.levelId) + " is not one of the game's levels";
-  }
-  if (!ok) {
+  if (!readGlobalFile(ar, read, error)) {
     Vision::Error.Warning("Konnte das Savegame nicht laden!! %s (%s)", globalFileName.AsChar(), error.c_str());
     keepDamagedCopy(globalFileName.AsChar());
     globalLoaded = true;
@@ -456,6 +426,44 @@ void TorvalenPlayerProfileManager::loadGlobal() {
   globalProfile = std::move(read);
   globalLoaded = true;
   Vantel::fireWithoutData(GlobalProfileLoadedCallback);
+}
+
+bool TorvalenPlayerProfileManager::readGlobalFile(VArchive& ar, TorvalenPlayerProfile& profile,
+                                                  std::string& error) {
+  std::uint8_t version = 0;
+  std::int64_t time = 0;
+  VString description;
+  std::int32_t level = 0, difficulty = 0;
+  ar >> version >> time >> description >> level >> difficulty;
+  if (ar.hasError()) {
+    error = "the file ends early";
+    return false;
+  }
+  if (version > GlobalFileVersion) {
+    error = "unknown version " + std::to_string(version);
+    return false;
+  }
+  TorvalenPlayerProfile read = profile;
+  if (!read.read(ar, error))
+    return false;
+  if (version > 0) {
+    std::uint8_t achievementVersion = 0;
+    ar >> achievementVersion;
+    for (int i = 0; i < kAchievementInts; ++i) {
+      std::int32_t ignored = 0;
+      ar >> ignored;
+    }
+    if (ar.hasError()) {
+      error = "the achievement record ends early";
+      return false;
+    }
+  }
+  if (!isOnChain(read.levelId)) {
+    error = "level " + std::to_string(read.levelId) + " is not one of the game's levels";
+    return false;
+  }
+  profile = std::move(read);
+  return true;
 }
 
 bool TorvalenPlayerProfileManager::advanceToNextLevel() {

@@ -81,7 +81,6 @@ public:
   int currentSlot = -1;
   bool globalLoaded = false;
 
-private:
   struct SlotContents {
     std::int64_t saveTime = 0;
     VString description;
@@ -89,10 +88,15 @@ private:
     int difficulty = 0;
     TorvalenPlayerProfile profile;
   };
-  // Reads a slot file up to (not including) the player state; false with
+  // Reads a slot file up to (not including) the player state: the header,
+  // and with `wholeProfile` the checked difficulty and profile. False with
   // the reason in `error`.
-  bool readSlotHead(VArchive& ar, SlotContents& contents, bool wholeProfile, std::string& error) const;
-  bool isSlotIndex(int slot) const { return slot >= 0 && slot < SlotCount; }
+  static bool readSlotHead(VArchive& ar, SlotContents& contents, bool wholeProfile, std::string& error);
+  // Reads the global file into `profile` (only when all of it reads and its
+  // level is one of the game's); false with the reason in `error`.
+  static bool readGlobalFile(VArchive& ar, TorvalenPlayerProfile& profile, std::string& error);
+
+private:  bool isSlotIndex(int slot) const { return slot >= 0 && slot < SlotCount; }
   bool isMultiplayerMode() const;
   void onLevelComplete(IVisCallbackDataObject_cl* data);
   void onLevelInfoLoaded();

@@ -6,13 +6,18 @@
 TorvalenQuitConfirmationMessage::TorvalenQuitConfirmationMessage() : FrontEndScreen(Hidden) {
   useMenuFadeTime(textBox);
   useMenuFadeTime(question);
+  // Layout pixels of the 1920 x 1080 reference, scaled to the screen.
+  textBox.scaleToScreen = true;
+  textBox.scaleWithResolution = true;
+  question.scaleWithResolution = true;
   textBox.loadTexture("textures/gui/shop/shop_textbox.dds");
-  const float boxW = textBox.getSizeX(), boxH = textBox.getSizeY();
+  const float boxW = textBox.referenceWidth, boxH = textBox.referenceHeight;
   textBox.setRelativeXPos(ScreenEdge::Center, -boxW * 0.5f);
   textBox.setRelativeYPos(ScreenEdge::Center, -boxH * 0.5f);
 
   question.wrapFont = VantelFont::Large;
   question.wrapWidth = 610.0f;
+  question.wrapWidthScaled = true;
   question.setFont(VantelFont::Large);
   question.setStringID(VantelLocalizedStrings::Quit_Really);
   question.setRelativeXPos(ScreenEdge::Center, 66.0f - boxW * 0.5f);
@@ -25,7 +30,7 @@ TorvalenQuitConfirmationMessage::TorvalenQuitConfirmationMessage() : FrontEndScr
   noButton.init(ButtonPlateType::MediumLeft, 13, VantelLocalizedStrings::Quit_ReallyNo, ScreenEdge::Center,
                 ScreenEdge::Center);
   const float y = boxH * 0.5f - 10.0f;
-  const float noX = -yesButton.plateWidth();
+  const float noX = -yesButton.plate.referenceWidth;
   const float blend = Vantel::MenuBlendTime;
   yesButton.addState({}, 0.0f, y, 0.0f, blend, false);
   yesButton.addState({VantelStates::QuitMessage}, 0.0f, y, 1.0f, blend, true);

@@ -51,6 +51,12 @@ const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
   return screens;
 }
 
+const bool (&DemoGameManager::pauseMenuScreens())[InGameMenu::EntryCount] {
+  // Options and help come with their screens.
+  static const bool screens[InGameMenu::EntryCount] = {true, true, true, false, false, true};
+  return screens;
+}
+
 DemoGameManager::DemoGameManager() {
   setDefaultLocalState(LocalNone);
   addStateSlot({VantelStates::Mainmenu}, LocalMainMenu, 0);

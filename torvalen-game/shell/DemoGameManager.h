@@ -2,6 +2,8 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
+#include "screens/DeadMenu.h"
+#include "screens/InGameMenu.h"
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "shell/StartDecision.h"
@@ -62,10 +64,13 @@ public:
 
   MainMenu& getMainMenu() { return m_mainMenu; }
   TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
+  InGameMenu& getInGameMenu() { return m_inGameMenu; }
+  DeadMenu& getDeadMenu() { return m_deadMenu; }
 
 private:
   // Which screens the main menu's entries lead to exist in this build.
   static const bool (&mainMenuScreens())[MainMenu::EntryCount];
+  static const bool (&pauseMenuScreens())[InGameMenu::EntryCount];
   void applyStartDecision();
   void skipKeys();
   void mapKeys();
@@ -77,6 +82,8 @@ private:
   // Members are built in this order (the quit box's reference is only
   // stored by the main menu until the first state change).
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
+  InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
+  DeadMenu m_deadMenu{m_quitBox};
   TorvalenQuitConfirmationMessage m_quitBox;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;

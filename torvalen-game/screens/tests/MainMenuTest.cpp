@@ -122,9 +122,9 @@ TEST_F(MainMenuScreen, QuitAsksFirstNoReturnsYesEndsTheProgram) {
   build();
   enter({S::Mainmenu});
   // Continue is disabled and the entries between have no screens: the
-  // selection moves down to Quit.
+  // selection starts on Quit and stays there.
   for (int i = 0; i < 8; ++i)
-    press(&PlayerInputState::downPressed);
+    press(&PlayerInputState::down);
   press(&PlayerInputState::acceptPressed);
   steps(20);
   EXPECT_TRUE(current().containsAll({S::Mainmenu, S::QuitMessage}));
