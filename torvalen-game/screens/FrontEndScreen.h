@@ -17,7 +17,7 @@ public:
 
   explicit FrontEndScreen(int initialLocalState) : currentLocalState(initialLocalState) {}
 
-  void setLocalState(int n) final;
+  void setLocalState(int n) override;
   int getLocalState() const { return currentLocalState; }
 
   void OnHandleCallback(IVisCallbackDataObject_cl*) override {}

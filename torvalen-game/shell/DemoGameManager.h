@@ -6,6 +6,7 @@
 #include "screens/InGameMenu.h"
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
 #include "shell/StartDecision.h"
 
 // The main program's root object while the frame loop runs: it owns the
@@ -66,6 +67,7 @@ public:
   TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
   InGameMenu& getInGameMenu() { return m_inGameMenu; }
   DeadMenu& getDeadMenu() { return m_deadMenu; }
+  VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
 
 private:
   // Which screens the main menu's entries lead to exist in this build.
@@ -84,6 +86,7 @@ private:
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
   DeadMenu m_deadMenu{m_quitBox};
+  VantelLevelCompleteScreen m_levelCompleteScreen;
   TorvalenQuitConfirmationMessage m_quitBox;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;
