@@ -7,6 +7,7 @@
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/VantelLevelCompleteScreen.h"
+#include "screens/VantelLoadingScreen.h"
 #include "shell/StartDecision.h"
 
 // The main program's root object while the frame loop runs: it owns the
@@ -68,6 +69,7 @@ public:
   InGameMenu& getInGameMenu() { return m_inGameMenu; }
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
+  VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
 
 private:
   // Which screens the main menu's entries lead to exist in this build.
@@ -86,6 +88,7 @@ private:
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
   DeadMenu m_deadMenu{m_quitBox};
+  VantelLoadingScreen m_loadingScreen;
   VantelLevelCompleteScreen m_levelCompleteScreen;
   TorvalenQuitConfirmationMessage m_quitBox;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
