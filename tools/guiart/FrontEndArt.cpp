@@ -99,6 +99,11 @@ std::vector<FrontEndTexture> frontEndTextures() {
   std::vector<FrontEndTexture> t;
   t.push_back({"textures/gui/menu_main_bg.dds", 480, 270, [](G& g) { titleBackground(g, 0.0f); }});
   t.push_back({"textures/gui/menu_bg_solo.dds", 480, 270, [](G& g) { titleBackground(g, 0.45f); }});
+  // The pictures behind the loading screens' tips: the same dusk, darker, so
+  // that the tips stand out.
+  for (const char* name : {"wax", "characters", "driving", "spa", "suckers", "torvalen", "wellnessdrink"})
+    t.push_back({std::string("textures/gui/loadingscreen/loadingscreen_") + name + ".dds", 480, 270,
+                 [](G& g) { titleBackground(g, 0.6f); }});
   // Plates: widths from where their label and icon sit.
   struct Plate {
     const char* name;
