@@ -8,6 +8,11 @@
 #include "engine/input/VInputMap.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "framework/VantelEvents.h"
+#include "presentation/gui/GUIManager.h"
+#include "presentation/gui/GUITime.h"
+#include "presentation/gui/VantelGUIObjectOffsetPolicy.h"
+#include "presentation/gui/VantelGUIOffsetAnimators.h"
+#include "presentation/gui/VantelImage.h"
 #include "replication-plugin/VRakNetManager.h"
 
 VantelInputManager* VantelInputManager::sGlobalManager = nullptr;
@@ -90,11 +95,15 @@ VantelInputManager::VantelInputManager() {
   m_keyboardMap = std::make_unique<VInputMap>(TriggerCount, KeyboardAlternatives);
   Vantel::VantelCallback1.RegisterCallback(this);
   Vantel::VantelCallback2.RegisterCallback(this);
+  createCursor();
 }
 
 VantelInputManager::~VantelInputManager() {
   Vantel::VantelCallback1.DeregisterCallback(this);
   Vantel::VantelCallback2.DeregisterCallback(this);
+  m_cursorStates = nullptr;
+  m_cursorBlender.reset();
+  m_cursor = nullptr;
   if (sLastUsedInputTexture == m_keyboardIcons.GetPtr() || sLastUsedInputTexture == m_padIcons.GetPtr())
     sLastUsedInputTexture = nullptr;
 }
@@ -123,8 +132,54 @@ void VantelInputManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     return;
   if (data->m_pSender == &Vantel::VantelCallback1)
     update();
-  // Vantel::VantelCallback2 moves the mouse cursor, which the GUI toolkit
-  // draws; it comes with the GUI.
+  else if (data->m_pSender == &Vantel::VantelCallback2)
+    updateCursor(menuTimeDifference());
+}
+
+void VantelInputManager::createCursor() {
+  // The cursor lives on the GUI overlay; without the toolkit there is none.
+  if (!GUIManager::sGlobalManager)
+    return;
+  m_cursor = new VantelImage<VantelGUIObjectOffsetPolicy>(CursorLayer);
+  m_cursor->loadTexture(CursorTexture);
+  m_cursorBlender = std::make_unique<VantelGUIOffsetBlender>();
+  m_cursorBlender->addOffsetObject(m_cursor.GetPtr());
+  // Shown in menus, hidden while a level or a cut-scene plays (unless a
+  // menu is open over it, or the press-start screen shows).
+  m_cursorStates = new VantelGUIOffsetWithStates();
+  m_cursorStates->addOffsetAnimationObject(m_cursor.GetPtr());
+  m_cursorStates->setDefaultState(0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0);
+  using S = VantelStates;
+  for (S::Enum s : {S::InGame, S::Cutscene, S::IntroCutscene})
+    m_cursorStates->addState({s}, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0);
+  for (S::Enum s : {S::MenuVisible, S::LevelComplete, S::PlayerDead, S::OptionsMenu, S::HelpScreen, S::PressStart})
+    m_cursorStates->addState({S::InGame, s}, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0);
+  m_cursorStates->addState({S::PressStart}, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0);
+  m_cursorStates->addState({S::PressStart, S::IntroCutscene}, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0);
+}
+
+VantelImage<VantelGUIObjectOffsetPolicy>* VantelInputManager::getCursor() const {
+  return m_cursor.GetPtr();
+}
+
+void VantelInputManager::updateCursor(float dt) {
+  const VMousePC& mouse = Vision::Mouse;
+  if (mouse.GetDeltaX() != 0.0f || mouse.GetDeltaY() != 0.0f || mouse.IsLeftButtonPressed()) {
+    cursorIdleTimer = CursorIdleTime;
+    if (m_cursorBlender)
+      m_cursorBlender->fadeToOffset(0.1f, false, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  cursorIdleTimer -= dt;
+  if (cursorIdleTimer <= 0.0f) {
+    cursorIdleTimer = 0.0f;
+    // Fades the cursor out (its opacity offset goes to -1).
+    if (m_cursorBlender)
+      m_cursorBlender->fadeToOffset(2.0f, false, -1.0f, 0.0f, 0.0f, 0.0f);
+  }
+  if (m_cursor) {
+    m_cursor->x = mouse.GetX();
+    m_cursor->y = mouse.GetY();
+  }
 }
 
 void VantelInputManager::update() {

@@ -10,6 +10,10 @@
 
 class IVInputDevice;
 class VInputMap;
+class VantelGUIObjectOffsetPolicy;
+class VantelGUIOffsetBlender;
+class VantelGUIOffsetWithStates;
+template <class Policy> class VantelImage;
 
 // The last device a player used: screens show matching button icons.
 struct InputDevice {
@@ -40,6 +44,11 @@ public:
   static constexpr float DigitalDeadZone = 0.2f;
   static constexpr const char* KeyboardIconSheet = "textures/gui/icon_buttons_keyboard.dds";
   static constexpr const char* PadIconSheet = "textures/gui/icon_buttons_xbox360.dds";
+  static constexpr const char* CursorTexture = "textures/gui/mouseCursor.dds";
+  // Seconds without mouse activity before the cursor fades away.
+  static constexpr float CursorIdleTime = 5.0f;
+  // The GUI layer of the cursor: above every menu and the letterbox bars.
+  static constexpr int CursorLayer = 10000;
 
   VantelInputManager();
   ~VantelInputManager() override;
@@ -77,6 +86,13 @@ public:
 
   // Once per frame on Vantel::VantelCallback1.
   void update();
+  // Once per frame on Vantel::VantelCallback2 with the menu timer's frame
+  // time: shows the cursor while the mouse is used, lets it fade after
+  // CursorIdleTime seconds without, and puts it at the mouse position.
+  void updateCursor(float dt);
+  float cursorIdleTimer = CursorIdleTime;
+  // The cursor image; null when the GUI toolkit is not running.
+  VantelImage<VantelGUIObjectOffsetPolicy>* getCursor() const;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   float getEdgeGate(int trigger) const { return m_edgeGate[trigger]; }
@@ -88,6 +104,7 @@ private:
   void updateCombinedBlock();
   void updateEdgeGates();
   void updateLastUsedDevice();
+  void createCursor();
 
   std::unique_ptr<VInputMap> m_pad0Map;
   std::unique_ptr<VInputMap> m_pad1Map;
@@ -97,4 +114,7 @@ private:
   int m_inputMode = 0;
   float m_edgeGate[TriggerCount] = {};
   float m_previousMouse[3] = {}; // left, middle, right
+  VSmartPtr<VantelImage<VantelGUIObjectOffsetPolicy>> m_cursor;
+  std::unique_ptr<VantelGUIOffsetBlender> m_cursorBlender;
+  VSmartPtr<VantelGUIOffsetWithStates> m_cursorStates;
 };

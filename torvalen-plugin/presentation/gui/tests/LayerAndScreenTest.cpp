@@ -42,7 +42,7 @@ std::vector<std::string> drawOrder() {
 class GUILayers : public GUITest {};
 
 TEST_F(GUILayers, DrawsLayersInAscendingOrderAndObjectsInJoiningOrder) {
-  const std::vector<int> before = layerNumbers(); // the letterbox bars' layer
+  const std::vector<int> before = layerNumbers(); // the letterbox bars' and the cursor's layers
   struct Case {
     std::vector<std::pair<const char*, int>> objects;
     std::vector<std::string> order;
@@ -59,9 +59,9 @@ TEST_F(GUILayers, DrawsLayersInAscendingOrderAndObjectsInJoiningOrder) {
     EXPECT_EQ(drawOrder(), c.order);
   }
   // Layer records stay (empty) after their objects are gone, sorted.
-  std::vector<int> expected = {-3, 0, 1, 5, 50, 51, 52, 9999};
+  std::vector<int> expected = {-3, 0, 1, 5, 50, 51, 52, 9999, 10000};
   EXPECT_EQ(layerNumbers(), expected);
-  EXPECT_EQ(before, (std::vector<int>{0, 9999}));
+  EXPECT_EQ(before, (std::vector<int>{0, 9999, 10000}));
 }
 
 TEST_F(GUILayers, SetLayerNumberMovesToTheEndAndEmptyLayersAreReused) {
