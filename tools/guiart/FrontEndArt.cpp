@@ -93,6 +93,18 @@ void plate(G& g, float iconX, bool iconLeft) {
     g.fill(G::circle(cx, 47.0f, 22), C::hex(0x0A0E16C0)); // under the icon cell at y 15
 }
 
+// A five-pointed star filling the canvas, gold with a lighter centre.
+void star(G& g) {
+  const float c = float(g.width) * 0.5f, r0 = c * 0.92f, r1 = c * 0.4f;
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -1.5707964f + float(i) * 0.62831855f;
+    const float r = i % 2 == 0 ? r0 : r1;
+    points.push_back({c + r * std::cos(a), c + 0.06f * c + r * std::sin(a)});
+  }
+  g.fill(G::polygon(points), G::vertical(0, float(g.height), C::hex(0xFFE08AFF), C::hex(0xE09A1CFF)));
+}
+
 } // namespace
 
 std::vector<FrontEndTexture> frontEndTextures() {
@@ -130,5 +142,15 @@ std::vector<FrontEndTexture> frontEndTextures() {
                         kEdge.withAlpha(0.8f));
                  g.fill(G::roundRect(66, 26, 678, 30, 2), kAccent);
                }});
+  // The level-complete screen: the plate under the results (rows from 220
+  // above the centre to the rating 150 below it) and its stars.
+  t.push_back({"textures/gui/levelcompletescreen_plate.dds", 900, 620, [](G& g) {
+                 g.fill(G::roundRect(0, 0, 900, 620, 30), G::vertical(0, 620, kPanelLight, kPanel));
+                 g.fill(G::without(G::roundRect(0, 0, 900, 620, 30), G::roundRect(3, 3, 897, 617, 27)),
+                        kEdge.withAlpha(0.8f));
+                 g.fill(G::roundRect(60, 300, 840, 303, 1.5f), kAccent.withAlpha(0.7f));
+               }});
+  t.push_back({"textures/gui/levelcompletescreen_star_small.dds", 32, 32, [](G& g) { star(g); }});
+  t.push_back({"textures/gui/levelcompletescreen_star_large.dds", 64, 64, [](G& g) { star(g); }});
   return t;
 }

@@ -71,11 +71,11 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   for (int r = 0; r < RowCount; ++r) {
     RowWidgets& row = rows[r];
     row.label = std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>>(100);
-    row.label->setFont(VantelFont::Font42);
+    row.label->setFont(VantelFont::Small);
     row.label->setStringID(kRowLabel[r]);
     for (int p = 0; p < 2; ++p) {
       row.value[p] = std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>>(100);
-      row.value[p]->setFont(VantelFont::Font42);
+      row.value[p]->setFont(VantelFont::Small);
       for (auto& star : row.starImages[p])
         star = starImage("textures/gui/levelcompletescreen_star_small.dds");
     }
@@ -83,10 +83,10 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   for (int p = 0; p < 2; ++p) {
     ratingCaption[p] = std::make_unique<RatingText>(100);
     ratingText[p] = std::make_unique<RatingText>(100);
-    ratingCaption[p]->setFont(VantelFont::Font58);
+    ratingCaption[p]->setFont(VantelFont::Font42);
     ratingCaption[p]->setAlignment(TextAlignment::Center);
     ratingCaption[p]->setStringID(VantelLocalizedStrings::LevelCompleteScreen_OverallRating);
-    ratingText[p]->setFont(VantelFont::Font58);
+    ratingText[p]->setFont(VantelFont::Font42);
     ratingText[p]->setAlignment(TextAlignment::Center);
     for (auto& star : ratingStars[p])
       star = starImage("textures/gui/levelcompletescreen_star_large.dds");
@@ -301,7 +301,8 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     Image* stars[MaxStars];
     for (int i = 0; i < MaxStars; ++i)
       stars[i] = ratingStars[p][i].get();
-    d = addStars(stars, ratings[p], x - float(ratings[p]) * 32.0f, 74.0f, 64.0f, true, d, ratingStarAt[p]);
+    // The large stars centred under the caption.
+    d = addStars(stars, ratings[p], x - float(ratings[p] - 1) * 32.0f, 64.0f, 64.0f, true, d, ratingStarAt[p]);
     ratingText[p]->setStringID(VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 + ratings[p]));
     centred(*ratingText[p], x, 150.0f);
     ratingTextAt[p] = d;
@@ -321,7 +322,7 @@ float VantelLevelCompleteScreen::addStars(Image* const* images, int n, float x0,
                                           float d, float* times) {
   for (int i = 0; i < MaxStars; ++i) {
     times[i] = 1e9f;
-    centred(*images[i], x0 + float(i) * dx - images[i]->referenceWidth * 0.5f, y - images[i]->referenceHeight * 0.5f);
+    centred(*images[i], x0 + float(i) * dx - images[i]->referenceWidth * 0.5f, y);
   }
   for (int i = 0; i < n && i < MaxStars; ++i) {
     times[i] = d;
@@ -336,14 +337,15 @@ void VantelLevelCompleteScreen::layoutRow(Row r, bool two, float& d) {
   RowWidgets& row = rows[r];
   const float y = kRowY[r];
   row.label->setAlignment(two ? TextAlignment::Center : TextAlignment::Left);
-  centred(*row.label, two ? 0.0f : -290.0f, y);
+  centred(*row.label, two ? 0.0f : -400.0f, y);
   row.labelAt = d;
   row.countStart = d + 0.5f;
   float longest = 0.0f;
   for (int p = 0; p < 2; ++p) {
     auto& value = *row.value[p];
     value.setAlignment(two ? TextAlignment::Right : TextAlignment::Left);
-    centred(value, two ? (p == 0 ? -130.0f : 130.0f) : 10.0f, y);
+    // One player's value leaves room for the longest label.
+    centred(value, two ? (p == 0 ? -130.0f : 130.0f) : 40.0f, y);
     if (p == 1 && two)
       value.setAlignment(TextAlignment::Left);
     if (r == TimeRow)
@@ -371,10 +373,10 @@ void VantelLevelCompleteScreen::layoutRow(Row r, bool two, float& d) {
   }
   if (two) {
     float d1 = d;
-    addStars(p1, row.stars[0], -270.0f, y, -40.0f, row.stars[0] >= row.stars[1], d1, row.starAt[0]);
-    d = addStars(p2, row.stars[1], 230.0f, y, 40.0f, row.stars[1] > row.stars[0], d, row.starAt[1]);
+    addStars(p1, row.stars[0], -270.0f, y + 8.0f, -40.0f, row.stars[0] >= row.stars[1], d1, row.starAt[0]);
+    d = addStars(p2, row.stars[1], 230.0f, y + 8.0f, 40.0f, row.stars[1] > row.stars[0], d, row.starAt[1]);
   } else {
-    d = addStars(p1, row.stars[0], 160.0f, y, 40.0f, true, d, row.starAt[0]);
+    d = addStars(p1, row.stars[0], 250.0f, y + 8.0f, 40.0f, true, d, row.starAt[0]);
     addStars(p2, 0, 0.0f, y, 0.0f, false, d, row.starAt[1]);
   }
 }

@@ -13,6 +13,7 @@
 #include "framework/VantelTorvalenDB.h"
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
 
 // The software GL driver and D-Bus keep allocations until the process ends
 // that the leak checker cannot name; it is off for this program. The same
@@ -31,6 +32,16 @@ struct Picture {
   std::array<int, 3> at(int x, int y) const {
     const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // Pixels in the rectangle that are gold (the stars).
+  int goldIn(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto p = at(x, y);
+        n += p[0] > 200 && p[1] > 120 && p[2] < 120;
+      }
+    return n;
   }
   // Pixels in the rectangle whose brightness (r + g + b) exceeds `level`.
   int brightIn(int x0, int y0, int x1, int y1, int level) const {
@@ -107,6 +118,39 @@ TEST_F(MainMenuPicture, TitleScreenAndQuitQuestion) {
   const auto box = quit.at(640, 360);
   const auto before = title.at(640, 360);
   EXPECT_NE(box, before);
+}
+
+TEST_F(MainMenuPicture, LevelCompleteResults) {
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  info.enemyCount = 20;
+  info.coinCount = 40;
+  for (int i = 0; i < 4; ++i) {
+    info.timeStarLimits[i] = 300.0f - 60.0f * float(i);
+    info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
+    info.scoreStarLimits[i] = 500.0f * float(i + 1);
+  }
+  VantelPlayerManager& players = VantelPlayerManager::GlobalManager();
+  players.setCurrentLevelID(2);
+  PlayerLevelState s = players.getPlayerLevelState(PlayerNumber::Player1);
+  s.levelTime = 125.0f;
+  s.kills = 15;
+  s.coins = 40;
+  s.score = 1400.0f;
+  players.setPlayerLevelState(PlayerNumber::Player1, s);
+  VantelLevelCompleteScreen screen;
+  setStates({S::InGame});
+  step();
+  setStates({S::InGame, S::SinglePlayer, S::LevelComplete});
+  step(); // the results start when the state arrives
+  const int frames = int((screen.getRemaining() + 1.0f) * 60.0f);
+  steps(frames);
+  const Picture p = shoot("level_complete");
+  // The plate stands in the middle, the rows' stars and the rating's large
+  // stars shine gold.
+  const auto middle = p.at(640, 330);
+  EXPECT_LT(middle[0] + middle[1] + middle[2], 300);
+  EXPECT_GT(p.goldIn(640, 180, 900, 340), 100);
+  EXPECT_GT(p.goldIn(480, 380, 800, 440), 300);
 }
 
 } // namespace
