@@ -25,9 +25,13 @@ void FrontEndScreen::placeFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPoli
   image.stretch = true;
   image.loadTexture(texture);
   image.stretchToFillScreen();
+  recentreFullScreen(image);
+  useMenuFadeTime(image);
+}
+
+void FrontEndScreen::recentreFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image) {
   image.setRelativeXPos(ScreenEdge::Center, -image.getSizeX() * 0.5f);
   image.setRelativeYPos(ScreenEdge::Center, -image.getSizeY() * 0.5f);
-  useMenuFadeTime(image);
 }
 
 void FrontEndScreen::placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plane) {

@@ -27,6 +27,9 @@ public:
   static void useMenuFadeTime(VantelGUIObjectAlphaBlenderPolicy& widget);
   // A full-screen background: stretched to the screen and centred.
   static void placeFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image, const char* texture);
+  // Centres a full-screen background again after the screen size changed
+  // (its size follows the screen, its anchor does not by itself).
+  static void recentreFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image);
   // The black plane under in-game overlays (dimmed screens fade it to 0.4).
   static void placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plane);
 

@@ -81,9 +81,11 @@ MainMenu::MainMenu(TorvalenQuitConfirmationMessage& box, const bool (&screens)[E
   addStateSlot({S::InGame, S::OptionsMenu}, Hidden, Hidden);
   addStateSlot({S::InGame, S::HelpScreen}, Hidden, Hidden);
   addStateSlot({S::Mainmenu, S::QuitMessage}, QuitQuestion, Hidden);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
 }
 
 MainMenu::~MainMenu() {
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
   ProfileSlotsChangedCallback.DeregisterCallback(this);
   GlobalProfileLoadedCallback.DeregisterCallback(this);
 }
@@ -135,7 +137,10 @@ void MainMenu::refreshContinueEntry() {
 void MainMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
-  if (data->m_pSender == &GlobalProfileLoadedCallback) {
+  if (data->m_pSender == &Vantel::VantelResolutionChanged) {
+    recentreFullScreen(mainBackground);
+    recentreFullScreen(soloBackground);
+  } else if (data->m_pSender == &GlobalProfileLoadedCallback) {
     GlobalProfileLoadedCallback.DeregisterCallback(this);
     ProfileSlotsChangedCallback.RegisterCallback(this);
     if (gProfileManager)

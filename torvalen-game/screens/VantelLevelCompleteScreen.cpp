@@ -118,10 +118,12 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   addStateSlot({S::InGame, S::Multiplayer, S::LevelComplete, S::NetworkSessionContinueToShop, S::NetworkMultiplayer},
                ClientContinue, Idle);
   addStateSlot({S::Multiplayer, S::LevelComplete, S::NetworkLevelComplete}, ClientStart, Idle);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
 }
 
 VantelLevelCompleteScreen::~VantelLevelCompleteScreen() {
   Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
 }
 
 void VantelLevelCompleteScreen::setLocalState(int n) {
@@ -389,6 +391,8 @@ const char* VantelLevelCompleteScreen::getShownValue(int player, Row row) {
 void VantelLevelCompleteScreen::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
     update(menuTimeDifference() * speed);
+  else if (data && data->m_pSender == &Vantel::VantelResolutionChanged)
+    recentreFullScreen(background);
 }
 
 void VantelLevelCompleteScreen::update(float dt) {

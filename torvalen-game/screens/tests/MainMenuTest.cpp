@@ -152,6 +152,19 @@ TEST_F(MainMenuScreen, TheTitleScreenEndsANetworkSession) {
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
 }
 
+TEST_F(MainMenuScreen, BackgroundsCoverTheScreenAfterItsSizeChanged) {
+  makeManager();
+  build();
+  enter({S::Mainmenu});
+  for (const auto& size : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.first, size.second, 0));
+    Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    EXPECT_NEAR(menu->mainBackground.x, 0.0f, 1.0f) << size.first;
+    EXPECT_NEAR(menu->mainBackground.getSizeX(), float(size.first), 1.0f) << size.first;
+    EXPECT_NEAR(menu->soloBackground.x, 0.0f, 1.0f) << size.first;
+  }
+}
+
 TEST_F(MainMenuScreen, BackgroundsFollowTheLocalStates) {
   makeManager();
   build();
