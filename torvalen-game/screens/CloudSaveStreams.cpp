@@ -38,8 +38,8 @@ std::unique_ptr<VMemoryInStream> openCloudInStream(const char* fileName) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   const std::int32_t read = storage->FileRead(fileName, bytes.data(), size);
   if (read != size) {
-    Vision::Error.Warning("Savegame %s: only %i of %i bytes could be read; it is not used", fileName, int(read),
-                          int(size));
+    Vision::Error.Warning("Savegame %s: only %i of %i bytes could be read; it is not used", fileName,
+                          int(read), int(size));
     return nullptr;
   }
   return std::make_unique<VMemoryInStream>(std::move(bytes), "steamCloudFileInStream");

@@ -54,15 +54,17 @@ DeadMenu::DeadMenu(TorvalenQuitConfirmationMessage& box) : FrontEndScreen(Hidden
 
   menu.init("", 0.0f, ScreenEdge::Center, 0.0f);
   const VString highlight("textures/gui/elements/selection_ingamemenu.dds");
-  entries[RestartLevel] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_RestartLevel, 0.0f, nullptr, 0.0f,
-                                            0.0f, VantelFont::Medium, highlight);
-  entries[BackToShop] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_BackToShop, 0.0f, nullptr, 0.0f, 0.0f,
-                                          VantelFont::Medium, highlight);
-  entries[BackToMainMenu] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_BackToMainMenu, 0.0f, nullptr, 0.0f,
-                                              0.0f, VantelFont::Medium, highlight);
-  menu.addSelectedAction(entries[RestartLevel], new VantelSetStatesAction({S::RestartCurrentLevel, S::Loading}));
+  entries[RestartLevel] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_RestartLevel, 0.0f, nullptr,
+                                            0.0f, 0.0f, VantelFont::Medium, highlight);
+  entries[BackToShop] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_BackToShop, 0.0f, nullptr, 0.0f,
+                                          0.0f, VantelFont::Medium, highlight);
+  entries[BackToMainMenu] = menu.addMenuEntry(VantelLocalizedStrings::InGameMenu_BackToMainMenu, 0.0f,
+                                              nullptr, 0.0f, 0.0f, VantelFont::Medium, highlight);
   menu.addSelectedAction(entries[RestartLevel],
-                         new VantelUnSetStatesAction({S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying}));
+                         new VantelSetStatesAction({S::RestartCurrentLevel, S::Loading}));
+  menu.addSelectedAction(
+      entries[RestartLevel],
+      new VantelUnSetStatesAction({S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying}));
   menu.addSelectedAction(entries[RestartLevel], new VantelRestartLevelAction());
   menu.addSelectedAction(entries[BackToShop], new VantelBackToShopAction());
   menu.addSelectedAction(entries[BackToMainMenu], new VantelSetStatesAction({S::QuitMessage}));
@@ -102,7 +104,8 @@ void DeadMenu::enterLocalState(int n) {
       }
     fade(tipImage, ranOut ? Fade::In : Fade::Out);
     fade(tipText, ranOut ? Fade::In : Fade::Out);
-    if (VantelStateMachine::GlobalManager().isStateSet(S::NetworkMultiplayer) && FrontEndNetwork::isClient()) {
+    if (VantelStateMachine::GlobalManager().isStateSet(S::NetworkMultiplayer) &&
+        FrontEndNetwork::isClient()) {
       menu.disableMenuEntry(entries[BackToShop]);
       menu.disableMenuEntry(entries[RestartLevel]);
     }
@@ -119,11 +122,11 @@ void DeadMenu::enterLocalState(int n) {
     break;
   case QuitQuestion:
     // Back to the main menu, keeping the game mode.
-    quitBox.setYesActions({new VantelSetStatesAction({S::Mainmenu, S::Loading, S::NetworkShutDown}),
-                           new VantelUnSetStatesAction({S::InGame, S::Multiplayer, S::BossFight, S::MenuVisible,
-                                                        S::PlayerDead, S::DeathCamPlaying, S::NetworkMultiplayer,
-                                                        S::QuitMessage}),
-                           new VantelQuitNetworkAction()});
+    quitBox.setYesActions(
+        {new VantelSetStatesAction({S::Mainmenu, S::Loading, S::NetworkShutDown}),
+         new VantelUnSetStatesAction({S::InGame, S::Multiplayer, S::BossFight, S::MenuVisible, S::PlayerDead,
+                                      S::DeathCamPlaying, S::NetworkMultiplayer, S::QuitMessage}),
+         new VantelQuitNetworkAction()});
     panel.fadeOut();
     tipImage.fadeOut();
     tipText.fadeOut();

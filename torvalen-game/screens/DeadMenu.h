@@ -26,7 +26,8 @@ public:
   VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> tipImage{500};
   VantelImage<VantelGUIObjectAlphaBlenderPolicy> dimmingPlane{0};
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> title{550};
-  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> tipText{550};
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> tipText{
+      550};
 
 protected:
   void enterLocalState(int n) override;

@@ -21,7 +21,8 @@ void FrontEndScreen::useMenuFadeTime(VantelGUIObjectAlphaBlenderPolicy& widget) 
   widget.fadeTime = Vantel::MenuBlendTime;
 }
 
-void FrontEndScreen::placeFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image, const char* texture) {
+void FrontEndScreen::placeFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image,
+                                     const char* texture) {
   image.stretch = true;
   image.loadTexture(texture);
   image.stretchToFillScreen();

@@ -41,18 +41,22 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
 
   menu.init("", MenuY, ScreenEdge::Center, 0.0f);
   const VString highlight("textures/gui/elements/selection_ingamemenu.dds");
-  const VantelLocalizedStrings::Enum labels[EntryCount] = {
-      VantelLocalizedStrings::InGameMenu_Resume,      VantelLocalizedStrings::InGameMenu_BackToShop,
-      VantelLocalizedStrings::InGameMenu_RestartLevel, VantelLocalizedStrings::Options_Options,
-      VantelLocalizedStrings::Help_Help,               VantelLocalizedStrings::InGameMenu_BackToMainMenu};
+  const VantelLocalizedStrings::Enum labels[EntryCount] = {VantelLocalizedStrings::InGameMenu_Resume,
+                                                           VantelLocalizedStrings::InGameMenu_BackToShop,
+                                                           VantelLocalizedStrings::InGameMenu_RestartLevel,
+                                                           VantelLocalizedStrings::Options_Options,
+                                                           VantelLocalizedStrings::Help_Help,
+                                                           VantelLocalizedStrings::InGameMenu_BackToMainMenu};
   for (int e = 0; e < EntryCount; ++e)
     entries[e] = menu.addMenuEntry(labels[e], 0.0f, nullptr, 0.0f, 0.0f, VantelFont::Medium, highlight);
   menu.addSelectedAction(entries[Resume], new VantelUnSetStateAction(S::MenuVisible));
   menu.addSelectedAction(entries[Resume], new VantelUnPauseGameAction());
   menu.addSelectedAction(entries[BackToShop], new VantelBackToShopAction());
-  menu.addSelectedAction(entries[RestartLevel], new VantelSetStatesAction({S::RestartCurrentLevel, S::Loading}));
   menu.addSelectedAction(entries[RestartLevel],
-                         new VantelUnSetStatesAction({S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying}));
+                         new VantelSetStatesAction({S::RestartCurrentLevel, S::Loading}));
+  menu.addSelectedAction(
+      entries[RestartLevel],
+      new VantelUnSetStatesAction({S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying}));
   menu.addSelectedAction(entries[RestartLevel], new VantelRestartLevelAction());
   menu.addSelectedAction(entries[Options], new VantelSetStatesAction({S::OptionsMenu}));
   menu.addSelectedAction(entries[Help], new VantelSetStatesAction({S::HelpScreen}));
@@ -71,13 +75,14 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
         VantelGlobalStates{S::InGame, S::PlayerDead}, VantelGlobalStates{S::InGame, S::LevelComplete},
         VantelGlobalStates{S::Cutscene}, VantelGlobalStates{S::IntroCutscene}})
     addStateSlot(states, NoPause, NoPause);
-  addStateSlot({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer}, PausedByOther,
-               NoPause);
+  addStateSlot({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer},
+               PausedByOther, NoPause);
   addStateSlot({S::InGame, S::MenuVisible, S::OptionsMenu}, OverlayOver, NoPause);
   addStateSlot({S::InGame, S::MenuVisible, S::HelpScreen}, OverlayOver, NoPause);
   addStateSlot({S::InGame, S::MenuVisible, S::QuitMessage}, QuitQuestion, NoPause);
-  addStateSlot({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer, S::QuitMessage},
-               QuitQuestion, NoPause);
+  addStateSlot(
+      {S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer, S::QuitMessage},
+      QuitQuestion, NoPause);
 
   Vantel::VantelCallback4.RegisterCallback(this);
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);

@@ -14,7 +14,14 @@ class TorvalenQuitConfirmationMessage;
 // is told, and the other player's pause is shown as "Paused by <name>".
 class InGameMenu : public FrontEndScreen {
 public:
-  enum LocalState { Playing = 0, Paused = 1, NoPause = 2, PausedByOther = 3, OverlayOver = 4, QuitQuestion = 5 };
+  enum LocalState {
+    Playing = 0,
+    Paused = 1,
+    NoPause = 2,
+    PausedByOther = 3,
+    OverlayOver = 4,
+    QuitQuestion = 5
+  };
   enum Entry { Resume = 0, BackToShop, RestartLevel, Options, Help, BackToMainMenu, EntryCount };
   static constexpr float MenuY = -270.0f;
   static constexpr float NoticeY = MenuY - 60.0f;

@@ -45,9 +45,10 @@ int rating(int time, int enemies, int coins, int score, bool boss) {
 
 std::string timeText(float seconds) {
   char text[32];
-    // Whole seconds: a count at 59.7 s shows 00:59, never 00:60.
+  // Whole seconds: a count at 59.7 s shows 00:59, never 00:60.
   const float whole = std::floor(seconds);
-  std::snprintf(text, sizeof text, "%02.0f:%02.0f", std::floor(whole * 0.016666668f), std::fmod(whole, 60.0f));
+  std::snprintf(text, sizeof text, "%02.0f:%02.0f", std::floor(whole * 0.016666668f),
+                std::fmod(whole, 60.0f));
   return text;
 }
 

@@ -50,13 +50,15 @@ MainMenu::MainMenu(TorvalenQuitConfirmationMessage& box, const bool (&screens)[E
     entries[e] = menu.addMenuEntry(kEntries[e].label, kEntries[e].extraOffset, nullptr, 0.0f, 0.0f,
                                    VantelFont::Medium, VString());
   menu.addSelectedAction(entries[Continue], new ContinueLastSlotAction());
-  menu.addSelectedAction(entries[StartSingleplayer], new VantelSetStatesAction({S::SinglePlayer, S::GameModeMenu}));
+  menu.addSelectedAction(entries[StartSingleplayer],
+                         new VantelSetStatesAction({S::SinglePlayer, S::GameModeMenu}));
   menu.addSelectedAction(entries[StartSingleplayer], new VantelUnSetStateAction(S::Mainmenu));
   menu.addSelectedAction(entries[StartMultiplayer], new MultiplayerAction());
   const struct {
     Entry entry;
     S::Enum state;
-  } subMenus[] = {{Help, S::HelpScreen}, {Options, S::OptionsMenu}, {Credits, S::Credits}, {Highscore, S::Highscore}};
+  } subMenus[] = {
+      {Help, S::HelpScreen}, {Options, S::OptionsMenu}, {Credits, S::Credits}, {Highscore, S::Highscore}};
   for (const auto& sub : subMenus) {
     menu.addSelectedAction(entries[sub.entry], new VantelSetStatesAction({sub.state}));
     menu.addSelectedAction(entries[sub.entry], new VantelUnSetStateAction(S::Mainmenu));

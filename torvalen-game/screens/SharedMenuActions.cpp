@@ -42,7 +42,8 @@ void VantelResetStatesAction::executeAction() {
 
 void VantelBackToShopAction::executeAction() {
   using S = VantelStates;
-  const int mode = VantelPlayerManager::sGlobalManager ? VantelPlayerManager::GlobalManager().getGameMode() : 0;
+  const int mode =
+      VantelPlayerManager::sGlobalManager ? VantelPlayerManager::GlobalManager().getGameMode() : 0;
   if (mode == GameMode::Storymode)
     machine().setStates({S::ShopKeeperLevel, S::ChillOutArea, S::Loading});
   else if (mode == GameMode::Freeplay)

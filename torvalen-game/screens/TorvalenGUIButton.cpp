@@ -136,8 +136,8 @@ void TorvalenGUIButton::init(ButtonPlateType::Enum type, int index, VantelLocali
   initialised = 1;
 }
 
-int TorvalenGUIButton::addState(const VantelGlobalStates& mask, float x, float y, float alpha, float blendTime,
-                                bool active) {
+int TorvalenGUIButton::addState(const VantelGlobalStates& mask, float x, float y, float alpha,
+                                float blendTime, bool active) {
   ButtonState record;
   record.x = x;
   record.y = y;

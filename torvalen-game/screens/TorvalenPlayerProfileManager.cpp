@@ -11,8 +11,8 @@
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "online/SteamApi.h"
-#include "players/VantelLevelInfoManager.h"
 #include "players/PlayerStateRecords.h"
+#include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerManager.h"
 #include "replication-plugin/VRakNetManager.h"
@@ -417,7 +417,8 @@ void TorvalenPlayerProfileManager::loadGlobal() {
   std::string error;
   TorvalenPlayerProfile read = globalProfile;
   if (!readGlobalFile(ar, read, error)) {
-    Vision::Error.Warning("Konnte das Savegame nicht laden!! %s (%s)", globalFileName.AsChar(), error.c_str());
+    Vision::Error.Warning("Konnte das Savegame nicht laden!! %s (%s)", globalFileName.AsChar(),
+                          error.c_str());
     keepDamagedCopy(globalFileName.AsChar());
     globalLoaded = true;
     Vantel::fireWithoutData(GlobalProfileLoadedCallback);
@@ -519,11 +520,12 @@ void TorvalenPlayerProfileManager::onLevelComplete(IVisCallbackDataObject_cl* da
                     done->coinsCollected, done->rating, done->allCoinsCollected, done->allEnemiesDefeated);
     if (isSlotIndex(currentSlot) && story) {
       const SaveSlotInfo& info = slots[currentSlot];
-      const VString fileName = info.fileName.IsEmpty() ? slotFileName(currentSlot, !isMultiplayerMode())
-                                                       : info.fileName;
+      const VString fileName =
+          info.fileName.IsEmpty() ? slotFileName(currentSlot, !isMultiplayerMode()) : info.fileName;
       if (levelInfo() && done->levelId == levelInfo()->getLastLevelID()) {
         deleteSlot(currentSlot);
-        Vision::Error.Warning("Spiel wurde durchgespielt, habe das Savegame geloescht! ( %s )", fileName.AsChar());
+        Vision::Error.Warning("Spiel wurde durchgespielt, habe das Savegame geloescht! ( %s )",
+                              fileName.AsChar());
       } else {
         saveSlot(fileName.AsChar());
       }

@@ -96,7 +96,8 @@ public:
   // level is one of the game's); false with the reason in `error`.
   static bool readGlobalFile(VArchive& ar, TorvalenPlayerProfile& profile, std::string& error);
 
-private:  bool isSlotIndex(int slot) const { return slot >= 0 && slot < SlotCount; }
+private:
+  bool isSlotIndex(int slot) const { return slot >= 0 && slot < SlotCount; }
   bool isMultiplayerMode() const;
   void onLevelComplete(IVisCallbackDataObject_cl* data);
   void onLevelInfoLoaded();

@@ -23,7 +23,8 @@ public:
   TorvalenGUIButton& getNoButton() { return noButton; }
 
   VantelImage<VantelGUIObjectAlphaBlenderPolicy> textBox{50};
-  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> question{100};
+  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> question{
+      100};
   TorvalenGUIButton yesButton{100};
   TorvalenGUIButton noButton{100};
 

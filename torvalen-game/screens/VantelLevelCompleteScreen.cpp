@@ -28,8 +28,10 @@ constexpr float kRowY[VantelLevelCompleteScreen::RowCount] = {-220.0f, -164.0f, 
 // Seconds of counting per unit of each row's value.
 constexpr float kRate[VantelLevelCompleteScreen::RowCount] = {1.0f / 300.0f, 0.02f, 0.00666667f, 0.001f};
 const VantelLocalizedStrings::Enum kRowLabel[VantelLevelCompleteScreen::RowCount] = {
-    VantelLocalizedStrings::LevelCompleteScreen_TimeSpent, VantelLocalizedStrings::LevelCompleteScreen_EnemiesDefeated,
-    VantelLocalizedStrings::LevelCompleteScreen_CoinsCollected, VantelLocalizedStrings::LevelCompleteScreen_Score};
+    VantelLocalizedStrings::LevelCompleteScreen_TimeSpent,
+    VantelLocalizedStrings::LevelCompleteScreen_EnemiesDefeated,
+    VantelLocalizedStrings::LevelCompleteScreen_CoinsCollected,
+    VantelLocalizedStrings::LevelCompleteScreen_Score};
 
 VantelStateMachine& machine() {
   return VantelStateMachine::GlobalManager();
@@ -70,11 +72,15 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
 
   for (int r = 0; r < RowCount; ++r) {
     RowWidgets& row = rows[r];
-    row.label = std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>>(100);
+    row.label =
+        std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>>(
+            100);
     row.label->setFont(VantelFont::Small);
     row.label->setStringID(kRowLabel[r]);
     for (int p = 0; p < 2; ++p) {
-      row.value[p] = std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>>(100);
+      row.value[p] =
+          std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>>(
+              100);
       row.value[p]->setFont(VantelFont::Small);
       for (auto& star : row.starImages[p])
         star = starImage("textures/gui/levelcompletescreen_star_small.dds");
@@ -92,8 +98,8 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
       star = starImage("textures/gui/levelcompletescreen_star_large.dds");
   }
 
-  continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue, ScreenEdge::Center,
-                      ScreenEdge::Center);
+  continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue,
+                      ScreenEdge::Center, ScreenEdge::Center);
   const float bx = -continueButton.plate.referenceWidth * 0.5f;
   continueButton.addState({}, bx, 925.0f, 0.0f, 0.5f, false);
   continueShownState = continueButton.addState({S::LevelComplete}, bx, 205.0f, 1.0f, 1.5f, true);
@@ -115,8 +121,9 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   addStateSlot({S::LevelComplete, S::SinglePlayer}, OnePlayer, Idle);
   addStateSlot({S::LevelComplete, S::Multiplayer}, TwoPlayers, Idle);
   addStateSlot({S::BossFight}, Boss, Idle);
-  addStateSlot({S::InGame, S::Multiplayer, S::LevelComplete, S::NetworkSessionContinueToShop, S::NetworkMultiplayer},
-               ClientContinue, Idle);
+  addStateSlot(
+      {S::InGame, S::Multiplayer, S::LevelComplete, S::NetworkSessionContinueToShop, S::NetworkMultiplayer},
+      ClientContinue, Idle);
   addStateSlot({S::Multiplayer, S::LevelComplete, S::NetworkLevelComplete}, ClientStart, Idle);
   Vantel::VantelResolutionChanged.RegisterCallback(this);
 }
@@ -203,7 +210,8 @@ void VantelLevelCompleteScreen::startResults(bool two) {
   completed = false;
   running = true;
   if (VantelSoundManager::sGlobalManager)
-    VantelSoundManager::sGlobalManager->triggerSound("audio/sfx/levelcompletescreen/levelcomplete", 1.0f, nullptr);
+    VantelSoundManager::sGlobalManager->triggerSound("audio/sfx/levelcompletescreen/levelcomplete", 1.0f,
+                                                     nullptr);
 }
 
 void VantelLevelCompleteScreen::buildResults(bool two) {
@@ -274,8 +282,8 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     rows[EnemiesRow].stars[p] = LevelCompleteRules::valueStars(enemyShare, enemyShares);
     rows[CoinsRow].stars[p] = LevelCompleteRules::valueStars(coinShare, coinShares);
     rows[ScoreRow].stars[p] = LevelCompleteRules::valueStars(rows[ScoreRow].result[p], scoreLimits);
-    ratings[p] = LevelCompleteRules::rating(rows[TimeRow].stars[p], rows[EnemiesRow].stars[p], rows[CoinsRow].stars[p],
-                                            rows[ScoreRow].stars[p], boss);
+    ratings[p] = LevelCompleteRules::rating(rows[TimeRow].stars[p], rows[EnemiesRow].stars[p],
+                                            rows[CoinsRow].stars[p], rows[ScoreRow].stars[p], boss);
   }
   results.rating = two ? std::max(ratings[0], ratings[1]) : ratings[0];
 
@@ -304,8 +312,10 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     for (int i = 0; i < MaxStars; ++i)
       stars[i] = ratingStars[p][i].get();
     // The large stars centred under the caption.
-    d = addStars(stars, ratings[p], x - float(ratings[p] - 1) * 32.0f, 64.0f, 64.0f, true, d, ratingStarAt[p]);
-    ratingText[p]->setStringID(VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 + ratings[p]));
+    d = addStars(stars, ratings[p], x - float(ratings[p] - 1) * 32.0f, 64.0f, 64.0f, true, d,
+                 ratingStarAt[p]);
+    ratingText[p]->setStringID(
+        VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 + ratings[p]));
     centred(*ratingText[p], x, 150.0f);
     ratingTextAt[p] = d;
   }
@@ -320,8 +330,8 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   continueButton.forceState(continueShownState);
 }
 
-float VantelLevelCompleteScreen::addStars(Image* const* images, int n, float x0, float y, float dx, bool sound,
-                                          float d, float* times) {
+float VantelLevelCompleteScreen::addStars(Image* const* images, int n, float x0, float y, float dx,
+                                          bool sound, float d, float* times) {
   for (int i = 0; i < MaxStars; ++i) {
     times[i] = 1e9f;
     centred(*images[i], x0 + float(i) * dx - images[i]->referenceWidth * 0.5f, y);
@@ -423,7 +433,8 @@ void VantelLevelCompleteScreen::update(float dt) {
       else if (r == ScoreRow)
         value.setFormattedText("%i", int(v));
       else
-        value.setText(LevelCompleteRules::countText(int(row.count[p].getFactor() * row.result[p]), row.total).c_str());
+        value.setText(
+            LevelCompleteRules::countText(int(row.count[p].getFactor() * row.result[p]), row.total).c_str());
     }
   }
   for (int p = 0; p < playerCount; ++p) {

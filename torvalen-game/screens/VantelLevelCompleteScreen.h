@@ -76,8 +76,8 @@ private:
   void startResults(bool twoPlayers);
   void buildResults(bool twoPlayers);
   void layoutRow(Row row, bool twoPlayers, float& d);
-  float addStars(VantelImage<VantelGUIObjectAlphaBlenderPolicy>* const* images, int n, float x0, float y, float dx,
-                 bool sound, float d, float* times);
+  float addStars(VantelImage<VantelGUIObjectAlphaBlenderPolicy>* const* images, int n, float x0, float y,
+                 float dx, bool sound, float d, float* times);
   void update(float dt);
   void hideAll();
   void fireLevelComplete();
@@ -105,7 +105,8 @@ private:
 // The continue button's action.
 class VantelLevelCompleteContinueButtonPressedAction : public VantelActionBase {
 public:
-  explicit VantelLevelCompleteContinueButtonPressedAction(VantelLevelCompleteScreen* screen) : screen(screen) {}
+  explicit VantelLevelCompleteContinueButtonPressedAction(VantelLevelCompleteScreen* screen)
+      : screen(screen) {}
   void executeAction() override { screen->continuePressed = true; }
   VantelLevelCompleteScreen* screen;
 };

@@ -22,15 +22,15 @@ VantelLoadingScreen::VantelLoadingScreen() : FrontEndScreen(Initial) {
   setPicture(PlainPicture);
 
   loadingLabel.scaled = true;
-  loadingLabel.init(ButtonPlateType::Short, 0, VantelLocalizedStrings::Loadingscreen_Loading, ScreenEdge::Right,
-                    ScreenEdge::Bottom);
+  loadingLabel.init(ButtonPlateType::Short, 0, VantelLocalizedStrings::Loadingscreen_Loading,
+                    ScreenEdge::Right, ScreenEdge::Bottom);
   labelHidden = loadingLabel.addState({S::Loading}, 370.0f, 100.0f, 0.0f, 0.001f, false);
   labelShown = loadingLabel.addState({S::Loading}, 370.0f, 100.0f, 1.0f, 0.001f, false);
   loadingLabel.forceState(labelHidden);
 
   continueButton.scaled = true;
-  continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue, ScreenEdge::Right,
-                      ScreenEdge::Bottom);
+  continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue,
+                      ScreenEdge::Right, ScreenEdge::Bottom);
   continueHidden = continueButton.addState({S::PressStart}, 370.0f, 100.0f, 0.0f, 0.5f, false);
   continueShown = continueButton.addState({S::PressStart}, 370.0f, 100.0f, 1.0f, 0.5f, true);
   continueButton.forceState(continueHidden);
@@ -45,7 +45,8 @@ VantelLoadingScreen::VantelLoadingScreen() : FrontEndScreen(Initial) {
   addStateSlot({S::Loading, S::IntroCutscene}, LevelLoading, Initial);
   addStateSlot({S::InGame, S::PressStart}, WaitingForContinue, Initial);
   addStateSlot({S::PressStart, S::IntroCutscene}, WaitingForContinue, Initial);
-  for (S::Enum running : {S::InGame, S::Cutscene, S::Mainmenu, S::ShopKeeperLevel, S::IntroCutscene, S::Intro, S::Outro})
+  for (S::Enum running :
+       {S::InGame, S::Cutscene, S::Mainmenu, S::ShopKeeperLevel, S::IntroCutscene, S::Intro, S::Outro})
     addStateSlot({running}, Running, Initial);
 
   Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(this);
@@ -73,9 +74,11 @@ void VantelLoadingScreen::setPicture(const char* texture) {
 void VantelLoadingScreen::centreBackground() {
   const bool video = Vision::Video.GetXRes() != 0 || Vision::Video.GetYRes() != 0;
   background.setRelativeXPos(ScreenEdge::Absolute,
-                             video ? float(Vision::Video.GetXRes()) * 0.5f - background.getSizeX() * 0.5f : 0.0f);
+                             video ? float(Vision::Video.GetXRes()) * 0.5f - background.getSizeX() * 0.5f
+                                   : 0.0f);
   background.setRelativeYPos(ScreenEdge::Absolute,
-                             video ? float(Vision::Video.GetYRes()) * 0.5f - background.getSizeY() * 0.5f : 0.0f);
+                             video ? float(Vision::Video.GetYRes()) * 0.5f - background.getSizeY() * 0.5f
+                                   : 0.0f);
 }
 
 void VantelLoadingScreen::showLoadingScreen() {
@@ -87,7 +90,8 @@ void VantelLoadingScreen::showLoadingScreen() {
   } else if (currentLocalState == LevelLoading) {
     loadingLabel.goToState(labelShown);
     VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager;
-    const VantelLevelDescription* level = gProfileManager ? findLevel(gProfileManager->currentProfile.levelId) : nullptr;
+    const VantelLevelDescription* level =
+        gProfileManager ? findLevel(gProfileManager->currentProfile.levelId) : nullptr;
     const std::vector<std::int32_t>* possible = level ? &level->possibleLoadingScreens : nullptr;
     if (info && possible && !possible->empty()) {
       const std::size_t pick = possible->size() == 1 ? 0 : std::size_t(vRand()) % possible->size();

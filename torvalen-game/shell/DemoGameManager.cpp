@@ -9,9 +9,9 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobalStates.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
-#include "framework/VantelServices.h"
 #include "framework/VantelUserSettingsManager.h"
 #include "multiplayer/ClientCommand.h"
 #include "players/VantelLevelInfoManager.h"
@@ -255,10 +255,11 @@ void DemoGameManager::onLevelComplete(IVisCallbackDataObject_cl* data) {
   } else if (mode == GameMode::Freeplay && players()) {
     const int current = players()->getCurrentLevelID();
     const VantelLevelDescription* level = findLevel(current);
-    const VantelLevelDescription* furthest = gProfileManager ? findLevel(gProfileManager->globalProfile.levelId)
-                                                             : nullptr;
+    const VantelLevelDescription* furthest =
+        gProfileManager ? findLevel(gProfileManager->globalProfile.levelId) : nullptr;
     if (level && furthest &&
-        VantelLevelInfoManager::getGlobalLevelNumber(*furthest) > VantelLevelInfoManager::getGlobalLevelNumber(*level))
+        VantelLevelInfoManager::getGlobalLevelNumber(*furthest) >
+            VantelLevelInfoManager::getGlobalLevelNumber(*level))
       players()->setCurrentLevelID(level->followingLevelId);
     // Back to the world map in the shop hub.
     states().setStates({S::ShopKeeperLevel, S::Map, S::Loading});

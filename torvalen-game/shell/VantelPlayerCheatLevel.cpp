@@ -34,7 +34,8 @@ void VantelPlayerCheatLevel::registerWithConsole() {
   // brings it there.
   VActionManager* console = Vision::GetActionManager();
   if (console && !console->findAction("level")) {
-    static VModule programModule(0x10100, "Torvalen", "Torvalen developers", "Torvalen program actions", nullptr);
+    static VModule programModule(0x10100, "Torvalen", "Torvalen developers", "Torvalen program actions",
+                                 nullptr);
     if (programModule.getScriptActions().empty())
       programModule.RegisterScriptAction("level", GetClassTypeId());
     console->RegisterModule(&programModule);

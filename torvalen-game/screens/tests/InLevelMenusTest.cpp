@@ -70,7 +70,8 @@ TEST_F(InLevelMenus, LocalStatesFollowTheGlobalStates) {
       {{S::InGame, S::MenuVisible}, InGameMenu::Paused, DeadMenu::Hidden},
       {{S::InGame, S::MenuVisible, S::OptionsMenu}, InGameMenu::OverlayOver, DeadMenu::Hidden},
       {{S::InGame, S::MenuVisible, S::QuitMessage}, InGameMenu::QuitQuestion, DeadMenu::Hidden},
-      {{S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer}, InGameMenu::PausedByOther,
+      {{S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer},
+       InGameMenu::PausedByOther,
        DeadMenu::Hidden},
       {{S::InGame, S::DeathCamPlaying}, InGameMenu::Playing, DeadMenu::Hidden},
       {{S::InGame, S::PlayerDead}, InGameMenu::NoPause, DeadMenu::Shown},
@@ -179,8 +180,8 @@ TEST_F(InLevelMenus, QuittingFromTheDeathMenuKeepsTheGameMode) {
   enter({S::InGame, S::Storymode, S::SinglePlayer, S::PlayerDead});
   enter({S::InGame, S::Storymode, S::SinglePlayer, S::PlayerDead, S::QuitMessage});
   press(&PlayerInputState::acceptPressed);
-  EXPECT_TRUE(current() ==
-              (VantelGlobalStates{S::Mainmenu, S::Loading, S::NetworkShutDown, S::Storymode, S::SinglePlayer}));
+  EXPECT_TRUE(current() == (VantelGlobalStates{S::Mainmenu, S::Loading, S::NetworkShutDown, S::Storymode,
+                                               S::SinglePlayer}));
 }
 
 TEST_F(InLevelMenus, TheTorvalenTipShowsOnlyWhenTheTorvalenRanOut) {
@@ -190,7 +191,8 @@ TEST_F(InLevelMenus, TheTorvalenTipShowsOnlyWhenTheTorvalenRanOut) {
     float torvalen;
     int alpha;
   };
-  const Case cases[] = {{"ran out", true, 0.0f, 255}, {"died with torvalen left", true, 0.3f, 0},
+  const Case cases[] = {{"ran out", true, 0.0f, 255},
+                        {"died with torvalen left", true, 0.3f, 0},
                         {"alive with none", false, 0.0f, 0}};
   for (const Case& c : cases) {
     enter({S::InGame});

@@ -20,9 +20,10 @@ TEST(LevelCompleteRules, TimeStarsBonusAndRating) {
     int stars;
     float bonus;
   };
-  for (const TimeCase& c : {TimeCase{100.0f, 4, 1000.0f}, TimeCase{120.0f, 4, 1000.0f}, TimeCase{120.9f, 4, 995.0f},
-                            TimeCase{121.0f, 3, 994.4444f}, TimeCase{210.0f, 2, 500.0f}, TimeCase{300.0f, 1, 0.0f},
-                            TimeCase{301.0f, 0, 0.0f}}) {
+  for (const TimeCase& c :
+       {TimeCase{100.0f, 4, 1000.0f}, TimeCase{120.0f, 4, 1000.0f}, TimeCase{120.9f, 4, 995.0f},
+        TimeCase{121.0f, 3, 994.4444f}, TimeCase{210.0f, 2, 500.0f}, TimeCase{300.0f, 1, 0.0f},
+        TimeCase{301.0f, 0, 0.0f}}) {
     EXPECT_EQ(R::timeStars(c.seconds, kLimits), c.stars) << c.seconds;
     EXPECT_NEAR(R::timeBonus(c.seconds, kLimits), c.bonus, 0.5f) << c.seconds;
   }
@@ -31,8 +32,9 @@ TEST(LevelCompleteRules, TimeStarsBonusAndRating) {
     float value;
     int stars;
   };
-  for (const ValueCase& c : {ValueCase{0.0f, 0}, ValueCase{0.25f, 1}, ValueCase{0.74f, 2}, ValueCase{0.75f, 3},
-                             ValueCase{1.0f, 4}, ValueCase{R::share(0, 0), 0}, ValueCase{R::share(1, 0), 4}})
+  for (const ValueCase& c :
+       {ValueCase{0.0f, 0}, ValueCase{0.25f, 1}, ValueCase{0.74f, 2}, ValueCase{0.75f, 3}, ValueCase{1.0f, 4},
+        ValueCase{R::share(0, 0), 0}, ValueCase{R::share(1, 0), 4}})
     EXPECT_EQ(R::valueStars(c.value, shares), c.stars) << c.value;
   struct RatingCase {
     int time, enemies, coins, score;

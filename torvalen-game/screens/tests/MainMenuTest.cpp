@@ -84,7 +84,8 @@ TEST_F(MainMenuScreen, ContinueIsOfferedForASaveThatLoadsAndLoadsItWhenChosen) {
   press(&PlayerInputState::acceptPressed);
   EXPECT_EQ(gProfileManager->currentProfile.levelId, 3);
   EXPECT_EQ(gProfileManager->getCurrentSlot(), 2);
-  EXPECT_TRUE(current().containsAll({S::ShopKeeperLevel, S::SinglePlayer, S::ChillOutArea, S::Loading, S::Storymode}));
+  EXPECT_TRUE(current().containsAll(
+      {S::ShopKeeperLevel, S::SinglePlayer, S::ChillOutArea, S::Loading, S::Storymode}));
   EXPECT_EQ(VantelPlayerManager::GlobalManager().getGameMode(), GameMode::Storymode);
 }
 

@@ -20,13 +20,15 @@ template <class Record> std::vector<unsigned char> bytesOf(const Record& r) {
   return out.GetData();
 }
 
-template <class Record> bool readBytes(const std::vector<unsigned char>& bytes, Record& r, std::string& error) {
+template <class Record>
+bool readBytes(const std::vector<unsigned char>& bytes, Record& r, std::string& error) {
   VMemoryInStream in(bytes.data(), bytes.size());
   VArchive ar(&in);
   return r.read(ar, error);
 }
 
-TorvalenLevelScore score(int id, int enemies, int points, int coins, int trophy, float time, int all1, int all2) {
+TorvalenLevelScore score(int id, int enemies, int points, int coins, int trophy, float time, int all1,
+                         int all2) {
   TorvalenLevelScore s;
   s.levelId = id;
   s.enemiesDefeated = enemies;

@@ -38,12 +38,19 @@ TEST_F(Actions, StateActionsChangeTheGlobalStates) {
   };
   const Case cases[] = {
       {"set one", {S::Credits}, new VantelSetStateAction(S::QuitMessage), {S::Credits, S::QuitMessage}},
-      {"set several", {}, new VantelSetStatesAction({S::SinglePlayer, S::GameModeMenu}),
+      {"set several",
+       {},
+       new VantelSetStatesAction({S::SinglePlayer, S::GameModeMenu}),
        {S::SinglePlayer, S::GameModeMenu}},
       {"clear one", {S::Mainmenu, S::QuitMessage}, new VantelUnSetStateAction(S::QuitMessage), {S::Mainmenu}},
-      {"clear several", {S::InGame, S::BossFight, S::Storymode},
-       new VantelUnSetStatesAction({S::InGame, S::BossFight}), {S::Storymode}},
-      {"reset", {S::InGame, S::Multiplayer, S::QuitMessage}, new VantelResetStatesAction(S::Mainmenu), {S::Mainmenu}},
+      {"clear several",
+       {S::InGame, S::BossFight, S::Storymode},
+       new VantelUnSetStatesAction({S::InGame, S::BossFight}),
+       {S::Storymode}},
+      {"reset",
+       {S::InGame, S::Multiplayer, S::QuitMessage},
+       new VantelResetStatesAction(S::Mainmenu),
+       {S::Mainmenu}},
   };
   for (const Case& c : cases) {
     VantelStateMachine::GlobalManager().resetStates(c.before);
@@ -64,10 +71,12 @@ TEST_F(Actions, BackToShopFollowsTheGameMode) {
     GameMode::Enum mode;
     VantelGlobalStates after;
   };
-  const VantelGlobalStates inLevel{S::InGame, S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying};
+  const VantelGlobalStates inLevel{S::InGame, S::BossFight, S::MenuVisible, S::PlayerDead,
+                                   S::DeathCamPlaying};
   const Case cases[] = {
       {"story", GameMode::Storymode, {S::ShopKeeperLevel, S::ChillOutArea, S::Loading}},
-      {"free play", GameMode::Freeplay,
+      {"free play",
+       GameMode::Freeplay,
        {S::ShopKeeperLevel, S::ChillOutArea, S::Loading, S::NetworkSessionAutostartShop}},
       {"neither", GameMode::Enum(0), {}},
   };

@@ -163,11 +163,13 @@ TEST_F(GameManager, CompletedLevelMovesTheStoryOnUnlessTheScriptRaisedTheOutro) 
     const VantelGlobalStates inLevel{S::InGame, S::BossFight, S::LevelComplete, S::Cutscene};
     const Case cases[] = {
         {"outro", GameMode::Storymode, 1, 1, inLevel},
-        {"story, next act's shop hub", GameMode::Storymode, 1, 0,
+        {"story, next act's shop hub",
+         GameMode::Storymode,
+         1,
+         0,
          {S::ShopKeeperLevel, S::ChillOutArea, S::Loading}},
         {"story, after the last level", GameMode::Storymode, 3, 0, {S::Mainmenu, S::EndSlideshow}},
-        {"free play, back to the map", GameMode::Freeplay, 2, 0,
-         {S::ShopKeeperLevel, S::Map, S::Loading}},
+        {"free play, back to the map", GameMode::Freeplay, 2, 0, {S::ShopKeeperLevel, S::Map, S::Loading}},
     };
     for (const Case& c : cases) {
       VantelPlayerManager::GlobalManager().setGameMode(c.mode);
