@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TrackCameras.h"
+#include "TrackProgress.h"
 #include "TrackTextures.h"
 
 namespace {
@@ -170,6 +172,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += "    <script file=\"" + escape(e.script) + "\"/>\n";
     out += "  </object>\n";
   }
+  out += TrackCameras::sceneXml(g);
+  out += TrackProgress::sceneObjects(d, g, sceneName);
   out += "</scene>\n";
   return out;
 }
@@ -214,6 +218,8 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
         !writeText(obj, part.mesh.toObj(mtl.filename().string(), material), error))
       return false;
   }
+  if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error))
+    return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls), error);
 }
 } // namespace TrackScene

@@ -1,18 +1,17 @@
 #include "screens/FrontEndNetwork.h"
 
-#include "multiplayer/ClientCommand.h"
-#include "multiplayer/ServerCommand.h"
-#include "multiplayer/VantelNetworkManager.h"
-#include "net/PacketPriority.h"
-#include "net/RakPeerInterface.h"
+#include <string>
 
+#include "multiplayer/VantelNetworkManager.h"
+#include "players/PlayerNumber.h"
 #include "replication-plugin/VRakNetManager.h"
 
 namespace FrontEndNetwork {
 
 namespace {
-// Time the peer waits for the other machine to acknowledge the shutdown.
-constexpr unsigned int kShutdownWaitMS = 300;
+VantelNetworkManager* network() {
+  return VantelNetworkManager::sGlobalManager;
+}
 
 int netType() {
   return VRakNetManager::GlobalManager().GetNetType();
@@ -27,43 +26,65 @@ bool isClient() {
   return netType() == VNT_Client;
 }
 
-void sendServerCommand(int command) {
-  if (!isServer() || !VantelNetworkManager::sGlobalManager)
-    return;
-  VantelNetworkManager::GlobalManager().getServerListener().sendCommand(command, HIGH_PRIORITY);
-}
-
-void sendClientCommand(int command) {
-  if (!isClient() || !VantelNetworkManager::sGlobalManager)
-    return;
-  VantelNetworkManager::GlobalManager().getClientListener().sendCommand(command);
-}
-
 bool hasOtherPlayerLoaded() {
-  return VantelNetworkManager::sGlobalManager &&
-         VantelNetworkManager::GlobalManager().getServerListener().clientLevelLoaded;
-}
-
-void sendPause(bool paused) {
-  if (isServer())
-    sendServerCommand(paused ? ServerCommand::Pause : ServerCommand::UnPause);
-  else if (isClient())
-    sendClientCommand(paused ? ClientCommand::Pause : ClientCommand::UnPause);
+  return network() && network()->levelReady;
 }
 
 const char* otherPlayerName() {
-  // The session keeps no player names yet.
-  return "";
+  static std::string name;
+  name.clear();
+  if (network()) {
+    if (isServer())
+      name = network()->getClientName().AsChar();
+    else if (isClient())
+      name = network()->getServerName().AsChar();
+  }
+  return name.c_str();
+}
+
+void sendBackToShop() {
+  if (network())
+    network()->sendBackToShopMessage();
+}
+
+void sendRestartLevel() {
+  if (network())
+    network()->sendRestartLevelMessage();
+}
+
+void sendPause(bool paused) {
+  if (network())
+    network()->sendPauseMessage(paused);
+}
+
+void sendQuitIntro() {
+  if (network())
+    network()->sendQuitIntro();
+}
+
+void sendLevelComplete() {
+  if (!network() || !isServer())
+    return;
+  network()->sendPlayerLevelState();
+  network()->sendPlayerGlobalstate(PlayerNumber::Both);
+  network()->sendLevelComplete();
+}
+
+void sendLevelCompleteContinue() {
+  if (network() && isServer())
+    network()->sendLevelCompleteScreenContinueMessage();
 }
 
 void endSession() {
-  VRakNetManager& manager = VRakNetManager::GlobalManager();
-  if (manager.m_pRakPeer && manager.m_pRakPeer->IsActive())
-    manager.m_pRakPeer->Shutdown(kShutdownWaitMS, manager.m_iShutdownOrderingChannel);
-  manager.SetNetType(VNT_None);
-  manager.m_iServerGUID = 0;
-  if (VantelNetworkManager::sGlobalManager)
-    VantelNetworkManager::GlobalManager().getServerListener().clientGUID = 0;
+  if (network())
+    network()->shutDownSession(true, true);
+}
+
+void endSessionAndPeer() {
+  if (!network())
+    return;
+  network()->deInit(true, true);
+  network()->shutdownRakPeer();
 }
 
 } // namespace FrontEndNetwork

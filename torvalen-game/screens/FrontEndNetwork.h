@@ -1,25 +1,29 @@
 #pragma once
 
-// What the front end asks of the network session: the machine's role, the
-// server's command messages to the client and the end of a session. Every
-// call does nothing without a session (or, for the commands, as a client).
+// What the front end asks of the network session, through the network
+// manager: the machine's role and the messages and shutdowns the screens
+// send. Every call does nothing without a network manager.
 namespace FrontEndNetwork {
 
 bool isServer();
 bool isClient();
-// A payload-free server command (ServerCommand::Enum) to the joined client.
-void sendServerCommand(int command);
-// A payload-free client command (ClientCommand::Enum) to the server.
-void sendClientCommand(int command);
 // Server: the client has finished loading the level.
 bool hasOtherPlayerLoaded();
-// Tells the other machine that this player paused (true) or resumed.
-void sendPause(bool paused);
 // The other player's name as this machine knows it; empty without a
-// session or while the session has not told it.
+// session.
 const char* otherPlayerName();
-// Ends the session: the other machine is told, the peer stops and this
-// machine has no network role any more.
+
+void sendBackToShop();
+void sendRestartLevel();
+void sendPause(bool paused);
+void sendQuitIntro();
+// Server: the level states, both global states and the level-complete
+// command; then, on continue, the continue command.
+void sendLevelComplete();
+void sendLevelCompleteContinue();
+// Ends the session, telling the other machine.
 void endSession();
+// Ends the session and shuts the network peer down.
+void endSessionAndPeer();
 
 } // namespace FrontEndNetwork

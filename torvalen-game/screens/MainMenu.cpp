@@ -100,7 +100,7 @@ void MainMenu::enterLocalState(int n) {
     fade(title, Fade::In);
     refreshContinueEntry();
     menu.setSelectedToFirstElement();
-    FrontEndNetwork::endSession();
+    FrontEndNetwork::endSessionAndPeer();
     break;
   case SubMenu:
     fade(mainBackground, Fade::In);

@@ -4,7 +4,6 @@
 
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
-#include "multiplayer/ServerCommand.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "screens/FrontEndNetwork.h"
@@ -49,11 +48,11 @@ void VantelBackToShopAction::executeAction() {
   else if (mode == GameMode::Freeplay)
     machine().setStates({S::ShopKeeperLevel, S::ChillOutArea, S::Loading, S::NetworkSessionAutostartShop});
   machine().unSetStates({S::InGame, S::BossFight, S::MenuVisible, S::PlayerDead, S::DeathCamPlaying});
-  FrontEndNetwork::sendServerCommand(ServerCommand::BackToShop);
+  FrontEndNetwork::sendBackToShop();
 }
 
 void VantelRestartLevelAction::executeAction() {
-  FrontEndNetwork::sendServerCommand(ServerCommand::RestartLevel);
+  FrontEndNetwork::sendRestartLevel();
 }
 
 void VantelQuitNetworkAction::executeAction() {

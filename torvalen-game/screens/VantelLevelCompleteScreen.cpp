@@ -7,7 +7,6 @@
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
-#include "multiplayer/ServerCommand.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -221,8 +220,7 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     return;
   rows[EnemiesRow].total = info->enemyCount;
   rows[CoinsRow].total = info->coinCount;
-  if (FrontEndNetwork::isServer())
-    FrontEndNetwork::sendServerCommand(ServerCommand::LevelComplete);
+  FrontEndNetwork::sendLevelComplete();
 
   const PlayerLevelState& p1 = players->getPlayerLevelState(PlayerNumber::Player1);
   const float bonus = LevelCompleteRules::timeBonus(p1.levelTime, info->timeStarLimits);
@@ -462,7 +460,7 @@ void VantelLevelCompleteScreen::update(float dt) {
     fireLevelComplete();
     if (FrontEndNetwork::isServer()) {
       machine().setState(S::NetworkSessionContinueToShop);
-      FrontEndNetwork::sendServerCommand(ServerCommand::LevelCompleteScreenContinue);
+      FrontEndNetwork::sendLevelCompleteContinue();
     }
   } else {
     speed = 3.0f;

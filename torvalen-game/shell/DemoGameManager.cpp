@@ -9,11 +9,11 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobalStates.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelLevelManager.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
-#include "multiplayer/ClientCommand.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -69,6 +69,8 @@ DemoGameManager::DemoGameManager() {
   addStateSlot({VantelStates::InGame, VantelStates::PlayerDead}, LocalPlayerDead, 0);
   addStateSlot({VantelStates::IntroCutscene}, LocalCutscene, 0);
 
+  m_levelManager = std::make_unique<VantelLevelManager>(readString("overridelevel", "").AsChar());
+
   // The sound project: events, music cues and the effects category the
   // volumes apply to. A missing project is reported by the sound manager.
   if (VantelSoundManager::sGlobalManager)
@@ -101,6 +103,10 @@ DemoGameManager::DemoGameManager() {
     players()->resetGlobalState();
 }
 
+void DemoGameManager::dropLevelManager() {
+  m_levelManager.reset();
+}
+
 DemoGameManager::~DemoGameManager() {
   Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
@@ -131,6 +137,10 @@ void DemoGameManager::applyStartDecision() {
   case StartDecision::Choice::Cutscene:
     states().setStates({VantelStates::Cutscene, VantelStates::SinglePlayer, VantelStates::Loading,
                         VantelStates::CutsceneBeforeLevel, VantelStates::Storymode});
+    // The cut-scene before the story's first level: without a level chosen
+    // the level manager would have no cut-scene to show.
+    if (players() && players()->getCurrentLevelID() == 0)
+      players()->setCurrentLevelID(gProfileManager->currentProfile.levelId);
     break;
   case StartDecision::Choice::ConnectLobby:
     // Joining the invited lobby belongs to the network session; until it can
@@ -179,7 +189,7 @@ void DemoGameManager::onFrame() {
   bool alt = m_keyMap.GetTriggerState(TriggerAlt) > 0.0f;
   bool quitChord = alt && m_keyMap.GetTriggerState(TriggerF4) > 0.0f;
   if (quitChord && !m_quitChordDown) {
-    FrontEndNetwork::endSession();
+    FrontEndNetwork::endSessionAndPeer();
     if (VisionApp_cl* app = Vision::GetApplication())
       app->Quit();
   }
@@ -218,7 +228,7 @@ void DemoGameManager::skipKeys() {
       return;
     Vantel::endOfIntro();
   } else if (FrontEndNetwork::isClient()) {
-    FrontEndNetwork::sendClientCommand(ClientCommand::QuitIntro);
+    FrontEndNetwork::sendQuitIntro();
   } else {
     Vantel::endOfIntro();
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
@@ -9,6 +11,8 @@
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
 #include "shell/StartDecision.h"
+
+class VantelLevelManager;
 
 // The main program's root object while the frame loop runs: it owns the
 // front end, applies the language, decides how the game starts, handles the
@@ -70,6 +74,11 @@ public:
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
   VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
+  // The scene loading that follows the global states (null once dropped).
+  VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
+  // For a start that loads its scene itself (--drive): the level manager
+  // lets go of its scene and no longer follows the states.
+  void dropLevelManager();
 
 private:
   // Which screens the main menu's entries lead to exist in this build.
@@ -91,6 +100,7 @@ private:
   VantelLoadingScreen m_loadingScreen;
   VantelLevelCompleteScreen m_levelCompleteScreen;
   TorvalenQuitConfirmationMessage m_quitBox;
+  std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;
   StartDecision::Choice m_startChoice = StartDecision::Choice::Intro;

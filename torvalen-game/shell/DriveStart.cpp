@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
@@ -15,8 +16,13 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
+#include "players/VantelTriggerOnPlayerProgress.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
 
@@ -56,22 +62,76 @@ void DriveStart::report() const {
   Vision::Error.SystemMessage(
       "drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f", where.progress,
       progressMetres, length, where.lateral, speed, m_buggy->GetRotationMatrix().getColumn(2).z);
+  if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
+    const PlayerLevelState& s = players->getPlayerLevelState(PlayerNumber::Player1);
+    Vision::Error.SystemMessage("drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f", s.gold,
+                                s.score, s.coins, s.healthFraction);
+  }
+  // What the guns did to the level's damageable units.
+  int units = 0, hurt = 0, destroyed = 0;
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    auto* damageable =
+        entity && entity != m_buggy ? entity->Components().GetComponentOfType<VantelDamageable>() : nullptr;
+    if (!damageable)
+      continue;
+    ++units;
+    hurt += damageable->getDamage() > 0.0f;
+    destroyed += damageable->isDead();
+  }
+  Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
 }
 
 bool DriveStart::start(std::string& error) {
+  // A single-player game runs while the scene loads, so that a level's
+  // player spawner brings player 1's buggy.
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
   VSceneLoader loader;
   if (!loader.LoadScene(m_scene.c_str())) {
     error = "the scene " + m_scene + " cannot be loaded";
     return false;
   }
-  hkvVec3 position;
-  float yaw = 0.0f;
-  findStart(position, yaw);
+  // The level's spawner brings the buggy once the level has finished loading.
+  VisBaseEntity_cl* spawner = Vision::Game.SearchEntity("player");
+  if (spawner && spawner->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()) &&
+      VantelPlayerManager::sGlobalManager) {
+    m_fromSpawner = true;
+  } else {
+    hkvVec3 position;
+    float yaw = 0.0f;
+    findStart(position, yaw);
+    const hkvVec3 spawnPosition = position + hkvVec3(0.0f, 0.0f, 1.2f);
+    const hkvVec3 spawnOrientation(yaw, 0.0f, 0.0f);
+    if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
+      // Player 1's buggy as the game spawns it: with the equipped body,
+      // weapons and ram, the player component and player 1's driver.
+      m_buggy = players->spawnPlayerBuggy(spawnPosition, spawnOrientation, PlayerNumber::Player1, true, true);
+      if (!m_buggy) {
+        error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
+        return false;
+      }
+    } else if (!spawnBareBuggy(spawnPosition, spawnOrientation, error)) {
+      return false;
+    }
+    if (VantelStateMachine::sGlobalManager)
+      VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  }
+  // The camera manager's follow camera frames the buggy (its camera target)
+  // from the track's orientation points; the chase camera of this class only
+  // stands in without one.
+  if (VantelCameraManager::sGlobalManager)
+    VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
+  Vantel::VantelCallback5.RegisterCallback(this);
+  followBuggy(0.0f);
+  return true;
+}
 
+bool DriveStart::spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error) {
   VPrefab* prefab = VPrefabManager::GlobalManager().LoadPrefab(BuggyPrefab);
   VPrefabInstanceInfo info;
-  info.m_vInstancePos = position + hkvVec3(0.0f, 0.0f, 1.2f);
-  info.m_vInstanceEuler = hkvVec3(yaw, 0.0f, 0.0f);
+  info.m_vInstancePos = position;
+  info.m_vInstanceEuler = orientation;
   if (!prefab || !prefab->Instantiate(info) || info.m_Instances.empty()) {
     error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
     return false;
@@ -97,10 +157,6 @@ bool DriveStart::start(std::string& error) {
     chassis->bInitialise = TRUE;
     chassis->init();
   }
-  if (VantelStateMachine::sGlobalManager)
-    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
-  Vantel::VantelCallback5.RegisterCallback(this);
-  followBuggy(0.0f);
   return true;
 }
 
@@ -129,14 +185,35 @@ void DriveStart::findStart(hkvVec3& position, float& yaw) const {
 }
 
 void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
-  if (data && data->m_pSender == &Vantel::VantelCallback5)
+  if (data && data->m_pSender == &Vantel::VantelCallback5) {
+    if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
+      m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
     followBuggy(Vision::GetTimer()->GetTimeDifference());
+    checkLevelEnd();
+  }
+}
+
+void DriveStart::checkLevelEnd() {
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  VisBaseEntity_cl* end = Vision::Game.SearchEntity("level_end");
+  if (m_levelCompleted || !players || !end ||
+      !end->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()) ||
+      !static_cast<VantelTriggerOnPlayerProgress*>(end)->hasFired())
+    return;
+  m_levelCompleted = true;
+  const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;
+  VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
+  data.levelId = players->getCurrentLevelID();
+  Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
+  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d", checkpoints,
+                              static_cast<int>(global.score), static_cast<int>(global.gold));
 }
 
 void DriveStart::followBuggy(float dt) {
   VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
   VisContextCamera_cl* camera = context ? context->GetCamera() : nullptr;
-  if (!camera || !m_buggy)
+  if (!camera || !m_buggy || VantelCameraManager::sGlobalManager)
     return;
   const hkvMat3& rotation = m_buggy->GetRotationMatrix();
   hkvVec3 forward = rotation.getColumn(1);

@@ -29,6 +29,7 @@
 
 #if TORVALEN_HAVE_GAME_PLUGIN
 #include "framework/VantelUserSettingsManager.h"
+#include "multiplayer/VantelNetworkManager.h"
 #include "shell/DemoGameManager.h"
 #include "shell/DriveStart.h"
 #endif
@@ -147,6 +148,11 @@ bool GameShell::startEngine() {
   settings.gamma = readInt("gamma", 9);
   settings.resolutionX = resolution.first;
   settings.resolutionY = resolution.second;
+
+  if (VantelNetworkManager::sGlobalManager) {
+    const char* persona = SteamFriends() ? SteamFriends()->GetPersonaName() : "";
+    VantelNetworkManager::sGlobalManager->playerName = readString("multiplayername", persona ? persona : "");
+  }
 #endif
 
   ShellLog::step("engine configuration");
@@ -228,6 +234,8 @@ int GameShell::runFrameLoop() {
   std::unique_ptr<DriveStart> drive;
   if (!m_options.driveScene.empty()) {
     ShellLog::step("drive start");
+    // The drive start loads its own scene and states.
+    gGameManager->dropLevelManager();
     drive = std::make_unique<DriveStart>(m_options.driveScene);
     std::string error;
     if (!drive->start(error)) {

@@ -1,6 +1,7 @@
 // saveSettings: the player's settings from the game into game.cfg.
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
+#include "multiplayer/VantelNetworkManager.h"
 #include "shell/GameSettings.h"
 
 void saveSettings() {
@@ -13,6 +14,9 @@ void saveSettings() {
   writeInt("highquality", settings.quality);
   writeInt("volumeMusic", settings.musicVolume);
   writeInt("volumeSFX", settings.sfxVolume);
+  writeString("multiplayername", VantelNetworkManager::sGlobalManager
+                                     ? VantelNetworkManager::sGlobalManager->playerName.AsChar()
+                                     : "");
   writeString("language", VantelStringLocalizationManager::GlobalManager().getLanguageCode(
                               static_cast<VantelLanguages::Enum>(settings.language)));
   gSettingsFile->write();

@@ -27,6 +27,7 @@
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "online/SteamApi.h"
+#include "players/VantelTriggerEnemyOnPlayerProgress.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
@@ -299,6 +300,7 @@ void VantelApp::OnInitEngine() {
   m_database.openDatabase();
   VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &m_database);
   Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  VantelTriggerEnemyOnPlayerProgress::initKeyTables();
 
   Vision::SetUITimer(Vantel::MenuTimer);
   Vantel::fireWithoutData(Vantel::VantelOnInitEngine);

@@ -27,8 +27,15 @@
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ServerCommand.h"
+#include "multiplayer/VantelMessageIds.h"
+#include "multiplayer/VantelNetworkInput.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "multiplayer/VantelNetworkPhysics.h"
+#include "multiplayer/VantelNetworkView.h"
+#include "net/BitStream.h"
 #include "net/PacketPriority.h"
+#include "net/RakPeerInterface.h"
+#include "net/RakString.h"
 #include "physics/binding/vHavokConversionUtils.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/binding/vHavokRigidBody.h"
@@ -40,6 +47,7 @@
 #include "physics/kit/hkpWorld.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "replication-plugin/VRakNetManager.h"
 
@@ -175,9 +183,41 @@ VisTypedEngineObject_cl* SpawnPrefab(const hkvVec3& position, const hkvVec3& ori
   }
   if (info.m_Instances.empty())
     return nullptr;
-  // The host's replication of the spawn comes with the network session's
-  // components (network view, input and physics).
+  if (netType() == VNT_Server && replicate) {
+    // The name travels cut to 64 characters.
+    char name[65] = {};
+    std::strncpy(name, prefabFile, 64);
+    replicateSpawnedPrefab(info.m_Instances.front(), name, speed);
+  }
   return info.m_Instances.front();
+}
+
+void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabFile, float speed) {
+  if (!object || netType() == VNT_None || !object->IsOfType(VantelBaseEntity::GetClassTypeId()))
+    return;
+  auto* entity = static_cast<VantelBaseEntity*>(object);
+  if (entity->Components().GetComponentOfType("VantelPlayer"))
+    return;
+  auto* input = new VantelNetworkInput();
+  entity->AddComponent(input);
+  input->configure(VantelNetworkInput::Sending);
+  auto* physics = new VantelNetworkPhysics();
+  entity->AddComponent(physics);
+  physics->configure(VantelNetworkPhysics::Sending);
+  RakNet::BitStream stream(128);
+  stream.Write(static_cast<unsigned char>(ServerCommandMessage));
+  stream.Write(static_cast<std::int32_t>(ServerCommand::SpawnNetworkPrefab));
+  RakNet::RakString::Serialize(prefabFile, &stream);
+  stream.Write(entity->GetPosition());
+  stream.Write(entity->GetOrientation());
+  stream.Write(speed);
+  auto* view = new VantelNetworkView();
+  entity->AddComponent(view);
+  stream.Write(view->getNetworkId());
+  RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
+  if (peer)
+    peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3,
+               RakNet::AddressOrGUID(peer->GetSystemAddressFromIndex(0)), false);
 }
 
 void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageRadius, float damage,
@@ -299,6 +339,12 @@ void endOfIntro() {
     IVScriptManager* scripts = Vision::GetScriptManager();
     if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(start) : nullptr)
       script->CallFunction("LevelInit", "*");
+  }
+  DynArray_cl<VisBaseEntity_cl*> spawners;
+  const int spawnerCount = Vision::Game.SearchEntities("player", spawners);
+  for (int i = 0; i < spawnerCount; ++i) {
+    if (spawners.Get(i) && spawners.Get(i)->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()))
+      static_cast<VantelPlayerSpawnerEntity*>(spawners.Get(i))->spawnPlayerOnLevelStart();
   }
   if (VisBaseEntity_cl* cutsceneManager = Vision::Game.SearchEntity("cutsceneManager"))
     cutsceneManager->Remove();

@@ -26,6 +26,9 @@ bool isInEditorPlayingAndStillLoading();
 VisTypedEngineObject_cl* SpawnPrefab(const hkvVec3& position, const hkvVec3& orientation,
                                      const char* prefabFile, float speed, const hkvVec3& angularVelocity,
                                      bool replicate, bool force);
+// On the host: makes a spawned entity (not a player's buggy) a networked one
+// driven by the host and tells the client to spawn the same prefab.
+void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabFile, float speed);
 // Instantiates a prefab with the instance info's position and orientation;
 // the created objects are listed in it. False (with a warning) when the file
 // is missing or damaged; an empty name does nothing.
@@ -60,6 +63,10 @@ void damageActiveEnemies(float amount);
 // Respawns the players on the track at the progress of the position's x and
 // y, at the position's height.
 void resetPlayers(hkvVec3 position);
+// Flies the camera from its current pose (the fixed camera's, or the camera
+// parent's) to the target's, which it keeps following, at `speed` units per
+// second (presentation/camera/VantelCameraMoves.cpp).
+void interpolateCameraTo(VisTypedEngineObject_cl* target, float speed);
 
 // Depth of field on the renderer's first node: switched on (made when
 // missing) or off (removed); the setters change the existing effect only.

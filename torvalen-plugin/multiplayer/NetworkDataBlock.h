@@ -4,6 +4,9 @@
 // data-block message (every value a 32-bit big-endian word).
 struct NetworkDataBlock {
   enum Enum : unsigned int {
+    StageIndex = 0,               // int stage (VantelStageScripts)
+    PhysicsState = 200,           // 13 floats: position, rotation, linear and angular velocity
+    InputState = 400,             // the driver's controls (VantelNetworkInput::Record)
     RemoveEntity = 401,           // no payload: the client removes its copy
     DamageState = 500,            // int damage type, int source, float damage total
     DamageEvent = 501,            // float amount

@@ -1,11 +1,162 @@
 #include "multiplayer/VantelNetworkManager.h"
 
+#include "engine/Vision.h"
+#include "engine/render/VisMessage_cl.h"
+#include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "framework/VantelStateMachine.h"
+#include "multiplayer/ClientCommand.h"
+#include "multiplayer/ServerCommand.h"
+#include "multiplayer/VantelMessageIds.h"
+#include "multiplayer/VantelSessionInfoDataObject.h"
+#include "net/BitStream.h"
+#include "net/MessageIdentifiers.h"
+#include "net/RakPeerInterface.h"
+#include "net/SocketDescriptor.h"
+#include "net/SocketLayer.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
+#include "replication-plugin/VRM3ReplicaManager.h"
+#include "replication-plugin/VRakNetManager.h"
 
 VantelNetworkManager* VantelNetworkManager::sGlobalManager = nullptr;
 
+namespace {
+using S = VantelStates;
+
+VRakNetManager& net() {
+  return VRakNetManager::GlobalManager();
+}
+
+VNetType_e netType() {
+  return net().GetNetType();
+}
+
+VantelStateMachine* states() {
+  return VantelStateMachine::sGlobalManager;
+}
+
+bool isStateSet(VantelStates::Enum state) {
+  return states() && states()->isStateSet(state);
+}
+
+void setState(VantelStates::Enum state) {
+  if (states())
+    states()->setState(state);
+}
+
+void unSetState(VantelStates::Enum state) {
+  if (states())
+    states()->unSetState(state);
+}
+
+VantelPlayerManager* players() {
+  return VantelPlayerManager::sGlobalManager;
+}
+
+VantelLevelInfoManager* levels() {
+  return VantelLevelInfoManager::sGlobalManager;
+}
+
+bool isStartingLevel(int levelId) {
+  return levels() && levelId == levels()->getStartingLevelID();
+}
+
+// The current level's description, or null when its id is no known level.
+const VantelLevelDescription* currentLevel() {
+  if (!players() || !levels())
+    return nullptr;
+  const int id = players()->getCurrentLevelID();
+  if (id < 0 || id >= VantelLevelInfoManager::NUMBER_OF_LEVELS)
+    return nullptr;
+  return &levels()->getLevelDescription(id);
+}
+
+// The first connected system's transport failure ids that end an attempt.
+bool isConnectFailure(unsigned char id) {
+  switch (id) {
+  case 10:
+  case 11:
+  case 12:
+  case 17:
+  case 18:
+  case 20:
+  case 23:
+  case 24:
+  case 25:
+  case 26:
+  case 61:
+  case 62:
+  case 63:
+  case 65:
+    return true;
+  default:
+    return false;
+  }
+}
+
+const char* connectAttemptMessage(RakNet::ConnectionAttemptResult result) {
+  switch (result) {
+  case RakNet::INVALID_PARAMETER:
+    return "Error: Invalid parameters!";
+  case RakNet::CANNOT_RESOLVE_DOMAIN_NAME:
+    return "Error: Cannot resolve domain name!";
+  case RakNet::ALREADY_CONNECTED_TO_ENDPOINT:
+    return "Error: Already connected to this server!";
+  case RakNet::CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS:
+    return "Error: Already trying to connect to this server!";
+  case RakNet::SECURITY_INITIALIZATION_FAILED:
+    return "Error: Security initialization failed!";
+  default:
+    return "Error: The connection attempt could not start!";
+  }
+}
+
+float menuFrameTime() {
+  return Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f;
+}
+} // namespace
+
+VString rakNetMessageIdToString(int id) {
+  switch (id) {
+  case 10:
+    return "REMOTE_SYSTEM_REQUIRES_PUBLIC_KEY";
+  case 11:
+    return "OUR_SYSTEM_REQUIRES_SECURITY";
+  case 12:
+    return "PUBLIC_KEY_MISMATCH";
+  case 17:
+    return "CONNECTION_ATTEMPT_FAILED";
+  case 18:
+    return "ALREADY_CONNECTED";
+  case 20:
+    return "NO_FREE_INCOMING_CONNECTIONS";
+  case 23:
+    return "CONNECTION_BANNED";
+  case 24:
+    return "INVALID_PASSWORD";
+  case 25:
+    return "INCOMPATIBLE_PROTOCOL_VERSION";
+  case 26:
+    return "IP_RECENTLY_CONNECTED";
+  case 61:
+    return "NAT_TARGET_NOT_CONNECTED";
+  case 62:
+    return "NAT_TARGET_UNRESPONSIVE";
+  case 63:
+    return "NAT_CONNECTION_TO_TARGET_LOST";
+  case 65:
+    return "NAT_PUNCHTHROUGH_FAILED";
+  default: {
+    VString text;
+    text.Format("%i", id);
+    return text;
+  }
+  }
+}
+
 VantelNetworkManager::VantelNetworkManager() {
-  using S = VantelStates;
   addStateSlot({S::Mainmenu}, 0, 0);
   addStateSlot({S::JoinGameScreen}, 1, 0);
   addStateSlot({S::SessionRunningScreen}, 2, 0);
@@ -20,10 +171,499 @@ VantelNetworkManager::VantelNetworkManager() {
 VantelNetworkManager::~VantelNetworkManager() {
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
+  VRakNetManager& manager = net();
+  if (manager.m_pPacketListener == m_serverListener.get() ||
+      manager.m_pPacketListener == m_clientListener.get())
+    manager.m_pPacketListener = nullptr;
 }
 
 void VantelNetworkManager::setLocalState(int localState) {
+  if (localState == m_localState)
+    return;
   m_localState = localState;
+  switch (localState) {
+  case 0:
+    if (m_searching)
+      deInit(true, true);
+    break;
+  case 1:
+    init();
+    break;
+  case 2:
+    m_searching = false;
+    break;
+  case 3:
+    if (netType() == VNT_Server)
+      m_serverListener->sendCommand(ServerCommand::EndbossDead, HIGH_PRIORITY);
+    else if (netType() == VNT_Client)
+      m_clientListener->sendCommand(ClientCommand::EndbossDead);
+    break;
+  default:
+    break;
+  }
 }
 
-void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl*) {}
+void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vantel::VantelCallback3) {
+    receivePackets();
+    const float dt = menuFrameTime();
+    if (m_waitingForServerTime) {
+      if (net().SyncToServerTime()) {
+        finishStartGame();
+      } else {
+        m_serverTimeWait += dt;
+        if (m_serverTimeWait >= SERVER_TIME_WAIT_SECONDS) {
+          Vision::Error.Warning("The server's time did not arrive within %.0f seconds; the session ends",
+                                static_cast<double>(SERVER_TIME_WAIT_SECONDS));
+          deInit(true, true);
+          setState(S::DisableGUI);
+          setState(S::ConnectionLost);
+        }
+      }
+    }
+    checkConnection(dt);
+  } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
+    if (netType() == VNT_Server)
+      m_serverListener->sendPlayerGlobalState(PlayerNumber::Player1);
+    else if (netType() == VNT_Client)
+      m_clientListener->sendPlayerGlobalState();
+  }
+}
+
+bool VantelNetworkManager::init() {
+  if (m_searching)
+    return true;
+  m_connectPhase = 0;
+  VRakNetManager& manager = net();
+  RakNet::RakPeerInterface* peer = manager.m_pRakPeer;
+  if (!peer) {
+    Vision::Error.Warning("VantelNetworkManager::init: no network peer; network play is not available");
+    return false;
+  }
+  if (manager.m_pReplicaManager)
+    manager.m_pReplicaManager->SetAutoSerializeInterval(33);
+  manager.m_Context.m_iUpdateIntervalMS = 33;
+  manager.m_Context.m_iSyncSetting0 = 100;
+  manager.m_Context.m_iSyncSetting1 = 10000;
+
+  if (!peer->IsActive()) {
+    // Only the ports the LAN search pings: a host outside them would never
+    // be found.
+    unsigned short port = 0;
+    for (unsigned short i = 0; i < VantelLANSession::PORT_COUNT; ++i) {
+      const unsigned short candidate = static_cast<unsigned short>(m_basePort + i);
+      if (!RakNet::SocketLayer::IsPortInUse(candidate)) {
+        port = candidate;
+        break;
+      }
+    }
+    if (port == 0) {
+      Vision::Error.Warning("VantelNetworkManager::init: ports %u to %u are all in use; network play is "
+                            "not available",
+                            m_basePort, m_basePort + VantelLANSession::PORT_COUNT - 1);
+      Vision::Message.Print(300, 10, 10, "Error: No free network port!");
+      return false;
+    }
+    RakNet::SocketDescriptor socket(port, nullptr);
+    const RakNet::StartupResult result = peer->Startup(32, &socket, 1);
+    if (result != RakNet::RAKNET_STARTED) {
+      Vision::Error.Warning(
+          "VantelNetworkManager::init: the network peer did not start on port %u (result %i)", port,
+          static_cast<int>(result));
+      Vision::Message.Print(300, 10, 10, "Error: The network could not be started!");
+      return false;
+    }
+    m_port = port;
+  }
+  peer->SetOccasionalPing(true);
+  peer->SetMaximumIncomingConnections(1);
+  peer->SetUnreliableTimeout(300);
+  m_lanSession.setup(this, peer, GAME_IDENTIFIER);
+  m_lanSession.basePort = m_basePort;
+  m_searching = true;
+  m_watchdogCountdown = WATCHDOG_SECONDS;
+  return true;
+}
+
+void VantelNetworkManager::receivePackets() {
+  if (!m_searching)
+    return;
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer)
+    return;
+  while (RakNet::Packet* packet = peer->Receive()) {
+    if (m_connectPhase == 0) {
+      if (networkMode == NetworkMode::LAN)
+        m_lanSession.handlePong(packet);
+    } else if (m_connectPhase == 2) {
+      handleConnectResult(packet);
+    }
+    peer->DeallocatePacket(packet);
+    // A result may have ended the search (the joiner became a client).
+    if (!m_searching)
+      break;
+  }
+}
+
+void VantelNetworkManager::failConnection(VantelStates::Enum state) {
+  m_connectPhase = 0;
+  unSetState(S::Connecting);
+  setState(state);
+}
+
+void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
+  if (!packet || packet->length < 1)
+    return;
+  const unsigned char id = packet->data[0];
+  if (id == RakNet::ID_CONNECTION_REQUEST_ACCEPTED) {
+    OnConnectionAccepted(packet->guid.g);
+    return;
+  }
+  if (!isConnectFailure(id))
+    return;
+  // A refused password is the player's typing, not the network.
+  failConnection(id == RakNet::ID_INVALID_PASSWORD ? S::IncorrectPassword : S::ConnectionLost);
+  Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s",
+                              rakNetMessageIdToString(id).AsChar());
+}
+
+bool VantelNetworkManager::createSession() {
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer || !peer->IsActive()) {
+    Vision::Error.Warning("VantelNetworkManager::createSession: the network peer is not running");
+    return false;
+  }
+  peer->SetMaximumIncomingConnections(1);
+  if (sessionName.IsEmpty())
+    sessionName = "Unnamed_Session";
+  if (sessionPassword == PASSWORD_PLACEHOLDER || sessionPassword.IsEmpty())
+    sessionPassword = "";
+  if (players() && levels() && players()->getGameMode() == GameMode::Freeplay)
+    players()->setCurrentLevelID(levels()->getStartingLevelID());
+  // The host checks the password when the joiner connects; the
+  // advertisement says only whether one is needed.
+  VString password = sessionPassword;
+  password.ToUpper();
+  peer->SetIncomingPassword(password.AsChar(), password.GetLength());
+  if (networkMode == NetworkMode::LAN)
+    m_lanSession.setAdvertisement(sessionName.AsChar(), !password.IsEmpty());
+  VRakNetManager& manager = net();
+  manager.SetNetType(VNT_Server);
+  manager.BroadcastServerTime();
+  if (manager.m_pReplicaManager)
+    manager.m_pReplicaManager->SetAutoManageConnections(true, false);
+  manager.m_pPacketListener = m_serverListener.get();
+  setState(S::NetworkLobbyRunningAsServer);
+  m_searching = false;
+  return true;
+}
+
+void VantelNetworkManager::connectToGameServer(const RakNet::SystemAddress& address,
+                                               const RakNet::RakNetGUID& guid, CSteamID) {
+  enteredPassword.ToUpper();
+  const auto advertised = m_advertisedPasswords.find(guid.g);
+  bool passwordNeeded = true;
+  if (advertised != m_advertisedPasswords.end()) {
+    passwordNeeded = advertised->second.first;
+    // A host that advertises the password itself is checked here as well.
+    if (!advertised->second.second.empty() && advertised->second.second != enteredPassword.AsChar()) {
+      setState(S::IncorrectPassword);
+      return;
+    }
+  }
+  setState(S::Connecting);
+  if (networkMode != NetworkMode::LAN) {
+    Vision::Error.Warning("VantelNetworkManager: online sessions are not available");
+    failConnection(S::ConnectionLost);
+    return;
+  }
+  // The dialog's untouched text is no password.
+  VString placeholder = PASSWORD_PLACEHOLDER;
+  placeholder.ToUpper();
+  const char* password = passwordNeeded && enteredPassword != placeholder ? enteredPassword.AsChar() : "";
+  const RakNet::ConnectionAttemptResult result = m_lanSession.connect(address, password);
+  if (result == RakNet::CONNECTION_ATTEMPT_STARTED) {
+    m_connectPhase = 2;
+    return;
+  }
+  const char* message = connectAttemptMessage(result);
+  Vision::Message.Print(300, 10, 10, "%s", message);
+  Vision::Error.Warning("VantelNetworkManager: %s", message);
+  failConnection(S::ConnectionLost);
+}
+
+void VantelNetworkManager::connectToGameServer(const RakNet::SystemAddress& address,
+                                               const RakNet::RakNetGUID& guid) {
+  connectToGameServer(address, guid, CSteamID());
+}
+
+void VantelNetworkManager::OnConnectionAccepted(std::uint64_t serverGUID) {
+  m_connectPhase = 0;
+  m_searching = false;
+  setState(S::SessionRunningScreen);
+  setState(S::NetworkLobbyRunningAsClient);
+  unSetState(S::JoinGameScreen);
+  unSetState(S::Connecting);
+  VRakNetManager& manager = net();
+  manager.SetNetType(VNT_Client);
+  manager.m_iServerGUID = serverGUID;
+  manager.m_pPacketListener = m_clientListener.get();
+  m_clientListener->sendJoin(playerName.AsChar());
+}
+
+void VantelNetworkManager::refreshSessionList() {
+  if (networkMode == NetworkMode::LAN)
+    m_lanSession.searchSessions();
+}
+
+void VantelNetworkManager::setReadyToStartGame(bool ready) {
+  if (ready) {
+    setState(S::NetworkSessionPlayerJoined);
+    setState(S::NetworkSessionClientReadyToStartGame);
+    m_clientListener->sendCommand(ClientCommand::ReadyToStartGame);
+  } else {
+    unSetState(S::NetworkSessionClientReadyToStartGame);
+    m_clientListener->sendCommand(ClientCommand::NotReadyToStartGame);
+  }
+}
+
+void VantelNetworkManager::resetPasswords() {
+  sessionPassword = "";
+  enteredPassword = "";
+  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer)
+    peer->SetIncomingPassword(nullptr, 0);
+}
+
+void VantelNetworkManager::startGame() {
+  if (VantelPlayerManager* p = players()) {
+    p->resetLevelstates();
+    const bool story = p->getGameMode() == GameMode::Storymode;
+    if ((story && isStartingLevel(p->getCurrentLevelID())) || p->getGameMode() == GameMode::Freeplay)
+      p->resetGlobalState();
+  }
+  if (netType() == VNT_Server) {
+    m_serverListener->sendPlayerGlobalState(PlayerNumber::Both);
+    m_serverListener->sendCommand(ServerCommand::StartGame, HIGH_PRIORITY);
+    finishStartGame();
+  } else if (netType() == VNT_Client) {
+    // The clock must be the server's before the level starts; the wait runs
+    // across frames (see OnHandleCallback) and ends the session when the
+    // time never comes.
+    if (net().SyncToServerTime()) {
+      finishStartGame();
+    } else {
+      m_waitingForServerTime = true;
+      m_serverTimeWait = 0.0f;
+    }
+  }
+}
+
+void VantelNetworkManager::finishStartGame() {
+  m_waitingForServerTime = false;
+  VantelPlayerManager* p = players();
+  if (!p || !states())
+    return;
+  const int level = p->getCurrentLevelID();
+  const VantelLevelDescription* description = currentLevel();
+  const bool bossLevel = description && description->isLevelType2;
+  if (p->getGameMode() == GameMode::Storymode) {
+    if (isStartingLevel(level))
+      states()->resetStates(
+          {S::Multiplayer, S::Loading, S::IntroCutscene, S::NetworkMultiplayer, S::Storymode});
+    else if (bossLevel)
+      states()->resetStates(
+          {S::Multiplayer, S::InGame, S::Loading, S::BossFight, S::NetworkMultiplayer, S::Storymode});
+    else
+      states()->resetStates({S::Multiplayer, S::InGame, S::Loading, S::NetworkMultiplayer, S::Storymode});
+  } else if (p->getGameMode() == GameMode::Freeplay) {
+    states()->resetStates(
+        {S::Multiplayer, S::ShopKeeperLevel, S::Map, S::Loading, S::NetworkMultiplayer, S::Freeplay});
+  }
+}
+
+void VantelNetworkManager::sendShutdownMessage() {
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer)
+    return;
+  if (netType() == VNT_Server) {
+    RakNet::BitStream stream(5);
+    stream.Write(static_cast<unsigned char>(ServerCommandMessage));
+    stream.Write(static_cast<std::int32_t>(ServerCommand::ServerShutdown));
+    peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3, RakNet::UNASSIGNED_SYSTEM_ADDRESS, true);
+  } else if (netType() == VNT_Client && net().m_iServerGUID != 0) {
+    peer->CloseConnection(RakNet::AddressOrGUID(RakNet::RakNetGUID(net().m_iServerGUID)), true, 0,
+                          LOW_PRIORITY);
+  }
+}
+
+void VantelNetworkManager::stopAdvertising() {
+  m_lanSession.stopAdvertising();
+}
+
+void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
+  VRakNetManager& manager = net();
+  if (manager.GetNetType() != VNT_None) {
+    if (sendShutdown)
+      sendShutdownMessage();
+    m_lanSession.stopAdvertising();
+  }
+  manager.SetNetType(VNT_None);
+  manager.m_pPacketListener = nullptr;
+  manager.m_iServerGUID = 0;
+  m_serverListener->clientGUID = 0;
+  m_waitingForServerTime = false;
+  unSetState(S::NetworkSessionClientReadyToStartGame);
+}
+
+void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
+  shutDownSession(sendShutdown, unused);
+  m_searching = false;
+  m_connectPhase = 0;
+  Vision::Error.SystemMessage("closeP2PSession");
+}
+
+void VantelNetworkManager::shutdownRakPeer() {
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (peer && peer->IsActive())
+    peer->Shutdown(100, 0, LOW_PRIORITY);
+  m_port = 0;
+}
+
+void VantelNetworkManager::checkConnection(float dt) {
+  if (netType() == VNT_None || !isStateSet(S::InGame) || isStateSet(S::ConnectionLost) ||
+      isStateSet(S::Loading) || isStateSet(S::WaitingForPlayer))
+    return;
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer)
+    return;
+  const RakNet::SystemAddress address = peer->GetSystemAddressFromIndex(0);
+  const int ping = peer->GetAveragePing(address);
+  RakNet::RakNetStatistics* statistics = peer->GetStatistics(address);
+  const int resend = statistics ? static_cast<int>(statistics->messageInResendBuffer) : 0;
+  if (resend <= 20 && ping != -1 && ping <= 500) {
+    m_watchdogCountdown = WATCHDOG_SECONDS;
+    return;
+  }
+  m_watchdogCountdown -= dt;
+  Vision::Error.SystemMessage(
+      "About to disconnect! Remaining time: %f; Messages in resend buffer: %i; Ping: %i",
+      static_cast<double>(m_watchdogCountdown), resend, ping);
+  if (m_watchdogCountdown <= 0.0f) {
+    deInit(true, true);
+    setState(S::ConnectionLost);
+  }
+}
+
+SessionAdvertisement VantelNetworkManager::parseSessionString(const char* advertisement,
+                                                              std::uint64_t hostGUID) {
+  SessionAdvertisement parsed = ::parseSessionString(advertisement);
+  m_advertisedPasswords[hostGUID] = {parsed.passwordSet, parsed.password};
+  return parsed;
+}
+
+void VantelNetworkManager::onSessionFound(const RakNet::RakNetGUID& host, const char* advertisement, int ping,
+                                          const RakNet::SystemAddress& address) {
+  if (!advertisement || !*advertisement)
+    return;
+  const SessionAdvertisement parsed = parseSessionString(advertisement, host.g);
+  const int localMode = players() ? players()->getGameMode() : 0;
+  if (parsed.gameMode != localMode)
+    return;
+  VantelSessionInfoDataObject data(&sessionFound);
+  data.hostGUID = host;
+  data.hostAddress = address;
+  data.sessionName = parsed.name.c_str();
+  data.ping = ping;
+  data.languageTextId = parsed.languageTextId;
+  data.difficultyTextId = parsed.difficultyTextId;
+  data.difficultyIndex = parsed.difficultyIndex;
+  data.levelId = parsed.levelId;
+  data.passwordSet = parsed.passwordSet;
+  sessionFound.TriggerCallbacks(&data);
+}
+
+// --- Senders ------------------------------------------------------------------------
+
+void VantelNetworkManager::sendLevelCompleteScreenContinueMessage() {
+  m_serverListener->sendCommand(ServerCommand::LevelCompleteScreenContinue, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendReadyToStartLevelMessage(bool ready) {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(
+        ready ? ServerCommand::ReadyToStartLevel : ServerCommand::NotReadyToStartLevel, HIGH_PRIORITY);
+  else if (netType() == VNT_Client)
+    m_clientListener->sendCommand(ready ? ClientCommand::ReadyToStartLevel
+                                        : ClientCommand::NotReadyToStartLevel);
+}
+
+void VantelNetworkManager::sendStartNextLevel() {
+  if (netType() != VNT_Server)
+    return;
+  m_serverListener->sendLevelNumber();
+  m_serverListener->sendCommand(ServerCommand::StartNextLevel, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendPauseMessage(bool pause) {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(pause ? ServerCommand::Pause : ServerCommand::UnPause, HIGH_PRIORITY);
+  else if (netType() == VNT_Client)
+    m_clientListener->sendCommand(pause ? ClientCommand::Pause : ClientCommand::UnPause);
+}
+
+void VantelNetworkManager::sendBackToShopMessage() {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(ServerCommand::BackToShop, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendRestartLevelMessage() {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(ServerCommand::RestartLevel, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendPlayerGlobalstate(PlayerNumber::Enum player) {
+  if (netType() == VNT_Server)
+    m_serverListener->sendPlayerGlobalState(player);
+  else if (netType() == VNT_Client)
+    m_clientListener->sendPlayerGlobalState();
+}
+
+void VantelNetworkManager::sendSkipCutscene() {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(ServerCommand::SkipCutscene, HIGH_PRIORITY);
+  else if (netType() == VNT_Client)
+    m_clientListener->sendCommand(ClientCommand::SkipCutscene);
+}
+
+void VantelNetworkManager::sendStartCutsceneBeforeLevel() {
+  if (netType() != VNT_Server)
+    return;
+  m_serverListener->sendLevelNumber();
+  m_serverListener->sendCommand(ServerCommand::StartCutsceneBeforeLevel, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendQuitIntro() {
+  if (netType() == VNT_Server)
+    m_serverListener->sendCommand(ServerCommand::QuitIntro, HIGH_PRIORITY);
+  else if (netType() == VNT_Client)
+    m_clientListener->sendCommand(ClientCommand::QuitIntro);
+}
+
+void VantelNetworkManager::sendGoToShop() {
+  if (netType() == VNT_Server && players() && players()->getGameMode() == GameMode::Freeplay)
+    m_serverListener->sendCommand(ServerCommand::GoToShop, HIGH_PRIORITY);
+}
+
+void VantelNetworkManager::sendPlayerLevelState() {
+  m_serverListener->sendPlayerLevelStates();
+}
+
+void VantelNetworkManager::sendLevelComplete() {
+  m_serverListener->sendCommand(ServerCommand::LevelComplete, MEDIUM_PRIORITY);
+}
+
+void VantelNetworkManager::sendPlayerDeInit(PlayerNumber::Enum player) {
+  m_serverListener->sendPlayerDeInit(player);
+}

@@ -1,15 +1,29 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VString.h"
+#include "engine/core/VisCallback_cl.h"
 #include "framework/VantelStateHolder.h"
+#include "multiplayer/NetworkMode.h"
+#include "multiplayer/SessionAdvertisement.h"
+#include "multiplayer/VantelLANSession.h"
 #include "multiplayer/VantelPacketListenerClient.h"
 #include "multiplayer/VantelPacketListenerServer.h"
+#include "net/RakNetGUID.h"
+#include "net/SystemAddress.h"
+#include "online/CSteamID.h"
+#include "players/PlayerNumber.h"
 
-// The two-player network session: hosting, joining, the lobby states and the
-// control messages. Sessions, discovery and the senders come with the
-// network session.
+// The two-player network session: starts the peer, finds sessions, hosts one
+// or joins one, moves both machines from the lobby into a level, keeps the
+// player records in step, watches the connection and ends the session when
+// it degrades or the other side leaves. One machine is the server (net type
+// 1), the other the client (net type 2).
 class VantelNetworkManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   VantelNetworkManager();
@@ -18,21 +32,124 @@ public:
   static VantelNetworkManager& GlobalManager() { return *sGlobalManager; }
   static VantelNetworkManager* sGlobalManager;
 
+  // The identifier in front of every LAN advertisement.
+  static constexpr const char* GAME_IDENTIFIER = "Torvalen_Multiplayer";
+  // What the host dialog shows before anything was typed.
+  static constexpr const char* PASSWORD_PLACEHOLDER = "set password";
+  // The watchdog's patience with a bad connection, in seconds.
+  static constexpr float WATCHDOG_SECONDS = 5.0f;
+  // How long a client waits for the server's time at game start, in seconds.
+  static constexpr float SERVER_TIME_WAIT_SECONDS = 10.0f;
+
   void setLocalState(int localState) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  // Session life.
+  void deInit(bool sendShutdownMessage, bool unused = true);
+  void shutDownSession(bool sendShutdownMessage, bool unused = true);
+  void shutdownRakPeer();
+  bool createSession();
+  void startGame();
+  void connectToGameServer(const RakNet::SystemAddress& address, const RakNet::RakNetGUID& guid,
+                           CSteamID lobby);
+  void connectToGameServer(const RakNet::SystemAddress& address, const RakNet::RakNetGUID& guid);
+  void OnConnectionAccepted(std::uint64_t serverGUID);
+  void refreshSessionList();
+  void setReadyToStartGame(bool ready);
+  void resetPasswords();
+
+  VString getServerName() const { return serverName; }
+  VString getClientName() const { return clientName; }
+  VString getPlayerName() const { return playerName; }
+  VString getPassword() const { return sessionPassword; }
+  void setSessionName(const VString& name) { sessionName = name; }
+  void setPassword(const VString& password) { sessionPassword = password; }
+  void setCurrentNetworkMode(NetworkMode::Enum mode) { networkMode = mode; }
+  NetworkMode::Enum getCurrentNetworkMode() const { return static_cast<NetworkMode::Enum>(networkMode); }
+
+  // Senders of the control messages (see the listeners).
+  void sendLevelCompleteScreenContinueMessage();
+  void sendReadyToStartLevelMessage(bool ready);
+  void sendStartNextLevel();
+  void sendPauseMessage(bool pause);
+  void sendBackToShopMessage();
+  void sendRestartLevelMessage();
+  void sendPlayerGlobalstate(PlayerNumber::Enum player);
+  void sendSkipCutscene();
+  void sendStartCutsceneBeforeLevel();
+  void sendQuitIntro();
+  void sendGoToShop();
+  void sendPlayerLevelState();
+  void sendLevelComplete();
+  void sendPlayerDeInit(PlayerNumber::Enum player);
+
+  // Starts the peer and the search (local state 1). False, with the reason
+  // reported, when the peer cannot start.
+  bool init();
+  // While searching: every packet of the peer goes to discovery or to the
+  // connection result.
+  void receivePackets();
+  void handleConnectResult(RakNet::Packet* packet);
+  // The watchdog, once per frame with the frame time.
+  void checkConnection(float dt);
+  void sendShutdownMessage();
+  void stopAdvertising();
+  // A LAN answer: parses the advertisement and, for a session of the local
+  // game mode, fires sessionFound.
+  void onSessionFound(const RakNet::RakNetGUID& host, const char* advertisement, int ping,
+                      const RakNet::SystemAddress& address);
+  // Parses an advertisement and keeps its password part for the host.
+  SessionAdvertisement parseSessionString(const char* advertisement, std::uint64_t hostGUID);
 
   int getLocalState() const { return m_localState; }
   VantelPacketListenerServer& getServerListener() { return *m_serverListener; }
   VantelPacketListenerClient& getClientListener() { return *m_clientListener; }
+  VantelLANSession& getLANSession() { return m_lanSession; }
+  bool isSearching() const { return m_searching; }
+  int getConnectPhase() const { return m_connectPhase; }
+  float getWatchdogCountdown() const { return m_watchdogCountdown; }
+  // A client's startGame waiting for the server's time.
+  bool isWaitingForServerTime() const { return m_waitingForServerTime; }
+  // The port the peer was started on (0 before).
+  unsigned short getPort() const { return m_port; }
+  // Ours: the first port a host may take (tests move the range off the
+  // game's own so that parallel runs never meet).
+  void setBasePort(unsigned short port) { m_basePort = port; }
 
-  // What the joining player typed ("set password" until then).
-  VString enteredPassword = "set password";
+  // Fired once for every found session (VantelSessionInfoDataObject).
+  VisCallback_cl sessionFound;
+  // The joining player's typed password; an empty string for sessions
+  // without one.
+  VString enteredPassword = PASSWORD_PLACEHOLDER;
+  VString serverName;
+  VString clientName;
+  int networkMode = NetworkMode::LAN;
+  VString sessionName;
   VString sessionPassword;
+  VString playerName;
   // The other machine has loaded the story's starting level.
   bool levelReady = false;
+  // The online session's lobby (online sessions come with their own issue).
+  CSteamID currentLobby;
 
 private:
+  void finishStartGame();
+  void failConnection(VantelStates::Enum state);
+
   std::unique_ptr<VantelPacketListenerServer> m_serverListener;
   std::unique_ptr<VantelPacketListenerClient> m_clientListener;
+  VantelLANSession m_lanSession;
+  // Advertised password parts by host GUID, for the join that follows.
+  std::map<std::uint64_t, std::pair<bool, std::string>> m_advertisedPasswords;
   int m_localState = 0;
+  bool m_searching = false;
+  int m_connectPhase = 0;
+  float m_watchdogCountdown = WATCHDOG_SECONDS;
+  bool m_waitingForServerTime = false;
+  float m_serverTimeWait = 0.0f;
+  unsigned short m_basePort = VantelLANSession::BASE_PORT;
+  unsigned short m_port = 0;
 };
+
+// The log name of a transport connection-failure id ("%i" for others).
+VString rakNetMessageIdToString(int id);

@@ -3,26 +3,36 @@
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "players/PlayerNumber.h"
+#include "replication-plugin/IVRakNetPacketListener.h"
 
 namespace RakNet {
 class BitStream;
 }
 
-// The server side of the game's control messages: sends ServerCommand
-// messages to the joined client. The handling of the client's messages
-// comes with the network session.
-class VantelPacketListenerServer : public IVisCallbackHandler_cl {
+// The host's side of the control messages: handles the client's
+// ClientCommandMessages and the client's departure, follows the level loads
+// (the buggies are spawned once both machines have loaded) and sends
+// ServerCommandMessages to the joined client.
+class VantelPacketListenerServer : public IVRakNetPacketListener, public IVisCallbackHandler_cl {
 public:
   VantelPacketListenerServer();
   ~VantelPacketListenerServer() override;
   VantelPacketListenerServer(const VantelPacketListenerServer&) = delete;
   VantelPacketListenerServer& operator=(const VantelPacketListenerServer&) = delete;
 
+  bool OnPacket(unsigned char messageId, std::uint64_t timeStamp, unsigned char* payload,
+                std::uint32_t payloadLength, std::uint64_t senderGUID) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   // A ServerCommandMessage without payload (a RakNet priority, 0 immediate
   // to 3 low).
   void sendCommand(int command, int priority);
+  // ServerCommand::LevelNumber with the player manager's current level.
+  void sendLevelNumber();
+  // PlayerGlobalState with that player's record, or AllPlayerGlobalStates
+  // with both when the number is Both; immediate priority.
+  void sendPlayerGlobalState(PlayerNumber::Enum player);
+  void sendPlayerLevelStates();
   // ServerCommand::PlayerDeInit with the player number, immediate priority.
   void sendPlayerDeInit(PlayerNumber::Enum player);
   // Sends a built message to the joined client: reliable ordered on
@@ -33,4 +43,9 @@ public:
   std::uint64_t clientGUID = 0;
   bool ownLevelLoaded = false;
   bool clientLevelLoaded = false;
+
+private:
+  void handleCommand(const unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
+  void onJoin(RakNet::BitStream& in, std::uint64_t senderGUID);
+  bool onClientLeft();
 };

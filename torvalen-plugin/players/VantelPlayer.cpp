@@ -30,6 +30,7 @@
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTorvalenProperty.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/camera/VantelDeathCam.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "replication-plugin/DataBlockInfo.h"
 #include "replication-plugin/VRakNetManager.h"
@@ -348,8 +349,16 @@ void VantelPlayer::onDie(int dieType, int) {
   }
 }
 
-void VantelPlayer::SetDeathCamCloseUpEnabled(bool) {
-  // The death camera's close-up switch comes with the death camera.
+void VantelPlayer::SetDeathCamCloseUpEnabled(bool enabled) {
+  if (!m_owner)
+    return;
+  for (int i = 0; i < m_owner->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = m_owner->GetChild(i);
+    if (!child)
+      continue;
+    if (auto* deathCam = child->Components().GetComponentOfType<VantelDeathCam>())
+      deathCam->setCloseUpEnabled(enabled);
+  }
 }
 
 void VantelPlayer::dieTemporarilyAndReset(float penalty, const hkvVec3& position) {

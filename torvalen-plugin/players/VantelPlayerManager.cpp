@@ -24,7 +24,14 @@
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
+#include "multiplayer/ServerCommand.h"
+#include "multiplayer/VantelMessageIds.h"
+#include "multiplayer/VantelNetworkInput.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "multiplayer/VantelNetworkPhysics.h"
+#include "multiplayer/VantelNetworkView.h"
+#include "net/BitStream.h"
+#include "net/RakPeerInterface.h"
 #include "physics/binding/vHavokRigidBody.h"
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
@@ -890,17 +897,46 @@ VantelBaseEntity* VantelPlayerManager::spawnBuggyModule(VantelBaseEntity* buggy,
 }
 
 void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerNumber::Enum player,
-                                                const hkvVec3&, const hkvVec3&, bool) {
+                                                const hkvVec3& position, const hkvVec3& orientation,
+                                                bool flag) {
   if (!buggy || !checkPlayer(player, "configureNetworkBuggy"))
     return;
-  // The network view, input and physics components, the damageables'
-  // network entity and the spawn command to the client come with the
-  // network session.
+  // The other machine drives player 1's buggy on a client and player 2's on
+  // the host.
+  const VNetType_e type = netType();
+  const bool remoteDriven = (type == VNT_Client && player == PlayerNumber::Player1) ||
+                            (type == VNT_Server && player == PlayerNumber::Player2);
+  if (remoteDriven) {
+    if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
+      buggy->RemoveComponent(human);
+  }
+  auto* view = new VantelNetworkView();
+  view->SetUpdateMask(0);
+  buggy->AddComponent(view);
+  auto* physics = new VantelNetworkPhysics();
+  buggy->AddComponent(physics);
+  physics->configure(remoteDriven ? VantelNetworkPhysics::Receiving : VantelNetworkPhysics::Sending);
+  auto* input = new VantelNetworkInput();
+  buggy->AddComponent(input);
+  input->configure(remoteDriven ? VantelNetworkInput::Receiving : VantelNetworkInput::Sending);
   restoreRespawnedBuggy(buggy, player, false);
   if (!playerComponentOf(buggy)) {
     auto* component = new VantelPlayer();
     component->mPlayerNumber = player;
     buggy->AddComponent(component);
+  }
+  if (type == VNT_Server) {
+    RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
+    RakNet::BitStream stream(48);
+    stream.Write(static_cast<unsigned char>(ServerCommandMessage));
+    stream.Write(static_cast<std::int32_t>(remoteDriven ? ServerCommand::SpawnPlayer2Buggy
+                                                        : ServerCommand::SpawnPlayer1Buggy));
+    stream.Write(view->getNetworkId());
+    stream.Write(position);
+    stream.Write(orientation);
+    stream.Write(flag);
+    if (peer)
+      peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3, RakNet::UNASSIGNED_SYSTEM_ADDRESS, true);
   }
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->unSetState(VantelStates::DisableGUI);
@@ -961,10 +997,11 @@ void VantelPlayerManager::removePlayerBuggy(int player) {
   VantelBaseEntity* buggy = playerEntities_[player];
   if (!buggy)
     return;
-  // The client's copy goes with the network view's remove message, which
-  // comes with the network session.
   if (VantelPlayer* component = playerComponentOf(buggy))
     buggy->RemoveComponent(component);
+  // The client's copy goes too.
+  if (auto* view = buggy->Components().GetComponentOfType<VantelNetworkView>())
+    view->sendRemoveMessage();
   buggy->Remove();
   if (playerEntities_[player] == buggy)
     playerEntities_[player] = nullptr;

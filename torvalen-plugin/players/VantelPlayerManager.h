@@ -154,6 +154,12 @@ public:
 
   // --- Fall bookkeeping (read by tests and the debug display) ---------------
   float getDeathHeight() const { return deathHeight_; }
+  // The heights below which a buggy is reset and at which it reappears
+  // (the level scripts' SetAutoResetParameters).
+  void setAutoResetHeights(float deathHeight, float respawnHeight) {
+    deathHeight_ = deathHeight;
+    respawnHeight_ = respawnHeight;
+  }
   float getRespawnHeight() const { return respawnHeight_; }
   float getFallPenalty() const { return fallPenalty_; }
   float getStartProgress() const { return startProgress_; }

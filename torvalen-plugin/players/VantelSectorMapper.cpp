@@ -1,5 +1,6 @@
 #include "players/VantelSectorMapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,8 +37,11 @@ hkvVec2 midpoint(const hkvVec2& a, const hkvVec2& b) {
   return (a + b) * 0.5f;
 }
 
+// A point on the edge two sectors share may come out a rounding error
+// outside both; such points count as inside (and are clamped onto the edge).
+constexpr float kEdgeTolerance = 1e-4f;
 bool inRange(float x) {
-  return x >= 0.0f && x <= 1.0f;
+  return x >= -kEdgeTolerance && x <= 1.0f + kEdgeTolerance;
 } // NaN fails
 
 // The key with its last character replaced.
@@ -133,6 +137,8 @@ hkvVec2 VantelSectorMapper::getSectorDirection(std::size_t index, float u, float
 }
 
 SectorInterpolationParams VantelSectorMapper::answer(std::size_t index, float u, float v) const {
+  u = std::clamp(u, 0.0f, 1.0f);
+  v = std::clamp(v, 0.0f, 1.0f);
   const SectorInfo& s = sectors[index];
   const hkvVec2 dir = getSectorDirection(index, u, v);
   SectorInterpolationParams p;

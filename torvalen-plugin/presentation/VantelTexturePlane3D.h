@@ -53,6 +53,8 @@ public:
   // Texels of the texture shown; -1 for right or bottom keeps that edge.
   void setClipping(float left, float right, float top, float bottom);
   void setTechnique(VCompiledTechnique* technique);
+  // Rebuilds the quad's vertices from size, scale, clipping and colour.
+  void updateMeshBuffer() { rebuildVertices(); }
   // Disposes of the quad's object and lets the object and mesh buffer go.
   void clearMeshBuffer();
 

@@ -48,8 +48,16 @@ TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
     VPrefabInstanceInfo info;
     info.m_vInstancePos = hkvVec3(3, 4, 5);
     ASSERT_TRUE(prefab->Instantiate(info));
-    ASSERT_EQ(info.m_Instances.size(), 1u);
+    // A primary weapon (and a secondary that shoots) also carries its gun: a
+    // shot position below the module.
+    const bool primary = name.find("/primary/") != std::string::npos;
+    const bool gun = primary || info.m_Instances.size() == 2;
+    ASSERT_EQ(info.m_Instances.size(), gun ? 2u : 1u);
     ASSERT_TRUE(info.m_Instances[0]->IsOfType(VantelBaseEntity::GetClassTypeId()));
+    if (gun) {
+      EXPECT_EQ(info.m_Instances[1]->GetParent(), info.m_Instances[0]);
+      EXPECT_NE(info.m_Instances[1]->Components().GetComponentOfType("VantelShot"), nullptr);
+    }
     auto* module = static_cast<VisBaseEntity_cl*>(info.m_Instances[0]);
     ASSERT_NE(module->GetMesh(), nullptr);
     EXPECT_GT(module->GetMesh()->GetSurfaceCount(), 0);

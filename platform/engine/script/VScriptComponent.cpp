@@ -52,7 +52,8 @@ void VScriptComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   }
   dropInstance();
   IVObjectComponent::SetOwner(owner);
-  if (VisBaseEntity_cl* entity = asEntity(owner))
+  VisBaseEntity_cl* entity = asEntity(owner);
+  if (entity && m_bEntityScript)
     entity->SetScriptComponent(this);
   restartInstance();
 }
@@ -65,7 +66,7 @@ BOOL VScriptComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VStrin
     error = "VScriptComponent can only be attached to entities";
     return FALSE;
   }
-  if (entity->GetScriptComponent()) {
+  if (m_bEntityScript && entity->GetScriptComponent()) {
     error = "Only one VScriptComponent can be attached to an entity";
     return FALSE;
   }

@@ -185,6 +185,61 @@ int classIndex(lua_State* L) {
   return 1;
 }
 
+// Registry table: for every script object that carries script-made fields
+// (keyed by the object's address as a light userdata) the set of its keys,
+// so the fields go with the object and a later object at the same address
+// starts without them.
+constexpr const char* kFieldIndex = "swig_object_fields";
+
+void noteField(lua_State* L, int keyIdx) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kFieldIndex);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kFieldIndex);
+  }
+  lua_pushlightuserdata(L, lua_touserdata(L, 1));
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, lua_touserdata(L, 1));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushvalue(L, keyIdx);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+// Clears the field globals of the object at index 1 (being collected).
+void dropFields(lua_State* L) {
+  int top = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kFieldIndex);
+  if (lua_istable(L, -1)) {
+    int index = lua_gettop(L);
+    lua_pushlightuserdata(L, lua_touserdata(L, 1));
+    lua_rawget(L, index);
+    if (lua_istable(L, -1)) {
+      int keys = lua_gettop(L);
+      lua_pushnil(L);
+      while (lua_next(L, keys)) {
+        lua_pop(L, 1);
+        if (pushNodeName(L, lua_gettop(L))) {
+          lua_pushnil(L);
+          lua_rawset(L, LUA_GLOBALSINDEX);
+        }
+      }
+      lua_pushlightuserdata(L, lua_touserdata(L, 1));
+      lua_pushnil(L);
+      lua_rawset(L, index);
+    }
+  }
+  lua_settop(L, top);
+}
+
 // Class __newindex: setter, "__setitem", else the object's field global.
 int classNewIndex(lua_State* L) {
   lua_settop(L, 3);
@@ -215,11 +270,15 @@ int classNewIndex(lua_State* L) {
     VScriptRuntime::raise(L, "Cannot store a field with a %s key on a script object", luaL_typename(L, 2));
   lua_pushvalue(L, 3);
   lua_settable(L, LUA_GLOBALSINDEX);
+  noteField(L, 2);
   return 0;
 }
 
-// Class __gc: frees an owned object through its class's destructor.
+// Class __gc: drops the object's script-made fields and frees an owned
+// object through its class's destructor.
 int classGc(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TUSERDATA)
+    dropFields(L);
   VScriptObject* obj = VScriptRuntime::getObject(L, 1);
   if (!obj || !obj->owned || !obj->object)
     return 0;

@@ -26,6 +26,12 @@ public:
   // The name behind the id; null when the component has none.
   const char* GetComponentName() const { return GetIDString(m_iComponentID); }
   void SetComponentName(const char* name) { m_iComponentID = RegisterStringID(name); }
+  // Component flags.
+  enum ComponentFlags : int {
+    // Made at run time by another component, which makes it again when it
+    // starts: not written when the owner is saved (or sent over the network).
+    COMPONENTFLAG_RUNTIME_ONLY = 0x1,
+  };
   int GetComponentFlags() const { return m_iComponentFlags; }
   void SetComponentFlags(int flags) { m_iComponentFlags = flags; }
 

@@ -93,10 +93,15 @@ void VisTypedEngineObject_cl::OnVariableValueChanged(VisVariable_cl*, const char
 void VisTypedEngineObject_cl::Serialize(VArchive& ar) {
   if (ar.IsSaving()) {
     ar << kArchiveVersion;
-    std::uint32_t count = static_cast<std::uint32_t>(m_components.CountValid());
+    auto saved = [](const IVObjectComponent* c) {
+      return c && !(c->GetComponentFlags() & IVObjectComponent::COMPONENTFLAG_RUNTIME_ONLY);
+    };
+    std::uint32_t count = 0;
+    for (int i = 0; i < m_components.Count(); ++i)
+      count += saved(m_components.GetAt(i)) ? 1u : 0u;
     ar << count;
     for (int i = 0; i < m_components.Count(); ++i) {
-      if (IVObjectComponent* c = m_components.GetAt(i))
+      if (IVObjectComponent* c = m_components.GetAt(i); saved(c))
         ar.WriteObject(c);
     }
     return;

@@ -5,6 +5,7 @@
 
 #include "ProfileTestSupport.h"
 #include "engine/app/VisionApp_cl.h"
+#include "multiplayer/VantelNetworkManager.h"
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 
@@ -148,9 +149,12 @@ TEST_F(MainMenuScreen, QuitAsksFirstNoReturnsYesEndsTheProgram) {
 TEST_F(MainMenuScreen, TheTitleScreenEndsANetworkSession) {
   makeManager();
   build();
+  VantelNetworkManager network;
+  VantelNetworkManager::sGlobalManager = &network;
   VRakNetManager::GlobalManager().SetNetType(VNT_Server);
   enter({S::Mainmenu});
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
+  VantelNetworkManager::sGlobalManager = nullptr;
 }
 
 TEST_F(MainMenuScreen, BackgroundsCoverTheScreenAfterItsSizeChanged) {

@@ -4,6 +4,7 @@
 
 #include "ShellTestSupport.h"
 #include "engine/app/VisPluginManager_cl.h"
+#include "engine/file/VisFile_cl.h"
 #include "framework/DebugManager.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
@@ -27,12 +28,14 @@ protected:
   static void TearDownTestSuite() { VisPluginManager_cl::UnloadAllEnginePlugins(); }
 
   void SetUp() override {
+    Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR, false);
     gSettingsFile = new SettingsFile("unused.cfg");
     VantelStateMachine::GlobalManager().resetStates({});
     deliverStates();
     DebugManager::JustGimmeTheMoneyFactor = 0.0f;
   }
   void TearDown() override {
+    Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
     deleteSettingsFile();
     gCommandLine = "";
   }

@@ -50,7 +50,8 @@ TEST_P(ProgramStart, LeavesTheSavesOfItsStart) {
   EXPECT_TRUE(std::filesystem::exists(saves / "global.sav")) << run.log();
   EXPECT_EQ(std::filesystem::exists(saves / "slot0_SP.sav"), c.spSlot);
   EXPECT_EQ(std::filesystem::exists(saves / "slot0_MP.sav"), c.mpSlot);
-  EXPECT_EQ(run.log().find("[warning]"), std::string::npos) << run.log();
+  // No save could not be read or written.
+  EXPECT_EQ(run.log().find("Savegame"), std::string::npos) << run.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart,

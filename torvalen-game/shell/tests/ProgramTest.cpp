@@ -274,4 +274,29 @@ TEST(ProgramRunning, AltEnterTogglesFullScreenOnceAndSavesTheSettings) {
   EXPECT_FALSE(contains(cfg, "gamma")) << cfg;
 }
 
+// The network player name of game.cfg survives a save; without one the
+// online account's name is taken and saved.
+TEST(ProgramRunning, NetworkPlayerNameReachesTheNextSave) {
+  SKIP_WITHOUT_GAME();
+  struct Case {
+    const char* settings;
+    const char* expected; // null: any non-empty name
+  };
+  for (const Case& c :
+       {Case{"multiplayername =   Ann Lee  \n", "multiplayername = Ann Lee\n"}, Case{"", nullptr}}) {
+    ProgramRun run;
+    std::filesystem::create_directories(run.userDir);
+    writeFile(run.userDir / "game.cfg", c.settings);
+    writeFile(run.folder / "save.txt", "2 key LAlt down\n3 key Enter down\n4 key Enter up\n4 key LAlt up\n");
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--input", (run.folder / "save.txt").string(), "--frames", "10"});
+    EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string cfg = readFile(run.userDir / "game.cfg");
+    if (c.expected)
+      EXPECT_TRUE(contains(cfg, c.expected)) << cfg;
+    else
+      EXPECT_TRUE(contains(cfg, "multiplayername = ") && !contains(cfg, "multiplayername = \n")) << cfg;
+  }
+}
+
 } // namespace

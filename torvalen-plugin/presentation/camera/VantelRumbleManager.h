@@ -30,6 +30,8 @@ public:
   // kind 0, 1, 2: amplitude 0.2, 0.3, 0.5 at noise frequency 13, 13, 18.
   // Ignored while a shake runs.
   void camShake(int kind, float duration);
+  // Both motors of pad 0 or 1 to speed 0 at once.
+  static void stopMotors(int pad) { setMotors(pad, 0, 0); }
 
   bool isVibrating(int pad) const { return pad == 0 || pad == 1 ? m_vibrating[pad] : false; }
   float getRemainingTime(int pad) const { return pad == 0 || pad == 1 ? m_remaining[pad] : 0.0f; }

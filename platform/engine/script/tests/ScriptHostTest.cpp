@@ -248,6 +248,33 @@ TEST_F(ScriptHostTest, ScriptComponentFollowsItsEntity) {
   delete onComponent;
 }
 
+TEST_F(ScriptHostTest, AdditionalScriptsRunBesideTheEntitysOwn) {
+  std::string own = writeScript("own.lua", "function Name() return 'own' end\n");
+  std::string extra = writeScript("extra.lua", "function Name() return 'extra' end\n");
+  VisBaseEntity_cl* e = entity("e", own);
+  IVObjectComponent* ownComponent = e->GetScriptComponent();
+  VScriptComponent* extras[2];
+  for (VScriptComponent*& c : extras) {
+    c = new VScriptComponent();
+    c->SetEntityScript(false);
+    c->ScriptFile = extra.c_str();
+    ASSERT_EQ(e->AddComponent(c), 1);
+    ASSERT_NE(c->GetScriptInstance(), nullptr);
+    EXPECT_EQ(c->GetScriptInstance()->GetOwner(), e);
+  }
+  // The entity's script stays its own.
+  EXPECT_EQ(e->GetScriptComponent(), ownComponent);
+  VString name;
+  instanceOf(e)->CallFunction("Name", ">s", &name);
+  EXPECT_STREQ(name.AsChar(), "own");
+  extras[0]->GetScriptInstance()->CallFunction("Name", ">s", &name);
+  EXPECT_STREQ(name.AsChar(), "extra");
+  // Removing an additional script leaves the entity's script alone.
+  EXPECT_EQ(e->RemoveComponent(extras[0]), 1);
+  EXPECT_EQ(e->GetScriptComponent(), ownComponent);
+  EXPECT_NE(instanceOf(e), nullptr);
+}
+
 TEST_F(ScriptHostTest, AScriptMayRemoveItsOwnScriptComponentWhileItRuns) {
   std::string file = writeScript("self_removal.lua", "function Go(self)\n"
                                                      "  Drop()\n"

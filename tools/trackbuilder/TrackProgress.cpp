@@ -1,0 +1,246 @@
+#include "TrackProgress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+std::string stem(const std::string& sceneName) {
+  return std::filesystem::path(sceneName).stem().string();
+}
+
+// True when the road exists at s (not inside a jump's gap).
+bool onRoad(const TrackGeometry& g, float s) {
+  const std::vector<TrackGeometry::Sample>& samples = g.samples();
+  auto it = std::lower_bound(samples.begin(), samples.end(), s,
+                             [](const TrackGeometry::Sample& smp, float value) { return smp.s < value; });
+  if (it == samples.end())
+    return !samples.empty() && !samples.back().gap;
+  if (it->gap)
+    return false;
+  return it == samples.begin() || !std::prev(it)->gap;
+}
+
+// The road's width at s.
+float widthAt(const TrackGeometry& g, float s) {
+  float width = 0.0f;
+  for (const TrackGeometry::Sample& smp : g.samples()) {
+    width = smp.width;
+    if (smp.s >= s)
+      break;
+  }
+  return width;
+}
+
+// The first place at or after s that lies on the road (s itself when none).
+float roadFrom(const TrackGeometry& g, float s) {
+  for (float t = s; t < g.length(); t += 1.0f) {
+    if (onRoad(g, t))
+      return t;
+  }
+  return s;
+}
+
+std::string object(const char* className, const std::string& key, const TrackGeometry::Placement& p) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "  <object class=\"%s\" key=\"%s\" position=\"%.3f %.3f %.3f\" orientation=\"%.3f 0 0\">\n",
+                className, key.c_str(), p.x, p.y, p.z, p.yaw);
+  return text;
+}
+
+std::string variable(const char* name, const std::string& value, const char* indent = "    ") {
+  return std::string(indent) + "<variable name=\"" + name + "\" value=\"" + value + "\"/>\n";
+}
+
+std::string number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+} // namespace
+
+namespace TrackProgress {
+
+std::vector<float> checkpointPlaces(const TrackGeometry& g) {
+  const float length = g.length();
+  const int count = std::clamp(static_cast<int>(length / CHECKPOINT_SPACING), 1, 8);
+  std::vector<float> places;
+  for (int i = 1; i <= count; ++i) {
+    const float s = roadFrom(g, length * static_cast<float>(i) / static_cast<float>(count + 1));
+    if (s > SPAWN_AT && s < length - FINISH_BEFORE_END && (places.empty() || s > places.back()))
+      places.push_back(s);
+  }
+  return places;
+}
+
+std::string scriptName(const std::string& sceneName) {
+  return "scripts/levels/" + stem(sceneName) + ".lua";
+}
+
+std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const std::string& sceneName) {
+  const std::string script = "    <script file=\"" + scriptName(sceneName) + "\"/>\n";
+  const float length = g.length();
+  std::string out = "  <!-- level progression: spawners, checkpoints, spawn points, finish -->\n";
+
+  // The spawners face along the road: a buggy drives along its own +y.
+  struct Spawner {
+    const char* player;
+    bool multiplayer;
+    float lateral;
+  };
+  const Spawner spawners[] = {{"Player1", false, 0.5f}, {"Player1", true, 0.35f}, {"Player2", true, 0.65f}};
+  for (const Spawner& s : spawners) {
+    out += object("VantelPlayerSpawnerEntity", SPAWNER_KEY,
+                  g.placeAt(roadFrom(g, SPAWN_AT), s.lateral, SPAWN_HEIGHT, -90.0f));
+    out += variable("mPlayer", s.player);
+    out += variable("mMultiplayerSpawnpoint", s.multiplayer ? "TRUE" : "FALSE");
+    out += script + "  </object>\n";
+  }
+
+  int index = 0;
+  for (float s : checkpointPlaces(g)) {
+    out += object("VantelCheckpointEntity", std::string(CHECKPOINT_KEY) + "_" + std::to_string(++index),
+                  g.placeAt(s, 0.5f, 0.0f, 0.0f));
+    out += script + "  </object>\n";
+  }
+
+  // Enemy spawn points a third and two thirds of the way; their enemies come
+  // from the level script.
+  index = 0;
+  for (float share : {0.33f, 0.66f}) {
+    const float s = roadFrom(g, length * share);
+    if (s <= SPAWN_AT || s >= length - FINISH_BEFORE_END)
+      continue;
+    out +=
+        object("VantelTriggerEnemyOnPlayerProgress",
+               std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
+    out += variable("mIcon", index == 1 ? "racingtub_lvl1" : "hornet_lvl1");
+    out += variable("mBehaviour", index == 1 ? "default" : "driveby");
+    out += script + "  </object>\n";
+  }
+
+  const float finish = std::max(SPAWN_AT + 1.0f, length - FINISH_BEFORE_END);
+  out += object("VantelTriggerOnPlayerProgress", FINISH_KEY, g.placeAt(finish, 0.5f, 0.0f, 0.0f));
+  out += script + "  </object>\n";
+
+  // A box across the road at the finish: 6 m along it, 4 m wider than the
+  // road, 6 m high, seeing the player buggies' layer.
+  out += object("VantelBaseEntity", FINISH_ZONE_KEY, g.placeAt(finish, 0.5f, 2.0f, 0.0f));
+  out += "    <component class=\"VantelTriggerBox\">\n";
+  out += variable("mShape", "Box", "      ");
+  out += variable("mShapeSizeX", "6", "      ");
+  out += variable("mShapeSizeY", number(widthAt(g, finish) + 4.0f), "      ");
+  out += variable("mShapeSizeZ", "6", "      ");
+  out += variable("mCollisionLayer", "TriggerBox", "      ");
+  out += variable("mHavokCollisionLayer", "19", "      ");
+  out += variable("mDebug", "FALSE", "      ");
+  out += "    </component>\n";
+  out += script + "  </object>\n";
+
+  out += object("VantelBaseEntity", PROGRESS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
+  out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
+  out += "  </object>\n";
+  return out;
+}
+
+// The level's music cue by the level's family (the first part of its name).
+std::string musicCue(const std::string& name) {
+  static const std::pair<const char*, const char*> families[] = {
+      {"riverbed", "Riverbed"}, {"castle", "Castle"}, {"underground", "Underground"},
+      {"boss", "Boss"},         {"shop", "Shop"}};
+  for (const auto& [prefix, cue] : families) {
+    if (name.rfind(prefix, 0) == 0)
+      return cue;
+  }
+  return "Riverbed";
+}
+
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile) {
+  const std::string name = stem(sceneName);
+  std::string out;
+  out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
+         std::filesystem::path(sourceFile).filename().string() + ".\n";
+  out += "-- Every level object of the track runs it in its own instance.\n\n";
+  out += "local level = \"" + name + "\"\n";
+  out += "local music = \"" + musicCue(name) + "\"\n\n";
+  out += R"(local function keyOf(object)
+  if object then
+    return object:GetKey()
+  end
+  return "nothing"
+end
+
+-- The player number of a buggy (0 or 1), nil for anything else.
+local function playerOf(buggy)
+  local player = buggy and buggy:GetComponentOfType("VantelPlayer")
+  if player then
+    return player:getPlayerNumber()
+  end
+  return nil
+end
+
+-- A player spawner made its buggy (nil when the spawn failed): the level
+-- starts, with its music.
+function OnSpawn(self, buggy)
+  Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
+  if buggy then
+    Vantel:SetCurrentLevelMusic(music)
+    Vision.Log("level " .. level .. ": music " .. music .. ", difficulty " .. Vantel:GetDifficulty())
+  end
+end
+
+-- A player passed a checkpoint: the HUD says so.
+function OnCheckpoint(self, buggy)
+  Vision.Log("level " .. level .. ": " .. keyOf(buggy) .. " passed " .. keyOf(self))
+  local player = playerOf(buggy)
+  if player then
+    Vantel:AddPlayerMessage(player, Vantel.InGame_Checkpoint, 2)
+  end
+end
+
+-- The players' progress passed a progress trigger (the finish) or an enemy
+-- spawn point, which names the enemy it wants.
+function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold, count)
+  if enemyType then
+    local side = "in front"
+    if frontBack == 1 then
+      side = "behind"
+    end
+    Vision.Log(string.format("level %s: %s wants %d %s (%s) %s at progress %.3f", level, keyOf(self), count,
+      enemyType, behaviour, side, progress))
+  else
+    Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
+  end
+end
+
+-- Something entered or left the finish zone.
+function VantelOnTriggerEnter(self, entity)
+  Vision.Log("level " .. level .. ": " .. keyOf(entity) .. " entered " .. keyOf(self))
+end
+
+function VantelOnTriggerLeave(self, entity)
+  Vision.Log("level " .. level .. ": " .. keyOf(entity) .. " left " .. keyOf(self))
+end
+)";
+  return out;
+}
+
+bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
+                 std::string& error) {
+  const std::filesystem::path path = std::filesystem::path(dataDir) / scriptName(sceneName);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out << scriptText(sceneName, sourceFile);
+  out.close();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+} // namespace TrackProgress

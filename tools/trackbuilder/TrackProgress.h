@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+
+#include "TrackDescription.h"
+#include "TrackGeometry.h"
+
+// What every level gets along its road besides the described entities: the
+// player spawners near the start (one for single-player games, one per
+// player for two-player games), checkpoints spread evenly over its length,
+// enemy spawn points, the finish (a progress trigger and a trigger box
+// across the road just before the end), the object that follows the
+// players' common progress, and the level's script that these objects run.
+namespace TrackProgress {
+
+// Metres from the start at which the players spawn, and how high above the
+// road (the buggy drops onto its wheels).
+constexpr float SPAWN_AT = 8.0f;
+constexpr float SPAWN_HEIGHT = 1.2f;
+// Metres before the end at which the level is finished.
+constexpr float FINISH_BEFORE_END = 20.0f;
+// Roughly one checkpoint per this many metres (at least one, at most eight).
+constexpr float CHECKPOINT_SPACING = 150.0f;
+
+// Keys of the generated objects.
+constexpr const char* SPAWNER_KEY = "player";
+constexpr const char* CHECKPOINT_KEY = "checkpoint";
+constexpr const char* ENEMY_SPAWN_KEY = "enemy_spawn";
+constexpr const char* FINISH_KEY = "level_end";
+constexpr const char* FINISH_ZONE_KEY = "finish_zone";
+constexpr const char* PROGRESS_KEY = "progress_position";
+
+// Metres along the track of the checkpoints (in order; never in a jump's gap).
+std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
+
+// The level script's file (data-relative) for a scene name such as
+// "levels/castle_03": "scripts/levels/castle_03.lua".
+std::string scriptName(const std::string& sceneName);
+
+// The scene source's objects (XML elements, one per line group).
+std::string sceneObjects(const TrackDescription& description, const TrackGeometry& geometry,
+                         const std::string& sceneName);
+
+// The level script's text.
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile);
+
+// Writes the level script below `dataDir`; false with a reason.
+bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
+                 std::string& error);
+
+} // namespace TrackProgress

@@ -1,0 +1,412 @@
+#include "combat/VantelDamageable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "combat/DamageType.h"
+#include "combat/VantelDamageInfoProperty.h"
+#include "engine/Vision.h"
+#include "engine/io/VArchive.h"
+#include "engine/net/VMessageSettings.h"
+#include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
+#include "engine/script/IVScriptManager.h"
+#include "engine/world/VisVariableList_cl.h"
+#include "framework/TorvalenEnginePlugin.h"
+#include "framework/VantelApp.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
+#include "framework/VantelResourceManager.h"
+#include "framework/VantelStateMachine.h"
+#include "framework/VantelTakeDamageInterfaceCaller.h"
+#include "multiplayer/NetworkDataBlock.h"
+#include "net/BitStream.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerProperty.h"
+#include "presentation/gui/VantelInGameGUI.h"
+#include "replication-plugin/DataBlockInfo.h"
+#include "replication-plugin/VRakNetManager.h"
+#include "scripting/VantelLUAEvent.h"
+
+VTYPE_IMPLEMENT(VantelDamageable, IVObjectComponent, &gTorvalenModule)
+V_REGISTER_VARIABLES(VantelDamageable)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 5;
+
+VNetType_e netType() {
+  return VRakNetManager::GlobalManager().GetNetType();
+}
+} // namespace
+
+void VantelDamageable::VantelDamageable_BuildVarList(VisVariableList_cl* vars) {
+  using D = VantelDamageable;
+  vars->AddFloat("mMaxDamage", &D::mMaxDamage, "200.0", "Bei welcher Damage wird das DIE Event ausgelöst?");
+  vars->AddInt("mDamageBitmaskSetting", &D::mDamageBitmaskSetting, "15",
+               "Welche Schadenstypen sollen Schaden verursachen können? Bit0: Ram, Bit1: Shot, Bit2: Zone",
+               "Bitmask");
+  vars->AddFloat("mParticleDamageProzentTrigger", &D::mParticleDamageProzentTrigger, "25.0",
+                 "Bei wieviel Prozent Restleben wird der Particel Effekt ausgelöst?");
+  vars->AddString("vsParticleEffekt", &D::vsParticleEffekt, "", "Hoher Schaden - Partikel Effekt",
+                  "filepicker(.xml)");
+  vars->AddVector("mParticleOffset", &D::mParticleOffset, "0/0/0", "Particle Offset");
+  vars->AddBool("mTriggerDieEvent", &D::mTriggerDieEvent, "TRUE",
+                "Soll das OnDie Event ausgelöst werden? (ansonsten werden nur die OnDamagePercent Events "
+                "ausgelöst)");
+  vars->AddEnum("mIsPartOfBossStage", &D::mIsPartOfBossStage,
+                "NotPartOfBossStage,BossStage1,BossStage2,BossStage3", "NotPartOfBossStage",
+                "Soll diese Damageable teil der Lebensenergie einer Bossstage sein?");
+  vars->AddBool("mApplyMultiplayerDamageFactor", &D::mApplyMultiplayerDamageFactor, "TRUE",
+                "Soll dieses Damageable im Multiplayer mehr max health haben?");
+}
+
+VantelDamageable::VantelDamageable() {
+  updateDamageMask();
+  m_damageMask = 0x1f; // every type until the editor values or an archive say otherwise
+}
+
+VantelDamageable::~VantelDamageable() {
+  if (m_particle)
+    m_particle->SetFinished();
+}
+
+BOOL VantelDamageable::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
+  if (!IVObjectComponent::CanAttachToObject(object, error))
+    return FALSE;
+  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
+    error = "Damageable can only be attached to VantelBaseEntity";
+    return FALSE;
+  }
+  if (object->Components().GetComponentOfType(GetClassTypeId())) {
+    error = "Only one Damageable can be attached to a VantelBaseEntity";
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void VantelDamageable::SetOwner(VisTypedEngineObject_cl* owner) {
+  VantelBaseComponent::changeOwner(this, m_owner, owner);
+  IVObjectComponent::SetOwner(owner);
+}
+
+void VantelDamageable::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.hasError())
+    return;
+  if (ar.IsSaving()) {
+    ar << kArchiveVersion << mMaxDamage << mParticleDamageProzentTrigger << vsParticleEffekt
+       << mParticleOffset << static_cast<std::int32_t>(mTriggerDieEvent) << mIsPartOfBossStage
+       << mDamageBitmaskSetting << static_cast<std::int32_t>(mApplyMultiplayerDamageFactor);
+    return;
+  }
+  // Every version loads; the multiplayer switch came with version 5.
+  std::uint8_t version = 0;
+  float maxDamage = 0.0f, trigger = 0.0f;
+  VString effect;
+  hkvVec3 offset;
+  std::int32_t dieEvent = TRUE, bossStage = 0, mask = 0, multiplayer = TRUE;
+  ar >> version >> maxDamage >> trigger >> effect >> offset >> dieEvent >> bossStage >> mask;
+  if (version >= 5)
+    ar >> multiplayer;
+  if (ar.hasError())
+    return;
+  if (bossStage < 0 || bossStage > 3) {
+    ar.fail("VantelDamageable: boss stage %d is not 0 to 3", bossStage);
+    return;
+  }
+  mMaxDamage = maxDamage;
+  mParticleDamageProzentTrigger = trigger;
+  vsParticleEffekt = effect;
+  mParticleOffset = offset;
+  mTriggerDieEvent = dieEvent;
+  mIsPartOfBossStage = bossStage;
+  mDamageBitmaskSetting = mask;
+  mApplyMultiplayerDamageFactor = multiplayer;
+  updateDamageMask();
+}
+
+void VantelDamageable::GetDependencies(VResourceSnapshot& snapshot) {
+  IVObjectComponent::GetDependencies(snapshot);
+  if (!vsParticleEffekt.IsEmpty()) {
+    if (VisParticleEffectFile_cl* file =
+            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt)) {
+      file->GetDependencies(snapshot);
+      if (VantelResourceManager::sGlobalManager)
+        file->GetDependencies(VantelResourceManager::sGlobalManager->getExportSnapshot());
+    }
+  }
+}
+
+void VantelDamageable::attachToCompound(VantelCompoundInterface* compound) {
+  using CI = VantelCompoundInterface;
+  if (auto* caller = CI::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(compound))
+    caller->listeners.AppendOnce(this);
+  m_onDieCaller = CI::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound);
+  if (m_onDieCaller)
+    m_onDieCaller->listeners.AppendOnce(this);
+  m_info = CI::getOrCreateProperty<VantelDamageInfoProperty>(compound);
+  if (m_info) {
+    m_info->damage = m_damage;
+    m_info->maxDamage = mMaxDamage;
+  }
+
+  // Harder for the players on the easiest difficulty and in two-player
+  // games the enemies hold out longer. Applied at every attachment.
+  const bool easiest =
+      VantelPlayerManager::sGlobalManager && VantelPlayerManager::sGlobalManager->getDifficulty() == 0;
+  const bool multiplayer = VantelStateMachine::sGlobalManager &&
+                           VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
+  VantelPlayerProperty* player = nullptr;
+  if (CI::tryGetProperty(compound, player) && player->belongsToPlayer) {
+    if (easiest)
+      mMaxDamage *= 1.5f;
+    if (multiplayer)
+      mMaxDamage *= 0.77f;
+  } else if (mApplyMultiplayerDamageFactor) {
+    if (easiest)
+      mMaxDamage *= 0.77f;
+    if (multiplayer)
+      mMaxDamage *= 1.75f;
+  }
+  if (m_info)
+    m_info->maxDamage = mMaxDamage;
+
+  if (mIsPartOfBossStage > 0 && isGameRunning() && VantelInGameGUI::sGlobalManager && m_info)
+    VantelInGameGUI::sGlobalManager->addBossHealthBarEntry(mIsPartOfBossStage - 1, m_info);
+}
+
+void VantelDamageable::detachFromCompound(VantelCompoundInterface* compound) {
+  using CI = VantelCompoundInterface;
+  if (mIsPartOfBossStage > 0 && m_info && isGameRunning() && VantelInGameGUI::sGlobalManager)
+    VantelInGameGUI::sGlobalManager->removeBossHealthBarEntry(mIsPartOfBossStage - 1, m_info);
+  VantelTakeDamageInterfaceCaller* takeDamage = nullptr;
+  if (CI::tryGetInterfaceCaller(compound, takeDamage))
+    takeDamage->listeners.Remove(this);
+  VantelOnDieInterfaceCaller* onDie = nullptr;
+  if (CI::tryGetInterfaceCaller(compound, onDie))
+    onDie->listeners.Remove(this);
+  m_info = nullptr;
+  m_onDieCaller = nullptr;
+}
+
+void VantelDamageable::onStart() {
+  if (!vsParticleEffekt.IsEmpty())
+    m_particleFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt);
+  // From here on an absolute amount of remaining health.
+  mParticleDamageProzentTrigger = mMaxDamage * mParticleDamageProzentTrigger * 0.01f;
+  m_networkEntity = m_owner;
+}
+
+void VantelDamageable::onStop() {
+  if (m_particle) {
+    m_particle->SetFinished();
+    m_particle = nullptr;
+  }
+}
+
+void VantelDamageable::setCanTakeDamage() {
+  m_canTakeDamage = true;
+  if (m_info)
+    m_info->canTakeDamage = true;
+}
+
+void VantelDamageable::setCanNotTakeDamage() {
+  m_canTakeDamage = false;
+  if (m_info)
+    m_info->canTakeDamage = false;
+}
+
+void VantelDamageable::addDamageEvent(float percent, VantelLUAEvent* event) {
+  DamagePercentEvent entry;
+  entry.threshold = percent * 0.01f;
+  entry.event = event;
+  m_percentEvents.push_back(std::move(entry));
+}
+
+void VantelDamageable::raiseOnDamage(float amount) {
+  IVScriptManager* scripts = Vision::GetScriptManager();
+  if (IVScriptInstance* script = scripts && m_owner ? scripts->GetScriptInstance(m_owner) : nullptr)
+    script->CallFunction("OnDamage", "*f", amount);
+}
+
+void VantelDamageable::sendBlock(unsigned int blockId, const void* words, unsigned int count) {
+  if (!m_networkEntity)
+    return;
+  RakNet::BitStream block;
+  const auto* values = static_cast<const std::int32_t*>(words);
+  for (unsigned int i = 0; i < count; ++i)
+    block.Write(values[i]);
+  VMessageSettings settings;
+  settings.SetPriority(3);
+  settings.SetOrderingChannel(2);
+  settings.SetReliability(1);
+  VRakNetManager::GlobalManager().SendDataBlockMessage(m_networkEntity, blockId, block.GetData(),
+                                                       block.GetNumberOfBytesUsed(), 0, false, &settings);
+}
+
+void VantelDamageable::takeDamage(float amount, int damageType, int source) {
+  if (!m_canTakeDamage)
+    return;
+  const VNetType_e net = netType();
+  if (net == VNT_Client) {
+    // Networked units change health only through the host's blocks.
+    if (m_networkEntity && m_networkEntity->Components().GetComponentOfType("VantelNetworkView")) {
+      setCanNotTakeDamage();
+      return;
+    }
+  }
+  if (damageType >= DamageType::Ram && damageType <= DamageType::DeathByZ &&
+      !(m_damageMask & (1 << damageType)))
+    return;
+  m_damage = (m_info ? m_info->damage : m_damage) + amount;
+  if (!m_dead) {
+    raiseOnDamage(amount);
+    if (net == VNT_Server) {
+      std::int32_t word;
+      std::memcpy(&word, &amount, 4);
+      sendBlock(NetworkDataBlock::DamageEvent, &word, 1);
+    }
+  }
+  applyDamage(damageType, source);
+  if (net == VNT_Server) {
+    const float total = m_info ? m_info->damage : m_damage;
+    std::int32_t words[3] = {damageType, source, 0};
+    std::memcpy(&words[2], &total, 4);
+    sendBlock(NetworkDataBlock::DamageState, words, 3);
+  }
+}
+
+void VantelDamageable::applyDamage(int damageType, int source) {
+  if (!m_dead) {
+    if (m_damage >= mMaxDamage && mTriggerDieEvent) {
+      if (m_onDieCaller)
+        m_onDieCaller->callOnDie(damageType, source);
+      else
+        onDie(damageType, source);
+    } else if (mParticleDamageProzentTrigger > mMaxDamage - m_damage && m_particleFile && !m_particle &&
+               m_owner) {
+      const hkvVec3 position = m_owner->GetPosition() + m_owner->GetRotationMatrix() * mParticleOffset;
+      m_particle = m_particleFile->CreateParticleEffectInstance(position, m_owner->GetOrientation());
+      if (m_particle) {
+        m_particle->SetRemoveWhenFinished(true);
+        m_particle->AttachToParent(m_owner);
+      }
+    }
+    // Percent events, also after a death by this hit. Firing may run
+    // script code that adds events: walk by index.
+    const float fraction = mMaxDamage != 0.0f ? m_damage / mMaxDamage : 1.0f;
+    for (std::size_t i = 0; i < m_percentEvents.size(); ++i) {
+      if (m_percentEvents[i].fired || !(m_percentEvents[i].threshold <= fraction))
+        continue;
+      m_percentEvents[i].fired = true;
+      if (VSmartPtr<VantelLUAEvent> event = m_percentEvents[i].event)
+        event->fire();
+    }
+  }
+  if (m_damage >= mMaxDamage)
+    m_damage = mMaxDamage;
+  writeRecord();
+}
+
+void VantelDamageable::writeRecord() {
+  if (m_info)
+    m_info->damage = m_damage;
+}
+
+void VantelDamageable::heal(float amount) {
+  if (netType() == VNT_Client)
+    return;
+  applyHeal(amount);
+  if (netType() == VNT_Server) {
+    std::int32_t word;
+    std::memcpy(&word, &amount, 4);
+    sendBlock(NetworkDataBlock::Heal, &word, 1);
+  }
+}
+
+void VantelDamageable::applyHeal(float amount) {
+  m_damage = std::clamp(m_damage - amount, 0.0f, std::max(mMaxDamage, 0.0f));
+  if (mMaxDamage - m_damage > mParticleDamageProzentTrigger && m_particle)
+    m_particle->SetPause(true);
+  writeRecord();
+  const float fraction = mMaxDamage != 0.0f ? m_damage / mMaxDamage : 1.0f;
+  for (DamagePercentEvent& entry : m_percentEvents)
+    entry.fired = fraction > entry.threshold;
+}
+
+void VantelDamageable::onDie(int, int) {
+  m_dead = true;
+  if (m_particle) {
+    m_particle->SetFinished();
+    m_particle = nullptr;
+  }
+}
+
+void VantelDamageable::triggerDie() {
+  if (m_dead)
+    return;
+  if (m_onDieCaller)
+    m_onDieCaller->callOnDie(DamageType::Any, DamageType::NoPlayerSource);
+  else
+    onDie(DamageType::Any, DamageType::NoPlayerSource);
+}
+
+void VantelDamageable::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
+  IVObjectComponent::MessageFunction(id, paramA, paramB);
+  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0)
+    return;
+  const auto* block = reinterpret_cast<const DataBlockInfo*>(paramA);
+  handleDataBlock(block->m_iBlockID, block->m_pData, block->m_iSize);
+}
+
+void VantelDamageable::handleDataBlock(unsigned int blockId, const void* data, unsigned int size) {
+  unsigned int expected = 0;
+  switch (blockId) {
+  case NetworkDataBlock::DamageState:
+    expected = 12;
+    break;
+  case NetworkDataBlock::DamageEvent:
+  case NetworkDataBlock::Heal:
+    expected = 4;
+    break;
+  default:
+    return;
+  }
+  if (!data || size < expected) {
+    Vision::Error.Warning("VantelDamageable: data block %u has %u bytes, %u expected; ignored", blockId, size,
+                          expected);
+    return;
+  }
+  RakNet::BitStream stream(static_cast<unsigned char*>(const_cast<void*>(data)), size, false);
+  switch (blockId) {
+  case NetworkDataBlock::DamageState: {
+    std::int32_t type = 0, source = 0;
+    float total = 0.0f;
+    stream.Read(type);
+    stream.Read(source);
+    stream.Read(total);
+    if (!std::isfinite(total) || total < 0.0f) {
+      Vision::Error.Warning("VantelDamageable: data block 500 carries no damage total (%f); ignored", total);
+      return;
+    }
+    m_damage = total;
+    applyDamage(type, source);
+    break;
+  }
+  case NetworkDataBlock::DamageEvent: {
+    float amount = 0.0f;
+    stream.Read(amount);
+    raiseOnDamage(amount);
+    break;
+  }
+  default: {
+    float amount = 0.0f;
+    stream.Read(amount);
+    if (std::isfinite(amount))
+      applyHeal(amount);
+    break;
+  }
+  }
+}

@@ -1,0 +1,58 @@
+// The game itself, headless, in the combat arena: player 1 drives down the
+// arena with the trigger held, collects the pick-ups on the way and shoots
+// the practice targets ahead; the player's record shows the gold and score.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ProgramRun.h"
+
+namespace {
+
+bool arenaBuilt() {
+  std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
+  return std::filesystem::exists(data / "bin/torvalen") &&
+         std::filesystem::exists(data / "levels/test_arena.vscene") &&
+         std::filesystem::exists(data / "prefabs/bullets/spittingeve.vprefab");
+}
+
+} // namespace
+
+TEST(ArenaProgram, PlayerOneShootsTargetsAndCollectsThePickUps) {
+  if (!arenaBuilt())
+    GTEST_SKIP() << "the game's data (database, arena, weapons) is not built in this build";
+  ProgramRun run;
+  writeFile(run.folder / "arena.txt", "# throttle with the trigger held, then brake and keep shooting\n"
+                                      "10 key Up down\n"
+                                      "10 mouse button left down\n"
+                                      "150 key Up up\n"
+                                      "150 key Down down\n"
+                                      "200 key Down up\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "420", "--drive", "levels/test_arena", "--input",
+                           (run.folder / "arena.txt").string()});
+  ASSERT_EQ(run.run(args), 0) << run.errors();
+  const std::string log = run.log();
+
+  float gold = -1, score = -1, health = -1;
+  int coins = -1;
+  auto at = log.find("drive: player 1 gold ");
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: player 1 gold %f, score %f, coins %d, health %f", &gold,
+                        &score, &coins, &health),
+            4);
+  // Four gold pieces (25 gold, 10 points each) and the crystal (50 points).
+  EXPECT_FLOAT_EQ(gold, 100.0f);
+  EXPECT_FLOAT_EQ(score, 90.0f);
+  EXPECT_FLOAT_EQ(health, 1.0f); // the repair box stays for a hurt buggy
+
+  int units = -1, hurt = -1, destroyed = -1;
+  at = log.rfind("drive: ", log.find("damageable units"));
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: %d damageable units, %d hurt, %d destroyed", &units, &hurt,
+                        &destroyed),
+            3);
+  EXPECT_EQ(units, 3);
+  EXPECT_GE(hurt, 2);
+  EXPECT_GE(destroyed, 1);
+}

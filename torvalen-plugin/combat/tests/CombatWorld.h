@@ -1,0 +1,118 @@
+#pragma once
+// The engine with the physics binding and the game's HavokManager, on a
+// manual clock: every frame advances 1/60 s, steps physics and hands the
+// queued impacts to their listeners, as the main tick does. Helpers build
+// units out of the game's components.
+#include <gtest/gtest.h>
+
+#include "combat/VantelBulletPool.h"
+#include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
+#include "engine/Vision.h"
+#include "engine/app/VisAppConfig_cl.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/testing/VMessageCapture.h"
+#include "engine/time/IVTimer.h"
+#include "engine/time/VClock.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "vehicles/HavokManager.h"
+#include "vehicles/VantelHavokImpactSensor.h"
+#include "vehicles/VantelHavokRigidBody.h"
+
+class CombatWorld : public ::testing::Test {
+protected:
+  static constexpr float Frame = 1.0f / 60.0f;
+
+  void SetUp() override {
+    clock.install();
+    m_app = new VisionApp_cl("combat test");
+    Vision::SetApplication(m_app);
+    m_havok = new HavokManager();
+    HavokManager::sGlobalManager = m_havok;
+    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("vHavok")) << VisPluginManager_cl::getLastError();
+    module = vHavokPhysicsModule::GetInstance();
+    ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+    HavokManager::setupCollisionGroups();
+    VantelBulletPool = &pool;
+    Vision::GetTimer()->Init();
+  }
+  void TearDown() override {
+    Vision::DeInitWorld();
+    Vision::DeInit();
+    VisPluginManager_cl::UnloadAllEnginePlugins();
+    HavokManager::sGlobalManager = nullptr;
+    delete m_havok;
+    Vision::SetApplication(nullptr);
+    VantelBulletPool = nullptr;
+    delete[] pool.elements;
+    VManualClock::uninstall();
+  }
+
+  // Advances the clock and the engine timer (by one frame unless told).
+  void tick(double seconds = Frame) {
+    clock.advance(seconds);
+    Vision::GetTimer()->Update();
+  }
+  // Whole frames: time, physics, impacts to their listeners, the main tick's
+  // listeners, removals.
+  void frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      tick();
+      module->RunPhysics(Frame);
+      module->FetchPhysicsResults();
+      HavokManager::dispatchImpacts();
+      Vantel::fireWithoutData(Vantel::VantelCallback2);
+      Vantel::fireWithoutData(Vantel::VantelCallback3);
+      Vision::Game.ProcessMessageQueue();
+    }
+  }
+
+  VantelBaseEntity* entity(const hkvVec3& position, VisObject3D_cl* parent = nullptr) {
+    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", position));
+    if (parent)
+      e->AttachToParent(parent);
+    return e;
+  }
+  VantelHavokRigidBody* body(VantelBaseEntity* owner, const hkvVec3& size, int motionType, float mass,
+                             CollisionLayer::Enum layer) {
+    auto* rb = new VantelHavokRigidBody();
+    rb->mCollisionLayer = layer;
+    rb->InitBoxRb(size, hkvVec3(1, 1, 1), vHavokRigidBody::InitTemplate{motionType, -1, mass});
+    EXPECT_EQ(owner->AddComponent(rb), 1);
+    return rb;
+  }
+  // A fixed slab whose top is at z = 0.
+  VantelBaseEntity* ground() {
+    VantelBaseEntity* g = entity(hkvVec3(0.0f, 100.0f, -1.0f));
+    body(g, hkvVec3(200.0f, 400.0f, 2.0f), hkpMotion::MOTION_FIXED, 1.0f, CollisionLayer::All);
+    return g;
+  }
+  // A unit with a damageable of the maximum (mask: every type).
+  VantelDamageable* damageable(VantelBaseEntity* owner, float maxDamage, int mask = 31) {
+    auto* d = new VantelDamageable();
+    d->mMaxDamage = maxDamage;
+    d->mDamageBitmaskSetting = mask;
+    d->updateDamageMask();
+    d->mParticleDamageProzentTrigger = 25.0f;
+    EXPECT_EQ(owner->AddComponent(d), 1);
+    return d;
+  }
+  static VantelDamageInfoProperty* info(VantelBaseEntity* e) {
+    VantelDamageInfoProperty* p = nullptr;
+    VantelCompoundInterface::tryGetProperty(e->getCompoundInterface(), p);
+    return p;
+  }
+
+  VManualClock clock;
+  VMessageCapture capture{true};
+  VantelBulletPoolArray pool;
+  VisionApp_cl* m_app = nullptr;
+  HavokManager* m_havok = nullptr;
+  vHavokPhysicsModule* module = nullptr;
+};

@@ -1,0 +1,195 @@
+#include "multiplayer/VantelNetworkInput.h"
+
+#include "engine/Vision.h"
+#include "engine/io/VArchive.h"
+#include "engine/net/VMessageSettings.h"
+#include "engine/time/IVTimer.h"
+#include "engine/world/VisVariableList_cl.h"
+#include "framework/TorvalenEnginePlugin.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelTriggerShotInterfaceCaller.h"
+#include "multiplayer/NetworkDataBlock.h"
+#include "net/BitStream.h"
+#include "players/VantelInputProperty.h"
+#include "replication-plugin/DataBlockInfo.h"
+#include "replication-plugin/VRakNetManager.h"
+
+VTYPE_IMPLEMENT(VantelNetworkInput, IVObjectComponent, &gTorvalenModule)
+
+void VantelNetworkInput::VantelNetworkInput_BuildVarList(VisVariableList_cl*) {
+  // Only the variables of the engine's component base.
+}
+V_REGISTER_VARIABLES(VantelNetworkInput)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 2;
+} // namespace
+
+void VantelNetworkInput::writeRecord(RakNet::BitStream& stream, const Record& record) {
+  stream.Write(record.sequence);
+  stream.Write(record.boost);
+  stream.Write(record.primaryFire);
+  stream.Write(record.secondaryFire);
+  stream.Write(record.flag);
+  stream.Write(record.steering);
+  stream.Write(record.throttle);
+  stream.Write(record.time);
+  stream.Write(record.reserved);
+}
+
+bool VantelNetworkInput::readRecord(RakNet::BitStream& stream, Record& record) {
+  Record r;
+  if (!stream.Read(r.sequence) || !stream.Read(r.boost) || !stream.Read(r.primaryFire) ||
+      !stream.Read(r.secondaryFire) || !stream.Read(r.flag) || !stream.Read(r.steering) ||
+      !stream.Read(r.throttle) || !stream.Read(r.time) || !stream.Read(r.reserved))
+    return false;
+  record = r;
+  return true;
+}
+
+VantelNetworkInput::~VantelNetworkInput() {
+  Vantel::VantelCallback3.DeregisterCallback(this);
+}
+
+void VantelNetworkInput::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.hasError())
+    return;
+  if (ar.IsSaving())
+    ar << kArchiveVersion;
+  else
+    VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelNetworkInput", "");
+}
+
+BOOL VantelNetworkInput::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), error);
+}
+
+void VantelNetworkInput::SetOwner(VisTypedEngineObject_cl* owner) {
+  VantelBaseComponent::changeOwner(this, m_ownerEntity, owner);
+  IVObjectComponent::SetOwner(owner);
+}
+
+void VantelNetworkInput::onStart() {
+  Vantel::VantelCallback3.RegisterCallback(this);
+  targetGUID = 0;
+  lastSendTime = 0;
+  seenAsServer = false;
+  seenAsClient = false;
+}
+
+void VantelNetworkInput::onStop() {
+  Vantel::VantelCallback3.DeregisterCallback(this);
+}
+
+void VantelNetworkInput::attachToCompound(VantelCompoundInterface* compound) {
+  m_triggerShot =
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
+  m_input = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(compound);
+}
+
+void VantelNetworkInput::detachFromCompound(VantelCompoundInterface*) {
+  m_triggerShot = nullptr;
+  m_input = nullptr;
+}
+
+void VantelNetworkInput::configure(Mode newMode) {
+  mode = newMode;
+  active = true;
+}
+
+bool VantelNetworkInput::isNetworked() {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  if (!seenAsServer && net.GetNetType() == VNT_Server)
+    seenAsServer = true;
+  if (!seenAsClient && net.GetNetType() == VNT_Client) {
+    seenAsClient = true;
+    targetGUID = net.m_iServerGUID;
+  }
+  return seenAsServer || seenAsClient;
+}
+
+void VantelNetworkInput::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (data && data->m_pSender == &Vantel::VantelCallback3)
+    update();
+}
+
+void VantelNetworkInput::update() {
+  if (!isNetworked() || !active)
+    return;
+  if (mode == Sending) {
+    send();
+    return;
+  }
+  if (!m_input)
+    return;
+  const bool primary = m_input->primaryFire != 0;
+  const bool secondary = m_input->secondaryFire != 0;
+  if (m_triggerShot) {
+    if (primary)
+      m_triggerShot->callTriggerShot(0);
+    else if (previousPrimaryFire)
+      m_triggerShot->callReleaseShot(0);
+    if (secondary)
+      m_triggerShot->callTriggerShot(1);
+    else if (previousSecondaryFire)
+      m_triggerShot->callReleaseShot(1);
+  }
+  previousPrimaryFire = primary;
+  previousSecondaryFire = secondary;
+}
+
+void VantelNetworkInput::send() {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  const std::int64_t now = net.m_Context.m_iServerTimeMS;
+  // A server time before the last send means the clock was set to the
+  // server's since (it jumps when a session's clock is taken over): send now
+  // rather than wait out the jump.
+  if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
+    return;
+  lastSendTime = now;
+  Record record;
+  if (m_input) {
+    record.boost = m_input->boostWanted != 0;
+    record.primaryFire = m_input->primaryFire != 0;
+    record.secondaryFire = m_input->secondaryFire != 0;
+    record.flag = m_input->shareRequest != 0;
+    record.steering = m_input->steering;
+    record.throttle = m_input->throttle;
+  }
+  if (IVTimer* timer = Vision::GetTimer())
+    record.time = timer->GetTimeDifference();
+  RakNet::BitStream stream(21);
+  writeRecord(stream, record);
+  VMessageSettings settings(3, 1, 2);
+  net.SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::InputState, stream.GetData(),
+                           (stream.GetNumberOfBitsUsed() + 7) / 8, targetGUID, false, &settings);
+}
+
+void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
+  IVObjectComponent::MessageFunction(id, paramA, paramB);
+  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked())
+    return;
+  const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
+  if (targetGUID == 0)
+    targetGUID = info->m_iSenderGUID;
+  if (info->m_iBlockID != NetworkDataBlock::InputState)
+    return;
+  RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
+  Record record;
+  if (!readRecord(in, record)) {
+    Vision::Error.Warning("VantelNetworkInput: input record of %u bytes is too short; dropped",
+                          info->m_iSize);
+    return;
+  }
+  if (!m_input)
+    return;
+  m_input->boostWanted = record.boost ? 1 : 0;
+  m_input->primaryFire = record.primaryFire ? 1 : 0;
+  m_input->secondaryFire = record.secondaryFire ? 1 : 0;
+  m_input->shareRequest = record.flag ? 1 : 0;
+  m_input->steering = record.steering;
+  m_input->throttle = record.throttle;
+}

@@ -1,0 +1,300 @@
+#include "multiplayer/VantelNetworkPhysics.h"
+
+#include <algorithm>
+
+#include "engine/Vision.h"
+#include "engine/io/VArchive.h"
+#include "engine/math/hkvEulerUtil.h"
+#include "engine/net/VMessageSettings.h"
+#include "engine/world/VisVariableList_cl.h"
+#include "framework/TorvalenEnginePlugin.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
+#include "multiplayer/NetworkDataBlock.h"
+#include "net/BitStream.h"
+#include "net/RakPeerInterface.h"
+#include "physics/binding/vHavokConversionUtils.h"
+#include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "replication-plugin/DataBlockInfo.h"
+#include "replication-plugin/VRakNetManager.h"
+#include "vehicles/HavokManager.h"
+#include "vehicles/VantelHavokRigidBody.h"
+
+VTYPE_IMPLEMENT(VantelNetworkPhysics, IVObjectComponent, &gTorvalenModule)
+
+void VantelNetworkPhysics::VantelNetworkPhysics_BuildVarList(VisVariableList_cl* vars) {
+  vars->AddEnum("mInterpolationMode", &VantelNetworkPhysics::mInterpolationMode, "Extrapolated/Interpolated",
+                "Extrapolated", "Wie soll der Physikkörper interpoliert werden?");
+}
+V_REGISTER_VARIABLES(VantelNetworkPhysics)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 3;
+// The angular velocity's angles are scaled by this factor before the
+// rotation is predicted.
+constexpr float kAngleFactor = 0.017453292f;
+
+void writeVector(RakNet::BitStream& s, const hkVector4& v) {
+  s.Write(v.x);
+  s.Write(v.y);
+  s.Write(v.z);
+}
+bool readVector(RakNet::BitStream& s, hkVector4& v) {
+  return s.Read(v.x) && s.Read(v.y) && s.Read(v.z);
+}
+
+// d ⊗ q.
+hkQuaternion multiply(const hkvQuat& d, const hkQuaternion& q) {
+  hkQuaternion r;
+  r.x = d.w * q.x + q.w * d.x + (d.y * q.z - d.z * q.y);
+  r.y = d.w * q.y + q.w * d.y + (d.z * q.x - d.x * q.z);
+  r.z = d.w * q.z + q.w * d.z + (d.x * q.y - d.y * q.x);
+  r.w = d.w * q.w - (d.x * q.x + d.y * q.y + d.z * q.z);
+  return r;
+}
+} // namespace
+
+void VantelNetworkPhysics::writeState(RakNet::BitStream& stream, const State& s) {
+  writeVector(stream, s.position);
+  stream.Write(s.rotation.x);
+  stream.Write(s.rotation.y);
+  stream.Write(s.rotation.z);
+  stream.Write(s.rotation.w);
+  writeVector(stream, s.linearVelocity);
+  writeVector(stream, s.angularVelocity);
+}
+
+bool VantelNetworkPhysics::readState(RakNet::BitStream& stream, State& out) {
+  State s;
+  if (!readVector(stream, s.position) || !stream.Read(s.rotation.x) || !stream.Read(s.rotation.y) ||
+      !stream.Read(s.rotation.z) || !stream.Read(s.rotation.w) || !readVector(stream, s.linearVelocity) ||
+      !readVector(stream, s.angularVelocity))
+    return false;
+  out = s;
+  return true;
+}
+
+float VantelNetworkPhysics::predictionSeconds(int pingMS) {
+  return static_cast<float>(std::clamp(pingMS, 16, 120)) * 0.001f;
+}
+
+VantelNetworkPhysics::State VantelNetworkPhysics::extrapolate(const State& received, float t) {
+  State s = received;
+  s.position.x += received.linearVelocity.x * t;
+  s.position.y += received.linearVelocity.y * t;
+  s.position.z += received.linearVelocity.z * t;
+  const hkvQuat delta = hkvEulerUtil::ConvertEulerToQuaternion_Rad(
+      received.angularVelocity.z * t * kAngleFactor, received.angularVelocity.y * t * kAngleFactor,
+      received.angularVelocity.x * t * kAngleFactor);
+  s.rotation = multiply(delta, received.rotation);
+  return s;
+}
+
+VantelNetworkPhysics::~VantelNetworkPhysics() {
+  Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
+}
+
+void VantelNetworkPhysics::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.hasError())
+    return;
+  if (ar.IsSaving()) {
+    ar << kArchiveVersion << static_cast<std::int32_t>(mInterpolationMode);
+    return;
+  }
+  std::uint8_t version = 0;
+  ar >> version;
+  if (version > 2) {
+    std::int32_t value = 0;
+    ar >> value;
+    if (ar.hasError())
+      return;
+    if (value != Extrapolated && value != Interpolated) {
+      Vision::Error.Warning("VantelNetworkPhysics: interpolation mode %d is unknown; Extrapolated is used",
+                            value);
+      value = Extrapolated;
+    }
+    mInterpolationMode = value;
+  }
+}
+
+BOOL VantelNetworkPhysics::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), error);
+}
+
+void VantelNetworkPhysics::SetOwner(VisTypedEngineObject_cl* owner) {
+  VantelBaseComponent::changeOwner(this, m_ownerEntity, owner);
+  IVObjectComponent::SetOwner(owner);
+}
+
+void VantelNetworkPhysics::attachToCompound(VantelCompoundInterface* compound) {
+  if (auto* caller =
+          VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
+    caller->listeners.AppendOnce(this);
+}
+
+void VantelNetworkPhysics::detachFromCompound(VantelCompoundInterface* compound) {
+  VantelOnDieInterfaceCaller* caller = nullptr;
+  if (compound && VantelCompoundInterface::tryGetInterfaceCaller(compound, caller) && caller)
+    caller->listeners.Remove(this);
+}
+
+void VantelNetworkPhysics::onDie(int, int) {
+  // A dead entity's physics is no longer networked.
+  if (m_ownerEntity)
+    m_ownerEntity->RemoveComponent(this);
+}
+
+void VantelNetworkPhysics::onStart() {
+  Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
+  m_rigidBody =
+      m_ownerEntity ? m_ownerEntity->Components().GetComponentOfType<VantelHavokRigidBody>() : nullptr;
+  if (!m_rigidBody)
+    return;
+  m_body = m_rigidBody->GetHkRigidBody();
+  targetGUID = 0;
+  seenAsServer = false;
+  seenAsClient = false;
+  smoothingFactor = 2.0f;
+  rotationBlend = 0.75f;
+  const VNetType_e type = VRakNetManager::GlobalManager().GetNetType();
+  if (type == VNT_Server)
+    mode = Sending;
+  else if (type == VNT_Client)
+    mode = Receiving;
+}
+
+void VantelNetworkPhysics::onStop() {
+  Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
+}
+
+void VantelNetworkPhysics::configure(Mode newMode) {
+  mode = newMode;
+  active = true;
+}
+
+bool VantelNetworkPhysics::isNetworked() {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  if (!seenAsServer && net.GetNetType() == VNT_Server) {
+    seenAsServer = true;
+    lastSendTime = net.m_Context.m_iServerTimeMS;
+  }
+  if (!seenAsClient && net.GetNetType() == VNT_Client) {
+    seenAsClient = true;
+    targetGUID = net.m_iServerGUID;
+    lastSendTime = net.m_Context.m_iServerTimeMS;
+  }
+  if (seenAsServer || seenAsClient) {
+    active = true;
+    return true;
+  }
+  return false;
+}
+
+void VantelNetworkPhysics::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data || data->m_pSender != &Vantel::VantelAfterHavokUpdateCallback)
+    return;
+  const float dt =
+      HavokManager::sGlobalManager ? HavokManager::sGlobalManager->mLastStepDuration : 1.0f / 60.0f;
+  step(dt);
+}
+
+void VantelNetworkPhysics::step(float dt) {
+  if (!isNetworked() || !active)
+    return;
+  if (m_ownerEntity && m_ownerEntity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+    return;
+  if (mode == Sending)
+    send();
+  else
+    receiveStep(dt);
+}
+
+void VantelNetworkPhysics::send() {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  const std::int64_t now = net.m_Context.m_iServerTimeMS;
+  // A server time before the last send means the clock was set to the
+  // server's since (it jumps when a session's clock is taken over): send now
+  // rather than wait out the jump.
+  if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
+    return;
+  lastSendTime = now;
+  if (!m_body)
+    return;
+  state.position = m_body->getPosition();
+  state.rotation = m_body->getRotation();
+  state.linearVelocity = m_body->getLinearVelocity();
+  state.angularVelocity = m_body->getAngularVelocity();
+  RakNet::BitStream stream(64);
+  writeState(stream, state);
+  VMessageSettings settings(3, 1, 2);
+  net.SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::PhysicsState, stream.GetData(),
+                           stream.GetNumberOfBytesUsed(), targetGUID, false, &settings);
+}
+
+void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
+  IVObjectComponent::MessageFunction(id, paramA, paramB);
+  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked() || !active)
+    return;
+  const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
+  if (targetGUID == 0)
+    targetGUID = info->m_iSenderGUID;
+  if (info->m_iBlockID != NetworkDataBlock::PhysicsState)
+    return;
+  RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
+  State received;
+  if (!readState(in, received)) {
+    Vision::Error.Warning("VantelNetworkPhysics: physics state of %u bytes is too short; dropped",
+                          info->m_iSize);
+    return;
+  }
+  state = received;
+  stateReceived = true;
+}
+
+int VantelNetworkPhysics::currentPing() const {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  RakNet::RakPeerInterface* peer = net.m_pRakPeer;
+  if (!peer)
+    return -1;
+  if (net.GetNetType() == VNT_Client)
+    return peer->GetAveragePing(RakNet::AddressOrGUID(RakNet::RakNetGUID(net.m_iServerGUID)));
+  return peer->GetAveragePing(RakNet::AddressOrGUID(peer->GetSystemAddressFromIndex(0)));
+}
+
+void VantelNetworkPhysics::receiveStep(float dt) {
+  if (!m_body || !stateReceived)
+    return;
+  const hkVector4 bodyPosition = m_body->getPosition();
+  const hkQuaternion bodyRotation = m_body->getRotation();
+  hkVector4 target = state.position;
+  hkQuaternion newRotation;
+  if (mInterpolationMode == Interpolated) {
+    hkvQuat blended;
+    blended.setSlerp(vHavokConversionUtils::HkQuatToVisQuat(bodyRotation),
+                     vHavokConversionUtils::HkQuatToVisQuat(state.rotation), rotationBlend);
+    newRotation = vHavokConversionUtils::VisQuatToHkQuat(blended);
+  } else {
+    const State predicted = extrapolate(state, predictionSeconds(currentPing()));
+    target = predicted.position;
+    state.rotation = predicted.rotation;
+    newRotation.setSlerp(bodyRotation, predicted.rotation, rotationBlend);
+  }
+  const float k = smoothingFactor * dt;
+  hkVector4 newPosition(bodyPosition.x + (target.x - bodyPosition.x) * k,
+                        bodyPosition.y + (target.y - bodyPosition.y) * k,
+                        bodyPosition.z + (target.z - bodyPosition.z) * k, bodyPosition.w);
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  if (physics)
+    physics->MarkForWrite();
+  m_body->setPosition(newPosition);
+  m_body->setRotation(newRotation);
+  m_body->setLinearVelocity(state.linearVelocity);
+  m_body->setAngularVelocity(state.angularVelocity);
+  if (physics)
+    physics->UnmarkForWrite();
+  stateReceived = false;
+}

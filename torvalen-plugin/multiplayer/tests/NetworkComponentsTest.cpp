@@ -1,0 +1,251 @@
+// The network components: the input record on the wire, fire buttons on the
+// receiving machine, the send interval, the physics state's prediction and
+// pull, and the removal of an entity on the client.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "NetworkTestSupport.h"
+#include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelTriggerShotInterfaceCaller.h"
+#include "multiplayer/NetworkDataBlock.h"
+#include "multiplayer/VantelNetworkInput.h"
+#include "multiplayer/VantelNetworkPhysics.h"
+#include "multiplayer/VantelNetworkView.h"
+#include "net/BitStream.h"
+#include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "players/VantelInputProperty.h"
+#include "replication-plugin/DataBlockInfo.h"
+#include "vehicles/VantelHavokRigidBody.h"
+
+namespace {
+// Counts the weapon calls of a unit.
+struct Weapons : VantelTriggerShotInterface {
+  void triggerShot(int slot) override { triggers.push_back(slot); }
+  void releaseShot(int slot) override { releases.push_back(slot); }
+  std::vector<int> triggers, releases;
+};
+
+std::vector<unsigned char> bytesOf(const RakNet::BitStream& s) {
+  return std::vector<unsigned char>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+}
+
+// Hands a data block to a component as the replication manager does.
+void deliverBlock(IVObjectComponent* component, unsigned int id, std::vector<unsigned char> bytes,
+                  std::uint64_t sender = 5) {
+  DataBlockInfo info;
+  info.m_iSenderGUID = sender;
+  info.m_pData = bytes.empty() ? nullptr : bytes.data();
+  info.m_iSize = static_cast<std::uint32_t>(bytes.size());
+  info.m_iBlockID = id;
+  component->MessageFunction(VRAKNET_MSG_DATABLOCK, reinterpret_cast<intptr_t>(&info), 0);
+}
+
+class NetworkComponentsTest : public SessionFixture {
+protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    app = new VisionApp_cl("network components test");
+    Vision::SetApplication(app);
+    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("vHavok")) << VisPluginManager_cl::getLastError();
+    ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+  }
+  void TearDown() override {
+    Vision::DeInitWorld();
+    SessionFixture::TearDown();
+    Vision::DeInit();
+    VisPluginManager_cl::UnloadAllEnginePlugins();
+    Vision::SetApplication(nullptr);
+  }
+  VantelBaseEntity* entity(const hkvVec3& at = hkvVec3()) {
+    return static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", at));
+  }
+  // A game entity with a dynamic unit box.
+  VantelBaseEntity* boxAt(const hkvVec3& at) {
+    VantelBaseEntity* e = entity(at);
+    auto* body = new VantelHavokRigidBody();
+    body->InitBoxRb(hkvVec3(1, 1, 1), hkvVec3(1, 1, 1), vHavokRigidBody::InitTemplate{1, -1, -1.0f});
+    e->AddComponent(body);
+    return e;
+  }
+  VSmartPtr<VisionApp_cl> app;
+};
+} // namespace
+
+TEST_F(NetworkComponentsTest, InputRecordTravelsAs140Bits) {
+  VantelNetworkInput::Record r;
+  r.sequence = 0;
+  r.boost = true;
+  r.secondaryFire = true;
+  r.steering = 1.0f;  // 0x3F800000
+  r.throttle = -2.0f; // 0xC0000000
+  r.time = 0.5f;      // 0x3F000000
+  RakNet::BitStream s;
+  VantelNetworkInput::writeRecord(s, r);
+  EXPECT_EQ(s.GetNumberOfBitsUsed(), 140u);
+  // Sequence, then the flags 1010 ahead of the three floats, each shifted
+  // by four bits, then the reserved byte.
+  const std::vector<unsigned char> expected = {0, 0, 0, 0,    0xA3, 0xF8, 0, 0, 0x0C,
+                                               0, 0, 0, 0x03, 0xF0, 0,    0, 0, 0};
+  EXPECT_EQ(bytesOf(s), expected);
+  VantelNetworkInput::Record back;
+  ASSERT_TRUE(VantelNetworkInput::readRecord(s, back));
+  EXPECT_TRUE(back.boost && !back.primaryFire && back.secondaryFire && !back.flag);
+  EXPECT_EQ(back.steering, 1.0f);
+  EXPECT_EQ(back.throttle, -2.0f);
+  RakNet::BitStream shortStream(const_cast<unsigned char*>(expected.data()), 17, false);
+  EXPECT_FALSE(VantelNetworkInput::readRecord(shortStream, back));
+}
+
+TEST_F(NetworkComponentsTest, HeldFireTriggersEveryFrameAndReleasesOnce) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* car = entity();
+  auto* input = new VantelNetworkInput();
+  car->AddComponent(input);
+  input->configure(VantelNetworkInput::Receiving);
+  Weapons weapons;
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(
+      car->getCompoundInterface())
+      ->listeners.AppendOnce(&weapons);
+  auto record = [](bool primary, float steering) {
+    VantelNetworkInput::Record r;
+    r.primaryFire = primary;
+    r.steering = steering;
+    RakNet::BitStream s;
+    VantelNetworkInput::writeRecord(s, r);
+    return bytesOf(s);
+  };
+  struct Frame {
+    bool primary;
+    int triggers, releases;
+  };
+  const Frame frames[] = {{false, 0, 0}, {true, 1, 0}, {true, 2, 0}, {false, 2, 1}, {false, 2, 1}};
+  VantelInputProperty* property =
+      VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(car->getCompoundInterface());
+  for (const Frame& f : frames) {
+    deliverBlock(input, NetworkDataBlock::InputState, record(f.primary, 0.25f));
+    input->update();
+    EXPECT_EQ(static_cast<int>(weapons.triggers.size()), f.triggers);
+    EXPECT_EQ(static_cast<int>(weapons.releases.size()), f.releases);
+  }
+  EXPECT_EQ(property->steering, 0.25f);
+  // A short record changes nothing.
+  deliverBlock(input, NetworkDataBlock::InputState, {1, 2, 3});
+  EXPECT_EQ(property->steering, 0.25f);
+  EXPECT_TRUE(capture.saw("too short"));
+}
+
+TEST_F(NetworkComponentsTest, NothingHappensBeforeASessionRole) {
+  VantelBaseEntity* car = entity();
+  auto* input = new VantelNetworkInput();
+  car->AddComponent(input);
+  input->configure(VantelNetworkInput::Receiving);
+  VantelNetworkInput::Record r;
+  r.steering = 0.5f;
+  RakNet::BitStream s;
+  VantelNetworkInput::writeRecord(s, r);
+  deliverBlock(input, NetworkDataBlock::InputState, bytesOf(s));
+  EXPECT_EQ(VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(car->getCompoundInterface())
+                ->steering,
+            0.0f);
+}
+
+TEST_F(NetworkComponentsTest, InputIsSentOncePerInterval) {
+  connectPeers();
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.SetNetType(VNT_Server);
+  net.m_Context.m_iUpdateIntervalMS = 33;
+  VantelBaseEntity* car = entity();
+  car->AddComponent(new VantelNetworkView());
+  auto* input = new VantelNetworkInput();
+  car->AddComponent(input);
+  input->configure(VantelNetworkInput::Sending);
+  struct Step {
+    std::int64_t time;
+    int sent;
+  };
+  // The first update sends at once; then one record per 33 ms.
+  // A clock set back (the session's clock taken over) sends at once and
+  // counts from there.
+  const Step steps[] = {{1000, 1}, {1032, 1}, {1033, 2}, {1034, 2}, {1066, 3}, {500, 4}, {532, 4}, {533, 5}};
+  auto blocks = [&] {
+    int n = 0;
+    for (const auto& p : there.log)
+      n += !p.empty() && p[0] == 134;
+    return n;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.time);
+    net.m_Context.m_iServerTimeMS = step.time;
+    input->update();
+    pumpUntil(here, there, [&] { return blocks() >= step.sent; });
+    for (int i = 0; i < 20; ++i) {
+      there.pump();
+      RakSleep(1);
+    }
+    EXPECT_EQ(blocks(), step.sent);
+  }
+}
+
+TEST_F(NetworkComponentsTest, ExtrapolationLooksAheadByTheClampedPing) {
+  struct Case {
+    int ping;
+    float seconds;
+  };
+  for (const Case& c :
+       {Case{-1, 0.016f}, Case{5, 0.016f}, Case{16, 0.016f}, Case{80, 0.08f}, Case{300, 0.12f}})
+    EXPECT_FLOAT_EQ(VantelNetworkPhysics::predictionSeconds(c.ping), c.seconds) << c.ping;
+  VantelNetworkPhysics::State s;
+  s.position = hkVector4(1, 2, 3);
+  s.linearVelocity = hkVector4(10, 0, -5);
+  const VantelNetworkPhysics::State ahead = VantelNetworkPhysics::extrapolate(s, 0.1f);
+  EXPECT_FLOAT_EQ(ahead.position.x, 2.0f);
+  EXPECT_FLOAT_EQ(ahead.position.z, 2.5f);
+  // No spin: the rotation stays.
+  EXPECT_FLOAT_EQ(ahead.rotation.w, 1.0f);
+}
+
+TEST_F(NetworkComponentsTest, InterpolatedBodyMovesTwoStepsWorthAndTakesTheVelocities) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
+  auto* physics = new VantelNetworkPhysics();
+  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+  car->AddComponent(physics);
+  physics->configure(VantelNetworkPhysics::Receiving);
+  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  ASSERT_NE(body, nullptr);
+  const hkVector4 start = body->getPosition();
+  auto received = [&](float dx, float vx) {
+    VantelNetworkPhysics::State s;
+    s.position = hkVector4(start.x + dx, start.y, start.z);
+    s.linearVelocity = hkVector4(vx, 0, 0);
+    RakNet::BitStream out;
+    VantelNetworkPhysics::writeState(out, s);
+    EXPECT_EQ(out.GetNumberOfBytesUsed(), 52u);
+    return bytesOf(out);
+  };
+  // Two records within one step: only the second counts.
+  deliverBlock(physics, NetworkDataBlock::PhysicsState, received(5.0f, 7.0f));
+  deliverBlock(physics, NetworkDataBlock::PhysicsState, received(1.0f, 3.0f));
+  physics->step(1.0f / 60.0f);
+  EXPECT_NEAR(body->getPosition().x - start.x, 1.0f / 30.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 3.0f);
+  // Each record is applied once.
+  physics->step(1.0f / 60.0f);
+  EXPECT_NEAR(body->getPosition().x - start.x, 1.0f / 30.0f, 1e-5f);
+}
+
+TEST_F(NetworkComponentsTest, TheClientRemovesAnEntityTheHostRemoved) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* enemy = entity();
+  auto* view = new VantelNetworkView();
+  enemy->AddComponent(view);
+  deliverBlock(view, NetworkDataBlock::RemoveEntity, {});
+  EXPECT_TRUE(enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+}

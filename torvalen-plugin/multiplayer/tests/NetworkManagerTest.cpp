@@ -1,0 +1,343 @@
+// The network manager on its own machine: starting the peer in the LAN
+// range, hosting with a password the transport checks, joining and its
+// failures, the client's wait for the server's time and the watchdog.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "NetworkTestSupport.h"
+#include "engine/time/VDefaultTimer.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "multiplayer/VantelSessionInfoDataObject.h"
+
+namespace {
+using S = VantelStates;
+
+// Holds a UDP port the way another program would.
+struct PortHolder {
+  explicit PortHolder(unsigned short port) {
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    held = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~PortHolder() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  int fd = -1;
+  bool held = false;
+};
+
+// A port range of this process, away from the game's own.
+unsigned short processBasePort() {
+  return static_cast<unsigned short>(20000 + (::getpid() % 900) * 40);
+}
+
+class NetworkManagerTest : public SessionFixture {
+protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    peer = RakNet::RakPeerInterface::GetInstance();
+    VRakNetManager::GlobalManager().m_pRakPeer = peer;
+    network->setBasePort(processBasePort());
+    Vantel::MenuTimer = new VDefaultTimer(true);
+  }
+  void TearDown() override {
+    Vantel::MenuTimer = nullptr;
+    SessionFixture::TearDown();
+    RakNet::RakPeerInterface::DestroyInstance(peer);
+  }
+  // One main game tick of the manager with the given menu frame time.
+  void tick(float dt) {
+    Vantel::MenuTimer->SetTimeDifference(dt);
+    IVisCallbackDataObject_cl data(&Vantel::VantelCallback3);
+    network->OnHandleCallback(&data);
+  }
+  // Waits until the manager (searching) has taken a connection result.
+  template <class F> bool tickUntil(F done) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
+      tick(0.0f);
+      remote.pump();
+      RakSleep(1);
+    }
+    return done();
+  }
+  RakNet::RakPeerInterface* peer = nullptr;
+  LoopbackPeer remote;
+};
+
+std::vector<unsigned char> bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, ThePeerStartsOnTheFirstFreePortOfTheSearchedRange) {
+  const unsigned short base = processBasePort();
+  PortHolder busy(base);
+  ASSERT_TRUE(busy.held);
+  ASSERT_TRUE(network->init());
+  EXPECT_TRUE(network->isSearching());
+  EXPECT_GT(network->getPort(), base);
+  EXPECT_LT(network->getPort(), base + VantelLANSession::PORT_COUNT);
+  EXPECT_EQ(peer->GetMyBoundAddress().GetPort(), network->getPort());
+}
+
+TEST_F(NetworkManagerTest, AFullPortRangeIsReportedAndNothingStarts) {
+  const unsigned short base = processBasePort();
+  std::vector<std::unique_ptr<PortHolder>> holders;
+  for (unsigned short i = 0; i < VantelLANSession::PORT_COUNT; ++i)
+    holders.push_back(std::make_unique<PortHolder>(static_cast<unsigned short>(base + i)));
+  EXPECT_FALSE(network->init());
+  EXPECT_FALSE(network->isSearching());
+  EXPECT_FALSE(peer->IsActive());
+  EXPECT_TRUE(capture.saw("are all in use"));
+}
+
+TEST_F(NetworkManagerTest, TheHostChecksThePasswordAndAdvertisesOnlyThatOneIsNeeded) {
+  ASSERT_TRUE(network->init());
+  network->sessionName = "A|B";
+  network->sessionPassword = "Secret";
+  players.setGameMode(GameMode::Storymode);
+  players.setCurrentLevelID(3);
+  ASSERT_TRUE(network->createSession());
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Server);
+  EXPECT_TRUE(isSet(S::NetworkLobbyRunningAsServer));
+
+  // What a searching machine hears: the identifier, the name, the settings
+  // and an empty password part.
+  ASSERT_TRUE(remote.peer->Ping("127.0.0.1", network->getPort(), false));
+  ASSERT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(RakNet::ID_UNCONNECTED_PONG); }));
+  std::vector<unsigned char> pong;
+  for (const auto& p : remote.log)
+    if (p[0] == RakNet::ID_UNCONNECTED_PONG)
+      pong.assign(p.begin() + 5, p.end());
+  EXPECT_EQ(pong, bytes("Torvalen_MultiplayerAIB|010311|"));
+
+  struct Attempt {
+    const char* typed;
+    unsigned char answer;
+  };
+  for (const Attempt& a :
+       {Attempt{"WRONG", RakNet::ID_INVALID_PASSWORD}, Attempt{"", RakNet::ID_INVALID_PASSWORD},
+        Attempt{"SECRET", RakNet::ID_CONNECTION_REQUEST_ACCEPTED}}) {
+    SCOPED_TRACE(a.typed);
+    remote.log.clear();
+    ASSERT_EQ(remote.peer->Connect("127.0.0.1", network->getPort(), a.typed,
+                                   static_cast<int>(std::strlen(a.typed))),
+              RakNet::CONNECTION_ATTEMPT_STARTED);
+    // The host's own packets go to its listener; here they just wait.
+    ASSERT_TRUE(pumpUntil(remote, remote, [&] {
+      return remote.has(RakNet::ID_INVALID_PASSWORD) || remote.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED);
+    }));
+    EXPECT_TRUE(remote.has(a.answer));
+  }
+}
+
+TEST_F(NetworkManagerTest, AJoinerWithAWrongPasswordHearsWrongPasswordNotLostConnection) {
+  // The other machine hosts with a password.
+  remote.peer->SetIncomingPassword("SECRET", 6);
+  ASSERT_TRUE(network->init());
+  struct Case {
+    const char* typed;
+    S::Enum expected;
+  };
+  for (const Case& c : {Case{"secrex", S::IncorrectPassword}, Case{"secret", S::SessionRunningScreen}}) {
+    SCOPED_TRACE(c.typed);
+    states.resetStates({S::JoinGameScreen});
+    network->enteredPassword = c.typed;
+    network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+    EXPECT_TRUE(isSet(S::Connecting));
+    EXPECT_EQ(network->getConnectPhase(), 2);
+    ASSERT_TRUE(tickUntil([&] { return network->getConnectPhase() == 0; }));
+    EXPECT_TRUE(isSet(c.expected));
+    EXPECT_FALSE(isSet(S::Connecting));
+    EXPECT_FALSE(isSet(S::ConnectionLost));
+  }
+  // The accepted join: client role, the host's GUID kept, Join sent.
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Client);
+  EXPECT_EQ(VRakNetManager::GlobalManager().m_iServerGUID, remote.guid());
+  EXPECT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(202); }));
+}
+
+TEST_F(NetworkManagerTest, AnAttemptThatCannotStartClearsConnectingAndSaysWhy) {
+  ASSERT_TRUE(network->init());
+  network->enteredPassword = "";
+  network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+  ASSERT_EQ(network->getConnectPhase(), 2);
+  // A second attempt to the same machine while the first runs cannot start.
+  network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+  EXPECT_FALSE(isSet(S::Connecting));
+  EXPECT_TRUE(isSet(S::ConnectionLost));
+  EXPECT_TRUE(capture.saw("Already trying to connect"));
+}
+
+TEST_F(NetworkManagerTest, TheClientWaitsForTheServerTimeAcrossFramesAndGivesUp) {
+  connectPeers();
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  players.setGameMode(GameMode::Storymode);
+  players.setCurrentLevelID(2);
+  states.resetStates({S::SessionRunningScreen});
+  network->startGame(); // returns at once
+  EXPECT_TRUE(network->isWaitingForServerTime());
+  for (int i = 0; i < 9; ++i)
+    tick(1.0f);
+  EXPECT_TRUE(network->isWaitingForServerTime());
+  EXPECT_FALSE(isSet(S::ConnectionLost));
+  tick(1.0f);
+  EXPECT_FALSE(network->isWaitingForServerTime());
+  EXPECT_TRUE(isSet(S::ConnectionLost));
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
+  EXPECT_FALSE(isSet(S::InGame));
+}
+
+TEST_F(NetworkManagerTest, TheWatchdogEndsABadSessionAfterFiveSeconds) {
+  ASSERT_TRUE(network->init());
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  struct Case {
+    VantelGlobalStates states;
+    bool watched;
+  };
+  // No connection: no ping, a bad connection.
+  for (const Case& c : {Case{{S::InGame, S::Loading}, false}, Case{{S::InGame, S::WaitingForPlayer}, false},
+                        Case{{S::Map}, false}, Case{{S::InGame}, true}}) {
+    states.resetStates(c.states);
+    network->checkConnection(2.0f);
+    EXPECT_EQ(network->getWatchdogCountdown() < VantelNetworkManager::WATCHDOG_SECONDS, c.watched);
+  }
+  network->checkConnection(2.0f);
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Server);
+  network->checkConnection(1.0f);
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
+  EXPECT_TRUE(isSet(S::ConnectionLost));
+}
+
+namespace {
+// Records the sessions the manager reports.
+struct SessionList : IVisCallbackHandler_cl {
+  explicit SessionList(VisCallback_cl& event) : event(event) { event.RegisterCallback(this); }
+  ~SessionList() override { event.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+    names.push_back(info->sessionName);
+    hosts.push_back(info->hostGUID.g);
+    passwords.push_back(info->passwordSet);
+    levels.push_back(info->levelId);
+  }
+  void clear() {
+    names.clear();
+    hosts.clear();
+    passwords.clear();
+    levels.clear();
+  }
+  VisCallback_cl& event;
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> hosts;
+  std::vector<bool> passwords;
+  std::vector<int> levels;
+};
+} // namespace
+
+TEST_F(NetworkManagerTest, LanDiscoveryListsOtherHostsOfTheSameGameMode) {
+  ASSERT_TRUE(network->init());
+  players.setGameMode(GameMode::Storymode);
+  players.setCurrentLevelID(2);
+  network->sessionName = "Bar|Room";
+  network->sessionPassword = "pw";
+  ASSERT_TRUE(network->createSession());
+
+  // A second machine searches with its own peer; its answers reach this
+  // manager's session list.
+  remote.peer->setBroadcastAddress("127.0.0.1");
+  VantelLANSession search;
+  search.setup(network.get(), remote.peer, VantelNetworkManager::GAME_IDENTIFIER);
+  search.basePort = processBasePort();
+  SessionList list(network->sessionFound);
+  auto searchOnce = [&] {
+    remote.log.clear();
+    search.searchSessions();
+    pumpUntil(remote, remote, [&] { return remote.has(RakNet::ID_UNCONNECTED_PONG); });
+    for (int i = 0; i < 50; ++i) {
+      remote.pump();
+      RakSleep(1);
+    }
+    RakNet::Packet packet;
+    for (auto& bytes : remote.log) {
+      packet.data = bytes.data();
+      packet.length = static_cast<unsigned>(bytes.size());
+      packet.guid = network->getLANSession().peer->GetMyGUID();
+      packet.systemAddress = peer->GetMyBoundAddress();
+      search.handlePong(&packet);
+    }
+  };
+  searchOnce();
+  ASSERT_EQ(list.names.size(), 1u);
+  EXPECT_EQ(list.names[0], "BarIRoom");
+  EXPECT_EQ(list.hosts[0], peer->GetMyGUID().g);
+  EXPECT_TRUE(list.passwords[0]);
+  EXPECT_EQ(list.levels[0], 2);
+
+  // A machine never lists its own session.
+  list.clear();
+  VantelLANSession own;
+  own.setup(network.get(), peer, VantelNetworkManager::GAME_IDENTIFIER);
+  RakNet::Packet self;
+  std::vector<unsigned char> pong = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string answer = "Torvalen_MultiplayerMine|110211|";
+  pong.insert(pong.end(), answer.begin(), answer.end());
+  self.data = pong.data();
+  self.length = static_cast<unsigned>(pong.size());
+  self.guid = peer->GetMyGUID();
+  own.handlePong(&self);
+  EXPECT_TRUE(list.names.empty());
+
+  // Another game mode, a foreign game and a host that stopped advertising
+  // are not listed.
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  for (const Case& c : {Case{"freeplay host", "Torvalen_MultiplayerFree|110202|"},
+                        Case{"foreign game", "Other_Game_Multiplay|110211|"}, Case{"silent host", ""},
+                        Case{"identifier only", "Torvalen_Multiplayer"}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), c.answer.begin(), c.answer.end());
+    RakNet::Packet packet;
+    packet.data = bytes.data();
+    packet.length = static_cast<unsigned>(bytes.size());
+    packet.guid = RakNet::RakNetGUID(99);
+    search.handlePong(&packet);
+    EXPECT_TRUE(list.names.empty());
+  }
+
+  // Only 63 bytes of an answer count: a long name cuts the settings off.
+  const std::string longName(60, 'n');
+  std::vector<unsigned char> bytes = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string longAnswer = "Torvalen_Multiplayer" + longName + "|110211|";
+  bytes.insert(bytes.end(), longAnswer.begin(), longAnswer.end());
+  RakNet::Packet packet;
+  packet.data = bytes.data();
+  packet.length = static_cast<unsigned>(bytes.size());
+  packet.guid = RakNet::RakNetGUID(98);
+  players.setGameMode(static_cast<GameMode::Enum>(0));
+  search.handlePong(&packet);
+  ASSERT_EQ(list.names.size(), 1u);
+  EXPECT_EQ(list.names[0], longName);
+  EXPECT_FALSE(list.passwords[0]);
+
+  // A host whose client joined answers with nothing.
+  network->stopAdvertising();
+  list.clear();
+  players.setGameMode(GameMode::Storymode);
+  searchOnce();
+  EXPECT_TRUE(list.names.empty());
+}

@@ -1,0 +1,71 @@
+#include "players/VantelProgressTriggerSupport.h"
+
+#include "engine/Vision.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/scene/VResourceSnapshot.h"
+#include "engine/script/IVScriptInstance.h"
+#include "engine/script/VScriptComponent.h"
+#include "engine/script/VScriptResource.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "framework/VantelHelper.h"
+#include "framework/VantelResourceManager.h"
+#include "players/VantelSectorMapper.h"
+
+namespace ProgressTriggerSupport {
+
+void query(VisBaseEntity_cl* entity, float& progress, float& lateral, const char* warnAs) {
+  VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager;
+  if (!mapper || !entity)
+    return;
+  const hkvVec3 position = entity->GetPosition();
+  const SectorInterpolationParams where =
+      mapper->getSectorInterpolationFromWorldPos(hkvVec2(position.x, position.y));
+  if (where.isOnTrack()) {
+    progress = where.progress;
+    lateral = where.lateral;
+    return;
+  }
+  if (warnAs)
+    Vision::Error.Warning("%s hat keine sinnvolle Interpolation zurückbekommen. (liegt sie ausserhalb des "
+                          "Navmeshes?) EntityPosition: %f  %f  %f",
+                          warnAs, static_cast<double>(position.x), static_cast<double>(position.y),
+                          static_cast<double>(position.z));
+}
+
+bool editingOutsidePlay() {
+  return Vision::Editor.IsInEditor() &&
+         Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
+}
+
+void addScriptDependencies(VisBaseEntity_cl* entity, VResourceSnapshot& snapshot) {
+  VResourceSnapshot* exportSnapshot = VantelResourceManager::sGlobalManager
+                                          ? &VantelResourceManager::sGlobalManager->getExportSnapshot()
+                                          : nullptr;
+  entity->VisBaseEntity_cl::GetDependencies(snapshot);
+  if (exportSnapshot && exportSnapshot != &snapshot)
+    entity->VisBaseEntity_cl::GetDependencies(*exportSnapshot);
+  VScriptComponent* script = VScriptComponent::GetScriptComponent(entity);
+  if (!script || !script->GetScriptInstance() || !script->GetScriptInstance()->GetResource())
+    return;
+  const char* file = script->GetScriptFile();
+  if (!file)
+    return;
+  // One leading separator goes (but not the first of a "\\" pair).
+  if ((file[0] == '/' || file[0] == '\\') && !(file[0] == '\\' && file[1] == '\\'))
+    ++file;
+  if (!*file)
+    return;
+  for (const VString& prefab : VantelHelper::getQuotedStringsFromFile(file, ".vprefab"))
+    VantelHelper::addPrefabDependenciesToResources(prefab, snapshot);
+  for (const char* suffix : {".dds", ".xml"}) {
+    for (const VString& name : VantelHelper::getQuotedStringsFromFile(file, suffix)) {
+      if (!Vision::File.Exists(name))
+        continue;
+      snapshot.AddFileDependency(nullptr, name, 2048);
+      if (exportSnapshot && exportSnapshot != &snapshot)
+        exportSnapshot->AddFileDependency(nullptr, name, 2048);
+    }
+  }
+}
+
+} // namespace ProgressTriggerSupport

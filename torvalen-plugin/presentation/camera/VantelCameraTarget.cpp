@@ -1,0 +1,65 @@
+#include "presentation/camera/VantelCameraTarget.h"
+
+#include "engine/io/VArchive.h"
+#include "engine/world/VisVariableList_cl.h"
+#include "framework/TorvalenEnginePlugin.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelEvents.h"
+
+VTYPE_IMPLEMENT(VantelCameraTarget, IVObjectComponent, &gTorvalenModule)
+V_REGISTER_VARIABLES(VantelCameraTarget)
+
+namespace {
+constexpr std::uint8_t kArchiveVersion = 0;
+}
+
+VantelCameraTarget::~VantelCameraTarget() {
+  if (m_registered)
+    Vantel::VantelCallback4.DeregisterCallback(this);
+  m_point = nullptr;
+}
+
+BOOL VantelCameraTarget::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
+  if (!IVObjectComponent::CanAttachToObject(object, error))
+    return FALSE;
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), error);
+}
+
+void VantelCameraTarget::SetOwner(VisTypedEngineObject_cl* owner) {
+  VantelBaseComponent::changeOwner(this, m_owner, owner);
+  IVObjectComponent::SetOwner(owner);
+}
+
+void VantelCameraTarget::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.hasError())
+    return;
+  if (ar.IsSaving()) {
+    ar << kArchiveVersion;
+    return;
+  }
+  VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelCameraTarget", " Komponente");
+}
+
+void VantelCameraTarget::onStart() {
+  m_point = new VantelCameraTargetPoint();
+  if (m_owner)
+    m_point->setPosition(m_owner->GetPosition());
+  if (!m_registered) {
+    Vantel::VantelCallback4.RegisterCallback(this);
+    m_registered = true;
+  }
+}
+
+void VantelCameraTarget::onStop() {
+  m_point = nullptr;
+  if (m_registered) {
+    Vantel::VantelCallback4.DeregisterCallback(this);
+    m_registered = false;
+  }
+}
+
+void VantelCameraTarget::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (data && data->m_pSender == &Vantel::VantelCallback4 && m_point && m_owner)
+    m_point->setPosition(m_owner->GetPosition());
+}

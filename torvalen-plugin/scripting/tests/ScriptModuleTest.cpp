@@ -1,0 +1,467 @@
+// The game's script module as scripts see it: Lua snippets run against the
+// real module, with each function's result or error text.
+#include <cstring>
+
+#include "engine/script/VScriptComponent.h"
+#include "engine/script/VScriptRuntime.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelStates.h"
+#include "physics/binding/vHavokRigidBody.h"
+#include "scripting/VantelLUAEvent.h"
+#include "scripting/VantelLUAModule.h"
+#include "scripting/VantelLUAModuleInternal.h"
+#include "scripting/VantelLUAGameClassIncludes.h"
+#include "scripting/VantelStageScripts.h"
+#include "scripting/tests/ScriptModuleFixture.h"
+
+namespace {
+
+struct Case {
+  const char* expr;
+  const char* expected;
+};
+
+// Checks each case; an expected text starting with "error: " matches an
+// error message that contains the rest.
+void expectCases(ScriptModuleFixture& f, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    std::string got = f.eval(c.expr);
+    if (!std::strncmp(c.expected, "error: ", 7) && got.rfind("error: ", 0) == 0)
+      EXPECT_NE(got.find(c.expected + 7), std::string::npos) << c.expr << "\n  got: " << got;
+    else
+      EXPECT_EQ(got, c.expected) << c.expr;
+  }
+}
+
+class ScriptModuleTest : public ScriptModuleFixture {
+public:
+  std::string eval(const std::string& expr) { return ScriptModuleFixture::eval(expr); }
+};
+
+} // namespace
+
+TEST_F(ScriptModuleTest, ConstantsCarryNoEnumerationPrefixAndRestartTheirValues) {
+  expectCases(*this, {
+                         {"Vantel.Intro, Vantel.NoLayer, Vantel.Weapons, Vantel.NoLanguage", "0,0,0,0"},
+                         {"Vantel.StateCount, Vantel.LayerCount, Vantel.LanguageCount", "72,12,9"},
+                         {"Vantel.LevelComplete, Vantel.StartScreen", "18,69"},
+                         {"Vantel.QuickMatch, Vantel.PrivateMatch", "nil,nil"},
+                         {"Vantel.StringCount, Vantel.MainMenu_StartSingleplayer", "536,1"},
+                         {"Vantel.boss_defeated, Vantel.startInLoop, Vantel.parameterCount", "0,4,5"},
+                     });
+  EXPECT_EQ(VantelLUAModule::info().constants.size(), 518u); // the named ones
+  EXPECT_EQ(VantelLUAModule::info().commands.size(), 13u + 1u + 48u); // casts, state names, functions
+}
+
+TEST_F(ScriptModuleTest, ColourVariablesAreCopiesAndCannotBeAssigned) {
+  expectCases(*this, {
+                         {"Vantel.V_RGBA_RED.r, Vantel.V_RGBA_RED.g, Vantel.V_RGBA_RED.a", "255,0,255"},
+                         {"tostring(Vantel.V_RGBA_GREY)", "VColorRef: R 127, G 127, B 127, A 255"},
+                         {"swig_type(Vantel.V_RGBA_BLUE)", "VColorRef *"},
+                     });
+  EXPECT_NE(run("Vantel.V_RGBA_RED = Vantel.VColorRef()").find("This variable is immutable"), std::string::npos);
+  // Changing a colour a script got leaves the module's colour as it was.
+  EXPECT_EQ(run("local c = Vantel.V_RGBA_RED c.g = 200 c:SetRGBA(1, 2, 3, 4)"), "");
+  EXPECT_EQ(eval("Vantel.V_RGBA_RED.g, Vantel.V_RGBA_RED.r"), "0,255");
+}
+
+TEST_F(ScriptModuleTest, OpeningTwiceLeavesTheSecondTable) {
+  EXPECT_EQ(run("first = Vantel"), "");
+  ASSERT_EQ(luaopen_Vantel(L), 1);
+  EXPECT_EQ(eval("first ~= Vantel, Vantel.Intro"), "true,0");
+}
+
+TEST_F(ScriptModuleTest, StateNames) {
+  expectCases(*this, {
+                         {"Vantel.VantelStateToString(60)", "DeleteSlotConfirmation"},
+                         {"Vantel.VantelStateToString(3.7)", "InGame"},
+                         {"Vantel.VantelStateToString(71)", "PrivateMatch"},
+                         {"Vantel.VantelStateToString(72), Vantel.VantelStateToString(-1)",
+                          "ERR:NoStateName,ERR:NoStateName"},
+                         {"Vantel.VantelStateToString(17)", "ERR:NoStateName"},
+                         {"Vantel.VantelStateToString('x')",
+                          "error: Error in VantelStateToString (arg 1), expected 'VantelStates::Enum' got 'string'"},
+                         {"Vantel.VantelStateToString(1, 2)", "error: Error in VantelStateToString expected 1..1 args, got 2"},
+                     });
+}
+
+TEST_F(ScriptModuleTest, Colours) {
+  expectCases(*this, {
+                         {"Vantel.VColorRef():IsZero()", "true"},
+                         {"Vantel.VColorRef(0, 0, 0):IsZero(), Vantel.VColorRef(0, 0, 0):IsBlack()", "false,true"},
+                         {"Vantel.VColorRef(300, 0, 0).r", "44"},
+                         {"Vantel.VColorRef(1.9, 2, 3, 4).r, Vantel.VColorRef(1, 2, 3, 4).a", "1,4"},
+                         {"Vantel.VColorRef(-1, 0, 0)", "error: number must not be negative"},
+                         {"Vantel.VColorRef(1, 2)", "error: Wrong arguments for overloaded function 'new_VColorRef'"},
+                         {"Vantel.VColorRef(Vantel.V_RGBA_CYAN).b", "255"},
+                         {"tostring(Vantel.V_RGBA_WHITE + Vantel.V_RGBA_GREY)", "VColorRef: R 255, G 255, B 255, A 255"},
+                         {"tostring(Vantel.V_RGBA_GREY - Vantel.V_RGBA_WHITE)", "VColorRef: R 0, G 0, B 0, A 0"},
+                         {"tostring(Vantel.V_RGBA_WHITE * Vantel.V_RGBA_WHITE)", "VColorRef: R 254, G 254, B 254, A 254"},
+                         {"tostring(Vantel.V_RGBA_GREY * 3)", "VColorRef: R 255, G 255, B 255, A 255"},
+                         {"tostring(Vantel.V_RGBA_GREY * -1)", "VColorRef: R 0, G 0, B 0, A 0"},
+                         {"Vantel.V_RGBA_GREY * 'x'", "error: Wrong arguments for overloaded function 'VColorRef___mul'"},
+                         {"Vantel.V_RGBA_WHITE:GetIntensity(), Vantel.V_RGBA_BLACK:GetIntensity()", "1,0"},
+                         {"Vantel.V_RGBA_RED == Vantel.VColorRef(255, 0, 0)", "true"},
+                         {"Vantel.V_RGBA_RED .. 'y'", "[255,0,0,255]y"},
+                         {"'x' .. Vantel.V_RGBA_RED", "x[255,0,0,255]"},
+                         {"Vantel.V_RGBA_RED .. {}", "error: Cannot join a table"},
+                         {"Vantel.V_RGBA_RED:SetRGB(1, -2, 3)", "error: number must not be negative"},
+                         {"Vantel.V_RGBA_RED.SetRGB(nil, 1, 2, 3)",
+                          "error: Error in VColorRef_SetRGB (arg 1), expected 'VColorRef *' got 'nil'"},
+                         {"Vantel.V_RGBA_RED:Lerp(Vantel.V_RGBA_BLACK, nil, 1)",
+                          "error: Error in Lerp (arg 3), expected 'VColorRef const &' got 'nil'"},
+                     });
+  EXPECT_EQ(run("c = Vantel.VColorRef() c:Lerp(Vantel.V_RGBA_BLACK, Vantel.V_RGBA_WHITE, 2)"), "");
+  EXPECT_EQ(eval("c.r, c.a"), "255,255");
+  EXPECT_EQ(run("c:Lerp(Vantel.V_RGBA_BLACK, Vantel.V_RGBA_WHITE, 0.5)"), "");
+  EXPECT_EQ(eval("c.r, c.g, c.b, c.a"), "127,127,127,255");
+  EXPECT_EQ(run("c.r = -3").find("number must not be negative") != std::string::npos, true);
+  EXPECT_EQ(eval("c.r"), "127");
+}
+
+TEST_F(ScriptModuleTest, PropertiesOfTypedObjects) {
+  VantelBaseEntity* e = entity();
+  auto* body = new vHavokRigidBody();
+  ASSERT_EQ(e->AddComponent(body), 1);
+  setGlobal("b", body);
+  expectCases(*this, {
+                         {"b:GetProperty('Havok_Mass')", "1"},
+                         {"b:GetPropertyType('Havok_Mass'), b:GetPropertyType('Shape_BoxSize')", "number,hkvVec3"},
+                         {"b:GetPropertyType('Shape_File'), b:GetPropertyType('Debug_Render')", "string,boolean"},
+                         {"b:GetPropertyType(nil)", ""},
+                         {"b:GetPropertyType('nope')", ""},
+                         {"b:GetProperty('nope')", "error: Called getter of unknown property 'nope'"},
+                         {"b:SetProperty('nope', 1)", "error: Called setter of unknown property 'nope'"},
+                         {"b:SetProperty('Havok_Mass', 'heavy')", "error: Expected lua_Number"},
+                         {"b:GetProperty()", "error: Expected const char *"},
+                         {"b:GetProperties()[1].Name, b:GetProperties()[1].Type", "Shape_Type,number"},
+                         {"b:GetNumProperties() == #b:GetProperties()", "true"},
+                         {"b:GetType()", "vHavokRigidBody"},
+                         {"b == Vantel.vHavokRigidBody_Cast(b)", "true"},
+                         {"b .. '!'", "IVObjectComponent!"},
+                     });
+  EXPECT_EQ(run("b:SetProperty('Havok_CollisionLayer', 2.9) b:SetProperty('Havok_CollisionGroup', -2.9)"), "");
+  EXPECT_EQ(eval("b:GetProperty('Havok_CollisionLayer'), b:GetProperty('Havok_CollisionGroup')"), "2,-2");
+  EXPECT_EQ(run("b:SetProperty('Shape_BoxSize', Vision.hkvVec3(1, 2, 3)) b:SetProperty('Debug_Render', true)"), "");
+  EXPECT_EQ(eval("b:GetProperty('Shape_BoxSize').z, b:GetProperty('Debug_Render')"), "3,true");
+  EXPECT_EQ(run("b:SetProperty('Shape_File', 'x.obj')"), "");
+  EXPECT_EQ(eval("b:GetProperty('Shape_File')"), "x.obj");
+  EXPECT_TRUE(sawWarning("Type of property 'nope' is unknown in Lua."));
+}
+
+TEST_F(ScriptModuleTest, ComponentsByTypeName) {
+  VantelBaseEntity* e = entity();
+  setGlobal("e", e);
+  expectCases(*this, {
+                         {"e:AddComponentOfType('NoSuchType')", "nil"},
+                         {"e:AddComponentOfType('VantelBaseEntity')", "nil"},   // not a component
+                         {"e:AddComponentOfType(12)", "nil"},                    // the number's text
+                         {"e:AddComponentOfType({})", "error: Expected a string value as parameter 2"},
+                         {"swig_type(e:AddComponentOfType('VantelStageScripts', 'stages'))", "VantelStageScripts *"},
+                         {"e:AddComponentOfType('VantelStageScripts')", "nil"}, // refused: one per entity
+                         {"swig_type(e.stages)", "VantelStageScripts *"},
+                         {"e:GetComponentOfType('VantelStageScripts', 'stages'):GetComponentName()", "stages"},
+                         {"e:GetComponentOfType('VantelStageScripts', 'other')", "nil"},
+                         {"e:GetComponentOfType('IVObjectComponent')", "nil"},
+                         {"swig_type(e:GetComponentOfBaseType('IVObjectComponent'))", "VantelStageScripts *"},
+                         {"tostring(e.stages)", "IVObjectComponent: stages"},
+                         {"e.stages .. '!'", "stages!"},
+                         {"e:AddComponent(nil), e:RemoveComponent(nil)", "false,false"},
+                         {"e:RemoveComponentOfType('VantelStageScripts', 'other')", "false"},
+                         {"e:RemoveComponentOfType(nil)", "false"},
+                         {"e:RemoveComponentOfType('a', 'b', 'c')",
+                          "error: Wrong arguments for overloaded function "
+                          "'VisTypedEngineObject_cl_RemoveComponentOfType'\n  Possible C/C++ prototypes are:\n"
+                          "    RemoveComponentOfType(VisTypedEngineObject_cl *,char const *,char const *)\n"
+                          "    RemoveComponentOfType(VisTypedEngineObject_cl *,char const *)\n"},
+                         {"e:RemoveComponentOfType('VantelStageScripts')", "true"},
+                         {"e:GetComponentOfType('VantelStageScripts')", "nil"},
+                     });
+  EXPECT_TRUE(sawWarning("did not find component of the specified type: NoSuchType"));
+  EXPECT_TRUE(sawWarning("did not find component of the specified type: VantelBaseEntity"));
+  EXPECT_TRUE(sawWarning("did not find component of the specified type: 12"));
+  EXPECT_EQ(run("s = e:AddComponentOfType('VantelStageScripts', 'kept', false)"), "");
+  EXPECT_EQ(eval("e.kept, s:GetComponentName()"), "nil,kept");
+  EXPECT_EQ(run("s:SetComponentName('renamed')"), "");
+  EXPECT_EQ(eval("s:GetComponentID() == " + std::to_string(IVObjectComponent::RegisterStringID("renamed"))),
+            "true");
+}
+
+TEST_F(ScriptModuleTest, AKeptComponentOutlivesItsRemoval) {
+  VantelBaseEntity* e = entity();
+  setGlobal("e", e);
+  ASSERT_EQ(run("c = e:AddComponentOfType('VantelStageScripts') e:RemoveComponent(c) collectgarbage()"), "");
+  // The script's object still holds the component: no freed memory is reached.
+  expectCases(*this, {
+                         {"c:GetOwner()", "nil"},
+                         {"c:activateStage(1)", ""},
+                         {"swig_type(c)", "VantelStageScripts *"},
+                     });
+  // The component moves between owners through their collections.
+  VantelBaseEntity* other = entity("other");
+  setGlobal("other", other);
+  EXPECT_EQ(run("c:SetOwner(other)"), "");
+  EXPECT_EQ(eval("c:GetOwner() == other"), "true");
+  EXPECT_TRUE(other->Components().GetComponentOfType<VantelStageScripts>() != nullptr);
+  EXPECT_EQ(run("c:SetOwner(nil)"), "");
+  EXPECT_TRUE(other->Components().GetComponentOfType<VantelStageScripts>() == nullptr);
+}
+
+TEST_F(ScriptModuleTest, ScriptFieldsGoWithTheirScriptObject) {
+  VantelBaseEntity* e = entity();
+  auto* stages = new VantelStageScripts();
+  ASSERT_EQ(e->AddComponent(stages), 1);
+  setGlobal("s", stages);
+  EXPECT_EQ(run("s.mine = 5 other = Vantel.VantelStageScripts_Cast(s)"), "");
+  EXPECT_EQ(eval("s.mine, other.mine"), "5,nil");
+  // Once the object is collected its field is gone from the globals.
+  EXPECT_EQ(run("name = string.format('$node-%s-mine$', string.match(tostring(s), '0x%x+') or '') "
+                "count = 0 for k in pairs(_G) do if type(k) == 'string' and k:find('^%$node%-') then count = count + 1 "
+                "end end before = count s = nil collectgarbage() collectgarbage() "
+                "count = 0 for k in pairs(_G) do if type(k) == 'string' and k:find('^%$node%-') then count = count + 1 "
+                "end end"),
+            "");
+  EXPECT_EQ(eval("before, count"), "1,0");
+}
+
+TEST_F(ScriptModuleTest, CastsCheckTheEngineType) {
+  VantelBaseEntity* e = entity();
+  auto* stages = new VantelStageScripts();
+  ASSERT_EQ(e->AddComponent(stages), 1);
+  setGlobal("s", stages);
+  expectCases(*this, {
+                         {"swig_type(s)", "VantelStageScripts *"}, // the proxy's game-class face
+                         {"swig_type(Vantel.VantelStageScripts_Cast(s))", "VantelStageScripts *"},
+                         {"Vantel.VantelPlayer_Cast(s)", "nil"},
+                         {"Vantel.vHavokRigidBody_Cast(nil)", "nil"},
+                         {"Vantel.VantelPlayer_Cast(s, s)", "error: Error in VantelPlayer_Cast expected 1..1 args, got 2"},
+                         {"Vantel.VantelPlayer_Cast(3)",
+                          "error: Error in VantelPlayer_Cast (arg 1), expected 'VTypedObject *' got 'number'"},
+                         {"Vantel.VantelPlayer_Cast(Vantel.V_RGBA_RED)",
+                          "error: Error in VantelPlayer_Cast (arg 1), expected 'VTypedObject *' got 'VColorRef *'"},
+                     });
+  EXPECT_TRUE(sawWarning("[Lua] Cannot cast to VantelPlayer!"));
+  EXPECT_TRUE(sawWarning("[Lua] Cannot cast to vHavokRigidBody!"));
+}
+
+TEST_F(ScriptModuleTest, RigidBodyInitialisersReportTheRealResult) {
+  VantelBaseEntity* e = entity();
+  auto* body = new vHavokRigidBody();
+  ASSERT_EQ(e->AddComponent(body), 1);
+  setGlobal("b", body);
+  expectCases(*this, {
+                         {"b:InitBox(nil)", "false"},
+                         {"b:InitCapsule(Vision.hkvVec3(0,0,0), Vision.hkvVec3(0,0,1), -1)", "false"},
+                         {"b:InitFromFile('')", "false"},
+                         {"b:InitFromFile('no/such/mesh.obj')", "false"},
+                         {"b:InitConvex(nil)", "false"},
+                         {"b:InitBox(Vision.hkvVec3(1, 2, 3), nil, 0, {})",
+                          "error: Wrong arguments for overloaded function 'vHavokRigidBody_InitBox'"},
+                         {"b:SetDebugRendering(1)", "error: Error in SetDebugRendering (arg 2), expected 'bool' got 'number'"},
+                         {"b:SetMotionType(9)", "error: motion type 9 is out of range (1 to 5)"},
+                         {"b:InitSphere(1, 1, 7)", "error: motion type 7 is out of range (1 to 5)"},
+                         {"b:SetCollisionInfo(40, 0, 0, 0)", "error: SetCollisionInfo: values out of range"},
+                         {"b:SetPosition(nil)", "error: Error in SetPosition (arg 2), expected 'hkvVec3 const &' got 'nil'"},
+                         {"b.SetMass(nil, 1)", "error: Error in vHavokRigidBody_SetMass (arg 1), expected 'vHavokRigidBody *' got 'nil'"},
+                         {"b:SetLinearDamping(0.5) or b:GetLinearDamping()", "0.5"},
+                         {"rawequal(b:GetLinearVelocity(), b:GetLinearVelocity())", "false"},
+                     });
+  EXPECT_EQ(eval("b:InitBox(Vision.hkvVec3(1, 2, 3), nil)"), "true");
+  EXPECT_EQ(eval("b:GetProperty('Shape_BoxSize').y"), "2");
+}
+
+TEST_F(ScriptModuleTest, GlobalFunctionsCheckTheirArguments) {
+  expectCases(*this, {
+                         {"Vantel:TriggerMusicCue(nil)", "error: Expected const char*"},
+                         {"Vantel:SpawnPrefab('x.vprefab')", "error: Expected hkvVec3"},
+                         {"Vantel:SetState(72)", "error: SetState: state 72 is out of range (0 to 71)"},
+                         {"Vantel:UnSetState(-1)", "error: UnSetState: state -1 is out of range"},
+                         {"Vantel:AddGold(2, 5)", "error: AddGold: player 2 is not 0, 1 or 4"},
+                         {"Vantel:AddPlayerMessage(0, 9999)", "error: string id 9999 is out of range"},
+                         {"Vantel:Rumble(0, 3, 0, 1)", "error: Rumble: strength 3 is out of range (0 to 2)"},
+                         {"Vantel:CreateSphereDamageZone(nil, 1, true)", "error: Expected VisTypedEngineObject_cl*"},
+                         {"Vantel:SetMusicParameter(5, 1)", "error: music parameter 5 is out of range"},
+                         {"Vantel.SetState(3)", "error: Expected int"}, // not called in the method form
+                         {"Vantel:GetWorldPosAndOrientation(0.5, 0.5)", "nil,nil"}, // no track
+                         {"Vantel:GetSectorInterpolation(Vision.hkvVec3(1, 2, 3))", "-1,-1"},
+                         {"Vantel:RelativeFrontBackToAbsolute(3)", "0"}, // no track length: no division
+                         {"Vantel:GetPlayer(0), Vantel:GetPlayer(-1)", "nil,nil"},
+                         {"Vantel:GetDifficulty()", "1"},
+                     });
+}
+
+TEST_F(ScriptModuleTest, GlobalFunctionsActOnTheGame) {
+  states.setState(VantelStates::InGame);
+  states.setState(VantelStates::Shop);
+  EXPECT_EQ(run("Vantel:SetState(Vantel.BossFight) Vantel:UnSetState(Vantel.Shop)"), "");
+  EXPECT_TRUE(states.isStateSet(VantelStates::BossFight));
+  EXPECT_FALSE(states.isStateSet(VantelStates::Shop));
+
+  EXPECT_EQ(run("Vantel:AddGold(4, 99990) Vantel:AddGold(0, 20) Vantel:AddScore(1, 7)"), "");
+  EXPECT_EQ(playerManager.getPlayerLevelState(PlayerNumber::Player1).gold, 99999.0f);
+  EXPECT_EQ(playerManager.getPlayerLevelState(PlayerNumber::Player1).collectedGold, 100010.0f);
+  EXPECT_EQ(playerManager.getPlayerLevelState(PlayerNumber::Player2).gold, 99990.0f);
+  EXPECT_EQ(playerManager.getPlayerLevelState(PlayerNumber::Player2).score, 7.0f);
+
+  levelInfo.enemyCount = 2;
+  EXPECT_EQ(run("Vantel:AddToEnemyCounter(3) Vantel:AddToEnemyCounter(-1)"), "");
+  EXPECT_EQ(levelInfo.enemyCount, 4);
+  EXPECT_EQ(run("Vantel:AddToEnemyCounter(3e9) Vantel:AddToEnemyCounter(3e9)"), "");
+  EXPECT_EQ(levelInfo.enemyCount, INT32_MAX); // saturates, never wraps
+
+  EXPECT_EQ(run("Vantel:SetAutoResetParameters(-40, 6)"), "");
+  EXPECT_EQ(playerManager.getDeathHeight(), -40.0f);
+  EXPECT_EQ(playerManager.getRespawnHeight(), 6.0f);
+
+  int outros = 0;
+  struct Counter : IVisCallbackHandler_cl {
+    int* n;
+    int level = -1;
+    int isOutro = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      ++*n;
+      auto* data = static_cast<VantelLevelCompleteCallbackDataObject*>(d);
+      level = data->levelId;
+      isOutro = data->isOutro;
+    }
+  } counter;
+  counter.n = &outros;
+  playerManager.setCurrentLevelID(7);
+  Vantel::VantelLevelCompleteCallback.RegisterCallback(&counter);
+  EXPECT_EQ(run("Vantel:TriggerOutro()"), "");
+  Vantel::VantelLevelCompleteCallback.DeregisterCallback(&counter);
+  EXPECT_EQ(outros, 1);
+  EXPECT_EQ(counter.level, 7);
+  EXPECT_EQ(counter.isOutro, 1);
+  EXPECT_EQ(states.getCurrentStates().count(), 1);
+  EXPECT_TRUE(states.isStateSet(VantelStates::Outro));
+  EXPECT_EQ(run("Vantel:ToMainMenu()"), "");
+  EXPECT_EQ(states.getCurrentStates().count(), 1);
+  EXPECT_TRUE(states.isStateSet(VantelStates::Mainmenu));
+}
+
+TEST_F(ScriptModuleTest, EventObjectsStayValidWhileAScriptHoldsThem) {
+  VSmartPtr<VantelLUAEvent> event = new VantelLUAEvent();
+  VantelLUAEvent* raw = event.GetPtr();
+  vlua::pushHeld(L, raw, vlua::tLuaEvent);
+  lua_setglobal(L, "ev");
+  event = nullptr; // the holder drops it; the script's object keeps it alive
+  EXPECT_EQ(run("fired = 0 ev:andThen(function() fired = fired + 1 end)"), "");
+  raw->fire();
+  raw->fire();
+  EXPECT_EQ(eval("fired"), "2");
+  EXPECT_EQ(run("ev:andThen(42)"), ""); // not a function: the function stays
+  raw->fire();
+  EXPECT_EQ(eval("fired"), "3");
+  EXPECT_EQ(eval("Vantel.V_RGBA_RED.andThen"), "nil");
+  EXPECT_NE(run("ev.andThen(Vantel.V_RGBA_RED, print)").find("Unable to convert self to VantelLUAEvent*"),
+            std::string::npos);
+  EXPECT_NE(run("ev.andThen(3, print)").find("Expected VantelLUAEvent* as parameter 1"), std::string::npos);
+  EXPECT_EQ(run("ev = nil collectgarbage()"), ""); // the last reference goes
+}
+
+TEST_F(ScriptModuleTest, ExceptionsNeverCrossALuaFrame) {
+  // Every module function runs behind the runtime's guard; a script error in
+  // one is an ordinary Lua error the caller can catch.
+  expectCases(*this, {
+                         {"(pcall(Vantel.SetState, Vantel, 99))", "false"},
+                         {"select(2, pcall(Vantel.SetState, Vantel, 99)):match('state 99 is out of range') ~= nil",
+                          "true"},
+                         {"(pcall(Vantel.V_RGBA_RED.SetRGBA, nil))", "false"},
+                     });
+}
+
+TEST_F(ScriptModuleTest, GameClassWrappers) {
+  VantelBaseEntity* e = entity();
+  ASSERT_EQ(run("e = nil"), "");
+  setGlobal("e", e);
+  ASSERT_EQ(run("rb = e:AddComponentOfType('VantelHavokRigidBody') "
+                "snd = e:AddComponentOfType('VantelFMODEventInstanceComponent') "
+                "pl = e:AddComponentOfType('VantelPlayer')"),
+            "");
+  expectCases(*this, {
+                         {"swig_type(rb), swig_type(snd), swig_type(pl)",
+                          "VantelHavokRigidBody *,VantelFMODEventInstanceComponent *,VantelPlayer *"},
+                         {"rb:SetGravityFactor('0.5') or rb:GetProperty('mGravityFactor')", "0.5"},
+                         {"rb:SetGravityFactor(1, 2)", "error: Error in SetGravityFactor expected 2..2 args, got 3"},
+                         {"rb:SetCollisionLayer(nil)",
+                          "error: Error in SetCollisionLayer (arg 2), expected 'char const *' got 'nil'"},
+                         {"rb:SetAsleep() or rb:WakeUp()", "nil"},
+                         {"rb:SetMass(3) or rb:GetProperty('Havok_Mass')", "3"}, // inherited from vHavokRigidBody
+                         {"Vantel.vHavokRigidBody_Cast(rb) ~= nil", "true"},
+                         {"rb.SetGravityFactor(snd, 1)",
+                          "error: Error in VantelHavokRigidBody_SetGravityFactor (arg 1), expected "
+                          "'VantelHavokRigidBody *' got 'VantelFMODEventInstanceComponent *'"},
+                         {"snd:start() or snd:pause() or snd:unPause() or snd:stop()", "nil"},
+                         {"snd:setVolume(0.5) or snd:setPitch(2)", "nil"},
+                         {"snd:setParameter(nil, 1)",
+                          "error: Error in setParameter (arg 2), expected 'char const *' got 'nil'"},
+                         {"pl:getPlayerNumber()", "0"},
+                         {"pl:SetDeathCamCloseUpEnabled(1)",
+                          "error: Error in SetDeathCamCloseUpEnabled (arg 2), expected 'bool' got 'number'"},
+                         {"pl:dieTemporarilyAndReset(1, nil)",
+                          "error: Error in VantelPlayer_dieTemporarilyAndReset (arg 3), expected 'hkvVec3 const &' "
+                          "got 'nil'"},
+                         {"pl:DisableTorvalenDecrease()", ""},
+                     });
+  EXPECT_EQ(run("pl:SetProperty('mPlayerNumber', 1)"), "");
+  EXPECT_EQ(eval("pl:getPlayerNumber()"), "1");
+}
+
+TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
+  VantelBaseEntity* e = entity();
+  setGlobal("e", e);
+  ASSERT_EQ(run("d = e:AddComponentOfType('VantelDamageable') shot = e:AddComponentOfType('VantelShot') "
+                "col = e:AddComponentOfType('VantelCollectable') des = e:AddComponentOfType('VantelDespawnComponent') "
+                "die = e:AddComponentOfType('VantelDieOnImpact') cam = e:AddComponentOfType('VantelCamera') "
+                "sc = e:AddComponentOfType('VantelAddScoreOnDie')"),
+            "");
+  expectCases(*this, {
+                         {"swig_type(d), swig_type(shot), swig_type(col), swig_type(des)",
+                          "VantelDamageable *,VantelShot *,VantelCollectable *,VantelDespawnComponent *"},
+                         {"swig_type(die), swig_type(cam), swig_type(sc)",
+                          "VantelDieOnImpact *,VantelCamera *,VantelAddScoreOnDie *"},
+                         {"des:SetDespawnDelay('5') or des:GetDespawnDelay()", "5"},
+                         {"des:SetDespawnDelay(1, 2)", "error: Error in SetDespawnDelay expected 2..2 args, got 3"},
+                         {"des.SetDespawnDelay(d, 1)",
+                          "error: Error in VantelDespawnComponent_SetDespawnDelay (arg 1), expected "
+                          "'VantelDespawnComponent *' got 'VantelDamageable *'"},
+                         {"sc:setFactors(1, 1, 1) or sc:GetProperty('mScoreFactor'), sc:GetProperty('mGoldFactor')",
+                          "0.75,0.75"},
+                         {"col:addToVelocity(nil)",
+                          "error: Error in VantelCollectable_addToVelocity (arg 2), expected 'hkvVec3 const &' got 'nil'"},
+                         {"cam:blendToFOV(60, 0)", ""},
+                         {"cam:blendToFOV(60, 1, 2)", ""},
+                         {"cam:blendToFOV(60, 1, 'x')",
+                          "error: Wrong arguments for overloaded function 'VantelCamera_blendToFOV'\n  Possible C/C++ "
+                          "prototypes are:\n    blendToFOV(VantelCamera *,float,float,int)\n    "
+                          "blendToFOV(VantelCamera *,float,float)\n"},
+                         {"Vantel.VantelDamageable_Cast(shot)", "nil"},
+                         {"d.addDamageEvent(shot, 50, print)", "error: Unable to convert self to VantelDamageable*"},
+                         {"d:addDamageEvent()", "error: Expected float"},
+                     });
+  EXPECT_TRUE(sawWarning("[Lua] Cannot cast to VantelDamageable!"));
+
+  // A damage event fires once, the first time the damage reaches its share.
+  auto* damageable = e->Components().GetComponentOfType<VantelDamageable>();
+  ASSERT_NE(damageable, nullptr);
+  damageable->mMaxDamage = 100.0f;
+  damageable->mTriggerDieEvent = FALSE;
+  EXPECT_EQ(run("hits = 0 d:addDamageEvent(50, function() hits = hits + 1 end) d:addDamageEvent(10, 'no function')"),
+            "");
+  damageable->takeDamage(30.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "0");
+  damageable->takeDamage(30.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "1");
+  damageable->takeDamage(10.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "1"); // once
+  // The damageable re-arms its events when a heal takes it back below them.
+  damageable->heal(60.0f);
+  damageable->takeDamage(70.0f, 0, 2);
+  EXPECT_EQ(eval("hits"), "2");
+  EXPECT_EQ(run("d:setCanNotTakeDamage()"), "");
+  EXPECT_FALSE(damageable->canTakeDamage());
+  EXPECT_EQ(run("d:setCanTakeDamage()"), "");
+  EXPECT_TRUE(damageable->canTakeDamage());
+}
