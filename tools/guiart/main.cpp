@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FrontEndArt.h"
 #include "GuiCanvas.h"
 #include "ShopArt.h"
 #include "WorldMapArt.h"
@@ -279,6 +280,8 @@ std::vector<Texture> textures() {
                  g.fill(G::polygon({{1, 1}, {1, 27}, {8, 21}, {13, 31}, {18, 29}, {13, 19}, {22, 19}}), C::hex(0x101010FF));
                  g.fill(G::polygon({{3, 5}, {3, 23}, {8.5f, 18}, {13.5f, 27.5f}, {15.5f, 26.5f}, {10.5f, 17}, {17.5f, 17}}), kWhite);
                }});
+  for (FrontEndTexture& f : frontEndTextures())
+    t.push_back({f.name, f.w, f.h, std::move(f.draw)});
   return t;
 }
 } // namespace

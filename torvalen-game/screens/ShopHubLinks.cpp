@@ -1,6 +1,7 @@
 #include "screens/ShopHubLinks.h"
 
 #include "multiplayer/VantelNetworkManager.h"
+#include "screens/TorvalenPlayerProfileManager.h"
 
 #if defined(TORVALEN_HAVE_REPLICATION_PLUGIN)
 #include "replication-plugin/VRakNetManager.h"
@@ -73,8 +74,39 @@ WorldMapScore HubProfiles::findScore(bool global, int levelId) const {
   return {};
 }
 
+namespace {
+// The profiles of the program's profile manager: the hub's greeting is the
+// profile's first one-time shop-hub message, the shop help its second.
+class ProfileManagerHubProfiles : public HubProfiles {
+public:
+  int currentProfileLevel() const override { return gProfileManager->currentProfile.levelId; }
+  int globalProfileLevel() const override { return gProfileManager->globalProfile.levelId; }
+  WorldMapScore findScore(bool global, int levelId) const override {
+    const TorvalenPlayerProfile& profile = global ? gProfileManager->globalProfile : gProfileManager->currentProfile;
+    WorldMapScore out;
+    if (const TorvalenLevelScore* s = profile.findScore(levelId)) {
+      out.levelId = s->levelId;
+      out.enemiesDefeated = s->enemiesDefeated;
+      out.score = s->score;
+      out.coinsCollected = s->coinsCollected;
+      out.trophy = s->trophy;
+      out.bestTime = s->bestTime;
+    }
+    return out;
+  }
+  bool greetingPending() const override { return gProfileManager->currentProfile.firstShopHubFlag != 0; }
+  void clearGreeting() override { gProfileManager->currentProfile.firstShopHubFlag = 0; }
+  bool shopHelpPending() const override { return gProfileManager->currentProfile.secondShopHubFlag != 0; }
+  void clearShopHelp() override { gProfileManager->currentProfile.secondShopHubFlag = 0; }
+};
+ProfileManagerHubProfiles gManagerProfiles;
+} // namespace
+
 HubProfiles& HubProfiles::get() {
-  return gProfiles ? *gProfiles : gDefaultProfiles;
+  if (gProfiles)
+    return *gProfiles;
+  // The program's profile manager once it exists.
+  return gProfileManager ? static_cast<HubProfiles&>(gManagerProfiles) : gDefaultProfiles;
 }
 
 void HubProfiles::install(HubProfiles* profiles) {

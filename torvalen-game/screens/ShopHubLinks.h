@@ -32,7 +32,8 @@ public:
   static void install(HubNetwork* network);
 };
 
-// The profiles as the hub screens see them.
+// The profiles as the hub screens see them: the program's profile manager
+// when it exists, else records of the default's own.
 class HubProfiles {
 public:
   virtual ~HubProfiles() = default;

@@ -3,18 +3,26 @@
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/input/VMousePC.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/DebugManager.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobalStates.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelLevelManager.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "screens/FrontEndNetwork.h"
+#include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
+#include "shell/VantelPlayerCheatLevel.h"
+#include "vehicles/VantelInputManager.h"
 
 namespace {
 
@@ -22,7 +30,32 @@ VantelStateMachine& states() {
   return VantelStateMachine::GlobalManager();
 }
 
+VantelPlayerManager* players() {
+  return VantelPlayerManager::sGlobalManager;
+}
+
+// The three input blocks (player 1, player 2, any player).
+void clearInputField(float PlayerInputState::*field) {
+  if (!VantelInputManager::sGlobalManager)
+    return;
+  for (int block = 0; block < 3; ++block)
+    VantelInputManager::GlobalManager().blocks[block].*field = 0.0f;
+}
+
 } // namespace
+
+const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
+  // Continue and Quit need no screen of their own; the others come with
+  // their screens.
+  static const bool screens[MainMenu::EntryCount] = {true, false, false, false, false, false, false, true};
+  return screens;
+}
+
+const bool (&DemoGameManager::pauseMenuScreens())[InGameMenu::EntryCount] {
+  // Options and help come with their screens.
+  static const bool screens[InGameMenu::EntryCount] = {true, true, true, false, false, true};
+  return screens;
+}
 
 DemoGameManager::DemoGameManager() {
   setDefaultLocalState(LocalNone);
@@ -55,14 +88,19 @@ DemoGameManager::DemoGameManager() {
   settings.language = language;
   localization.changeLanguage(language);
 
+  gProfileManager = new TorvalenPlayerProfileManager();
+
   applyStartDecision();
   mapKeys();
 
   Vantel::VantelCallback2.RegisterCallback(this);
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);
+  VantelPlayerCheatLevel::registerWithConsole();
 
   m_localState = LocalNone;
+  if (players())
+    players()->resetGlobalState();
 }
 
 void DemoGameManager::dropLevelManager() {
@@ -73,6 +111,8 @@ DemoGameManager::~DemoGameManager() {
   Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);
+  delete gProfileManager;
+  gProfileManager = nullptr;
 }
 
 void DemoGameManager::applyStartDecision() {
@@ -81,6 +121,7 @@ void DemoGameManager::applyStartDecision() {
   case StartDecision::Choice::Level:
     states().setStates(
         {VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::Loading, VantelStates::Storymode});
+    gProfileManager->newSlot(0, false);
     break;
   case StartDecision::Choice::Menu:
     states().setState(VantelStates::Mainmenu);
@@ -88,11 +129,18 @@ void DemoGameManager::applyStartDecision() {
   case StartDecision::Choice::Shop:
     states().setStates({VantelStates::ShopKeeperLevel, VantelStates::ChillOutArea, VantelStates::Multiplayer,
                         VantelStates::LocalMultiplayer, VantelStates::Storymode});
+    if (players())
+      players()->setGameMode(GameMode::Storymode);
     DebugManager::JustGimmeTheMoneyFactor = 0.7f;
+    gProfileManager->newSlot(0, false);
     break;
   case StartDecision::Choice::Cutscene:
     states().setStates({VantelStates::Cutscene, VantelStates::SinglePlayer, VantelStates::Loading,
                         VantelStates::CutsceneBeforeLevel, VantelStates::Storymode});
+    // The cut-scene before the story's first level: without a level chosen
+    // the level manager would have no cut-scene to show.
+    if (players() && players()->getCurrentLevelID() == 0)
+      players()->setCurrentLevelID(gProfileManager->currentProfile.levelId);
     break;
   case StartDecision::Choice::ConnectLobby:
     // Joining the invited lobby belongs to the network session; until it can
@@ -137,15 +185,55 @@ void DemoGameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 }
 
 void DemoGameManager::onFrame() {
+  skipKeys();
   bool alt = m_keyMap.GetTriggerState(TriggerAlt) > 0.0f;
-  if (alt && m_keyMap.GetTriggerState(TriggerF4) > 0.0f) {
+  bool quitChord = alt && m_keyMap.GetTriggerState(TriggerF4) > 0.0f;
+  if (quitChord && !m_quitChordDown) {
+    FrontEndNetwork::endSessionAndPeer();
     if (VisionApp_cl* app = Vision::GetApplication())
       app->Quit();
   }
+  m_quitChordDown = quitChord;
   bool fullScreenChord = alt && m_keyMap.GetTriggerState(TriggerEnter) > 0.0f;
   if (fullScreenChord && !m_fullScreenChordDown)
     toggleFullScreen();
   m_fullScreenChordDown = fullScreenChord;
+}
+
+void DemoGameManager::skipKeys() {
+  if (!VantelInputManager::sGlobalManager)
+    return;
+  const PlayerInputState& any = VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both);
+  const bool accept = any.acceptPressed != 0.0f;
+  const bool back = any.backPressed != 0.0f;
+  if (m_localState == LocalIntro) {
+    // The splash: any menu key or a mouse button goes on to the main menu.
+    if (accept || back || any.trigger13Pressed != 0.0f || Vision::Mouse.IsLeftButtonPressed() ||
+        Vision::Mouse.IsRightButtonPressed() || Vision::Mouse.IsMiddleButtonPressed())
+      states().setState(VantelStates::Mainmenu);
+    return;
+  }
+  const bool skip = accept || back || m_keyMap.GetTriggerState(TriggerAlt) > 0.0f;
+  if (!skip)
+    return;
+  if (m_localState == LocalCutscene && !states().isStateSet(VantelStates::IntroCutscene)) {
+    Vantel::endOfCutscene();
+    return;
+  }
+  if (states().isStateSet(VantelStates::PressStart))
+    return;
+  if (FrontEndNetwork::isServer()) {
+    // The intro ends on both machines together, once the client has loaded.
+    if (!FrontEndNetwork::hasOtherPlayerLoaded())
+      return;
+    Vantel::endOfIntro();
+  } else if (FrontEndNetwork::isClient()) {
+    FrontEndNetwork::sendQuitIntro();
+  } else {
+    Vantel::endOfIntro();
+  }
+  // The key that skipped must not also open the pause menu.
+  clearInputField(&PlayerInputState::trigger13Pressed);
 }
 
 void DemoGameManager::toggleFullScreen() {
@@ -154,6 +242,7 @@ void DemoGameManager::toggleFullScreen() {
   if (!Vision::Video.ChangeScreenResolution(current.m_iWidth, current.m_iHeight, current.m_iBitsPerPixel,
                                             fullScreen))
     return;
+  clearInputField(&PlayerInputState::acceptPressed);
   writeInt("fullscreen", fullScreen ? 1 : 0);
   saveSettings();
 }
@@ -162,13 +251,40 @@ void DemoGameManager::onLevelComplete(IVisCallbackDataObject_cl* data) {
   auto* complete = static_cast<VantelLevelCompleteCallbackDataObject*>(data);
   if (complete->isOutro)
     return;
-  states().unSetStates({VantelStates::InGame, VantelStates::BossFight, VantelStates::LevelComplete});
+  using S = VantelStates;
+  const int mode = players() ? int(players()->getGameMode()) : 0;
+  if (mode == GameMode::Storymode && gProfileManager) {
+    if (gProfileManager->advanceToNextLevel()) {
+      // The shop hub of the next act.
+      states().setStates({S::ShopKeeperLevel, S::ChillOutArea, S::Loading});
+      states().unSetStates({S::Cutscene, S::BossFight, S::DisableGUI});
+    } else {
+      // The story is over: the end slideshow runs over the main menu.
+      states().resetStates({S::Mainmenu, S::EndSlideshow});
+    }
+  } else if (mode == GameMode::Freeplay && players()) {
+    const int current = players()->getCurrentLevelID();
+    const VantelLevelDescription* level = findLevel(current);
+    const VantelLevelDescription* furthest =
+        gProfileManager ? findLevel(gProfileManager->globalProfile.levelId) : nullptr;
+    if (level && furthest &&
+        VantelLevelInfoManager::getGlobalLevelNumber(*furthest) >
+            VantelLevelInfoManager::getGlobalLevelNumber(*level))
+      players()->setCurrentLevelID(level->followingLevelId);
+    // Back to the world map in the shop hub.
+    states().setStates({S::ShopKeeperLevel, S::Map, S::Loading});
+    states().unSetStates({S::Cutscene, S::BossFight, S::DisableGUI});
+  }
+  states().unSetStates({S::InGame, S::BossFight, S::LevelComplete});
 }
 
 void DemoGameManager::onWindowDeactivated() {
-  if (m_localState == LocalCutscene && !states().isStateSet(VantelStates::IntroCutscene))
+  if (m_localState == LocalCutscene && !states().isStateSet(VantelStates::IntroCutscene)) {
     Vision::Error.SystemMessage("Cutscene abgebrochen, wegen fullscreen wechsel");
-  else
+    Vantel::endOfCutscene();
+  } else {
     Vision::Error.SystemMessage(
         "Intro abgebrochen, wegen fullscreen wechsel (wenn es denn ueberhaupt laeuft!)");
+    Vantel::endOfIntro();
+  }
 }

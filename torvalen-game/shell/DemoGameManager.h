@@ -4,6 +4,12 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
+#include "screens/DeadMenu.h"
+#include "screens/InGameMenu.h"
+#include "screens/MainMenu.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
+#include "screens/VantelLoadingScreen.h"
 #include "shell/StartDecision.h"
 
 class VantelLevelManager;
@@ -21,7 +27,8 @@ class VantelLevelManager;
 // TorvalenWorldMapScreen, TorvalenSlotselectionMenu, TorvalenGameModeMenu,
 // Credits, HelpScreen, Options, NetworkFeedbackScreen, TorvalenHighscore,
 // TorvalenQuitConfirmationMessage, VantelLevelManager. Each joins as it is
-// built; the key map follows them.
+// built; the key map follows them. The profile manager is created by the
+// constructor and deleted by the destructor.
 class DemoGameManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   // Key map triggers.
@@ -61,6 +68,12 @@ public:
   // The start the constructor made.
   StartDecision::Choice getStartChoice() const { return m_startChoice; }
 
+  MainMenu& getMainMenu() { return m_mainMenu; }
+  TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
+  InGameMenu& getInGameMenu() { return m_inGameMenu; }
+  DeadMenu& getDeadMenu() { return m_deadMenu; }
+  VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
+  VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -68,17 +81,30 @@ public:
   void dropLevelManager();
 
 private:
+  // Which screens the main menu's entries lead to exist in this build.
+  static const bool (&mainMenuScreens())[MainMenu::EntryCount];
+  static const bool (&pauseMenuScreens())[InGameMenu::EntryCount];
   void applyStartDecision();
+  void skipKeys();
   void mapKeys();
   void onFrame();
   void onLevelComplete(IVisCallbackDataObject_cl* data);
   void onWindowDeactivated();
   void toggleFullScreen();
 
+  // Members are built in this order (the quit box's reference is only
+  // stored by the main menu until the first state change).
+  MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
+  InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
+  DeadMenu m_deadMenu{m_quitBox};
+  VantelLoadingScreen m_loadingScreen;
+  VantelLevelCompleteScreen m_levelCompleteScreen;
+  TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
   int m_localState = LocalNone;
   StartDecision::Choice m_startChoice = StartDecision::Choice::Intro;
   // The full-screen chord acts once per press, not on every frame it is held.
   bool m_fullScreenChordDown = false;
+  bool m_quitChordDown = false;
 };

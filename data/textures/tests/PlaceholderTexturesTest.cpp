@@ -29,7 +29,7 @@ TEST(PlaceholderTextures, EveryListedTextureLoadsFromTheDataFolderAtItsSize) {
     EXPECT_EQ(tex->GetTextureHeight(), height) << name;
     ++count;
   }
-  EXPECT_GT(count, 50); // the GUI textures are drawn by tools/guiart
+  EXPECT_GT(count, 30); // the GUI textures, map and shop pictures are drawn by tools/guiart
   VSmartPtr<VTextureObject> white = Vision::TextureManager.Load2DTexture("PlainWhite.dds");
   ASSERT_TRUE(white && white->IsLoaded());
   EXPECT_EQ(white->getPixels(), std::vector<std::uint8_t>(4 * 4 * 4, 255));

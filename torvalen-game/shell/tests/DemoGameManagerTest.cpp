@@ -10,6 +10,9 @@
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
+#include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/DemoGameManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
@@ -137,16 +140,55 @@ TEST_F(GameManager, LocalStateFollowsTheBestMatchingStates) {
   }
 }
 
-TEST_F(GameManager, CompletedLevelLeavesTheLevelUnlessTheScriptRaisedTheOutro) {
-  DemoGameManager manager;
-  const VantelGlobalStates inLevel{S::InGame, S::BossFight, S::LevelComplete, S::Storymode};
-  for (int outro : {1, 0}) {
-    VantelStateMachine::GlobalManager().resetStates(inLevel);
-    VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
-    data.isOutro = outro;
-    Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
-    EXPECT_TRUE(current() == (outro ? inLevel : VantelGlobalStates{S::Storymode})) << "outro " << outro;
+TEST_F(GameManager, CompletedLevelMovesTheStoryOnUnlessTheScriptRaisedTheOutro) {
+  // A chain of three levels: 1 -> 2 -> 3.
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  const std::vector<VantelLevelDescription> savedLevels = info.levels;
+  const int savedStart = info.startingLevelId, savedLast = info.lastLevelId;
+  info.levels.assign(4, VantelLevelDescription());
+  for (int id = 1; id <= 3; ++id) {
+    info.levels[id].id = id;
+    info.levels[id].actId = 1;
+    info.levels[id].levelNumber = id;
+    info.levels[id].followingLevelId = id < 3 ? id + 1 : 0;
   }
+  info.startingLevelId = 1;
+  info.lastLevelId = 3;
+  {
+    DemoGameManager manager;
+    struct Case {
+      const char* what;
+      GameMode::Enum mode;
+      int profileLevel;
+      int outro;
+      VantelGlobalStates after;
+    };
+    const VantelGlobalStates inLevel{S::InGame, S::BossFight, S::LevelComplete, S::Cutscene};
+    const Case cases[] = {
+        {"outro", GameMode::Storymode, 1, 1, inLevel},
+        {"story, next act's shop hub",
+         GameMode::Storymode,
+         1,
+         0,
+         {S::ShopKeeperLevel, S::ChillOutArea, S::Loading}},
+        {"story, after the last level", GameMode::Storymode, 3, 0, {S::Mainmenu, S::EndSlideshow}},
+        {"free play, back to the map", GameMode::Freeplay, 2, 0, {S::ShopKeeperLevel, S::Map, S::Loading}},
+    };
+    for (const Case& c : cases) {
+      VantelPlayerManager::GlobalManager().setGameMode(c.mode);
+      gProfileManager->currentProfile.levelId = c.profileLevel;
+      VantelPlayerManager::GlobalManager().setCurrentLevelID(c.profileLevel);
+      VantelStateMachine::GlobalManager().resetStates(inLevel);
+      VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
+      data.levelId = c.profileLevel;
+      data.isOutro = c.outro;
+      Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+      EXPECT_TRUE(current() == c.after) << c.what;
+    }
+  }
+  info.levels = savedLevels;
+  info.startingLevelId = savedStart;
+  info.lastLevelId = savedLast;
 }
 
 TEST_F(GameManager, HandlesLevelCompletionAfterTheDefaultListeners) {

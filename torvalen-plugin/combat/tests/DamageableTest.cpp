@@ -12,9 +12,11 @@
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
+#include "multiplayer/VantelNetworkView.h"
 #include "net/BitStream.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerProperty.h"
+#include "replication-plugin/VRakNetManager.h"
 #include "scripting/VantelLUAEvent.h"
 
 namespace {
@@ -37,6 +39,7 @@ protected:
     VantelPlayerManager::sGlobalManager = &players;
   }
   void TearDown() override {
+    VRakNetManager::GlobalManager().SetNetType(VNT_None);
     VantelStateMachine::sGlobalManager = nullptr;
     VantelPlayerManager::sGlobalManager = nullptr;
     CombatWorld::TearDown();
@@ -288,4 +291,27 @@ TEST_F(DamageableTest, AnOlderArchiveLoadsWithTheMultiplayerFactorOn) {
   VantelDamageable cut;
   EXPECT_FALSE(load(bytes, cut));
   EXPECT_FLOAT_EQ(cut.mMaxDamage, 0.0f);
+}
+
+// On the client a networked unit changes health only through the host's
+// blocks: its first hit switches it off; a unit of the client's own takes
+// damage as usual.
+TEST_F(DamageableTest, OnTheClientNetworkedUnitsIgnoreLocalDamage) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelDamageable* networked = unit(100.0f);
+  ASSERT_EQ(e->AddComponent(new VantelNetworkView()), 1);
+  hit(30.0f);
+  EXPECT_FLOAT_EQ(info(e)->damage, 0.0f);
+  EXPECT_FALSE(networked->canTakeDamage());
+  EXPECT_FALSE(info(e)->canTakeDamage);
+
+  unit(100.0f);
+  hit(30.0f);
+  EXPECT_FLOAT_EQ(info(e)->damage, 30.0f);
+  // Healing is the host's business too.
+  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(
+      e->getCompoundInterface())
+      ->callHeal(10.0f);
+  EXPECT_FLOAT_EQ(info(e)->damage, 30.0f);
+  VRakNetManager::GlobalManager().SetNetType(VNT_None);
 }

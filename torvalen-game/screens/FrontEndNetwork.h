@@ -1,0 +1,29 @@
+#pragma once
+
+// What the front end asks of the network session, through the network
+// manager: the machine's role and the messages and shutdowns the screens
+// send. Every call does nothing without a network manager.
+namespace FrontEndNetwork {
+
+bool isServer();
+bool isClient();
+// Server: the client has finished loading the level.
+bool hasOtherPlayerLoaded();
+// The other player's name as this machine knows it; empty without a
+// session.
+const char* otherPlayerName();
+
+void sendBackToShop();
+void sendRestartLevel();
+void sendPause(bool paused);
+void sendQuitIntro();
+// Server: the level states, both global states and the level-complete
+// command; then, on continue, the continue command.
+void sendLevelComplete();
+void sendLevelCompleteContinue();
+// Ends the session, telling the other machine.
+void endSession();
+// Ends the session and shuts the network peer down.
+void endSessionAndPeer();
+
+} // namespace FrontEndNetwork

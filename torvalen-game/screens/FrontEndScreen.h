@@ -1,0 +1,42 @@
+#pragma once
+#include "engine/core/IVisCallbackHandler_cl.h"
+#include "framework/VantelStateHolder.h"
+#include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
+#include "presentation/gui/VantelImage.h"
+
+// The common shape of a front-end screen: a state holder the global states
+// drive (through the slots its constructor adds) with a current local state,
+// widgets that fade in and out as the state says, and entry work per state.
+// A state change to the local state the screen already has does nothing:
+// nothing fades again and no entry work (a pause, a network message) runs
+// twice.
+class FrontEndScreen : public VantelStateHolder, public IVisCallbackHandler_cl {
+public:
+  // What a state does with one widget.
+  enum class Fade { In, Out, Keep };
+
+  explicit FrontEndScreen(int initialLocalState) : currentLocalState(initialLocalState) {}
+
+  void setLocalState(int n) override;
+  int getLocalState() const { return currentLocalState; }
+
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override {}
+
+  static void fade(VantelGUIObjectAlphaBlenderPolicy& widget, Fade how);
+  // The widget fades in the menus' time (Vantel::MenuBlendTime).
+  static void useMenuFadeTime(VantelGUIObjectAlphaBlenderPolicy& widget);
+  // A full-screen background: stretched to the screen and centred.
+  static void placeFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image, const char* texture);
+  // Centres a full-screen background again after the screen size changed
+  // (its size follows the screen, its anchor does not by itself).
+  static void recentreFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image);
+  // The black plane under in-game overlays (dimmed screens fade it to 0.4).
+  static void placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plane);
+
+protected:
+  // The screen's fades and entry work for a new local state n; the current
+  // local state still holds the old one and becomes n afterwards.
+  virtual void enterLocalState(int n) = 0;
+
+  int currentLocalState;
+};

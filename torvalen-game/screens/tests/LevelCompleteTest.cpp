@@ -1,0 +1,207 @@
+// The level-complete results: star, bonus and rating rules as tables, and
+// the screen's tally from the finished level to the completion event that
+// saves the results.
+#include <gtest/gtest.h>
+
+#include "ProfileTestSupport.h"
+#include "screens/LevelCompleteRules.h"
+#include "screens/VantelLevelCompleteScreen.h"
+
+namespace {
+
+using S = VantelStates;
+namespace R = LevelCompleteRules;
+
+const float kLimits[4] = {300.0f, 240.0f, 180.0f, 120.0f}; // seconds for 1, 2, 3, 4 stars
+
+TEST(LevelCompleteRules, TimeStarsBonusAndRating) {
+  struct TimeCase {
+    float seconds;
+    int stars;
+    float bonus;
+  };
+  for (const TimeCase& c :
+       {TimeCase{100.0f, 4, 1000.0f}, TimeCase{120.0f, 4, 1000.0f}, TimeCase{120.9f, 4, 995.0f},
+        TimeCase{121.0f, 3, 994.4444f}, TimeCase{210.0f, 2, 500.0f}, TimeCase{300.0f, 1, 0.0f},
+        TimeCase{301.0f, 0, 0.0f}}) {
+    EXPECT_EQ(R::timeStars(c.seconds, kLimits), c.stars) << c.seconds;
+    EXPECT_NEAR(R::timeBonus(c.seconds, kLimits), c.bonus, 0.5f) << c.seconds;
+  }
+  const float shares[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  struct ValueCase {
+    float value;
+    int stars;
+  };
+  for (const ValueCase& c :
+       {ValueCase{0.0f, 0}, ValueCase{0.25f, 1}, ValueCase{0.74f, 2}, ValueCase{0.75f, 3}, ValueCase{1.0f, 4},
+        ValueCase{R::share(0, 0), 0}, ValueCase{R::share(1, 0), 4}})
+    EXPECT_EQ(R::valueStars(c.value, shares), c.stars) << c.value;
+  struct RatingCase {
+    int time, enemies, coins, score;
+    bool boss;
+    int rating;
+  };
+  for (const RatingCase& c : {RatingCase{4, 4, 4, 4, false, 4}, RatingCase{4, 3, 3, 3, false, 3},
+                              RatingCase{1, 1, 1, 0, false, 0}, RatingCase{3, 0, 0, 0, true, 3}})
+    EXPECT_EQ(R::rating(c.time, c.enemies, c.coins, c.score, c.boss), c.rating);
+  EXPECT_EQ(R::timeText(125.0f), "02:05");
+  EXPECT_EQ(R::timeText(59.7f), "00:59");
+  EXPECT_EQ(R::countText(7, 120), "007/120");
+}
+
+struct EventCount : IVisCallbackHandler_cl {
+  int n = 0;
+  VantelLevelCompleteCallbackDataObject last{nullptr};
+  EventCount() { Vantel::VantelLevelCompleteCallback.RegisterCallback(this); }
+  ~EventCount() override { Vantel::VantelLevelCompleteCallback.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    ++n;
+    last = *static_cast<VantelLevelCompleteCallbackDataObject*>(data);
+  }
+};
+
+class LevelComplete : public ProfileTest {
+protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    if (skipped)
+      return;
+    VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+    info.enemyCount = 20;
+    info.coinCount = 40;
+    for (int i = 0; i < 4; ++i) {
+      info.timeStarLimits[i] = kLimits[i];
+      info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
+      info.scoreStarLimits[i] = 500.0f * float(i + 1);
+    }
+    info.reservedFloats[0] = info.reservedFloats[1] = 0.5f;
+    players().setCurrentLevelID(2);
+    players().setGameMode(GameMode::Storymode);
+    screen = std::make_unique<VantelLevelCompleteScreen>();
+  }
+  void TearDown() override {
+    screen.reset();
+    ProfileTest::TearDown();
+  }
+  static VantelPlayerManager& players() { return VantelPlayerManager::GlobalManager(); }
+  void finish(PlayerNumber::Enum player, float time, int kills, int coins, float score) {
+    PlayerLevelState s = players().getPlayerLevelState(player);
+    s.levelTime = time;
+    s.kills = kills;
+    s.coins = coins;
+    s.score = score;
+    players().setPlayerLevelState(player, s);
+  }
+  void enter(const VantelGlobalStates& states) {
+    VantelStateMachine::GlobalManager().resetStates(states);
+    step(0.0f);
+  }
+  void pressContinue() {
+    menuInput().acceptPressed = 1.0f;
+    step();
+    menuInput().acceptPressed = 0.0f;
+    step();
+  }
+  void runFor(float seconds) {
+    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f)
+      step();
+  }
+  std::unique_ptr<VantelLevelCompleteScreen> screen;
+};
+
+TEST_F(LevelComplete, OnePlayerTalliesRatesAndCompletesTheLevelOnContinue) {
+  finish(PlayerNumber::Player1, 125.0f, 15, 40, 1400.0f);
+  EventCount events;
+  enter({S::InGame});
+  enter({S::InGame, S::SinglePlayer, S::LevelComplete});
+  EXPECT_EQ(screen->getStars(0, VantelLevelCompleteScreen::TimeRow), 3);
+  EXPECT_EQ(screen->getStars(0, VantelLevelCompleteScreen::EnemiesRow), 3);
+  EXPECT_EQ(screen->getStars(0, VantelLevelCompleteScreen::CoinsRow), 4);
+  // 1400 gained plus the time bonus of 125 s (991).
+  EXPECT_EQ(screen->getStars(0, VantelLevelCompleteScreen::ScoreRow), 4);
+  EXPECT_EQ(screen->getRating(0), 3);
+  runFor(screen->getRemaining() + 0.5f);
+  EXPECT_STREQ(screen->getShownValue(0, VantelLevelCompleteScreen::TimeRow), "02:05");
+  EXPECT_STREQ(screen->getShownValue(0, VantelLevelCompleteScreen::EnemiesRow), "015/020");
+  EXPECT_STREQ(screen->getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "040/040");
+  EXPECT_EQ(events.n, 0);
+
+  pressContinue();
+  runFor(0.2f);
+  ASSERT_EQ(events.n, 1);
+  EXPECT_EQ(events.last.levelId, 2);
+  EXPECT_EQ(events.last.rating, 3);
+  EXPECT_EQ(events.last.enemiesDefeated, 15);
+  EXPECT_EQ(events.last.allCoinsCollected, 1);
+  EXPECT_EQ(events.last.allEnemiesDefeated, 0);
+  EXPECT_FLOAT_EQ(events.last.time, 125.0f);
+}
+
+TEST_F(LevelComplete, ContinueDuringTheTallySpeedsItUpAndIsForgotten) {
+  finish(PlayerNumber::Player1, 200.0f, 10, 10, 300.0f);
+  EventCount events;
+  enter({S::InGame});
+  enter({S::InGame, S::SinglePlayer, S::LevelComplete});
+  runFor(2.5f);
+  pressContinue();
+  EXPECT_EQ(screen->getSpeed(), 3.0f);
+  runFor(screen->getRemaining() / 3.0f + 0.5f);
+  EXPECT_EQ(events.n, 0);
+  pressContinue();
+  runFor(0.1f);
+  EXPECT_EQ(events.n, 1);
+  runFor(1.0f);
+  EXPECT_EQ(events.n, 1);
+}
+
+TEST_F(LevelComplete, ABossLevelRatesByItsTimeAlone) {
+  finish(PlayerNumber::Player1, 110.0f, 0, 0, 0.0f);
+  enter({S::InGame, S::BossFight});
+  enter({S::InGame, S::BossFight, S::SinglePlayer, S::LevelComplete});
+  EXPECT_EQ(screen->getRating(0), 4);
+  EXPECT_FALSE(VantelStateMachine::GlobalManager().isStateSet(S::BossFight));
+}
+
+TEST_F(LevelComplete, TwoPlayersKeepTheBetterRatingAndTheLevelsSharesStay) {
+  finish(PlayerNumber::Player1, 250.0f, 2, 2, 0.0f);
+  finish(PlayerNumber::Player2, 250.0f, 10, 20, 5000.0f);
+  EventCount events;
+  const float sharesBefore = VantelLevelInfoManager::GlobalManager().enemyStarShares[3];
+  for (int run = 0; run < 2; ++run) {
+    enter({S::InGame, S::Multiplayer});
+    enter({S::InGame, S::Multiplayer, S::LevelComplete});
+    EXPECT_EQ(screen->getRating(1), 3) << run; // 1 + 4 + 4 + 4 stars
+    EXPECT_GT(screen->getRating(1), screen->getRating(0)) << run;
+  }
+  EXPECT_EQ(VantelLevelInfoManager::GlobalManager().enemyStarShares[3], sharesBefore);
+  runFor(screen->getRemaining() + 0.5f);
+  pressContinue();
+  runFor(0.1f);
+  ASSERT_EQ(events.n, 1);
+  EXPECT_EQ(events.last.rating, 3);
+}
+
+TEST_F(LevelComplete, ContinuingSavesTheResultsInTheSlotAndTheGlobalProfile) {
+  VantelStateMachine::GlobalManager().resetStates({S::SinglePlayer, S::Storymode});
+  TorvalenPlayerProfileManager& profiles = makeManager();
+  profiles.newSlot(1, false);
+  profiles.currentProfile.levelId = 2;
+  profiles.globalProfile.levelId = 2;
+  players().setCurrentLevelID(2);
+  finish(PlayerNumber::Player1, 125.0f, 15, 40, 1400.0f);
+  enter({S::InGame, S::SinglePlayer, S::Storymode});
+  enter({S::InGame, S::SinglePlayer, S::Storymode, S::LevelComplete});
+  EventCount events;
+  runFor(screen->getRemaining() + 0.5f);
+  pressContinue();
+  runFor(0.1f);
+  ASSERT_EQ(events.n, 1);
+  ASSERT_NE(profiles.globalProfile.findScore(2), nullptr);
+  EXPECT_EQ(profiles.globalProfile.findScore(2)->trophy, 3);
+  EXPECT_EQ(profiles.globalProfile.levelId, 3);
+  ASSERT_TRUE(profiles.loadSlot(1, true));
+  ASSERT_NE(profiles.currentProfile.findScore(2), nullptr);
+  EXPECT_FLOAT_EQ(profiles.currentProfile.findScore(2)->bestTime, 125.0f);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The title screen in a real window (software OpenGL under a private X
+// server) with the game's database texts: read back from the presented
+// picture and checked at a few places. Set TORVALEN_GUI_SCREENSHOTS to a
+// folder to keep the pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "ProfileTestSupport.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelTorvalenDB.h"
+#include "screens/MainMenu.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
+
+// The software GL driver and D-Bus keep allocations until the process ends
+// that the leak checker cannot name; it is off for this program. The same
+// screens run with leak checking in screens_tests.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace {
+
+using S = VantelStates;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // Pixels in the rectangle that are gold (the stars).
+  int goldIn(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto p = at(x, y);
+        n += p[0] > 200 && p[1] > 120 && p[2] < 120;
+      }
+    return n;
+  }
+  // Pixels in the rectangle whose brightness (r + g + b) exceeds `level`.
+  int brightIn(int x0, int y0, int x1, int y1, int level) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto p = at(x, y);
+        n += p[0] + p[1] + p[2] > level;
+      }
+    return n;
+  }
+};
+
+class MainMenuPicture : public ProfileTest {
+protected:
+  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
+  int startWidth() const override { return 1280; }
+  int startHeight() const override { return 720; }
+  void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ProfileTest::SetUp();
+    if (skipped)
+      return;
+    ASSERT_TRUE(db.openDatabase());
+    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+  }
+  void TearDown() override {
+    menu.reset();
+    box.reset();
+    db.closeDatabase();
+    ProfileTest::TearDown();
+  }
+  Picture shoot(const char* name) {
+    frame();
+    Picture p;
+    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
+    if (const char* dir = std::getenv("TORVALEN_GUI_SCREENSHOTS"))
+      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    return p;
+  }
+
+  VantelTorvalenDB db;
+  std::unique_ptr<TorvalenQuitConfirmationMessage> box;
+  std::unique_ptr<MainMenu> menu;
+};
+
+TEST_F(MainMenuPicture, TitleScreenAndQuitQuestion) {
+  makeManager();
+  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, true, true};
+  box = std::make_unique<TorvalenQuitConfirmationMessage>();
+  menu = std::make_unique<MainMenu>(*box, screens);
+  setStates({S::Mainmenu});
+  steps(60);
+  const Picture title = shoot("main_menu");
+  ASSERT_EQ(title.width, 1280);
+  // The background fills the screen: the sky's glow above the road's end
+  // is warm, its top is dark blue.
+  const auto glow = title.at(640, 520);
+  EXPECT_GT(glow[0], glow[2]);
+  EXPECT_GT(glow[0], 90);
+  const auto sky = title.at(60, 40);
+  EXPECT_GT(sky[2], sky[0]);
+  // The title text (layout y 55, from x 80 right of the centre) and the
+  // menu rows below it (from layout y 200) put bright text on the picture.
+  EXPECT_GT(title.brightIn(640, 30, 1280, 110, 400), 200);
+  EXPECT_GT(title.brightIn(400, 130, 1100, 420, 450), 500);
+
+  setStates({S::Mainmenu, S::QuitMessage});
+  steps(60);
+  const Picture quit = shoot("quit_question");
+  // The question's box sits in the middle of the screen.
+  const auto box = quit.at(640, 360);
+  const auto before = title.at(640, 360);
+  EXPECT_NE(box, before);
+}
+
+TEST_F(MainMenuPicture, LevelCompleteResults) {
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  info.enemyCount = 20;
+  info.coinCount = 40;
+  for (int i = 0; i < 4; ++i) {
+    info.timeStarLimits[i] = 300.0f - 60.0f * float(i);
+    info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
+    info.scoreStarLimits[i] = 500.0f * float(i + 1);
+  }
+  VantelPlayerManager& players = VantelPlayerManager::GlobalManager();
+  players.setCurrentLevelID(2);
+  PlayerLevelState s = players.getPlayerLevelState(PlayerNumber::Player1);
+  s.levelTime = 125.0f;
+  s.kills = 15;
+  s.coins = 40;
+  s.score = 1400.0f;
+  players.setPlayerLevelState(PlayerNumber::Player1, s);
+  VantelLevelCompleteScreen screen;
+  setStates({S::InGame});
+  step();
+  setStates({S::InGame, S::SinglePlayer, S::LevelComplete});
+  step(); // the results start when the state arrives
+  const int frames = int((screen.getRemaining() + 1.0f) * 60.0f);
+  steps(frames);
+  const Picture p = shoot("level_complete");
+  // The plate stands in the middle, the rows' stars and the rating's large
+  // stars shine gold.
+  const auto middle = p.at(640, 330);
+  EXPECT_LT(middle[0] + middle[1] + middle[2], 300);
+  EXPECT_GT(p.goldIn(640, 180, 900, 340), 100);
+  EXPECT_GT(p.goldIn(480, 380, 800, 440), 300);
+}
+
+} // namespace
