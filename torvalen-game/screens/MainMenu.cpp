@@ -157,11 +157,17 @@ void MainMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 void MainMenu::onSlotsChanged() {
   // Continue is offered only for a save that exists and reads cleanly; it
   // is loaded when the player picks Continue.
-  if (gProfileManager && gProfileManager->lastSlotExists() &&
-      gProfileManager->canLoadSlot(gProfileManager->globalProfile.lastSlot, true))
+  const bool offered = gProfileManager && gProfileManager->lastSlotExists() &&
+                       gProfileManager->canLoadSlot(gProfileManager->globalProfile.lastSlot, true);
+  if (offered)
     menu.enableMenuEntry(entries[Continue]);
   else
     menu.disableMenuEntry(entries[Continue]);
+  // A save found while the title screen already shows (the global profile
+  // arrived late) becomes the selected entry, as it would have been had it
+  // been known when the screen came up.
+  if (offered && getLocalState() == Title)
+    menu.setSelectedToFirstElement();
 }
 
 void ContinueLastSlotAction::executeAction() {

@@ -31,8 +31,11 @@ protected:
     }
     ProfileTest::TearDown();
   }
-  void build() {
-    static const bool screens[MainMenu::EntryCount] = {true, false, false, false, false, false, false, true};
+  static constexpr bool kOnlyContinueAndQuit[MainMenu::EntryCount] = {true,  false, false, false,
+                                                                      false, false, false, true};
+  static constexpr bool kEveryScreen[MainMenu::EntryCount] = {true, true, true, true, true, true, true, true};
+  void build(const bool (&screens)[MainMenu::EntryCount] = kOnlyContinueAndQuit) {
+    menu.reset();
     box = std::make_unique<TorvalenQuitConfirmationMessage>();
     menu = std::make_unique<MainMenu>(*box, screens);
   }
@@ -54,6 +57,10 @@ protected:
     ASSERT_TRUE(gProfileManager->saveSlot(gProfileManager->slotFileName(2, true).AsChar()));
     gProfileManager->currentProfile.reset(1);
   }
+  bool isSelected(MainMenu::Entry e) {
+    const VantelMenuEntryBase* row = menu->menu.getEntry(menu->getEntryIndex(e)).GetPtr();
+    return menu->menu.menu.getSelectedEntry() == row;
+  }
   const VantelGlobalStates& current() { return VantelStateMachine::GlobalManager().getCurrentStates(); }
 
   VSmartPtr<VisionApp_cl> app;
@@ -72,6 +79,39 @@ TEST_F(MainMenuScreen, WithoutASaveOnlyTheEntriesThatLeadSomewhereAreOffered) {
   EXPECT_EQ(menu->mainBackground.color.a, 255);
   EXPECT_EQ(menu->title.color.a, 255);
   EXPECT_EQ(menu->soloBackground.color.a, 0);
+}
+
+TEST_F(MainMenuScreen, TheTitleScreenSelectsTheFirstEntryOnOffer) {
+  makeManager();
+  struct Case {
+    bool save;
+    const bool (&screens)[MainMenu::EntryCount];
+    MainMenu::Entry selected;
+  };
+  // Cases without a save first: the save stays for the later ones.
+  const Case cases[] = {
+      {false, kEveryScreen, MainMenu::StartSingleplayer},
+      {false, kOnlyContinueAndQuit, MainMenu::Quit},
+      {true, kEveryScreen, MainMenu::Continue},
+  };
+  for (const Case& c : cases) {
+    if (c.save)
+      saveGame();
+    build(c.screens);
+    // The game shows the press-start screen before the title screen.
+    enter({S::Mainmenu, S::PressStart});
+    enter({S::Mainmenu});
+    EXPECT_TRUE(isSelected(c.selected)) << c.selected;
+    // Back from a sub-menu with another entry chosen, the first one is
+    // selected again.
+    if (c.selected != MainMenu::Quit) {
+      press(&PlayerInputState::down);
+      EXPECT_FALSE(isSelected(c.selected)) << c.selected;
+      enter({S::OptionsMenu});
+      enter({S::Mainmenu});
+      EXPECT_TRUE(isSelected(c.selected)) << c.selected;
+    }
+  }
 }
 
 TEST_F(MainMenuScreen, ContinueIsOfferedForASaveThatLoadsAndLoadsItWhenChosen) {
@@ -115,8 +155,10 @@ TEST_F(MainMenuScreen, ContinueWaitsForTheGlobalProfile) {
   build();
   enter({S::Mainmenu});
   EXPECT_FALSE(menu->isEntryEnabled(MainMenu::Continue));
+  EXPECT_TRUE(isSelected(MainMenu::Quit));
   Vantel::fireWithoutData(GlobalProfileLoadedCallback);
   EXPECT_TRUE(menu->isEntryEnabled(MainMenu::Continue));
+  EXPECT_TRUE(isSelected(MainMenu::Continue));
 }
 
 TEST_F(MainMenuScreen, QuitAsksFirstNoReturnsYesEndsTheProgram) {
@@ -178,20 +220,30 @@ TEST_F(MainMenuScreen, BackgroundsFollowTheLocalStates) {
     int local;
     int main, solo, title;
   };
+  // As in the game, the screen starts hidden and every step draws a frame:
+  // a hidden background lets go of its texture and must get it back.
   const Case cases[] = {
+      {{S::Mainmenu, S::PressStart}, MainMenu::Hidden, 0, 0, 0},
       {{S::Mainmenu}, MainMenu::Title, 255, 0, 255},
       {{S::OptionsMenu}, MainMenu::SubMenu, 255, 0, 0},
       {{S::Mainmenu, S::PressStart}, MainMenu::Hidden, 0, 0, 0},
       {{S::InGame, S::HelpScreen}, MainMenu::Hidden, 0, 0, 0},
       {{S::Mainmenu, S::QuitMessage}, MainMenu::QuitQuestion, 255, 255, 0},
+      {{S::Mainmenu}, MainMenu::Title, 255, 0, 255},
   };
   for (const Case& c : cases) {
     VantelStateMachine::GlobalManager().resetStates(c.states);
-    steps(20);
+    for (int i = 0; i < 20; ++i) {
+      step();
+      frame();
+    }
     EXPECT_EQ(menu->getLocalState(), c.local);
     EXPECT_EQ(menu->mainBackground.color.a, c.main) << c.local;
     EXPECT_EQ(menu->soloBackground.color.a, c.solo) << c.local;
     EXPECT_EQ(menu->title.color.a, c.title) << c.local;
+    const VDrawList& drawn = frame();
+    EXPECT_EQ(drawn.getVisibleQuads("textures/gui/menu_main_bg.dds").size(), c.main ? 1u : 0u) << c.local;
+    EXPECT_EQ(drawn.getVisibleQuads("textures/gui/menu_bg_solo.dds").size(), c.solo ? 1u : 0u) << c.local;
   }
 }
 

@@ -41,8 +41,9 @@ public:
   bool scaleToScreen = false;
 
   // Loads a texture; a file that does not load gives one warning and leaves
-  // the image without texture. False then.
-  bool loadTexture(const char* fileName) {
+  // the image without texture. False then. Virtual so that an image loaded
+  // through a reference to this class still learns its texture's name.
+  virtual bool loadTexture(const char* fileName) {
     if (!fileName || !*fileName)
       return false;
     VSmartPtr<VTextureObject> loaded = Vision::TextureManager.Load2DTexture(fileName);

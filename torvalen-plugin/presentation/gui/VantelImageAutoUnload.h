@@ -10,7 +10,9 @@ public:
 
   VString textureName;
 
-  bool loadTexture(const char* fileName) {
+  // Remembered for reloading, also when called through VantelImage (as the
+  // screens' full-screen placement does).
+  bool loadTexture(const char* fileName) override {
     textureName = fileName ? fileName : "";
     return VantelImage<Policy>::loadTexture(fileName);
   }

@@ -350,13 +350,20 @@ TEST_F(Images, AMissingTextureWarnsOnceAndDrawsNothing) {
 
 TEST_F(Images, AnAutoUnloadingImageHoldsItsTextureOnlyWhileVisible) {
   VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> image(3);
-  ASSERT_TRUE(image.loadTexture("textures/gui/menu_bg.dds"));
+  // Loaded through the plain image's interface, as shared layout helpers do.
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plain = image;
+  ASSERT_TRUE(plain.loadTexture("textures/gui/menu_bg.dds"));
   frame();
   EXPECT_EQ(image.texture, nullptr); // alpha 0
-  image.fadeIn();
-  step(0.1f);
-  frame();
-  EXPECT_NE(image.texture, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    image.fadeIn();
+    step(0.1f);
+    EXPECT_EQ(frame().getVisibleQuads("textures/gui/menu_bg.dds").size(), 1u) << round;
+    EXPECT_NE(image.texture, nullptr);
+    image.setAlphaNow(0.0f);
+    frame();
+    EXPECT_EQ(image.texture, nullptr) << round;
+  }
   VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> empty(3);
   empty.setAlphaNow(1.0f);
   frame();
