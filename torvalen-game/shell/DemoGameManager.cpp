@@ -18,6 +18,8 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "screens/FrontEndNetwork.h"
+#include "screens/SharedMenuActions.h"
+#include "screens/ShopHubLinks.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
@@ -57,7 +59,18 @@ const bool (&DemoGameManager::pauseMenuScreens())[InGameMenu::EntryCount] {
   return screens;
 }
 
+namespace {
+// A quit from the shop hub answers yes with a way back to the main menu that
+// also leaves a network session.
+void prepareHubQuitBox() {
+  if (gGameManager)
+    gGameManager->getQuitBox().setYesActions(
+        {new VantelResetStatesAction(VantelStates::Mainmenu), new VantelQuitNetworkAction()});
+}
+} // namespace
+
 DemoGameManager::DemoGameManager() {
+  gPrepareHubQuitBox = &prepareHubQuitBox;
   setDefaultLocalState(LocalNone);
   addStateSlot({VantelStates::Mainmenu}, LocalMainMenu, 0);
   addStateSlot({VantelStates::Intro}, LocalIntro, 0);
@@ -108,6 +121,7 @@ void DemoGameManager::dropLevelManager() {
 }
 
 DemoGameManager::~DemoGameManager() {
+  gPrepareHubQuitBox = nullptr;
   Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);

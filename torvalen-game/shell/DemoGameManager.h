@@ -6,8 +6,10 @@
 #include "framework/VantelStateHolder.h"
 #include "screens/DeadMenu.h"
 #include "screens/InGameMenu.h"
+#include "screens/ShopKeeperLevelMenu.h"
 #include "screens/MainMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
 #include "shell/StartDecision.h"
@@ -74,6 +76,8 @@ public:
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
   VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
+  ShopKeeperLevelMenu& getShopKeeperLevelMenu() { return m_shopKeeperLevelMenu; }
+  TorvalenWorldMapScreen& getWorldMap() { return m_worldMap; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -98,7 +102,9 @@ private:
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
   DeadMenu m_deadMenu{m_quitBox};
   VantelLoadingScreen m_loadingScreen;
+  ShopKeeperLevelMenu m_shopKeeperLevelMenu;
   VantelLevelCompleteScreen m_levelCompleteScreen;
+  TorvalenWorldMapScreen m_worldMap;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
