@@ -10,6 +10,7 @@
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ControlMessageFields.h"
+#include "multiplayer/ControlMessageSupport.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelNetworkInput.h"
@@ -26,32 +27,11 @@
 
 namespace {
 using S = VantelStates;
-// The control messages share one ordering channel.
-constexpr char kCommandChannel = 3;
+using namespace ControlMessageSupport;
 
-VantelStateMachine* states() {
-  return VantelStateMachine::sGlobalManager;
-}
-bool isStateSet(S::Enum s) {
-  return states() && states()->isStateSet(s);
-}
-void setState(S::Enum s) {
-  if (states())
-    states()->setState(s);
-}
-void unSetState(S::Enum s) {
-  if (states())
-    states()->unSetState(s);
-}
 void resetStates(const VantelGlobalStates& set) {
   if (states())
     states()->resetStates(set);
-}
-VantelNetworkManager* manager() {
-  return VantelNetworkManager::sGlobalManager;
-}
-VantelPlayerManager* players() {
-  return VantelPlayerManager::sGlobalManager;
 }
 const VantelLevelInfoManager* levels() {
   return VantelLevelInfoManager::sGlobalManager;

@@ -6,6 +6,7 @@
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ControlMessageFields.h"
+#include "multiplayer/ControlMessageSupport.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -19,29 +20,8 @@
 
 namespace {
 using S = VantelStates;
-// The control messages share one ordering channel.
-constexpr char kCommandChannel = 3;
+using namespace ControlMessageSupport;
 
-VantelStateMachine* states() {
-  return VantelStateMachine::sGlobalManager;
-}
-bool isStateSet(S::Enum s) {
-  return states() && states()->isStateSet(s);
-}
-void setState(S::Enum s) {
-  if (states())
-    states()->setState(s);
-}
-void unSetState(S::Enum s) {
-  if (states())
-    states()->unSetState(s);
-}
-VantelNetworkManager* manager() {
-  return VantelNetworkManager::sGlobalManager;
-}
-VantelPlayerManager* players() {
-  return VantelPlayerManager::sGlobalManager;
-}
 } // namespace
 
 VantelPacketListenerServer::VantelPacketListenerServer() {
