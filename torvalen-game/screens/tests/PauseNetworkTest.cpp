@@ -201,8 +201,10 @@ bool writeAll(int fd, const std::string& text) {
   return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+// Above the ranges of the other two-process tests, so that parallel runs
+// never search each other's ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(52100 + (::getpid() % 300) * 40);
+  return static_cast<unsigned short>(58000 + (::getpid() % 180) * 40);
 }
 
 class PauseNetworkHost : public PauseNetwork {
