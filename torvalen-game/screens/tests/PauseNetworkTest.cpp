@@ -201,6 +201,11 @@ bool writeAll(int fd, const std::string& text) {
   return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+// The host's session, told apart from any other test's.
+std::string sessionName(unsigned short base) {
+  return "PauseVisit" + std::to_string(base);
+}
+
 // Above the ranges of the other two-process tests, so that parallel runs
 // never search each other's ports.
 unsigned short processBasePort() {
@@ -286,16 +291,18 @@ TEST_F(PauseNetwork, Joiner) {
   struct Found : IVisCallbackHandler_cl {
     void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
       auto* info = static_cast<VantelSessionInfoDataObject*>(data);
-      if (std::string(info->sessionName) == "PauseVisit") {
+      if (std::string(info->sessionName) == name) {
         address = info->hostAddress;
         guid = info->hostGUID;
         found = true;
       }
     }
+    std::string name;
     RakNet::SystemAddress address;
     RakNet::RakNetGUID guid;
     bool found = false;
   } found;
+  found.name = sessionName(base);
   net().sessionFound.RegisterCallback(&found);
   ASSERT_TRUE(runUntil([&] {
     net().refreshSessionList();
@@ -332,7 +339,7 @@ TEST_F(PauseNetworkHost, PauseResumeAndRestartActOnceOnBothMachines) {
   const unsigned short base = processBasePort();
   net().playerName = "Host";
   ASSERT_TRUE(startSearching(base));
-  net().sessionName = "PauseVisit";
+  net().sessionName = sessionName(base).c_str();
   ASSERT_TRUE(net().createSession());
   ASSERT_TRUE(startJoiner(base));
   ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
