@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Vision.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
@@ -204,6 +205,10 @@ void VantelLevelCompleteScreen::startResults(bool two) {
     machine().unSetState(S::BossFight);
   }
   buildResults(two);
+  Vision::Error.SystemMessage(
+      "VantelLevelCompleteScreen: level %i complete in %.2f s: %i enemies, %i coins, score %i, rating %i",
+      results.levelId, double(results.time), results.enemiesDefeated, results.coinsCollected, results.score,
+      results.rating);
   Vantel::VantelCallback3.RegisterCallback(this);
   continuePressed = false;
   completed = false;
@@ -470,5 +475,6 @@ void VantelLevelCompleteScreen::update(float dt) {
 }
 
 void VantelLevelCompleteScreen::fireLevelComplete() {
+  Vision::Error.SystemMessage("VantelLevelCompleteScreen: continue after level %i", results.levelId);
   Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&results);
 }
