@@ -124,9 +124,19 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   EXPECT_EQ(count(log, "VantelLevelCompleteScreen: level "), 1u) << log;
   EXPECT_EQ(count(log, "VantelLevelCompleteScreen: continue"), 1u) << log;
   EXPECT_EQ(count(log, std::string("loading levels/") + kFirstLevelScene), 1u) << log;
-  // Every save was read and written.
+  // Every save was read and written, every prefab and texture loaded.
   EXPECT_EQ(log.find("Savegame"), std::string::npos) << log;
+  EXPECT_EQ(log.find("nicht laden"), std::string::npos) << log;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
+
+  // The checkpoints' gold reached the player.
+  float gold = -1.0f;
+  const auto stats = log.find("Player1 Stats:");
+  ASSERT_EQ(std::sscanf(log.c_str() + stats,
+                        "Player1 Stats: TotalTorvalen: %*f TotalHealth: %*f TotalGold: %f", &gold),
+            1)
+      << log;
+  EXPECT_GT(gold, 0.0f) << log;
 
   ShownResults shown;
   ASSERT_TRUE(shownResults(log, shown)) << log;
