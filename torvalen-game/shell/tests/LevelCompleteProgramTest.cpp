@@ -168,6 +168,23 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   EXPECT_EQ(played.score, shown.score);
   EXPECT_EQ(played.trophy, shown.rating);
   EXPECT_EQ(slot.profile.playerDied, 0);
+
+  // The global profile took the same record as the level's best and the
+  // furthest level moved on with the story.
+  const std::string globalBytes = readFile(run.folder / "hub/storage/1/saves/global.sav");
+  VMemoryInStream globalIn(globalBytes.data(), globalBytes.size(), "global.sav");
+  VArchive global(&globalIn, "global.sav");
+  std::uint8_t version = 0;
+  std::int64_t saved = 0;
+  VString description;
+  std::int32_t level = 0, difficulty = 0;
+  global >> version >> saved >> description >> level >> difficulty;
+  ASSERT_FALSE(global.hasError());
+  TorvalenPlayerProfile furthest;
+  ASSERT_TRUE(furthest.read(global, error)) << error;
+  EXPECT_EQ(furthest.levelId, slot.profile.levelId);
+  ASSERT_NE(furthest.findScore(shown.levelId), nullptr);
+  EXPECT_EQ(*furthest.findScore(shown.levelId), played);
 }
 
 } // namespace
