@@ -128,6 +128,8 @@ void VantelLoadingScreen::showLoadingScreen() {
         background.setAlphaNow(1.0f);
         tips.setOffset(1.0f, 0.0f, 0.0f, 0.0f);
         shownDescription = id;
+        Vision::Error.SystemMessage("VantelLoadingScreen: level %i shows loading screen %i with %i tips",
+                                    gProfileManager->currentProfile.levelId, id, int(screen.texts.size()));
       } else {
         Vision::Error.Warning("VantelLoadingScreen: level %i names loading screen %i, which does not exist",
                               gProfileManager->currentProfile.levelId, id);

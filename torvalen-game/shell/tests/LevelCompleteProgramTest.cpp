@@ -106,6 +106,7 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
 
   // The flow, in this order.
   const std::vector<std::string> expected = {
+      "VantelLoadingScreen: level 1 shows loading screen", // with the level's tips from the database
       std::string("VantelLevelManager: loading levels/") + kFirstLevelScene,
       "level test_progress: player spawned buggy",
       "level test_progress: level_end reached",
