@@ -320,7 +320,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 312, 'Spielen'), -- WorldMap_PlayLevel
 (1, 313, 'Verbessern'), -- Shop_Upgrade
 (1, 314, 'Voll ausgebaut'), -- Shop_FullyUpgraded
-(1, 315, 'Zu wenig Gold'), -- Shop_NotEnoughGold
+(1, 315, 'Zu teuer'), -- Shop_NotEnoughGold
 (1, 316, 'Spiel laden'), -- Common_LoadGame
 (1, 317, 'Neues Spiel'), -- Common_NewProfile
 (1, 318, 'Die Rennwanne'), -- CutsceneName_Racingtub

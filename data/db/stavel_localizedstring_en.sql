@@ -320,7 +320,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 312, 'Play'), -- WorldMap_PlayLevel
 (2, 313, 'Upgrade'), -- Shop_Upgrade
 (2, 314, 'Fully upgraded'), -- Shop_FullyUpgraded
-(2, 315, 'Not enough gold'), -- Shop_NotEnoughGold
+(2, 315, 'Can''t afford'), -- Shop_NotEnoughGold
 (2, 316, 'Load Game'), -- Common_LoadGame
 (2, 317, 'New Game'), -- Common_NewProfile
 (2, 318, 'The Racing Tub'), -- CutsceneName_Racingtub
