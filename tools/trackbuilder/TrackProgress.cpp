@@ -76,14 +76,68 @@ std::vector<float> checkpointPlaces(const TrackGeometry& g) {
   return places;
 }
 
+std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
+  // A third and two thirds of the way.
+  std::vector<float> places;
+  for (float share : {0.33f, 0.66f}) {
+    const float s = roadFrom(g, g.length() * share);
+    if (s > SPAWN_AT && s < g.length() - FINISH_BEFORE_END)
+      places.push_back(s);
+  }
+  return places;
+}
+
+namespace {
+float finishAt(const TrackGeometry& g) {
+  return std::max(SPAWN_AT + 1.0f, g.length() - FINISH_BEFORE_END);
+}
+
+// Places every `spacing` metres from `first` up to before the finish, on the
+// road and at least `clear` metres from the places in `avoid`.
+std::vector<float> spaced(const TrackGeometry& g, float first, float spacing, float clear,
+                          const std::vector<float>& avoid) {
+  std::vector<float> places;
+  const float end = finishAt(g) - 5.0f;
+  for (float s = first; s < end; s += spacing) {
+    if (!onRoad(g, s))
+      continue;
+    bool free = true;
+    for (float a : avoid)
+      free = free && std::abs(a - s) >= clear;
+    if (free)
+      places.push_back(s);
+  }
+  return places;
+}
+} // namespace
+
+std::vector<float> crystalPlaces(const TrackGeometry& g) {
+  return spaced(g, TORVALEN_SPACING, TORVALEN_SPACING, 0.0f, {});
+}
+
+std::vector<float> coinPlaces(const TrackGeometry& g) {
+  return spaced(g, SPAWN_AT + COIN_SPACING, COIN_SPACING, 6.0f, crystalPlaces(g));
+}
+
+LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place) {
+  LevelValues::Track track;
+  track.drivenLength = finishAt(g) - SPAWN_AT;
+  track.enemyCount = static_cast<int>(enemySpawnPlaces(g).size()); // one enemy each
+  track.coinCount = static_cast<int>(coinPlaces(g).size());
+  track.coinValue = track.coinCount * LevelValues::coinGold(place, track.coinCount);
+  track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
+  track.checkpointCount = static_cast<int>(checkpointPlaces(g).size());
+  return LevelValues::compute(track, place);
+}
+
 std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
 
-std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const std::string& sceneName) {
+std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const std::string& sceneName,
+                         const LevelValues::ChainPlace& place) {
   const std::string script = "    <script file=\"" + scriptName(sceneName) + "\"/>\n";
-  const float length = g.length();
-  std::string out = "  <!-- level progression: spawners, checkpoints, spawn points, finish -->\n";
+  std::string out = "  <!-- level progression: spawners, checkpoints, spawn points, pick-ups, finish -->\n";
 
   // The spawners face along the road: a buggy drives along its own +y.
   struct Spawner {
@@ -100,20 +154,22 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
     out += script + "  </object>\n";
   }
 
+  // The checkpoints hand out the level's torvalen, gold and health (their
+  // gold and health prefabs are the class defaults).
   int index = 0;
   for (float s : checkpointPlaces(g)) {
     out += object("VantelCheckpointEntity", std::string(CHECKPOINT_KEY) + "_" + std::to_string(++index),
                   g.placeAt(s, 0.5f, 0.0f, 0.0f));
+    out += variable("mTorvalenPrefab", TORVALEN_PICKUP_PREFAB);
+    out += variable("mAmountOfTorvalenPills", "8");
+    out += variable("mAmountOfGoldPickups", "10");
+    out += variable("mAmountOfHealthPickups", "4");
     out += script + "  </object>\n";
   }
 
-  // Enemy spawn points a third and two thirds of the way; their enemies come
-  // from the level script.
+  // Enemy spawn points; their enemies come from the level script.
   index = 0;
-  for (float share : {0.33f, 0.66f}) {
-    const float s = roadFrom(g, length * share);
-    if (s <= SPAWN_AT || s >= length - FINISH_BEFORE_END)
-      continue;
+  for (float s : enemySpawnPlaces(g)) {
     out +=
         object("VantelTriggerEnemyOnPlayerProgress",
                std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
@@ -122,7 +178,26 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
     out += script + "  </object>\n";
   }
 
-  const float finish = std::max(SPAWN_AT + 1.0f, length - FINISH_BEFORE_END);
+  // Pick-ups on the road: torvalen crystals and score coins, lying still.
+  const auto pickup = [&](const char* key, float s, const char* mesh, const std::string& values) {
+    std::string text = object("VantelBaseEntity", key, g.placeAt(s, 0.5f, 1.0f, 0.0f));
+    text.insert(text.rfind('>'), std::string(" mesh=\"") + mesh + "\"");
+    return text + "    <component class=\"VantelCollectable\">\n" + values +
+           variable("mStartWithRandomDir", "FALSE", "      ") + "    </component>\n  </object>\n";
+  };
+  for (float s : crystalPlaces(g))
+    out += pickup("road_torvalen", s, "models/collectables/torvalen.glb",
+                  variable("mTorvalen", number(ROAD_CRYSTAL_TORVALEN), "      ") +
+                      variable("mScore", number(ROAD_CRYSTAL_SCORE), "      ") +
+                      variable("mCollectSound", "audio/sfx/collectables/torvalen", "      "));
+  const std::vector<float> coins = coinPlaces(g);
+  const std::string coinGold = std::to_string(LevelValues::coinGold(place, static_cast<int>(coins.size())));
+  for (float s : coins)
+    out += pickup("road_coin", s, "models/collectables/coin.glb",
+                  variable("mGold", coinGold, "      ") +
+                      variable("mCollectSound", "audio/sfx/collectables/coin", "      "));
+
+  const float finish = finishAt(g);
   out += object("VantelTriggerOnPlayerProgress", FINISH_KEY, g.placeAt(finish, 0.5f, 0.0f, 0.0f));
   out += script + "  </object>\n";
 
@@ -143,6 +218,7 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
   out += object("VantelBaseEntity", PROGRESS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
   out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
+  out += LevelValues::chunkXml(levelValues(g, place));
   return out;
 }
 

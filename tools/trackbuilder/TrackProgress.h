@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "LevelValues.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 
@@ -29,16 +30,39 @@ constexpr const char* FINISH_KEY = "level_end";
 constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
 
+// Pick-ups on the road: a large torvalen crystal about every this many
+// metres (so that a buggy at a moderate pace never runs dry, on every
+// difficulty), and a score coin about every this many metres between them.
+constexpr float TORVALEN_SPACING = 200.0f;
+constexpr float COIN_SPACING = 25.0f;
+// The prefabs the checkpoints hand out and what one road crystal gives.
+constexpr const char* TORVALEN_PICKUP_PREFAB = "prefabs/collectables/torvalen_fromEnemy.vprefab";
+constexpr float ROAD_CRYSTAL_TORVALEN = 15.0f;
+constexpr float ROAD_CRYSTAL_SCORE = 50.0f;
+
 // Metres along the track of the checkpoints (in order; never in a jump's gap).
 std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
+
+// Metres along the track of the enemy spawn points.
+std::vector<float> enemySpawnPlaces(const TrackGeometry& geometry);
+
+// Metres along the track of the road's torvalen crystals and score coins
+// (on the road, between the spawners and the finish, never at the same place).
+std::vector<float> crystalPlaces(const TrackGeometry& geometry);
+std::vector<float> coinPlaces(const TrackGeometry& geometry);
+
+// The level's values for this track at its place in the level chain.
+LevelValues::Values levelValues(const TrackGeometry& geometry, const LevelValues::ChainPlace& place);
 
 // The level script's file (data-relative) for a scene name such as
 // "levels/castle_03": "scripts/levels/castle_03.lua".
 std::string scriptName(const std::string& sceneName);
 
 // The scene source's objects (XML elements, one per line group).
+// `place` is the level's place in the level chain (budgets and the coins'
+// gold); the objects end with the level values' chunk.
 std::string sceneObjects(const TrackDescription& description, const TrackGeometry& geometry,
-                         const std::string& sceneName);
+                         const std::string& sceneName, const LevelValues::ChainPlace& place = {});
 
 // The level script's text.
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile);

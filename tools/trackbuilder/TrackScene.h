@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "LevelValues.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 
@@ -21,12 +22,14 @@ constexpr const char* START_ENTITY_KEY = "navmesh_L_START";
 std::string meshName(const std::string& sceneName, const char* part);
 
 // The XML source (text) of the scene.
+// `place` is the level's place in the level chain (see LevelValues.h).
 std::string sceneXml(const TrackDescription& description, const TrackGeometry& geometry,
-                     const std::string& sceneName, const std::string& sourceFile, bool hasWalls);
+                     const std::string& sceneName, const std::string& sourceFile, bool hasWalls,
+                     const LevelValues::ChainPlace& place = {});
 
 // Writes the meshes below `dataDir` and the XML source to `xmlFile`; false
 // with a reason.
 bool write(const TrackDescription& description, const TrackGeometry& geometry, const std::string& sceneName,
            const std::string& sourceFile, const std::string& dataDir, const std::string& xmlFile,
-           std::string& error);
+           std::string& error, const LevelValues::ChainPlace& place = {});
 } // namespace TrackScene

@@ -1,11 +1,14 @@
 // torvalen-trackbuilder: turns a track description into what the scene
 // export needs, and draws the tracks' textures.
 //
-//   torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT
+//   torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE]
 //       reads DESCRIPTION (see TrackDescription.h), writes the meshes below
 //       DATA_DIR (meshes/tracks/<name>_road.obj, _ground.obj, _walls.obj and
 //       their .mtl files) and the scene's XML source XML_OUT, for the scene
-//       SCENE_NAME ("levels/castle_03").
+//       SCENE_NAME ("levels/castle_03"). LEVEL_TABLE is the game database's
+//       level table (the SQL that fills inventory_level); the level's place
+//       in its chain sets the level's budgets (see LevelValues.h). Without
+//       it, or for a scene the table does not name, the first level's.
 //   torvalen-trackbuilder --textures DATA_DIR [STAMP]
 //       writes the road, ground and wall textures below DATA_DIR
 //       (meshes/tracks/textures/*.dds, beside the meshes that use them: a
@@ -17,8 +20,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "LevelValues.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 #include "TrackScene.h"
@@ -26,7 +31,7 @@
 
 namespace {
 int usage() {
-  std::fprintf(stderr, "usage: torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT\n"
+  std::fprintf(stderr, "usage: torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE]\n"
                        "       torvalen-trackbuilder --textures DATA_DIR [STAMP]\n");
   return 2;
 }
@@ -51,7 +56,7 @@ int main(int argc, char** argv) {
       std::ofstream(argv[3]) << TrackTextures::allNames().size() << " track textures\n";
     return 0;
   }
-  if (argc != 5)
+  if (argc != 5 && argc != 6)
     return usage();
   const std::string source = argv[1], sceneName = argv[2], dataDir = argv[3], xmlOut = argv[4];
   std::error_code ec;
@@ -68,7 +73,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!TrackScene::write(description, geometry, sceneName, source, dataDir, xmlOut, error)) {
+  LevelValues::ChainPlace place;
+  if (argc == 6) {
+    std::ifstream in(argv[5], std::ios::binary);
+    if (!in.is_open()) {
+      std::fprintf(stderr, "torvalen-trackbuilder: cannot read the level table %s\n", argv[5]);
+      return 1;
+    }
+    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!LevelValues::findChainPlace(sql, sceneName, place, error)) {
+      std::fprintf(stderr, "torvalen-trackbuilder: %s: %s\n", argv[5], error.c_str());
+      return 1;
+    }
+  }
+  if (!TrackScene::write(description, geometry, sceneName, source, dataDir, xmlOut, error, place)) {
     std::fprintf(stderr, "torvalen-trackbuilder: %s\n", error.c_str());
     std::filesystem::remove(xmlOut, ec);
     return 1;

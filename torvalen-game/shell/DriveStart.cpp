@@ -1,5 +1,6 @@
 #include "shell/DriveStart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
@@ -209,6 +211,16 @@ void DriveStart::checkLevelEnd() {
   VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
   data.levelId = players->getCurrentLevelID();
   Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  if (const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager) {
+    const int d = std::clamp(static_cast<int>(players->getDifficulty()), 0, 2);
+    Vision::Error.SystemMessage(
+        "drive: level values %s: enemies %d, coins %d, gold budget %d, torvalen budget %.1f, time stars %.0f "
+        "%.0f %.0f %.0f s",
+        info->infoLoaded ? "loaded" : "not loaded", info->enemyCount, info->coinCount, info->goldBudget[d],
+        static_cast<double>(info->torvalenBudget[d]), static_cast<double>(info->timeStarLimits[0]),
+        static_cast<double>(info->timeStarLimits[1]), static_cast<double>(info->timeStarLimits[2]),
+        static_cast<double>(info->timeStarLimits[3]));
+  }
   const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
   Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d", checkpoints,
                               static_cast<int>(global.score), static_cast<int>(global.gold));

@@ -443,7 +443,9 @@ void VantelLevelInfoManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       chunk->m_bProcessed = true;
       readInfoChunk(chunk->m_File);
     } else if (chunk->IsSaving()) {
-      writeInfoChunk(chunk->m_File);
+      // Level values the scene's source brings win over the ones held here.
+      if (!chunk->IsAuthored(INFO_CHUNK_ID))
+        writeInfoChunk(chunk->m_File);
       chunk->m_bProcessed = true;
     }
     return;

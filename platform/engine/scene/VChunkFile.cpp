@@ -223,6 +223,24 @@ void VChunkFile::EndChunk() {
   m_chunkOpen = false;
 }
 
+std::size_t VChunkFile::DropChunks(std::size_t from, const std::vector<ChunkId>& ids) {
+  if (m_loading || m_chunkOpen)
+    return 0;
+  std::size_t removed = 0;
+  std::size_t at = std::max(from, kHeaderSize);
+  while (m_data.size() - at >= kChunkHeaderSize) {
+    const ChunkId id = readLE32(m_data.data() + at);
+    const std::size_t end = std::min(m_data.size(), at + kChunkHeaderSize + readLE32(m_data.data() + at + 4));
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+      m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(at), m_data.begin() + static_cast<std::ptrdiff_t>(end));
+      ++removed;
+    } else {
+      at = end;
+    }
+  }
+  return removed;
+}
+
 void VChunkFile::Write(const void* data, std::size_t size) {
   if (m_loading || size == 0)
     return;

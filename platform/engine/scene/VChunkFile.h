@@ -83,6 +83,10 @@ public:
   void WriteDWord(std::uint32_t v);
   void WriteFloat(float v);
   void WriteString(const char* v);
+  // Saving, no chunk open: removes the chunks written at or after byte
+  // `from` (a chunk boundary, e.g. GetFileSize() taken between chunks) whose
+  // id is in `ids`; returns how many were removed.
+  std::size_t DropChunks(std::size_t from, const std::vector<ChunkId>& ids);
   // The finished file (no chunk may be open).
   const std::vector<unsigned char>& getBytes() const { return m_data; }
 

@@ -2,6 +2,8 @@
 #include "engine/core/IVisCallbackDataObject_cl.h"
 #include "engine/scene/VChunkFile.h"
 
+#include <vector>
+
 // Data of the custom-chunk callback (Vision::Callbacks.OnCustomChunkSerialization).
 //
 // Loading: one firing per chunk that is not the engine's own, with the chunk
@@ -21,4 +23,14 @@ public:
   // The open chunk's id while loading; 0 while saving.
   VChunkFile::ChunkId m_iChunkID;
   bool m_bProcessed = false;
+  // Saving: ids of the chunks the scene's source brought as they are. They
+  // win; what a handler writes under such an id is left out of the file.
+  std::vector<VChunkFile::ChunkId> m_AuthoredChunks;
+  bool IsAuthored(VChunkFile::ChunkId id) const {
+    for (VChunkFile::ChunkId authored : m_AuthoredChunks) {
+      if (authored == id)
+        return true;
+    }
+    return false;
+  }
 };

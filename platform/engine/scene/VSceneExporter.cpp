@@ -46,18 +46,26 @@ bool VSceneExporter::ExportScene(const char* sceneName, const std::vector<VisObj
     obj->GetDependencies(resources);
 
   VSceneArchive::writeObjects(*this, objects);
+  std::vector<ChunkId> authored;
   for (const RawChunk& chunk : chunks) {
     if (StartChunk(chunk.id)) {
       Write(chunk.data.data(), chunk.data.size());
       EndChunk();
+      authored.push_back(chunk.id);
     }
   }
+  const std::size_t handlersFrom = GetFileSize();
   VCustomSceneChunkDataObject data(&Vision::Callbacks.OnCustomChunkSerialization, *this, 0);
+  data.m_AuthoredChunks = authored;
   Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&data);
   if (IsChunkOpen()) {
     SetError("a chunk handler left chunk '%s' open", chunkIdText(GetCurrentChunkID()).c_str());
     EndChunk();
   }
+  // Authored data wins: a handler that writes its own (default) version of
+  // an authored chunk would otherwise follow it, and the loader would read
+  // both, the later one last.
+  DropChunks(handlersFrom, authored);
   bool ok = writeFile(sceneName);
 
   VisSceneExportDataObject_cl after(&Vision::Callbacks.OnAfterSceneExport, sceneName,

@@ -14,7 +14,9 @@ class VisObject3D_cl;
 // (GetDependencies); the objects chunk is written, then the given raw chunks
 // as they are, then the custom-chunk callback fires once for handlers to
 // write their own chunks; the file is written; the after-scene-export
-// callback fires.
+// callback fires. A raw chunk is authored data and wins: a chunk of the same
+// id that a handler writes is left out (the data object lists the authored
+// ids, so a handler can skip them itself), so every id is in the file once.
 //
 // ExportPrefab writes the objects chunk and, beside the prefab, the objects'
 // resources as a binary resource snapshot ("name.vres" for "name.vprefab").

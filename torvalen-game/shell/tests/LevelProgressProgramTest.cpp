@@ -3,6 +3,7 @@
 // the straight progression test road.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,20 @@ TEST(LevelProgressProgram, DrivenFromTheSpawnerPastEveryCheckpointToTheFinish) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
+  // The level carries its own values, and the checkpoints and the road paid
+  // torvalen and gold that reached the buggy.
+  EXPECT_NE(log.find("drive: level values loaded: enemies 2, coins "), std::string::npos) << log;
+  EXPECT_EQ(log.find("time stars 0 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("gold budget 0,"), std::string::npos) << log;
+  const std::size_t stats = log.find("Player1 Stats: TotalTorvalen: ");
+  ASSERT_NE(stats, std::string::npos);
+  float torvalen = 0.0f, health = 0.0f, gold = 0.0f;
+  ASSERT_EQ(std::sscanf(log.c_str() + stats, "Player1 Stats: TotalTorvalen: %f  TotalHealth: %f  TotalGold: %f",
+                        &torvalen, &health, &gold),
+            3)
+      << log.substr(stats, 120);
+  EXPECT_GT(torvalen, 0.0f) << log.substr(stats, 120);
+  EXPECT_GT(gold, 0.0f) << log.substr(stats, 120);
   // The level script's calls of the game's module all succeed.
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   // Each checkpoint counts once and only one buggy drives.

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/scene/VChunkFile.h"
 #include "engine/scene/VCustomSceneChunkDataObject.h"
+#include "engine/scene/VSceneExporter.h"
+#include "engine/scene/VSceneXmlSource.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
@@ -17,6 +23,11 @@
 #include "players/VantelLevelInfoManager.h"
 
 namespace {
+std::vector<unsigned char> readBinaryFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string playersFixture(const char* name) {
   return readTextFile(std::string(TORVALEN_PLAYERS_FIXTURES) + "/" + name);
 }
@@ -403,6 +414,61 @@ TEST_F(LevelInfoTest, InfoChunkRoundTrip) {
   VCustomSceneChunkDataObject foreign(&Vision::Callbacks.OnCustomChunkSerialization, other, id);
   Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&foreign);
   EXPECT_FALSE(foreign.m_bProcessed);
+}
+
+// A scene source that brings its level values (the track builder's) keeps
+// them: the export writes them once, not followed by the manager's defaults.
+TEST_F(LevelInfoTest, AuthoredInfoChunkIsExportedOnceAndLoads) {
+  std::vector<unsigned char> payload(1 + 42 * 4 + 4, 0);
+  const std::int32_t enemies = 5, gold0 = 700;
+  const float limit0 = 42.0f;
+  std::memcpy(payload.data() + 1, &enemies, 4);
+  std::memcpy(payload.data() + 1 + 9 * 4, &gold0, 4);      // goldBudget[0]
+  std::memcpy(payload.data() + 1 + 12 * 4 + 12 * 4, &limit0, 4); // timeStarLimits[0]
+  std::string xml = "<scene>\n  <chunk id=\"INFO\">";
+  char hex[4];
+  for (unsigned char b : payload) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    xml += hex;
+  }
+  xml += "</chunk>\n</scene>\n";
+  VSceneXmlSource source;
+  ASSERT_TRUE(source.Load(xml.data(), xml.size(), "authored.xml"));
+
+  Vision::File.SetOutputDirectory(folder.path().c_str());
+  manager.resetLevelInfo(); // the manager holds the defaults while exporting
+  VSceneExporter exporter;
+  ASSERT_TRUE(exporter.ExportScene("authored.vscene", source.GetObjects(), source.GetChunks()))
+      << exporter.GetLastError();
+
+  VChunkFile in;
+  ASSERT_TRUE(in.openForReading(readBinaryFile(folder.file("authored.vscene")), "authored.vscene"));
+  int infoChunks = 0;
+  VChunkFile::ChunkId id = 0;
+  while (in.OpenNextChunk(id)) {
+    if (id != VChunkFile::MakeChunkID("INFO"))
+      continue;
+    ++infoChunks;
+    EXPECT_EQ(std::vector<unsigned char>(in.GetChunkData(), in.GetChunkData() + in.GetChunkSize()), payload);
+    VCustomSceneChunkDataObject loading(&Vision::Callbacks.OnCustomChunkSerialization, in, id);
+    Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&loading);
+    EXPECT_TRUE(loading.m_bProcessed);
+  }
+  EXPECT_EQ(infoChunks, 1);
+  EXPECT_TRUE(manager.infoLoaded);
+  EXPECT_EQ(manager.enemyCount, 5);
+  EXPECT_EQ(manager.goldBudget[0], 700);
+  EXPECT_EQ(manager.timeStarLimits[0], 42.0f);
+
+  // Without authored values the manager still writes its own.
+  VSceneExporter plain;
+  ASSERT_TRUE(plain.ExportScene("plain.vscene", {}, {})) << plain.GetLastError();
+  VChunkFile plainIn;
+  ASSERT_TRUE(plainIn.openForReading(readBinaryFile(folder.file("plain.vscene")), "plain.vscene"));
+  infoChunks = 0;
+  while (plainIn.OpenNextChunk(id))
+    infoChunks += id == VChunkFile::MakeChunkID("INFO") ? 1 : 0;
+  EXPECT_EQ(infoChunks, 1);
 }
 
 TEST_F(LevelInfoTest, DamagedInfoChunksChangeNothing) {

@@ -9,6 +9,7 @@
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VResourceSnapshot.h"
+#include "engine/scene/VSceneArchive.h"
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneLoader.h"
 #include "engine/scene/VSceneXmlSource.h"
@@ -116,6 +117,43 @@ TEST_F(SceneFixture, XmlSceneExportsAndLoadsBackIntoTheSameObjects) {
   ASSERT_TRUE(loader.LoadScene("levels/fixture.vscene"));
   EXPECT_EQ(Vision::Game.CountEntities(), 2);
   EXPECT_EQ(Vision::Game.GetStaticMeshInstanceCount(), 1);
+}
+
+// The test plugin's handler writes its own STAT chunk on every export; a
+// scene source that brings a STAT chunk of its own keeps it, once.
+TEST_F(SceneFixture, AuthoredChunkWinsOverTheHandlersOwn) {
+  const std::string xml = "<scene>\n"
+                          "  <object class=\"StTrackEntity\" key=\"a\"/>\n"
+                          "  <chunk id=\"STAT\">07000000 2a000000</chunk>\n"
+                          "  <chunk id=\"RAWC\">01</chunk>\n"
+                          "</scene>\n";
+  Vision::Editor.SetInEditor(true);
+  VSceneXmlSource source;
+  ASSERT_TRUE(source.Load(xml.data(), xml.size(), "authored.xml"));
+  VSceneExporter exporter;
+  ASSERT_TRUE(exporter.ExportScene("levels/authored.vscene", source.GetObjects(), source.GetChunks()))
+      << exporter.GetLastError();
+  Vision::Editor.SetInEditor(false);
+
+  VChunkFile file;
+  ASSERT_TRUE(file.openForReading(readFile("levels/authored.vscene"), "authored"));
+  std::vector<std::string> chunks;
+  VChunkFile::ChunkId id = 0;
+  while (file.OpenNextChunk(id)) {
+    std::string text = VChunkFile::chunkIdText(id);
+    for (std::size_t i = 0; i < file.GetChunkSize(); ++i)
+      text += " " + std::to_string(file.GetChunkData()[i]);
+    if (id != VSceneArchive::OBJECTS_CHUNK)
+      chunks.push_back(text);
+  }
+  EXPECT_FALSE(file.HasError());
+  EXPECT_EQ(chunks, (std::vector<std::string>{"STAT 7 0 0 0 42 0 0 0", "RAWC 1"}));
+
+  // The loader hands the authored values to the handler.
+  sceneTestEvents().clear();
+  VSceneLoader loader;
+  ASSERT_TRUE(loader.LoadScene("levels/authored.vscene")) << loader.GetLastError();
+  EXPECT_EQ(std::count(sceneTestEvents().begin(), sceneTestEvents().end(), "chunk STAT 7 42"), 1);
 }
 
 TEST_F(SceneFixture, PrefabsInstantiateInInstanceOrder) {
