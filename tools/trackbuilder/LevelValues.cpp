@@ -242,8 +242,6 @@ int coinGold(const ChainPlace& place, int coinCount) {
 Values compute(const Track& t, const ChainPlace& place) {
   Values v;
   v.enemyCount = t.enemyCount;
-  v.coinCount = t.coinCount;
-  v.coinValue = t.coinValue;
 
   const int n = std::max(1, place.position);
   const float gold = static_cast<float>(levelGold(place));

@@ -45,14 +45,13 @@ bool findChainPlace(const std::string& levelTableSql, const std::string& sceneNa
 struct Track {
   float drivenLength = 0.0f; // metres from the player spawners to the finish
   int enemyCount = 0;        // enemies the spawn points ask for
-  int coinCount = 0;         // score coins on the road
-  int coinValue = 0;         // their gold together
   float pickupScore = 0.0f;  // score of the pick-ups on the road
-  int checkpointCount = 0;
 };
 
 // The 42 values in the chunk's order: 12 int32 and 30 float32. Triples are
-// the difficulties 0, 1, 2; quadruples the four stars.
+// the difficulties 0, 1, 2; quadruples the four stars. The score coins placed
+// in the scene add themselves to coinCount and coinValue when the level
+// starts, so the chunk's counts stay 0 for them.
 struct Values {
   std::int32_t enemyCount = 0;
   std::int32_t reservedInts[3] = {};

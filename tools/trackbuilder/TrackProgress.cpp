@@ -123,10 +123,7 @@ LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::Chain
   LevelValues::Track track;
   track.drivenLength = finishAt(g) - SPAWN_AT;
   track.enemyCount = static_cast<int>(enemySpawnPlaces(g).size()); // one enemy each
-  track.coinCount = static_cast<int>(coinPlaces(g).size());
-  track.coinValue = track.coinCount * LevelValues::coinGold(place, track.coinCount);
   track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
-  track.checkpointCount = static_cast<int>(checkpointPlaces(g).size());
   return LevelValues::compute(track, place);
 }
 

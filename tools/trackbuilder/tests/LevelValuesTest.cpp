@@ -109,7 +109,8 @@ TEST(LevelValues, TrackLengthGivesTimeLimitsAndEnemies) {
 
 // Place in the chain -> budgets: the checkpoints' gold is the place's gold
 // less the road coins' part, less on harder difficulties; the road coins
-// carry the rest and count for the coin stars.
+// carry the rest (they count themselves for the coin stars when the level
+// starts, so the values' coin counts stay 0).
 TEST(LevelValues, ChainPlaceGivesBudgets) {
   struct Case {
     LevelValues::ChainPlace place;
@@ -127,9 +128,12 @@ TEST(LevelValues, ChainPlaceGivesBudgets) {
     for (int d = 0; d < 3; ++d)
       EXPECT_NEAR(v.goldBudget[d], c.gold[d], 1) << c.place.position << " difficulty " << d;
     const int gold = c.place.freeplayGold > 0 ? c.place.freeplayGold : 250;
-    EXPECT_EQ(v.coinCount, static_cast<int>(TrackProgress::coinPlaces(g).size()));
-    EXPECT_GT(v.coinCount, 0);
-    EXPECT_NEAR(v.coinValue, gold * LevelValues::COIN_GOLD_SHARE, v.coinCount) << c.place.position;
+    const int coins = static_cast<int>(TrackProgress::coinPlaces(g).size());
+    ASSERT_GT(coins, 0);
+    EXPECT_NEAR(coins * LevelValues::coinGold(c.place, coins), gold * LevelValues::COIN_GOLD_SHARE, coins)
+        << c.place.position;
+    EXPECT_EQ(v.coinCount, 0);
+    EXPECT_EQ(v.coinValue, 0);
     // The checkpoints pay out their whole budgets on the first two difficulties.
     EXPECT_EQ(v.checkpointGoldShare[0], 1.0f);
     EXPECT_EQ(v.checkpointTorvalenShare[1], 1.0f);
