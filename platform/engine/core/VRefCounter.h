@@ -1,6 +1,13 @@
 #pragma once
 #include <atomic>
 
+// GCC 12 cannot see that DeleteThis only runs for heap objects whose count
+// reached zero and warns about deleting pointers held in member arrays.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
+
 // Intrusive reference count. The last Release deletes the object through
 // DeleteThis. Copies start with their own count of zero.
 class VRefCounter {
@@ -23,3 +30,7 @@ protected:
 private:
   std::atomic<int> m_refs{0};
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

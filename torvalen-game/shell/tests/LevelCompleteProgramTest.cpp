@@ -188,4 +188,40 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   EXPECT_EQ(*furthest.findScore(shown.levelId), played);
 }
 
+// The pause key in the running level opens the pause menu (Escape is also
+// the back key, which must not swallow it); its restart entry loads the
+// level again, and the second run reaches the results.
+TEST(LevelCompleteProgram, EscapePausesTheLevelAndItsMenuRestartsIt) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
+  ProgramRun run;
+  const fs::path data = linkDataFolder(run.folder.path());
+  auto tap = [](int frame, const char* key) {
+    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
+           " up\n";
+  };
+  // Full throttle; on the road the throttle (also the menus' up key) is let
+  // go, Escape, Down past the greyed-out entry to the restart, Enter; full
+  // throttle again in the restarted level, then Enter taps through the
+  // results.
+  std::string script = "10 key Up down\n140 key Up up\n" + tap(150, "Escape") + tap(200, "Down") +
+                       tap(250, "Enter") + "300 key Up down\n";
+  for (int frame = 900; frame <= 1300; frame += 30)
+    script += tap(frame, "Enter");
+  writeFile(run.folder / "play.txt", script);
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1400", "--input",
+                           (run.folder / "play.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  const std::string load = std::string("VantelLevelManager: loading levels/") + kFirstLevelScene;
+  const std::size_t first = log.find(load);
+  ASSERT_NE(first, std::string::npos) << log;
+  const std::size_t again = log.find(load, first + load.size());
+  ASSERT_NE(again, std::string::npos) << "the pause menu's restart did not load the level again\n" << log;
+  // The first run never reached its finish; the restarted one did.
+  EXPECT_EQ(log.rfind("level test_progress: level_end reached", again), std::string::npos) << log;
+  EXPECT_NE(log.find("VantelLevelCompleteScreen: level 1 complete in", again), std::string::npos) << log;
+}
+
 } // namespace
