@@ -123,7 +123,8 @@ LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::Chain
   LevelValues::Track track;
   track.drivenLength = finishAt(g) - SPAWN_AT;
   track.enemyCount = static_cast<int>(enemySpawnPlaces(g).size()); // one enemy each
-  track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
+  if (place.position > 0)
+    track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
   return LevelValues::compute(track, place);
 }
 
@@ -182,12 +183,13 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
     return text + "    <component class=\"VantelCollectable\">\n" + values +
            variable("mStartWithRandomDir", "FALSE", "      ") + "    </component>\n  </object>\n";
   };
-  for (float s : crystalPlaces(g))
+  const bool onChain = place.position > 0;
+  for (float s : onChain ? crystalPlaces(g) : std::vector<float>())
     out += pickup("road_torvalen", s, "models/collectables/torvalen.glb",
                   variable("mTorvalen", number(ROAD_CRYSTAL_TORVALEN), "      ") +
                       variable("mScore", number(ROAD_CRYSTAL_SCORE), "      ") +
                       variable("mCollectSound", "audio/sfx/collectables/torvalen", "      "));
-  const std::vector<float> coins = coinPlaces(g);
+  const std::vector<float> coins = onChain ? coinPlaces(g) : std::vector<float>();
   const std::string coinGold = std::to_string(LevelValues::coinGold(place, static_cast<int>(coins.size())));
   for (float s : coins)
     out += pickup("road_coin", s, "models/collectables/coin.glb",

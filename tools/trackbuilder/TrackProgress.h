@@ -30,7 +30,8 @@ constexpr const char* FINISH_KEY = "level_end";
 constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
 
-// Pick-ups on the road: a large torvalen crystal about every this many
+// Pick-ups on the road of the levels of the chain (test roads, shops and
+// cut-scenes have none): a large torvalen crystal about every this many
 // metres (so that a buggy at a moderate pace never runs dry, on every
 // difficulty), and a score coin about every this many metres between them.
 constexpr float TORVALEN_SPACING = 200.0f;

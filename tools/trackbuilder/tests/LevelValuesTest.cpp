@@ -157,7 +157,7 @@ TEST(LevelValues, TorvalenCoversTheDrive) {
       EXPECT_GE(60.0f + v.torvalenBudget[d] + crystals, drive) << road << " difficulty " << d;
     }
     // The third difficulty has no checkpoint torvalen: the road's crystals
-    // keep the pace (one about every 200 m, 15 each).
+    // (levels of the chain) keep the pace (one about every 200 m, 15 each).
     EXPECT_GE(60.0f + crystals, drive * 0.95f) << road;
   }
 }
@@ -214,6 +214,11 @@ TEST(LevelValues, SceneObjectsCarryThePickups) {
   EXPECT_EQ(count("<variable name=\"mStartWithRandomDir\" value=\"FALSE\"/>"),
             count("key=\"road_torvalen\"") + count("key=\"road_coin\""));
   EXPECT_EQ(count("<chunk id=\"INFO\">"), 1);
+  // A road off the level chain (a test road, a shop) has no pick-ups.
+  const std::string offChain = TrackProgress::sceneObjects(d, g, "levels/x", {});
+  EXPECT_EQ(offChain.find("road_torvalen"), std::string::npos);
+  EXPECT_EQ(offChain.find("road_coin"), std::string::npos);
+  EXPECT_NE(offChain.find("<chunk id=\"INFO\">"), std::string::npos);
   for (float crystal : TrackProgress::crystalPlaces(g)) {
     for (float coin : TrackProgress::coinPlaces(g))
       EXPECT_GE(std::abs(crystal - coin), 5.0f);

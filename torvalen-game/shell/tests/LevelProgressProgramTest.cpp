@@ -51,8 +51,8 @@ TEST(LevelProgressProgram, DrivenFromTheSpawnerPastEveryCheckpointToTheFinish) {
   }
   // The level carries its own values, and the checkpoints and the road paid
   // torvalen and gold that reached the buggy.
-  // The 320 m road has 11 score coins; each counts once.
-  EXPECT_NE(log.find("drive: level values loaded: enemies 2, coins 11,"), std::string::npos) << log;
+  // The test road is not a level of the chain: no coins lie on it.
+  EXPECT_NE(log.find("drive: level values loaded: enemies 2, coins 0,"), std::string::npos) << log;
   EXPECT_EQ(log.find("time stars 0 "), std::string::npos) << log;
   EXPECT_EQ(log.find("gold budget 0,"), std::string::npos) << log;
   const std::size_t stats = log.find("Player1 Stats: TotalTorvalen: ");
