@@ -119,11 +119,8 @@ TEST_F(MenuCamera, LocalStatesFollowTheGlobalStates) {
 TEST_F(MenuCamera, StateChangesFlyBetweenThePoses) {
   loadHub();
   const hkvMat4 identity;
-  // The intro looks from 2 units behind the origin, turned a quarter about
-  // the viewing axis.
-  hkvMat3 roll;
-  roll.setFromEulerAngles(0.0f, 0.0f, 90.0f);
-  const hkvMat4 intro(roll, hkvVec3(0.0f, -2.0f, 0.0f));
+  // The intro looks at the origin from 2 units behind it, upright.
+  const hkvMat4 intro = pose(0.0f, -2.0f, 0.0f, 90.0f, 0.0f);
   struct Case {
     const char* what;
     std::vector<int> before; // the states the system passes through first
@@ -194,6 +191,15 @@ TEST_F(MenuCamera, TheCameraParentFollowsTheFlightIntoTheShop) {
   EXPECT_GT((half - kGarage.getTranslation()).getLength(), 0.5f);
   cameras().step(seconds * 0.5f + 0.01f);
   expectPose(parent->GetWorldMatrix(), kGarage, "garage");
+}
+
+TEST_F(MenuCamera, TheIntroViewIsUprightAndLooksAtTheOrigin) {
+  const hkvMat4& intro = system->getIntroTransform();
+  const hkvVec3 forward = intro.transformDirection(hkvVec3(1.0f, 0.0f, 0.0f));
+  const hkvVec3 up = intro.transformDirection(hkvVec3(0.0f, 0.0f, 1.0f));
+  EXPECT_TRUE(up.isEqual(hkvVec3(0.0f, 0.0f, 1.0f), 1e-5f)) << "the horizon stays level";
+  const hkvVec3 toOrigin = hkvVec3(0.0f, 0.0f, 0.0f) - intro.getTranslation();
+  EXPECT_TRUE(forward.isEqual(toOrigin * (1.0f / toOrigin.getLength()), 1e-5f));
 }
 
 TEST_F(MenuCamera, LoadingPicksUpTheHubPoses) {
