@@ -24,9 +24,9 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 16, 'Zurück'), -- Common_Back
 (1, 17, 'Spieler 1'), -- Common_Player1
 (1, 18, 'Spieler 2'), -- Common_Player2
-(1, 19, 'Werkstatt: Buggys, Waffen und Rammen kaufen'), -- ShopLobby_ToShop
-(1, 20, 'Karte: das nächste Level wählen'), -- ShopLobby_ToMap
-(1, 21, 'Ausgang: zurück zum Hauptmenü'), -- ShopLobby_ToMenu
+(1, 19, 'Zur Werkstatt'), -- ShopLobby_ToShop
+(1, 20, 'Nächstes Level wählen'), -- ShopLobby_ToMap
+(1, 21, 'Zurück zum Hauptmenü'), -- ShopLobby_ToMenu
 (1, 22, 'Weiterspielen'), -- InGameMenu_Resume
 (1, 23, 'Zurück zum Laden'), -- InGameMenu_BackToShop
 (1, 24, 'Level neu starten'), -- InGameMenu_RestartLevel
@@ -320,7 +320,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 312, 'Spielen'), -- WorldMap_PlayLevel
 (1, 313, 'Verbessern'), -- Shop_Upgrade
 (1, 314, 'Voll ausgebaut'), -- Shop_FullyUpgraded
-(1, 315, 'Zu wenig Gold'), -- Shop_NotEnoughGold
+(1, 315, 'Zu teuer'), -- Shop_NotEnoughGold
 (1, 316, 'Spiel laden'), -- Common_LoadGame
 (1, 317, 'Neues Spiel'), -- Common_NewProfile
 (1, 318, 'Die Rennwanne'), -- CutsceneName_Racingtub
@@ -430,7 +430,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 422, 'Buggys'), -- Shop_CategoryBuggy
 (1, 423, 'Rammen'), -- Shop_CategoryRams
 (1, 424, 'Kategorie wechseln'), -- Shop_ChangeCategory
-(1, 425, 'Bistro: ein Schwätzchen mit Vever'), -- ShopLobby_Bistro
+(1, 425, 'Plausch mit Vever'), -- ShopLobby_Bistro
 (1, 426, 'Mantis: Klick, klack! Frische Buggys für meine Sägen!'), -- BossBragMantis_Intro
 (1, 427, 'Mantis: Meine Beine... meine schönen Beine... klack.'), -- BossBragMantis_Death
 (1, 428, 'Wellnesszug: Alles einsteigen! Nächster Halt: Schrottplatz!'), -- BossBragTrain_Intro
@@ -452,7 +452,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 444, 'Psst! Gerade sind neue Sekundärwaffen gekommen. Die Sorte, die bumm macht.'), -- Shopekeeper_NewSecondaries
 (1, 445, 'Du hast die Mantis besiegt? Ha! Dr. Zeve wird toben.'), -- Shopkeeper_Boss1
 (1, 446, 'Der Wellnesszug ist Schrott? Heute Abend wird das Bad des Grafen kalt!'), -- Shopkeeper_Boss2
-(1, 447, 'Das ist meine Werkstatt. Such dir eine Kategorie aus, wähl einen Gegenstand und kauf ihn. Eine höhere Stufe ersetzt die niedrigere. Ich kaufe auch zurück, aber nur für drei Viertel des Preises. Anders überlegt? Bevor du gehst, kannst du alles rückgängig machen.'), -- Shopkeeper_Shophelp
+(1, 447, 'Meine Werkstatt! Wähl eine Kategorie und kauf, was dir gefällt; eine höhere Stufe ersetzt die niedrigere. Ich kaufe für drei Viertel zurück, und bis du gehst, kannst du alles rückgängig machen.'), -- Shopkeeper_Shophelp
 (1, 448, 'Man sagt, der Graf badet dreimal am Tag. Dreimal! In unserem Flusswasser!'), -- Shopkeeper_Gossip1
 (1, 449, 'Dr. Roru Zeve hat hier früher Traktoren repariert. Dann hat er den Dampf entdeckt.'), -- Shopkeeper_Gossip2
 (1, 450, 'Meine Großmutter ist in diesem Fluss geschwommen. Jetzt stehen die Frösche Schlange an der letzten Pfütze.'), -- Shopkeeper_Gossip3

@@ -24,9 +24,9 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 16, 'Back'), -- Common_Back
 (2, 17, 'Player 1'), -- Common_Player1
 (2, 18, 'Player 2'), -- Common_Player2
-(2, 19, 'Garage: buy buggies, weapons and rams'), -- ShopLobby_ToShop
-(2, 20, 'Map: choose the next level'), -- ShopLobby_ToMap
-(2, 21, 'Exit: back to the main menu'), -- ShopLobby_ToMenu
+(2, 19, 'To the garage'), -- ShopLobby_ToShop
+(2, 20, 'Choose the next level'), -- ShopLobby_ToMap
+(2, 21, 'Back to the main menu'), -- ShopLobby_ToMenu
 (2, 22, 'Resume'), -- InGameMenu_Resume
 (2, 23, 'Back to the Shop'), -- InGameMenu_BackToShop
 (2, 24, 'Restart Level'), -- InGameMenu_RestartLevel
@@ -320,7 +320,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 312, 'Play'), -- WorldMap_PlayLevel
 (2, 313, 'Upgrade'), -- Shop_Upgrade
 (2, 314, 'Fully upgraded'), -- Shop_FullyUpgraded
-(2, 315, 'Not enough gold'), -- Shop_NotEnoughGold
+(2, 315, 'Can''t afford'), -- Shop_NotEnoughGold
 (2, 316, 'Load Game'), -- Common_LoadGame
 (2, 317, 'New Game'), -- Common_NewProfile
 (2, 318, 'The Racing Tub'), -- CutsceneName_Racingtub
@@ -430,7 +430,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 422, 'Buggies'), -- Shop_CategoryBuggy
 (2, 423, 'Rams'), -- Shop_CategoryRams
 (2, 424, 'Change category'), -- Shop_ChangeCategory
-(2, 425, 'Bistro: have a chat with Vever'), -- ShopLobby_Bistro
+(2, 425, 'Chat with Vever'), -- ShopLobby_Bistro
 (2, 426, 'Mantis: Click, clack! Fresh buggies for my saws!'), -- BossBragMantis_Intro
 (2, 427, 'Mantis: My legs... my lovely legs... clack.'), -- BossBragMantis_Death
 (2, 428, 'Wellness Train: All aboard! Next stop: the scrapyard!'), -- BossBragTrain_Intro
@@ -452,7 +452,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 444, 'Psst! New secondary weapons just came in. The kind that goes boom.'), -- Shopekeeper_NewSecondaries
 (2, 445, 'You beat the Mantis? Ha! Dr. Zeve will be furious.'), -- Shopkeeper_Boss1
 (2, 446, 'The Wellness Train is scrap? The Count''s bath will go cold tonight!'), -- Shopkeeper_Boss2
-(2, 447, 'This is my garage. Pick a category, choose an item and buy it. A higher level replaces the lower one. I buy things back too, but only for three quarters of the price. Changed your mind? You can undo everything before you leave.'), -- Shopkeeper_Shophelp
+(2, 447, 'My garage! Pick a category and buy what you like; a higher level replaces the lower one. I buy things back for three quarters of the price, and you can undo it all before you leave.'), -- Shopkeeper_Shophelp
 (2, 448, 'They say the Count takes three baths a day. Three! In our river water!'), -- Shopkeeper_Gossip1
 (2, 449, 'Dr. Roru Zeve used to fix tractors around here. Then he discovered steam.'), -- Shopkeeper_Gossip2
 (2, 450, 'My grandmother swam in this river. Now the frogs queue for the last puddle.'), -- Shopkeeper_Gossip3

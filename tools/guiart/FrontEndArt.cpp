@@ -142,6 +142,15 @@ std::vector<FrontEndTexture> frontEndTextures() {
                         kEdge.withAlpha(0.8f));
                  g.fill(G::roundRect(66, 26, 678, 30, 2), kAccent);
                }});
+  // The shop hub's subtitle box: the two navigation icons sit inside its
+  // ends (362 pixels left and right of the centre) and the subtitle between
+  // them.
+  t.push_back({"textures/gui/elements/box_long.dds", 800, 104, [](G& g) {
+                 g.fill(G::roundRect(0, 0, 800, 104, 22), G::vertical(0, 104, kPanelLight, kPanel));
+                 g.fill(G::without(G::roundRect(0, 0, 800, 104, 22), G::roundRect(3, 3, 797, 101, 19)),
+                        kEdge.withAlpha(0.8f));
+                 g.fill(G::roundRect(90, 14, 710, 17, 1.5f), kAccent);
+               }});
   // The level-complete screen: the plate under the results (rows from 220
   // above the centre to the rating 150 below it) and its stars.
   t.push_back({"textures/gui/levelcompletescreen_plate.dds", 900, 620, [](G& g) {

@@ -143,7 +143,8 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
   plate.fill(G::roundRect(0, -30, 700, 470, 30), C::hex(0x141B26D8));
   plate.fill(G::without(G::roundRect(0, -30, 700, 470, 30), G::roundRect(0, -30, 694, 464, 26)),
              C::hex(0xC9A66BFF));
-  plate.fill(G::roundRect(100, 320, 620, 322, 1), C::hex(0xC9A66B90));
+  // Between the description (four lines from y 140) and the buy row (y 345).
+  plate.fill(G::roundRect(100, 338, 620, 340, 1), C::hex(0xC9A66B90));
   // The overlays over an item's picture (the picture covers the middle 128
   // texels of their 256): the equipped mark in the top 128 rows, and one,
   // two or three level stars in the rows 0, 128 and 256 of the star sheet.

@@ -14,6 +14,7 @@
 
 #include "FrontEndArt.h"
 #include "GuiCanvas.h"
+#include "GuiText.h"
 #include "ShopArt.h"
 #include "WorldMapArt.h"
 
@@ -166,6 +167,18 @@ void iconSheet(G& g, bool pad) {
         g.fill(G::circle(x + 32, y + 31, 14), buttons[(row * 4 + col) % 4]);
     }
   }
+  // The keyboard sheet names the key of each cell the buttons show (the
+  // pad sheet's coloured buttons need no names).
+  if (!pad) {
+    struct KeyLabel {
+      int column, row;
+      const char* text;
+    };
+    static const KeyLabel labels[] = {{0, 0, "Enter"}, {1, 0, "Esc"}, {2, 0, "Shift"}, {3, 0, "F"},
+                                      {0, 1, "F1"},    {1, 1, "F12"}, {1, 3, "PgDn"}};
+    for (const KeyLabel& k : labels)
+      g.fill(GuiText::label(k.text, float(k.column) * 64 + 32, float(k.row) * 64 + 29, 22, 46), kWhite);
+  }
   for (int d = 0; d < 4; ++d)
     arrow(g, float(d) * 64, 320, d);
   // The tick of the tick boxes.
@@ -287,10 +300,13 @@ std::vector<Texture> textures() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: torvalen-guiart <data folder> [<stamp file> [<inventory sql>]]\n");
+  if (argc < 2 || argc > 5) {
+    std::fprintf(stderr,
+                 "usage: torvalen-guiart <data folder> [<stamp file> [<inventory sql> [<label font>]]]\n");
     return 2;
   }
+  if (argc == 5)
+    GuiText::setFont(argv[4]);
   int count = 0;
   for (const Texture& t : textures()) {
     G canvas(t.w, t.h);
@@ -311,13 +327,13 @@ int main(int argc, char** argv) {
   if (mapCount < 0)
     return 1;
   count += mapCount;
-  if (argc == 4) {
+  if (argc >= 4) {
     const int shopCount = drawShopTextures(argv[1], argv[3]);
     if (shopCount < 0)
       return 1;
     count += shopCount;
   }
-  if (argc == 3)
+  if (argc >= 3)
     std::ofstream(argv[2]) << count << " GUI textures\n";
   return 0;
 }

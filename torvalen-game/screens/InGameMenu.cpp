@@ -116,6 +116,9 @@ void InGameMenu::enterLocalState(int n) {
     Vantel::pauseGame();
     dimmingPlane.fadeTo(kDimmed);
     panel.fadeIn();
+    // Back from the other player's pause (a press of this player's that
+    // waited under it): the notice goes.
+    notice.fadeOut();
     for (Entry e : {Resume, RestartLevel, Help, Options})
       setEntry(e, true);
     setEntry(BackToShop, !onStartingLevel());

@@ -13,6 +13,7 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "screens/ShopHubLinks.h"
+#include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
 
 using S = VantelStates;
@@ -100,13 +101,23 @@ void VantelLevelObjectWithSubtitlesMenuItem::hide() {
 
 VeverTheShopkeeper::VeverTheShopkeeper() {
   textBox.loadTexture("textures/gui/shop/shop_textbox.dds");
-  anchor(textBox, ScreenEdge::Center, -0.5f * textBox.getSizeX(), ScreenEdge::Center,
-         -0.5f * textBox.getSizeY());
+  const float boxW = textBox.getSizeX(), boxH = textBox.getSizeY();
+  anchor(textBox, ScreenEdge::Center, -0.5f * boxW, ScreenEdge::Center, -0.5f * boxH);
   speech.setFont(VantelFont::Small);
   speech.wrapFont = VantelFont::Small;
   speech.wrapWidth = 610.0f;
-  anchor(speech, ScreenEdge::Center, 66 - 0.5f * textBox.getSizeX(), ScreenEdge::Center,
-         66 - 0.5f * textBox.getSizeY());
+  anchor(speech, ScreenEdge::Center, 66 - 0.5f * boxW, ScreenEdge::Center, 66 - 0.5f * boxH);
+  // The box and its text keep their pixel size at every resolution (the
+  // text's font does), so the button sits in the box's pixels too: on its
+  // lower edge.
+  confirmButton.scaled = false;
+  confirmButton.init(ButtonPlateType::Medium, InputActions::AcceptPressed,
+                     VantelLocalizedStrings::Shop_MessageConfirm, ScreenEdge::Center, ScreenEdge::Center);
+  const float buttonY = 0.5f * boxH - 15.0f;
+  confirmButton.addState({}, -210.0f, buttonY, 0.0f, 0.5f, false);
+  confirmButton.addState({S::ShopKeeperLevel, S::VeverMessage}, -210.0f, buttonY, 1.0f, 0.5f, true);
+  confirmAction = new VantelSetStateAction(S::ChillOutArea);
+  confirmButton.addAction(confirmAction);
   addStateSlot({S::ShopKeeperLevel, S::VeverMessage}, 0, 1);
   setDefaultLocalState(1);
 }
@@ -114,7 +125,7 @@ VeverTheShopkeeper::VeverTheShopkeeper() {
 VeverTheShopkeeper::~VeverTheShopkeeper() = default;
 
 void VeverTheShopkeeper::confirm() {
-  states().setState(confirmState);
+  confirmAction->executeAction();
 }
 
 void VeverTheShopkeeper::setLocalState(int state) {
@@ -130,15 +141,15 @@ void VeverTheShopkeeper::setLocalState(int state) {
   int text = 0;
   switch (messageKind) {
   case Gossip:
-    confirmState = S::ChillOutArea;
+    confirmAction->state = S::ChillOutArea;
     text = kGossipFirst + vRand() % kGossipCount;
     break;
   case Greeting:
-    confirmState = S::ChillOutArea;
+    confirmAction->state = S::ChillOutArea;
     text = 442;
     break;
   case ShopHelp:
-    confirmState = S::Shop;
+    confirmAction->state = S::Shop;
     text = 447;
     break;
   default:
@@ -272,6 +283,7 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
   for (const auto& s : slots)
     addStateSlot(s.states, s.local, 6);
   setDefaultLocalState(6);
+  initButtons();
 
   Vantel::VantelCallback2.RegisterCallback(this);
   Vantel::VantelLevelLoadingFinished.RegisterCallback(this);
@@ -517,8 +529,6 @@ void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       HubNetwork::get().sendReadyToStartLevelMessage(false);
     }
   }
-  if (input)
-    handleButtonKeys(input->getInputState(net != 0 ? PlayerNumber::Both : currentPlayer));
   const float dt = frameTime();
   if (localState == 1 || localState == 9 || localState == 10) {
     intoShopBlender.update(dt);
@@ -538,39 +548,70 @@ void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   }
 }
 
-void ShopKeeperLevelMenu::handleButtonKeys(const PlayerInputState& block) {
-  VantelStateMachine& sm = states();
-  if (shopkeeper.localState == 0) {
-    if (block.getValue(kAcceptInput) != 0.0f) {
-      playSound("audio/SFX/menu/menu_select");
-      shopkeeper.confirm();
+void ShopKeeperLevelMenu::initButtons() {
+  const float blend = Vantel::MenuBlendTime;
+  struct ButtonDef {
+    TorvalenGUIButton& button;
+    int input;
+    VantelLocalizedStrings::Enum label;
+    ScreenEdge::Enum xEdge;
+    float x;
+    std::vector<VantelGlobalStates> shownIn;
+    std::vector<S::Enum> hiddenWith;
+  };
+  const ButtonDef defs[] = {
+      {backButton,
+       kBackInput,
+       VantelLocalizedStrings::Common_Back,
+       ScreenEdge::Right,
+       370.0f,
+       {{S::ShopKeeperLevel, S::Shop, S::Storymode}},
+       {S::Transitioning, S::QuitMessage}},
+      {quitButton,
+       kBackInput,
+       VantelLocalizedStrings::MainMenu_Quit,
+       ScreenEdge::Right,
+       370.0f,
+       {{S::ShopKeeperLevel, S::Shop, S::Freeplay}, {S::ShopKeeperLevel, S::Map, S::Freeplay}},
+       {S::QuitMessage}},
+      {startButton,
+       kStartInput,
+       VantelLocalizedStrings::MultiplayerMenu_Lobby_StartGame,
+       ScreenEdge::Right,
+       720.0f,
+       {{S::ShopKeeperLevel, S::Shop, S::Freeplay}},
+       {S::QuitMessage}},
+      {switchPlayerButton,
+       kSwitchPlayerInput,
+       VantelLocalizedStrings::Common_SwitchPlayer,
+       ScreenEdge::Absolute,
+       10.0f,
+       {{S::ShopKeeperLevel, S::Shop, S::LocalMultiplayer, S::Freeplay}},
+       {S::QuitMessage}},
+  };
+  for (const ButtonDef& d : defs) {
+    d.button.scaled = true;
+    // The start button's action plays its sound; the others have a sound
+    // action of their own.
+    d.button.selectSound = false;
+    d.button.init(ButtonPlateType::Short, d.input, d.label, d.xEdge, ScreenEdge::Bottom);
+    d.button.addState({}, d.x, 110.0f, 0.0f, blend, false);
+    for (const VantelGlobalStates& shown : d.shownIn) {
+      d.button.addState(shown, d.x, 110.0f, 1.0f, blend, true);
+      for (S::Enum extra : d.hiddenWith) {
+        VantelGlobalStates hidden = shown;
+        hidden.set(extra);
+        d.button.addState(hidden, d.x, 110.0f, 0.0f, blend, false);
+      }
     }
-    return;
   }
-  const bool inShop = localState == 3 || localState == 13 || localState == 14;
-  if (!inShop || sm.isStateSet(S::QuitMessage) || sm.isStateSet(S::Transitioning))
-    return;
-  if (sm.isStateSet(S::Storymode)) {
-    if (block.getValue(kBackInput) != 0.0f) {
-      playSound("audio/SFX/menu/menu_select");
-      sm.unSetLayer(VantelStateLayer::ShopCategoryLayer);
-      sm.setStates({S::ChillOutArea, S::Transitioning});
-    } else if (block.getValue(kSwitchPlayerInput) != 0.0f && shop.revertShown) {
-      shop.revertAction->executeAction();
-      playSound("audio/SFX/shop/shop_buy");
-      shop.refresh();
-    }
-    return;
-  }
-  if (!sm.isStateSet(S::Freeplay))
-    return;
-  if (block.getValue(kBackInput) != 0.0f) {
-    playSound("audio/SFX/menu/menu_select");
-    sm.setState(S::QuitMessage);
-  } else if (block.getValue(kStartInput) != 0.0f) {
-    requestFreeplayStart();
-  } else if (block.getValue(kSwitchPlayerInput) != 0.0f && sm.isStateSet(S::LocalMultiplayer)) {
-    playSound("audio/SFX/menu/menu_select");
-    switchPlayer();
-  }
+  backButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
+  backButton.addAction(
+      new HubFunctionAction([] { states().unSetLayer(VantelStateLayer::ShopCategoryLayer); }));
+  backButton.addAction(new VantelSetStatesAction({S::ChillOutArea, S::Transitioning}));
+  quitButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
+  quitButton.addAction(new VantelSetStateAction(S::QuitMessage));
+  startButton.addAction(new HubFunctionAction([this] { requestFreeplayStart(); }));
+  switchPlayerButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
+  switchPlayerButton.addAction(new HubFunctionAction([this] { switchPlayer(); }));
 }

@@ -12,6 +12,8 @@
 #include "presentation/gui/VantelMenuEntries.h"
 #include "presentation/gui/VantelText.h"
 #include "presentation/gui/VantelTextProviders.h"
+#include "screens/SharedMenuActions.h"
+#include "screens/TorvalenGUIButton.h"
 #include "screens/VantelShop.h"
 
 class ShopKeeperLevelMenu;
@@ -51,14 +53,16 @@ public:
 
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap> speech{100};
   VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> textBox{50};
-  // Where confirming leads (the confirm button's state).
-  VantelStates::Enum confirmState = VantelStates::ChillOutArea;
+  // The confirm button under the box and its action: where confirming leads.
+  TorvalenGUIButton confirmButton{100};
+  VSmartPtr<VantelSetStateAction> confirmAction;
   int messageKind = Gossip;
   VSmartPtr<VisBaseEntity_cl> entity;
   int localState = 1;
 
   void setLocalState(int state) override;
-  // The confirm press: back to the state of the message.
+  // The confirm press (the button's action): back to the state of the
+  // message.
   void confirm();
 };
 
@@ -86,6 +90,10 @@ public:
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> player1Name{100},
       player2Name{100};
   VeverTheShopkeeper shopkeeper;
+  // The plate buttons: back out of the shop (story), quit (free play), start
+  // the level (free play) and switch the shopping player (free play, two
+  // players on one machine).
+  TorvalenGUIButton backButton{100}, quitButton{100}, startButton{100}, switchPlayerButton{50};
   bool readySent = false;
   int localState = 6;
 
@@ -105,11 +113,7 @@ public:
   static constexpr int kStartInput = 22;
 
 private:
-  // The presses of the hub's plate buttons and the shopkeeper's confirm:
-  // back out of the shop (story), quit (free play), start the level (free
-  // play), switch the shopping player (free play, two players on one
-  // machine) and revert the loadout (story).
-  void handleButtonKeys(const PlayerInputState& block);
+  void initButtons();
   void fadeNavigation(bool in);
   void showNames();
   void hideStatus();

@@ -17,6 +17,7 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "screens/SharedMenuActions.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/ShopKeeperLevelMenu.h"
 #include "screens/WorldMapRules.h"
@@ -92,6 +93,17 @@ VantelShop::VantelShop() {
   shelf->menus[InventoryCategory::BuggyUpgrades] = &buggyMenu;
   shelf->menus[InventoryCategory::SecondaryWeapons] = &secondaryMenu;
   revertAction = new RevertToPreviousGlobalStateAction(PlayerNumber::Player1);
+  revertButton.scaled = true;
+  revertButton.selectSound = false; // its actions play the purchase sound
+  revertButton.init(ButtonPlateType::MediumLeft, kRevertInput, VantelLocalizedStrings::Shop_RevertBuggy,
+                    ScreenEdge::Right, ScreenEdge::Bottom);
+  revertHiddenState = revertButton.addState({S::Shop}, 800.0f, 110.0f, 0.0f, Vantel::MenuBlendTime, false);
+  revertShownState =
+      revertButton.addState({S::ChillOutArea}, 800.0f, 110.0f, 1.0f, Vantel::MenuBlendTime, true);
+  revertButton.forceState(revertHiddenState);
+  revertButton.addAction(revertAction);
+  revertButton.addAction(new VantelTriggerSoundAction("audio/SFX/shop/shop_buy"));
+  revertButton.addAction(new VantelShopUpdateCurrentEquipmentAction(this));
 
   const struct {
     VantelMenu* menu;
@@ -299,7 +311,7 @@ void VantelShop::refresh() {
     for (auto& list : shelf->items)
       for (auto& item : list)
         item->updateDisplay(shelf->player);
-    revertShown = pm->hasPreviousGlobalState(currentPlayer) && pm->getGameMode() == GameMode::Storymode;
+    showRevertButton(pm->hasPreviousGlobalState(currentPlayer) && pm->getGameMode() == GameMode::Storymode);
     if (HubNetwork::get().netType() == 2) {
       currentPlayer = PlayerNumber::Player2;
       switchPlayer(PlayerNumber::Player2, false);
@@ -328,12 +340,21 @@ void VantelShop::refresh() {
     showItemInfo(*highlightedItem);
 }
 
+void VantelShop::showRevertButton(bool shown) {
+  revertShown = shown;
+  const int target = shown ? revertShownState : revertHiddenState;
+  if (revertButton.getCurrentState() != target)
+    revertButton.goToState(target);
+}
+
 void VantelShop::switchPlayer(PlayerNumber::Enum player, bool doRefresh) {
   currentPlayer = player;
   for (VantelMenu* m : {&primaryMenu, &buggyMenu, &ramMenu, &secondaryMenu})
     m->inputPlayer = player;
   shelf->player = player;
   revertAction->player = player;
+  if (HubNetwork::get().netType() == 0)
+    revertButton.player = player;
   if (doRefresh)
     refresh();
 }
@@ -510,7 +531,7 @@ void VantelShop::setLocalState(int state) {
     fadeOutPanel();
     leftArrow.setAlpha(1.0f);
     rightArrow.setAlpha(1.0f);
-    revertShown = false;
+    showRevertButton(false);
     shelf->closeShop();
     if (previous != Away)
       playSound("audio/SFX/shop/shop_close");
@@ -524,7 +545,7 @@ void VantelShop::setLocalState(int state) {
     fadeOutPanel();
     leftArrow.setAlpha(0.0f);
     rightArrow.setAlpha(0.0f);
-    revertShown = false;
+    showRevertButton(false);
     break;
   case QuitQuestion:
     fadeOutPanel();

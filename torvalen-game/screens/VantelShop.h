@@ -15,6 +15,7 @@
 #include "presentation/gui/VantelMenu.h"
 #include "presentation/gui/VantelText.h"
 #include "presentation/gui/VantelTextProviders.h"
+#include "screens/TorvalenGUIButton.h"
 #include "screens/VantelShopItem.h"
 #include "screens/VantelShopMenuAnimController.h"
 
@@ -90,6 +91,11 @@ public:
   // the copy of the last completed level.
   bool revertShown = false;
   VSmartPtr<RevertToPreviousGlobalStateAction> revertAction;
+  // The revert button; only the shop moves it (between its two records).
+  static constexpr int kRevertInput = 18;
+  TorvalenGUIButton revertButton{100};
+  int revertHiddenState = 0, revertShownState = 0;
+  void showRevertButton(bool shown);
 
   float freeplayCountdown = kFreeplayStartDelay;
   bool freeplayStartPending = false;

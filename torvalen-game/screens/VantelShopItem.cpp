@@ -23,6 +23,7 @@ VantelShopItem::VantelShopItem(VantelShop* owner, const ShopItemLevels& l) : lev
       VColorRef(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b, 0);
   descriptionText.wrapFont = VantelFont::Small;
   descriptionText.wrapWidth = 520.0f;
+  descriptionText.wrapWidthScaled = true; // the font shrinks with the screen too
   placeText(descriptionText, VantelFont::Small, 115, 140);
   placeText(priceText, VantelFont::Small, 580, 345);
   priceText.setAlignment(TextAlignment::Right);

@@ -11,6 +11,7 @@
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ControlMessageFields.h"
 #include "multiplayer/ControlMessageSupport.h"
+#include "multiplayer/PauseExchange.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelNetworkInput.h"
@@ -196,16 +197,13 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
     break;
   }
   case ServerCommand::Pause:
-    setState(S::MenuVisible);
-    setState(S::NetworkSessionOtherPaused);
+    PauseExchange::receive(PauseExchange::Role::Joiner, PauseExchange::Message::Pause, ownPauseYielded);
     break;
   case ServerCommand::UnPause:
-    unSetState(S::MenuVisible);
-    unSetState(S::NetworkSessionOtherPaused);
-    unSetState(S::QuitMessage);
-    Vantel::unpauseGame();
+    PauseExchange::receive(PauseExchange::Role::Joiner, PauseExchange::Message::UnPause, ownPauseYielded);
     break;
   case ServerCommand::BackToShop: {
+    PauseExchange::receive(PauseExchange::Role::Joiner, PauseExchange::Message::BackToShop, ownPauseYielded);
     const GameMode::Enum mode = p ? p->getGameMode() : static_cast<GameMode::Enum>(0);
     if (mode == GameMode::Storymode || mode == GameMode::Freeplay) {
       setState(S::ShopKeeperLevel);
@@ -220,6 +218,8 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
     break;
   }
   case ServerCommand::RestartLevel:
+    PauseExchange::receive(PauseExchange::Role::Joiner, PauseExchange::Message::RestartLevel,
+                           ownPauseYielded);
     setState(S::RestartCurrentLevel);
     setState(S::Loading);
     for (S::Enum s : {S::MenuVisible, S::QuitMessage, S::BossFight, S::DeathCamPlaying, S::PlayerDead})

@@ -45,4 +45,7 @@ private:
   void handleCommand(const unsigned char* payload, std::uint32_t length);
   void spawnNetworkPrefab(const char* file, const hkvVec3& position, const hkvVec3& orientation,
                           std::uint64_t networkId);
+
+  // This machine's pause waits under the host's (both paused at once).
+  bool ownPauseYielded = false;
 };

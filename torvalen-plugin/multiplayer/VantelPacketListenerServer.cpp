@@ -7,6 +7,7 @@
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ControlMessageFields.h"
 #include "multiplayer/ControlMessageSupport.h"
+#include "multiplayer/PauseExchange.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -92,14 +93,14 @@ void VantelPacketListenerServer::handleCommand(const unsigned char* payload, std
     unSetState(S::NetworkSessionReadyForNextLevel);
     break;
   case ClientCommand::Pause:
-    setState(S::MenuVisible);
-    setState(S::NetworkSessionOtherPaused);
+  case ClientCommand::UnPause: {
+    bool hostNeverYields = false;
+    PauseExchange::receive(PauseExchange::Role::Host,
+                           command == ClientCommand::Pause ? PauseExchange::Message::Pause
+                                                           : PauseExchange::Message::UnPause,
+                           hostNeverYields);
     break;
-  case ClientCommand::UnPause:
-    unSetState(S::MenuVisible);
-    unSetState(S::NetworkSessionOtherPaused);
-    Vantel::unpauseGame();
-    break;
+  }
   case ClientCommand::PlayerGlobalState: {
     PlayerGlobalState state;
     if (!readPlayerGlobalState(state, in)) {

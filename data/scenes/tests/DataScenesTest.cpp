@@ -27,3 +27,17 @@ TEST(DataScenes, TheTestGroundLoadsFromTheBuildsDataFolder) {
   Vision::DeInitWorld();
   Vision::File.RemoveAllDataDirectories();
 }
+
+// The pick-ups a checkpoint, a destroyed enemy and an enemy's drained
+// torvalen drop are spawned by these names; a missing one silently drops
+// the reward. The drain names its prefab with backslashes.
+TEST(DataScenes, EveryDroppedPickupExistsInTheBuildsDataFolder) {
+  Vision::File.RemoveAllDataDirectories();
+  Vision::File.AddDataDirectory(DATA_DIR);
+  for (const char* prefab : {"prefabs/collectables/coin_collected.vprefab",
+                             "prefabs/collectables/health_fromEnemy.vprefab",
+                             "prefabs\\collectables\\torvalen_fromEnemy.vprefab",
+                             "prefabs/collectables/torvalen.vprefab"})
+    EXPECT_TRUE(Vision::File.Exists(prefab)) << prefab;
+  Vision::File.RemoveAllDataDirectories();
+}

@@ -68,7 +68,7 @@ void VisParticleEffect_cl::ensureFile() {
 
 bool VisParticleEffect_cl::SetEffectFile(const char* fileName) {
   m_sEffectFile = fileName ? fileName : "";
-  m_sLoadedName = "\x01"; // differs from every name: load again
+  m_sLoadedName.assign(1, '\x01'); // differs from every name: load again
   ensureFile();
   return m_spSourceFile || m_sEffectFile.IsEmpty();
 }

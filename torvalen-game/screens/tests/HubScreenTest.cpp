@@ -1,5 +1,7 @@
 // The shop hub: who shops in a two-player game, the shopkeeper's one-time
 // messages and gossip, and the back key.
+#include <string>
+
 #include "HubRun.h"
 
 namespace {
@@ -25,6 +27,17 @@ protected:
     clearPresses();
   }
 };
+
+// Which plate buttons stand on the screen, pressable, in a state.
+std::string pressableButtons(ShopKeeperLevelMenu& hub) {
+  std::string shown;
+  for (auto [button, name] : {std::pair{&hub.backButton, "back "}, std::pair{&hub.quitButton, "quit "},
+                              std::pair{&hub.startButton, "start "}, std::pair{&hub.switchPlayerButton, "switch "},
+                              std::pair{&hub.shopkeeper.confirmButton, "confirm "}})
+    if (button->isPressable())
+      shown += name;
+  return shown;
+}
 } // namespace
 
 TEST_F(HubScreen, TheShopperIsWhoeverChoseTheGarage) {
@@ -58,6 +71,7 @@ TEST_F(HubScreen, GreetingAndShopHelpShowOncePerProfile) {
   EXPECT_FALSE(profiles.greeting);
   EXPECT_EQ(hub->shopkeeper.localState, 0);
   EXPECT_EQ(hub->shopkeeper.speech.stringID, VantelLocalizedStrings::Enum(442));
+  EXPECT_EQ(pressableButtons(*hub), "confirm ");
   press(ShopKeeperLevelMenu::kAcceptInput); // the confirm button
   frames(3);
   EXPECT_TRUE(sm().isStateSet(S::ChillOutArea));
@@ -139,10 +153,13 @@ TEST_F(HubScreen, FrameEntitiesAndTheShopkeeperComeFromTheScene) {
   EXPECT_EQ(hub->shopkeeper.entity, nullptr);
 }
 
-TEST_F(HubScreen, ButtonKeysLeaveTheShopStartFreeplayAndSwitchThePlayer) {
+TEST_F(HubScreen, PlateButtonsLeaveTheShopStartFreeplayAndSwitchThePlayer) {
+  EXPECT_EQ(pressableButtons(*hub), "");
   // Story: back walks out of the shop into the chill-out area.
   enterShop();
   ASSERT_EQ(hub->localState, 3);
+  frames(30); // the buttons blend in
+  EXPECT_EQ(pressableButtons(*hub), "back ");
   press(ShopKeeperLevelMenu::kBackInput);
   EXPECT_TRUE(sm().isStateSet(S::ChillOutArea));
   EXPECT_FALSE(sm().isStateSet(S::WeaponSelection));
@@ -156,6 +173,8 @@ TEST_F(HubScreen, ButtonKeysLeaveTheShopStartFreeplayAndSwitchThePlayer) {
   sm().setStates({S::Multiplayer, S::LocalMultiplayer});
   enterShop();
   ASSERT_EQ(hub->localState, 3);
+  frames(30);
+  EXPECT_EQ(pressableButtons(*hub), "quit start switch ");
   EXPECT_EQ(hub->shop.currentPlayer, P1);
   press(ShopKeeperLevelMenu::kSwitchPlayerInput);
   EXPECT_EQ(hub->shop.currentPlayer, P2);

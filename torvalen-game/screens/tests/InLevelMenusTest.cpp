@@ -109,6 +109,20 @@ TEST_F(InLevelMenus, ThePauseKeyDoesNothingWhereNoPauseIsPossible) {
   }
 }
 
+// A network player's own pause that waited under the other player's comes
+// back when the other resumes: its menu without the other's notice.
+TEST_F(InLevelMenus, OwnPauseReturnsFromTheOtherPlayersPauseWithoutTheNotice) {
+  enter({S::InGame, S::Multiplayer, S::NetworkMultiplayer, S::MenuVisible, S::NetworkSessionOtherPaused});
+  ASSERT_EQ(pause->getLocalState(), InGameMenu::PausedByOther);
+  EXPECT_EQ(pause->notice.color.a, 255);
+  EXPECT_FALSE(pause->isEntryEnabled(InGameMenu::Resume));
+  enter({S::InGame, S::Multiplayer, S::NetworkMultiplayer, S::MenuVisible});
+  EXPECT_EQ(pause->getLocalState(), InGameMenu::Paused);
+  EXPECT_EQ(pause->notice.color.a, 0);
+  EXPECT_EQ(pause->panel.color.a, 255);
+  EXPECT_TRUE(pause->isEntryEnabled(InGameMenu::Resume));
+}
+
 TEST_F(InLevelMenus, LosingTheFocusPausesAPlayingGame) {
   enter({S::InGame});
   Vantel::fireWithoutData(Vantel::VantelOnWindowDeactivated);

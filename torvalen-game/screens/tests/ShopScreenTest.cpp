@@ -96,11 +96,12 @@ TEST_F(ShopScreen, BuyUpgradeSellRevertAndNotEnoughGold) {
   EXPECT_EQ(shop().transactionSounds, 3);
   EXPECT_EQ(std::string(shop().moneyText.text.getLine(0)).size(), 5u);
 
-  // Revert to the copy of the last completed level.
-  shop().revertAction->executeAction();
-  VantelShopUpdateCurrentEquipmentAction(&shop()).executeAction();
+  // The revert button: back to the copy of the last completed level.
+  EXPECT_TRUE(shop().revertButton.isPressable());
+  press(VantelShop::kRevertInput);
   EXPECT_EQ(pm().getPlayerGlobalState(P1), start);
   EXPECT_FALSE(shop().revertShown);
+  EXPECT_FALSE(shop().revertButton.getState(shop().revertButton.getCurrentState()).active);
 }
 
 TEST_F(ShopScreen, SellingWhatIsNotOwnedPlaysNothing) {
