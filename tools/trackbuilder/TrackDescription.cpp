@@ -375,8 +375,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       segments.push_back(seg);
     } else if (cmd == "entity") {
       if (n < 2 || !identifier(w[1])) {
-        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K] [name=N] [mesh=M] "
-             "[every=STEP until=POS] [VARIABLE=VALUE ...]");
+        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K] [name=N] "
+             "[mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]");
         state.lastEntity = -1;
         continue;
       }

@@ -14,7 +14,8 @@ using S = VantelStates;
 // about the up axis, kept upright (turned about the viewing axis instead,
 // the intro's horizon would stand on its side).
 VantelMenuCameraSystem::VantelMenuCameraSystem()
-    : introTransform(hkvEulerUtil::ConvertEulerToMat3_Rad(0.0f, 0.0f, 1.5707964f), hkvVec3(0.0f, -2.0f, 0.0f)) {
+    : introTransform(hkvEulerUtil::ConvertEulerToMat3_Rad(0.0f, 0.0f, 1.5707964f),
+                     hkvVec3(0.0f, -2.0f, 0.0f)) {
   setDefaultLocalState(None);
   addStateSlot({S::Intro}, Intro, None);
   addStateSlot({S::Mainmenu}, MainMenu, None);

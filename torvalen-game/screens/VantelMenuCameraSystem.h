@@ -14,12 +14,12 @@
 class VantelMenuCameraSystem : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   enum LocalState {
-    Intro = 0,          // the intro's fixed view
-    MainMenu = 1,       // the main menu's view (the world origin)
-    ChillOutArea = 2,   // the hub by the bistro
-    Shop = 3,           // the hub's garage shop
+    Intro = 0,            // the intro's fixed view
+    MainMenu = 1,         // the main menu's view (the world origin)
+    ChillOutArea = 2,     // the hub by the bistro
+    Shop = 3,             // the hub's garage shop
     ShopkeeperSpeech = 4, // the bistro pose, but the camera stays put
-    None = 5,           // loading in the hub, and every other state
+    None = 5,             // loading in the hub, and every other state
   };
   static constexpr float FlightSpeed = 10.0f;
   static constexpr const char* BistroEntityKey = "CamPos_bistro";
