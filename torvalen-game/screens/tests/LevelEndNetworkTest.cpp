@@ -4,7 +4,8 @@
 // be chosen); the host restarts the level from it and both load it again and
 // play. Then the finish is reached on both machines, both show the results,
 // the host continues and both move on to the next act's shop hub with the
-// results in their profiles.
+// results in their profiles (a global-state change on the joiner while its
+// results run does not start them again).
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LevelEndNetwork.Joiner and its port in the environment (run on
@@ -126,8 +127,11 @@ protected:
     sm().setState(S::PlayerDead);
     tick();
   }
-  // The level's finish as its script raises it.
+  // The level's finish as its script raises it, in a time worth the whole
+  // time bonus.
   void reachFinish() {
+    const float limits[4] = {300.0f, 240.0f, 180.0f, 120.0f};
+    std::copy(limits, limits + 4, VantelLevelInfoManager::GlobalManager().timeStarLimits);
     sm().setState(S::LevelComplete);
     tick();
   }
@@ -162,7 +166,8 @@ protected:
 } // namespace
 
 // The joiner: joins, follows the host, runs the death flow ('d'), reaches
-// the finish ('w') or presses continue ('c') when told, reports what it
+// the finish ('w'), presses continue ('c') or starts its death camera ('x')
+// when told, reports what it
 // shows after every change and ends when told ('q') or when the host is
 // gone.
 TEST_F(LevelEndNetwork, Joiner) {
@@ -187,6 +192,8 @@ TEST_F(LevelEndNetwork, Joiner) {
           reachFinish();
         if (told.find('c') != std::string::npos)
           pressContinue();
+        if (told.find('x') != std::string::npos)
+          sm().setState(S::DeathCamPlaying);
         const Shown now = shown();
         if (!(now == reported)) {
           reported = now;
@@ -237,12 +244,17 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
     return shown().complete == VantelLevelCompleteScreen::TwoPlayers &&
            other.complete == VantelLevelCompleteScreen::TwoPlayers;
   })) << both();
+  // A buggy wrecked just after the finish starts the joiner's death camera
+  // while its tally runs: the joiner's results go on, the time bonus is
+  // added once.
+  tellJoiner('x');
   const auto tallied = std::chrono::steady_clock::now() + std::chrono::duration<double>(complete->getRemaining());
   runUntil([&] { return std::chrono::steady_clock::now() > tallied; }, complete->getRemaining() + 1.0);
   pressContinue();
   ASSERT_TRUE(runUntil([&] { return shown().hub && other.hub; })) << both();
   EXPECT_EQ(shown().events, 1) << both();
   EXPECT_EQ(other.events, 1) << both();
+  EXPECT_EQ(shown().totalScore, 2000) << "the time bonus of both players";
   EXPECT_EQ(other.totalScore, shown().totalScore);
   EXPECT_TRUE(shown().recorded);
   EXPECT_TRUE(other.recorded);
