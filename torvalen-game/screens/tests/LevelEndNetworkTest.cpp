@@ -54,19 +54,21 @@ struct Shown {
   int hub = 0;          // in the loaded shop hub, out of the level
   int recorded = 0;     // the level's best result in the global profile
   int nextLevel = 0;    // the player manager's current level
+  int hostFinished = 0; // the host's word that the level is complete arrived
   bool operator==(const Shown&) const = default;
 };
 
 std::string encode(const Shown& s) {
   char line[160];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries, s.complete,
-                s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries, s.complete,
+                s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel, s.hostFinished);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries, &s.complete,
-                     &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded, &s.nextLevel) == 10;
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries, &s.complete,
+                     &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded, &s.nextLevel,
+                     &s.hostFinished) == 11;
 }
 
 std::string describe(const Shown& s) {
@@ -115,6 +117,7 @@ protected:
     s.hub = sm().isStateSet(S::ShopKeeperLevel) && !sm().isStateSet(S::InGame) && !sm().isStateSet(S::Loading);
     s.recorded = gProfileManager->globalProfile.findScore(kLevel) != nullptr;
     s.nextLevel = pm().getCurrentLevelID();
+    s.hostFinished = sm().isStateSet(S::NetworkLevelComplete);
     return s;
   }
   // The death flow's end on this machine: both players are out, the death
@@ -238,7 +241,10 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
   // The finish: both show the two players' results; the host continues
   // once the tally has run, and both fire the results once and move on to
   // the next act's shop hub.
+  // The joiner's buggy crosses the finish a little later than the host's:
+  // the host's word comes first.
   reachFinish();
+  ASSERT_TRUE(runUntil([&] { return other.hostFinished == 1; })) << both();
   tellJoiner('w');
   ASSERT_TRUE(runUntil([&] {
     return shown().complete == VantelLevelCompleteScreen::TwoPlayers &&
@@ -262,6 +268,36 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
   EXPECT_EQ(other.nextLevel, kLevel + 1);
   EXPECT_EQ(shown().complete, VantelLevelCompleteScreen::Idle);
   EXPECT_EQ(other.complete, VantelLevelCompleteScreen::Idle);
+
+  endJoiner(*joiner);
+}
+
+TEST_F(LevelEndNetworkHost, BackToShopFromTheDeathMenuTakesBothMachinesToTheHub) {
+  const unsigned short base = processBasePort();
+  hostSession(base, sessionName(base), *joiner, "LevelEndNetwork.Joiner", kJoinerVariable);
+  if (HasFatalFailure())
+    return;
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return bothPlay(); })) << both();
+  const int hostLoads = shown().loads, joinerLoads = other.loads;
+
+  die();
+  tellJoiner('d');
+  ASSERT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }))
+      << both();
+  dead->menu.setSelectedToIndexedElement(DeadMenu::BackToShop);
+  frames(2);
+  press(InputActions::AcceptPressed);
+  ASSERT_TRUE(runUntil([&] {
+    return shown().hub && other.hub && shown().loads == hostLoads + 1 && other.loads == joinerLoads + 1;
+  })) << both();
+  EXPECT_EQ(shown().dead, DeadMenu::Hidden);
+  EXPECT_EQ(other.dead, DeadMenu::Hidden);
+  EXPECT_EQ(shown().events + other.events, 0) << "leaving for the shop completes nothing";
+  EXPECT_EQ(other.nextLevel, kLevel) << "the joiner stays on the level it lost";
+  IVTimer* timer = Vision::GetTimer();
+  EXPECT_TRUE(timer && !timer->IsPaused()) << "the game-over pause ends with the menu";
 
   endJoiner(*joiner);
 }
