@@ -55,20 +55,23 @@ struct Shown {
   int recorded = 0;     // the level's best result in the global profile
   int nextLevel = 0;    // the player manager's current level
   int hostFinished = 0; // the host's word that the level is complete arrived
+  int waiting = 0;      // the results wait for the host's continue
+  int tallied = 0;      // the results have been counted up
   bool operator==(const Shown&) const = default;
 };
 
 std::string encode(const Shown& s) {
   char line[160];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries, s.complete,
-                s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel, s.hostFinished);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries, s.complete,
+                s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel, s.hostFinished,
+                s.waiting, s.tallied);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries, &s.complete,
-                     &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded, &s.nextLevel,
-                     &s.hostFinished) == 11;
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries,
+                     &s.complete, &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded,
+                     &s.nextLevel, &s.hostFinished, &s.waiting, &s.tallied) == 13;
 }
 
 std::string describe(const Shown& s) {
@@ -118,6 +121,8 @@ protected:
     s.recorded = gProfileManager->globalProfile.findScore(kLevel) != nullptr;
     s.nextLevel = pm().getCurrentLevelID();
     s.hostFinished = sm().isStateSet(S::NetworkLevelComplete);
+    s.waiting = complete->waiting.alphaBlender.target > 0.5f;
+    s.tallied = complete->isRunning() && complete->getRemaining() < 0.0f;
     return s;
   }
   // The death flow's end on this machine: both players are out, the death
@@ -254,8 +259,12 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
   // while its tally runs: the joiner's results go on, the time bonus is
   // added once.
   tellJoiner('x');
-  const auto tallied = std::chrono::steady_clock::now() + std::chrono::duration<double>(complete->getRemaining());
-  runUntil([&] { return std::chrono::steady_clock::now() > tallied; }, complete->getRemaining() + 1.0);
+  ASSERT_TRUE(runUntil([&] { return shown().tallied && other.tallied; })) << both();
+  // The joiner's continue only waits for the host's.
+  tellJoiner('c');
+  ASSERT_TRUE(runUntil([&] { return other.waiting == 1; })) << both();
+  EXPECT_EQ(other.events + shown().events, 0) << both();
+  EXPECT_EQ(shown().complete, VantelLevelCompleteScreen::TwoPlayers) << both();
   pressContinue();
   ASSERT_TRUE(runUntil([&] { return shown().hub && other.hub; })) << both();
   EXPECT_EQ(shown().events, 1) << both();
