@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Vision.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
@@ -63,11 +64,14 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   plate.scaleToScreen = true;
   plate.loadTexture("textures/gui/levelcompletescreen_plate.dds");
   centred(plate, -plate.referenceWidth * 0.5f, -plate.referenceHeight * 0.5f);
-  title.setFont(VantelFont::Font58);
+  // The texts keep their sizes on a 1920-pixel screen and shrink with the
+  // plate on smaller ones (fonts of fixed size would crowd it there).
+  title.setFont(VantelFont::Medium);
   title.setAlignment(TextAlignment::Center);
   title.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
   title.setStringID(VantelLocalizedStrings::LevelCompleteScreen_LevelComplete);
-  centred(title, 0.0f, -315.0f);
+  // Inside the plate, clear of its rim.
+  centred(title, 0.0f, -300.0f);
 
   for (int r = 0; r < RowCount; ++r) {
     RowWidgets& row = rows[r];
@@ -88,10 +92,10 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   for (int p = 0; p < 2; ++p) {
     ratingCaption[p] = std::make_unique<RatingText>(100);
     ratingText[p] = std::make_unique<RatingText>(100);
-    ratingCaption[p]->setFont(VantelFont::Font42);
+    ratingCaption[p]->setFont(VantelFont::Small);
     ratingCaption[p]->setAlignment(TextAlignment::Center);
     ratingCaption[p]->setStringID(VantelLocalizedStrings::LevelCompleteScreen_OverallRating);
-    ratingText[p]->setFont(VantelFont::Font42);
+    ratingText[p]->setFont(VantelFont::Small);
     ratingText[p]->setAlignment(TextAlignment::Center);
     for (auto& star : ratingStars[p])
       star = starImage("textures/gui/levelcompletescreen_star_large.dds");
@@ -208,6 +212,10 @@ void VantelLevelCompleteScreen::startResults(bool two) {
     machine().unSetState(S::BossFight);
   }
   buildResults(two);
+  Vision::Error.SystemMessage(
+      "VantelLevelCompleteScreen: level %i complete in %.2f s: %i enemies, %i coins, score %i, rating %i",
+      results.levelId, double(results.time), results.enemiesDefeated, results.coinsCollected, results.score,
+      results.rating);
   Vantel::VantelCallback3.RegisterCallback(this);
   continuePressed = false;
   completed = false;
@@ -390,7 +398,7 @@ void VantelLevelCompleteScreen::layoutRow(Row r, bool two, float& d) {
     addStars(p1, row.stars[0], -270.0f, y + 8.0f, -40.0f, row.stars[0] >= row.stars[1], d1, row.starAt[0]);
     d = addStars(p2, row.stars[1], 230.0f, y + 8.0f, 40.0f, row.stars[1] > row.stars[0], d, row.starAt[1]);
   } else {
-    d = addStars(p1, row.stars[0], 250.0f, y + 8.0f, 40.0f, true, d, row.starAt[0]);
+    d = addStars(p1, row.stars[0], 265.0f, y + 8.0f, 40.0f, true, d, row.starAt[0]);
     addStars(p2, 0, 0.0f, y, 0.0f, false, d, row.starAt[1]);
   }
 }
@@ -474,5 +482,6 @@ void VantelLevelCompleteScreen::update(float dt) {
 }
 
 void VantelLevelCompleteScreen::fireLevelComplete() {
+  Vision::Error.SystemMessage("VantelLevelCompleteScreen: continue after level %i", results.levelId);
   Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&results);
 }

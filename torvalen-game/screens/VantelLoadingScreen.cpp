@@ -18,7 +18,8 @@
 using S = VantelStates;
 
 VantelLoadingScreen::VantelLoadingScreen() : FrontEndScreen(Initial) {
-  background.scaleToScreen = true;
+  // The picture covers the screen whatever its own size.
+  background.stretch = true;
   setPicture(PlainPicture);
 
   loadingLabel.scaled = true;
@@ -72,6 +73,7 @@ void VantelLoadingScreen::setPicture(const char* texture) {
 }
 
 void VantelLoadingScreen::centreBackground() {
+  background.stretchToFillScreen();
   const bool video = Vision::Video.GetXRes() != 0 || Vision::Video.GetYRes() != 0;
   background.setRelativeXPos(ScreenEdge::Absolute,
                              video ? float(Vision::Video.GetXRes()) * 0.5f - background.getSizeX() * 0.5f
@@ -81,14 +83,21 @@ void VantelLoadingScreen::centreBackground() {
                                    : 0.0f);
 }
 
+void VantelLoadingScreen::showLabel() {
+  loadingLabel.goToState(labelShown);
+  // A scene loads within the frame that asks for it, before any animation
+  // step: the label must be there at once to be seen during the load.
+  loadingLabel.updatePlacement(1.0f);
+}
+
 void VantelLoadingScreen::showLoadingScreen() {
   if (currentLocalState == MenuLoading) {
     setPicture(PlainPicture);
     background.setAlphaNow(1.0f);
     tips.setOffset(0.0f, 0.0f, 0.0f, 0.0f);
-    loadingLabel.goToState(labelShown);
+    showLabel();
   } else if (currentLocalState == LevelLoading) {
-    loadingLabel.goToState(labelShown);
+    showLabel();
     VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager;
     const VantelLevelDescription* level =
         gProfileManager ? findLevel(gProfileManager->currentProfile.levelId) : nullptr;
@@ -119,6 +128,8 @@ void VantelLoadingScreen::showLoadingScreen() {
         background.setAlphaNow(1.0f);
         tips.setOffset(1.0f, 0.0f, 0.0f, 0.0f);
         shownDescription = id;
+        Vision::Error.SystemMessage("VantelLoadingScreen: level %i shows loading screen %i with %i tips",
+                                    gProfileManager->currentProfile.levelId, id, int(screen.texts.size()));
       } else {
         Vision::Error.Warning("VantelLoadingScreen: level %i names loading screen %i, which does not exist",
                               gProfileManager->currentProfile.levelId, id);

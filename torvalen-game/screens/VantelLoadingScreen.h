@@ -47,6 +47,7 @@ protected:
 private:
   void setPicture(const char* texture);
   void centreBackground();
+  void showLabel();
 
   int labelHidden = 0, labelShown = 0, continueHidden = 0, continueShown = 0;
   bool loaded = false;

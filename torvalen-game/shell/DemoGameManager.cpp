@@ -237,6 +237,10 @@ void DemoGameManager::skipKeys() {
   }
   if (states().isStateSet(VantelStates::PressStart))
     return;
+  // Back and the pause key share a key (Escape): only a press that skips a
+  // running intro is kept from the pause menu, so that the same key still
+  // pauses a running level.
+  const bool introRunning = states().isStateSet(VantelStates::IntroCutscene);
   if (FrontEndNetwork::isServer()) {
     // The intro ends on both machines together, once the client has loaded.
     if (!FrontEndNetwork::hasOtherPlayerLoaded())
@@ -248,7 +252,8 @@ void DemoGameManager::skipKeys() {
     Vantel::endOfIntro();
   }
   // The key that skipped must not also open the pause menu.
-  clearInputField(&PlayerInputState::trigger13Pressed);
+  if (introRunning)
+    clearInputField(&PlayerInputState::trigger13Pressed);
 }
 
 void DemoGameManager::toggleFullScreen() {

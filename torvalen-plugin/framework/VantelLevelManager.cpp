@@ -181,6 +181,7 @@ void VantelLevelManager::loadPending() {
   const float maxDifference = timer ? timer->GetMaxTimeDifference() : 0.0f;
   const VString scene = m_pendingScene;
   m_pendingScene = "";
+  Vision::Error.SystemMessage("VantelLevelManager: loading %s", scene.AsChar());
   if (!m_sceneLoader.LoadScene(scene.AsChar()))
     Vision::Error.FatalError("%s", m_sceneLoader.GetLastError());
   if (IVTimer* after = Vision::GetTimer()) {

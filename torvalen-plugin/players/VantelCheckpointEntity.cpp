@@ -191,13 +191,20 @@ void VantelCheckpointEntity::tick(float dt) {
   VantelPlayerManager* manager = VantelPlayerManager::sGlobalManager;
   if (!manager || editingOutsidePlay())
     return;
+  bool passedNow = false;
   for (int p = 0; p < 2; ++p) {
     if (m_passed[p])
       continue;
     if (!(manager->getPlayerLevelState(static_cast<PlayerNumber::Enum>(p)).trackProgress > m_progress))
       continue;
     pass(p);
+    passedNow = true;
   }
+  // Only a pass can finish the checkpoint: before the players' buggies
+  // spawn nobody is there to wait for, yet the checkpoint must keep
+  // watching for them.
+  if (!passedNow)
+    return;
   bool done = true;
   for (int p = 0; p < 2; ++p) {
     const auto player = static_cast<PlayerNumber::Enum>(p);

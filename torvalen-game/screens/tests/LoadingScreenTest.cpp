@@ -101,6 +101,35 @@ TEST_F(LoadingScreen, ALevelShowsItsLoadingScreenWithScaledTipsAndWaitsForContin
   EXPECT_EQ(screen->background.color.a, 0);
 }
 
+// The pictures are smaller than the screen; each one covers it, centred.
+TEST_F(LoadingScreen, ThePictureCoversTheScreen) {
+  gProfileManager->currentProfile.levelId = 2;
+  const VantelGlobalStates loads[] = {{S::Loading}, {S::InGame, S::Loading}};
+  for (const VantelGlobalStates& states : loads) {
+    enter({S::Mainmenu});
+    enter(states);
+    ASSERT_TRUE(screen->background.texture);
+    EXPECT_LT(screen->background.texture->GetTextureWidth(), 1280);
+    EXPECT_NEAR(screen->background.getDrawX(), 0.0f, 0.5f);
+    EXPECT_NEAR(screen->background.getDrawY(), 0.0f, 0.5f);
+    EXPECT_NEAR(screen->background.getSizeX(), 1280.0f, 0.5f);
+    EXPECT_NEAR(screen->background.getSizeY(), 720.0f, 0.5f);
+  }
+}
+
+// A scene loads inside the frame that asks for it: the label shows before
+// any animation step.
+TEST_F(LoadingScreen, TheLoadingLabelShowsBeforeTheLoad) {
+  gProfileManager->currentProfile.levelId = 2;
+  for (int local : {VantelLoadingScreen::MenuLoading, VantelLoadingScreen::LevelLoading}) {
+    screen->setLocalState(VantelLoadingScreen::Running);
+    steps(60);
+    EXPECT_EQ(screen->loadingLabel.label.color.a, 0);
+    screen->setLocalState(local);
+    EXPECT_EQ(screen->loadingLabel.label.color.a, 255) << local;
+  }
+}
+
 TEST_F(LoadingScreen, SeveralLoadingScreensArePickedAtRandom) {
   gProfileManager->currentProfile.levelId = 3;
   vSrand(5);

@@ -151,6 +151,19 @@ TEST_F(MainMenuPicture, LevelCompleteResults) {
   EXPECT_LT(middle[0] + middle[1] + middle[2], 300);
   EXPECT_GT(p.goldIn(640, 180, 900, 340), 100);
   EXPECT_GT(p.goldIn(480, 380, 800, 440), 300);
+  // The title (blue) keeps clear of the plate's rim (y 153) and of the first
+  // row (from y 218).
+  int titleNearRim = 0, titleInRows = 0;
+  for (int y = 140; y < 240; ++y)
+    for (int x = 340; x < 940; ++x) {
+      const auto c = p.at(x, y);
+      if (c[2] > 200 && c[0] < 150 && c[1] < 150) {
+        titleNearRim += y < 162;
+        titleInRows += y >= 212;
+      }
+    }
+  EXPECT_EQ(titleNearRim, 0);
+  EXPECT_EQ(titleInRows, 0);
 }
 
 } // namespace

@@ -56,6 +56,22 @@ TEST_F(CheckpointTest, CountOncePerPlayerWhenTheProgressPassesThem) {
   }
 }
 
+// The level's first ticks can come before the player's buggy spawns: the
+// checkpoint still counts the player who then passes it.
+TEST_F(CheckpointTest, TicksBeforeTheBuggySpawnsDoNotEndTheWatch) {
+  VantelCheckpointEntity* c = checkpoint("cp_a", 300.0f);
+  sectorsRead();
+  events();
+  gameTick();
+  gameTick();
+  manager.spawnPlayerBuggy(hkvVec3(5, 5, 1), hkvVec3(), P1, true, false);
+  setProgress(P1, 0.5f);
+  gameTick();
+  EXPECT_TRUE(c->hasPassed(0));
+  EXPECT_EQ(manager.getPlayerLevelState(P1).checkpoints, 1);
+  EXPECT_EQ(events(), std::vector<std::string>{"OnCheckpoint cp_a buggy"});
+}
+
 TEST_F(CheckpointTest, AJumpPastTwoCheckpointsPassesBothInOneTickWithTheClockAsTime) {
   manager.spawnPlayerBuggy(hkvVec3(5, 5, 1), hkvVec3(), P1, true, false);
   VantelCheckpointEntity* a = checkpoint("cp_a", 200.0f);

@@ -1,0 +1,191 @@
+// A new story game played headless from its first level to the results and
+// on: the program runs as a child process on a data folder whose first story
+// level is the straight progression test road (so that full throttle alone
+// reaches the finish), the level-complete screen counts the results, the
+// player presses continue, the save slot takes the results and the next
+// act's shop hub loads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "engine/io/VArchive.h"
+#include "engine/io/VMemoryInStream.h"
+#include "screens/TorvalenPlayerProfile.h"
+#include "screens/TorvalenPlayerProfileManager.h"
+#include "shell/ExitCode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path builtData() {
+  return ProgramRun::builtProgram().parent_path() / "../data";
+}
+
+// The scene of the story's first level and the road that stands in for it.
+constexpr const char* kFirstLevelScene = "riverbed_01.vscene";
+constexpr const char* kTestRoad = "test_progress.vscene";
+
+bool gameBuilt() {
+  const fs::path data = builtData();
+  return fs::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so") &&
+         fs::exists(data / "bin/torvalen") && fs::exists(data / "levels" / kFirstLevelScene) &&
+         fs::exists(data / "levels" / kTestRoad) && fs::exists(data / "scripts/levels/test_progress.lua");
+}
+
+// A data folder in the run's temporary folder: every entry links to the built
+// data, except that the first level's scene (and its resource folder) is the
+// test road.
+fs::path linkDataFolder(const fs::path& into) {
+  const fs::path data = fs::canonical(builtData());
+  const fs::path mirror = into / "data";
+  fs::create_directories(mirror / "levels");
+  for (const fs::directory_entry& entry : fs::directory_iterator(data))
+    if (entry.path().filename() != "levels")
+      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
+    std::string name = entry.path().filename().string();
+    fs::path target = entry.path();
+    if (name == kFirstLevelScene)
+      target = data / "levels" / kTestRoad;
+    else if (name == std::string(kFirstLevelScene) + "_data")
+      target = data / "levels" / (std::string(kTestRoad) + "_data");
+    fs::create_symlink(target, mirror / "levels" / name);
+  }
+  return mirror;
+}
+
+// What the level-complete screen reported when it showed the results.
+struct ShownResults {
+  int levelId = -1;
+  float time = -1.0f;
+  int enemies = -1, coins = -1, score = -1, rating = -1;
+};
+
+bool shownResults(const std::string& log, ShownResults& shown) {
+  const auto pos = log.find("VantelLevelCompleteScreen: level ");
+  return pos != std::string::npos &&
+         std::sscanf(log.c_str() + pos,
+                     "VantelLevelCompleteScreen: level %i complete in %f s: %i enemies, %i coins, score %i, "
+                     "rating %i",
+                     &shown.levelId, &shown.time, &shown.enemies, &shown.coins, &shown.score,
+                     &shown.rating) == 6;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++n;
+  return n;
+}
+
+// The input script: full throttle from the start, and Enter tapped every
+// half second once the finish is near. A tap while the results count makes
+// them count faster; the first tap after they have all been shown continues.
+std::string playScript() {
+  std::string script = "# full throttle\n10 key Up down\n";
+  for (int frame = 600; frame <= 900; frame += 30)
+    script += std::to_string(frame) + " key Enter down\n" + std::to_string(frame + 3) + " key Enter up\n";
+  return script;
+}
+
+TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSavedNextAct) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
+  ProgramRun run;
+  const fs::path data = linkDataFolder(run.folder.path());
+  writeFile(run.folder / "play.txt", playScript());
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1000", "--input",
+                           (run.folder / "play.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+
+  // The flow, in this order.
+  const std::vector<std::string> expected = {
+      "VantelLoadingScreen: level 1 shows loading screen", // with the level's tips from the database
+      std::string("VantelLevelManager: loading levels/") + kFirstLevelScene,
+      "level test_progress: player spawned buggy",
+      "level test_progress: level_end reached",
+      "VantelLevelCompleteScreen: level 1 complete in",
+      "VantelLevelCompleteScreen: continue after level 1",
+      "Player1 Stats:", // the player manager's own level-complete bookkeeping
+      "VantelLevelManager: loading levels/shop_riverbed.vscene", // act 1's shop hub
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  // One finish, one tally, one continue; the level is not loaded again.
+  EXPECT_EQ(count(log, "VantelLevelCompleteScreen: level "), 1u) << log;
+  EXPECT_EQ(count(log, "VantelLevelCompleteScreen: continue"), 1u) << log;
+  EXPECT_EQ(count(log, std::string("loading levels/") + kFirstLevelScene), 1u) << log;
+  // Every save was read and written, every prefab and texture loaded.
+  EXPECT_EQ(log.find("Savegame"), std::string::npos) << log;
+  EXPECT_EQ(log.find("nicht laden"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
+
+  // The checkpoints' gold reached the player.
+  float gold = -1.0f;
+  const auto stats = log.find("Player1 Stats:");
+  ASSERT_EQ(std::sscanf(log.c_str() + stats,
+                        "Player1 Stats: TotalTorvalen: %*f TotalHealth: %*f TotalGold: %f", &gold),
+            1)
+      << log;
+  EXPECT_GT(gold, 0.0f) << log;
+
+  ShownResults shown;
+  ASSERT_TRUE(shownResults(log, shown)) << log;
+  // Full throttle on the 320 m road takes a few seconds of level time.
+  EXPECT_GT(shown.time, 3.0f);
+  EXPECT_LT(shown.time, 30.0f);
+
+  // The slot as the game reads it: the level recorded with the results the
+  // screen showed (its rating as the trophy), and the story at the next
+  // level.
+  const fs::path slotFile = run.folder / "hub/storage/1/saves/slot0_SP.sav";
+  ASSERT_TRUE(fs::exists(slotFile)) << log;
+  const std::string bytes = readFile(slotFile);
+  VMemoryInStream in(bytes.data(), bytes.size(), "slot0_SP.sav");
+  VArchive ar(&in, "slot0_SP.sav");
+  TorvalenPlayerProfileManager::SlotContents slot;
+  std::string error;
+  ASSERT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
+  ASSERT_TRUE(slot.profile.read(ar, error)) << error;
+  EXPECT_NE(slot.profile.levelId, shown.levelId);
+  EXPECT_NE(slot.profile.levelId, 0);
+  EXPECT_EQ(slot.levelId, slot.profile.levelId);
+  ASSERT_EQ(slot.profile.scores.size(), 1u);
+  const TorvalenLevelScore& played = slot.profile.scores[0];
+  EXPECT_EQ(played.levelId, shown.levelId);
+  EXPECT_NEAR(played.bestTime, shown.time, 0.01f);
+  EXPECT_EQ(played.enemiesDefeated, shown.enemies);
+  EXPECT_EQ(played.coinsCollected, shown.coins);
+  EXPECT_EQ(played.score, shown.score);
+  EXPECT_EQ(played.trophy, shown.rating);
+  EXPECT_EQ(slot.profile.playerDied, 0);
+
+  // The global profile took the same record as the level's best and the
+  // furthest level moved on with the story.
+  const std::string globalBytes = readFile(run.folder / "hub/storage/1/saves/global.sav");
+  VMemoryInStream globalIn(globalBytes.data(), globalBytes.size(), "global.sav");
+  VArchive global(&globalIn, "global.sav");
+  std::uint8_t version = 0;
+  std::int64_t saved = 0;
+  VString description;
+  std::int32_t level = 0, difficulty = 0;
+  global >> version >> saved >> description >> level >> difficulty;
+  ASSERT_FALSE(global.hasError());
+  TorvalenPlayerProfile furthest;
+  ASSERT_TRUE(furthest.read(global, error)) << error;
+  EXPECT_EQ(furthest.levelId, slot.profile.levelId);
+  ASSERT_NE(furthest.findScore(shown.levelId), nullptr);
+  EXPECT_EQ(*furthest.findScore(shown.levelId), played);
+}
+
+} // namespace
