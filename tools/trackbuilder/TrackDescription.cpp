@@ -375,8 +375,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       segments.push_back(seg);
     } else if (cmd == "entity") {
       if (n < 2 || !identifier(w[1])) {
-        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [key=K] [name=N] [mesh=M] "
-             "[every=STEP until=POS] [VARIABLE=VALUE ...]");
+        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K] [name=N] "
+             "[mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]");
         state.lastEntity = -1;
         continue;
       }
@@ -400,7 +400,7 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
             ok = false;
           }
           hasUntil = hasUntil || key == "until";
-        } else if (key == "lateral" || key == "height" || key == "yaw" || key == "every") {
+        } else if (key == "lateral" || key == "height" || key == "yaw" || key == "pitch" || key == "every") {
           if (!number(value, v)) {
             fail("the " + key + " '" + value + "' is not a number");
             ok = false;
@@ -410,6 +410,12 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
             e.height = v;
           } else if (key == "yaw") {
             e.yaw = v;
+          } else if (key == "pitch") {
+            if (v < -90.0f || v > 90.0f) {
+              fail("the pitch must lie between -90 and 90 degrees");
+              ok = false;
+            }
+            e.pitch = v;
           } else {
             if (v < 1.0f) {
               fail("every must be at least 1 metre");

@@ -27,8 +27,8 @@
 //   at its end, positive lifts the right edge), width=W (width at its end),
 //   walls=none|left|right|both (this segment only)
 //
-//   entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [key=K] [name=N]
-//          [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
+//   entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K]
+//          [name=N] [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
 //   component CLASS [name=N] [VARIABLE=VALUE ...]   on the entity above
 //   script FILE                                      on the entity above
 //
@@ -36,7 +36,8 @@
 // ("-20"), or a share of the track ("40%"). lateral is 0 on the left edge,
 // 1 on the right edge (0.5 by default; values outside go beyond the edges).
 // height is above the road surface, yaw turns the entity from the driving
-// direction (its local +x). every/until repeats the entity from at to until.
+// direction (its local +x), pitch (-90 to 90) then tips its +x down (a
+// camera position looking down on something). every/until repeats the entity from at to until.
 struct TrackDescription {
   struct Error {
     std::string file;
@@ -89,6 +90,7 @@ struct TrackDescription {
     float lateral = 0.5f;
     float height = 0.0f;
     float yaw = 0.0f;
+    float pitch = 0.0f;
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<Component> components;
     std::string file;

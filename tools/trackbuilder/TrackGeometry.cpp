@@ -333,7 +333,9 @@ void TrackGeometry::placeEntities(const TrackDescription& d) {
         fail("the entity repeats more than 2000 times");
         break;
       }
-      m_entities.push_back({&e, index, placeAt(s, e.lateral, e.height, e.yaw)});
+      Placement placement = placeAt(s, e.lateral, e.height, e.yaw);
+      placement.pitch = e.pitch;
+      m_entities.push_back({&e, index, placement});
       if (!e.repeated)
         break;
     }

@@ -55,7 +55,8 @@ public:
   };
   struct Placement {
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    float yaw = 0.0f; // degrees, the entity's +x along the driving direction plus its own yaw
+    float yaw = 0.0f;   // degrees, the entity's +x along the driving direction plus its own yaw
+    float pitch = 0.0f; // degrees, positive tips the entity's +x down
   };
   struct PlacedEntity {
     const TrackDescription::Entity* entity = nullptr;

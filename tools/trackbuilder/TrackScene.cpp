@@ -138,7 +138,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
 
   for (const TrackGeometry::PlacedEntity& placed : g.entities()) {
     const TrackDescription::Entity& e = *placed.entity;
-    std::snprintf(orientation, sizeof orientation, "%.3f 0 0", placed.placement.yaw);
+    std::snprintf(orientation, sizeof orientation, "%.3f %.3f 0", placed.placement.yaw,
+                  placed.placement.pitch);
     out += "  <object class=\"" + escape(e.className) + "\"";
     if (!e.key.empty())
       out += " key=\"" + escape(e.key) + "\"";

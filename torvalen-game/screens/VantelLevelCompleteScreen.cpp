@@ -140,9 +140,13 @@ void VantelLevelCompleteScreen::setLocalState(int n) {
   if (n == currentLocalState)
     return;
   if (n == ClientStart) {
-    // The client's start: the two-player results.
+    // The client's start: the two-player results. The state machine names
+    // this slot again on every later change of the global states while the
+    // results run; those must not start them (and add the time bonus)
+    // again.
     currentLocalState = TwoPlayers;
-    startResults(true);
+    if (!running)
+      startResults(true);
     return;
   }
   enterLocalState(n);

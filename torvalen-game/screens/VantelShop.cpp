@@ -146,7 +146,9 @@ VantelShop::VantelShop() {
   moneyText.setFont(VantelFont::Small);
   moneyText.fadeTime = Vantel::MenuBlendTime;
   moneyText.scaleWithResolution = true;
-  moneyText.setRelativeXPos(ScreenEdge::Right, 140);
+  // Five of our font's digits are about 140 reference pixels wide: the count
+  // starts far enough from the right edge to show its last digit whole.
+  moneyText.setRelativeXPos(ScreenEdge::Right, 160);
   moneyText.setRelativeYPos(ScreenEdge::Top, 40);
 
   const VString sheet = buttonSheetFile();

@@ -18,6 +18,7 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "screens/FrontEndNetwork.h"
+#include "screens/LevelCompleteFlow.h"
 #include "screens/SharedMenuActions.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/TorvalenPlayerProfileManager.h"
@@ -267,34 +268,7 @@ void DemoGameManager::toggleFullScreen() {
 }
 
 void DemoGameManager::onLevelComplete(IVisCallbackDataObject_cl* data) {
-  auto* complete = static_cast<VantelLevelCompleteCallbackDataObject*>(data);
-  if (complete->isOutro)
-    return;
-  using S = VantelStates;
-  const int mode = players() ? int(players()->getGameMode()) : 0;
-  if (mode == GameMode::Storymode && gProfileManager) {
-    if (gProfileManager->advanceToNextLevel()) {
-      // The shop hub of the next act.
-      states().setStates({S::ShopKeeperLevel, S::ChillOutArea, S::Loading});
-      states().unSetStates({S::Cutscene, S::BossFight, S::DisableGUI});
-    } else {
-      // The story is over: the end slideshow runs over the main menu.
-      states().resetStates({S::Mainmenu, S::EndSlideshow});
-    }
-  } else if (mode == GameMode::Freeplay && players()) {
-    const int current = players()->getCurrentLevelID();
-    const VantelLevelDescription* level = findLevel(current);
-    const VantelLevelDescription* furthest =
-        gProfileManager ? findLevel(gProfileManager->globalProfile.levelId) : nullptr;
-    if (level && furthest &&
-        VantelLevelInfoManager::getGlobalLevelNumber(*furthest) >
-            VantelLevelInfoManager::getGlobalLevelNumber(*level))
-      players()->setCurrentLevelID(level->followingLevelId);
-    // Back to the world map in the shop hub.
-    states().setStates({S::ShopKeeperLevel, S::Map, S::Loading});
-    states().unSetStates({S::Cutscene, S::BossFight, S::DisableGUI});
-  }
-  states().unSetStates({S::InGame, S::BossFight, S::LevelComplete});
+  moveOnAfterLevelComplete(*static_cast<VantelLevelCompleteCallbackDataObject*>(data));
 }
 
 void DemoGameManager::onWindowDeactivated() {

@@ -12,6 +12,7 @@
 #include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
+#include "screens/VantelMenuCameraSystem.h"
 #include "shell/StartDecision.h"
 
 class VantelLevelManager;
@@ -76,6 +77,7 @@ public:
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
   VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
+  VantelMenuCameraSystem& getMenuCamera() { return m_menuCamera; }
   ShopKeeperLevelMenu& getShopKeeperLevelMenu() { return m_shopKeeperLevelMenu; }
   TorvalenWorldMapScreen& getWorldMap() { return m_worldMap; }
   // The scene loading that follows the global states (null once dropped).
@@ -101,6 +103,7 @@ private:
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
   DeadMenu m_deadMenu{m_quitBox};
+  VantelMenuCameraSystem m_menuCamera;
   VantelLoadingScreen m_loadingScreen;
   ShopKeeperLevelMenu m_shopKeeperLevelMenu;
   VantelLevelCompleteScreen m_levelCompleteScreen;

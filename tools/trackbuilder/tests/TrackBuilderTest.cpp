@@ -112,6 +112,8 @@ TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
       {"straight 10\ncomponent Foo\n", 2, "component without an entity"},
       {"straight 10\nentity Foo at=half\n", 2, "neither metres nor a share"},
       {"straight 10\nentity Foo every=5\n", 2, "every and until go together"},
+      {"straight 10\nentity Foo pitch=95\n", 2, "the pitch must lie between -90 and 90"},
+      {"straight 10\nentity Foo pitch=down\n", 2, "the pitch 'down' is not a number"},
       {"straight 10\nentity Foo name=\"open\n", 2, "a double quote is not closed"},
       {"walls sideways\nstraight 10\n", 1, "walls must be none, left, right or both"},
       {"include missing.inc\nstraight 10\n", 1, "cannot read the included file"},
@@ -229,7 +231,7 @@ TEST(TrackGeometry, TracksThatMeetThemselvesAreRefused) {
 
 TEST(TrackGeometry, EntitiesArePlacedAlongTheTrack) {
   TrackDescription d = parsed("width 10\nstraight 100\n"
-                              "entity A at=25% lateral=0 height=1 yaw=90\n"
+                              "entity A at=25% lateral=0 height=1 yaw=90 pitch=15\n"
                               "entity B at=-10 lateral=1\n"
                               "entity C at=10 every=20 until=90 name=coin\n");
   const TrackGeometry g = built(d);
@@ -239,9 +241,11 @@ TEST(TrackGeometry, EntitiesArePlacedAlongTheTrack) {
   EXPECT_NEAR(a.y, 5.0f, 1e-3f); // left edge
   EXPECT_NEAR(a.z, 1.0f, 1e-3f);
   EXPECT_NEAR(a.yaw, 90.0f, 1e-3f);
+  EXPECT_NEAR(a.pitch, 15.0f, 1e-3f);
   const TrackGeometry::Placement& b = g.entities()[1].placement;
   EXPECT_NEAR(b.x, 90.0f, 1e-3f);
   EXPECT_NEAR(b.y, -5.0f, 1e-3f);
+  EXPECT_EQ(b.pitch, 0.0f);
   EXPECT_NEAR(g.entities()[6].placement.x, 90.0f, 1e-3f);
   EXPECT_EQ(g.entities()[6].index, 4);
 
@@ -294,7 +298,8 @@ TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
   const std::string source =
       "theme riverbed\nwidth 12\nwalls both 2\nstraight 40\ncurve 40 60\nwalls none\n"
       "jump 8 1.5\nstraight 30\nentity VisBaseEntity_cl at=20 key=\"a&b\" name=marker\n"
-      "component Tag mTag=\"x<y\"\n";
+      "component Tag mTag=\"x<y\"\n"
+      "entity VisBaseEntity_cl at=10 yaw=180 pitch=12.5 key=eye\n";
   const TrackDescription d = parsed(source);
   const TrackGeometry g = built(d);
   std::string error;
@@ -331,7 +336,8 @@ TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
        {"key=\"navmesh_L\"", "key=\"navmesh_R\"", "key=\"navmesh_L_START\"",
         "<component class=\"VantelSectorMapperInformationComponent\">",
         "<variable name=\"mObjectKey\" value=\"navmesh_L\"/>", "mesh=\"meshes/tracks/demo_road.obj\"",
-        "mesh=\"meshes/tracks/demo_walls.obj\"", "key=\"a&amp;b\"", "value=\"x&lt;y\""})
+        "mesh=\"meshes/tracks/demo_walls.obj\"", "key=\"a&amp;b\"", "value=\"x&lt;y\"",
+        "key=\"eye\" position=\"10.000 0.000 0.000\" orientation=\"180.000 12.500 0\""})
     EXPECT_NE(xml.find(expected), std::string::npos) << expected;
   // Both edge paths have a node per sample.
   std::size_t nodes = 0;

@@ -46,12 +46,14 @@ protected:
       Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
     return p;
   }
-  // Looks at the garage from in front, as the hub's shop camera does.
+  // Looks at the garage from the hub scene's shop camera position.
   void lookAtShop() {
     VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
     ASSERT_NE(camera, nullptr);
-    camera->SetPosition(hkvVec3(25.2f, 0.6f, 1.7f));
-    camera->SetOrientation(0.0f, 8.0f, 0.0f);
+    VisBaseEntity_cl* garage = Vision::Game.SearchEntity("CamPos_garage");
+    ASSERT_NE(garage, nullptr);
+    camera->SetPosition(garage->GetPosition());
+    camera->SetRotationMatrix(garage->GetRotationMatrix());
   }
 };
 } // namespace

@@ -1,0 +1,287 @@
+#pragma once
+// A network game of two processes, each machine with the whole game's
+// level screens: the host is the test, the joiner is the same test program
+// started again with a filter for its joiner test and its base port in the
+// environment. The host drives the joiner through one pipe (single-character
+// commands) and reads what the joiner shows from another (one line per
+// change).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HubRun.h"
+#include "engine/time/IVTimer.h"
+#include "framework/VantelLevelManager.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "multiplayer/VantelSessionInfoDataObject.h"
+#include "replication-plugin/VRakNetManager.h"
+#include "screens/DeadMenu.h"
+#include "screens/InGameMenu.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
+#include "screens/VantelLoadingScreen.h"
+
+extern char** environ;
+
+namespace two_machines {
+
+// The joiner's ends of the two pipes.
+constexpr int kCommandFd = 3;
+constexpr int kReportFd = 4;
+
+// Counts finished level loads.
+struct LoadCounter : IVisCallbackHandler_cl {
+  LoadCounter() { Vantel::VantelLevelLoadingFinished.RegisterCallback(this); }
+  ~LoadCounter() override { Vantel::VantelLevelLoadingFinished.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { ++count; }
+  int count = 0;
+};
+
+// Reads whole lines from a non-blocking descriptor.
+class LineReader {
+public:
+  explicit LineReader(int fd) : fd(fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+  // What arrived since the last call; `closed` once the writer is gone.
+  std::string available() {
+    std::string text;
+    char buffer[256];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0)
+        closed = true;
+      if (n <= 0)
+        break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+  // The whole lines that arrived.
+  std::vector<std::string> poll() {
+    pending += available();
+    std::vector<std::string> lines;
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+      lines.push_back(pending.substr(0, end));
+    return lines;
+  }
+  int fd;
+  bool closed = false;
+
+private:
+  std::string pending;
+};
+
+inline bool writeAll(int fd, const std::string& text) {
+  return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// The joiner process as the host sees it.
+class JoinerProcess {
+public:
+  ~JoinerProcess() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+    if (commands >= 0)
+      ::close(commands);
+    if (reports)
+      ::close(reports->fd);
+  }
+  // Starts this program again with `filter` and `variable`=`base`.
+  bool start(const std::string& filter, const char* variable, unsigned short base) {
+    int toJoiner[2], fromJoiner[2];
+    if (::pipe2(toJoiner, O_CLOEXEC) != 0 || ::pipe2(fromJoiner, O_CLOEXEC) != 0)
+      return false;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      env.emplace_back(*e);
+    env.push_back(std::string(variable) + "=" + std::to_string(base));
+    std::vector<char*> envp;
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filterArg = "--gtest_filter=" + filter;
+    char* argv[] = {self.data(), filterArg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toJoiner[0], kCommandFd);
+    posix_spawn_file_actions_adddup2(&actions, fromJoiner[1], kReportFd);
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toJoiner[0]);
+    ::close(fromJoiner[1]);
+    commands = toJoiner[1];
+    reports = std::make_unique<LineReader>(fromJoiner[0]);
+    if (rc != 0)
+      pid = -1;
+    return rc == 0;
+  }
+  bool tell(char command) { return writeAll(commands, std::string(1, command)); }
+  // The joiner's exit code once it ended, -1 while it runs.
+  int exitCode() {
+    int s = 0;
+    if (pid <= 0 || ::waitpid(pid, &s, WNOHANG) != pid)
+      return -1;
+    pid = -1;
+    return WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+  }
+
+  pid_t pid = -1;
+  int commands = -1;
+  std::unique_ptr<LineReader> reports;
+};
+
+// One machine of the game: the level's screens and scene loading as the game
+// manager has them, frames on the real clock and the session's set-up.
+class TwoMachineRun : public HubRun {
+protected:
+  using S = VantelStates;
+
+  void SetUp() override {
+    VantelStateMachine::GlobalManager().resetStates({});
+    frames(1);
+    static const bool screens[InGameMenu::EntryCount] = {true, true, true, false, false, true};
+    box = std::make_unique<TorvalenQuitConfirmationMessage>();
+    pause = std::make_unique<InGameMenu>(*box, screens);
+    dead = std::make_unique<DeadMenu>(*box);
+    loading = std::make_unique<VantelLoadingScreen>();
+    complete = std::make_unique<VantelLevelCompleteScreen>();
+    levels = std::make_unique<VantelLevelManager>("");
+    VantelInputManager::GlobalManager().inputBlocked = true;
+  }
+  void TearDown() override {
+    if (VantelNetworkManager::sGlobalManager)
+      net().deInit(true, true);
+    VantelStateMachine::GlobalManager().resetStates({});
+    frames(2);
+    levels.reset();
+    complete.reset();
+    loading.reset();
+    dead.reset();
+    pause.reset();
+    box.reset();
+    frames(1);
+    VantelInputManager::GlobalManager().inputBlocked = false;
+  }
+
+  static VantelNetworkManager& net() { return VantelNetworkManager::GlobalManager(); }
+
+  // The level runs: loaded, not paused, no menu over it.
+  bool levelPlays() const {
+    IVTimer* timer = Vision::GetTimer();
+    return pause->getLocalState() == InGameMenu::Playing && sm().isStateSet(S::InGame) &&
+           !sm().isStateSet(S::MenuVisible) && !sm().isStateSet(S::NetworkSessionOtherPaused) &&
+           !sm().isStateSet(S::Loading) && !sm().isStateSet(S::WaitingForPlayer) &&
+           !sm().isStateSet(S::PlayerDead) && !sm().isStateSet(S::LevelComplete) && timer && !timer->IsPaused();
+  }
+  // One frame of the real time since the last one: the session's waits
+  // (the joiner's wait for the host's clock while the host loads) count
+  // real seconds, as in play.
+  void tick() {
+    const auto now = std::chrono::steady_clock::now();
+    const double dt = std::chrono::duration<double>(now - lastTick).count();
+    lastTick = now;
+    sClock->advance(std::clamp(dt, 0.001, 0.25));
+    Vision::GetApplication()->Run();
+    clearPresses();
+  }
+  // The pause key pressed for one frame.
+  void pressPause() {
+    VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed = 1.0f;
+    tick();
+  }
+  // Frames until `done`, sleeping a little so that the other process and
+  // the network move on; false after `seconds` of real time.
+  template <class F> bool runUntil(F done, double seconds = 120.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      tick();
+      afterFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  virtual void afterFrame() {}
+  bool startSearching(unsigned short base) {
+    net().setBasePort(base);
+    sm().setState(S::JoinGameScreen);
+    frames(2);
+    return net().isSearching();
+  }
+  // The joiner's way in: finds the session called `name` on the loopback
+  // address, joins it and says it is ready.
+  void joinSession(unsigned short base, const std::string& name) {
+    net().playerName = "Guest";
+    ASSERT_TRUE(startSearching(base));
+    VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
+    struct Found : IVisCallbackHandler_cl {
+      void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+        auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+        if (std::string(info->sessionName) == name) {
+          address = info->hostAddress;
+          guid = info->hostGUID;
+          found = true;
+        }
+      }
+      std::string name;
+      RakNet::SystemAddress address;
+      RakNet::RakNetGUID guid;
+      bool found = false;
+    } found;
+    found.name = name;
+    net().sessionFound.RegisterCallback(&found);
+    const bool seen = runUntil([&] {
+      net().refreshSessionList();
+      return found.found;
+    });
+    net().sessionFound.DeregisterCallback(&found);
+    ASSERT_TRUE(seen) << "no session " << name;
+    net().connectToGameServer(found.address, found.guid);
+    ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); }));
+    net().setReadyToStartGame(true);
+  }
+  // The host's way in: opens the session called `name` and starts the
+  // joiner, then waits until it is ready.
+  void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner, const std::string& filter,
+                   const char* variable) {
+    net().playerName = "Host";
+    ASSERT_TRUE(startSearching(base));
+    net().sessionName = name.c_str();
+    ASSERT_TRUE(net().createSession());
+    ASSERT_TRUE(joiner.start(filter, variable, base));
+    ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
+        << "the joiner did not join";
+  }
+  // Tells the joiner to end and waits for its exit code.
+  void endJoiner(JoinerProcess& joiner) {
+    ASSERT_TRUE(joiner.tell('q'));
+    int status = -1;
+    ASSERT_TRUE(runUntil([&] { return (status = joiner.exitCode()) >= 0; }));
+    EXPECT_EQ(status, 0);
+  }
+
+  std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
+  LoadCounter loads;
+  std::unique_ptr<TorvalenQuitConfirmationMessage> box;
+  std::unique_ptr<InGameMenu> pause;
+  std::unique_ptr<DeadMenu> dead;
+  std::unique_ptr<VantelLoadingScreen> loading;
+  std::unique_ptr<VantelLevelCompleteScreen> complete;
+  std::unique_ptr<VantelLevelManager> levels;
+};
+
+} // namespace two_machines
