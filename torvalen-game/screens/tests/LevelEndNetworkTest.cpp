@@ -175,9 +175,8 @@ protected:
 
 // The joiner: joins, follows the host, runs the death flow ('d'), reaches
 // the finish ('w'), presses continue ('c') or starts its death camera ('x')
-// when told, reports what it
-// shows after every change and ends when told ('q') or when the host is
-// gone.
+// when told, reports what it shows after every change and ends when told
+// ('q') or when the host is gone.
 TEST_F(LevelEndNetwork, Joiner) {
   const char* port = std::getenv(kJoinerVariable);
   if (!port)
