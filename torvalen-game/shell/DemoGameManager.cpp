@@ -24,6 +24,7 @@
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "shell/VantelPlayerCheatLevel.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -181,6 +182,10 @@ void DemoGameManager::mapKeys() {
 void DemoGameManager::setLocalState(int localState) {
   if (localState == m_localState)
     return;
+  // A level is seen through the follow camera, whatever camera the menus
+  // or the hub used before it.
+  if (localState == LocalInGame && VantelCameraManager::sGlobalManager)
+    VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
   m_localState = localState;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/DemoGameManager.h"
 #include "shell/GameSettings.h"
@@ -138,6 +139,21 @@ TEST_F(GameManager, LocalStateFollowsTheBestMatchingStates) {
     deliverStates();
     EXPECT_EQ(manager.getLocalState(), c.local);
   }
+}
+
+// The hub and the menus fly the interpolation camera; a level that starts
+// after them is seen through the follow camera again.
+TEST_F(GameManager, ALevelAfterTheHubIsSeenThroughTheFollowCamera) {
+  DemoGameManager manager;
+  VantelCameraManager* cameras = VantelCameraManager::sGlobalManager;
+  ASSERT_NE(cameras, nullptr);
+  VantelStateMachine::GlobalManager().resetStates({S::ShopKeeperLevel, S::Shop});
+  deliverStates();
+  EXPECT_EQ(cameras->getCurrentCameraType(), CameraType::Interpolation);
+  VantelStateMachine::GlobalManager().resetStates({S::InGame, S::SinglePlayer, S::Storymode});
+  deliverStates();
+  EXPECT_EQ(manager.getLocalState(), DemoGameManager::LocalInGame);
+  EXPECT_EQ(cameras->getCurrentCameraType(), CameraType::FollowTarget);
 }
 
 TEST_F(GameManager, CompletedLevelMovesTheStoryOnUnlessTheScriptRaisedTheOutro) {
