@@ -40,6 +40,10 @@ VantelLevelManager::VantelLevelManager(const char* overrideLevel) {
   addStateSlot({S::CutsceneBeforeLevel}, 3, 9);
   addStateSlot({S::CutsceneAfterLevel}, 4, 9);
   addStateSlot({S::ShopKeeperLevel}, 2, 9);
+  // A hub asked to load while a hub is shown (the map's debug completion
+  // moves the story on from inside the hub): without a load of its own the
+  // loading screen would never end.
+  addStateSlot({S::ShopKeeperLevel, S::Loading}, HubLoading, 9);
   addStateSlot({S::InGame, S::RestartCurrentLevel}, 6, 9);
   addStateSlot({S::Outro}, 7, 9);
   addStateSlot({S::Multiplayer, S::NoEmptyMPSlot}, 8, 9);
@@ -130,6 +134,11 @@ void VantelLevelManager::setLocalState(int localState) {
     setPending(SPLASH_SCENE);
     break;
   case 2:
+    // The end of a hub's own load changes nothing.
+    if (m_localState == HubLoading)
+      break;
+    [[fallthrough]];
+  case HubLoading:
     if (const VantelLevelDescription* level = currentLevel())
       setPending(shopHubOfAct(level->actId));
     break;

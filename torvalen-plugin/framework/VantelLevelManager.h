@@ -15,6 +15,8 @@ public:
   static constexpr const char* EMPTY_SCENE = "levels/emptyScene.vscene";
   static constexpr const char* SPLASH_SCENE = "levels/splash_brindlemoor.vscene";
   static constexpr const char* OUTRO_SCENE = "levels/cutscene_outro.vscene";
+  // Local state of a hub that is asked to load (ShopKeeperLevel with Loading).
+  static constexpr int HubLoading = 10;
 
   // `overrideLevel`: a scene that every level start loads instead of the
   // level (empty for none); one that does not exist is reported and

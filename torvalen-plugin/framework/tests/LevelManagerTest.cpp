@@ -147,6 +147,29 @@ TEST_F(LevelManagerTest, EachStateLoadsItsSceneOnTheNextLateFrame) {
   }
 }
 
+// The story moved on from inside the hub (the map's debug completion): the
+// hub asked to load loads the hub of the story's act, also when it is the
+// one shown, and the end of that load loads nothing more.
+TEST_F(LevelManagerTest, AHubAskedToLoadWhileAHubIsShownLoads) {
+  create();
+  players.setCurrentLevelID(1);
+  change({S::ShopKeeperLevel, S::Map});
+  lateFrame();
+  ASSERT_EQ(loaded(), "levels/shop_riverbed.vscene");
+  Vision::Game.SearchEntity("levels/shop_riverbed.vscene")->SetObjectKey("visited");
+  change({S::ShopKeeperLevel, S::ChillOutArea, S::Loading});
+  lateFrame();
+  EXPECT_EQ(loaded(), "levels/shop_riverbed.vscene");
+  EXPECT_EQ(Vision::Game.SearchEntity("visited"), nullptr) << "the hub was not loaded again";
+  change({S::ShopKeeperLevel, S::ChillOutArea});
+  EXPECT_EQ(manager->getPendingScene(), "");
+  // The next act's hub, asked for from inside the hub.
+  players.setCurrentLevelID(2);
+  change({S::ShopKeeperLevel, S::ChillOutArea, S::Loading});
+  lateFrame();
+  EXPECT_EQ(loaded(), "levels/shop_castle.vscene");
+}
+
 TEST_F(LevelManagerTest, RestartReloadsTheLevelAndOnlyTheLastChangeOfAFrameLoads) {
   create();
   players.setCurrentLevelID(2);
