@@ -188,6 +188,44 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   EXPECT_EQ(*furthest.findScore(shown.levelId), played);
 }
 
+// The story's loop: after the first level's results the act's hub loads;
+// the player confirms the shopkeeper's greeting, goes to the map and starts
+// the next level from it.
+TEST(LevelCompleteProgram, FromTheResultsThroughTheHubAndTheMapToTheNextLevel) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
+  ProgramRun run;
+  const fs::path data = linkDataFolder(run.folder.path());
+  auto tap = [](int frame, const char* key) {
+    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
+           " up\n";
+  };
+  // Full throttle to the finish, Enter taps through the results; in the hub
+  // Down reaches the map, Enter opens it and Enter starts the highlighted
+  // level.
+  std::string script = "10 key Up down\n";
+  for (int frame = 600; frame <= 900; frame += 30)
+    script += tap(frame, "Enter");
+  script += "905 key Up up\n" + tap(1100, "Down") + tap(1160, "Enter") + tap(1300, "Enter");
+  writeFile(run.folder / "play.txt", script);
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1600", "--input",
+                           (run.folder / "play.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  const std::vector<std::string> expected = {
+      "VantelLevelCompleteScreen: continue after level 1",
+      "VantelLevelManager: loading levels/shop_riverbed.vscene",
+      "VantelLevelManager: loading levels/riverbed_02.vscene",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
 // The pause key in the running level opens the pause menu (Escape is also
 // the back key, which must not swallow it); its restart entry loads the
 // level again, and the second run reaches the results.
