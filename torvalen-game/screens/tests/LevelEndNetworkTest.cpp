@@ -62,9 +62,9 @@ struct Shown {
 
 std::string encode(const Shown& s) {
   char line[160];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries, s.complete,
-                s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel, s.hostFinished,
-                s.waiting, s.tallied);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries,
+                s.complete, s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel,
+                s.hostFinished, s.waiting, s.tallied);
   return line;
 }
 
@@ -117,7 +117,8 @@ protected:
     s.totalScore = manager.totalScore;
     s.playing = levelPlays() ? 1 : 0;
     s.loads = loads.count;
-    s.hub = sm().isStateSet(S::ShopKeeperLevel) && !sm().isStateSet(S::InGame) && !sm().isStateSet(S::Loading);
+    s.hub =
+        sm().isStateSet(S::ShopKeeperLevel) && !sm().isStateSet(S::InGame) && !sm().isStateSet(S::Loading);
     s.recorded = gProfileManager->globalProfile.findScore(kLevel) != nullptr;
     s.nextLevel = pm().getCurrentLevelID();
     s.hostFinished = sm().isStateSet(S::NetworkLevelComplete);
@@ -166,6 +167,24 @@ protected:
   bool bothPlay() { return shown().playing && other.playing; }
   void tellJoiner(char command) { ASSERT_TRUE(joiner->tell(command)); }
   std::string both() { return "host " + describe(shown()) + ", joiner " + describe(other); }
+  // Hosts the session, takes both machines into the level and lets both
+  // players die there: both show the game-over menu. The scene loads so far
+  // go to `hostLoads` and `joinerLoads`.
+  void bothDeadInTheLevel(int& hostLoads, int& joinerLoads) {
+    const unsigned short base = processBasePort();
+    hostSession(base, sessionName(base), *joiner, "LevelEndNetwork.Joiner", kJoinerVariable);
+    if (HasFatalFailure())
+      return;
+    net().getServerListener().sendLevelNumber();
+    net().startGame();
+    ASSERT_TRUE(runUntil([&] { return bothPlay(); })) << both();
+    hostLoads = shown().loads;
+    joinerLoads = other.loads;
+    die();
+    tellJoiner('d');
+    ASSERT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }))
+        << both();
+  }
 
   std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
   Shown other;
@@ -186,49 +205,29 @@ TEST_F(LevelEndNetwork, Joiner) {
   if (HasFatalFailure())
     return;
 
-  LineReader commands(kCommandFd);
-  Shown reported;
   bool quit = false;
-  ASSERT_TRUE(runUntil(
-      [&] {
-        const std::string told = commands.available();
-        quit = quit || told.find('q') != std::string::npos;
-        if (told.find('d') != std::string::npos)
-          die();
-        if (told.find('w') != std::string::npos)
-          reachFinish();
-        if (told.find('c') != std::string::npos)
-          pressContinue();
-        if (told.find('x') != std::string::npos)
-          sm().setState(S::DeathCamPlaying);
-        const Shown now = shown();
-        if (!(now == reported)) {
-          reported = now;
-          writeAll(kReportFd, encode(now));
-        }
-        return quit || commands.closed;
-      },
-      600.0));
+  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
+                        [&](const std::string& told) {
+                          if (told.find('d') != std::string::npos)
+                            die();
+                          if (told.find('w') != std::string::npos)
+                            reachFinish();
+                          if (told.find('c') != std::string::npos)
+                            pressContinue();
+                          if (told.find('x') != std::string::npos)
+                            sm().setState(S::DeathCamPlaying);
+                        },
+                        quit));
   EXPECT_TRUE(quit) << "the host went away";
 }
 
 TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
-  const unsigned short base = processBasePort();
-  hostSession(base, sessionName(base), *joiner, "LevelEndNetwork.Joiner", kJoinerVariable);
-  if (HasFatalFailure())
-    return;
-
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return bothPlay(); })) << both();
-  const int hostLoads = shown().loads, joinerLoads = other.loads;
-
   // Both players are out: both machines show the game-over menu; the
   // joiner can only leave for the main menu.
-  die();
-  tellJoiner('d');
-  ASSERT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }))
-      << both();
+  int hostLoads = 0, joinerLoads = 0;
+  bothDeadInTheLevel(hostLoads, joinerLoads);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(shown().deadEntries, 0b111) << both();
   EXPECT_EQ(other.deadEntries, 1 << DeadMenu::BackToMainMenu) << both();
 
@@ -281,19 +280,10 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
 }
 
 TEST_F(LevelEndNetworkHost, BackToShopFromTheDeathMenuTakesBothMachinesToTheHub) {
-  const unsigned short base = processBasePort();
-  hostSession(base, sessionName(base), *joiner, "LevelEndNetwork.Joiner", kJoinerVariable);
+  int hostLoads = 0, joinerLoads = 0;
+  bothDeadInTheLevel(hostLoads, joinerLoads);
   if (HasFatalFailure())
     return;
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return bothPlay(); })) << both();
-  const int hostLoads = shown().loads, joinerLoads = other.loads;
-
-  die();
-  tellJoiner('d');
-  ASSERT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }))
-      << both();
   dead->menu.setSelectedToIndexedElement(DeadMenu::BackToShop);
   frames(2);
   press(InputActions::AcceptPressed);

@@ -106,25 +106,13 @@ TEST_F(PauseNetwork, Joiner) {
   if (HasFatalFailure())
     return;
 
-  LineReader commands(kCommandFd);
-  Shown reported;
   bool quit = false;
-  ASSERT_TRUE(runUntil(
-      [&] {
-        // Commands are single characters; two presses never come in one
-        // frame (the host waits for their effect in between).
-        const std::string told = commands.available();
-        quit = quit || told.find('q') != std::string::npos;
-        if (told.find('p') != std::string::npos)
-          pressPause();
-        const Shown now = shown();
-        if (!(now == reported)) {
-          reported = now;
-          writeAll(kReportFd, encode(now));
-        }
-        return quit || commands.closed;
-      },
-      600.0));
+  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
+                        [&](const std::string& told) {
+                          if (told.find('p') != std::string::npos)
+                            pressPause();
+                        },
+                        quit));
   EXPECT_TRUE(quit) << "the host went away";
 }
 

@@ -184,7 +184,8 @@ protected:
     return pause->getLocalState() == InGameMenu::Playing && sm().isStateSet(S::InGame) &&
            !sm().isStateSet(S::MenuVisible) && !sm().isStateSet(S::NetworkSessionOtherPaused) &&
            !sm().isStateSet(S::Loading) && !sm().isStateSet(S::WaitingForPlayer) &&
-           !sm().isStateSet(S::PlayerDead) && !sm().isStateSet(S::LevelComplete) && timer && !timer->IsPaused();
+           !sm().isStateSet(S::PlayerDead) && !sm().isStateSet(S::LevelComplete) && timer &&
+           !timer->IsPaused();
   }
   // One frame of the real time since the last one: the session's waits
   // (the joiner's wait for the host's clock while the host loads) count
@@ -216,6 +217,31 @@ protected:
     return true;
   }
   virtual void afterFrame() {}
+  // The joiner's side of a test: every frame the host's single-character
+  // commands go to `obey`, and what `show` returns is reported through
+  // `encode` whenever it changed; until the host says 'q' (then `quit` is
+  // set) or is gone. False when neither came within ten minutes.
+  template <class Show, class Encode, class Obey>
+  bool serveHost(Show show, Encode encode, Obey obey, bool& quit) {
+    LineReader commands(kCommandFd);
+    decltype(show()) reported{};
+    quit = false;
+    return runUntil(
+        [&] {
+          // Two commands never come in one frame: the host waits for the
+          // effect of one before it sends the next.
+          const std::string told = commands.available();
+          quit = quit || told.find('q') != std::string::npos;
+          obey(told);
+          const auto now = show();
+          if (!(now == reported)) {
+            reported = now;
+            writeAll(kReportFd, encode(now));
+          }
+          return quit || commands.closed;
+        },
+        600.0);
+  }
   bool startSearching(unsigned short base) {
     net().setBasePort(base);
     sm().setState(S::JoinGameScreen);
@@ -256,8 +282,8 @@ protected:
   }
   // The host's way in: opens the session called `name` and starts the
   // joiner, then waits until it is ready.
-  void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner, const std::string& filter,
-                   const char* variable) {
+  void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner,
+                   const std::string& filter, const char* variable) {
     net().playerName = "Host";
     ASSERT_TRUE(startSearching(base));
     net().sessionName = name.c_str();
