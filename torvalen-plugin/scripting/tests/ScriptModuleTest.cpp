@@ -51,7 +51,7 @@ TEST_F(ScriptModuleTest, ConstantsCarryNoEnumerationPrefixAndRestartTheirValues)
                          {"Vantel.boss_defeated, Vantel.startInLoop, Vantel.parameterCount", "0,4,5"},
                      });
   EXPECT_EQ(VantelLUAModule::info().constants.size(), 518u); // the named ones
-  EXPECT_EQ(VantelLUAModule::info().commands.size(), 13u + 1u + 48u); // casts, state names, functions
+  EXPECT_EQ(VantelLUAModule::info().commands.size(), 14u + 1u + 48u); // casts, state names, functions
 }
 
 TEST_F(ScriptModuleTest, ColourVariablesAreCopiesAndCannotBeAssigned) {
