@@ -248,9 +248,9 @@ void DriveStart::checkLevelEnd() {
         static_cast<double>(info->timeStarLimits[3]));
   }
   const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
-  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d, level time %.1f s",
+  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d, game time %.1f s",
                               checkpoints, static_cast<int>(global.score), static_cast<int>(global.gold),
-                              static_cast<double>(players->getPlayerLevelState(PlayerNumber::Player1).levelTime));
+                              Vision::GetTimer()->GetTime());
 }
 
 void DriveStart::followBuggy(float dt) {

@@ -53,7 +53,7 @@ private:
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
   // Completes the level once the state LevelComplete is set; logs
-  // "drive: level complete after N checkpoints, score S, gold G, level time T s".
+  // "drive: level complete after N checkpoints, score S, gold G, game time T s".
   void checkLevelEnd();
   // Puts the AI driver on player 1's buggy when it has none.
   void installAiDriver();

@@ -88,7 +88,7 @@ bool levelsBuilt() {
 
 struct ActStart {
   const char* level;
-  const char* frames; // comfortably beyond the AI's time to the finish
+  const char* frames; // some seconds beyond the AI's time to the finish (18, 27 and 37 s)
 };
 
 class AiDriverProgram : public ::testing::TestWithParam<ActStart> {};
@@ -125,8 +125,8 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLevelOfEachAct, AiDriverProgram,
-                         ::testing::Values(ActStart{"riverbed_01", "2400"}, ActStart{"castle_01", "3000"},
-                                           ActStart{"underground_01", "3900"}),
+                         ::testing::Values(ActStart{"riverbed_01", "1500"}, ActStart{"castle_01", "2000"},
+                                           ActStart{"underground_01", "2600"}),
                          [](const ::testing::TestParamInfo<ActStart>& info) {
                            return std::string(info.param.level);
                          });
