@@ -162,8 +162,8 @@ std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
 
-std::string sceneObjects(const TrackDescription& description, const TrackGeometry& g,
-                         const std::string& sceneName, const LevelValues::ChainPlace& place) {
+std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, const std::string& sceneName,
+                         const LevelValues::ChainPlace& place) {
   const std::string script = "    <script file=\"" + scriptName(sceneName) + "\"/>\n";
   std::string out = "  <!-- level progression: spawners, checkpoints, spawn points, pick-ups, finish -->\n";
 
@@ -197,7 +197,7 @@ std::string sceneObjects(const TrackDescription& description, const TrackGeometr
 
   // Enemy spawn points; their enemies come from the level script.
   index = 0;
-  for (float s : builderEnemySpawnPlaces(description, g)) {
+  for (float s : builderEnemySpawnPlaces(d, g)) {
     out +=
         object("VantelTriggerEnemyOnPlayerProgress",
                std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
@@ -245,9 +245,13 @@ std::string sceneObjects(const TrackDescription& description, const TrackGeometr
   out += script + "  </object>\n";
 
   out += object("VantelBaseEntity", PROGRESS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
-  out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
+  if (d.dayFollowsProgress)
+    out += "    <component class=\"VantelPlayerProgressPosition\">\n" +
+           variable("mSetTimeOfDayToProgress", "TRUE", "      ") + "    </component>\n";
+  else
+    out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
-  out += LevelValues::chunkXml(levelValues(g, place, enemyCount(description, g)));
+  out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
   return out;
 }
 
