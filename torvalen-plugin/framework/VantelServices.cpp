@@ -237,7 +237,11 @@ void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageR
   phantom.getPenetrations(collector);
   if (!collector.hits.empty() && debugDraw)
     drawDebugSphere(position, radius);
+  // First every body gets its push and the owners in the damage radius are
+  // gathered; the damage comes after the query: a kill may remove and
+  // create bodies or explode in turn, which must not touch this walk.
   std::vector<const hkpRigidBody*> pushed;
+  std::vector<VSmartPtr<VisTypedEngineObject_cl>> damaged;
   for (const VantelCdBodyPairCollector::Pair& hit : collector.hits) {
     hkpRigidBody* body = hkpGetRigidBody(hit.b);
     if (!body || std::find(pushed.begin(), pushed.end(), body) != pushed.end())
@@ -251,13 +255,18 @@ void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageR
     body->applyPointImpulse(vHavokConversionUtils::VisVecToHkVec(push), body->getCenterOfMassInWorld());
     if (damageRadius >= distance) {
       vHavokRigidBody* engineBody = vHavokRigidBody::FromHkRigidBody(body);
-      if (VantelTakeDamageInterfaceCaller* caller =
-              takeDamageCallerOf(engineBody ? engineBody->GetOwner() : nullptr))
-        caller->callTakeDamage(damage, 5, 2);
+      if (VisTypedEngineObject_cl* owner = engineBody ? engineBody->GetOwner() : nullptr)
+        damaged.emplace_back(owner);
     }
   }
   world->removePhantom(&phantom);
   world->unmarkForWrite();
+  for (const VSmartPtr<VisTypedEngineObject_cl>& owner : damaged) {
+    if (owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+      continue;
+    if (VantelTakeDamageInterfaceCaller* caller = takeDamageCallerOf(owner))
+      caller->callTakeDamage(damage, 5, 2);
+  }
 }
 
 void drawDebugSphere(hkvVec3 position, float radius) {
