@@ -8,6 +8,7 @@
 #include "VehicleWorld.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelOnDieInterface.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
 #include "physics/kit/hkpTriggerVolume.h"
@@ -21,14 +22,14 @@ struct DieLog : VantelOnDieInterface {
   void onDie(int dieType, int source) override { heard.emplace_back(dieType, source); }
 };
 
-// A gate: a fixed 4 x 1 x 3 m trigger body at the origin with pieces as
+// A gate: a keyframed (explosions reach it) 4 x 1 x 3 m trigger body at the origin with pieces as
 // child entities (10 kg boxes without gravity), and a 1000 kg driver.
 class HavokTriggerTest : public VehicleWorld {
 protected:
   void SetUp() override {
     VehicleWorld::SetUp();
     gate = entity(hkvVec3(0, 0, 1.5f));
-    body(gate, hkvVec3(4, 1, 3), hkpMotion::MOTION_FIXED, 1.0f, CollisionLayer::StaticDestructable);
+    body(gate, hkvVec3(4, 1, 3), hkpMotion::MOTION_KEYFRAMED, 1.0f, CollisionLayer::StaticDestructable);
     trigger = new VantelHavokTrigger();
     ASSERT_EQ(gate->AddComponent(trigger), 1);
     VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(gate->getCompoundInterface())
@@ -174,6 +175,15 @@ TEST_F(HavokTriggerTest, ExplosionBreaksWithItsPush) {
   EXPECT_NEAR(velocityOf(p).getLength(), 0.0f, 1e-4f);
   trigger->breakThrough(hkvVec3(20, 0, 0), hkvVec3(0, 0, 1.5f));
   EXPECT_EQ(deaths.heard.size(), 1u);
+}
+
+// An explosion in reach breaks the gate after it has pushed every body.
+TEST_F(HavokTriggerTest, ExplosionsInReachBreakIt) {
+  Vantel::spawnExplosion(hkvVec3(20, 0, 1.5f), 5.0f, 100.0f, 5.0f, 10.0f, 0, false);
+  EXPECT_TRUE(trigger->isArmed());
+  Vantel::spawnExplosion(hkvVec3(3, 0, 1.5f), 5.0f, 100.0f, 5.0f, 10.0f, 0, false);
+  EXPECT_FALSE(trigger->isArmed());
+  EXPECT_EQ(deaths.heard, (std::vector<std::pair<int, int>>{{5, 2}}));
 }
 
 TEST_F(HavokTriggerTest, NeedsARigidBody) {
