@@ -152,6 +152,10 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       if reward then
         reward:setFactors(score, torvalen, gold)
       end
+      local flight = enemy:GetComponentOfType("VantelSimpleSectorMovement")
+      if flight then
+        flight:SetProperty("mZTarget", position.z)
+      end
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then
         orders(ai, leftRight, startFrontBack, rams(enemyType))
