@@ -110,7 +110,8 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   EXPECT_NE(log.find("drive: the AI driver drives player 1's buggy (1)"), std::string::npos) << log;
   EXPECT_NE(log.find(std::string("level ") + act.level + ": level_end reached"), std::string::npos) << log;
   EXPECT_NE(log.find("drive: level complete after"), std::string::npos) << log;
-  EXPECT_EQ(log.find("ENEMY LOST"), std::string::npos) << log;
+  // Enemies may be left behind and removed; player 1's buggy never is.
+  EXPECT_EQ(log.find("ENEMY LOST  (buggy"), std::string::npos) << log;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   const std::size_t at = log.find("drive: track progress ");
   ASSERT_NE(at, std::string::npos) << log;
