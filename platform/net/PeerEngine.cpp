@@ -511,7 +511,7 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
       return;
     }
     if (remote.state == State::Welcomed || remote.state == State::Connected) {
-      remote.clock.add(confirm->echo, confirm->time, now);
+      remote.clock.addFromHandshake(confirm->echo, confirm->time, now);
     }
     if (remote.state == State::Welcomed) {
       finishIncoming(remote);
@@ -612,14 +612,15 @@ void PeerEngine::onWelcome(Remote& remote, const unsigned char* data, std::size_
   const Time now = config_.clock();
   remote.guid = guid;
   remote.slot = slot;
-  remote.clock.add(welcome->echo, welcome->time, now);
+  remote.clock.addFromHandshake(welcome->echo, welcome->time, now);
   sendFrame(remote, wire::WireFormat::encodeConfirm(wire::TimePair{welcome->time, now}), kChannelControl,
             ENET_PACKET_FLAG_RELIABLE);
   // On the wire before the caller hears of the connection, so the acceptor
   // completes it even if this process ends right away.
   enet_host_flush(host_);
   remote.state = State::Connected;
-  remote.nextPing = now + settings_.pingInterval;
+  // A first ping at once: its sample replaces the handshake's.
+  remote.nextPing = now;
   applyTimeouts(remote);
   notify(ID_CONNECTION_REQUEST_ACCEPTED, remote.address, remote.guid);
   publish(true);
@@ -640,7 +641,7 @@ void PeerEngine::onReject(Remote& remote, const unsigned char* data, std::size_t
 
 void PeerEngine::finishIncoming(Remote& remote) {
   remote.state = State::Connected;
-  remote.nextPing = config_.clock() + settings_.pingInterval;
+  remote.nextPing = config_.clock(); // a first ping at once, as on the connecting side
   notify(ID_NEW_INCOMING_CONNECTION, remote.address, remote.guid);
   publish(true);
 }
