@@ -103,7 +103,6 @@ TEST_F(ManagerTest, MalformedPacketsAreDroppedWithAMessage) {
       {"object message as a data block", fakePointer, "carries the data-block message 65538"},
       {"object message cut short", {ObjectMessage, 0, 0, 0, 7}, "object message of 4 bytes"},
       {"server time cut short", {ServerTimeMessage, 1, 2}, "server time message of 2 bytes"},
-      {"time stamp without an id", stampOnly, "packet of 9 bytes"},
       {"callback queue of stray bytes", {CallbackQueueMessage, 1, 2, 3}, "3 stray bytes"},
   };
   for (const auto& c : cases) {
@@ -117,9 +116,13 @@ TEST_F(ManagerTest, MalformedPacketsAreDroppedWithAMessage) {
     EXPECT_TRUE(messages.saw(c.warning));
   }
 
+  // The transport itself drops a time stamp with no message behind it; the
+  // manager reports one that reaches it all the same.
   MessageCatcher messages;
   manager.dispatchPacket(nullptr, 0, raw.guid());
   EXPECT_TRUE(messages.saw("packet of 0 bytes"));
+  manager.dispatchPacket(stampOnly.data(), static_cast<unsigned>(stampOnly.size()), raw.guid());
+  EXPECT_TRUE(messages.saw("packet of 9 bytes"));
 }
 
 TEST_F(ManagerTest, QueuedCallbacksFireOnTheOtherMachine) {
