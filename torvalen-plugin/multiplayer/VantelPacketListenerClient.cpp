@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "framework/VantelBaseEntity.h"
@@ -368,6 +369,13 @@ void VantelPacketListenerClient::spawnNetworkPrefab(const char* file, const hkvV
   auto* physics = new VantelNetworkPhysics();
   entity->AddComponent(physics);
   physics->configure(VantelNetworkPhysics::Receiving);
+  // The host alone decides the prefab's damage: its damageables (the
+  // entity's own and its parts') change only through the host's blocks.
+  if (auto* own = entity->Components().GetComponentOfType<VantelDamageable>()) {
+    own->setNetworkEntity(entity, 0);
+    own->setCanNotTakeDamage();
+  }
+  VantelDamageable::tieChildrenToNetworkEntity(entity, true);
 }
 
 void VantelPacketListenerClient::OnHandleCallback(IVisCallbackDataObject_cl* data) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/actions/VActionManager.h"
 #include "engine/input/VInputDeviceManagerPC.h"
@@ -919,6 +920,9 @@ void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerN
   auto* input = new VantelNetworkInput();
   buggy->AddComponent(input);
   input->configure(remoteDriven ? VantelNetworkInput::Receiving : VantelNetworkInput::Sending);
+  // The damage of the buggy's parts travels through the buggy's view; on a
+  // client only the host's blocks change it.
+  VantelDamageable::tieChildrenToNetworkEntity(buggy, type == VNT_Client);
   restoreRespawnedBuggy(buggy, player, false);
   if (!playerComponentOf(buggy)) {
     auto* component = new VantelPlayer();
