@@ -382,10 +382,6 @@ bool VRakNetManager::isSyncedToServerTime() {
 // ---------------------------------------------------------------- clock
 
 void VRakNetManager::BroadcastServerTime() {
-  BroadcastServerTime(1);
-}
-
-void VRakNetManager::BroadcastServerTime(char orderingChannel) {
   if (GetNetType() != VNT_Server || !m_pRakPeer)
     return;
   const std::int64_t serverTime = engineTimeMS();
@@ -397,7 +393,7 @@ void VRakNetManager::BroadcastServerTime(char orderingChannel) {
   out.Write(now);
   out.Write(static_cast<unsigned char>(ServerTimeMessage));
   out.Write(serverTime);
-  m_pRakPeer->Send(&out, HIGH_PRIORITY, RELIABLE_ORDERED, orderingChannel, RakNet::AddressOrGUID(), true);
+  m_pRakPeer->Send(&out, HIGH_PRIORITY, RELIABLE_ORDERED, 1, RakNet::AddressOrGUID(), true);
 }
 
 bool VRakNetManager::SyncToServerTime() {

@@ -54,9 +54,6 @@ public:
 
   // Server only: sends the server time to every connected machine.
   void BroadcastServerTime();
-  // Ours. The same on another ordering channel, so that it arrives after
-  // what was sent there before (a start command, say).
-  void BroadcastServerTime(char orderingChannel);
   // Client: looks through the waiting packets for a server time, leaving the
   // others in the queue in their order. False when none was waiting; the
   // first synchronisation of the process also answers false.

@@ -7,7 +7,6 @@
 #include "framework/VantelGlobals.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/ClientCommand.h"
-#include "multiplayer/ControlMessageSupport.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
@@ -470,10 +469,9 @@ void VantelNetworkManager::startGame() {
   if (netType() == VNT_Server) {
     m_serverListener->sendPlayerGlobalState(PlayerNumber::Both);
     m_serverListener->sendCommand(ServerCommand::StartGame, HIGH_PRIORITY);
-    // The client waits for a server time that comes after the start
-    // command; the next regular one would come only after this machine's
-    // own load. On the command's channel it cannot overtake the command.
-    net().BroadcastServerTime(ControlMessageSupport::kCommandChannel);
+    // The client waits for the server's time before it loads; the next
+    // regular one would come only after this machine's own load.
+    net().BroadcastServerTime();
     finishStartGame();
   } else if (netType() == VNT_Client) {
     // The clock must be the server's before the level starts; the wait runs
