@@ -1,4 +1,5 @@
 #include "players/VantelPlayerManager.h"
+#include "vehicles/VantelBoost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
 
-constexpr const char* kBuggyPrefab = "prefabs/buggy/buggy.vprefab";
+constexpr const char* kBuggyPrefab = VantelPlayerManager::BUGGY_PREFAB;
 
 VNetType_e netType() {
   return VRakNetManager::GlobalManager().GetNetType();
@@ -553,6 +554,19 @@ void VantelPlayerManager::toggleCheatInvincible() {
     if (console())
       console()->Print(
           info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+  }
+}
+
+void VantelPlayerManager::toggleCheatBoost() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    auto* boost = buggy ? buggy->Components().GetComponentOfType<VantelBoost>() : nullptr;
+    if (!boost)
+      continue;
+    boost->toggleCheat();
+    if (console())
+      console()->Print(boost->isCheatOn() ? "boost for player %i is ON" : "boost for player %i is OFF",
+                       p + 1);
   }
 }
 

@@ -38,6 +38,8 @@ public:
 
   // Gold at hand never grows beyond this.
   static constexpr float MAX_GOLD = 99999.0f;
+  // The prefab every player buggy is made from.
+  static constexpr const char* BUGGY_PREFAB = "prefabs/buggy/buggy.vprefab";
   // Factor the shop passes to the sell and downgrade operations.
   static const float SHOPITEM_SELL_PRICE_FACTOR;
   // Fired after every successful purchase (no data object).
@@ -106,6 +108,7 @@ public:
   // Development cheats, for both existing buggies.
   void toggleCheatTorvalen();
   void toggleCheatInvincible();
+  void toggleCheatBoost();
 
   // Spawning and respawning. Orientations are Euler angles in degrees.
   // `flag` is true for respawns and the drop-in; the host passes it on to
