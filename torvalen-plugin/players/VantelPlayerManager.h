@@ -13,6 +13,7 @@
 #include "players/PlayerGlobalState.h"
 #include "players/PlayerLevelState.h"
 #include "players/PlayerNumber.h"
+#include "vehicles/VantelCatchUpSource.h"
 
 class VArchive;
 class VantelBaseEntity;
@@ -228,4 +229,7 @@ private:
   std::vector<AutoResetKey> autoResetKeys_;
   bool secondPlayerJoined_ = false;
   VSmartPtr<VisTypedEngineObject_cl> networkSpawnPoints_[2];
+  // What the vehicles' two-player catch-up reads of the players; installed
+  // while the manager exists.
+  VantelPlayersCatchUpSource catchUpSource_;
 };
