@@ -17,6 +17,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "screens/FrontEndNetwork.h"
 #include "screens/LevelCompleteFlow.h"
 #include "screens/SharedMenuActions.h"
@@ -24,7 +25,6 @@
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
-#include "presentation/camera/VantelCameraManager.h"
 #include "shell/VantelPlayerCheatLevel.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -120,6 +120,13 @@ DemoGameManager::DemoGameManager() {
 
 void DemoGameManager::dropLevelManager() {
   m_levelManager.reset();
+}
+
+void DemoGameManager::restoreLevelManager(const char* overrideLevel) {
+  if (m_levelManager)
+    return;
+  m_levelManager = std::make_unique<VantelLevelManager>(overrideLevel);
+  m_levelManager->onGlobalStatesChanged(states().getCurrentStates());
 }
 
 DemoGameManager::~DemoGameManager() {
