@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -79,6 +80,14 @@ std::vector<float> checkpointPlaces(const TrackGeometry& g) {
   return places;
 }
 
+bool placesOwnEnemies(const TrackDescription& description) {
+  for (const TrackDescription::Entity& e : description.entities) {
+    if (e.className == "VantelTriggerEnemyOnPlayerProgress")
+      return true;
+  }
+  return false;
+}
+
 std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
   // A third and two thirds of the way.
   std::vector<float> places;
@@ -122,10 +131,31 @@ std::vector<float> coinPlaces(const TrackGeometry& g) {
   return spaced(g, SPAWN_AT + COIN_SPACING, COIN_SPACING, 6.0f, crystalPlaces(g));
 }
 
-LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place) {
+std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description, const TrackGeometry& g) {
+  if (!description.autoEnemies || placesOwnEnemies(description))
+    return {};
+  return enemySpawnPlaces(g);
+}
+
+int enemyCount(const TrackDescription& description, const TrackGeometry& g) {
+  int count = static_cast<int>(builderEnemySpawnPlaces(description, g).size()); // one enemy each
+  for (const TrackDescription::Entity& e : description.entities) {
+    if (e.className != "VantelTriggerEnemyOnPlayerProgress")
+      continue;
+    int enemies = 1;
+    for (const auto& [name, value] : e.variables) {
+      if (name == "mEnemyCount")
+        enemies = std::max(0, std::atoi(value.c_str()));
+    }
+    count += enemies;
+  }
+  return count;
+}
+
+LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place, int enemies) {
   LevelValues::Track track;
   track.drivenLength = finishAt(g) - SPAWN_AT;
-  track.enemyCount = static_cast<int>(enemySpawnPlaces(g).size()); // one enemy each
+  track.enemyCount = enemies < 0 ? static_cast<int>(enemySpawnPlaces(g).size()) : enemies;
   if (place.position > 0)
     track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
   return LevelValues::compute(track, place);
@@ -232,7 +262,7 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
 
   // Enemy spawn points; their enemies come from the level script.
   index = 0;
-  for (float s : enemySpawnPlaces(g)) {
+  for (float s : builderEnemySpawnPlaces(d, g)) {
     out +=
         object("VantelTriggerEnemyOnPlayerProgress",
                std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
@@ -286,7 +316,7 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
   else
     out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
-  out += LevelValues::chunkXml(levelValues(g, place));
+  out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
   // On the levels of the chain a buggy that leaves the road falls and is put
   // back on it.
   if (onChain)
@@ -314,6 +344,7 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
          std::filesystem::path(sourceFile).filename().string() + ".\n";
   out += "-- Every level object of the track runs it in its own instance.\n\n";
+  out += "Vision.Include(\"scripts/enemies.lua\")\n\n";
   out += "local level = \"" + name + "\"\n";
   out += "local music = \"" + musicCue(name) + "\"\n";
   out += std::string("-- Levels of the chain drain the players' torvalen from the start on.\n") +
@@ -344,7 +375,8 @@ function OnCheckpoint(self, buggy)
 end
 
 -- The players' progress passed a progress trigger (the finish) or an enemy
--- spawn point, which names the enemy it wants.
+-- spawn point, which names the enemy it wants: the enemies are made with
+-- their orders (scripts/enemies.lua).
 function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold, count)
   if enemyType then
     local side = "in front"
@@ -353,6 +385,7 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
     end
     Vision.Log(string.format("level %s: %s wants %d %s (%s) %s at progress %.3f", level, keyOf(self), count,
       enemyType, behaviour, side, progress))
+    Enemies.spawn(self, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold, count)
   else
     Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
     -- The finish: the level is complete.
