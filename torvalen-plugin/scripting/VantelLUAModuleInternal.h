@@ -36,12 +36,15 @@ class VColorRef;
   X(VantelShot)                                                                                          \
   X(VantelCollectable)                                                                                   \
   X(VantelDespawnComponent)                                                                              \
+  X(VantelEasyTransform)                                                                                 \
+  X(VantelPathFollower)                                                                                  \
   X(VantelStageScripts)                                                                                  \
   X(VantelDieOnImpact)                                                                                   \
   X(VantelFMODEventInstanceComponent)                                                                    \
   X(VantelCamera)                                                                                        \
   X(VantelPlayer)                                                                                        \
-  X(VantelAddScoreOnDie)
+  X(VantelAddScoreOnDie)                                                                                 \
+  X(VantelKIInputScriptable)
 
 namespace vlua {
 
