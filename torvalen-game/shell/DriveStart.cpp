@@ -238,6 +238,8 @@ bool DriveStart::handOverWhenTheGameLoads() {
   if (m_handedOver || !m_handOver || !states || !states->isStateSet(VantelStates::Loading))
     return false;
   m_handedOver = true;
+  // What the drive got to, before its scene goes.
+  report();
   Vantel::VantelCallback5.DeregisterCallback(this);
   m_buggy = nullptr;
   // A level of the game goes on as that level (its act's hub, its restart);
