@@ -152,29 +152,50 @@ void VantelDamageable::attachToCompound(VantelCompoundInterface* compound) {
     m_info->maxDamage = mMaxDamage;
   }
 
-  // Harder for the players on the easiest difficulty and in two-player
-  // games the enemies hold out longer. Applied at every attachment.
-  const bool easiest =
-      VantelPlayerManager::sGlobalManager && VantelPlayerManager::sGlobalManager->getDifficulty() == 0;
-  const bool multiplayer = VantelStateMachine::sGlobalManager &&
-                           VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
-  VantelPlayerProperty* player = nullptr;
-  if (CI::tryGetProperty(compound, player) && player->belongsToPlayer) {
-    if (easiest)
-      mMaxDamage *= 1.5f;
-    if (multiplayer)
-      mMaxDamage *= 0.77f;
-  } else if (mApplyMultiplayerDamageFactor) {
-    if (easiest)
-      mMaxDamage *= 0.77f;
-    if (multiplayer)
-      mMaxDamage *= 1.75f;
-  }
+  // Scaled in place: each attachment applies the factors again.
+  m_unscaledMaxDamage = mMaxDamage;
+  mMaxDamage *= maximumScale(compound);
   if (m_info)
     m_info->maxDamage = mMaxDamage;
 
   if (mIsPartOfBossStage > 0 && isGameRunning() && VantelInGameGUI::sGlobalManager && m_info)
     VantelInGameGUI::sGlobalManager->addBossHealthBarEntry(mIsPartOfBossStage - 1, m_info);
+}
+
+float VantelDamageable::maximumScale(VantelCompoundInterface* compound) const {
+  // Harder for the players on the easiest difficulty and in two-player
+  // games the enemies hold out longer.
+  const bool easiest =
+      VantelPlayerManager::sGlobalManager && VantelPlayerManager::sGlobalManager->getDifficulty() == 0;
+  const bool multiplayer = VantelStateMachine::sGlobalManager &&
+                           VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
+  float scale = 1.0f;
+  VantelPlayerProperty* player = nullptr;
+  if (VantelCompoundInterface::tryGetProperty(compound, player) && player->belongsToPlayer) {
+    if (easiest)
+      scale *= 1.5f;
+    if (multiplayer)
+      scale *= 0.77f;
+  } else if (mApplyMultiplayerDamageFactor) {
+    if (easiest)
+      scale *= 0.77f;
+    if (multiplayer)
+      scale *= 1.75f;
+  }
+  return scale;
+}
+
+void VantelDamageable::rescaleMaximum(VantelCompoundInterface* compound) {
+  if (!compound)
+    return;
+  const float before = mMaxDamage;
+  mMaxDamage = m_unscaledMaxDamage * maximumScale(compound);
+  // Once started, the smoke threshold is an amount of health: it keeps its
+  // share of the maximum.
+  if (m_started && before != 0.0f)
+    mParticleDamageProzentTrigger *= mMaxDamage / before;
+  if (m_info)
+    m_info->maxDamage = mMaxDamage;
 }
 
 void VantelDamageable::detachFromCompound(VantelCompoundInterface* compound) {
@@ -196,6 +217,7 @@ void VantelDamageable::onStart() {
     m_particleFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt);
   // From here on an absolute amount of remaining health.
   mParticleDamageProzentTrigger = mMaxDamage * mParticleDamageProzentTrigger * 0.01f;
+  m_started = true;
   m_networkEntity = m_owner;
 }
 
@@ -280,6 +302,10 @@ void VantelDamageable::tieChildrenToNetworkEntity(VisObject3D_cl* entity, bool h
 void VantelDamageable::takeDamage(float amount, int damageType, int source) {
   if (!m_canTakeDamage)
     return;
+  // The unit's script ("OnDamage", a percent event, "OnDie" of the on-die
+  // script component) may remove this component, or every component, while
+  // the hit is handled: the hit ends on a live object.
+  const VSmartPtr<VantelDamageable> keepAlive = GetRefCount() > 0 ? this : nullptr;
   const VNetType_e net = netType();
   if (net == VNT_Client) {
     // Networked units change health only through the host's blocks.

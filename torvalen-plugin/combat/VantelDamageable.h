@@ -66,6 +66,12 @@ public:
   // data-block message); bad sizes are reported and ignored.
   void handleDataBlock(unsigned int blockId, const void* data, unsigned int size);
 
+  // Scales the maximum again from the value it had before the factors of
+  // the last attachment, now that the compound is known to be a player's
+  // buggy (the player component marks it after the buggy's own damageable
+  // attached).
+  void rescaleMaximum(VantelCompoundInterface* compound);
+
   // The entity the data blocks are addressed to (the owner after start),
   // and this damageable's number among those whose blocks it carries: 0
   // for the entity's own, 1 and up for its children's in child order. The
@@ -107,6 +113,9 @@ private:
     VSmartPtr<VantelLUAEvent> event;
   };
 
+  // The factor of difficulty and mode for the kind of unit (player buggy
+  // or not) of the compound.
+  float maximumScale(VantelCompoundInterface* compound) const;
   void applyDamage(int damageType, int source);
   void applyHeal(float amount);
   void raiseOnDamage(float amount);
@@ -128,4 +137,8 @@ private:
   VSmartPtr<VisParticleEffectFile_cl> m_particleFile;
   VSmartPtr<VisParticleEffect_cl> m_particle;
   bool m_canTakeDamage = true;
+  // mMaxDamage before the last attachment scaled it.
+  float m_unscaledMaxDamage = 0.0f;
+  // The smoke threshold is an absolute amount once started.
+  bool m_started = false;
 };

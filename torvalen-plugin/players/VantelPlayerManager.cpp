@@ -138,6 +138,7 @@ VantelPlayerManager::VantelPlayerManager() {
   Vantel::VantelBeforeLevelUnload.RegisterCallback(this);
   Vantel::VantelCallback3.RegisterCallback(this);
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
+  VantelCatchUpSource::sSource = &catchUpSource_;
 }
 
 VantelPlayerManager::~VantelPlayerManager() {
@@ -145,6 +146,8 @@ VantelPlayerManager::~VantelPlayerManager() {
   Vantel::VantelBeforeLevelUnload.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
+  if (VantelCatchUpSource::sSource == &catchUpSource_)
+    VantelCatchUpSource::sSource = nullptr;
 }
 
 int VantelPlayerManager::GetCallbackSortingKey(VisCallback_cl* callback) {
@@ -545,16 +548,25 @@ void VantelPlayerManager::toggleCheatInvincible() {
     VantelBaseEntity* buggy = playerEntities_[p];
     if (!buggy)
       continue;
-    // The damageable keeps its own switch; the damage information record
-    // mirrors it.
+    // The buggy's damageable decides whether damage lands; the damage
+    // information record mirrors its switch.
     VantelDamageInfoProperty* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
         VantelBaseEntity::findOrCreateCompoundInterface(buggy));
-    if (!info)
+    auto* damageable = buggy->Components().GetComponentOfType<VantelDamageable>();
+    if (!info && !damageable)
       continue;
-    info->canTakeDamage = !info->canTakeDamage;
+    const bool canTakeDamage = !(damageable ? damageable->canTakeDamage() : info->canTakeDamage);
+    if (damageable) {
+      if (canTakeDamage)
+        damageable->setCanTakeDamage();
+      else
+        damageable->setCanNotTakeDamage();
+    }
+    if (info)
+      info->canTakeDamage = canTakeDamage;
     if (console())
-      console()->Print(
-          info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+      console()->Print(canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON",
+                       p + 1);
   }
 }
 

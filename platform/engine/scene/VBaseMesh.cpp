@@ -559,21 +559,49 @@ void VBaseMesh::SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<
     normals = m_normals;
     return;
   }
-  std::vector<hkvMat4> palette(m_bones.size());
+  positions.resize(m_bindPositions.size());
+  normals.resize(m_bindPositions.size());
+  skin(nodeModel, positions.data(), normals.data());
+}
+
+bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& target) const {
+  if (target.m_positions.size() != m_positions.size() || target.m_normals.size() != m_normals.size())
+    return false;
+  if (!IsDeformable() || nodeModel.size() != m_nodes.size() || m_bindPositions.size() != m_positions.size() ||
+      m_normals.size() != m_positions.size()) {
+    target.m_positions = m_positions;
+    target.m_normals = m_normals;
+  } else {
+    skin(nodeModel, target.m_positions.data(), target.m_normals.data());
+  }
+  ++target.m_revision;
+  return true;
+}
+
+void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const {
+  // The bone palette lives on from call to call (models are skinned on the
+  // main thread while drawing).
+  static std::vector<hkvMat4> palette;
+  palette.resize(m_bones.size());
   for (std::size_t b = 0; b < m_bones.size(); ++b)
     palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
   const std::size_t n = m_bindPositions.size();
-  positions.resize(n);
-  normals.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const VSkinWeights& w = m_skinWeights[i];
     hkvVec3 p, nr;
-    for (int k = 0; k < 4; ++k) {
-      if (w.weight[k] == 0.0f)
-        continue;
-      const hkvMat4& m = palette[w.bone[k]];
-      p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
-      nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+    if (w.weight[0] == 1.0f && w.weight[1] == 0.0f && w.weight[2] == 0.0f && w.weight[3] == 0.0f) {
+      // Bound to one bone (a node-animated part): one transform.
+      const hkvMat4& m = palette[w.bone[0]];
+      p = m.transformPosition(m_bindPositions[i]);
+      nr = m.transformDirection(m_bindNormals[i]);
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        if (w.weight[k] == 0.0f)
+          continue;
+        const hkvMat4& m = palette[w.bone[k]];
+        p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
+        nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+      }
     }
     if (!nr.normalize())
       nr = i < m_normals.size() ? m_normals[i] : hkvVec3(0, 0, 1);

@@ -154,6 +154,10 @@ public:
   // (from ComputeNodeTransforms).
   void SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<hkvVec3>& positions,
                     std::vector<hkvVec3>& normals) const;
+  // The same, straight into the vertices of `target` (this model's
+  // deformable copy, CreateDeformableCopy); false (nothing changed) when its
+  // vertex count differs.
+  bool SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& target) const;
 
   // Animation sequences by index or name (case ignored; null when missing).
   int GetSequenceCount() const { return static_cast<int>(m_sequences.size()); }
@@ -187,6 +191,9 @@ public:
                             std::vector<std::string>& warnings, std::set<std::string>* defined = nullptr);
 
 private:
+  // Skins every vertex into the arrays (as many as there are bind positions).
+  void skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const;
+
   void computeNormals();
 
   VString m_sFilename;
