@@ -188,6 +188,7 @@ void HelpScreen::leave() {
   if (machine().isStateSet(S::InGame)) {
     machine().setState(S::MenuVisible);
     machine().unSetStates({S::DisableGUI, S::HelpScreen});
+    swallowPauseKey();
   } else {
     machine().resetStates({S::Mainmenu});
   }
