@@ -27,6 +27,7 @@
 #include "presentation/camera/VantelCameraManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
+#include "vehicles/VantelKIInputScriptable.h"
 
 namespace {
 constexpr float kRadiansToDegrees = 57.295776f;
@@ -37,7 +38,7 @@ constexpr float kCameraAbove = 3.5f;
 constexpr float kCameraFollowRate = 5.0f;
 } // namespace
 
-DriveStart::DriveStart(std::string scene) : m_scene(std::move(scene)) {
+DriveStart::DriveStart(std::string scene, bool aiDriver) : m_scene(std::move(scene)), m_aiDriver(aiDriver) {
   if (m_scene.size() < 7 || m_scene.compare(m_scene.size() - 7, 7, ".vscene") != 0)
     m_scene += ".vscene";
 }
@@ -132,8 +133,32 @@ bool DriveStart::start(std::string& error) {
   if (VantelCameraManager::sGlobalManager)
     VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
   Vantel::VantelCallback5.RegisterCallback(this);
+  installAiDriver();
   followBuggy(0.0f);
   return true;
+}
+
+void DriveStart::installAiDriver() {
+  if (!m_aiDriver)
+    return;
+  VantelBaseEntity* buggy = m_buggy;
+  if (VantelPlayerManager::sGlobalManager)
+    if (VantelBaseEntity* player =
+            VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1))
+      buggy = player;
+  if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
+      buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
+    return;
+  if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
+    buggy->RemoveComponent(human);
+  VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
+  if (buggy->AddComponent(driver) != 1)
+    return;
+  driver->startAt(0.5f, 0.0f);
+  driver->addScriptKey(0.5f, 1.0f, AiDriverRampTime, 1, AIKeyKind::DriveTo);
+  driver->disableDeathByScreen();
+  ++m_aiDriverInstalls;
+  Vision::Error.SystemMessage("drive: the AI driver drives player 1's buggy (%d)", m_aiDriverInstalls);
 }
 
 bool DriveStart::spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error) {
@@ -197,6 +222,7 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback5) {
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
       m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
+    installAiDriver();
     followBuggy(Vision::GetTimer()->GetTimeDifference());
     checkLevelEnd();
   }
@@ -223,8 +249,9 @@ void DriveStart::checkLevelEnd() {
         static_cast<double>(info->timeStarLimits[3]));
   }
   const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
-  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d", checkpoints,
-                              static_cast<int>(global.score), static_cast<int>(global.gold));
+  Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d, game time %.1f s",
+                              checkpoints, static_cast<int>(global.score), static_cast<int>(global.gold),
+                              Vision::GetTimer()->GetTime());
 }
 
 void DriveStart::followBuggy(float dt) {

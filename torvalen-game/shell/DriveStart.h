@@ -17,11 +17,20 @@ class VantelBaseEntity;
 // level's script sets the state LevelComplete at its finish, the level counts
 // as complete as the level-complete screen would report it. It stands in for the level manager
 // and the level-complete screen.
+//
+// With the AI driver (--ai-driver) the game's own VantelKIInputScriptable
+// drives player 1's buggy in place of the human input, again after every
+// respawn, with the orders startAt(0.5, 0), driveTo(0.5, 1.0, 1 s, fire) and
+// disableDeathByScreen: along the middle of the road, a screen ahead of the
+// players, firing.
 class DriveStart : public IVisCallbackHandler_cl {
 public:
   static constexpr const char* BuggyPrefab = "prefabs/buggy/buggy.vprefab";
 
-  explicit DriveStart(std::string scene);
+  // The AI driver's ramp from its start to its drive-to order (seconds).
+  static constexpr float AiDriverRampTime = 1.0f;
+
+  explicit DriveStart(std::string scene, bool aiDriver = false);
   // Logs where the buggy ended (see report).
   ~DriveStart() override;
   DriveStart(const DriveStart&) = delete;
@@ -45,8 +54,10 @@ private:
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
   // Completes the level once the state LevelComplete is set; logs
-  // "drive: level complete after N checkpoints, score S, gold G".
+  // "drive: level complete after N checkpoints, score S, gold G, game time T s".
   void checkLevelEnd();
+  // Puts the AI driver on player 1's buggy when it has none.
+  void installAiDriver();
 
   std::string m_scene;
   DriveEnemyReport m_enemies;
@@ -55,4 +66,6 @@ private:
   bool m_cameraPlaced = false;
   bool m_levelCompleted = false;
   bool m_fromSpawner = false; // the level's player spawner brings the buggy
+  bool m_aiDriver = false;
+  int m_aiDriverInstalls = 0;
 };

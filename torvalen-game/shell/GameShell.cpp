@@ -237,7 +237,7 @@ int GameShell::runFrameLoop() {
     ShellLog::step("drive start");
     // The drive start loads its own scene and states.
     gGameManager->dropLevelManager();
-    drive = std::make_unique<DriveStart>(m_options.driveScene);
+    drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver);
     std::string error;
     if (!drive->start(error)) {
       Vision::Error.FatalError("--drive: %s", error.c_str());

@@ -49,6 +49,7 @@ const char* ShellOptions::usage() {
          "  --online-hub DIR   use DIR as the online services' hub folder\n"
          "  --drive SCENE      start in the scene SCENE (for example levels/test_track) with a buggy\n"
          "                     under player 1's input\n"
+         "  --ai-driver        with --drive: the game's AI driver drives player 1's buggy\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
          "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
@@ -136,6 +137,9 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
     } else if (name == "--drive") {
       if (!text(options.driveScene))
         return false;
+    } else if (name == "--ai-driver") {
+      if (!flag(options.aiDriver))
+        return false;
     } else if (name == "--set") {
       // "--set=KEY=VALUE" and "--set KEY=VALUE" both work.
       if (!text(given))
@@ -150,6 +154,10 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
       error = "unknown option '" + name + "'";
       return false;
     }
+  }
+  if (options.aiDriver && options.driveScene.empty()) {
+    error = "--ai-driver needs --drive SCENE";
+    return false;
   }
   return true;
 }

@@ -27,6 +27,8 @@ public:
   // Developer start: the scene (data-relative, ".vscene" optional) to drive
   // a buggy in at once.
   std::string driveScene;
+  // With --drive: the game's own AI driver drives player 1's buggy.
+  bool aiDriver = false;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order
   std::optional<unsigned> seed;
   bool help = false;

@@ -8,6 +8,9 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/particles/VisParticleEffectFile_cl.h"
+#include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/render/VPostProcessDepthOfField.h"
 #include "engine/render/VSimpleRenderState_t.h"
 #include "engine/render/VisRendererNode_cl.h"
@@ -51,6 +54,7 @@
 #include "players/VantelSectorMapper.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "vehicles/VantelHavokTrigger.h"
+#include "vehicles/VantelKIInputScriptable.h"
 
 namespace Vantel {
 
@@ -381,6 +385,29 @@ void damageActiveEnemies(float amount) {
       continue;
     if (VantelTakeDamageInterfaceCaller* caller = takeDamageCallerOf(enemy))
       caller->callTakeDamage(amount, 5, 2);
+  }
+}
+
+void stunEnemies(hkvVec3 position, int maxCount, float radius, float stunTime, const char* particleFile) {
+  VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;
+  if (!levels || maxCount <= 0)
+    return;
+  const DynArray_cl<VisBaseEntity_cl*> found =
+      levels->getEnemiesInRange(position.x, position.y, position.z, radius, maxCount);
+  VSmartPtr<VisParticleEffectFile_cl> effect;
+  if (particleFile && *particleFile)
+    effect = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(particleFile);
+  for (int i = 0; i < found.GetSize(); ++i) {
+    VisBaseEntity_cl* enemy = found.Get(i);
+    auto* driver = enemy ? enemy->Components().GetComponentOfType<VantelKIInputScriptable>() : nullptr;
+    if (!driver)
+      continue;
+    driver->pause(stunTime);
+    if (!effect)
+      continue;
+    if (VisParticleEffect_cl* instance =
+            effect->CreateParticleEffectInstance(enemy->GetPosition(), enemy->GetOrientation()))
+      instance->AttachToParent(enemy);
   }
 }
 

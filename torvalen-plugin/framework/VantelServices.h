@@ -60,6 +60,10 @@ void endOfIntro();
 
 // Damages every live enemy of the level (type Any, no source).
 void damageActiveEnemies(float amount);
+// Stuns the nearest `maxCount` live enemies within `radius` of the position
+// that have an AI driver for `stunTime` seconds; with an effect file, the
+// effect plays on each of them.
+void stunEnemies(hkvVec3 position, int maxCount, float radius, float stunTime, const char* particleFile);
 // Respawns the players on the track at the progress of the position's x and
 // y, at the position's height.
 void resetPlayers(hkvVec3 position);

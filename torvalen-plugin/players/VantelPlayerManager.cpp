@@ -1,4 +1,5 @@
 #include "players/VantelPlayerManager.h"
+#include "vehicles/VantelBoost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -553,6 +554,19 @@ void VantelPlayerManager::toggleCheatInvincible() {
     if (console())
       console()->Print(
           info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+  }
+}
+
+void VantelPlayerManager::toggleCheatBoost() {
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = playerEntities_[p];
+    auto* boost = buggy ? buggy->Components().GetComponentOfType<VantelBoost>() : nullptr;
+    if (!boost)
+      continue;
+    boost->toggleCheat();
+    if (console())
+      console()->Print(boost->isCheatOn() ? "boost for player %i is ON" : "boost for player %i is OFF",
+                       p + 1);
   }
 }
 

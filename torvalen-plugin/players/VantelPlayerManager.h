@@ -106,6 +106,7 @@ public:
   // Development cheats, for both existing buggies.
   void toggleCheatTorvalen();
   void toggleCheatInvincible();
+  void toggleCheatBoost();
 
   // Spawning and respawning. Orientations are Euler angles in degrees.
   // `flag` is true for respawns and the drop-in; the host passes it on to

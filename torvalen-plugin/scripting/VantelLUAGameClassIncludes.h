@@ -13,3 +13,4 @@
 #include "scripting/VantelStageScripts.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 #include "vehicles/VantelHavokRigidBody.h"
+#include "vehicles/VantelKIInputScriptable.h"

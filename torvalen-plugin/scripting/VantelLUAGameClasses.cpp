@@ -310,6 +310,64 @@ int scoreSetFactors(lua_State* L) {
   return 0;
 }
 
+// --- VantelKIInputScriptable -------------------------------------------------------------
+
+constexpr const char* kKi = "VantelKIInputScriptable";
+
+// The optional fire flag of an order: read at the position after the numbers
+// when the call's last argument is a boolean; true fires (1), false stops
+// firing (2), absent leaves the weapon as it is (0).
+int fireOption(lua_State* L, int afterNumbers) {
+  if (!lua_isboolean(L, lua_gettop(L)))
+    return 0;
+  return lua_toboolean(L, afterNumbers) ? 1 : 2;
+}
+
+// The order's event as a script object that keeps it alive, or nil.
+int pushOrderEvent(lua_State* L, VantelLUAEvent* event) {
+  if (event)
+    pushHeld(L, event, tLuaEvent);
+  else
+    lua_pushnil(L);
+  return 1;
+}
+
+int kiStartAt(lua_State* L) {
+  auto* ki = self<VantelKIInputScriptable>(L, 1, tVantelKIInputScriptable, kKi);
+  float leftRight = reqFloat(L, 2);
+  float frontBack = reqFloat(L, 3);
+  int fire = fireOption(L, 4);
+  return pushOrderEvent(L, ki->startAt(leftRight, frontBack, fire));
+}
+
+template <int Kind> int kiOrder(lua_State* L) {
+  auto* ki = self<VantelKIInputScriptable>(L, 1, tVantelKIInputScriptable, kKi);
+  float leftRight = reqFloat(L, 2);
+  float frontBack = reqFloat(L, 3);
+  float duration = reqFloat(L, 4);
+  int fire = fireOption(L, 5);
+  return pushOrderEvent(L, ki->addScriptKey(leftRight, frontBack, duration, fire, Kind));
+}
+
+// Holding the last order's place needs an order before it: a script that
+// starts with doNothing gets an error, the game goes on.
+int kiDoNothing(lua_State* L) {
+  auto* ki = self<VantelKIInputScriptable>(L, 1, tVantelKIInputScriptable, kKi);
+  float duration = reqFloat(L, 2);
+  int fire = fireOption(L, 3);
+  VantelLUAEvent* event = ki->doNothing(duration, fire);
+  if (!event)
+    luaL_error(L, "VantelKIInputScriptable: doNothing darf nicht die erste aufgerufene Funktion auf einem Script "
+                  "sein (am besten mit StartAt anfangen!)");
+  return pushOrderEvent(L, event);
+}
+
+VLUA_CALL1(kiOverrideLeftRight, VantelKIInputScriptable, overrideLeftRight)
+VLUA_CALL1(kiOverrideFrontBack, VantelKIInputScriptable, overrideFrontBack)
+VLUA_CALL0(kiStopOverriding, VantelKIInputScriptable, stopOverriding)
+VLUA_CALL1(kiPause, VantelKIInputScriptable, pause)
+VLUA_CALL0(kiDisableDeathByScreen, VantelKIInputScriptable, disableDeathByScreen)
+
 // --- VantelLUAEvent ---------------------------------------------------------------------
 
 int eventAndThen(lua_State* L) {
@@ -361,6 +419,19 @@ const VScriptClassInfo::Method kDespawnMethods[] = {{"SetDespawnDelay", despawnS
 const VScriptClassInfo::Method kCollectableMethods[] = {{"addToVelocity", collectableAddToVelocity}};
 const VScriptClassInfo::Method kCameraMethods[] = {{"activate", cameraActivate}, {"blendToFOV", cameraBlendDispatch}};
 const VScriptClassInfo::Method kScoreMethods[] = {{"setFactors", scoreSetFactors}};
+const VScriptClassInfo::Method kKiMethods[] = {
+    {"startAt", kiStartAt},
+    {"driveTo", kiOrder<AIKeyKind::DriveTo>},
+    {"driveToNearestEnemy", kiOrder<AIKeyKind::DriveToNearestEnemy>},
+    {"driveToNearestPlayer", kiOrder<AIKeyKind::DriveToNearestPlayer>},
+    {"ramNearestPlayer", kiOrder<AIKeyKind::RamNearestPlayer>},
+    {"doNothing", kiDoNothing},
+    {"overrideLeftRight", kiOverrideLeftRight},
+    {"overrideFrontBack", kiOverrideFrontBack},
+    {"stopOverriding", kiStopOverriding},
+    {"pause", kiPause},
+    {"disableDeathByScreen", kiDisableDeathByScreen},
+};
 
 const char* const kRigidBodyBase[] = {"vHavokRigidBody"};
 const char* const kComponentBase[] = {"IVObjectComponent"};
@@ -392,6 +463,7 @@ VLUA_COMPONENT_CLASS(VantelDespawnComponent, kDespawnMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDieOnImpact, kDieMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelCamera, kCameraMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelAddScoreOnDie, kScoreMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelKIInputScriptable, kKiMethods, kComponentBase)
 #undef VLUA_COMPONENT_CLASS
 
 const VScriptClassInfo cLuaEvent{"VantelLUAEvent", &tLuaEvent, nullptr, nullptr, kEventMethods, {}, {},

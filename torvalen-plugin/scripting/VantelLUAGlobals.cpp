@@ -398,12 +398,12 @@ int damageEnemies(lua_State* L) {
 }
 
 int stunEnemies(lua_State* L) {
-  reqVector(L, 2);
-  reqInt(L, 3);
-  reqFloat(L, 4);
-  reqFloat(L, 5);
-  optString(L, 6, "");
-  unavailable("StunEnemies");
+  hkvVec3 position = reqVector(L, 2);
+  int maxCount = reqInt(L, 3);
+  float radius = reqFloat(L, 4);
+  float stunTime = reqFloat(L, 5);
+  const char* particleFile = optString(L, 6, "");
+  Vantel::stunEnemies(position, maxCount, radius, stunTime, particleFile);
   return 0;
 }
 

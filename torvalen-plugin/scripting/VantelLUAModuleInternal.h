@@ -41,7 +41,8 @@ class VColorRef;
   X(VantelFMODEventInstanceComponent)                                                                    \
   X(VantelCamera)                                                                                        \
   X(VantelPlayer)                                                                                        \
-  X(VantelAddScoreOnDie)
+  X(VantelAddScoreOnDie)                                                                                 \
+  X(VantelKIInputScriptable)
 
 namespace vlua {
 

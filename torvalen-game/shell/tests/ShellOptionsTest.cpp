@@ -34,7 +34,8 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
                          "/hub",
                          "-dev",
                          "--drive",
-                         "levels/test_track"},
+                         "levels/test_track",
+                         "--ai-driver"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -47,6 +48,7 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_EQ(o.logFile, "run.log");
   EXPECT_EQ(o.onlineHub, "/hub");
   EXPECT_EQ(o.driveScene, "levels/test_track");
+  EXPECT_TRUE(o.aiDriver);
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
   EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");
@@ -57,6 +59,7 @@ TEST(ShellOptions, DefaultsWithoutOptions) {
   std::string error;
   ASSERT_TRUE(parseArgs({}, o, error));
   EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.aiDriver);
   EXPECT_EQ(o.frames, 0);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_TRUE(o.settings.empty());
@@ -99,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "99999999999"}, "above 0"}, BadCase{{"--seed", "4294967296"}, "--seed needs"},
         BadCase{{"--seed", "-1"}, "--seed needs"}, BadCase{{"--set", "novalue"}, "KEY=VALUE"},
         BadCase{{"--set", "=1"}, "KEY=VALUE"}, BadCase{{"--user-dir="}, "--user-dir needs a value"},
-        BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"}));
+        BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"},
+        BadCase{{"--ai-driver"}, "--ai-driver needs --drive SCENE"},
+        BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"}));
 
 } // namespace

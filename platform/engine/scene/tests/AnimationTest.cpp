@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "engine/core/VTypeManager.h"
+#include "engine/scene/VAnimationComponent.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VSkeletalBoneProxyObject.h"
 #include "engine/scene/VisAnimConfig_cl.h"
@@ -211,4 +213,35 @@ TEST_F(Animation, BoneProxiesRideOnTheirNodes) {
   proxy->DetachFromEntity();
   EXPECT_EQ(proxy->GetEntity(), nullptr);
   EXPECT_EQ(proxy->GetParent(), nullptr);
+}
+
+// The animation as a component: it plays its sequence while on an entity,
+// looped or once, and Stop (or leaving the entity) halts it where it is.
+TEST_F(Animation, ComponentPlaysItsSequenceUntilStopped) {
+  auto* animation = static_cast<VAnimationComponent*>(
+      Vision::GetTypeManager()->findType("VAnimationComponent")->CreateObject());
+  ASSERT_NE(animation, nullptr);
+  animation->AnimationName = "raise";
+  animation->Looped = FALSE;
+  ASSERT_EQ(entity->AddComponent(animation), 1);
+  ASSERT_NE(animation->GetControl(), nullptr);
+  EXPECT_TRUE(animation->IsPlaying());
+  VisAnimConfig_cl::UpdateAll(1.0f);
+  EXPECT_NEAR(armHeight(), 2.0f, 1e-4f);
+  animation->Stop();
+  EXPECT_FALSE(animation->IsPlaying());
+  EXPECT_EQ(entity->GetAnimConfig()->GetCurrentControl(), nullptr);
+  VisAnimConfig_cl::UpdateAll(1.0f);
+  EXPECT_NEAR(armHeight(), 2.0f, 1e-4f) << "the pose stays";
+
+  EXPECT_TRUE(animation->Play("wave", true));
+  EXPECT_FALSE(animation->Play("missing", true));
+  VSmartPtr<VisSkeletalAnimControl_cl> waving = animation->GetControl();
+  entity->RemoveComponent(animation);
+  EXPECT_FALSE(waving->IsPlaying());
+
+  // Only entities take it.
+  VSmartPtr<VAnimationComponent> refused = new VAnimationComponent();
+  VSmartPtr<VisObject3D_cl> object = new VisObject3D_cl();
+  EXPECT_EQ(object->AddComponent(refused), 0);
 }
