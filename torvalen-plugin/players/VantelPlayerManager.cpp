@@ -53,7 +53,7 @@ namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
 
-constexpr const char* kBuggyPrefab = "prefabs/buggy/buggy.vprefab";
+constexpr const char* kBuggyPrefab = VantelPlayerManager::BUGGY_PREFAB;
 
 VNetType_e netType() {
   return VRakNetManager::GlobalManager().GetNetType();

@@ -38,6 +38,8 @@ public:
 
   // Gold at hand never grows beyond this.
   static constexpr float MAX_GOLD = 99999.0f;
+  // The prefab every player buggy is made from.
+  static constexpr const char* BUGGY_PREFAB = "prefabs/buggy/buggy.vprefab";
   // Factor the shop passes to the sell and downgrade operations.
   static const float SHOPITEM_SELL_PRICE_FACTOR;
   // Fired after every successful purchase (no data object).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -636,10 +637,26 @@ VSmartPtr<VBaseMesh> VBaseMesh::CreateDeformableCopy() const {
   return copy;
 }
 
-void VBaseMesh::ApplyMaterialLibrary(
+bool VBaseMesh::ApplyMaterialLibrary(
     const char* text, std::size_t size,
     const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
-    std::vector<std::string>& warnings) {
+    std::vector<std::string>& warnings, std::set<std::string>* defined) {
+  // Statements of the format the game does not use are passed over; any
+  // other line shows a damaged or foreign file.
+  static const std::set<std::string> kKnown = {
+      "newmtl", "Ka",      "Kd",     "Ks",       "Ke",     "Ns",     "Ni",     "d",      "Tr",
+      "Tf",     "illum",   "map_Ka", "map_Kd",   "map_Ks", "map_Ke", "map_Ns", "map_d",  "map_bump",
+      "map_Bump", "bump",  "disp",   "decal",    "refl",   "sharpness", "Pr", "Pm", "Ps", "Pc", "Pcr",
+      "aniso",  "anisor",  "norm",   "map_Pr",   "map_Pm", "map_Ps", "map_Pc"};
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
+      warnings.push_back("not a material library (binary data at byte " + std::to_string(i) + ")");
+      return false;
+    }
+  }
+  int strangeLines = 0;
+  std::string firstStrange;
   VisSurface_cl* current = nullptr;
   const char* p = text;
   const char* end = text + size;
@@ -664,9 +681,16 @@ void VBaseMesh::ApplyMaterialLibrary(
       if (c != std::string::npos)
         rest = line.substr(c);
     }
+    if (!kKnown.count(keyword)) {
+      if (strangeLines++ == 0)
+        firstStrange = "line " + std::to_string(lineNo) + " '" + keyword.substr(0, 32) + "'";
+      continue;
+    }
     if (keyword == "newmtl") {
       int index = FindSurface(rest.c_str());
       current = index >= 0 ? GetSurface(index) : nullptr;
+      if (defined)
+        defined->insert(rest);
       continue;
     }
     if (!current)
@@ -702,6 +726,10 @@ void VBaseMesh::ApplyMaterialLibrary(
         setTexture(current, file);
     }
   }
+  if (strangeLines > 0)
+    warnings.push_back(std::to_string(strangeLines) + " line(s) are no material statements (the first: " +
+                       firstStrange + ")");
+  return true;
 }
 
 void VBaseMesh::AddDependencies(const VTypedObject* owner, VResourceSnapshot& snapshot) const {

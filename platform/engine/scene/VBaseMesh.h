@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,11 +178,13 @@ public:
   // The names of the material libraries an OBJ file refers to (mtllib) and
   // applying one: each "newmtl" fills the surface of that name (Kd colour,
   // d or Tr transparency, map_Kd texture, which `resolveTexture` turns into
-  // the surface's texture through `setTexture`). Problems go to `warnings`.
+  // the surface's texture through `setTexture`) and goes into `defined`.
+  // Problems go to `warnings`: a file that is not text is not applied at all
+  // (false), lines that are no material statements are counted.
   const std::vector<std::string>& GetObjMaterialLibraries() const { return m_objMaterialLibraries; }
-  void ApplyMaterialLibrary(const char* text, std::size_t size,
+  bool ApplyMaterialLibrary(const char* text, std::size_t size,
                             const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
-                            std::vector<std::string>& warnings);
+                            std::vector<std::string>& warnings, std::set<std::string>* defined = nullptr);
 
 private:
   void computeNormals();

@@ -21,6 +21,16 @@ float smooth3(float x) {
   return (3.0f - 2.0f * x) * x * x;
 }
 
+// The number a score or gold value shows as: rounded to the nearest whole
+// number, held inside the int range (whatever a record from a save or a
+// peer holds); a non-number shows as 0.
+int shownNumber(float value) {
+  if (std::isnan(value))
+    return 0;
+  const double rounded = static_cast<double>(value) + 0.5;
+  return static_cast<int>(std::clamp(rounded, -2147483648.0, 2147483647.0));
+}
+
 // Sets the texture rectangle in texels of the image's texture.
 template <class Image> void setTexels(Image& image, float u0, float u1, float v0, float v1) {
   const float sx = image.referenceWidth > 0 ? image.width / image.referenceWidth : 1.0f;
@@ -195,12 +205,12 @@ void VantelHUDPlayerPanel::update(float dt) {
   scoreText.scale = goldText.scale = 0.7f * VantelScreenManager::sXResolutionFactor;
 
   // Score and gold, formatted only when they change.
-  const int score = static_cast<int>(L.score + 0.5f);
+  const int score = shownNumber(L.score);
   if (score != cachedScore) {
     scoreText.setFormattedText("%06i", score);
     cachedScore = score;
   }
-  const int gold = static_cast<int>(L.gold + 0.5f);
+  const int gold = shownNumber(L.gold);
   if (gold != cachedGold) {
     goldText.setFormattedText("%06i", gold);
     cachedGold = gold;
