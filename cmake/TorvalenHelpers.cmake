@@ -98,7 +98,10 @@ function(torvalen_add_fuzzer name)
       COMMAND ${TORVALEN_FUZZ_RUNNER} corpus $<TARGET_FILE:${name}> ${F_MIN_EDGES} -- ${F_CORPUS})
     add_test(NAME ${name}_fresh
       COMMAND ${TORVALEN_FUZZ_RUNNER} fresh $<TARGET_FILE:${name}> ${F_RUNS} -- ${F_CORPUS})
-    set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 600 LABELS fuzz)
+    # Both runs are bounded by the work they do (the corpus, RUNS inputs), not
+    # by time: the timeout only catches a hang, far above what a loaded
+    # machine needs (a fresh run costs up to about 100 s of processor time).
+    set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 3600 LABELS fuzz)
     set_tests_properties(${name}_fresh PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()
