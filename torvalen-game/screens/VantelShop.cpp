@@ -25,9 +25,6 @@
 
 using S = VantelStates;
 
-int VantelShop::sFreeplayBudgetLevel = -1;
-bool VantelShop::sFreeplayBudgetPending = false;
-
 namespace {
 void playSound(const char* name) {
   if (name && VantelSoundManager::sGlobalManager)
@@ -80,10 +77,6 @@ void RevertToPreviousGlobalStateAction::executeAction() {
 void VantelShopUpdateCurrentEquipmentAction::executeAction() {
   if (shop)
     shop->refresh();
-}
-
-void VantelShop::freeplayLevelChosen() {
-  sFreeplayBudgetPending = true;
 }
 
 VantelShop::VantelShop() {
@@ -452,11 +445,8 @@ void VantelShop::grantFreeplayBudget() {
   if (!pm)
     return;
   const int level = pm->getCurrentLevelID();
-  // Once per chosen level: coming back from the hub keeps the purchases.
-  if (!sFreeplayBudgetPending && level == sFreeplayBudgetLevel)
-    return;
-  sFreeplayBudgetPending = false;
-  sFreeplayBudgetLevel = level;
+  // Every opening of the shop starts the level's loadout afresh: gold won
+  // in a level left for the shop does not stay.
   pm->resetGlobalState();
   const VantelLevelDescription* description =
       VantelLevelInfoManager::sGlobalManager

@@ -103,13 +103,6 @@ public:
   int localState = Closed;
   int previousLocalState = Away;
 
-  // Free play: the level whose gold budget was handed out last, and whether
-  // the map chose a level since (then the budget is handed out again).
-  static int sFreeplayBudgetLevel;
-  static bool sFreeplayBudgetPending;
-  // Called when a level is chosen for free play.
-  static void freeplayLevelChosen();
-
   void setLocalState(int state) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 

@@ -116,12 +116,14 @@ TEST_F(ShopScreen, SellingWhatIsNotOwnedPlaysNothing) {
   EXPECT_EQ(shop().transactionSounds, 0);
 }
 
-TEST_F(ShopScreen, FreeplayBudgetIsGivenOncePerChosenLevel) {
+// Free play hands out the level's budget whenever the shop opens: the way
+// back from a level (the pause menu's back to the shop) keeps neither the
+// purchases nor the gold won in the level.
+TEST_F(ShopScreen, FreeplayShopAlwaysOpensWithTheLevelsBudget) {
   pm().setGameMode(GameMode::Freeplay);
   pm().setCurrentLevelID(5);
   const int budget = VantelLevelInfoManager::GlobalManager().getLevelDescription(5).goldBudget;
   ASSERT_GT(budget, price(12));
-  VantelShop::freeplayLevelChosen();
   enterShop();
   EXPECT_EQ(gold(P1), budget);
   EXPECT_EQ(gold(P2), budget);
@@ -131,21 +133,17 @@ TEST_F(ShopScreen, FreeplayBudgetIsGivenOncePerChosenLevel) {
   press(InputActions::AcceptPressed);
   ASSERT_EQ(gold(P1), budget - price(12));
 
-  // Back to the hub and into the shop again: the purchase stays.
-  leaveShop();
-  sm().setStates({S::Shop, S::Transitioning});
-  frames(170);
-  EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
-  EXPECT_EQ(gold(P1), budget - price(12));
-  EXPECT_TRUE(pm().doesPlayerOwnItem(P1, 12));
-
-  // Choosing the level again on the map starts afresh.
-  VantelShop::freeplayLevelChosen();
-  leaveShop();
-  sm().setStates({S::Shop, S::Transitioning});
+  // The level is played and left with gold won in it.
+  sm().resetStates({S::InGame, S::Freeplay});
+  frames(3);
+  setGold(budget - price(12) + 700);
+  setGold(900, P2);
+  // Back to the shop: the hub opens the shop by itself once it is loaded.
+  sm().resetStates({S::ShopKeeperLevel, S::ChillOutArea, S::NetworkSessionAutostartShop, S::Freeplay});
   frames(170);
   EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
   EXPECT_EQ(gold(P1), budget);
+  EXPECT_EQ(gold(P2), budget);
   EXPECT_FALSE(pm().doesPlayerOwnItem(P1, 12));
 }
 
