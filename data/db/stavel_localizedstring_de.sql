@@ -528,7 +528,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 520, '-'), -- reserved
 (1, 521, '-'), -- reserved
 (1, 522, '-'), -- reserved
-(1, 523, '-'), -- reserved
+(1, 523, 'Zum Starten drücken'), -- StartScreen_PressToStart
 (1, 524, 'Vertrieb'), -- credits section title
 (1, 525, 'Ausführende Produzenten'), -- credits section title
 (1, 526, 'Produktion'), -- credits section title

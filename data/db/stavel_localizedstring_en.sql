@@ -528,7 +528,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 520, '-'), -- reserved
 (2, 521, '-'), -- reserved
 (2, 522, '-'), -- reserved
-(2, 523, '-'), -- reserved
+(2, 523, 'Press to start'), -- StartScreen_PressToStart
 (2, 524, 'Publishing'), -- credits section title
 (2, 525, 'Executive Producers'), -- credits section title
 (2, 526, 'Production'), -- credits section title

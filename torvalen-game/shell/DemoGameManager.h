@@ -6,8 +6,9 @@
 #include "framework/VantelStateHolder.h"
 #include "screens/DeadMenu.h"
 #include "screens/InGameMenu.h"
-#include "screens/ShopKeeperLevelMenu.h"
+#include "screens/IntroSplash.h"
 #include "screens/MainMenu.h"
+#include "screens/ShopKeeperLevelMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelLevelCompleteScreen.h"
@@ -80,6 +81,7 @@ public:
   VantelMenuCameraSystem& getMenuCamera() { return m_menuCamera; }
   ShopKeeperLevelMenu& getShopKeeperLevelMenu() { return m_shopKeeperLevelMenu; }
   TorvalenWorldMapScreen& getWorldMap() { return m_worldMap; }
+  IntroSplash& getIntroSplash() { return m_introSplash; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -108,6 +110,8 @@ private:
   ShopKeeperLevelMenu m_shopKeeperLevelMenu;
   VantelLevelCompleteScreen m_levelCompleteScreen;
   TorvalenWorldMapScreen m_worldMap;
+  // The title and the key to press over the splash scene.
+  IntroSplash m_introSplash;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
