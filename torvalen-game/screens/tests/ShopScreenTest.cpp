@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/scene/VisSkeletalAnimControl_cl.h"
+#include "engine/world/VBoundingBox.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
@@ -222,4 +225,44 @@ TEST(ShelfSlots, CellsMapToSlotsOfTheirFaceAndFramesStayOnTheShelf) {
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters("Оружие"), 6);
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters("武器"), 2);
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters(""), 0);
+}
+
+// A category with more rows than the shelf shows: a click on the shelf's
+// down arrow scrolls it a row down (taking the selection along from the top
+// row), a click on the up arrow scrolls it back up.
+TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
+  pm().setCurrentLevelID(30); // every primary weapon is offered there
+  enterShop();
+  ASSERT_GT(shop().shelf->items[InventoryCategory::Weapons].size(), 9u);
+  ASSERT_TRUE(shop().shelf->scrollDoorOpen);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisBaseEntity_cl* camPos = Vision::Game.SearchEntity("CamPos_garage");
+  ASSERT_NE(camPos, nullptr);
+  context->GetCamera()->SetPosition(camPos->GetPosition());
+  context->GetCamera()->SetRotationMatrix(camPos->GetRotationMatrix());
+  VInputBackendVirtual& input = VInputService::virtualInput();
+  auto clickOn = [&](VisBaseEntity_cl* arrow) {
+    VBoundingBox box;
+    ASSERT_TRUE(arrow->GetWorldBoundingBox(box));
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(context->Project2D(box.getCenter(), x, y));
+    input.moveMouseTo(x, y);
+    frames(2);
+    input.setMouseButton(31, true);
+    frames(2);
+    input.setMouseButton(31, false);
+    frames(90); // the scroll animation
+  };
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  ASSERT_EQ(shop().shelf->selectedRow, 0);
+  clickOn(shop().shelf->arrowDown);
+  EXPECT_EQ(shop().shelf->firstVisibleRow, 1);
+  EXPECT_EQ(shop().shelf->selectedRow, 1);
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  clickOn(shop().shelf->arrowUp);
+  EXPECT_EQ(shop().shelf->firstVisibleRow, 0);
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  input.moveMouseTo(0.0f, 0.0f);
+  frames(1);
+  VantelInputManager::GlobalManager().inputBlocked = true;
 }
