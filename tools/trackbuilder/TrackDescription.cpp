@@ -246,6 +246,10 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       }
       state.walls = walls;
       state.wallHeight = height;
+    } else if (cmd == "daytime") {
+      if (!needArgs(0, 0, "daytime"))
+        continue;
+      dayFollowsProgress = true;
     } else if (cmd == "include") {
       if (!needArgs(1, 1, "include FILE"))
         continue;

@@ -102,6 +102,9 @@ struct TrackDescription {
   std::string ground;  // empty: the theme's
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f, startHeading = 0.0f;
   float startWidth = 12.0f;
+  // "daytime": the renderer's day time follows the players along the road
+  // (midnight at the start, noon half-way).
+  bool dayFollowsProgress = false;
   std::vector<Segment> segments;
   std::vector<Entity> entities;
   std::vector<Error> errors;

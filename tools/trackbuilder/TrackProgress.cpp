@@ -132,7 +132,7 @@ std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
 
-std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const std::string& sceneName,
+std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, const std::string& sceneName,
                          const LevelValues::ChainPlace& place) {
   const std::string script = "    <script file=\"" + scriptName(sceneName) + "\"/>\n";
   std::string out = "  <!-- level progression: spawners, checkpoints, spawn points, pick-ups, finish -->\n";
@@ -215,7 +215,11 @@ std::string sceneObjects(const TrackDescription&, const TrackGeometry& g, const 
   out += script + "  </object>\n";
 
   out += object("VantelBaseEntity", PROGRESS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
-  out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
+  if (d.dayFollowsProgress)
+    out += "    <component class=\"VantelPlayerProgressPosition\">\n" +
+           variable("mSetTimeOfDayToProgress", "TRUE", "      ") + "    </component>\n";
+  else
+    out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
   out += LevelValues::chunkXml(levelValues(g, place));
   return out;

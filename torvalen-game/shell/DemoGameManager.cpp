@@ -139,6 +139,16 @@ void DemoGameManager::applyStartDecision() {
         {VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::Loading, VantelStates::Storymode});
     gProfileManager->newSlot(0, false);
     break;
+  case StartDecision::Choice::Coop:
+    // A developer start of ours: the story's level (or the scene that
+    // "overridelevel" names) with two players at one machine, without the
+    // shop's debug gold.
+    states().setStates({VantelStates::InGame, VantelStates::Multiplayer, VantelStates::LocalMultiplayer,
+                        VantelStates::Loading, VantelStates::Storymode});
+    if (players())
+      players()->setGameMode(GameMode::Storymode);
+    gProfileManager->newSlot(0, false);
+    break;
   case StartDecision::Choice::Menu:
     states().setState(VantelStates::Mainmenu);
     break;
@@ -227,8 +237,9 @@ void DemoGameManager::skipKeys() {
   const bool accept = any.acceptPressed != 0.0f;
   const bool back = any.backPressed != 0.0f;
   if (m_localState == LocalIntro) {
-    // The splash: any menu key or a mouse button goes on to the main menu.
-    if (accept || back || any.trigger13Pressed != 0.0f || Vision::Mouse.IsLeftButtonPressed() ||
+    // The splash: accept, back, the further menu key (input 22, the drop-in
+    // key) or a mouse button goes on to the main menu; the pause key does not.
+    if (accept || back || any.trigger12Pressed != 0.0f || Vision::Mouse.IsLeftButtonPressed() ||
         Vision::Mouse.IsRightButtonPressed() || Vision::Mouse.IsMiddleButtonPressed())
       states().setState(VantelStates::Mainmenu);
     return;

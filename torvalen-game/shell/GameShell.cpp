@@ -136,8 +136,9 @@ bool GameShell::startEngine() {
     writeString("language", os::UserLanguage::isoCode().c_str());
 
   ShellLog::step("resolution");
-  ResolutionRule::Mode resolution = ResolutionRule::choose(readInt("resolutionX", desktop.first),
-                                                           readInt("resolutionY", desktop.second), modes);
+  ResolutionRule::Mode resolution =
+      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second), modes,
+                             readInt("fullscreen", 1) == 1);
 
 #if TORVALEN_HAVE_GAME_PLUGIN
   ShellLog::step("user settings");

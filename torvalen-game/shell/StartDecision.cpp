@@ -12,6 +12,8 @@ StartDecision::Choice StartDecision::decide(const char* start, const char* comma
     return Choice::Shop;
   if (std::strcmp(start, "cutscene") == 0)
     return Choice::Cutscene;
+  if (std::strcmp(start, "coop") == 0)
+    return Choice::Coop;
   if (commandLine && std::strstr(commandLine, "connect_lobby"))
     return Choice::ConnectLobby;
   return Choice::Intro;

@@ -9,6 +9,7 @@ public:
     Menu,         // "menu": the main menu at once
     Shop,         // "shop": the shop hub, story mode, local multiplayer
     Cutscene,     // "cutscene": the cut-scene before the first level
+    Coop,         // "coop": a level with two players on one machine, new save in slot 0
     ConnectLobby, // otherwise, with "connect_lobby" on the command line: join that lobby
     Intro,        // otherwise: the intro
   };

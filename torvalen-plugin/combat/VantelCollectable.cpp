@@ -131,11 +131,8 @@ void VantelCollectable::Serialize(VArchive& ar) {
 
 void VantelCollectable::GetDependencies(VResourceSnapshot& snapshot) {
   IVObjectComponent::GetDependencies(snapshot);
-  if (!mFlyingParticleEffectFilename.IsEmpty()) {
-    if (VisParticleEffectFile_cl* file =
-            VisParticleGroupManager_cl::GlobalManager().LoadFromFile(mFlyingParticleEffectFilename))
-      file->GetDependencies(snapshot);
-  }
+  // The flying effect into this snapshot and the game's own.
+  VantelHelper::addParticleEffectDependenciesToResources(mFlyingParticleEffectFilename, snapshot);
 }
 
 void VantelCollectable::onStart() {

@@ -104,26 +104,10 @@ void VantelBaseEntity::GetDependencies(VResourceSnapshot& snapshot) {
   // Textures and particle effects are loaded through their managers; what
   // they need (an effect: its file and its emitters' textures) goes into
   // both snapshots.
-  auto dependenciesToBoth = [&](const auto& resource) {
-    resource.GetDependencies(snapshot);
-    if (exportSnapshot && exportSnapshot != &snapshot)
-      resource.GetDependencies(*exportSnapshot);
-  };
-  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".dds")) {
-    if (!Vision::File.Exists(file))
-      continue;
-    VSmartPtr<VTextureObject> texture = Vision::TextureManager.Load2DTexture(file);
-    if (texture && texture->IsLoaded())
-      dependenciesToBoth(*texture);
-  }
-  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".xml")) {
-    if (!Vision::File.Exists(file))
-      continue;
-    VSmartPtr<VisParticleEffectFile_cl> effect =
-        VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
-    if (effect)
-      dependenciesToBoth(*effect);
-  }
+  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".dds"))
+    VantelHelper::addTextureDependenciesToResources(file, snapshot);
+  for (const VString& file : VantelHelper::getQuotedStringsFromFile(scriptFile, ".xml"))
+    VantelHelper::addParticleEffectDependenciesToResources(file, snapshot);
   for (const VString& lua : VantelHelper::getQuotedStringsFromFile(scriptFile, ".lua"))
     addToBoth(lua);
 }

@@ -11,8 +11,11 @@
 #include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VMousePC.h"
+#include "engine/particles/VisParticleEffectFile_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/io/IVFileInStream.h"
 #include "engine/render/VisMeshBuffer_cl.h"
+#include "engine/render/VTextureObject.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -269,6 +272,37 @@ void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot&
   snapshot.MergeEntries(prefabSnapshot);
   if (exportSnapshot && exportSnapshot != &snapshot)
     exportSnapshot->MergeEntries(prefabSnapshot);
+}
+
+namespace {
+VResourceSnapshot* exportSnapshotBeside(const VResourceSnapshot& snapshot) {
+  VResourceSnapshot* exportSnapshot = VantelResourceManager::sGlobalManager
+                                          ? &VantelResourceManager::sGlobalManager->getExportSnapshot()
+                                          : nullptr;
+  return exportSnapshot != &snapshot ? exportSnapshot : nullptr;
+}
+} // namespace
+
+void addTextureDependenciesToResources(const char* textureFile, VResourceSnapshot& snapshot) {
+  if (!textureFile || !*textureFile || !Vision::File.Exists(textureFile))
+    return;
+  VSmartPtr<VTextureObject> texture = Vision::TextureManager.Load2DTexture(textureFile);
+  if (!texture || !texture->IsLoaded())
+    return;
+  texture->GetDependencies(snapshot);
+  if (VResourceSnapshot* exportSnapshot = exportSnapshotBeside(snapshot))
+    texture->GetDependencies(*exportSnapshot);
+}
+
+void addParticleEffectDependenciesToResources(const char* effectFile, VResourceSnapshot& snapshot) {
+  if (!effectFile || !*effectFile || !Vision::File.Exists(effectFile))
+    return;
+  VSmartPtr<VisParticleEffectFile_cl> effect = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(effectFile);
+  if (!effect)
+    return;
+  effect->GetDependencies(snapshot);
+  if (VResourceSnapshot* exportSnapshot = exportSnapshotBeside(snapshot))
+    effect->GetDependencies(*exportSnapshot);
 }
 
 std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix) {

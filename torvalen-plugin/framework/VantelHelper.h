@@ -99,6 +99,14 @@ std::vector<VString> getQuotedStringsFromFile(const char* file, VString suffix);
 // ".vres" snapshot that each of them does not have yet.
 void addPrefabDependenciesToResources(const char* prefabFile, VResourceSnapshot& snapshot);
 
+// A texture that exists and loads through the texture manager gives its
+// dependencies to `snapshot` and to the resource manager's export snapshot.
+void addTextureDependenciesToResources(const char* textureFile, VResourceSnapshot& snapshot);
+// A particle effect that exists and loads through the particle group manager
+// gives its dependencies (its file and its emitters' textures) to
+// `snapshot` and to the resource manager's export snapshot.
+void addParticleEffectDependenciesToResources(const char* effectFile, VResourceSnapshot& snapshot);
+
 // Double-quoted names ending in `suffix` in a text stream, in order of
 // appearance, suffix included. An occurrence of the suffix without a double
 // quote before it (since the previous hit) is not a name and is skipped.

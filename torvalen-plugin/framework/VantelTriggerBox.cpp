@@ -239,10 +239,17 @@ void VantelTriggerBox::buildPhantom() {
     shape = new hkpBoxShape(
         hkVector4(mShapeSizeX * 0.5f * scale, mShapeSizeY * 0.5f * scale, mShapeSizeZ * 0.5f * scale));
   }
-  const hkUint32 filter = (static_cast<hkUint32>(mHavokCollisionGroup) << 16) |
-                          (static_cast<hkUint32>(mHavokSubSystemDontCollideWith) << 10) |
-                          (static_cast<hkUint32>(mHavokSubSystemId) << 5) |
-                          static_cast<hkUint32>(mHavokCollisionLayer);
+  // A named layer decides the filter as in the editor: the layer's own
+  // collision group, the other parts 0; only "Custom" takes the four Havok
+  // values one by one.
+  int layer = mHavokCollisionLayer, group = mHavokCollisionGroup, subSystem = mHavokSubSystemId,
+      dontCollideWith = mHavokSubSystemDontCollideWith;
+  if (mCollisionLayer >= 0 && mCollisionLayer < kCustomLayer) {
+    layer = mCollisionLayer + CollisionLayer::GroupOffset;
+    group = subSystem = dontCollideWith = 0;
+  }
+  const hkUint32 filter = (static_cast<hkUint32>(group) << 16) | (static_cast<hkUint32>(dontCollideWith) << 10) |
+                          (static_cast<hkUint32>(subSystem) << 5) | static_cast<hkUint32>(layer);
   world->markForWrite();
   m_phantom = new hkpCachingShapePhantom(shape, transformOf(m_owner), filter);
   shape->removeReference(); // the phantom holds it

@@ -5,6 +5,7 @@
 
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
@@ -131,7 +132,9 @@ void VantelPlayerProgressPosition::update() {
   if (!c.counts)
     return;
   manager->setProgress(c.progress, std::max(manager->getMaximumProgress(), c.progress));
-  // The renderer has no time of day yet; mSetTimeOfDayToProgress waits for it.
+  // The level's day follows the players along the track.
+  if (mSetTimeOfDayToProgress)
+    Vision::Renderer.GetTimeOfDay().SetDayTime(c.progress);
   if (!mapper || !m_owner)
     return;
   hkvVec3 position(0.0f, 0.0f, 0.0f), direction(0.0f, 1.0f, 0.0f);

@@ -57,15 +57,12 @@ void addScriptDependencies(VisBaseEntity_cl* entity, VResourceSnapshot& snapshot
     return;
   for (const VString& prefab : VantelHelper::getQuotedStringsFromFile(file, ".vprefab"))
     VantelHelper::addPrefabDependenciesToResources(prefab, snapshot);
-  for (const char* suffix : {".dds", ".xml"}) {
-    for (const VString& name : VantelHelper::getQuotedStringsFromFile(file, suffix)) {
-      if (!Vision::File.Exists(name))
-        continue;
-      snapshot.AddFileDependency(nullptr, name, 2048);
-      if (exportSnapshot && exportSnapshot != &snapshot)
-        exportSnapshot->AddFileDependency(nullptr, name, 2048);
-    }
-  }
+  // Textures and particle effects as the base entity takes them: loaded
+  // through their managers, with what they need in turn.
+  for (const VString& name : VantelHelper::getQuotedStringsFromFile(file, ".dds"))
+    VantelHelper::addTextureDependenciesToResources(name, snapshot);
+  for (const VString& name : VantelHelper::getQuotedStringsFromFile(file, ".xml"))
+    VantelHelper::addParticleEffectDependenciesToResources(name, snapshot);
 }
 
 } // namespace ProgressTriggerSupport

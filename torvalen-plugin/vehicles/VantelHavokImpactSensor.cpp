@@ -30,8 +30,13 @@ void VantelHavokImpactSensor::VantelHavokImpactSensor_BuildVarList(VisVariableLi
 }
 
 VantelHavokImpactSensor::~VantelHavokImpactSensor() {
+  stopListening();
+}
+
+void VantelHavokImpactSensor::stopListening() {
   if (m_rigidBody && m_rigidBody->GetHkRigidBody())
     m_rigidBody->GetHkRigidBody()->removeContactListener(this);
+  m_rigidBody = nullptr;
 }
 
 BOOL VantelHavokImpactSensor::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
@@ -69,6 +74,7 @@ void VantelHavokImpactSensor::Serialize(VArchive& ar) {
 }
 
 void VantelHavokImpactSensor::onStart() {
+  stopListening();
   if (!m_owner)
     return;
   m_rigidBody = m_owner->Components().GetComponentOfType<VantelHavokRigidBody>();
@@ -77,9 +83,7 @@ void VantelHavokImpactSensor::onStart() {
 }
 
 void VantelHavokImpactSensor::onStop() {
-  if (m_rigidBody && m_rigidBody->GetHkRigidBody())
-    m_rigidBody->GetHkRigidBody()->removeContactListener(this);
-  m_rigidBody = nullptr;
+  stopListening();
 }
 
 void VantelHavokImpactSensor::contactPointCallback(const hkpContactPointEvent& event) {
@@ -97,7 +101,7 @@ void VantelHavokImpactSensor::contactPointCallback(const hkpContactPointEvent& e
   const hkUlong tag = otherBody->getUserData() & 3u;
   if (tag == vHavokPhysicsModule::RigidBodyTag) {
     vHavokRigidBody* component = vHavokRigidBody::FromHkRigidBody(otherBody);
-    if (!component || component == m_rigidBody)
+    if (!component || component == m_rigidBody.GetPtr())
       return;
     VisTypedEngineObject_cl* owner = component->GetOwner();
     if (!owner || !owner->IsOfType(VantelBaseEntity::GetClassTypeId()))

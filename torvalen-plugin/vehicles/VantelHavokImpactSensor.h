@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/VSmartPtr.h"
 #include "engine/world/IVObjectComponent.h"
 #include "framework/VantelBaseComponent.h"
 #include "physics/kit/hkpContactListener.h"
@@ -35,6 +36,11 @@ public:
   float mImpactThreshold = 2.0f;
 
 private:
+  void stopListening();
+
   VantelBaseEntity* m_owner = nullptr;
-  VantelHavokRigidBody* m_rigidBody = nullptr;
+  // Held, so that the component stays readable when a script or the game
+  // removes it from the entity before the sensor stops: its Havok body is
+  // gone then (and with it the listener), and the sensor finds none.
+  VSmartPtr<VantelHavokRigidBody> m_rigidBody;
 };

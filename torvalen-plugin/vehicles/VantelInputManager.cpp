@@ -173,9 +173,10 @@ void VantelInputManager::updateCursor(float dt) {
   cursorIdleTimer -= dt;
   if (cursorIdleTimer <= 0.0f) {
     cursorIdleTimer = 0.0f;
-    // Fades the cursor out (its opacity offset goes to -1).
+    // The idle cursor moves away: its x offset slides to -1 over 2 s (the
+    // opacity stays as the states give it).
     if (m_cursorBlender)
-      m_cursorBlender->fadeToOffset(2.0f, false, -1.0f, 0.0f, 0.0f, 0.0f);
+      m_cursorBlender->fadeToOffset(2.0f, false, 0.0f, -1.0f, 0.0f, 0.0f);
   }
   if (m_cursor) {
     m_cursor->x = mouse.GetX();

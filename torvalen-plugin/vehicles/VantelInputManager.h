@@ -45,7 +45,7 @@ public:
   static constexpr const char* KeyboardIconSheet = "textures/gui/icon_buttons_keyboard.dds";
   static constexpr const char* PadIconSheet = "textures/gui/icon_buttons_xbox360.dds";
   static constexpr const char* CursorTexture = "textures/gui/mouseCursor.dds";
-  // Seconds without mouse activity before the cursor fades away.
+  // Seconds without mouse activity before the cursor moves away.
   static constexpr float CursorIdleTime = 5.0f;
   // The GUI layer of the cursor: above every menu and the letterbox bars.
   static constexpr int CursorLayer = 10000;

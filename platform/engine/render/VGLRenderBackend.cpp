@@ -67,6 +67,8 @@ uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform float uAmbient;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientColor;
 uniform vec3 uCamera;
 uniform int uLit;
 uniform int uLightCount;
@@ -90,7 +92,7 @@ void main() {
       n = -n;
     vec3 toLight = -normalize(uLightDir);
     float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);
-    vec3 light = vec3(ambient + (1.0 - uAmbient) * max(dot(n, toLight), 0.0));
+    vec3 light = ambient * uAmbientColor + (1.0 - uAmbient) * max(dot(n, toLight), 0.0) * uSunColor;
     vec3 view = normalize(uCamera - vWorld);
     float specular = 0.0;
     if (uMaterialParams.x > 0.0) {
@@ -246,6 +248,8 @@ bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, 
   p.uNormal = gl.GetUniformLocation(p.id, "uNormal");
   p.uLightDir = gl.GetUniformLocation(p.id, "uLightDir");
   p.uAmbient = gl.GetUniformLocation(p.id, "uAmbient");
+  p.uSunColor = gl.GetUniformLocation(p.id, "uSunColor");
+  p.uAmbientColor = gl.GetUniformLocation(p.id, "uAmbientColor");
   p.uColor = gl.GetUniformLocation(p.id, "uColor");
   p.uCamera = gl.GetUniformLocation(p.id, "uCamera");
   p.uLit = gl.GetUniformLocation(p.id, "uLit");
@@ -886,6 +890,8 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
   gl.UniformMatrix3fv(m_mesh.uNormal, 1, GL_FALSE, normal);
   gl.Uniform3f(m_mesh.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
   gl.Uniform1f(m_mesh.uAmbient, view.ambient);
+  gl.Uniform3f(m_mesh.uSunColor, view.lightColor[0], view.lightColor[1], view.lightColor[2]);
+  gl.Uniform3f(m_mesh.uAmbientColor, view.ambientColor[0], view.ambientColor[1], view.ambientColor[2]);
   gl.Uniform3f(m_mesh.uCamera, view.cameraPos.x, view.cameraPos.y, view.cameraPos.z);
   gl.Uniform1i(m_mesh.uLit, cmd.lit ? 1 : 0);
   int lights = std::min<int>(int(view.lights.size()), 8);

@@ -36,7 +36,7 @@ private:
   struct Program {
     GLuint id = 0;
     GLint uScreen = -1, uTex = -1, uViewProj = -1, uGamma = -1, uModel = -1, uNormal = -1, uLightDir = -1,
-          uAmbient = -1, uColor = -1, uCamera = -1, uLit = -1, uLightCount = -1, uLightPos = -1,
+          uAmbient = -1, uSunColor = -1, uAmbientColor = -1, uColor = -1, uCamera = -1, uLit = -1, uLightCount = -1, uLightPos = -1,
           uLightRadius = -1, uLightColor = -1, uAlphaThreshold = -1, uFlashColor = -1, uFlashStrength = -1,
           uAmbientMultiplier = -1, uMaterialParams = -1, uDepth = -1, uBlur = -1, uTexel = -1,
           uDirection = -1, uRadius = -1, uFocus = -1, uClip = -1, uViewport = -1, uFrame = -1;

@@ -23,9 +23,16 @@ struct VRenderView {
   float farClip = 10000.0f;
   // Viewport in frame pixels (origin top left).
   int x = 0, y = 0, width = 0, height = 0;
-  // Direction the light travels (world space) and its share of ambient light.
+  // Direction the light travels (world space) and its share of ambient light,
+  // the colours of the light and of the ambient light (0..1 per channel).
   hkvVec3 lightDir{0.3f, 0.4f, -0.87f};
   float ambient = 0.35f;
+  float lightColor[3] = {1, 1, 1};
+  float ambientColor[3] = {1, 1, 1};
+  // The renderer's time of day when it was active for this view (the sky
+  // tints its colours by it).
+  bool timeOfDayActive = false;
+  float dayTime = 0.5f;
   // The point lights that reach the view, nearest to the camera first.
   std::vector<VRenderLight> lights;
 };

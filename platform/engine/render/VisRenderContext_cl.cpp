@@ -212,6 +212,7 @@ void VisRenderContext_cl::OnRenderScene() {
   VDrawList& frame = Vision::Renderer.getPendingFrame();
   int view = int(frame.views.size());
   frame.views.push_back(makeView());
+  Vision::Renderer.GetTimeOfDay().applyTo(frame.views.back());
   VSceneRenderer::collectLights(frame.views.back());
   VDrawCommand clear;
   clear.type = VDrawCommand::Type::Clear;

@@ -11,6 +11,7 @@
 #include "engine/render/VDrawList.h"
 #include "engine/render/VOverlayRenderer.h"
 #include "engine/render/VRenderGameHook.h"
+#include "engine/render/VTimeOfDay.h"
 #include "engine/render/VisRenderContextContainer_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRendererNode_cl.h"
@@ -84,6 +85,10 @@ public:
   void RemoveSceneDrawParticipant(IVisSceneDrawParticipant* participant);
   bool HasSceneDrawParticipant(const IVisSceneDrawParticipant* participant) const;
 
+  // The time of day that lights the views of the world (see VTimeOfDay).
+  VTimeOfDay& GetTimeOfDay() { return m_timeOfDay; }
+  const VTimeOfDay& GetTimeOfDay() const { return m_timeOfDay; }
+
   // Saves the last presented picture as a BMP file; without a name as the
   // first free "Screenshot_NNNN.bmp" in the current folder. False with a
   // warning when there is no picture (the null video keeps none).
@@ -136,6 +141,7 @@ private:
   int m_filterMode = 7;
   float m_lodBias = 0.0f;
   bool m_hardwareOcclusion = false;
+  VTimeOfDay m_timeOfDay;
   int m_presented = 0;
   std::string m_backendError;
   struct Participant {

@@ -7,6 +7,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/render/VDrawList.h"
 #include "engine/render/VRenderView.h"
+#include "engine/render/VTimeOfDay.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/Vision.h"
 #include "engine/world/VisVariableList_cl.h"
@@ -79,19 +80,36 @@ VisSky_cl* VisSky_cl::GetActiveSky() {
 }
 
 VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir) const {
+  return colorAt(dir, lightDir, m_zenith, m_horizon, m_ground, m_fSunGlow, VColorRef(255, 246, 220));
+}
+
+VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir, float dayTime) const {
+  VColorRef zenith = m_zenith, horizon = m_horizon, ground = m_ground;
+  VTimeOfDay::tintSky(dayTime, zenith, horizon, ground);
+  const VTimeOfDay::Lighting light = VTimeOfDay::lightingAt(dayTime);
+  const float strongest = std::max({light.lightColor[0], light.lightColor[1], light.lightColor[2], 1e-3f});
+  const VColorRef glowColor = VColorRef::fromFloat(light.lightColor[0] / strongest, light.lightColor[1] / strongest,
+                                                   light.lightColor[2] / strongest);
+  // The moon glows less than the sun.
+  const float glow = m_fSunGlow * mix(0.35f, 1.0f, light.daylight);
+  return colorAt(dir, lightDir, zenith, horizon, ground, glow, glowColor);
+}
+
+VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir, VColorRef zenith, VColorRef horizon,
+                             VColorRef ground, float glowStrength, VColorRef glowColor) {
   const float up = std::clamp(dir.z, -1.0f, 1.0f);
   VColorRef c;
   if (up >= 0.0f) {
     // Most of the change happens near the horizon, as with a real sky.
-    c = mixColor(m_horizon, m_zenith, std::pow(up, 0.45f));
+    c = mixColor(horizon, zenith, std::pow(up, 0.45f));
   } else {
-    c = mixColor(m_horizon, m_ground, std::min(1.0f, -up * 12.0f));
+    c = mixColor(horizon, ground, std::min(1.0f, -up * 12.0f));
   }
   hkvVec3 toSun = -lightDir;
-  if (m_fSunGlow > 0.0f && toSun.normalize()) {
+  if (glowStrength > 0.0f && toSun.normalize()) {
     const float facing = std::max(0.0f, dir.dot(toSun));
-    const float glow = m_fSunGlow * (0.85f * std::pow(facing, 48.0f) + 0.3f * std::pow(facing, 6.0f));
-    c = mixColor(c, VColorRef(255, 246, 220), glow);
+    const float glow = glowStrength * (0.85f * std::pow(facing, 48.0f) + 0.3f * std::pow(facing, 6.0f));
+    c = mixColor(c, glowColor, glow);
   }
   return c;
 }
@@ -113,7 +131,9 @@ void VisSky_cl::drawScene(VSceneDrawContext& context) {
       hkvVec3 dir(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
                   std::sin(elevation));
       VSimpleVertex v;
-      v.set(view.cameraPos + dir * radius, colorAt(dir, view.lightDir),
+      const VColorRef colour =
+          view.timeOfDayActive ? colorAt(dir, view.lightDir, view.dayTime) : colorAt(dir, view.lightDir);
+      v.set(view.cameraPos + dir * radius, colour,
             hkvVec2(float(s) / kSlices, float(r) / (rings - 1)));
       vertices.push_back(v);
     }

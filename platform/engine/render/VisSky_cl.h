@@ -34,6 +34,9 @@ public:
   // The colour of the sky seen in world direction `dir` (normalised) when
   // the light travels along `lightDir`.
   VColorRef colorAt(const hkvVec3& dir, const hkvVec3& lightDir) const;
+  // The same under the renderer's time of day at `dayTime` (the sky's own
+  // colours are its midday ones), the glow in the light's colour.
+  VColorRef colorAt(const hkvVec3& dir, const hkvVec3& lightDir, float dayTime) const;
 
   // The sky that shows (the newest enabled one), or null.
   static VisSky_cl* GetActiveSky();
@@ -47,6 +50,9 @@ public:
   static void VisSky_cl_BuildVarList(VisVariableList_cl* vars);
 
 private:
+  static VColorRef colorAt(const hkvVec3& dir, const hkvVec3& lightDir, VColorRef zenith, VColorRef horizon,
+                           VColorRef ground, float glow, VColorRef glowColor);
+
   VColorRef m_zenith{70, 120, 200, 255};
   VColorRef m_horizon{190, 210, 230, 255};
   VColorRef m_ground{120, 130, 120, 255};

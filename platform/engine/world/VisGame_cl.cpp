@@ -8,6 +8,7 @@
 #include "engine/Vision.h"
 #include "engine/core/VType.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VisPath_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
@@ -23,6 +24,8 @@ VisGame_cl& Game = *new VisGame_cl();
 void DeInitWorld() {
   Game.resetWorld();
   GetSceneManager().forgetLoadedScene();
+  // The next world starts without the last one's time of day.
+  Renderer.GetTimeOfDay().Reset();
 }
 } // namespace Vision
 

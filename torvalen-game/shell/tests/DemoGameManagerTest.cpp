@@ -2,6 +2,8 @@
 // started): how it starts the game, and its answer to a completed level.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ShellTestSupport.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/file/VisFile_cl.h"
@@ -17,6 +19,9 @@
 #include "shell/DemoGameManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
+#include "vehicles/InputActions.h"
+#include "vehicles/PlayerInputState.h"
+#include "vehicles/VantelInputManager.h"
 
 namespace {
 
@@ -101,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Choice::Cutscene,
                   {S::Cutscene, S::SinglePlayer, S::Loading, S::CutsceneBeforeLevel, S::Storymode},
                   DemoGameManager::LocalCutscene},
+        StartCase{"coop",
+                  "coop",
+                  "",
+                  Choice::Coop,
+                  {S::InGame, S::Multiplayer, S::LocalMultiplayer, S::Loading, S::Storymode},
+                  DemoGameManager::LocalInGame},
         StartCase{"unknown_value", "editor", "", Choice::Intro, {S::Intro}, DemoGameManager::LocalIntro},
         StartCase{"menu_wins_over_invitation",
                   "menu",
@@ -139,6 +150,44 @@ TEST_F(GameManager, LocalStateFollowsTheBestMatchingStates) {
     deliverStates();
     EXPECT_EQ(manager.getLocalState(), c.local);
   }
+}
+
+// The intro splash goes on to the main menu with accept, back or the further
+// menu key (input 22) of the any-player block; the pause key (input 19) is
+// not one of them.
+TEST_F(GameManager, TheIntroSplashTakesAcceptBackAndTheFurtherMenuKey) {
+  std::unique_ptr<VantelInputManager> ownInput;
+  if (!VantelInputManager::sGlobalManager) {
+    ownInput = std::make_unique<VantelInputManager>();
+    VantelInputManager::sGlobalManager = ownInput.get();
+  }
+  DemoGameManager manager;
+  struct Case {
+    const char* key;
+    InputActions::Enum input;
+    bool toMainMenu;
+  };
+  const Case cases[] = {
+      {"accept", InputActions::AcceptPressed, true},
+      {"back", InputActions::BackPressed, true},
+      {"further menu key", InputActions::Trigger12Pressed, true},
+      {"pause key", InputActions::Trigger13Pressed, false},
+      {"nothing", InputActions::None, false},
+  };
+  for (const Case& c : cases) {
+    VantelStateMachine::GlobalManager().resetStates({S::Intro});
+    deliverStates();
+    ASSERT_EQ(manager.getLocalState(), DemoGameManager::LocalIntro) << c.key;
+    PlayerInputState& any = VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both);
+    any = PlayerInputState();
+    if (c.input != InputActions::None)
+      any.at(c.input) = 1.0f;
+    Vantel::fireWithoutData(Vantel::VantelCallback2);
+    any = PlayerInputState();
+    EXPECT_EQ(VantelStateMachine::GlobalManager().isStateSet(S::Mainmenu), c.toMainMenu) << c.key;
+  }
+  if (ownInput)
+    VantelInputManager::sGlobalManager = nullptr;
 }
 
 // The hub and the menus fly the interpolation camera; a level that starts

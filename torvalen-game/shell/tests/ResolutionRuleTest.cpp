@@ -24,6 +24,7 @@ struct ChooseCase {
   Mode asked;
   std::vector<Mode> listed;
   Mode expected;
+  bool fullScreen = true;
 };
 
 void PrintTo(const ChooseCase& c, std::ostream* os) {
@@ -34,7 +35,7 @@ class ResolutionChoice : public ::testing::TestWithParam<ChooseCase> {};
 
 TEST_P(ResolutionChoice, PicksThePairToUse) {
   const ChooseCase& c = GetParam();
-  EXPECT_EQ(ResolutionRule::choose(c.asked.first, c.asked.second, c.listed), c.expected);
+  EXPECT_EQ(ResolutionRule::choose(c.asked.first, c.asked.second, c.listed, c.fullScreen), c.expected);
 }
 
 const std::vector<Mode> kModes{{800, 600},  {1024, 768},  {1280, 720},  {1280, 800},
@@ -50,7 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{
             "walks_back_from_the_end", {2560, 1440}, {{1024, 768}, {1280, 720}, {2560, 1440}}, {1280, 720}},
         ChooseCase{"none_acceptable_keeps_the_asked", {1366, 768}, {{800, 600}, {1366, 768}}, {1366, 768}},
-        ChooseCase{"empty_list_keeps_the_asked", {1920, 1080}, {}, {1920, 1080}}),
+        ChooseCase{"empty_list_keeps_the_asked", {1920, 1080}, {}, {1920, 1080}},
+        // A 1280 x 720 window on a 1280 x 760 screen stays 1280 x 720; full
+        // screen takes the screen's mode.
+        ChooseCase{"window_that_fits_keeps_its_size", {1280, 720}, {{1280, 760}}, {1280, 720}, false},
+        ChooseCase{"full_screen_takes_a_listed_mode", {1280, 720}, {{1280, 760}}, {1280, 760}, true},
+        ChooseCase{"window_of_an_unlisted_size", {1366, 768}, kModes, {1366, 768}, false},
+        ChooseCase{"window_as_large_as_the_desktop", {2560, 1440}, kModes, {2560, 1440}, false},
+        ChooseCase{"window_too_wide_follows_the_modes", {2600, 1000}, kModes, {1920, 1200}, false},
+        ChooseCase{"window_too_tall_follows_the_modes", {1280, 1500}, kModes, {1920, 1200}, false},
+        ChooseCase{"window_without_listed_modes", {1280, 720}, {}, {1280, 720}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

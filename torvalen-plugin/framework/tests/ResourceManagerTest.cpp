@@ -14,6 +14,7 @@
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptManager.h"
 #include "engine/world/VisGame_cl.h"
+#include "combat/VantelCollectable.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelResourceManager.h"
@@ -172,8 +173,28 @@ TEST_F(ResourceManagerTest, EntitiesReportWhatTheirScriptsNeed) {
                 "</particleeffect>");
   VScriptManager scripts;
   ASSERT_TRUE(scripts.init());
-  {
-    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
+  // The game entity lists its script and the scripts it runs; the progress
+  // triggers list only what their script names. Both load textures and
+  // effects through their managers: a file that is no picture adds nothing,
+  // an effect adds its emitters' textures.
+  struct Case {
+    const char* entityClass;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"VantelBaseEntity",
+       {"scripts/level.lua", "prefabs/tank.vprefab", "textures/sky.dds", "particles/fire.xml",
+        "textures/spark.dds", "scripts/other.lua"}},
+      {"VantelTriggerOnPlayerProgress",
+       {"prefabs/tank.vprefab", "textures/sky.dds", "particles/fire.xml", "textures/spark.dds"}},
+      {"VantelTriggerEnemyOnPlayerProgress",
+       {"prefabs/tank.vprefab", "textures/sky.dds", "particles/fire.xml", "textures/spark.dds"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entityClass);
+    manager.resetExportSnapshot();
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity(c.entityClass, hkvVec3());
+    ASSERT_NE(e, nullptr);
     auto* script = new VScriptComponent();
     script->ScriptFile = "scripts/level.lua";
     ASSERT_EQ(e->AddComponent(script), 1);
@@ -190,11 +211,27 @@ TEST_F(ResourceManagerTest, EntitiesReportWhatTheirScriptsNeed) {
     std::vector<std::string> names;
     for (int i = 0; i < snapshot.GetResourceCount(); ++i)
       names.push_back(snapshot.GetResourceEntry(i).m_sResourceName.str());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"scripts/level.lua", "prefabs/tank.vprefab", "textures/sky.dds",
-                                        "particles/fire.xml", "textures/spark.dds", "scripts/other.lua"}));
+    EXPECT_EQ(names, c.listed);
     // The export snapshot collects the same.
-    EXPECT_EQ(manager.getExportSnapshot().GetResourceCount(), 6);
+    EXPECT_EQ(manager.getExportSnapshot().GetResourceCount(), int(c.listed.size()));
+    VisSceneExportDataObject_cl after(&Vision::Callbacks.OnAfterSceneExport, "scenes/level.vscene", "");
+    Vision::Callbacks.OnAfterSceneExport.TriggerCallbacks(&after);
+    Vision::DeInitWorld();
+  }
+
+  // A collectable's flying effect goes into both snapshots with its texture.
+  {
+    manager.resetExportSnapshot();
+    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
+    auto* collectable = new VantelCollectable();
+    collectable->mFlyingParticleEffectFilename = "particles/fire.xml";
+    ASSERT_EQ(e->AddComponent(collectable), 1);
+    VResourceSnapshot snapshot;
+    collectable->GetDependencies(snapshot);
+    EXPECT_TRUE(snapshot.ContainsEntry("particles/fire.xml"));
+    EXPECT_TRUE(snapshot.ContainsEntry("textures/spark.dds"));
+    EXPECT_TRUE(manager.getExportSnapshot().ContainsEntry("particles/fire.xml"));
+    EXPECT_TRUE(manager.getExportSnapshot().ContainsEntry("textures/spark.dds"));
     Vision::DeInitWorld();
   }
   scripts.deInit();

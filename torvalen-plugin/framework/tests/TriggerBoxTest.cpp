@@ -89,16 +89,16 @@ protected:
     owner->SetEntityKey("box");
     auto* b = new VantelTriggerBox();
     b->mShape = shape;
-    b->mHavokCollisionLayer = TriggerBoxLayer;
     EXPECT_EQ(owner->AddComponent(b), 1);
     return b;
   }
   // A 1 m cube that the test moves around (keyframed: no gravity).
-  VantelBaseEntity* mover(const char* key, const hkvVec3& at) {
+  VantelBaseEntity* mover(const char* key, const hkvVec3& at,
+                          CollisionLayer::Enum layer = CollisionLayer::PlayerVehicle) {
     auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", at));
     e->SetEntityKey(key);
     auto* rb = new VantelHavokRigidBody();
-    rb->mCollisionLayer = CollisionLayer::PlayerVehicle;
+    rb->mCollisionLayer = layer;
     rb->InitBoxRb(hkvVec3(1, 1, 1), hkvVec3(1, 1, 1),
                   vHavokRigidBody::InitTemplate{hkpMotion::MOTION_KEYFRAMED, -1, 1.0f});
     EXPECT_EQ(e->AddComponent(rb), 1);
@@ -155,6 +155,43 @@ TEST_F(TriggerBoxTest, EnterStayLeaveForEachShape) {
         b->tick();
         EXPECT_EQ(events.take(), c.events[i]) << "shape " << c.shape << " step " << i;
       }
+    }
+    Vision::DeInitWorld();
+  }
+}
+
+// A named collision layer decides at run time which bodies the box notices;
+// the four Havok values count only with "Custom".
+TEST_F(TriggerBoxTest, TheCollisionLayerDecidesWhatTheBoxSees) {
+  struct Case {
+    const char* what;
+    int boxLayer;
+    int havokLayer;
+    CollisionLayer::Enum body;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"a buggy in a TriggerBox box", CollisionLayer::TriggerBox, 1, CollisionLayer::PlayerVehicle, true},
+      {"a shot in a TriggerBox box", CollisionLayer::TriggerBox, 1, CollisionLayer::PlayerShot, false},
+      {"debris in a TriggerBox box", CollisionLayer::TriggerBox, 1, CollisionLayer::Debris, false},
+      {"a shot in a box of layer All", CollisionLayer::All, TriggerBoxLayer, CollisionLayer::PlayerShot, true},
+      {"a shot in a Custom box on Havok layer 1", CollisionLayer::Custom, 1, CollisionLayer::PlayerShot, true},
+      {"a shot in a Custom box on the TriggerBox group", CollisionLayer::Custom, TriggerBoxLayer,
+       CollisionLayer::PlayerShot, false},
+  };
+  for (const Case& c : cases) {
+    auto* owner = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
+    auto* b = new VantelTriggerBox();
+    b->mCollisionLayer = c.boxLayer;
+    b->mHavokCollisionLayer = c.havokLayer;
+    ASSERT_EQ(owner->AddComponent(b), 1);
+    {
+      BoxEvents events(b);
+      mover("body", hkvVec3(0, 0, 0), c.body);
+      physicsFrame();
+      b->tick();
+      EXPECT_EQ(events.take(), c.seen ? std::vector<std::string>{"enter body"} : std::vector<std::string>{})
+          << c.what;
     }
     Vision::DeInitWorld();
   }

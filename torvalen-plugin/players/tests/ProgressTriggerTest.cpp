@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "LevelWorld.h"
+#include "engine/app/VisAppConfig_cl.h"
+#include "engine/render/VRenderView.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/video/VisVideo_cl.h"
 #include "players/VantelPlayerProgressPosition.h"
 #include "players/VantelTriggerEnemyOnPlayerProgress.h"
 #include "players/VantelTriggerOnPlayerProgress.h"
@@ -102,6 +106,59 @@ TEST_F(ProgressTriggerTest, ProgressPositionFollowsAndTheMaximumNeverFalls) {
   EXPECT_FLOAT_EQ(follower->GetPosition().z, 4.0f);
   manager.resetLevelstates();
   EXPECT_FLOAT_EQ(manager.getMaximumProgress(), 0.0f);
+}
+
+// With mSetTimeOfDayToProgress the players' progress is the renderer's day
+// time: the light of the frames drawn at two places along the track.
+TEST_F(ProgressTriggerTest, TheDayFollowsTheProgressWhenTheLevelAsksForIt) {
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  VisAppConfig_cl config;
+  config.m_iWidth = 640;
+  config.m_iHeight = 360;
+  ASSERT_TRUE(Vision::Init(config));
+  auto lightOfAFrame = [] {
+    Vision::Renderer.renderFrame(nullptr);
+    Vision::Video.Present();
+    const VDrawList& f = Vision::Renderer.getLastFrame();
+    EXPECT_FALSE(f.views.empty());
+    return f.views.empty() ? VRenderView() : f.views.front();
+  };
+  manager.spawnPlayerBuggy(hkvVec3(5, 5, 1), hkvVec3(), P1, true, false);
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "asked" : "not asked");
+    auto* follower = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
+    auto* position = new VantelPlayerProgressPosition();
+    position->mSetTimeOfDayToProgress = asked ? TRUE : FALSE;
+    ASSERT_EQ(follower->AddComponent(position), 1);
+    // Half-way is noon: white light from high above.
+    manager.setPlayerLevelState(P1, state(0.5f, 0.5f, 1.0f));
+    Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback2);
+    const VRenderView noon = lightOfAFrame();
+    // Near the end it is night: dim blue moonlight.
+    manager.setPlayerLevelState(P1, state(0.97f, 0.5f, 1.0f));
+    Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback2);
+    const VRenderView night = lightOfAFrame();
+    if (!asked) {
+      for (const VRenderView* v : {&noon, &night}) {
+        EXPECT_FALSE(v->timeOfDayActive);
+        EXPECT_EQ(v->lightDir, VRenderView().lightDir);
+        EXPECT_EQ(v->lightColor[2], 1.0f);
+      }
+    } else {
+      EXPECT_FLOAT_EQ(noon.dayTime, 0.5f);
+      EXPECT_LT(noon.lightDir.z, -0.8f);
+      EXPECT_GT(noon.lightColor[0], 0.9f);
+      EXPECT_GT(noon.lightColor[2], 0.85f);
+      EXPECT_FLOAT_EQ(night.dayTime, 0.97f);
+      EXPECT_LT(night.lightColor[0], 0.4f);
+      EXPECT_GT(night.lightColor[2], night.lightColor[0]);
+      EXPECT_LT(night.ambient, noon.ambient);
+    }
+    follower->Remove();
+    Vision::Game.ProcessMessageQueue();
+  }
+  Vision::DeInitWorld();
+  Vision::DeInit();
 }
 
 // --- script triggers -------------------------------------------------------------

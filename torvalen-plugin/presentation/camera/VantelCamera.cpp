@@ -21,9 +21,9 @@ namespace {
 constexpr std::uint8_t kArchiveVersion = 0;
 constexpr float kDefaultFOV = 60.0f;
 
+// Field-of-view blends run on the game's timer; a paused frame (time step
+// 0) ends a running blend.
 float frameTime() {
-  if (Vantel::MenuTimer)
-    return Vantel::MenuTimer->GetTimeDifference();
   IVTimer* timer = Vision::GetTimer();
   return timer ? timer->GetTimeDifference() : 0.0f;
 }

@@ -12,11 +12,8 @@
 VantelCameraManager* VantelCameraManager::sGlobalManager = nullptr;
 
 namespace {
-// Camera animation runs on the menu timer (it keeps running in pauses of
-// the game's own timer); the engine timer stands in where there is none.
+// Camera flights run on the game's timer: they stand still in a pause.
 float frameTime() {
-  if (Vantel::MenuTimer)
-    return Vantel::MenuTimer->GetTimeDifference();
   IVTimer* timer = Vision::GetTimer();
   return timer ? timer->GetTimeDifference() : 0.0f;
 }

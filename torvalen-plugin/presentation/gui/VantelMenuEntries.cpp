@@ -1,5 +1,7 @@
 #include "presentation/gui/VantelMenuEntries.h"
 
+#include <string>
+
 #include "engine/input/VMousePC.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
@@ -96,8 +98,17 @@ void VantelMenuItemSimpleEntry::setText(const char* text) {
 
 void VantelMenuItemSimpleEntry::setStringID(VantelLocalizedStrings::Enum id) {
   labelStringID = id;
-  if (VantelStringLocalizationManager::sGlobalManager)
-    label.setText(VantelStringLocalizationManager::sGlobalManager->getLocalizedString(id).getLine(0));
+  if (!VantelStringLocalizationManager::sGlobalManager)
+    return;
+  // The whole localised text, every line of it.
+  const VantelMultilineString& text = VantelStringLocalizationManager::sGlobalManager->getLocalizedString(id);
+  std::string joined;
+  for (int i = 0; i < text.getLineCount(); ++i) {
+    if (i)
+      joined += '\n';
+    joined += text.getLine(i);
+  }
+  label.setText(joined.c_str());
 }
 
 void VantelMenuItemSimpleEntry::setScreenrelativePos(ScreenEdge::Enum xEdge, ScreenEdge::Enum yEdge, float x,

@@ -63,50 +63,36 @@ void VantelLocalizedTextProviderWithAutomaticWordwrap::setStringID(VantelLocaliz
 }
 
 void VantelLocalizedTextProviderWithAutomaticWordwrap::checkAndManipulateText() {
-  if (!isWrapping())
+  VantelStringLocalizationManager* localization = VantelStringLocalizationManager::sGlobalManager;
+  if (!isWrapping() || !localization)
+    return;
+  // The cached text, loaded first when its slot is empty.
+  const VantelMultilineString& source = localization->getLocalizedString(stringID);
+  if (source.getLineCount() == 0 || source.isOverridden())
     return;
   VisFont_cl* font =
       VantelFontManager::sGlobalManager ? VantelFontManager::sGlobalManager->getFont(wrapFont) : nullptr;
+  if (!font)
+    return; // nothing to measure with yet
   const float limit = wrapWidth * (wrapWidthScaled ? VantelScreenManager::sXResolutionFactor : 1.0f);
-  const VantelLanguages::Enum language = currentGUILanguage();
-  if (m_hasWrapped && m_wrappedID == stringID && m_wrappedLanguage == language && m_wrappedFont == font &&
-      m_wrappedLimit == limit)
-    return;
-  const VantelMultilineString& source = VantelLocalizedTextProviderPolicy::getText();
-  if (source.getLineCount() == 0) {
-    // No text (yet): nothing to keep; try again next time.
-    m_wrapped.clear();
-    m_hasWrapped = false;
-    return;
-  }
   std::string joined;
   for (int i = 0; i < source.getLineCount(); ++i) {
     if (i)
       joined += '\n';
     joined += source.getLine(i);
   }
-  if (font) {
-    const std::string wrapped = VantelWordWrap::wrap(joined.c_str(), limit, [font](const char* t, int len) {
-      VRectanglef dim;
-      if (!font->GetTextDimension(t, dim, len))
-        return 0.0f;
-      return dim.m_vMax.x - dim.m_vMin.x;
-    });
-    m_wrapped.initFromString(wrapped.c_str());
-  } else {
-    // Nothing to measure with: keep the lines as they are.
-    m_wrapped.initFromString(joined.c_str());
-  }
-  m_hasWrapped = true;
-  m_wrappedID = stringID;
-  m_wrappedLanguage = language;
-  m_wrappedFont = font;
-  m_wrappedLimit = limit;
+  const std::string wrapped = VantelWordWrap::wrap(joined.c_str(), limit, [font](const char* t, int len) {
+    VRectanglef dim;
+    if (!font->GetTextDimension(t, dim, len))
+      return 0.0f;
+    return dim.m_vMax.x - dim.m_vMin.x;
+  });
+  localization->updateLocalizedString(stringID, wrapped.c_str(), true);
 }
 
 const VantelMultilineString& VantelLocalizedTextProviderWithAutomaticWordwrap::getText() {
-  if (!isWrapping())
-    return VantelLocalizedTextProviderPolicy::getText();
+  // Nothing to do once the cached string is wrapped; a rebuilt cache (new
+  // language) or a font that was missing before is caught up here.
   checkAndManipulateText();
-  return m_wrapped;
+  return VantelLocalizedTextProviderPolicy::getText();
 }

@@ -47,9 +47,10 @@ public:
   }
 };
 
-// A localised string wrapped to a width with a font slot. Each text keeps
-// its own wrapped copy, made for its own width, font and language, so one
-// string shown in boxes of different widths wraps right in every box.
+// A localised string wrapped to a width with a font slot. The wrapped text
+// replaces the string in the localisation manager's cache, marked as
+// wrapped: every text showing that id sees it, and it is not wrapped again
+// until the cache is rebuilt (a change of language).
 class VantelLocalizedTextProviderWithAutomaticWordwrap : public VantelLocalizedTextProviderPolicy {
 public:
   VantelFont::Enum wrapFont = VantelFont::NoWrap;
@@ -58,15 +59,7 @@ public:
 
   void setStringID(VantelLocalizedStrings::Enum id) override;
   const VantelMultilineString& getText() override;
-  // Wraps the string anew when the id, language, font or width changed.
+  // Wraps the cached string of stringID unless it is wrapped already.
   void checkAndManipulateText();
   bool isWrapping() const;
-
-private:
-  VantelMultilineString m_wrapped;
-  bool m_hasWrapped = false;
-  VantelLocalizedStrings::Enum m_wrappedID = VantelLocalizedStrings::ERR_StringID;
-  VantelLanguages::Enum m_wrappedLanguage = VantelLanguages::NoLanguage;
-  const VisFont_cl* m_wrappedFont = nullptr;
-  float m_wrappedLimit = -1.0f;
 };

@@ -3,17 +3,6 @@
 #include <cstring>
 
 namespace {
-// Length of the UTF-8 sequence starting at p (1 for a stray byte), within end.
-int codePointLength(const char* p, const char* end) {
-  const unsigned char c = static_cast<unsigned char>(*p);
-  int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  for (int i = 1; i < n; ++i) {
-    if (p + i >= end || (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
-      return 1;
-  }
-  return n;
-}
-
 // Appends [begin, end) as one piece of the current source line.
 void emit(std::string& out, bool& firstPiece, const char* begin, const char* end) {
   if (!firstPiece)
@@ -41,17 +30,9 @@ void wrapLine(std::string& out, const char* line, const char* end, float limit,
           emit(out, firstPiece, p, brk);
           p = brk + 1;
         } else {
-          // A word wider than the box: take as many characters as fit (at
-          // least one) and go on with the rest of the word.
-          const char* cut = p + codePointLength(p, end);
-          while (cut < wordEnd) {
-            const char* next = cut + codePointLength(cut, end);
-            if (measure(p, int(next - p)) > limit)
-              break;
-            cut = next;
-          }
-          emit(out, firstPiece, p, cut);
-          p = cut;
+          // Not even the first word fits: the rest of the line as it is.
+          emit(out, firstPiece, p, end);
+          p = end;
         }
         break;
       }
@@ -63,9 +44,6 @@ void wrapLine(std::string& out, const char* line, const char* end, float limit,
       brk = space;
       cursor = space + 1;
     }
-    // A piece never starts with the spaces that separated it.
-    while (p < end && *p == ' ')
-      ++p;
   }
 }
 } // namespace

@@ -3,9 +3,10 @@
 #include <string>
 
 // Word wrapping of a text to a width. Each source line (line feeds) is split
-// at single spaces into pieces no wider than the limit; a word that is wider
-// than the limit on its own is broken between characters (UTF-8 aware), so
-// no piece runs past the box. Every piece holds at least one character.
+// greedily at single spaces into pieces no wider than the limit; a piece
+// ends at the space after the last word that fitted and the next one starts
+// right after that space. When not even the first word of the rest fits,
+// the whole rest of the line goes out unchanged (words are never broken).
 namespace VantelWordWrap {
 
 // Width in pixels of the bytes [text, text + length).

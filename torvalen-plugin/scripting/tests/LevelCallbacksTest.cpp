@@ -9,6 +9,7 @@
 #include "engine/script/IVScriptManager.h"
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptManager.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "players/VantelLevelInfoManager.h"
@@ -76,11 +77,24 @@ TEST_F(LevelCallbacksTest, RegistersWhileRunningAndRaisesOnDeathByZ) {
 }
 
 TEST_F(LevelCallbacksTest, WithoutScriptNothingHappens) {
+  // The event goes to the component's own entity only: another entity's
+  // script with an "OnDeathByZ" hears nothing, and nothing is reported.
+  VMessageCapture capture;
+  VantelBaseEntity* scripted = levelEntity(true);
   VantelBaseEntity* e = levelEntity(false);
   auto* callbacks = new VantelLUALevelCallbacks();
   ASSERT_EQ(e->AddComponent(callbacks), 1);
+  EXPECT_EQ(levelInfo.levelCallbacks, callbacks);
   callbacks->callOnDeathByZ();
-  SUCCEED();
+  EXPECT_EQ(deaths(scripted), 0);
+  EXPECT_TRUE(capture.warnings.empty());
+  // The script is looked up at every call: one added later hears the next.
+  auto* script = new VScriptComponent();
+  script->ScriptFile = "scripts/level.lua";
+  ASSERT_EQ(e->AddComponent(script), 1);
+  callbacks->callOnDeathByZ();
+  EXPECT_EQ(deaths(e), 1);
+  EXPECT_EQ(deaths(scripted), 0);
 }
 
 TEST_F(LevelCallbacksTest, StoppingAnOlderComponentKeepsTheNewerOne) {

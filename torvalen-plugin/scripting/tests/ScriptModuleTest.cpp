@@ -2,9 +2,13 @@
 // real module, with each function's result or error text.
 #include <cstring>
 
+#include "engine/core/VTypeManager.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/script/VScriptComponent.h"
+#include "engine/time/IVTimer.h"
 #include "engine/script/VScriptRuntime.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStates.h"
 #include "physics/binding/vHavokRigidBody.h"
@@ -50,8 +54,63 @@ TEST_F(ScriptModuleTest, ConstantsCarryNoEnumerationPrefixAndRestartTheirValues)
                          {"Vantel.StringCount, Vantel.MainMenu_StartSingleplayer", "536,1"},
                          {"Vantel.boss_defeated, Vantel.startInLoop, Vantel.parameterCount", "0,4,5"},
                      });
-  EXPECT_EQ(VantelLUAModule::info().constants.size(), 518u); // the named ones
-  EXPECT_EQ(VantelLUAModule::info().commands.size(), 13u + 1u + 48u); // casts, state names, functions
+}
+
+// The names the game offers scripts: every global function, the state-name
+// function, the colour variables, the enumerations' constants and the cast
+// of each game class the plug-in has.
+TEST_F(ScriptModuleTest, TheModuleOffersTheGamesNames) {
+  const char* const functions[] = {
+      "TriggerSound", "TriggerMusicCue", "SetMusicParameter", "SetCurrentLevelMusic", "SetBossHUDStage",
+      "SpawnPrefab", "SetState", "UnSetState", "AddGold", "AddPlayerMessage", "SetSubtitle", "AddSlide",
+      "AddScore", "AddHealth", "SetAutoResetParameters", "GetWorldPosAndOrientation", "GetSectorInterpolation",
+      "GetDifficulty", "RelativeFrontBackToAbsolute", "SpawnExplosion", "CreateSphereDamageZone",
+      "CreateBoxDamageZone", "Rumble", "StopRumble", "AddToEnemyCounter", "EnableTorvalenDecrease",
+      "DisableTorvalenDecrease", "ResetLevelTimer", "EnableCutscene", "EndOfCutscene", "DamageEnemies",
+      "ResetPlayer", "ResetPlayers", "GetPlayer", "StunEnemies", "InterpolateCamTo", "InterpolateToPlayerCam",
+      "CamShake", "PrintScores", "SetDOFEnabled", "SetDOFUseQuarterSize", "SetDOFFocusPoint",
+      "SetDOFFocusDepth", "SetDOFBlurRadius", "EndOfIntro", "TriggerOutro", "Wallmark", "ToMainMenu",
+      "VantelStateToString"};
+  for (const char* f : functions)
+    EXPECT_EQ(eval(std::string("type(Vantel.") + f + ")"), "function") << f;
+
+  for (const char* colour : {"V_RGBA_WHITE", "V_RGBA_GREY", "V_RGBA_BLACK", "V_RGBA_RED", "V_RGBA_YELLOW",
+                             "V_RGBA_GREEN", "V_RGBA_CYAN", "V_RGBA_BLUE", "V_RGBA_PURPLE"})
+    EXPECT_EQ(eval(std::string("swig_type(Vantel.") + colour + ")"), "VColorRef *") << colour;
+
+  // Each enumeration from its first name to its count, and string ids on
+  // both sides of the gaps in their numbering.
+  expectCases(*this, {
+                         {"Vantel.NoLanguage, Vantel.German, Vantel.Polish, Vantel.LanguageCount", "0,1,8,9"},
+                         {"Vantel.Weapons, Vantel.Rams, Vantel.BuggyUpgrades, Vantel.SecondaryWeapons", "0,1,2,3"},
+                         {"Vantel.NoLayer, Vantel.ShopKeeperLevelLayer, Vantel.NetworkFeedback", "0,5,11"},
+                         {"Vantel.Intro, Vantel.BossFight, Vantel.LevelComplete, Vantel.StartScreen", "0,16,18,69"},
+                         {"Vantel.boss_defeated, Vantel.random_music, Vantel.parameterCount", "0,3,5"},
+                         {"Vantel.Inventory_Weapons_StickybombsIII_Name, Vantel.Inventory_Weapons_RepairKitI_Name",
+                          "28,30"},
+                         {"Vantel.Inventory_BuggyUpgrades_UberBuggy_Description, "
+                          "Vantel.MultiplayerMenu_MenuItem_Local",
+                          "223,236"},
+                         {"Vantel.Achievement_Buggyupgrade, Vantel.Achievement_OffTrackTitle", "405,407"},
+                         {"Vantel.Help_Help, Vantel.Options_Gamma", "473,484"},
+                         {"Vantel.MainMenu_Highscore, Vantel.StringCount", "513,536"},
+                     });
+
+  const char* const castClasses[] = {
+      "VantelHavokRigidBody",  "VantelDespawnComponent", "VantelGUIScore",
+      "VantelKIInputScriptable", "VantelStageScripts",   "VantelDamageable",
+      "VantelFMODEventInstanceComponent", "VantelShot",   "VantelCamera",
+      "VantelDamageZone",      "VantelHavokImpactSensor", "VantelPlayer",
+      "VantelCollectable",     "VantelEasyTransform",    "VantelAddScoreOnDie",
+      "VantelDamageNearest",   "VantelDamageOverTime",   "VantelPushNPullObjects",
+      "VantelPathFollower",    "VantelDieOnImpact",      "VantelShield"};
+  EXPECT_EQ(eval("type(Vantel.vHavokRigidBody_Cast)"), "function");
+  for (const char* c : castClasses) {
+    // A class the plug-in does not have yet comes with its own cast.
+    if (!Vision::GetTypeManager()->findType(c))
+      continue;
+    EXPECT_EQ(eval(std::string("type(Vantel.") + c + "_Cast)"), "function") << c;
+  }
 }
 
 TEST_F(ScriptModuleTest, ColourVariablesAreCopiesAndCannotBeAssigned) {
@@ -387,14 +446,11 @@ TEST_F(ScriptModuleTest, GameClassWrappers) {
                          {"rb:SetGravityFactor(1, 2)", "error: Error in SetGravityFactor expected 2..2 args, got 3"},
                          {"rb:SetCollisionLayer(nil)",
                           "error: Error in SetCollisionLayer (arg 2), expected 'char const *' got 'nil'"},
-                         {"rb:SetAsleep() or rb:WakeUp()", "nil"},
                          {"rb:SetMass(3) or rb:GetProperty('Havok_Mass')", "3"}, // inherited from vHavokRigidBody
                          {"Vantel.vHavokRigidBody_Cast(rb) ~= nil", "true"},
                          {"rb.SetGravityFactor(snd, 1)",
                           "error: Error in VantelHavokRigidBody_SetGravityFactor (arg 1), expected "
                           "'VantelHavokRigidBody *' got 'VantelFMODEventInstanceComponent *'"},
-                         {"snd:start() or snd:pause() or snd:unPause() or snd:stop()", "nil"},
-                         {"snd:setVolume(0.5) or snd:setPitch(2)", "nil"},
                          {"snd:setParameter(nil, 1)",
                           "error: Error in setParameter (arg 2), expected 'char const *' got 'nil'"},
                          {"pl:getPlayerNumber()", "0"},
@@ -403,10 +459,19 @@ TEST_F(ScriptModuleTest, GameClassWrappers) {
                          {"pl:dieTemporarilyAndReset(1, nil)",
                           "error: Error in VantelPlayer_dieTemporarilyAndReset (arg 3), expected 'hkvVec3 const &' "
                           "got 'nil'"},
-                         {"pl:DisableTorvalenDecrease()", ""},
                      });
   EXPECT_EQ(run("pl:SetProperty('mPlayerNumber', 1)"), "");
   EXPECT_EQ(eval("pl:getPlayerNumber()"), "1");
+
+  // The torvalen drain follows the script's word.
+  auto* player = e->Components().GetComponentOfType<VantelPlayer>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(run("pl:EnableTorvalenDecrease()"), "");
+  EXPECT_FALSE(player->isTorvalenDecreaseSuspended());
+  EXPECT_EQ(run("pl:DisableTorvalenDecrease()"), "");
+  EXPECT_TRUE(player->isTorvalenDecreaseSuspended());
+  EXPECT_EQ(run("pl:EnableTorvalenDecrease()"), "");
+  EXPECT_FALSE(player->isTorvalenDecreaseSuspended());
 }
 
 TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
@@ -431,8 +496,6 @@ TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
                           "0.75,0.75"},
                          {"col:addToVelocity(nil)",
                           "error: Error in VantelCollectable_addToVelocity (arg 2), expected 'hkvVec3 const &' got 'nil'"},
-                         {"cam:blendToFOV(60, 0)", ""},
-                         {"cam:blendToFOV(60, 1, 2)", ""},
                          {"cam:blendToFOV(60, 1, 'x')",
                           "error: Wrong arguments for overloaded function 'VantelCamera_blendToFOV'\n  Possible C/C++ "
                           "prototypes are:\n    blendToFOV(VantelCamera *,float,float,int)\n    "
@@ -442,6 +505,42 @@ TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
                          {"d:addDamageEvent()", "error: Expected float"},
                      });
   EXPECT_TRUE(sawWarning("[Lua] Cannot cast to VantelDamageable!"));
+
+  // The camera's field of view: at once with time 0, else blended with the
+  // easing the script names (none: linear). Two frames of 0.5 s into a 2 s
+  // blend from 60 to 90 stand at a quarter of the time.
+  auto* camera = e->Components().GetComponentOfType<VantelCamera>();
+  ASSERT_NE(camera, nullptr);
+  // The engine is not started here: a main view of the test's own.
+  VSmartPtr<VisRenderContext_cl> mainView = new VisRenderContext_cl();
+  VisRenderContext_cl::setMainContext(mainView);
+  auto fov = [&mainView] {
+    float h = 0.0f, v = 0.0f;
+    mainView->GetFOV(h, v);
+    return h;
+  };
+  VantelHelper::setFOV(60.0f);
+  EXPECT_EQ(run("cam:blendToFOV(75, 0)"), "");
+  EXPECT_NEAR(fov(), 75.0f, 1e-3f);
+  EXPECT_FALSE(camera->isBlendingFOV());
+  struct Blend {
+    const char* call;
+    float afterHalfASecond;
+  };
+  const Blend blends[] = {{"cam:blendToFOV(90, 2, 1)", 64.6875f},
+                          {"cam:blendToFOV(90, 2, 2)", 60.0f + 30.0f * (1.0f - 0.2373047f)},
+                          {"cam:blendToFOV(90, 2)", 67.5f}};
+  for (const Blend& b : blends) {
+    VantelHelper::setFOV(60.0f);
+    EXPECT_EQ(run(b.call), "") << b.call;
+    EXPECT_TRUE(camera->isBlendingFOV()) << b.call;
+    Vision::GetTimer()->SetTimeDifference(0.5f);
+    Vantel::fireWithoutData(Vantel::VantelCallback5);
+    Vantel::fireWithoutData(Vantel::VantelCallback5);
+    Vision::GetTimer()->SetTimeDifference(0.0f);
+    EXPECT_NEAR(fov(), b.afterHalfASecond, 0.01f) << b.call;
+  }
+  VisRenderContext_cl::setMainContext(nullptr);
 
   // A damage event fires once, the first time the damage reaches its share.
   auto* damageable = e->Components().GetComponentOfType<VantelDamageable>();

@@ -1,9 +1,12 @@
 // The stage-script and on-die script components against the real script
 // manager.
+#include <functional>
+
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/script/VScriptComponent.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/script/VScriptResource.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
@@ -178,6 +181,52 @@ TEST_F(StageScriptsTest, ArchiveKeepsTheStageNames) {
   }
   EXPECT_STREQ(loaded->getStageScriptName(3), "scripts/stage3.lua");
   EXPECT_STREQ(loaded->getStageScriptName(0), "");
+}
+
+// A scene exported with another version byte of either component stops
+// loading with the component's own message.
+TEST_F(StageScriptsTest, OtherArchiveVersionsAreFatal) {
+  VMessageCapture capture(true);
+  struct Case {
+    const char* className;
+    std::function<IVObjectComponent*()> make;
+    std::uint8_t version;
+  };
+  const Case cases[] = {
+      {"VantelStageScripts", [] { return new VantelStageScripts(); }, 2},
+      {"VantelTriggerOnDieScriptComponent", [] { return new VantelTriggerOnDieScriptComponent(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    VSmartPtr<IVObjectComponent> saved = c.make();
+    VMemoryOutStream base, full;
+    {
+      VArchive ar(&base);
+      saved->IVObjectComponent::Serialize(ar);
+      ASSERT_TRUE(ar.Close());
+    }
+    {
+      VArchive ar(&full);
+      saved->Serialize(ar);
+      ASSERT_TRUE(ar.Close());
+    }
+    std::vector<unsigned char> bytes = full.GetData();
+    ASSERT_GT(bytes.size(), base.GetData().size());
+    EXPECT_EQ(bytes[base.GetData().size()], c.version);
+    for (std::uint8_t other : {std::uint8_t(c.version + 1), std::uint8_t(c.version + 7)}) {
+      bytes[base.GetData().size()] = other;
+      capture.fatals.clear();
+      VSmartPtr<IVObjectComponent> loaded = c.make();
+      VMemoryInStream in(bytes.data(), bytes.size());
+      VArchive ar(&in);
+      loaded->Serialize(ar);
+      EXPECT_TRUE(ar.hasError());
+      EXPECT_TRUE(capture.sawFatal(std::string("Fehler beim laden einer ") + c.className +
+                                   " Komponente! Der Export wurde mit einer alten Version gemacht, es muss neu "
+                                   "exportiert werden!"))
+          << int(other);
+    }
+  }
 }
 
 TEST_F(StageScriptsTest, OnDieIsRaisedOnceWithTheDieType) {

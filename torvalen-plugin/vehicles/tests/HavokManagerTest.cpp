@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +12,9 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/script/VScriptComponent.h"
+#include "engine/script/VScriptManager.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -168,6 +175,49 @@ TEST_F(ImpactQueue, KeepsTheStrongestImpactPerSensorAndDispatchesOnTheMainTick) 
   Vantel::fireWithoutData(Vantel::VantelCallback3);
   EXPECT_EQ(log.heard.size(), 2u);
   EXPECT_EQ(queued(), 0);
+}
+
+// The sensor entity's script hears "OnImpact" with itself, the other entity
+// (nil for level geometry) and the contact point.
+TEST_F(ImpactQueue, TheSensorsScriptHearsOnImpact) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("impact_script_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scripts");
+  std::ofstream(dir / "scripts" / "impact.lua")
+      << "heard = ''\n"
+         "function OnImpact(self, other, x, y, z)\n"
+         "  local who = 'nil' if other then who = other:GetKey() end\n"
+         "  heard = heard .. self:GetKey() .. ' ' .. who .. string.format(' %g %g %g;', x, y, z)\n"
+         "end\n"
+         "function Heard() return heard end\n";
+  Vision::File.AddDataDirectory(dir.c_str());
+  VScriptManager scripts;
+  ASSERT_TRUE(scripts.init());
+  {
+    VantelBaseEntity* sensor = entities[0];
+    sensor->SetEntityKey("sensor");
+    entities[1]->SetEntityKey("crate");
+    auto* script = new VScriptComponent();
+    script->ScriptFile = "scripts/impact.lua";
+    ASSERT_EQ(sensor->AddComponent(script), 1);
+
+    VantelImpactInfo withCrate = impact(sensor, entities[1], 4.0f, 1.5f);
+    withCrate.contactPosition = hkvVec3(1.5f, -2.0f, 0.25f);
+    HavokManager::addImpact(withCrate);
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    VantelImpactInfo withGround = impact(sensor, nullptr, 3.0f, 7.0f);
+    withGround.staticMesh = reinterpret_cast<VisStaticMeshInstance_cl*>(0x10);
+    HavokManager::addImpact(withGround);
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+
+    VString heard;
+    ASSERT_TRUE(scripts.GetScriptInstance(sensor)->CallFunction("Heard", ">s", &heard));
+    EXPECT_STREQ(heard.AsChar(), "sensor crate 1.5 -2 0.25;sensor nil 7 0 0;");
+    Vision::DeInitWorld();
+  }
+  scripts.deInit();
+  Vision::File.RemoveDataDirectory(dir.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ImpactQueue, GrowsBeyondItsSlotsAndIsReleasedAtLevelBoundaries) {

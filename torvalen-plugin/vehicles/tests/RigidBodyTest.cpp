@@ -1,15 +1,22 @@
 // The game's rigid body and impact sensor in a world with the game's values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "VehicleWorld.h"
+#include "engine/script/VScriptLuaApi.h"
+#include "engine/script/VScriptManager.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelImpactInterfaceCaller.h"
+#include "physics/kit/hkContactPoint.h"
+#include "physics/kit/hkpContactPointEvent.h"
 #include "physics/kit/hkpGroupFilter.h"
 #include "players/VantelPhysicalProperty.h"
+#include "scripting/VantelLUACallbackHelper.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 
 namespace {
@@ -152,6 +159,99 @@ TEST_F(RigidBodyTest, ImpactsFromContactsStrongEnough) {
     }
     Vision::DeInitWorld();
   }
+
+  // The least strength that counts is the threshold itself: contacts handed
+  // to the sensor as the world reports them, without a physics step between.
+  ImpactLog log;
+  VantelBaseEntity* floorEntity = ground();
+  VantelBaseEntity* crateEntity = crate(hkvVec3(0, 0, 20), 2.0f, log);
+  auto* sensor = crateEntity->Components().GetComponentOfType<VantelHavokImpactSensor>();
+  EXPECT_EQ(VantelHavokImpactSensor().mImpactThreshold, 2.0f);
+  hkpRigidBody* bodies[2] = {crateEntity->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody(),
+                             floorEntity->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody()};
+  struct Boundary {
+    float separating; // negative while the bodies approach
+    float threshold;
+    bool queued;
+  };
+  const Boundary boundaries[] = {
+      {-2.0f, 2.0f, true},    {-1.999f, 2.0f, false}, {2.5f, 2.0f, true}, // parting counts by its size
+      {-30.0f, 30.0f, true},  {-29.99f, 30.0f, false},
+  };
+  for (const Boundary& b : boundaries) {
+    SCOPED_TRACE(testing::Message() << b.separating << " against " << b.threshold);
+    sensor->mImpactThreshold = b.threshold;
+    hkContactPoint point(hkVector4(0, 0, 19.5f), hkVector4(0, 0, 1), 0.0f);
+    float separating = b.separating;
+    hkpContactPointEvent event;
+    event.m_bodies[0] = bodies[0];
+    event.m_bodies[1] = bodies[1];
+    event.m_contactPoint = &point;
+    event.m_separatingVelocity = &separating;
+    log.heard.clear();
+    sensor->contactPointCallback(event);
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    ASSERT_EQ(log.heard.size(), b.queued ? 1u : 0u);
+    if (b.queued) {
+      EXPECT_EQ(log.heard[0].strength, std::fabs(b.separating));
+      EXPECT_EQ(log.heard[0].otherEntity, floorEntity);
+      EXPECT_EQ(log.heard[0].sensorEntity, crateEntity);
+    }
+  }
+}
+
+TEST_F(RigidBodyTest, ASensorWhoseBodyWasRemovedStopsSafely) {
+  // A level script can take the rigid body away (RemoveComponentOfType) and
+  // leave the sensor on the entity; stopping and deleting the sensor later
+  // must not reach the removed body.
+  ground();
+  ImpactLog log;
+  VantelBaseEntity* e = crate(hkvVec3(0, 0, 3), 2.0f, log);
+  auto* rb = e->Components().GetComponentOfType<VantelHavokRigidBody>();
+  ASSERT_EQ(e->RemoveComponent(rb), 1);
+  tick(60);
+  EXPECT_TRUE(log.heard.empty()); // no body, no contacts
+  e->Remove();
+  frame();
+  EXPECT_TRUE(capture.fatals.empty());
+}
+
+// A level script puts a crate's body to sleep and wakes it again through
+// the game's script module.
+TEST_F(RigidBodyTest, ScriptsPutTheBodyToSleepAndWakeIt) {
+  VScriptManager scripts;
+  VantelLUACallbackHelper::createGlobalManager();
+  ASSERT_TRUE(scripts.init());
+  lua_State* L = scripts.GetMasterState();
+  auto run = [L](const char* code) {
+    std::string error;
+    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+      error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    lua_settop(L, 0);
+    return error;
+  };
+  {
+    VantelBaseEntity* e = entity(hkvVec3(0, 0, 10));
+    VantelHavokRigidBody* rb = body(e, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 10.0f, CollisionLayer::All);
+    LUA_PushObjectProxy(L, rb);
+    lua_setglobal(L, "rb");
+    frame();
+    ASSERT_TRUE(rb->GetHkRigidBody()->isActive());
+    EXPECT_EQ(run("rb:SetAsleep()"), "");
+    EXPECT_FALSE(rb->GetHkRigidBody()->isActive());
+    const float asleepAt = e->GetPosition().z;
+    frame(10);
+    EXPECT_FALSE(rb->GetHkRigidBody()->isActive()) << "asleep in mid-air, it does not fall";
+    EXPECT_FLOAT_EQ(e->GetPosition().z, asleepAt);
+    EXPECT_EQ(run("rb:WakeUp()"), "");
+    EXPECT_TRUE(rb->GetHkRigidBody()->isActive());
+    frame(10);
+    EXPECT_LT(e->GetPosition().z, asleepAt - 0.3f) << "awake, it falls";
+    Vision::DeInitWorld();
+  }
+  scripts.deInit();
+  delete VantelLUACallbackHelper::sGlobalManager;
+  VantelLUACallbackHelper::sGlobalManager = nullptr;
 }
 
 TEST_F(RigidBodyTest, NoImpactsWithPlainEngineEntitiesOrWithoutABody) {

@@ -6,6 +6,8 @@
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/math/hkvMat3.h"
+#include "engine/script/VScriptLuaApi.h"
+#include "engine/script/VScriptManager.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -14,6 +16,7 @@
 #include "presentation/audio/VantelFMODEventInstanceComponent.h"
 #include "presentation/audio/VantelFMODListenerPos.h"
 #include "presentation/audio/VantelSoundOnImpact.h"
+#include "scripting/VantelLUACallbackHelper.h"
 #include "sound/Event.h"
 #include "vehicles/VantelImpactInfo.h"
 
@@ -92,6 +95,63 @@ TEST_F(SoundComponentsTest, AnEventComponentMovesItsEventWithItsEntity) {
   EXPECT_LT(loudness(listen(0.1)), SILENT) << "the new one is not started";
   e->RemoveComponent(sound);
   EXPECT_EQ(useCount("audio/sfx/other"), 0);
+}
+
+// A level script plays, pauses and steers an entity's event through the
+// game's script module, and hears what it asked for.
+TEST_F(SoundComponentsTest, ScriptsPlayPauseAndSteerAnEventComponent) {
+  VScriptManager scripts;
+  VantelLUACallbackHelper::createGlobalManager();
+  ASSERT_TRUE(scripts.init());
+  lua_State* L = scripts.GetMasterState();
+  auto run = [L](const char* code) {
+    std::string error;
+    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+      error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    lua_settop(L, 0);
+    return error;
+  };
+  {
+    VantelBaseEntity* e = entity(hkvVec3(5, 0, 0));
+    auto* sound = new VantelFMODEventInstanceComponent();
+    sound->mEventIdentifier = "audio/sfx/hum";
+    ASSERT_EQ(e->AddComponent(sound), 1);
+    ASSERT_NE(sound->getInstance(), nullptr);
+    snd::Event* event = sound->getInstance()->getEvent();
+    ASSERT_NE(event, nullptr);
+    LUA_PushObjectProxy(L, sound);
+    lua_setglobal(L, "snd");
+
+    ASSERT_EQ(run("snd:start()"), "");
+    listen(0.05);
+    const double playing = loudness(listen(0.2));
+    EXPECT_GT(playing, 10 * SILENT);
+    ASSERT_EQ(run("snd:pause()"), "");
+    listen(0.05);
+    EXPECT_LT(loudness(listen(0.1)), SILENT);
+    ASSERT_EQ(run("snd:unPause()"), "");
+    listen(0.05);
+    EXPECT_NEAR(loudness(listen(0.2)), playing, playing * 0.1);
+
+    ASSERT_EQ(run("snd:setVolume(0.5) snd:setPitch(1)"), "");
+    float volume = 0.0f, pitch = 0.0f;
+    event->getVolume(&volume);
+    event->getPitch(&pitch);
+    EXPECT_FLOAT_EQ(volume, 0.5f);
+    EXPECT_FLOAT_EQ(pitch, 1.0f);
+    listen(0.05);
+    const std::vector<float> steered = listen(0.3);
+    EXPECT_NEAR(loudness(steered), playing * 0.5, playing * 0.1);
+    EXPECT_NEAR(SoundTestKit::toneFrequency(steered, 2, 0, 48000), 880.0, 18.0);
+
+    ASSERT_EQ(run("snd:stop()"), "");
+    listen(0.1);
+    EXPECT_LT(loudness(listen(0.1)), SILENT);
+    Vision::DeInitWorld();
+  }
+  scripts.deInit();
+  delete VantelLUACallbackHelper::sGlobalManager;
+  VantelLUACallbackHelper::sGlobalManager = nullptr;
 }
 
 TEST_F(SoundComponentsTest, WithoutAnEventPathThereIsNothingToPlay) {

@@ -361,15 +361,31 @@ TEST_F(CameraManagerTest, AFixedCameraBlendsItsFieldOfView) {
     EXPECT_FALSE(camera->isBlendingFOV());
     EXPECT_NEAR(horizontalFOV(), c.atTheEnd, 0.01f);
   }
-  // A frame of no time ends a running blend where it stands.
+  // A paused frame (the game's timer stands while the menu timer runs) ends
+  // a running blend where it stands.
   VantelHelper::setFOV(60.0f);
   camera->blendToFOV(90.0f, 2.0f, 1);
   frames(30);
   const float standing = horizontalFOV();
-  frames(1, 0.0f);
+  pausedFrames(1);
   EXPECT_FALSE(camera->isBlendingFOV());
   frames(30);
   EXPECT_FLOAT_EQ(horizontalFOV(), standing);
+}
+
+TEST_F(CameraManagerTest, APauseHoldsAFlightWhereItIs) {
+  cameras().activateCamera(CameraType::Interpolation);
+  VantelInterpolationCamera& flight = cameras().getInterpolationCamera();
+  flight.interpolateFromTo(pose({0, 0, 0}, 0.0f), pose({10, 0, 0}, 90.0f), 5.0f);
+  frames(30);
+  const hkvVec3 halfway = cameras().getCurrentCameraParent()->GetPosition();
+  EXPECT_GT(halfway.x, 1.0f);
+  pausedFrames(120); // longer than the whole flight
+  EXPECT_EQ(flight.isFinishedInterpolating(), 0);
+  EXPECT_EQ(cameras().getCurrentCameraParent()->GetPosition(), halfway);
+  frames(91);
+  EXPECT_EQ(flight.isFinishedInterpolating(), 1);
+  EXPECT_TRUE(cameras().getCurrentCameraParent()->GetPosition().isEqual(hkvVec3(10, 0, 0), 1e-4f));
 }
 
 TEST_F(CameraManagerTest, CameraTargetsFollowTheirOwners) {

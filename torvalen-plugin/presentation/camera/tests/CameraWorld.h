@@ -10,6 +10,7 @@
 #include "VehicleWorld.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
+#include "engine/time/IVTimer.h"
 #include "engine/time/VDefaultTimer.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -48,6 +49,7 @@ protected:
     VantelStateMachine::sGlobalManager = nullptr;
     Vantel::MenuTimer = nullptr;
     timer = nullptr;
+    Vision::GetTimer()->SetTimeDifference(0.0f);
     VehicleWorld::TearDown();
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
   }
@@ -57,14 +59,18 @@ protected:
     return VisRenderContext_cl::GetMainRenderContext()->GetCamera();
   }
 
-  // Game frames of `dt` seconds: targets (4), then cameras (5).
+  // Game frames of `dt` seconds on the game's timer (the menu timer runs
+  // 1/60 s a frame as in the game): targets (4), then cameras (5).
   void frames(int count, float dt = 1.0f / 60.0f) {
-    timer->SetTimeDifference(dt);
+    Vision::GetTimer()->SetTimeDifference(dt);
+    timer->SetTimeDifference(1.0f / 60.0f);
     for (int i = 0; i < count; ++i) {
       Vantel::fireWithoutData(Vantel::VantelCallback4);
       Vantel::fireWithoutData(Vantel::VantelCallback5);
     }
   }
+  // Frames of a paused game: the game's timer stands, the menu timer runs.
+  void pausedFrames(int count) { frames(count, 0.0f); }
 
   static bool finite(const hkvVec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -22,7 +22,7 @@ protected:
 
 } // namespace
 
-TEST_F(CursorTest, FollowsTheMouseAndFadesWhenIdle) {
+TEST_F(CursorTest, FollowsTheMouseAndSlidesAsideWhenIdle) {
   ASSERT_NE(VantelInputManager::GlobalManager().getCursor(), nullptr);
   ASSERT_TRUE(cursor().texture && cursor().texture->IsLoaded());
   setStates({VantelStates::Mainmenu});
@@ -32,12 +32,16 @@ TEST_F(CursorTest, FollowsTheMouseAndFadesWhenIdle) {
   EXPECT_FLOAT_EQ(cursor().getDrawY(), 200);
   EXPECT_NEAR(cursor().getDrawAlpha(), 1.0f, 1e-3f);
 
-  // Five seconds without the mouse: it starts to fade and is soon gone.
+  // Five seconds without the mouse: it moves away along x (towards an
+  // offset of -1) and keeps its opacity.
   stillMouse();
   steps(4 * 60);
-  EXPECT_NEAR(cursor().getDrawAlpha(), 1.0f, 1e-3f) << "still inside the idle time";
+  EXPECT_FLOAT_EQ(cursor().getDrawX(), 300) << "still inside the idle time";
   steps(10 * 60);
-  EXPECT_LT(cursor().getDrawAlpha(), 0.02f);
+  EXPECT_LT(cursor().getDrawX(), 299.5f);
+  EXPECT_GE(cursor().getDrawX(), 299.0f);
+  EXPECT_FLOAT_EQ(cursor().getDrawY(), 200);
+  EXPECT_NEAR(cursor().getDrawAlpha(), 1.0f, 1e-3f);
 
   // One move brings it back within a few frames, at the new place.
   moveMouse(640, 360);

@@ -288,6 +288,25 @@ TEST_F(Menus, ArrowEntryRunsItsSideActionsOncePerPress) {
   EXPECT_EQ(checked, 1);
 }
 
+// An options row shows its whole localised label, every line of it, and
+// fetches it again when it appears after the language changed.
+TEST_F(Menus, SimpleEntriesShowEveryLineOfTheirLabel) {
+  VantelStringLocalizationManager& loc = VantelStringLocalizationManager::GlobalManager();
+  loc.changeLanguage(VantelLanguages::German);
+  const auto id = VantelLocalizedStrings::Options_Gamma;
+  loc.updateLocalizedString(id, "Helligkeit\n(Gamma)", false);
+  VSmartPtr<VantelMenuItemSimpleEntry> entry = new VantelMenuItemSimpleEntry(VantelMenuItemSimpleType::Button);
+  entry->setStringID(id);
+  ASSERT_EQ(entry->label.text.getLineCount(), 2);
+  EXPECT_STREQ(entry->label.text.getLine(0), "Helligkeit");
+  EXPECT_STREQ(entry->label.text.getLine(1), "(Gamma)");
+  loc.changeLanguage(VantelLanguages::English);
+  loc.updateLocalizedString(id, "Brightness\n(gamma)\nof the picture", false);
+  entry->highlight(); // appears again
+  ASSERT_EQ(entry->label.text.getLineCount(), 3);
+  EXPECT_STREQ(entry->label.text.getLine(2), "of the picture");
+}
+
 TEST_F(Menus, DecoratedRowsAreHalfOpaqueWhenDisabledAndBlockedRowsRunNothing) {
   using Row = VantelMenuItemSoundDecorator<VantelTextAndHighlightImageMenuEntry>;
   VSmartPtr<Row> row = new Row();

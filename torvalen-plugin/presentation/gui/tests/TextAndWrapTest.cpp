@@ -19,7 +19,7 @@ float tenPerChar(const char* t, int len) {
 }
 } // namespace
 
-TEST(WordWrap, BreaksAtSpacesAndBreaksWordsWiderThanTheBox) {
+TEST(WordWrap, BreaksAtSpacesAndLeavesWordsWiderThanTheBoxWhole) {
   struct Case {
     const char* text;
     float limit;
@@ -30,43 +30,56 @@ TEST(WordWrap, BreaksAtSpacesAndBreaksWordsWiderThanTheBox) {
       {"one two three four", 100, "one two\nthree four"},
       {"one two three four", 70, "one two\nthree\nfour"},
       {"aa bb\ncc dd", 30, "aa\nbb\ncc\ndd"},
-      // A first word wider than the box is broken, never drawn past it.
-      {"Donaudampfschifffahrt ist lang", 100, "Donaudampf\nschifffahr\nt ist lang"},
-      {"ok Geschwindigkeitsbegrenzung", 80, "ok\nGeschwin\ndigkeits\nbegrenzu\nng"},
-      // German umlauts are one character each, never split.
+      // A first word wider than the box: the rest of the line as it is.
+      {"Donaudampfschifffahrt ist lang", 100, "Donaudampfschifffahrt ist lang"},
+      {"ok Geschwindigkeitsbegrenzung gilt", 80, "ok\nGeschwindigkeitsbegrenzung gilt"},
+      {"a\nGeschwindigkeit ab\nb c", 50, "a\nGeschwindigkeit ab\nb c"},
+      // Umlauts are one character each.
       {"Zurück zum Hauptmenü", 100, "Zurück zum\nHauptmenü"},
-      {"Größenänderung", 50, "Größe\nnände\nrung"},
       {"", 100, ""},
       {"a\n\nb", 100, "a\n\nb"},
       {"x  y", 100, "x  y"},
-      {"abc", 0, "a\nb\nc"}, // nothing fits: one character per line, no endless loop
+      {"abc", 0, "abc"}, // nothing fits: the line unchanged, no endless loop
   };
   for (const Case& c : cases)
     EXPECT_EQ(VantelWordWrap::wrap(c.text, c.limit, tenPerChar), c.wrapped) << c.text << " @" << c.limit;
-  // No piece is ever wider than the box when any character fits.
+  // Every piece fits unless it starts with a word wider than the box, and
+  // the pieces put together with single spaces give the text back.
   const std::string text = "Der Spieler fährt mit seinem Buggy durch die Wüste und sammelt Torvalen";
-  for (float limit : {30.0f, 55.0f, 120.0f, 333.0f}) {
+  for (float limit : {60.0f, 120.0f, 333.0f}) {
     const std::string w = VantelWordWrap::wrap(text.c_str(), limit, tenPerChar);
+    std::string joined;
     std::size_t start = 0;
     while (start <= w.size()) {
       std::size_t end = w.find('\n', start);
       if (end == std::string::npos)
         end = w.size();
-      EXPECT_LE(tenPerChar(w.c_str() + start, int(end - start)), limit) << w;
+      const std::string piece = w.substr(start, end - start);
+      if (tenPerChar(piece.c_str(), int(piece.size())) > limit) {
+        const std::string first = piece.substr(0, piece.find(' '));
+        EXPECT_GT(tenPerChar(first.c_str(), int(first.size())), limit) << w;
+      }
+      joined += (joined.empty() ? "" : " ") + piece;
       start = end + 1;
     }
+    EXPECT_EQ(joined, text) << limit;
   }
 }
 
 class Texts : public GUITest {};
 
-TEST_F(Texts, OneStringWrapsForEachBoxWidth) {
+// The wrapped text replaces the string in the shared cache, marked wrapped:
+// the first box that wraps it decides, every other user of the id sees its
+// lines, and it is not wrapped again until the language changes.
+TEST_F(Texts, AWrappedStringIsSharedByEveryUserOfItsId) {
   VantelStringLocalizationManager& loc = VantelStringLocalizationManager::GlobalManager();
   loc.changeLanguage(VantelLanguages::German);
   const auto id = VantelLocalizedStrings::Common_Back;
   loc.updateLocalizedString(id, "Fahre weiter bis zum nächsten Kontrollpunkt und sammle alles Gold", false);
   using Wrapped = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderWithAutomaticWordwrap>;
+  using Plain = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>;
   Wrapped narrow(1), wide(1);
+  Plain plain(1);
   for (Wrapped* t : {&narrow, &wide}) {
     t->wrapFont = VantelFont::Font32;
     t->setFont(VantelFont::Font32);
@@ -74,26 +87,31 @@ TEST_F(Texts, OneStringWrapsForEachBoxWidth) {
   narrow.wrapWidth = 300;
   wide.wrapWidth = 900;
   narrow.setStringID(id);
-  wide.setStringID(id);
   const int narrowLines = narrow.getText().getLineCount();
-  const int wideLines = wide.getText().getLineCount();
-  EXPECT_GT(narrowLines, wideLines);
-  EXPECT_GE(wideLines, 2);
+  EXPECT_GE(narrowLines, 3);
   VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Font32);
-  for (Wrapped* t : {&narrow, &wide}) {
-    for (int i = 0; i < t->getText().getLineCount(); ++i) {
-      VRectanglef dim;
-      font->GetTextDimension(t->getText().getLine(i), dim);
-      EXPECT_LE(dim.GetSizeX(), t->wrapWidth) << t->getText().getLine(i);
-    }
+  for (int i = 0; i < narrowLines; ++i) {
+    VRectanglef dim;
+    font->GetTextDimension(narrow.getText().getLine(i), dim);
+    EXPECT_LE(dim.GetSizeX(), 300.0f) << narrow.getText().getLine(i);
   }
-  // The shared cache keeps the text unwrapped.
-  EXPECT_EQ(loc.getLocalizedString(id).getLineCount(), 1);
-  // A language change wraps the new text again.
+  EXPECT_TRUE(loc.getLocalizedString(id).isOverridden());
+  // The wide box and a plain text of the same id show the narrow lines.
+  wide.setStringID(id);
+  plain.setStringID(id);
+  EXPECT_EQ(wide.getText().getLineCount(), narrowLines);
+  EXPECT_EQ(plain.getText().getLineCount(), narrowLines);
+  EXPECT_EQ(loc.getLocalizedString(id).getLineCount(), narrowLines);
+
+  // A language change rebuilds the cache: the next user wraps anew.
   loc.changeLanguage(VantelLanguages::English);
-  loc.updateLocalizedString(id, "Back", false);
-  EXPECT_EQ(narrow.getText().getLineCount(), 1);
-  EXPECT_STREQ(narrow.getText().getLine(0), "Back");
+  loc.updateLocalizedString(id, "Drive on to the next checkpoint and pick up all the gold", false);
+  EXPECT_FALSE(loc.getLocalizedString(id).isOverridden());
+  const int wideLines = wide.getText().getLineCount();
+  EXPECT_GE(wideLines, 1);
+  EXPECT_LT(wideLines, narrowLines);
+  EXPECT_TRUE(loc.getLocalizedString(id).isOverridden());
+  EXPECT_EQ(narrow.getText().getLineCount(), wideLines);
 }
 
 TEST_F(Texts, CentredLinesStartAtHalfTheirWidthAndScaleAboutTheLine) {
