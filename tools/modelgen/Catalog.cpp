@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EnemyLayout.h"
 #include "GltfWriter.h"
 #include "MeshBuilder.h"
 #include "TextureMaker.h"
@@ -30,7 +31,12 @@ struct Builder {
     }
   }
   void model(const std::string& path, GenModel m) {
-    if (path.rfind("models/buggy/", 0) == 0 && path.rfind("models/buggy/wheels/", 0) != 0)
+    const bool buggyPart = path.rfind("models/buggy/", 0) == 0 && path.rfind("models/buggy/wheels/", 0) != 0;
+    // Enemy vehicles drive along their local +y like the buggy; their
+    // wheels are round about their axle and stay as they are.
+    const bool enemyVehicle =
+        path.rfind("models/vehicles/", 0) == 0 && path.find("_wheel.glb") == std::string::npos;
+    if (buggyPart || enemyVehicle)
       faceAlongTheBuggy(m);
     cat.models.push_back({path, std::move(m)});
   }
@@ -364,28 +370,75 @@ Rgb levelColour(int level) {
   }
 }
 
-void enemy(Builder& b, const std::string& folder, const std::string& type, int level) {
-  std::string key = type + "_lvl" + std::to_string(level);
+// An enemy's wheel: its axle is the engine's x axis (glTF's z).
+void enemyWheel(Builder& b, const EnemyLayout& e) {
+  const std::string base = e.modelBase() + "_wheel";
+  b.texture(base + ".dds", TextureMaker::tyre(64, std::uint32_t(std::hash<std::string>()(base))), false);
+  GenModel m;
+  const std::string file = e.key + "_wheel.dds";
+  int tyreMat = textured(m, "tyre", file);
+  int hub = coloured(m, "hub", 0.62f, 0.63f, 0.66f);
+  int root = m.addNode(e.key + "_wheel");
+  GenNode& n = m.nodes[std::size_t(root)];
+  const float tube = e.wheelWidth * 0.5f;
+  torus(prim(n, tyreMat), e.wheelRadius - tube, tube, 20, 8, {{0, 0, 0}, {90, 0, 0}});
+  cylinder(prim(n, hub), e.wheelRadius - tube * 1.3f, e.wheelWidth * 0.8f, 14, {{0, 0, 0}, {90, 0, 0}});
+  b.model(base + ".glb", std::move(m));
+}
+
+// A turret's head: a dome with twin barrels along the engine's -x axis
+// (glTF's -z), turning on the base.
+void turretHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenModel m) {
+  const float s = e.scale;
+  int root = m.addNode(e.key + "_head");
+  GenNode& hd = m.nodes[std::size_t(root)];
+  sphere(prim(hd, paint), {0.6f * s, 0.45f * s, 0.6f * s}, 16, 8, {{0, 0.1f, 0}});
+  box(prim(hd, metalMat), {0.7f * s, 0.3f * s, 0.5f * s}, {{0, 0.0f, -0.45f * s}});
+  // Barrels whose muzzles are the layout's (engine x is glTF z, engine y glTF x).
+  for (const EnemyLayout::Point& m : e.muzzles)
+    cylinder(prim(hd, metalMat), 0.08f * s, 1.2f * s, 8, {{m.y, m.z, m.x + 0.6f * s}, {90, 0, 0}});
+  b.model(e.modelBase() + "_head.glb", std::move(m));
+}
+
+// An enemy: its body (without wheels; a turret without its head), and the
+// wheel or head models the prefab puts on child entities.
+void enemy(Builder& b, const EnemyLayout& e) {
+  const std::string& key = e.key;
+  const std::string& type = e.type;
+  const std::string folder = e.modelBase().substr(0, e.modelBase().size() - key.size());
   std::uint32_t seed = std::uint32_t(std::hash<std::string>()(key));
-  Rgb paint = levelColour(level);
+  Rgb paint = levelColour(e.level);
   b.texture(folder + key + ".dds", TextureMaker::paintedPanels(128, paint, kSeam, 4, seed));
   b.texture(folder + key + "_metal.dds", TextureMaker::metal(64, {110, 112, 118}, seed + 1));
   GenModel m;
+  // Enemies flash when hit: their materials draw with the blinking effect.
   int body = textured(m, "paint", key + ".dds");
+  m.materials[std::size_t(body)].effect = "asset_diff_blink";
   int metalMat = textured(m, "metal", key + "_metal.dds");
-  int white = coloured(m, "porcelain", 0.92f, 0.92f, 0.95f);
-  int water = coloured(m, "water", 0.3f, 0.6f, 0.95f);
+  m.materials[std::size_t(metalMat)].effect = "asset_diff_blink";
+  int white = coloured(m, "porcelain", 0.92f, 0.92f, 0.95f, "asset_diff_blink");
+  int water = coloured(m, "water", 0.3f, 0.6f, 0.95f, "asset_diff_blink");
   int eye = coloured(m, "eye", 1.0f, 0.25f, 0.1f, "asset_unlit");
+  if (e.isTurret()) {
+    GenModel head = m; // the same materials
+    turretHead(b, e, body, metalMat, std::move(head));
+  }
   int root = m.addNode(key);
   GenNode* n = &m.nodes[std::size_t(root)];
-  float s = 1.0f + 0.12f * float(level - 1);
-  auto gun = [&](float x, float y, float z) {
-    cylinder(prim(*n, metalMat), 0.07f * s, 0.8f * s, 8, {{x, y, z}, {90, 0, 0}});
+  const float s = e.scale;
+  // The guns, each ending at a muzzle of the layout (engine (x, y, z) is
+  // glTF (-x, z, y) once the body faces along +y).
+  auto guns = [&]() {
+    for (const EnemyLayout::Point& m : e.muzzles) {
+      cylinder(prim(*n, metalMat), 0.07f * s, 0.8f * s, 8, {{-m.x, m.z, m.y - 0.4f * s}, {90, 0, 0}});
+      box(prim(*n, metalMat), {0.2f * s, 0.2f * s, 0.35f * s}, {{-m.x, m.z, m.y - 0.85f * s}});
+    }
   };
-  auto wheels = [&](float w, float l, float r) {
-    for (float side : {-1.0f, 1.0f})
-      for (float end : {-1.0f, 1.0f})
-        cylinder(prim(*n, metalMat), r, 0.25f, 14, {{side * w, r - 0.4f, end * l}, {0, 0, 90}});
+  // Wheel arches over the wheels the prefab hangs below the body.
+  auto arches = [&]() {
+    for (const EnemyLayout::Point& w : e.wheels)
+      box(prim(*n, metalMat), {e.wheelWidth + 0.12f, 0.1f, e.wheelRadius * 2.2f},
+          {{-w.x, w.z + e.wheelRadius + 0.1f, w.y}});
   };
   if (type == "racingtub" || type == "jacuzzi" || type == "spatank" || type == "kettlerider") {
     // Tubs: an open rounded basin on wheels, with water inside.
@@ -393,29 +446,27 @@ void enemy(Builder& b, const std::string& folder, const std::string& type, int l
            {{0, 0.2f, 0}});
     sphere(prim(*n, water), {0.85f * s, 0.08f * s, 1.4f * s}, 16, 6, {{0, 0.55f * s, 0}});
     box(prim(*n, body), {2.1f * s, 0.15f * s, 3.3f * s}, {{0, 0.0f, 0}});
-    wheels(1.0f * s, 1.1f * s, 0.35f);
-    if (type == "spatank") {
+    arches();
+    if (type == "spatank")
       cylinder(prim(*n, body), 0.5f * s, 0.4f * s, 14, {{0, 0.9f * s, -0.2f}});
-      gun(0, 0.95f * s, 0.7f * s);
-    } else if (type == "kettlerider") {
+    if (type == "kettlerider") {
       sphere(prim(*n, metalMat), {0.5f, 0.55f, 0.5f}, 14, 8, {{0, 1.0f * s, -0.4f}});
       cylinder(prim(*n, metalMat), 0.08f, 0.6f, 8, {{0, 1.1f * s, 0.2f}, {60, 0, 0}});
-    } else {
-      gun(0.5f * s, 0.7f * s, 0.9f * s);
-      gun(-0.5f * s, 0.7f * s, 0.9f * s);
+      cone(prim(*n, metalMat), 0.3f * s, 0.7f * s, 10, {{0, 0.1f, 1.8f * s}, {90, 0, 0}});
     }
+    guns();
   } else if (type == "gunboat" || type == "aquamotorboat" || type == "aquamotortube" ||
              type == "poolbomber") {
     wedge(prim(*n, body), {1.6f * s, 0.7f * s, 3.4f * s}, 0.0f, {{0, 0.1f, 0}});
     wedge(prim(*n, body), {1.2f * s, 0.5f * s, 1.0f * s}, 0.4f * s, {{0, 0.1f, 1.9f * s}});
     box(prim(*n, white), {1.0f * s, 0.6f * s, 0.9f * s}, {{0, 0.75f * s, -0.5f * s}});
     cylinder(prim(*n, metalMat), 0.25f, 0.6f, 12, {{0, 0.2f, -1.9f * s}, {90, 0, 0}});
+    arches();
     if (type == "poolbomber") {
       for (float side : {-1.0f, 1.0f})
         sphere(prim(*n, metalMat), {0.3f, 0.3f, 0.5f}, 12, 8, {{side * 0.7f * s, 0.7f * s, 0.4f}});
-    } else {
-      gun(0, 0.9f * s, 0.6f * s);
     }
+    guns();
   } else if (type == "hornet" || type == "blimp") {
     // Flyers: a body with wings or a gas bag.
     if (type == "blimp") {
@@ -423,6 +474,7 @@ void enemy(Builder& b, const std::string& folder, const std::string& type, int l
       box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -0.5f, 0}});
       for (float side : {-1.0f, 1.0f})
         box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 1.2f * s, -3.0f * s}});
+      guns();
     } else {
       sphere(prim(*n, body), {0.6f * s, 0.5f * s, 1.5f * s}, 16, 10, {{0, 0.5f, 0}});
       sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.6f, 1.35f * s}});
@@ -437,7 +489,7 @@ void enemy(Builder& b, const std::string& folder, const std::string& type, int l
       idle.channels.push_back(turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f}));
       m.animations.push_back(idle);
       n = &m.nodes[std::size_t(root)];
-      gun(0, 0.2f, 0.8f * s);
+      guns();
     }
   } else if (type == "driller" || type == "shredder" || type == "peeler" || type == "sucker" ||
              type == "quencher") {
@@ -460,28 +512,22 @@ void enemy(Builder& b, const std::string& folder, const std::string& type, int l
     idle.channels.push_back(spin(tool, {0, 0, 1}, 0.8f));
     m.animations.push_back(idle);
     n = &m.nodes[std::size_t(root)];
+    guns();
   } else if (type == "turret") {
+    // The base; the head is a model of its own that turns.
     cylinder(prim(*n, metalMat), 0.8f * s, 0.6f, 16, {{0, 0.3f, 0}});
-    int head = m.addNode(key + "_head", root);
-    GenNode& hd = m.nodes[std::size_t(head)];
-    hd.translation[1] = 0.9f;
-    sphere(prim(hd, body), {0.6f * s, 0.45f * s, 0.6f * s}, 16, 8, {{0, 0.1f, 0}});
-    for (float side : {-1.0f, 1.0f})
-      cylinder(prim(hd, metalMat), 0.08f * s, 1.2f * s, 8, {{side * 0.22f, 0.15f, 0.8f * s}, {90, 0, 0}});
-    GenAnimation idle;
-    idle.name = "idle";
-    idle.channels.push_back(turn(head, {0, 1, 0}, {0.0f, 1.5f, 3.0f}, {-30.0f, 30.0f, -30.0f}));
-    m.animations.push_back(idle);
-    n = &m.nodes[std::size_t(root)];
+    cylinder(prim(*n, body), 0.35f * s, 0.4f, 12, {{0, 0.75f, 0}});
   } else {
     // Lorries and the rest: a truck with a cargo box.
     box(prim(*n, body), {1.9f * s, 1.1f * s, 1.4f * s}, {{0, 0.5f * s, 1.3f * s}});
     box(prim(*n, metalMat), {2.0f * s, 1.6f * s, 2.8f * s}, {{0, 0.8f * s, -0.9f * s}});
     box(prim(*n, white), {1.5f * s, 0.5f * s, 0.1f}, {{0, 0.8f * s, 2.0f * s}});
-    wheels(1.0f * s, 1.3f * s, 0.45f);
-    gun(0, 1.8f * s, 0.5f);
+    arches();
+    guns();
   }
   b.model(folder + key + ".glb", std::move(m));
+  if (e.isGroundVehicle())
+    enemyWheel(b, e);
 }
 
 // ---------------------------------------------------------------- pick-ups and props
@@ -866,25 +912,10 @@ Catalog Catalog::build() {
   for (const RamStyle& s : rams)
     ram(b, s);
 
-  // Enemy vehicles by type key (the keys of the enemy spawners).
-  const char* vehicleKeys[] = {
-      "aquamotortube_lvl1", "blimp_lvl1",       "blitzenmeister_lvl1", "blitzenmeister_lvl2",
-      "driller_lvl1",       "driller_lvl2",     "gunboat_lvl1",        "gunboat_lvl2",
-      "hornet_lvl1",        "hornet_lvl2",      "hornet_lvl3",         "jacuzzi_lvl1",
-      "jacuzzi_lvl2",       "kettlerider_lvl1", "kettlerider_lvl2",    "kettlerider_lvl3",
-      "lorry_lvl1",         "lorry_lvl2",       "lorry_lvl3",          "peeler_lvl1",
-      "peeler_lvl2",        "poolbomber_lvl1",  "poolbomber_lvl2",     "quencher_lvl1",
-      "quencher_lvl2",      "racingtub_lvl1",   "racingtub_lvl2",      "racingtub_lvl3",
-      "shredder_lvl1",      "spatank_lvl1",     "spatank_lvl2",        "spatank_lvl3",
-      "sucker_lvl1",        "sucker_lvl2",      "wellnessmonger_lvl1", "wellnessmonger_lvl2",
-      "aquamotorboat_lvl1"};
-  for (const char* key : vehicleKeys) {
-    std::string k = key;
-    std::size_t at = k.rfind("_lvl");
-    enemy(b, "models/vehicles/", k.substr(0, at), std::stoi(k.substr(at + 4)));
-  }
-  for (int level : {1, 2})
-    enemy(b, "models/turrets/", "turret", level);
+  // Enemies by type key (the keys of the enemy spawners), from the game's
+  // table of enemy types.
+  for (const EnemyLayout& e : EnemyLayout::all())
+    enemy(b, e);
 
   collectables(b);
   props(b);

@@ -212,6 +212,14 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         continue;
       }
       (cmd == "theme" ? theme : cmd == "surface" ? surface : ground) = w[1];
+    } else if (cmd == "enemies") {
+      if (!needArgs(1, 1, "enemies auto|none"))
+        continue;
+      if (w[1] != "auto" && w[1] != "none") {
+        fail("enemies must be auto or none, not '" + w[1] + "'");
+        continue;
+      }
+      autoEnemies = w[1] == "auto";
     } else if (cmd == "width") {
       float v = 0.0f;
       if (!needArgs(1, 1, "width METRES") || !num(1, "the width", v))

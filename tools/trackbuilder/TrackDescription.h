@@ -16,6 +16,10 @@
 //                                            0 = +x, counter-clockwise
 //   walls none|left|right|both [HEIGHT]      walls beside the road from here on
 //   include FILE                             reads FILE (relative to this one)
+//   enemies auto|none                        the builder's enemy spawn points
+//                                            (auto, the default; a track that
+//                                            places its own spawn points gets
+//                                            none from the builder)
 //
 //   straight LENGTH [options]
 //   curve RADIUS ANGLE [options]             ANGLE > 0 turns left, < 0 right
@@ -102,6 +106,7 @@ struct TrackDescription {
   std::string ground;  // empty: the theme's
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f, startHeading = 0.0f;
   float startWidth = 12.0f;
+  bool autoEnemies = true;
   // "daytime": the renderer's day time follows the players along the road
   // (midnight at the start, noon half-way).
   bool dayFollowsProgress = false;

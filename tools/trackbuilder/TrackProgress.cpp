@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -76,6 +77,14 @@ std::vector<float> checkpointPlaces(const TrackGeometry& g) {
   return places;
 }
 
+bool placesOwnEnemies(const TrackDescription& description) {
+  for (const TrackDescription::Entity& e : description.entities) {
+    if (e.className == "VantelTriggerEnemyOnPlayerProgress")
+      return true;
+  }
+  return false;
+}
+
 std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
   // A third and two thirds of the way.
   std::vector<float> places;
@@ -119,10 +128,31 @@ std::vector<float> coinPlaces(const TrackGeometry& g) {
   return spaced(g, SPAWN_AT + COIN_SPACING, COIN_SPACING, 6.0f, crystalPlaces(g));
 }
 
-LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place) {
+std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description, const TrackGeometry& g) {
+  if (!description.autoEnemies || placesOwnEnemies(description))
+    return {};
+  return enemySpawnPlaces(g);
+}
+
+int enemyCount(const TrackDescription& description, const TrackGeometry& g) {
+  int count = static_cast<int>(builderEnemySpawnPlaces(description, g).size()); // one enemy each
+  for (const TrackDescription::Entity& e : description.entities) {
+    if (e.className != "VantelTriggerEnemyOnPlayerProgress")
+      continue;
+    int enemies = 1;
+    for (const auto& [name, value] : e.variables) {
+      if (name == "mEnemyCount")
+        enemies = std::max(0, std::atoi(value.c_str()));
+    }
+    count += enemies;
+  }
+  return count;
+}
+
+LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place, int enemies) {
   LevelValues::Track track;
   track.drivenLength = finishAt(g) - SPAWN_AT;
-  track.enemyCount = static_cast<int>(enemySpawnPlaces(g).size()); // one enemy each
+  track.enemyCount = enemies < 0 ? static_cast<int>(enemySpawnPlaces(g).size()) : enemies;
   if (place.position > 0)
     track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
   return LevelValues::compute(track, place);
@@ -167,7 +197,7 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
 
   // Enemy spawn points; their enemies come from the level script.
   index = 0;
-  for (float s : enemySpawnPlaces(g)) {
+  for (float s : builderEnemySpawnPlaces(d, g)) {
     out +=
         object("VantelTriggerEnemyOnPlayerProgress",
                std::string(ENEMY_SPAWN_KEY) + "_" + std::to_string(++index), g.placeAt(s, 0.5f, 0.0f, 0.0f));
@@ -221,15 +251,17 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
   else
     out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
-  out += LevelValues::chunkXml(levelValues(g, place));
+  out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
   return out;
 }
 
 // The level's music cue by the level's family (the first part of its name).
 std::string musicCue(const std::string& name) {
-  static const std::pair<const char*, const char*> families[] = {
-      {"riverbed", "Riverbed"}, {"castle", "Castle"}, {"underground", "Underground"},
-      {"boss", "Boss"},         {"shop", "Shop"}};
+  static const std::pair<const char*, const char*> families[] = {{"riverbed", "Riverbed"},
+                                                                 {"castle", "Castle"},
+                                                                 {"underground", "Underground"},
+                                                                 {"boss", "Boss"},
+                                                                 {"shop", "Shop"}};
   for (const auto& [prefix, cue] : families) {
     if (name.rfind(prefix, 0) == 0)
       return cue;
@@ -243,6 +275,7 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
          std::filesystem::path(sourceFile).filename().string() + ".\n";
   out += "-- Every level object of the track runs it in its own instance.\n\n";
+  out += "Vision.Include(\"scripts/enemies.lua\")\n\n";
   out += "local level = \"" + name + "\"\n";
   out += "local music = \"" + musicCue(name) + "\"\n\n";
   out += R"(local function keyOf(object)
@@ -268,7 +301,8 @@ function OnCheckpoint(self, buggy)
 end
 
 -- The players' progress passed a progress trigger (the finish) or an enemy
--- spawn point, which names the enemy it wants.
+-- spawn point, which names the enemy it wants: the enemies are made with
+-- their orders (scripts/enemies.lua).
 function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold, count)
   if enemyType then
     local side = "in front"
@@ -277,6 +311,7 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
     end
     Vision.Log(string.format("level %s: %s wants %d %s (%s) %s at progress %.3f", level, keyOf(self), count,
       enemyType, behaviour, side, progress))
+    Enemies.spawn(self, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold, count)
   else
     Vision.Log(string.format("level %s: %s reached at progress %.3f", level, keyOf(self), progress))
     -- The finish: the level is complete.

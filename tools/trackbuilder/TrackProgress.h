@@ -46,14 +46,24 @@ std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
 
 // Metres along the track of the enemy spawn points.
 std::vector<float> enemySpawnPlaces(const TrackGeometry& geometry);
+// The builder's own spawn points of a description: those above, unless the
+// description says "enemies none" or places spawn points itself.
+std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description,
+                                           const TrackGeometry& geometry);
+// The level's enemies: one per builder spawn point and mEnemyCount (1 when
+// not given) per spawn point the description places.
+int enemyCount(const TrackDescription& description, const TrackGeometry& geometry);
 
 // Metres along the track of the road's torvalen crystals and score coins
 // (on the road, between the spawners and the finish, never at the same place).
 std::vector<float> crystalPlaces(const TrackGeometry& geometry);
 std::vector<float> coinPlaces(const TrackGeometry& geometry);
 
-// The level's values for this track at its place in the level chain.
-LevelValues::Values levelValues(const TrackGeometry& geometry, const LevelValues::ChainPlace& place);
+// The level's values for this track at its place in the level chain;
+// `enemies` is the level's enemy count (below 0: one for each spawn point
+// of enemySpawnPlaces).
+LevelValues::Values levelValues(const TrackGeometry& geometry, const LevelValues::ChainPlace& place,
+                                int enemies = -1);
 
 // The level script's file (data-relative) for a scene name such as
 // "levels/castle_03": "scripts/levels/castle_03.lua".

@@ -82,6 +82,7 @@ void DriveStart::report() const {
     destroyed += damageable->isDead();
   }
   Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
+  m_enemies.report();
 }
 
 bool DriveStart::start(std::string& error) {

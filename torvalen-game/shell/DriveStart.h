@@ -3,6 +3,7 @@
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "shell/DriveEnemyReport.h"
 
 class VantelBaseEntity;
 
@@ -48,6 +49,7 @@ private:
   void checkLevelEnd();
 
   std::string m_scene;
+  DriveEnemyReport m_enemies;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;

@@ -50,6 +50,7 @@
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "replication-plugin/VRakNetManager.h"
+#include "vehicles/VantelHavokTrigger.h"
 
 namespace Vantel {
 
@@ -237,7 +238,16 @@ void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageR
   phantom.getPenetrations(collector);
   if (!collector.hits.empty() && debugDraw)
     drawDebugSphere(position, radius);
+  // First every body gets its push and the owners in the damage radius are
+  // gathered; the damage comes after the query: a kill may remove and
+  // create bodies or explode in turn, which must not touch this walk.
   std::vector<const hkpRigidBody*> pushed;
+  struct Damaged {
+    VSmartPtr<VisTypedEngineObject_cl> owner;
+    hkvVec3 push;
+    hkvVec3 centre;
+  };
+  std::vector<Damaged> damaged;
   for (const VantelCdBodyPairCollector::Pair& hit : collector.hits) {
     hkpRigidBody* body = hkpGetRigidBody(hit.b);
     if (!body || std::find(pushed.begin(), pushed.end(), body) != pushed.end())
@@ -251,13 +261,23 @@ void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageR
     body->applyPointImpulse(vHavokConversionUtils::VisVecToHkVec(push), body->getCenterOfMassInWorld());
     if (damageRadius >= distance) {
       vHavokRigidBody* engineBody = vHavokRigidBody::FromHkRigidBody(body);
-      if (VantelTakeDamageInterfaceCaller* caller =
-              takeDamageCallerOf(engineBody ? engineBody->GetOwner() : nullptr))
-        caller->callTakeDamage(damage, 5, 2);
+      if (VisTypedEngineObject_cl* owner = engineBody ? engineBody->GetOwner() : nullptr)
+        damaged.push_back({owner, push, centre});
     }
   }
   world->removePhantom(&phantom);
   world->unmarkForWrite();
+  for (const Damaged& hit : damaged) {
+    if (hit.owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+      continue;
+    if (VantelTakeDamageInterfaceCaller* caller = takeDamageCallerOf(hit.owner))
+      caller->callTakeDamage(damage, 5, 2);
+    // A breakable obstacle in reach breaks as if driven through.
+    if (hit.owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+      continue;
+    if (auto* trigger = hit.owner->Components().GetComponentOfType<VantelHavokTrigger>())
+      trigger->breakThrough(hit.push, hit.centre);
+  }
 }
 
 void drawDebugSphere(hkvVec3 position, float radius) {

@@ -22,8 +22,23 @@ public:
   // Reaches every listener whatever the block flag.
   void callReleaseShot(int weaponSlot);
 
-  // Set and cleared directly by its users (the AI while stunned).
+  // While set, triggerShot reaches nobody. A unit's AI driver (stunned) and
+  // its weapon turret (target out of view) block it for their own reasons
+  // through the two setters, so neither lifts the other's block: the flag is
+  // set while either reason holds.
   bool block = false;
+  void setBlockedByStun(bool blocked) {
+    m_blockedByStun = blocked;
+    block = m_blockedByStun || m_blockedOutOfView;
+  }
+  void setBlockedOutOfView(bool blocked) {
+    m_blockedOutOfView = blocked;
+    block = m_blockedByStun || m_blockedOutOfView;
+  }
 
   VPListT<VantelTriggerShotInterface> listeners;
+
+private:
+  bool m_blockedByStun = false;
+  bool m_blockedOutOfView = false;
 };

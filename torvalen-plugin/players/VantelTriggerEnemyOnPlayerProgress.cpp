@@ -1,6 +1,7 @@
 #include "players/VantelTriggerEnemyOnPlayerProgress.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
@@ -24,17 +25,18 @@ namespace {
 constexpr std::uint8_t kArchiveVersion = 7;
 
 constexpr const char* kBehaviourNames[] = {"default", "wave_simple", "driveby", "jumpout"};
+// The enemy type keys, from the game's table of enemy types.
+#define VANTEL_ENEMY_TYPE(key, family, ...) #key,
 constexpr const char* kEnemyTypeNames[] = {
-    "aquamotortube_lvl1",  "blimp_lvl1",          "blitzenmeister_lvl1", "blitzenmeister_lvl2",
-    "driller_lvl1",        "driller_lvl2",        "gunboat_lvl1",        "gunboat_lvl2",
-    "hornet_lvl1",         "hornet_lvl2",         "hornet_lvl3",         "jacuzzi_lvl1",
-    "jacuzzi_lvl2",        "kettlerider_lvl1",    "kettlerider_lvl2",    "kettlerider_lvl3",
-    "lorry_lvl1",          "lorry_lvl2",          "lorry_lvl3",          "peeler_lvl1",
-    "peeler_lvl2",         "poolbomber_lvl1",     "poolbomber_lvl2",     "quencher_lvl1",
-    "quencher_lvl2",       "racingtub_lvl1",      "racingtub_lvl2",      "racingtub_lvl3",
-    "shredder_lvl1",       "spatank_lvl1",        "spatank_lvl2",        "spatank_lvl3",
-    "sucker_lvl1",         "sucker_lvl2",         "turret_lvl1",         "turret_lvl2",
-    "wellnessmonger_lvl1", "wellnessmonger_lvl2", "aquamotorboat_lvl1"};
+#include "enemy_types.def"
+};
+#undef VANTEL_ENEMY_TYPE
+// Which of them stand still as turrets (their prefabs live apart).
+#define VANTEL_ENEMY_TYPE(key, family, ...) (std::string_view(#family) == "Turret"),
+constexpr bool kEnemyTypeIsTurret[] = {
+#include "enemy_types.def"
+};
+#undef VANTEL_ENEMY_TYPE
 static_assert(std::size(kEnemyTypeNames) == VantelTriggerEnemyOnPlayerProgress::ENEMY_TYPE_KEY_COUNT);
 
 // The key tables, filled by initKeyTables.
@@ -237,7 +239,7 @@ void VantelTriggerEnemyOnPlayerProgress::GetDependencies(VResourceSnapshot& snap
   const char* key = getEnemyTypeIconFromKey(mIcon);
   if (!*key)
     return;
-  const bool turret = mIcon == 34 || mIcon == 35;
+  const bool turret = kEnemyTypeIsTurret[mIcon];
   const std::string prefab =
       std::string(turret ? "prefabs\\turrets\\" : "prefabs\\vehicles\\") + key + ".vprefab";
   VantelHelper::addPrefabDependenciesToResources(prefab.c_str(), snapshot);

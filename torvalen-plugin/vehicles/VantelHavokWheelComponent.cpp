@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "engine/io/VArchive.h"
+#include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelResourceManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "vehicles/VantelChassisInfoProperty.h"
@@ -19,6 +22,13 @@ V_REGISTER_VARIABLES(VantelHavokWheelComponent)
 namespace {
 constexpr std::uint8_t kArchiveVersion = 2;
 constexpr float kRadiansToDegrees = 57.295776f;
+
+void finish(VisParticleEffect_cl* effect) {
+  if (effect && !effect->IsDisposed()) {
+    effect->SetRemoveWhenFinished(true);
+    effect->SetFinished();
+  }
+}
 } // namespace
 
 void VantelHavokWheelComponent::VantelHavokWheelComponent_BuildVarList(VisVariableList_cl* vars) {
@@ -76,6 +86,8 @@ void VantelHavokWheelComponent::VantelHavokWheelComponent_BuildVarList(VisVariab
 VantelHavokWheelComponent::~VantelHavokWheelComponent() {
   if (m_chassis)
     m_chassis->removeWheel(this);
+  finish(m_replacementDust);
+  finish(m_ownDust);
 }
 
 BOOL VantelHavokWheelComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
@@ -136,6 +148,27 @@ void VantelHavokWheelComponent::Serialize(VArchive& ar) {
 void VantelHavokWheelComponent::GetDependencies(VResourceSnapshot& snapshot) {
   IVObjectComponent::GetDependencies(snapshot);
   // The trail's effect file joins the snapshots with the particle effects.
+  if (!vsDustTrail.IsEmpty())
+    VantelHelper::addParticleEffectDependenciesToResources(vsDustTrail, snapshot);
+}
+
+void VantelHavokWheelComponent::replaceDustEffect(VisParticleEffect_cl* effect) {
+  VSmartPtr<VisParticleEffect_cl> keep = effect;
+  if (m_replacementDust != effect)
+    finish(m_replacementDust);
+  m_replacementDust = effect;
+  m_activeDust = effect;
+  if (m_ownDust)
+    m_ownDust->SetIntensity(0.0f);
+}
+
+void VantelHavokWheelComponent::restoreOwnDustEffect() {
+  if (m_replacementDust) {
+    finish(m_replacementDust);
+    m_replacementDust = nullptr;
+  }
+  if (m_activeDust != m_ownDust)
+    m_activeDust = m_ownDust;
 }
 
 void VantelHavokWheelComponent::attachToCompound(VantelCompoundInterface* compound) {
@@ -162,10 +195,36 @@ void VantelHavokWheelComponent::onStart() {
       !VantelLevelInfoManager::sGlobalManager->dustTrailSuppressed)
     m_dustTrailEffect = VantelLevelInfoManager::sGlobalManager->dustTrailEffect;
   m_dustIntensity = 0.0f;
+  m_dustFile = m_dustTrailEffect.IsEmpty()
+                   ? nullptr
+                   : VisParticleGroupManager_cl::GlobalManager().LoadFromFile(m_dustTrailEffect);
+  finish(m_replacementDust);
+  m_replacementDust = nullptr;
+  finish(m_ownDust);
+  m_ownDust = nullptr;
+  m_activeDust = nullptr;
+  if (m_dustFile && m_owner) {
+    VisParticleEffect_cl* dust =
+        m_dustFile->CreateParticleEffectInstance(m_owner->GetPosition(), m_owner->GetOrientation());
+    if (dust) {
+      dust->SetRemoveWhenFinished(true);
+      dust->SetPosition(m_owner->GetPosition() + hkvVec3(0.0f, 0.0f, 1.0f));
+      dust->SetOrientation(0.0f, 0.0f, 90.0f);
+      dust->SetIntensity(0.0f);
+      m_ownDust = dust;
+      m_activeDust = dust;
+    }
+  }
 }
 
 void VantelHavokWheelComponent::onStop() {
   m_dustIntensity = 0.0f;
+  finish(m_replacementDust);
+  finish(m_ownDust);
+  m_replacementDust = nullptr;
+  m_ownDust = nullptr;
+  m_activeDust = nullptr;
+  m_dustFile = nullptr;
 }
 
 void VantelHavokWheelComponent::updatePose(const hkvVec3& position, const hkvMat3&, float spinAngle,
@@ -176,7 +235,12 @@ void VantelHavokWheelComponent::updatePose(const hkvVec3& position, const hkvMat
   m_lastSteeringAngle = steeringAngle * -kRadiansToDegrees;
   m_lastSpinAngle = spinAngle * kRadiansToDegrees * m_spinSign;
   m_owner->SetLocalOrientation(m_initialOrientation + hkvVec3(m_lastSteeringAngle, 0.0f, m_lastSpinAngle));
-  if (!m_dustTrailEffect.IsEmpty())
+  if (!m_dustTrailEffect.IsEmpty() || m_activeDust)
     m_dustIntensity = dustIntensity(m_chassisInfo->speed * 3.6f, m_chassisInfo->airborne != 0,
                                     mMinCarSpeedForDustTrail, mMaxCarSpeedForDustTrail);
+  if (m_activeDust && !m_activeDust->IsDisposed()) {
+    m_activeDust->SetPosition(position + hkvVec3(0.0f, 0.0f, 0.3f - mRadius) +
+                              m_owner->GetRotationMatrix() * mOffsetVector);
+    m_activeDust->SetIntensity(m_dustIntensity);
+  }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/VSmartPtr.h"
+#include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/core/VString.h"
 #include "engine/math/hkvMat3.h"
 #include "engine/math/hkvVec3.h"
@@ -16,9 +18,10 @@ class VisVariableList_cl;
 // which is the axle: right wheels are turned by 180 degrees so that both
 // sides roll forward).
 //
-// The wheel also works out the intensity of its dust trail from the buggy's
-// speed (getDustIntensity); whether a trail is shown at all follows the
-// level's dust-trail effect.
+// The wheel also runs a dust trail below it whose intensity follows the
+// buggy's speed (getDustIntensity); whether a trail is shown at all follows
+// the level's dust-trail effect. A wheel effect zone can put its own effect
+// (ice, mud, water spray) in the trail's place while the buggy is inside.
 class VantelHavokWheelComponent : public IVObjectComponent, public VantelBaseComponent {
   VTYPE_DECLARE(VantelHavokWheelComponent)
 public:
@@ -45,6 +48,18 @@ public:
   float getDustIntensity() const { return m_dustIntensity; }
   // The level's dust-trail effect this wheel shows (empty: none).
   const VString& getDustTrailEffect() const { return m_dustTrailEffect; }
+
+  // The effect that follows the speed (the own trail or a zone's), the own
+  // trail and a zone's replacement; null when there is none.
+  VisParticleEffect_cl* getActiveDustEffect() const { return m_activeDust; }
+  VisParticleEffect_cl* getOwnDustEffect() const { return m_ownDust; }
+  VisParticleEffect_cl* getReplacementEffect() const { return m_replacementDust; }
+  // A zone's effect takes the trail's place: the previous replacement is
+  // finished, the own trail goes quiet.
+  void replaceDustEffect(VisParticleEffect_cl* effect);
+  // The replacement, if any, is finished and let go; the own trail follows
+  // the speed again.
+  void restoreOwnDustEffect();
 
   BOOL CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
   void SetOwner(VisTypedEngineObject_cl* owner) override;
@@ -91,4 +106,8 @@ private:
   float m_lastSpinAngle = 0.0f;
   float m_dustIntensity = 0.0f;
   VString m_dustTrailEffect;
+  VSmartPtr<VisParticleEffectFile_cl> m_dustFile;
+  VSmartPtr<VisParticleEffect_cl> m_activeDust;
+  VSmartPtr<VisParticleEffect_cl> m_ownDust;
+  VSmartPtr<VisParticleEffect_cl> m_replacementDust;
 };

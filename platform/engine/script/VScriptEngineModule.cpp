@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "engine/script/VScriptRuntime.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -204,6 +206,45 @@ int logMessage(lua_State* L) {
   return 0;
 }
 
+// --- Include -----------------------------------------------------------------
+
+// Vision.Include(file): runs the data-relative Lua file in the calling
+// script's environment, so that what it defines belongs to that script (the
+// level scripts share code this way). A missing or broken file is a script
+// error in the caller.
+int includeFile(lua_State* L) {
+  VScriptRuntime::checkArgCount(L, "Include", 1, 1);
+  if (!lua_isstring(L, 1))
+    VScriptRuntime::argError(L, "Include", 1, "char const *");
+  // No C++ object may live while an error is raised: read and compile in a
+  // scope of their own.
+  int status = 0;
+  {
+    std::vector<unsigned char> bytes;
+    if (!Vision::File.ReadFile(lua_tostring(L, 1), bytes)) {
+      status = -1;
+    } else {
+      lua_pushfstring(L, "@%s", lua_tostring(L, 1));
+      status =
+          luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), lua_tostring(L, -1));
+      lua_remove(L, -2);
+    }
+  }
+  if (status == -1)
+    VScriptRuntime::raise(L, "Include: the script file '%s' was not found", lua_tostring(L, 1));
+  if (status != 0)
+    return lua_error(L);
+  // The caller's environment (level 1: the Lua function that called this).
+  lua_Debug caller;
+  if (lua_getstack(L, 1, &caller) && lua_getinfo(L, "f", &caller)) {
+    lua_getfenv(L, -1);
+    lua_setfenv(L, -3);
+    lua_pop(L, 1);
+  }
+  lua_call(L, 0, 0);
+  return 0;
+}
+
 // --- Tables --------------------------------------------------------------------
 
 const VScriptClassInfo::Attribute kVecAttributes[] = {
@@ -236,7 +277,7 @@ VScriptTypeInfo tEngineObject{"VisTypedEngineObject_cl *", nullptr, kEngineObjec
 VScriptTypeInfo tTypedObject{"VTypedObject *", nullptr, kTypedObjectCasts};
 
 VScriptTypeInfo* const kTypes[] = {&tVec3, &tEntity, &tEngineObject, &tTypedObject};
-const VScriptModuleInfo::Command kCommands[] = {{"Log", logMessage}};
+const VScriptModuleInfo::Command kCommands[] = {{"Log", logMessage}, {"Include", includeFile}};
 const VScriptClassInfo* const kClasses[] = {&cVec3, &cEntity};
 const VScriptModuleInfo kModule{"Vision", kTypes, kCommands, {}, kClasses};
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "Catalog.h"
+#include "EnemyLayout.h"
+#include "EnemyPrefabs.h"
 #include "GltfWriter.h"
 #include "engine/render/VTextureObject.h"
 #include "engine/scene/VBaseMesh.h"
@@ -114,7 +116,11 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
       {"models/buggy/rams/spikeddeath.glb", {}},
       {"models/vehicles/racingtub_lvl1.glb", {}},
       {"models/vehicles/aquamotorboat_lvl1.glb", {}},
-      {"models/turrets/turret_lvl2.glb", {"idle"}},
+      {"models/vehicles/racingtub_lvl1_wheel.glb", {}},
+      {"models/vehicles/hornet_lvl1.glb", {"idle"}},
+      {"models/vehicles/driller_lvl2.glb", {"idle"}},
+      {"models/turrets/turret_lvl2.glb", {}},
+      {"models/turrets/turret_lvl2_head.glb", {}},
       {"models/collectables/coin.glb", {"idle"}},
       {"models/collectables/torvalen.glb", {"idle"}},
       {"models/props/crate.glb", {}},
@@ -192,4 +198,55 @@ TEST(ModelCatalog, BuggyPartsHaveTheSizesOfABuggy) {
   EXPECT_NEAR(size.x, 0.9f, 0.05f); // diameter along the direction of travel
   EXPECT_NEAR(size.z, 0.9f, 0.05f);
   EXPECT_NEAR(size.y, 0.36f, 0.05f); // width across
+}
+
+// Every enemy type of the table has its models, cut where its prefab puts
+// separate entities: the body, the wheels that turn on their own, a
+// turret's head that turns on its base. The prefab names exactly these.
+TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
+  std::map<std::string, const Catalog::Model*> byPath;
+  for (const Catalog::Model& m : catalog().models)
+    byPath[m.path] = &m;
+  ASSERT_EQ(EnemyLayout::all().size(), 39u);
+  for (const EnemyLayout& e : EnemyLayout::all()) {
+    SCOPED_TRACE(e.key);
+    ASSERT_TRUE(byPath.count(e.modelBase() + ".glb"));
+    const std::string prefab = EnemyPrefabs::build(e).xml;
+    EXPECT_NE(prefab.find("mesh=\"" + e.modelBase() + ".glb\""), std::string::npos);
+    const hkvVec3 body = load(*byPath.at(e.modelBase() + ".glb")).mesh->GetBoundingBox().getSize();
+    if (e.isGroundVehicle()) {
+      // Drives along +y, like the buggy; its wheels are models of their own.
+      EXPECT_GT(body.y, body.x);
+      ASSERT_EQ(e.wheels.size(), 4u);
+      ASSERT_TRUE(byPath.count(e.modelBase() + "_wheel.glb"));
+      const hkvVec3 wheel = load(*byPath.at(e.modelBase() + "_wheel.glb")).mesh->GetBoundingBox().getSize();
+      EXPECT_NEAR(wheel.y, 2.0f * e.wheelRadius, 0.05f);
+      EXPECT_NEAR(wheel.z, 2.0f * e.wheelRadius, 0.05f);
+      EXPECT_NEAR(wheel.x, e.wheelWidth, 0.05f); // the axle is x
+      std::size_t tyres = 0;
+      for (std::size_t at = prefab.find(e.key + "_wheel.glb"); at != std::string::npos;
+           at = prefab.find(e.key + "_wheel.glb", at + 1))
+        ++tyres;
+      EXPECT_EQ(tyres, 4u);
+      EXPECT_NE(prefab.find("VantelHavokChassis"), std::string::npos);
+    }
+    if (e.isTurret()) {
+      ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
+      const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();
+      // The barrels look along the head's -x: their muzzles lie just beyond them.
+      for (const EnemyLayout::Point& m : e.muzzles) {
+        EXPECT_LT(m.x, head.m_vMin.x + 0.2f);
+        EXPECT_GT(m.x, head.m_vMin.x - 0.3f);
+      }
+      EXPECT_NE(prefab.find("VantelWeaponTurret"), std::string::npos);
+      EXPECT_NE(prefab.find(e.key + "_head.glb"), std::string::npos);
+    }
+    // Armed enemies carry a gun per muzzle with the table's bullet.
+    if (!e.bullet.empty())
+      EXPECT_NE(prefab.find("prefabs/bullets/" + e.bullet + ".vprefab"), std::string::npos);
+    EXPECT_EQ(!e.bullet.empty(), !e.muzzles.empty());
+    for (const char* component : {"VantelDamageable", "VantelEnemy", "VantelEnemyExplodeOnDie",
+                                  "VantelAddScoreOnDie", "VantelBlinkOnDamage", "explosionPos"})
+      EXPECT_NE(prefab.find(component), std::string::npos) << component;
+  }
 }

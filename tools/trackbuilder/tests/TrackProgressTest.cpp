@@ -77,12 +77,47 @@ TEST(TrackProgress, SceneObjectsAndScript) {
     EXPECT_NE(script.find(event), std::string::npos) << event;
   EXPECT_NE(script.find("local level = \"riverbed_02\""), std::string::npos);
   EXPECT_NE(script.find("Vantel:SetState(Vantel.LevelComplete)"), std::string::npos);
+  // The enemies the spawn points ask for come from the shared enemy script.
+  EXPECT_NE(script.find("Vision.Include(\"scripts/enemies.lua\")"), std::string::npos);
+  EXPECT_NE(script.find("Enemies.spawn(self, progress, lateral, enemyType"), std::string::npos);
   // The level drives the game through the script module: its music. The
   // checkpoint message comes from the checkpoint itself, not a second time
   // from the script.
   EXPECT_NE(script.find("local music = \"Riverbed\""), std::string::npos);
   EXPECT_NE(script.find("Vantel:SetCurrentLevelMusic(music)"), std::string::npos);
   EXPECT_EQ(script.find("AddPlayerMessage"), std::string::npos);
-  EXPECT_NE(TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track").find("local music = \"Castle\""),
-            std::string::npos);
+  EXPECT_NE(
+      TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track").find("local music = \"Castle\""),
+      std::string::npos);
+}
+
+// The builder's enemy spawn points: two, unless the description says
+// "enemies none" or places its own; the level's enemy count follows.
+TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
+  struct Case {
+    const char* what;
+    const char* extra;
+    int builderSpawns, placed, enemies;
+  };
+  const Case cases[] = {
+      {"the builder's", "", 2, 0, 2},
+      {"none", "enemies none\n", 0, 0, 0},
+      {"the description's own",
+       "entity VantelTriggerEnemyOnPlayerProgress at=50 mEnemyCount=3\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90\n",
+       0, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackDescription d;
+    ASSERT_TRUE(d.parse(std::string("start 0 0 0 0\nstraight 320\n") + c.extra, "t.track"));
+    TrackGeometry g;
+    ASSERT_TRUE(g.build(d));
+    EXPECT_EQ(TrackProgress::builderEnemySpawnPlaces(d, g).size(), std::size_t(c.builderSpawns));
+    EXPECT_EQ(TrackProgress::enemyCount(d, g), c.enemies);
+    const std::string xml = TrackProgress::sceneObjects(d, g, "levels/test");
+    EXPECT_EQ(count(xml, "key=\"enemy_spawn_"), c.builderSpawns);
+  }
+  TrackDescription bad;
+  EXPECT_FALSE(bad.parse("enemies some\n", "t.track"));
 }

@@ -7,12 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "combat/VantelBlinkOnDamage.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelCollectable.h"
 #include "combat/VantelDamageOnImpact.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelDieOnImpact.h"
+#include "combat/VantelEnemy.h"
+#include "combat/VantelEnemyExplodeOnDie.h"
 #include "combat/VantelShot.h"
+#include "combat/VantelWeaponTurret.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/io/VArchive.h"
@@ -30,10 +34,17 @@ std::vector<unsigned char> g_prefix;
 
 using Make = std::function<IVObjectComponent*()>;
 const Make kMakers[] = {
-    [] { return new VantelDamageable(); },     [] { return new VantelCollectable(); },
-    [] { return new VantelShot(); },           [] { return new VantelBulletBehaviour(); },
-    [] { return new VantelDamageOnImpact(); }, [] { return new VantelDamageSelfOnImpact(); },
+    [] { return new VantelDamageable(); },
+    [] { return new VantelCollectable(); },
+    [] { return new VantelShot(); },
+    [] { return new VantelBulletBehaviour(); },
+    [] { return new VantelDamageOnImpact(); },
+    [] { return new VantelDamageSelfOnImpact(); },
     [] { return new VantelDieOnImpact(); },
+    [] { return new VantelWeaponTurret(); },
+    [] { return new VantelBlinkOnDamage(); },
+    [] { return new VantelEnemy(); },
+    [] { return new VantelEnemyExplodeOnDie(); },
 };
 constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 

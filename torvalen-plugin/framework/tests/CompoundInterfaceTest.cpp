@@ -149,6 +149,21 @@ TEST(CompoundInterface, TriggerShotBlockStopsTriggersButNotReleases) {
   EXPECT_EQ(s.log, (std::vector<std::string>{"release0", "trigger1"}));
 }
 
+// An AI and a turret in one unit: the stun's end must not free a turret
+// whose player is out of view, nor the turret's sight free a stunned AI.
+TEST(CompoundInterface, TriggerShotStaysBlockedWhileAnyReasonHolds) {
+  VantelTriggerShotInterfaceCaller caller;
+  caller.setBlockedByStun(true);
+  caller.setBlockedOutOfView(true);
+  caller.setBlockedByStun(false);
+  EXPECT_TRUE(caller.block);
+  caller.setBlockedByStun(true);
+  caller.setBlockedOutOfView(false);
+  EXPECT_TRUE(caller.block);
+  caller.setBlockedByStun(false);
+  EXPECT_FALSE(caller.block);
+}
+
 TEST(CompoundInterface, TakeDamagePassesArgumentsUnchanged) {
   VantelTakeDamageInterfaceCaller caller;
   Damageable d;

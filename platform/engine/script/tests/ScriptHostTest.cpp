@@ -556,3 +556,49 @@ TEST_F(ScriptHostTest, ComponentArchiveKeepsTheScriptFile) {
   instanceOf(e)->CallFunction("Hello", ">s", &hello);
   EXPECT_STREQ(hello.AsChar(), "hello");
 }
+
+// Scripts share code through data-relative includes: what the included file
+// defines belongs to the including script's instance.
+TEST_F(ScriptHostTest, IncludedFilesRunInTheIncludingScript) {
+  writeScript("shared.lua", "Shared = {}\n"
+                            "function Shared.greet(name) return 'hello ' .. name end\n"
+                            "owner = 'shared'\n");
+  const std::string file =
+      writeScript("user.lua", "Vision.Include('scripts/shared.lua')\n"
+                              "owner = 'user'\n"
+                              "function Greet(self) return Shared.greet(self:GetKey()) end\n"
+                              "function Owner() return owner end\n");
+  VisBaseEntity_cl* a = entity("a", file);
+  VisBaseEntity_cl* b = entity("b", file);
+  VString text;
+  ASSERT_TRUE(instanceOf(a)->CallFunction("Greet", "*>s", &text));
+  EXPECT_STREQ(text.AsChar(), "hello a");
+  ASSERT_TRUE(instanceOf(b)->CallFunction("Owner", ">s", &text));
+  EXPECT_STREQ(text.AsChar(), "user");
+  // Nothing leaked into the globals shared by every script.
+  const std::string other = writeScript("other.lua", "function Seen() return Shared == nil end\n");
+  bool unseen = false;
+  ASSERT_TRUE(instanceOf(entity("c", other))->CallFunction("Seen", ">b", &unseen));
+  EXPECT_TRUE(unseen);
+}
+
+TEST_F(ScriptHostTest, AMissingOrBrokenIncludeIsAScriptErrorOfTheIncluder) {
+  writeScript("broken.lua", "function (\n");
+  struct Case {
+    const char* include;
+    const char* message;
+  };
+  const Case cases[] = {{"Vision.Include('scripts/missing.lua')", "scripts/missing.lua' was not found"},
+                        {"Vision.Include('scripts/broken.lua')", "scripts/broken.lua:1"},
+                        {"Vision.Include(42, 43)", "Include"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include);
+    warnings.clear();
+    const std::string file = writeScript("includer" + std::to_string(++n) + ".lua",
+                                         std::string("function Run()\n  ") + c.include + "\nend\n");
+    VisBaseEntity_cl* e = entity("includer", file);
+    EXPECT_FALSE(instanceOf(e)->CallFunction("Run", ""));
+    EXPECT_TRUE(sawWarning(c.message));
+  }
+}

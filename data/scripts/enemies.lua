@@ -1,0 +1,165 @@
+-- The enemies of a level: every level script includes this file
+-- (Vision.Include) and hands the enemy spawn points' wishes to
+-- Enemies.spawn. An enemy is the prefab of its type key, placed on the
+-- track in front of or behind the players; a driving or flying enemy then
+-- follows the orders of its behaviour key.
+--
+-- Track coordinates: leftRight 0 (left edge) to 1 (right edge), frontBack
+-- in steps of 50 m along the track, relative to the players (0: where they
+-- are, 1: 50 m ahead, -0.5: 25 m behind).
+
+Enemies = {}
+
+-- Where an enemy appears when its spawn point names no offset.
+local DEFAULT_AHEAD = 1.0
+local DEFAULT_BEHIND = -0.4
+-- Heights above the road at which enemies appear.
+local GROUND_HEIGHT = 1.2
+local FLYER_HEIGHT = 4.0
+
+local function isTurret(enemyType)
+  return string.sub(enemyType, 1, 7) == "turret_"
+end
+
+local function isFlyer(enemyType)
+  return string.sub(enemyType, 1, 7) == "hornet_" or string.sub(enemyType, 1, 6) == "blimp_"
+end
+
+-- The enemies that ram the players instead of shooting at them.
+local RAMMERS = {driller = true, kettlerider = true, peeler = true, poolbomber = true, shredder = true}
+local function rams(enemyType)
+  local family = string.match(enemyType, "^(%a+)_lvl")
+  return family ~= nil and RAMMERS[family] == true
+end
+
+-- The orders of the behaviours. Each builds the AI's sequence from its
+-- start place (leftRight, frontBack) and, where it repeats, starts it again
+-- when its last order ends.
+Enemies.orders = {}
+
+-- Keep near the players, weaving across the road and firing; a rammer
+-- lines up behind the nearest player and rams it, again and again.
+function Enemies.orders.default(ai, leftRight, frontBack, rammer)
+  ai:startAt(leftRight, frontBack)
+  if rammer then
+    ai:driveToNearestPlayer(0.0, 0.4, 3.0)
+    ai:ramNearestPlayer(0.0, 0.0, 5.0)
+    ai:driveTo(0.5, 0.6, 3.0):andThen(function()
+      Enemies.orders.default(ai, 0.5, 0.6, rammer)
+    end)
+  else
+    ai:driveTo(0.35, 0.6, 3.0, true)
+    ai:driveTo(0.65, 0.45, 4.0, true)
+    ai:driveTo(0.4, 0.5, 4.0, true):andThen(function()
+      Enemies.orders.default(ai, 0.4, 0.5, rammer)
+    end)
+  end
+end
+
+-- A wave: from side to side across the road ahead of the players.
+function Enemies.orders.wave_simple(ai, leftRight, frontBack, rammer)
+  ai:startAt(leftRight, frontBack, not rammer)
+  ai:driveTo(0.2, 0.7, 2.5)
+  ai:driveTo(0.8, 0.6, 2.5)
+  ai:driveTo(0.2, 0.7, 2.5):andThen(function()
+    Enemies.orders.wave_simple(ai, 0.2, 0.7, rammer)
+  end)
+end
+
+-- A drive-by: comes towards the players along one side of the road, firing
+-- as it passes them, and falls behind until it is lost.
+function Enemies.orders.driveby(ai, leftRight, frontBack, rammer)
+  local side = 0.2
+  if leftRight > 0.5 then
+    side = 0.8
+  end
+  ai:startAt(side, frontBack, not rammer)
+  ai:driveTo(side, 0.6, 2.0)
+  ai:driveTo(side, -0.3, 5.0)
+  ai:driveTo(side, -1.5, 6.0, false)
+end
+
+-- A jump-out: bursts in from the edge of the road ahead, cuts across in
+-- front of the players and then stays with them.
+function Enemies.orders.jumpout(ai, leftRight, frontBack, rammer)
+  local edge = 0.0
+  if leftRight > 0.5 then
+    edge = 1.0
+  end
+  ai:startAt(edge, frontBack)
+  ai:driveTo(0.5, frontBack - 0.2, 2.0, not rammer)
+  ai:driveToNearestPlayer(0.0, 0.4, 3.0):andThen(function()
+    Enemies.orders.default(ai, 0.5, 0.5, rammer)
+  end)
+end
+
+-- The place of an enemy: its world position and orientation at leftRight
+-- and frontBack (relative to the players), raised by height.
+local function placeOnTrack(leftRight, frontBack, height)
+  local progress = Vantel:RelativeFrontBackToAbsolute(frontBack)
+  local position, orientation = Vantel:GetWorldPosAndOrientation(leftRight, progress)
+  position.z = position.z + height
+  return position, orientation
+end
+
+-- Spawns `count` enemies of `enemyType` as a spawn point asks
+-- (OnPlayerProgress) and gives them their rewards' weights and orders.
+-- Returns the enemies made.
+function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behaviour, offset, score, torvalen, gold,
+    count)
+  local made = {}
+  local startFrontBack = offset
+  if frontBack == 1 then
+    if startFrontBack == 0 then
+      startFrontBack = DEFAULT_BEHIND
+    end
+    startFrontBack = -math.abs(startFrontBack)
+  else
+    if startFrontBack == 0 then
+      startFrontBack = DEFAULT_AHEAD
+    end
+    startFrontBack = math.abs(startFrontBack)
+  end
+  local turret = isTurret(enemyType)
+  local folder = "prefabs/vehicles/"
+  if turret then
+    folder = "prefabs/turrets/"
+  end
+  local height = GROUND_HEIGHT
+  if isFlyer(enemyType) then
+    height = FLYER_HEIGHT
+  end
+  local orders = Enemies.orders[behaviour] or Enemies.orders.default
+  count = math.max(count or 1, 1)
+  for i = 1, count do
+    -- Several enemies of one spawn point line up across the road.
+    local leftRight = lateral
+    if count > 1 then
+      leftRight = 0.2 + 0.6 * (i - 1) / (count - 1)
+    end
+    if turret then
+      -- Turrets stand at the edge of the road.
+      leftRight = 0.08
+      if lateral > 0.5 then
+        leftRight = 0.92
+      end
+      height = 0
+    end
+    local position, orientation = placeOnTrack(leftRight, startFrontBack - 0.15 * (i - 1), height)
+    local enemy = Vantel:SpawnPrefab(folder .. enemyType .. ".vprefab", position, orientation)
+    if enemy then
+      local reward = enemy:GetComponentOfType("VantelAddScoreOnDie")
+      if reward then
+        reward:setFactors(score, torvalen, gold)
+      end
+      local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
+      if ai then
+        orders(ai, leftRight, startFrontBack, rams(enemyType))
+      end
+      Vision.Log(string.format("enemies: %s (%s) spawned at frontBack %.2f, leftRight %.2f", enemyType, behaviour,
+        startFrontBack, leftRight))
+      made[#made + 1] = enemy
+    end
+  end
+  return made
+end

@@ -1,0 +1,228 @@
+#include "EnemyPrefabs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+using Point = EnemyLayout::Point;
+
+std::string num(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+std::string vec(const Point& p, const char* separator = " ") {
+  return num(p.x) + separator + num(p.y) + separator + num(p.z);
+}
+
+// Writes indented XML lines.
+struct Xml {
+  std::string text;
+  int depth = 0;
+
+  void line(const std::string& s) { text += std::string(std::size_t(depth) * 2, ' ') + s + "\n"; }
+  void open(const std::string& s) {
+    line(s);
+    ++depth;
+  }
+  void close(const std::string& s) {
+    --depth;
+    line(s);
+  }
+  void var(const char* name, const std::string& value) {
+    line(std::string("<variable name=\"") + name + "\" value=\"" + value + "\"/>");
+  }
+  // A component with its variables.
+  void component(const char* cls, std::initializer_list<std::pair<const char*, std::string>> vars = {}) {
+    if (vars.size() == 0) {
+      line(std::string("<component class=\"") + cls + "\"/>");
+      return;
+    }
+    open(std::string("<component class=\"") + cls + "\">");
+    for (const auto& [name, value] : vars)
+      var(name, value);
+    close("</component>");
+  }
+};
+
+// Seconds between shots to bullets a second, and the bullets' speed.
+float bulletSpeed(const std::string& bullet) {
+  return bullet == "enemy_shell" ? 45.0f : bullet == "enemy_pellet" ? 60.0f : 55.0f;
+}
+
+void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool autoFire, int index) {
+  x.open("<object class=\"VantelBaseEntity\" key=\"shot_pos_" + std::to_string(index) + "\" position=\"" +
+         vec(muzzle) + "\" orientation=\"" + num(yaw) + " 0 0\">");
+  x.component("VantelShot", {{"vsBulletPrefabName", "prefabs/bullets/" + e.bullet + ".vprefab"},
+                             {"vsParticleEffekt", "particles/muzzle_flash.xml"},
+                             {"mBulletSpeed", num(bulletSpeed(e.bullet))},
+                             {"mShootFrequency", num(e.shotsPerSecond)},
+                             // Flyers shoot down at the road ahead.
+                             {"mVelocityZOffset", e.hovers() ? "-6" : "0"},
+                             {"mInAccuracySpreadingAngle", "2"},
+                             {"mShotSoundEventName", e.isTurret() ? "audio/sfx/weapons/turret_shot"
+                                                                  : "audio/sfx/weapons/enemy_shot"},
+                             {"mShootCategory", "Primary"},
+                             {"mAutoTriggerShot", autoFire ? "TRUE" : "FALSE"},
+                             {"mAreBulletsRecycable", "TRUE"}});
+  x.close("</object>");
+}
+
+// What every enemy has: its health, its death, its rewards and its flash.
+void lifeAndDeath(Xml& x, const EnemyLayout& e) {
+  x.component("VantelDamageable", {{"mMaxDamage", num(e.health)},
+                                   {"mDamageBitmaskSetting", "7"},
+                                   {"vsParticleEffekt", "particles/damage_smoke.xml"},
+                                   {"mParticleOffset", "0/0/0.6"}});
+  x.component("VantelEnemy");
+  x.component("VantelEnemyExplodeOnDie");
+  x.component("VantelAddScoreOnDie", {{"mTorvalenPrefab", "prefabs/collectables/torvalen_fromEnemy.vprefab"},
+                                      {"mAmountOfTorvalenPills", "3"},
+                                      {"mAmountOfGoldPickups", "3"}});
+  x.component("VantelBlinkOnDamage",
+              {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
+}
+
+void explosionPlaces(Xml& x, const EnemyLayout& e) {
+  for (const Point& p : e.explosionPlaces)
+    x.line("<object class=\"VisBaseEntity_cl\" key=\"explosionPos\" position=\"" + vec(p) + "\"/>");
+}
+
+void groundVehicle(Xml& x, const EnemyLayout& e) {
+  x.component("VantelHavokRigidBody", {{"Shape_Type", "Box"},
+                                       {"Shape_BoxSize", vec(e.bodySize, "/")},
+                                       {"Havok_MotionType", "BoxInertia"},
+                                       {"Havok_Mass", "1000"},
+                                       {"Havok_Friction", "0.3"},
+                                       {"Havok_Restitution", "0.1"},
+                                       {"mCollisionLayer", "EnemyVehicle"}});
+  x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
+  lifeAndDeath(x, e);
+  if (e.rams)
+    x.component("VantelDamageOnImpact", {{"mDamageType", "Ram"},
+                                         {"mMinImpact", "5"},
+                                         {"mMaxImpact", "25"},
+                                         {"mMinDamage", "4"},
+                                         {"mMaxDamage", num(8.0f + 6.0f * float(e.level))},
+                                         {"mDamageSoundEventName", "audio/sfx/impacts/ram/ram_hit"}});
+  x.component("VantelMotorSoundComponent", {{"mEngineSoundIdentifier", "audio/sfx/vehicles/buggy_engine"},
+                                            {"mSpeedHigh", num(e.topSpeedKmh)}});
+  x.component("VantelSoundOnImpact", {{"mMinorStaticImpactSound", "audio/sfx/impacts/static/impact_minor"},
+                                      {"mMediumStaticImpactSound", "audio/sfx/impacts/static/impact_medium"},
+                                      {"mHeavyStaticImpactSound", "audio/sfx/impacts/static/impact_heavy"}});
+  const char* names[] = {"wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr"};
+  for (std::size_t i = 0; i < e.wheels.size() && i < 4; ++i) {
+    const bool right = i % 2 == 1;
+    x.open(std::string("<object class=\"VantelBaseEntity\" key=\"") + names[i] + "\" position=\"" +
+           vec(e.wheels[i]) + "\" orientation=\"" + (right ? "180" : "0") + " 0 0\">");
+    x.component("VantelHavokWheelComponent", {{"mWheelSteerable", i < 2 ? "TRUE" : "FALSE"},
+                                              {"mSide", right ? "Rechts" : "Links"},
+                                              {"mAxle", i < 2 ? "0" : "1"},
+                                              {"mRadius", num(e.wheelRadius)},
+                                              {"mWidth", num(e.wheelWidth)},
+                                              {"vsDustTrail", "level"}});
+    x.line("<object class=\"VisBaseEntity_cl\" key=\"tyre\" mesh=\"" + e.modelBase() + "_wheel.glb\"/>");
+    x.close("</object>");
+  }
+  int index = 0;
+  for (const Point& muzzle : e.muzzles)
+    gun(x, e, muzzle, 0.0f, false, ++index);
+  explosionPlaces(x, e);
+  x.component("VantelHavokChassis", {{"mTopSpeed", num(e.topSpeedKmh)},
+                                     {"mEngineTorque", "650"},
+                                     {"mKeepUprightForce", "60"},
+                                     {"mBoostForce", "300"}});
+}
+
+void hoveringVehicle(Xml& x, const EnemyLayout& e) {
+  x.component("VantelHavokRigidBody",
+              {{"Shape_Type", "Box"},
+               {"Shape_BoxSize", vec(e.bodySize, "/")},
+               {"Havok_MotionType", "BoxInertia"},
+               {"Havok_Mass", e.family == EnemyLayout::Family::Blimp ? "1500" : "600"},
+               {"Havok_LinearDamping", "0.5"},
+               {"Havok_AngularDamping", "2.0"},
+               {"mCollisionLayer", "EnemyVehicle"},
+               {"mGravityFactor", "0"}});
+  x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
+  lifeAndDeath(x, e);
+  int index = 0;
+  for (const Point& muzzle : e.muzzles)
+    gun(x, e, muzzle, 0.0f, false, ++index);
+  explosionPlaces(x, e);
+}
+
+void turret(Xml& x, const EnemyLayout& e) {
+  x.component("VantelHavokRigidBody", {{"Shape_Type", "Box"},
+                                       {"Shape_BoxSize", vec(e.bodySize, "/")},
+                                       {"Havok_MotionType", "Fixed"},
+                                       {"mCollisionLayer", "EnemyVehicle"}});
+  lifeAndDeath(x, e);
+  // The whole turret goes at its death (its guns fire on their own).
+  x.component("VantelOnDieRemove");
+  x.open("<object class=\"VantelBaseEntity\" key=\"head\" mesh=\"" + e.modelBase() +
+         "_head.glb\" position=\"" + vec(e.headPlace) + "\">");
+  x.component("VantelWeaponTurret", {{"mShotAngleRange", "150"},
+                                     {"mAnglePerSecond", num(e.level == 1 ? 60.0f : 80.0f)},
+                                     {"mViewRange", "45"},
+                                     {"mFixedZPos", "TRUE"},
+                                     {"mUseViewRange", "TRUE"}});
+  x.component("VantelBlinkOnDamage",
+              {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
+  // The guns look along the head's front (its -x axis): turned a quarter,
+  // their forward (+y) points there.
+  int index = 0;
+  for (const Point& muzzle : e.muzzles)
+    gun(x, e, muzzle, 90.0f, true, ++index);
+  x.close("</object>");
+  explosionPlaces(x, e);
+}
+} // namespace
+
+namespace EnemyPrefabs {
+
+Source build(const EnemyLayout& e) {
+  Xml x;
+  x.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+  x.line("<!-- Enemy " + e.key + " (written by torvalen-modelgen from the enemy type table). -->");
+  x.open("<prefab>");
+  // The blimp's key names its kind; the others keep their type key, which
+  // their death reads.
+  const std::string key = e.type == "blimp" ? "blimp" : e.key;
+  x.open("<object class=\"VantelBaseEntity\" key=\"" + key + "\" mesh=\"" + e.modelBase() + ".glb\">");
+  if (e.isTurret())
+    turret(x, e);
+  else if (e.hovers())
+    hoveringVehicle(x, e);
+  else
+    groundVehicle(x, e);
+  x.close("</object>");
+  x.close("</prefab>");
+  return {e.prefabName(), x.text};
+}
+
+std::vector<Source> buildAll() {
+  std::vector<Source> sources;
+  for (const EnemyLayout& e : EnemyLayout::all())
+    sources.push_back(build(e));
+  return sources;
+}
+
+bool writeAll(const std::string& folder, std::string& error) {
+  namespace fs = std::filesystem;
+  for (const Source& s : buildAll()) {
+    fs::path path = fs::path(folder) / (s.name.substr(0, s.name.size() - 8) + ".xml");
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out << s.xml;
+    if (!out) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace EnemyPrefabs

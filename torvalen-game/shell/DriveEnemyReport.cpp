@@ -1,0 +1,92 @@
+#include "shell/DriveEnemyReport.h"
+
+#include "combat/VantelDamageable.h"
+#include "combat/VantelEnemy.h"
+#include "engine/Vision.h"
+#include "engine/time/IVTimer.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntityDataObject.h"
+#include "framework/VantelEvents.h"
+#include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelSectorMapper.h"
+
+DriveEnemyReport::DriveEnemyReport() {
+  VantelEnemy::OnEnemyDied.RegisterCallback(this);
+  Vantel::VantelCallback5.RegisterCallback(this);
+}
+
+DriveEnemyReport::~DriveEnemyReport() {
+  VantelEnemy::OnEnemyDied.DeregisterCallback(this);
+  Vantel::VantelCallback5.DeregisterCallback(this);
+}
+
+void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &VantelEnemy::OnEnemyDied) {
+    auto* died = static_cast<VantelBaseEntityDataObject*>(data);
+    ++m_died;
+    float score = 0.0f, gold = 0.0f;
+    if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
+      score = players->getPlayerLevelState(PlayerNumber::Player1).score;
+      gold = players->getPlayerLevelState(PlayerNumber::Player1).gold;
+    }
+    Vision::Error.SystemMessage("drive: enemy died: %s (%d so far); player 1 score %.0f, gold %.0f",
+                                died->mEntity ? died->mEntity->GetObjectKey() : "(none)", m_died, score,
+                                gold);
+  } else if (data->m_pSender == &Vantel::VantelCallback5) {
+    m_time += Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    if (m_time >= m_nextReport) {
+      m_nextReport += ReportInterval;
+      reportEnemies();
+    }
+  }
+}
+
+void DriveEnemyReport::reportEnemies() const {
+  const VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;
+  const VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager;
+  const VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!levels || !mapper || !players || !(mapper->totalLength > 0.0f))
+    return;
+  for (int i = 0; i < levels->enemies.GetSize(); ++i) {
+    VisBaseEntity_cl* enemy = levels->enemies.Get(i);
+    if (!enemy || enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+      continue;
+    const hkvVec3 position = enemy->GetPosition();
+    const SectorInterpolationParams where =
+        mapper->getSectorInterpolationFromWorldPosExact(hkvVec2(position.x, position.y));
+    if (!where.isOnTrack())
+      continue;
+    hkvVec3 road, direction;
+    mapper->getWorldPosAndDirection(where.progress, where.lateral, road, direction);
+    const float frontBack = (where.progress - players->getCurrentProgress()) * mapper->totalLength / 50.0f;
+    float damage = 0.0f, maxDamage = 0.0f;
+    if (const auto* d = enemy->Components().GetComponentOfType<VantelDamageable>()) {
+      damage = d->getDamage();
+      maxDamage = d->mMaxDamage;
+    }
+    Vision::Error.SystemMessage("drive: enemy %s at %.0f s: frontBack %.2f, leftRight %.2f, height %.2f "
+                                "above the road, damage %.0f of %.0f",
+                                enemy->GetObjectKey(), m_time, frontBack, where.lateral, position.z - road.z,
+                                damage, maxDamage);
+  }
+}
+
+void DriveEnemyReport::report() const {
+  int alive = 0, lost = 0, left = 0;
+  if (const VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager) {
+    for (int i = 0; i < levels->enemies.GetSize(); ++i)
+      alive += levels->enemies.Get(i) != nullptr;
+    lost = levels->lostAiCount;
+  }
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    if (entity && !entity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) &&
+        entity->Components().GetComponentOfType<VantelEnemy>())
+      ++left;
+  }
+  Vision::Error.SystemMessage("drive: enemies alive %d, lost %d, died %d, enemy entities left %d", alive,
+                              lost, m_died, left);
+}
