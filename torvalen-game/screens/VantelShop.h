@@ -62,6 +62,16 @@ public:
   static constexpr int kPreviousCategoryInput = 17;
   static constexpr int kSellInput = 20;
   static constexpr float kFreeplayStartDelay = 2.0f;
+  // The information panel (layout pixels from the top left): the item's
+  // description from kDescriptionY with room for four lines of the panel's
+  // font, then the buy and the sell row with their key, text, price and
+  // coin.
+  static constexpr float kDescriptionY = 140.0f;
+  static constexpr float kDescriptionWrapWidth = 540.0f;
+  static constexpr float kBuyRowY = 425.0f;
+  static constexpr float kSellRowY = 485.0f;
+  // The glyphs of the accept and sell keys: one cell of a 512-pixel sheet.
+  static constexpr float kIconSheetSize = 512.0f;
 
   VantelShop();
   ~VantelShop() override;
@@ -132,3 +142,7 @@ private:
 // and particle effects among its children switched off.
 void stripPreviewComponents(VisObject3D_cl* object);
 void disableParticleGroups(VisObject3D_cl* object);
+// The buggy's modules carry no wheels (the buggy's own wheel entities do,
+// for its chassis): the preview gets the tyres' look from this prefab.
+constexpr const char* kPreviewWheelsPrefab = "prefabs/buggy/wheels.vprefab";
+void attachPreviewWheels(VisBaseEntity_cl* preview);

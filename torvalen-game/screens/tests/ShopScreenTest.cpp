@@ -266,3 +266,34 @@ TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
   frames(1);
   VantelInputManager::GlobalManager().inputBlocked = true;
 }
+
+// Every item's description, in English and in German, ends above the buy
+// row of the information panel, and the rows' key glyphs end before their
+// texts begin (at 1280 x 720, where the panel is smallest).
+TEST_F(ShopScreen, TheInformationPanelsTextsDoNotOverlap) {
+  pm().setCurrentLevelID(33); // every item is offered
+  enterShop();
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  const VantelLanguages::Enum before = texts.getCurrentLanguage();
+  const float buyTop = shop().buyText.getDrawY();
+  for (VantelLanguages::Enum language : {VantelLanguages::English, VantelLanguages::German}) {
+    texts.changeLanguage(language);
+    for (auto& list : shop().shelf->items)
+      for (auto& item : list)
+        for (const VantelInventoryObject* level : {item->levels.level1, item->levels.level2, item->levels.level3}) {
+          if (!level)
+            continue;
+          auto& description = item->descriptionText;
+          description.setStringID(VantelLocalizedStrings::Enum(level->descriptionStringID));
+          description.updateLayout();
+          const float bottom =
+              description.getDrawY() + float(description.getDrawnLineCount()) * description.lineHeight;
+          EXPECT_LE(bottom, buyTop) << "language " << int(language) << ", description "
+                                    << level->descriptionStringID << " of "
+                                    << description.getDrawnLineCount() << " lines";
+        }
+  }
+  texts.changeLanguage(before);
+  for (auto [icon, text] : {std::pair{&shop().acceptIcon, &shop().buyText}, std::pair{&shop().sellIcon, &shop().sellText}})
+    EXPECT_LE(icon->getDrawX() + icon->getSizeX(), text->getDrawX());
+}
