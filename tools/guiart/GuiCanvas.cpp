@@ -18,8 +18,15 @@ GuiColor GuiColor::lerp(const GuiColor& o, float t) const {
 GuiCanvas::GuiCanvas(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h)) {}
 
 void GuiCanvas::fill(const Inside& inside, const Paint& paint) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  fillWithin(0.0f, 0.0f, float(width), float(height), inside, paint);
+}
+
+void GuiCanvas::fillWithin(float bx0, float by0, float bx1, float by1, const Inside& inside,
+                           const Paint& paint) {
+  const int xs = std::max(0, int(std::floor(bx0))), xe = std::min(width, int(std::ceil(bx1)));
+  const int ys = std::max(0, int(std::floor(by0))), ye = std::min(height, int(std::ceil(by1)));
+  for (int y = ys; y < ye; ++y) {
+    for (int x = xs; x < xe; ++x) {
       int hits = 0;
       for (int sy = 0; sy < 4; ++sy)
         for (int sx = 0; sx < 4; ++sx)

@@ -27,6 +27,12 @@ public:
   void fill(const Inside& inside, GuiColor c) {
     fill(inside, [c](float, float) { return c; });
   }
+  // The same, looking only at the pixels of the box x0..x1, y0..y1 (a shape
+  // known to lie inside it draws faster on a large canvas).
+  void fillWithin(float x0, float y0, float x1, float y1, const Inside& inside, const Paint& paint);
+  void fillWithin(float x0, float y0, float x1, float y1, const Inside& inside, GuiColor c) {
+    fillWithin(x0, y0, x1, y1, inside, [c](float, float) { return c; });
+  }
 
   // Shape tests.
   static Inside roundRect(float x0, float y0, float x1, float y1, float r);

@@ -15,6 +15,7 @@
 #include "FrontEndArt.h"
 #include "GuiCanvas.h"
 #include "GuiText.h"
+#include "MenuScreensArt.h"
 #include "ShopArt.h"
 #include "WorldMapArt.h"
 
@@ -312,6 +313,8 @@ std::vector<Texture> textures() {
                  g.fill(G::polygon({{3, 5}, {3, 23}, {8.5f, 18}, {13.5f, 27.5f}, {15.5f, 26.5f}, {10.5f, 17}, {17.5f, 17}}), kWhite);
                }});
   for (FrontEndTexture& f : frontEndTextures())
+    t.push_back({f.name, f.w, f.h, std::move(f.draw)});
+  for (FrontEndTexture& f : menuScreenTextures())
     t.push_back({f.name, f.w, f.h, std::move(f.draw)});
   return t;
 }

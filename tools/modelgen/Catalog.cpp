@@ -593,6 +593,47 @@ void props(Builder& b) {
       torus(prim(n, mat), 0.4f, 0.035f, 16, 6, {{0, y, 0}});
     b.model(folder + "barrel.glb", std::move(m));
   }
+  // The movers' props, centred on their origin like the boxes of their
+  // bodies (sizes in glTF axes: x across, y up, z forward): a gate's plank
+  // (1 wide, 2 tall, 0.3 thick), a fence post with its rail, a moving
+  // platform's slab (8 x 1 x 8) and a floating buoy.
+  b.texture(folder + "plank.dds", TextureMaker::planks(128, {150, 96, 52}, 33));
+  b.texture(folder + "platform.dds", TextureMaker::paintedPanels(64, {90, 110, 130}, {40, 50, 60}, 4, 34));
+  {
+    GenModel m;
+    int mat = textured(m, "wood", "plank.dds");
+    int root = m.addNode("plank");
+    box(prim(m.nodes[std::size_t(root)], mat), {1.0f, 2.0f, 0.3f});
+    b.model(folder + "plank.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int mat = textured(m, "wood", "plank.dds");
+    int root = m.addNode("post");
+    box(prim(m.nodes[std::size_t(root)], mat), {0.25f, 1.2f, 0.25f});
+    box(prim(m.nodes[std::size_t(root)], mat), {1.4f, 0.15f, 0.12f}, {{0, 0.3f, 0}});
+    b.model(folder + "fence_post.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int mat = textured(m, "steel", "platform.dds");
+    int stripe = coloured(m, "stripe", 0.95f, 0.75f, 0.1f);
+    int root = m.addNode("platform");
+    box(prim(m.nodes[std::size_t(root)], mat), {8.0f, 1.0f, 8.0f});
+    for (float z : {-3.8f, 3.8f})
+      box(prim(m.nodes[std::size_t(root)], stripe), {8.02f, 0.2f, 0.3f}, {{0, 0.42f, z}});
+    b.model(folder + "platform.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int red = coloured(m, "buoy_red", 0.85f, 0.15f, 0.1f);
+    int white = coloured(m, "buoy_white", 0.95f, 0.95f, 0.9f);
+    int root = m.addNode("buoy");
+    cylinder(prim(m.nodes[std::size_t(root)], red), 0.5f, 0.6f, 16, {{0, -0.1f, 0}});
+    cylinder(prim(m.nodes[std::size_t(root)], white), 0.35f, 0.5f, 12, {{0, 0.45f, 0}});
+    sphere(prim(m.nodes[std::size_t(root)], red), {0.2f, 0.2f, 0.2f}, 10, 8, {{0, 0.8f, 0}});
+    b.model(folder + "buoy.glb", std::move(m));
+  }
 }
 
 // ---------------------------------------------------------------- characters

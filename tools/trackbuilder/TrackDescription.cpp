@@ -1,5 +1,6 @@
 #include "TrackDescription.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -485,6 +486,100 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       }
       if (ok)
         entities[static_cast<std::size_t>(state.lastEntity)].components.push_back(c);
+    } else if (cmd == "piece") {
+      if (state.lastEntity < 0) {
+        fail("piece without an entity above it");
+        continue;
+      }
+      Piece piece;
+      bool ok = n >= 5 && number(w[2], piece.x) && number(w[3], piece.y) && number(w[4], piece.z);
+      if (ok)
+        piece.mesh = w[1];
+      for (std::size_t i = 5; i < n && ok; ++i) {
+        std::string key, value;
+        if (!splitOption(w[i], key, value)) {
+          ok = false;
+        } else if (key == "size") {
+          std::replace(value.begin(), value.end(), '/', ' ');
+          std::istringstream in(value);
+          ok = static_cast<bool>(in >> piece.sizeX >> piece.sizeY >> piece.sizeZ) && piece.sizeX > 0.0f &&
+               piece.sizeY > 0.0f && piece.sizeZ > 0.0f;
+        } else if (key == "mass") {
+          ok = number(value, piece.mass) && piece.mass > 0.0f;
+        } else {
+          ok = false;
+        }
+      }
+      if (!ok) {
+        fail("usage: piece MESH X Y Z [size=X/Y/Z] [mass=KG] (sizes and mass above 0)");
+        continue;
+      }
+      entities[static_cast<std::size_t>(state.lastEntity)].pieces.push_back(piece);
+    } else if (cmd == "water" || cmd == "path") {
+      const bool water = cmd == "water";
+      Water wt;
+      Path pt;
+      std::size_t first = 1;
+      if (!water) {
+        if (n < 2 || w[1].find('=') != std::string::npos) {
+          fail("usage: path KEY at=POS until=POS [lateral=L] [height=H] [step=S] [closed=1]");
+          continue;
+        }
+        pt.key = w[1];
+        first = 2;
+      }
+      bool ok = true, hasAt = false, hasUntil = false;
+      for (std::size_t i = first; i < n && ok; ++i) {
+        std::string key, value;
+        float v = 0.0f;
+        if (!splitOption(w[i], key, value)) {
+          fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+          ok = false;
+        } else if (key == "at" || key == "until") {
+          Position& target = key == "at" ? (water ? wt.at : pt.at) : (water ? wt.until : pt.until);
+          if (!position(value, target)) {
+            fail("the position '" + value + "' is neither metres nor a share like 40%");
+            ok = false;
+          }
+          (key == "at" ? hasAt : hasUntil) = true;
+        } else if (water && key == "key") {
+          wt.key = value;
+        } else if (water && (key == "level" || key == "margin")) {
+          ok = number(value, v) && (key == "level" || v >= 0.0f);
+          if (!ok)
+            fail("the " + key + " '" + value + "' is not a number" + (key == "margin" ? " of at least 0" : ""));
+          else
+            (key == "level" ? wt.level : wt.margin) = v;
+        } else if (!water && (key == "lateral" || key == "height" || key == "step")) {
+          ok = number(value, v) && (key != "step" || v >= 1.0f);
+          if (!ok)
+            fail("the " + key + " '" + value + "' is not a number" + (key == "step" ? " of at least 1" : ""));
+          else
+            (key == "lateral" ? pt.lateral : key == "height" ? pt.height : pt.step) = v;
+        } else if (!water && key == "closed") {
+          pt.closed = value == "1" || value == "true";
+        } else {
+          fail("'" + key + "' is no option of " + cmd);
+          ok = false;
+        }
+      }
+      if (ok && (!hasAt || !hasUntil)) {
+        fail(cmd + " needs at=POS and until=POS");
+        ok = false;
+      }
+      if (!ok)
+        continue;
+      if (water) {
+        wt.file = file;
+        wt.line = lineNo;
+        if (wt.key.empty())
+          wt.key = "water_" + std::to_string(waters.size() + 1);
+        waters.push_back(wt);
+      } else {
+        pt.file = file;
+        pt.line = lineNo;
+        paths.push_back(pt);
+      }
     } else if (cmd == "script") {
       if (state.lastEntity < 0) {
         fail("script without an entity above it");

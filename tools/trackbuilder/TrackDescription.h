@@ -35,6 +35,22 @@
 //          [name=N] [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
 //   component CLASS [name=N] [VARIABLE=VALUE ...]   on the entity above
 //   script FILE                                      on the entity above
+//   piece MESH X Y Z [size=X/Y/Z] [mass=KG]          a loose piece of the entity
+//          above (a gate's plank, a fence's post): a child entity X Y Z metres
+//          from it in its own frame (x along the driving direction, y to the
+//          left, z up) with a dynamic box body of `size` (1/1/1) and `mass`
+//          (20 kg) on the Debris layer; it rests (and sleeps) until something
+//          breaks the entity or knocks it over
+//
+//   water at=POS until=POS [level=H] [margin=M] [key=K]
+//          a water surface from at to until: a flat plane H metres (0.5) above
+//          the road at `at`, reaching M metres (15) beyond both road edges. It
+//          is drawn, and every VantelHavokBuoyancy placed on it without its
+//          own mWaterPlaneZPos floats at its height
+//   path KEY at=POS until=POS [lateral=L] [height=H] [step=S] [closed=1]
+//          a path (VisPath_cl keyed KEY) along the road from at to until,
+//          `lateral` across (0.5) and `height` above the surface (1), a node
+//          every S metres (10); for path followers (patrols, boats, platforms)
 //
 // POS is metres along the centre line ("35"), from the end when negative
 // ("-20"), or a share of the track ("40%"). lateral is 0 on the left edge,
@@ -81,6 +97,13 @@ struct TrackDescription {
     std::vector<std::pair<std::string, std::string>> variables;
   };
 
+  struct Piece {
+    std::string mesh;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float sizeX = 1.0f, sizeY = 1.0f, sizeZ = 1.0f;
+    float mass = 20.0f;
+  };
+
   struct Entity {
     std::string className;
     std::string key;
@@ -97,6 +120,27 @@ struct TrackDescription {
     float pitch = 0.0f;
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<Component> components;
+    std::vector<Piece> pieces;
+    std::string file;
+    int line = 0;
+  };
+
+  struct Water {
+    std::string key;
+    Position at, until;
+    float level = 0.5f;
+    float margin = 15.0f;
+    std::string file;
+    int line = 0;
+  };
+
+  struct Path {
+    std::string key;
+    Position at, until;
+    float lateral = 0.5f;
+    float height = 1.0f;
+    float step = 10.0f;
+    bool closed = false;
     std::string file;
     int line = 0;
   };
@@ -112,6 +156,8 @@ struct TrackDescription {
   bool dayFollowsProgress = false;
   std::vector<Segment> segments;
   std::vector<Entity> entities;
+  std::vector<Water> waters;
+  std::vector<Path> paths;
   std::vector<Error> errors;
 
   // Parses `text` read from `file` (includes are read relative to it); all

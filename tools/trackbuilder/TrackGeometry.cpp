@@ -122,6 +122,8 @@ std::string TrackMesh::toObj(const std::string& mtlFile, const std::string& mate
 bool TrackGeometry::build(const TrackDescription& d) {
   m_samples.clear();
   m_entities.clear();
+  m_waters.clear();
+  m_paths.clear();
   m_errors.clear();
   m_segments.clear();
   for (const TrackDescription::Segment& seg : d.segments)
@@ -130,6 +132,8 @@ bool TrackGeometry::build(const TrackDescription& d) {
   check(d);
   if (m_errors.empty())
     placeEntities(d);
+  if (m_errors.empty())
+    placeWatersAndPaths(d);
   return m_errors.empty();
 }
 
@@ -335,11 +339,82 @@ void TrackGeometry::placeEntities(const TrackDescription& d) {
       }
       Placement placement = placeAt(s, e.lateral, e.height, e.yaw);
       placement.pitch = e.pitch;
-      m_entities.push_back({&e, index, placement});
+      m_entities.push_back({&e, index, placement, s});
       if (!e.repeated)
         break;
     }
   }
+}
+
+void TrackGeometry::placeWatersAndPaths(const TrackDescription& d) {
+  auto span = [&](const TrackDescription::Position& at, const TrackDescription::Position& until,
+                  const std::string& file, int line, float& from, float& to) {
+    if (!resolve(at, from) || !resolve(until, to)) {
+      m_errors.push_back({file, line, "at or until lies off the track"});
+      return false;
+    }
+    if (!(to > from)) {
+      m_errors.push_back({file, line, "until must lie after at"});
+      return false;
+    }
+    return true;
+  };
+  for (const TrackDescription::Water& w : d.waters) {
+    PlacedWater placed;
+    placed.water = &w;
+    if (!span(w.at, w.until, w.file, w.line, placed.s0, placed.s1))
+      continue;
+    placed.z = placeAt(placed.s0, 0.5f, w.level, 0.0f).z;
+    m_waters.push_back(placed);
+  }
+  for (const TrackDescription::Path& p : d.paths) {
+    PlacedPath placed;
+    placed.path = &p;
+    float from = 0.0f, to = 0.0f;
+    if (!span(p.at, p.until, p.file, p.line, from, to))
+      continue;
+    const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / p.step - 1e-4f)));
+    for (int i = 0; i <= steps; ++i)
+      placed.nodes.push_back(placeAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps),
+                                     p.lateral, p.height, 0.0f));
+    m_paths.push_back(placed);
+  }
+}
+
+bool TrackGeometry::waterAt(float s, float& z) const {
+  for (const PlacedWater& w : m_waters) {
+    if (s >= w.s0 - 1e-3f && s <= w.s1 + 1e-3f) {
+      z = w.z;
+      return true;
+    }
+  }
+  return false;
+}
+
+TrackMesh TrackGeometry::buildWater(const PlacedWater& water) const {
+  TrackMesh mesh;
+  const float margin = water.water ? water.water->margin : 0.0f;
+  std::vector<const Sample*> rows;
+  for (const Sample& smp : m_samples)
+    if (smp.s >= water.s0 && smp.s <= water.s1)
+      rows.push_back(&smp);
+  if (rows.size() < 2)
+    return mesh;
+  std::uint32_t previous = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Sample& smp = *rows[i];
+    // Across the road, horizontally: from the left edge outwards by the margin.
+    const float ax = -std::sin(smp.heading), ay = std::cos(smp.heading); // to the left
+    const float half = smp.width * 0.5f + margin;
+    const float v = smp.s / 8.0f;
+    const std::uint32_t left =
+        mesh.add({smp.x + ax * half, smp.y + ay * half, water.z, 0, 0, 1, 0.0f, v});
+    mesh.add({smp.x - ax * half, smp.y - ay * half, water.z, 0, 0, 1, half * 2.0f / 8.0f, v});
+    if (i > 0)
+      mesh.quad(previous, previous + 1, left + 1, left);
+    previous = left;
+  }
+  return mesh;
 }
 
 // --- meshes ------------------------------------------------------------------------------

@@ -62,6 +62,17 @@ public:
     const TrackDescription::Entity* entity = nullptr;
     int index = 0; // among the repetitions
     Placement placement;
+    float s = 0.0f; // metres along the track
+  };
+  // A water surface: a flat plane at height z over [s0, s1].
+  struct PlacedWater {
+    const TrackDescription::Water* water = nullptr;
+    float s0 = 0.0f, s1 = 0.0f;
+    float z = 0.0f;
+  };
+  struct PlacedPath {
+    const TrackDescription::Path* path = nullptr;
+    std::vector<Placement> nodes;
   };
 
   // Lays out the track and checks it (it must not come close to or cross
@@ -72,6 +83,11 @@ public:
   const std::vector<Sample>& samples() const { return m_samples; }
   float length() const { return m_length; }
   const std::vector<PlacedEntity>& entities() const { return m_entities; }
+  const std::vector<PlacedWater>& waters() const { return m_waters; }
+  const std::vector<PlacedPath>& paths() const { return m_paths; }
+  // The height of the water over the track at `s` (the first water that
+  // covers it); false when there is none.
+  bool waterAt(float s, float& z) const;
   const std::vector<TrackDescription::Error>& errors() const { return m_errors; }
 
   // The point at `s` metres (clamped to the track) and `lateral` across,
@@ -84,15 +100,21 @@ public:
   TrackMesh buildRoad() const;
   TrackMesh buildGround(const std::string& style) const;
   TrackMesh buildWalls() const;
+  // A water plane: the road's cross-section widened by the margin each side,
+  // flat at the water's height.
+  TrackMesh buildWater(const PlacedWater& water) const;
 
 private:
   void sample(const TrackDescription& d);
   void check(const TrackDescription& d);
   void placeEntities(const TrackDescription& d);
+  void placeWatersAndPaths(const TrackDescription& d);
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;
   std::vector<PlacedEntity> m_entities;
+  std::vector<PlacedWater> m_waters;
+  std::vector<PlacedPath> m_paths;
   std::vector<TrackDescription::Error> m_errors;
   std::vector<const TrackDescription::Segment*> m_segments;
 };

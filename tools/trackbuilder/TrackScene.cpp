@@ -1,5 +1,6 @@
 #include "TrackScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,10 @@ void variables(std::string& out, const std::vector<std::pair<std::string, std::s
 namespace TrackScene {
 std::string meshName(const std::string& sceneName, const char* part) {
   return "meshes/tracks/" + stem(sceneName) + "_" + part + ".obj";
+}
+
+std::string waterMeshName(const std::string& sceneName, std::size_t index) {
+  return meshName(sceneName, ("water" + std::to_string(index + 1)).c_str());
 }
 
 std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const std::string& sceneName,
@@ -150,7 +155,7 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
-    const bool empty = e.variables.empty() && e.components.empty() && e.script.empty();
+    const bool empty = e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -158,19 +163,59 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
     out += ">\n";
     variables(out, e.variables, "    ");
     for (const TrackDescription::Component& c : e.components) {
+      std::vector<std::pair<std::string, std::string>> vars = c.variables;
+      // A floating body on a water surface floats at the water's height.
+      float waterZ = 0.0f;
+      if (c.className == "VantelHavokBuoyancy" && g.waterAt(placed.s, waterZ) &&
+          std::none_of(vars.begin(), vars.end(), [](const auto& v) { return v.first == "mWaterPlaneZPos"; })) {
+        char z[32];
+        std::snprintf(z, sizeof z, "%.3f", waterZ);
+        vars.emplace_back("mWaterPlaneZPos", z);
+      }
       out += "    <component class=\"" + escape(c.className) + "\"";
       if (!c.name.empty())
         out += " name=\"" + escape(c.name) + "\"";
-      if (c.variables.empty()) {
+      if (vars.empty()) {
         out += "/>\n";
         continue;
       }
       out += ">\n";
-      variables(out, c.variables, "      ");
+      variables(out, vars, "      ");
       out += "    </component>\n";
     }
     if (!e.script.empty())
       out += "    <script file=\"" + escape(e.script) + "\"/>\n";
+    for (const TrackDescription::Piece& piece : e.pieces) {
+      char size[96], mass[32];
+      std::snprintf(size, sizeof size, "%.3f/%.3f/%.3f", piece.sizeX, piece.sizeY, piece.sizeZ);
+      std::snprintf(mass, sizeof mass, "%.3f", piece.mass);
+      out += "    <object class=\"VantelBaseEntity\" position=\"" + vec(piece.x, piece.y, piece.z) + "\" mesh=\"" +
+             escape(piece.mesh) + "\">\n";
+      out += "      <component class=\"VantelHavokRigidBody\">\n";
+      out += "        <variable name=\"Shape_Type\" value=\"Box\"/>\n";
+      out += std::string("        <variable name=\"Shape_BoxSize\" value=\"") + size + "\"/>\n";
+      out += "        <variable name=\"Havok_MotionType\" value=\"Dynamic\"/>\n";
+      out += std::string("        <variable name=\"Havok_Mass\" value=\"") + mass + "\"/>\n";
+      out += "        <variable name=\"mCollisionLayer\" value=\"Debris\"/>\n";
+      out += "      </component>\n";
+      out += "    </object>\n";
+    }
+    out += "  </object>\n";
+  }
+
+  // Water surfaces: drawn, without collision (entities, not level geometry).
+  for (std::size_t i = 0; i < g.waters().size(); ++i) {
+    const TrackGeometry::PlacedWater& w = g.waters()[i];
+    out += "  <object class=\"VisBaseEntity_cl\" key=\"" + escape(w.water->key) + "\" position=\"0 0 0\" mesh=\"" +
+           escape(waterMeshName(sceneName, i)) + "\"/>\n";
+  }
+  // Paths for path followers.
+  for (const TrackGeometry::PlacedPath& p : g.paths()) {
+    const TrackGeometry::Placement& first = p.nodes.front();
+    out += "  <object class=\"VisPath_cl\" key=\"" + escape(p.path->key) + "\" position=\"" +
+           vec(first.x, first.y, first.z) + "\" closed=\"" + (p.path->closed ? "true" : "false") + "\">\n";
+    for (const TrackGeometry::Placement& node : p.nodes)
+      out += "    <node position=\"" + vec(node.x - first.x, node.y - first.y, node.z - first.z) + "\"/>\n";
     out += "  </object>\n";
   }
   out += TrackCameras::sceneXml(g);
@@ -217,6 +262,23 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
                        "\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nd 1\nillum 1\nmap_Kd " + texture + "\n",
                    error) ||
         !writeText(obj, part.mesh.toObj(mtl.filename().string(), material), error))
+      return false;
+  }
+  for (std::size_t i = 0; i < g.waters().size(); ++i) {
+    const std::string name = waterMeshName(sceneName, i);
+    const std::filesystem::path obj = std::filesystem::path(dataDir) / name;
+    std::filesystem::path mtl = obj;
+    mtl.replace_extension(".mtl");
+    const std::string texture = std::filesystem::path(TrackTextures::waterName())
+                                    .lexically_relative(std::filesystem::path(name).parent_path())
+                                    .generic_string();
+    TrackMesh mesh = g.buildWater(g.waters()[i]);
+    if (!writeText(mtl,
+                   "# generated by torvalen-trackbuilder\nnewmtl track_water\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nd 1\n"
+                   "illum 1\nmap_Kd " +
+                       texture + "\n",
+                   error) ||
+        !writeText(obj, mesh.toObj(mtl.filename().string(), "track_water"), error))
       return false;
   }
   if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error))

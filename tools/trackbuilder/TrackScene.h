@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "LevelValues.h"
@@ -20,6 +21,8 @@ constexpr const char* START_ENTITY_KEY = "navmesh_L_START";
 
 // Mesh names (data-relative) for a scene name such as "levels/castle_03".
 std::string meshName(const std::string& sceneName, const char* part);
+// The mesh of the scene's water surface `index` (0 for the first).
+std::string waterMeshName(const std::string& sceneName, std::size_t index);
 
 // The XML source (text) of the scene.
 // `place` is the level's place in the level chain (see LevelValues.h).

@@ -298,6 +298,20 @@ VDdsImage wallPicture(const std::string& theme) {
   return p.image();
 }
 
+// Green-blue water with soft ripples and glints.
+VDdsImage waterPicture() {
+  Picture p(256, 256);
+  p.fill([&](int x, int y) {
+    const float n = fbm(x, y, 256, 256, 8, 4, 91);
+    const float ripple = 0.5f + 0.5f * std::sin((static_cast<float>(x + y) + 20.0f * n) * 6.2831853f / 32.0f);
+    Rgb c = mix(hex(0x1f5f78), hex(0x3f8fa0), n * 0.7f + ripple * 0.3f);
+    if (ripple > 0.97f && n > 0.55f)
+      c = mix(c, hex(0xd8f0f0), 0.6f); // glints
+    return c;
+  });
+  return p.image();
+}
+
 bool writeImage(const std::string& dataDir, const std::string& name, const VDdsImage& image,
                 std::string& error) {
   const std::filesystem::path path = std::filesystem::path(dataDir) / name;
@@ -323,6 +337,10 @@ std::string groundName(const std::string& theme) {
 }
 std::string wallName(const std::string& theme) {
   return "meshes/tracks/textures/wall_" + theme + ".dds";
+}
+
+std::string waterName() {
+  return "meshes/tracks/textures/water.dds";
 }
 
 std::string defaultSurface(const std::string& theme) {
@@ -360,6 +378,9 @@ VDdsImage ground(const std::string& theme) {
 VDdsImage wall(const std::string& theme) {
   return wallPicture(theme);
 }
+VDdsImage water() {
+  return waterPicture();
+}
 
 std::vector<std::string> allNames() {
   std::vector<std::string> names;
@@ -369,6 +390,7 @@ std::vector<std::string> allNames() {
     names.push_back(groundName(t));
     names.push_back(wallName(t));
   }
+  names.push_back(waterName());
   return names;
 }
 
@@ -381,6 +403,6 @@ bool writeAll(const std::string& dataDir, std::string& error) {
         !writeImage(dataDir, wallName(t), wall(t), error))
       return false;
   }
-  return true;
+  return writeImage(dataDir, waterName(), water(), error);
 }
 } // namespace TrackTextures

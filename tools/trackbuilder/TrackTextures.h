@@ -13,6 +13,8 @@ namespace TrackTextures {
 std::string roadName(const std::string& surface);
 std::string groundName(const std::string& theme);
 std::string wallName(const std::string& theme);
+// Water surfaces (repeats each way).
+std::string waterName();
 // The theme's default road surface and ground style.
 std::string defaultSurface(const std::string& theme);
 std::string defaultGround(const std::string& theme);
@@ -20,6 +22,7 @@ std::string defaultGround(const std::string& theme);
 VDdsImage road(const std::string& surface);
 VDdsImage ground(const std::string& theme);
 VDdsImage wall(const std::string& theme);
+VDdsImage water();
 
 // Writes every texture below `dataDir`; false with a reason.
 bool writeAll(const std::string& dataDir, std::string& error);

@@ -17,14 +17,15 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/camera/VantelCameraManager.h"
 #include "screens/FrontEndNetwork.h"
 #include "screens/LevelCompleteFlow.h"
+#include "screens/MultiplayerLobbyPlatformAdapter.h"
 #include "screens/SharedMenuActions.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
 #include "shell/ShellGlobals.h"
-#include "presentation/camera/VantelCameraManager.h"
 #include "shell/VantelPlayerCheatLevel.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -49,15 +50,14 @@ void clearInputField(float PlayerInputState::*field) {
 } // namespace
 
 const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
-  // Continue and Quit need no screen of their own; the others come with
-  // their screens.
-  static const bool screens[MainMenu::EntryCount] = {true, false, false, false, false, false, false, true};
+  // Continue and Quit need no screen of their own; multiplayer and the
+  // highscores come with their screens.
+  static const bool screens[MainMenu::EntryCount] = {true, true, false, true, true, true, false, true};
   return screens;
 }
 
 const bool (&DemoGameManager::pauseMenuScreens())[InGameMenu::EntryCount] {
-  // Options and help come with their screens.
-  static const bool screens[InGameMenu::EntryCount] = {true, true, true, false, false, true};
+  static const bool screens[InGameMenu::EntryCount] = {true, true, true, true, true, true};
   return screens;
 }
 
@@ -112,6 +112,7 @@ DemoGameManager::DemoGameManager() {
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);
   VantelPlayerCheatLevel::registerWithConsole();
+  m_endSlideshow.loadSlides();
 
   m_localState = LocalNone;
   if (players())
@@ -129,6 +130,7 @@ DemoGameManager::~DemoGameManager() {
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);
   delete gProfileManager;
   gProfileManager = nullptr;
+  MultiplayerLobbyPlatformAdapter::destroy();
 }
 
 void DemoGameManager::applyStartDecision() {

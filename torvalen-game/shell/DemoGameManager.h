@@ -4,16 +4,24 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/input/VInputMap.h"
 #include "framework/VantelStateHolder.h"
+#include "screens/Credits.h"
 #include "screens/DeadMenu.h"
+#include "screens/EndSlideshow.h"
+#include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
 #include "screens/IntroSplash.h"
 #include "screens/MainMenu.h"
+#include "screens/Options.h"
 #include "screens/ShopKeeperLevelMenu.h"
+#include "screens/TorvalenDifficultySelectionMenu.h"
+#include "screens/TorvalenGameModeMenu.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/TorvalenSlotselectionMenu.h"
 #include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
 #include "screens/VantelMenuCameraSystem.h"
+#include "shell/GameSettings.h"
 #include "shell/StartDecision.h"
 
 class VantelLevelManager;
@@ -32,7 +40,8 @@ class VantelLevelManager;
 // Credits, HelpScreen, Options, NetworkFeedbackScreen, TorvalenHighscore,
 // TorvalenQuitConfirmationMessage, VantelLevelManager. Each joins as it is
 // built; the key map follows them. The profile manager is created by the
-// constructor and deleted by the destructor.
+// constructor and deleted by the destructor, as is the lobby adapter once
+// something asked for it.
 class DemoGameManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   // Key map triggers.
@@ -82,6 +91,13 @@ public:
   ShopKeeperLevelMenu& getShopKeeperLevelMenu() { return m_shopKeeperLevelMenu; }
   TorvalenWorldMapScreen& getWorldMap() { return m_worldMap; }
   IntroSplash& getIntroSplash() { return m_introSplash; }
+  EndSlideshow& getEndSlideshow() { return m_endSlideshow; }
+  TorvalenDifficultySelectionMenu& getDifficultyMenu() { return m_difficultyMenu; }
+  TorvalenSlotselectionMenu& getSlotSelection() { return m_slotSelection; }
+  TorvalenGameModeMenu& getGameModeMenu() { return m_gameModeMenu; }
+  Credits& getCredits() { return m_credits; }
+  HelpScreen& getHelpScreen() { return m_helpScreen; }
+  Options& getOptions() { return m_options; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -109,9 +125,16 @@ private:
   VantelLoadingScreen m_loadingScreen;
   ShopKeeperLevelMenu m_shopKeeperLevelMenu;
   VantelLevelCompleteScreen m_levelCompleteScreen;
+  EndSlideshow m_endSlideshow;
+  TorvalenDifficultySelectionMenu m_difficultyMenu;
   TorvalenWorldMapScreen m_worldMap;
   // The title and the key to press over the splash scene.
   IntroSplash m_introSplash;
+  TorvalenSlotselectionMenu m_slotSelection;
+  TorvalenGameModeMenu m_gameModeMenu;
+  Credits m_credits;
+  HelpScreen m_helpScreen;
+  Options m_options{&saveSettings};
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};

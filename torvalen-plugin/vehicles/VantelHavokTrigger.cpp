@@ -219,8 +219,12 @@ void VantelHavokTrigger::breakThrough(hkvVec3 push, hkvVec3 position) {
       const float vmax = mVelocityTillMaxDamping / 3.6f;
       const float g = vmax == 0.0f ? 1.0f : std::clamp(s / vmax, 0.0f, 1.0f);
       const float a = g * mvForgeDampFactorAtCollision * 10.0f;
+      const float before = entering->GetLinearVelocity().getLength();
       b->activate();
       b->applyLinearImpulse(vHavokConversionUtils::VisVecToHkVec(-d * ((1.0f + a) * b->getMass() * 0.002f)));
+      Vision::Error.SystemMessage("%s broken through at %.1f km/h: the driver slowed from %.2f to %.2f m/s",
+                                  owner && *owner->GetObjectKey() ? owner->GetObjectKey() : "obstacle", s * 3.6f,
+                                  before, entering->GetLinearVelocity().getLength());
     }
   }
 }

@@ -52,6 +52,7 @@ const Expectation kEffects[] = {
     {"particles/pulse_miss.xml", 1.0f},
     {"particles/water_splash.xml", 0.0f},
     {"particles/mud_spray.xml", 0.0f},
+    {"particles/ice_frost.xml", 0.0f},
 };
 } // namespace
 

@@ -118,6 +118,14 @@ TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
       {"walls sideways\nstraight 10\n", 1, "walls must be none, left, right or both"},
       {"include missing.inc\nstraight 10\n", 1, "cannot read the included file"},
       {"# nothing\n", 1, "the track has no segments"},
+      {"straight 10\npiece m.glb 0 0 0\n", 2, "piece without an entity"},
+      {"straight 10\nentity Foo\npiece m.glb 0 0\n", 3, "usage: piece MESH X Y Z"},
+      {"straight 10\nentity Foo\npiece m.glb 0 0 0 size=1/0/1\n", 3, "usage: piece MESH X Y Z"},
+      {"straight 10\nwater at=2\n", 2, "water needs at=POS and until=POS"},
+      {"straight 10\nwater at=2 until=8 margin=-1\n", 2, "of at least 0"},
+      {"straight 10\nwater at=2 until=8 lateral=0\n", 2, "'lateral' is no option of water"},
+      {"straight 10\npath at=2 until=8\n", 2, "usage: path KEY"},
+      {"straight 10\npath p at=2 until=8 step=0.5\n", 2, "of at least 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -351,6 +359,57 @@ TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
                                 folder.file("xml/plain.xml"), error));
   EXPECT_EQ(readFile(folder / "xml" / "plain.xml").find("walls"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder / TrackScene::meshName("levels/plain", "walls")));
+}
+
+// Water surfaces are drawn without collision and set the height of what
+// floats on them; paths follow the road; loose pieces hang below their entity.
+TEST(TrackScene, WaterPathsAndPieces) {
+  TempFolder folder;
+  const TrackDescription d = parsed("start 0 0 2 0\nstraight 200\n"
+                                    "water at=50 until=150 level=0.8 margin=10 key=lake\n"
+                                    "path patrol at=60 until=140 lateral=0.25 height=1.5 step=20\n"
+                                    "entity VantelBaseEntity at=100 key=boat\n"
+                                    "component VantelHavokBuoyancy mMaxUpForce=50000\n"
+                                    "entity VantelBaseEntity at=20 key=dry\n"
+                                    "component VantelHavokBuoyancy\n"
+                                    "entity VantelBaseEntity at=30 key=gate\n"
+                                    "piece models/props/plank.glb 0 1.5 1 size=0.3/1/2 mass=15\n");
+  const TrackGeometry g = built(d);
+  ASSERT_EQ(g.waters().size(), 1u);
+  EXPECT_NEAR(g.waters()[0].z, 2.8f, 1e-3f);
+  float z = 0.0f;
+  EXPECT_TRUE(g.waterAt(100.0f, z));
+  EXPECT_FALSE(g.waterAt(20.0f, z));
+  ASSERT_EQ(g.paths().size(), 1u);
+  ASSERT_EQ(g.paths()[0].nodes.size(), 5u); // 80 m in steps of 20
+  EXPECT_NEAR(g.paths()[0].nodes.front().x, 60.0f, 1e-3f);
+  EXPECT_NEAR(g.paths()[0].nodes.back().x, 140.0f, 1e-3f);
+  EXPECT_NEAR(g.paths()[0].nodes[2].z, 3.5f, 1e-3f);
+  EXPECT_NEAR(g.paths()[0].nodes[2].y, 3.0f, 1e-3f); // a quarter across a 12 m road from the left (+y)
+
+  std::string error;
+  ASSERT_TRUE(TrackScene::write(d, g, "levels/lake", "lake.track", folder.str(), folder.file("lake.xml"), error))
+      << error;
+  const std::string xml = readFile(folder / "lake.xml");
+  for (const char* expected :
+       {"<object class=\"VisBaseEntity_cl\" key=\"lake\" position=\"0 0 0\" mesh=\"meshes/tracks/lake_water1.obj\"/>",
+        "<object class=\"VisPath_cl\" key=\"patrol\"", "<variable name=\"mWaterPlaneZPos\" value=\"2.800\"/>",
+        "<object class=\"VantelBaseEntity\" position=\"0.000 1.500 1.000\" mesh=\"models/props/plank.glb\">",
+        "<variable name=\"Shape_BoxSize\" value=\"0.300/1.000/2.000\"/>",
+        "<variable name=\"mCollisionLayer\" value=\"Debris\"/>"})
+    EXPECT_NE(xml.find(expected), std::string::npos) << expected;
+  // Only the boat on the water gets the height.
+  EXPECT_EQ(xml.find("mWaterPlaneZPos"), xml.rfind("mWaterPlaneZPos"));
+
+  const std::string obj = readFile(folder / TrackScene::waterMeshName("levels/lake", 0));
+  VBaseMesh mesh;
+  VString meshError;
+  ASSERT_TRUE(mesh.LoadObj(obj.data(), obj.size(), meshError)) << meshError.AsChar();
+  EXPECT_GT(mesh.GetTriangleCount(), 10);
+  EXPECT_NEAR(mesh.GetBoundingBox().m_vMin.z, 2.8f, 1e-3f);
+  EXPECT_NEAR(mesh.GetBoundingBox().m_vMax.y, 16.0f, 1e-2f); // 6 m half road + 10 m margin
+  const std::vector<std::string> drawn = TrackTextures::allNames();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), TrackTextures::waterName()), drawn.end());
 }
 
 TEST(TrackTextures, RoadsShowTheirEdgesAndCentre) {

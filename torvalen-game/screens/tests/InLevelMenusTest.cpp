@@ -156,7 +156,7 @@ TEST_F(InLevelMenus, EntriesOfferedDependOnTheLevelAndTheNetworkRole) {
     EXPECT_EQ(pause->isEntryEnabled(InGameMenu::BackToShop), c.shop) << c.what;
     EXPECT_EQ(pause->isEntryEnabled(InGameMenu::RestartLevel), c.restart) << c.what;
     EXPECT_TRUE(pause->isEntryEnabled(InGameMenu::Resume)) << c.what;
-    EXPECT_FALSE(pause->isEntryEnabled(InGameMenu::Options)) << c.what; // no options screen yet
+    EXPECT_FALSE(pause->isEntryEnabled(InGameMenu::Options)) << c.what; // built here without its screen
 
     VantelGlobalStates over = playing;
     over.set(S::PlayerDead);

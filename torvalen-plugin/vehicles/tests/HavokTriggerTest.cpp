@@ -29,6 +29,7 @@ protected:
   void SetUp() override {
     VehicleWorld::SetUp();
     gate = entity(hkvVec3(0, 0, 1.5f));
+    gate->SetObjectKey("gate_1");
     body(gate, hkvVec3(4, 1, 3), hkpMotion::MOTION_KEYFRAMED, 1.0f, CollisionLayer::StaticDestructable);
     trigger = new VantelHavokTrigger();
     ASSERT_EQ(gate->AddComponent(trigger), 1);
@@ -61,6 +62,7 @@ protected:
   VantelBaseEntity* gate = nullptr;
   VantelHavokTrigger* trigger = nullptr;
   DieLog deaths;
+  VMessageCapture capture;
 };
 
 } // namespace
@@ -86,6 +88,10 @@ TEST_F(HavokTriggerTest, DrivingThroughBreaksOnce) {
   ASSERT_EQ(deaths.heard, (std::vector<std::pair<int, int>>{{5, 2}}));
   EXPECT_FALSE(trigger->isArmed());
   EXPECT_NEAR(before - velocityOf(car).y, 201.0f * 1000.0f * 0.002f / 1000.0f, 1e-3f);
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(capture.messages[0].rfind("gate_1 broken through at 30.0 km/h: the driver slowed from 8.33 to 7.93", 0),
+            0u)
+      << capture.messages[0];
   // The piece ahead takes n x f x E x m with E = s: straight along the
   // path, no spin.
   ASSERT_GT(r, 3.0f);

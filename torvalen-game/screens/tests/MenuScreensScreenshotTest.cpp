@@ -1,0 +1,192 @@
+// The menu screens in a real window (software OpenGL under a private X
+// server) at 1280 x 720 and 1920 x 1080, with the game's database texts:
+// slot list and delete question, difficulty, options, the four help pages
+// and the credits. Each picture is read back and checked where the layout
+// puts its parts. Set TORVALEN_GUI_SCREENSHOTS to a folder to keep them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "ProfileTestSupport.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelTorvalenDB.h"
+#include "framework/VantelUserSettingsManager.h"
+#include "screens/Credits.h"
+#include "screens/HelpScreen.h"
+#include "screens/Options.h"
+#include "screens/TorvalenDifficultySelectionMenu.h"
+#include "screens/TorvalenSlotselectionMenu.h"
+
+namespace {
+
+using S = VantelStates;
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // Pixels of the rectangle (layout pixels of 1920 x 1080, scaled to the
+  // picture) whose brightness (r + g + b) exceeds `level`.
+  int brightIn(float x0, float y0, float x1, float y1, int level) const {
+    const float f = float(width) / 1920.0f;
+    int n = 0;
+    for (int y = int(y0 * f); y < int(y1 * f); ++y)
+      for (int x = int(x0 * f); x < int(x1 * f); ++x) {
+        const auto p = at(x, y);
+        n += p[0] + p[1] + p[2] > level;
+      }
+    return n;
+  }
+  // The share of the rectangle covered by such pixels.
+  float brightShare(float x0, float y0, float x1, float y1, int level) const {
+    const float f = float(width) / 1920.0f;
+    const float area = (x1 - x0) * f * (y1 - y0) * f;
+    return float(brightIn(x0, y0, x1, y1, level)) / area;
+  }
+};
+
+class MenuScreensPicture : public ProfileTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
+  int startWidth() const override { return GetParam().first; }
+  int startHeight() const override { return GetParam().second; }
+  void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ProfileTest::SetUp();
+    if (skipped)
+      return;
+    ASSERT_TRUE(db.openDatabase());
+    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+    VantelUserSettingsManager::sGlobalManager = new VantelUserSettingsManager();
+    VantelUserSettingsManager::GlobalManager().settings.language = VantelLanguages::English;
+    // The buttons show the keyboard's keys, as after the player typed.
+    keys = Vision::TextureManager.Load2DTexture("textures/gui/icon_buttons_keyboard.dds");
+    VantelInputManager::sLastUsedInputTexture = keys.GetPtr();
+  }
+  void TearDown() override {
+    VantelInputManager::sLastUsedInputTexture = nullptr;
+    keys = nullptr;
+    if (!skipped)
+      destroy(VantelUserSettingsManager::sGlobalManager);
+    db.closeDatabase();
+    ProfileTest::TearDown();
+  }
+  Shot shoot(const std::string& name) {
+    frame();
+    Shot p;
+    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
+    if (const char* dir = std::getenv("TORVALEN_GUI_SCREENSHOTS"))
+      Vision::Renderer.SaveScreenShot(
+          (std::string(dir) + "/" + name + "_" + std::to_string(p.width) + ".bmp").c_str());
+    return p;
+  }
+  // States, then a second of frames, each drawn (hidden backgrounds let go
+  // of their textures and must get them back).
+  void show(const VantelGlobalStates& states) {
+    VantelStateMachine::GlobalManager().resetStates(states);
+    for (int i = 0; i < 60; ++i) {
+      step();
+      frame();
+    }
+  }
+
+  VantelTorvalenDB db;
+  VSmartPtr<VTextureObject> keys;
+};
+
+TEST_P(MenuScreensPicture, SlotListAndDeleteQuestion) {
+  makeManager();
+  VantelStateMachine::GlobalManager().resetStates({S::SinglePlayer});
+  gProfileManager->newSlot(1, false);
+  gProfileManager->currentProfile.levelId = 3;
+  ASSERT_TRUE(gProfileManager->saveSlot(gProfileManager->slotFileName(1, true).AsChar()));
+  TorvalenSlotselectionMenu screen;
+  show({S::SinglePlayer, S::Storymode, S::SlotSelection});
+  const Shot list = shoot("slots");
+  ASSERT_EQ(list.width, GetParam().first);
+  // Title, five rows of text inside the box, and the two buttons below it.
+  EXPECT_GT(list.brightIn(700, 40, 1400, 150, 400), 100);
+  for (int row = 0; row < 5; ++row)
+    EXPECT_GT(list.brightIn(700, 320.0f + 100.0f * float(row), 1400, 370.0f + 100.0f * float(row), 500), 40)
+        << row;
+  EXPECT_GT(list.brightIn(560, 930, 1560, 1000, 450), 100);
+
+  // The saved slot's row highlighted, delete.
+  screen.menu.setSelectedToIndexedElement(1);
+  screen.tryToDeleteSlot();
+  show({S::SinglePlayer, S::Storymode, S::SlotSelection, S::DeleteSlotConfirmation});
+  const Shot question = shoot("slot_delete");
+  // The question's two lines inside its box, the answers below; the rows
+  // are gone.
+  EXPECT_GT(question.brightIn(430, 380, 1500, 520, 500), 200);
+  EXPECT_GT(question.brightIn(460, 730, 1460, 800, 450), 100);
+}
+
+TEST_P(MenuScreensPicture, Difficulty) {
+  TorvalenDifficultySelectionMenu screen;
+  show({S::SinglePlayer, S::Storymode, S::DifficultySelectionMenu});
+  const Shot p = shoot("difficulty");
+  EXPECT_GT(p.brightIn(700, 40, 1400, 150, 400), 100);
+  EXPECT_GT(p.brightIn(800, 220, 1300, 560, 500), 300);
+}
+
+TEST_P(MenuScreensPicture, Options) {
+  Options screen([] {});
+  show({S::OptionsMenu});
+  const Shot p = shoot("options");
+  // The box covers the screen's middle, its six rows carry titles on the
+  // left and values on the right; the buttons sit below.
+  EXPECT_GT(p.brightIn(600, 290, 900, 830, 500), 300);
+  EXPECT_GT(p.brightIn(1080, 290, 1420, 830, 300), 500);
+  EXPECT_GT(p.brightIn(500, 930, 1560, 1000, 450), 100);
+}
+
+TEST_P(MenuScreensPicture, HelpPages) {
+  HelpScreen screen;
+  show({S::HelpScreen});
+  for (int page = 0; page < HelpScreen::PageCount; ++page) {
+    if (page > 0) {
+      VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 1.0f;
+      step();
+      VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 0.0f;
+      for (int i = 0; i < 10; ++i) {
+        step();
+        frame();
+      }
+    }
+    const Shot p = shoot("help_" + std::to_string(page + 1));
+    // The title on top and texts in the page's text area.
+    EXPECT_GT(p.brightIn(800, 30, 1700, 110, 400), 100) << page;
+    EXPECT_GT(p.brightIn(700, 150, 1800, 900, 600), 400) << page;
+  }
+}
+
+TEST_P(MenuScreensPicture, Credits) {
+  Credits screen;
+  VantelStateMachine::GlobalManager().resetStates({S::Credits});
+  step();
+  // Twelve seconds of game time: the first sections are up.
+  for (int i = 0; i < 120; ++i) {
+    Vision::GetTimer()->SetTimeDifference(0.1f);
+    step(0.1f);
+    frame();
+  }
+  const Shot p = shoot("credits");
+  // Names and titles in the column right of the middle, nothing on the
+  // left.
+  EXPECT_GT(p.brightIn(1020, 0, 1620, 1080, 600), 400);
+  EXPECT_LT(p.brightIn(100, 0, 700, 1080, 650), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreensPicture,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
+
+} // namespace

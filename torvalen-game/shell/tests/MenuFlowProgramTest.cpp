@@ -1,0 +1,324 @@
+// The front end played as a new player plays it: the main program runs
+// headless as a child process with its own online hub, driven by key
+// scripts through the title screen, the game-mode, slot and difficulty
+// menus, the options, help and credits, and from the story's last level
+// through the slides back to the main menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "engine/io/VArchive.h"
+#include "engine/io/VMemoryInStream.h"
+#include "engine/io/VMemoryOutStream.h"
+#include "screens/TorvalenPlayerProfile.h"
+#include "screens/TorvalenPlayerProfileManager.h"
+#include "shell/ExitCode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path builtData() {
+  return ProgramRun::builtProgram().parent_path() / "../data";
+}
+
+bool gameBuilt() {
+  return fs::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so") &&
+         fs::exists(builtData() / "bin/torvalen") && fs::exists(builtData() / "levels/riverbed_01.vscene");
+}
+
+// A key script: taps (3 frames down) one after the other, `gap` frames
+// apart.
+class Script {
+public:
+  Script& tap(const char* key, int gap = 25) {
+    text += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
+            " up\n";
+    frame += gap;
+    return *this;
+  }
+  Script& taps(const char* key, int n, int gap = 25) {
+    for (int i = 0; i < n; ++i)
+      tap(key, gap);
+    return *this;
+  }
+  Script& wait(int frames) {
+    frame += frames;
+    return *this;
+  }
+  // From the start: the intro splash skipped, the title screen up with its
+  // first entry on offer highlighted.
+  static Script title() {
+    Script s;
+    s.tap("Space", 40);
+    return s;
+  }
+
+  std::string text;
+  int frame = 20;
+};
+
+// Where the online hub keeps the player's saves.
+fs::path saves(const ProgramRun& run) {
+  return run.folder / "hub/storage/1/saves";
+}
+
+int runScript(ProgramRun& run, const Script& script, int frames, std::vector<std::string> extra = {}) {
+  writeFile(run.folder / "keys.txt", script.text);
+  auto args = run.standardArgs();
+  args.insert(args.end(),
+              {"--frames", std::to_string(frames), "--input", (run.folder / "keys.txt").string()});
+  args.insert(args.end(), extra.begin(), extra.end());
+  return run.run(args);
+}
+
+int framesRun(const std::string& log) {
+  int frames = -1;
+  const auto pos = log.find("Frame loop ended after ");
+  if (pos != std::string::npos)
+    std::sscanf(log.c_str() + pos, "Frame loop ended after %d frames", &frames);
+  return frames;
+}
+
+// The lines in this order in the log.
+::testing::AssertionResult inOrder(const std::string& log, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = log.find(line, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A global profile whose furthest level is `level`, as the game writes it.
+void writeGlobalProfile(const ProgramRun& run, int level) {
+  TorvalenPlayerProfile profile;
+  profile.reset(1);
+  profile.levelId = level;
+  VMemoryOutStream out;
+  {
+    VArchive ar(&out);
+    ar << TorvalenPlayerProfileManager::GlobalFileVersion << std::int64_t(0) << VString("")
+       << std::int32_t(level) << std::int32_t(1);
+    profile.write(ar);
+    ar << std::uint8_t(0);
+    for (int i = 0; i < 24; ++i)
+      ar << std::int32_t(0);
+  }
+  fs::create_directories(saves(run));
+  const std::vector<unsigned char>& bytes = out.GetData();
+  writeFile(saves(run) / "global.sav", std::string(bytes.begin(), bytes.end()));
+}
+
+TorvalenPlayerProfileManager::SlotContents readSlot(const fs::path& file) {
+  const std::string bytes = readFile(file);
+  VMemoryInStream in(bytes.data(), bytes.size(), "slot");
+  VArchive ar(&in, "slot");
+  TorvalenPlayerProfileManager::SlotContents slot;
+  std::string error;
+  EXPECT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
+  EXPECT_TRUE(slot.profile.read(ar, error)) << error;
+  return slot;
+}
+
+TEST(MenuFlowProgram, ANewStoryStartsFromTheTitleScreen) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
+  ProgramRun run;
+  // Single Player, Story, the first (empty) slot, Normal.
+  Script script = Script::title();
+  script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter");
+  ASSERT_EQ(runScript(run, script, script.frame + 400), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene"}));
+  EXPECT_EQ(log.find("Savegame"), std::string::npos) << log;
+  ASSERT_TRUE(fs::exists(saves(run) / "slot0_SP.sav")) << log;
+  const TorvalenPlayerProfileManager::SlotContents slot = readSlot(saves(run) / "slot0_SP.sav");
+  EXPECT_EQ(slot.difficulty, 1);
+  EXPECT_EQ(slot.profile.levelId, 1);
+}
+
+// The same keys on two profiles: down from Story reaches free play only
+// once the first level is behind the player; otherwise it reaches Back.
+TEST(MenuFlowProgram, FreePlayIsOfferedOnceTheFirstLevelIsDone) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
+  Script script = Script::title();
+  script.tap("Enter").tap("Down").tap("Enter").tap("Enter");
+  for (int furthest : {0, 2}) {
+    ProgramRun run;
+    if (furthest)
+      writeGlobalProfile(run, furthest);
+    ASSERT_EQ(runScript(run, script, script.frame + 200), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const bool hub = log.find("VantelLevelManager: loading levels/shop_") != std::string::npos;
+    EXPECT_EQ(hub, furthest != 0) << furthest << "\n" << log;
+  }
+}
+
+TEST(MenuFlowProgram, DeletingASlotAsksFirst) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
+  for (const char* answer : {"Escape", "Enter"}) {
+    ProgramRun run;
+    // A story begun in slot 0.
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "30", "--set", "start=level"});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    ASSERT_TRUE(fs::exists(saves(run) / "slot0_SP.sav"));
+    // Single Player (below Continue), Story, Shift (delete) on the first
+    // row, the answer.
+    Script script = Script::title();
+    script.tap("Down").tap("Enter").tap("Enter").tap("LShift").tap(answer);
+    ASSERT_EQ(runScript(run, script, script.frame + 60), ExitNormal) << run.errors();
+    EXPECT_EQ(fs::exists(saves(run) / "slot0_SP.sav"), std::string(answer) == "Escape") << answer;
+  }
+}
+
+TEST(MenuFlowProgram, OptionsOkWritesTheSettingsBackLeavesThem) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
+  for (const char* leave : {"Escape", "Enter"}) {
+    ProgramRun run;
+    fs::create_directories(run.userDir);
+    const std::string before = "language = en\nvolumeMusic = 16\n";
+    writeFile(run.userDir / "game.cfg", before);
+    // Help, Options; four steps down on the music row, the next language.
+    Script script = Script::title();
+    script.taps("Down", 2).tap("Enter").taps("Down", 3).taps("Left", 4).taps("Down", 2).tap("Right").tap(
+        leave);
+    ASSERT_EQ(runScript(run, script, script.frame + 60), ExitNormal) << run.errors();
+    const std::string cfg = readFile(run.userDir / "game.cfg");
+    if (std::string(leave) == "Escape") {
+      EXPECT_EQ(cfg, before);
+    } else {
+      EXPECT_NE(cfg.find("volumeMusic = 12\n"), std::string::npos) << cfg;
+      EXPECT_NE(cfg.find("language = it\n"), std::string::npos) << cfg;
+    }
+  }
+}
+
+TEST(MenuFlowProgram, HelpFromTheMainMenuThenTheCreditsScroll) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
+  ProgramRun run;
+  // Help, its four pages; Credits (Single Player, Help, Options, Credits),
+  // five seconds of them, then back.
+  Script script = Script::title();
+  script.tap("Down").tap("Enter").taps("Enter", 4).taps("Down", 3).tap("Enter", 300).tap("Escape");
+  ASSERT_EQ(runScript(run, script, script.frame + 40), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  float seconds = 0.0f, pixels = 0.0f;
+  const auto at = log.find("Credits: left after ");
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Credits: left after %f s, %f pixels", &seconds, &pixels), 2)
+      << log;
+  EXPECT_NEAR(seconds, 300.0f / 60.0f, 0.2f);
+  EXPECT_GT(pixels, 400.0f);
+}
+
+// A data folder in the run's folder that links to the built data, except
+// that the story's last level is the straight test road (full throttle
+// alone reaches its finish).
+fs::path dataWithShortLastLevel(const fs::path& into) {
+  const fs::path data = fs::canonical(builtData());
+  const fs::path mirror = into / "data";
+  fs::create_directories(mirror / "levels");
+  for (const fs::directory_entry& entry : fs::directory_iterator(data))
+    if (entry.path().filename() != "levels")
+      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
+    const std::string name = entry.path().filename().string();
+    fs::path target = entry.path();
+    if (name == "boss_metalcount.vscene")
+      target = data / "levels/test_progress.vscene";
+    else if (name == "boss_metalcount.vscene_data")
+      target = data / "levels/test_progress.vscene_data";
+    fs::create_symlink(target, mirror / "levels" / name);
+  }
+  return mirror;
+}
+
+// Moves the playthrough of a slot file to another level, keeping its
+// players.
+void moveSlotToLevel(const fs::path& file, int level) {
+  const std::string bytes = readFile(file);
+  VMemoryInStream in(bytes.data(), bytes.size(), "slot");
+  VArchive ar(&in, "slot");
+  TorvalenPlayerProfileManager::SlotContents slot;
+  std::string error;
+  ASSERT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
+  ASSERT_TRUE(slot.profile.read(ar, error)) << error;
+  const std::string players = bytes.substr(bytes.size() - ar.Remaining());
+  slot.profile.levelId = level;
+  VMemoryOutStream out;
+  {
+    VArchive w(&out);
+    w << TorvalenPlayerProfileManager::SlotFileVersion << slot.saveTime << slot.description
+      << std::int32_t(level) << std::int32_t(slot.difficulty);
+    slot.profile.write(w);
+    w.Write(players.data(), players.size());
+  }
+  const std::vector<unsigned char>& written = out.GetData();
+  writeFile(file, std::string(written.begin(), written.end()));
+}
+
+// Continue picks up a save at the story's last level; the hub's map starts
+// it, full throttle finishes it, the results continue to the slides, a
+// press on each slide returns to the main menu, and its Quit still asks and
+// ends the game.
+TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
+  if (!gameBuilt() || !fs::exists(builtData() / "levels/test_progress.vscene") ||
+      !fs::exists(builtData() / "levels/boss_metalcount.vscene"))
+    GTEST_SKIP() << "the game plug-in, its database or the levels are not built in this build";
+  ProgramRun run;
+  const fs::path data = dataWithShortLastLevel(run.folder.path());
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--data-dir", data.string(), "--frames", "30", "--set", "start=level"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  moveSlotToLevel(saves(run) / "slot0_SP.sav", 33);
+  if (HasFatalFailure())
+    return;
+
+  // Continue; in the hub the greeting, down to the map, open it, start the
+  // level, continue when it has loaded; full throttle to the finish; Enter
+  // through the results (and perhaps the first slides), Escape through the
+  // slides (on the main menu it does nothing); then Quit and yes.
+  Script script;
+  script.frame = 20;
+  script.tap("Space", 40)
+      .tap("Enter", 300)
+      .tap("Enter", 60)
+      .tap("Down", 60)
+      .tap("Enter", 140)
+      .tap("Enter", 140);
+  script.tap("Enter", 20);
+  script.text += std::to_string(script.frame) + " key Up down\n";
+  script.wait(720);
+  script.text += std::to_string(script.frame) + " key Up up\n";
+  script.frame = 1100;
+  script.taps("Enter", 15, 30).taps("Escape", 9, 30).wait(20).taps("Down", 6).tap("Enter", 40).tap("Enter");
+  ProgramRun& again = run;
+  writeFile(again.folder / "keys.txt", script.text);
+  auto play = again.standardArgs();
+  play.insert(play.end(), {"--data-dir", data.string(), "--frames", std::to_string(script.frame + 300),
+                           "--input", (again.folder / "keys.txt").string()});
+  ASSERT_EQ(again.run(play), ExitNormal) << again.errors();
+  const std::string log = again.log();
+  EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/boss_metalcount.vscene",
+                            "VantelLevelCompleteScreen: continue after level 33",
+                            "EndSlideshow: the story is over, ", "EndSlideshow: back to the main menu"}));
+  // The main menu came back and its Quit ended the game before the frame
+  // limit; no new game began on the way.
+  EXPECT_LT(framesRun(log), script.frame + 100) << log;
+  EXPECT_EQ(log.find("VantelLevelManager: loading levels/riverbed_01", log.find("EndSlideshow: back to")),
+            std::string::npos)
+      << log;
+}
+
+} // namespace
