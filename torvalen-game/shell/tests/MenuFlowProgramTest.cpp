@@ -285,7 +285,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   if (HasFatalFailure())
     return;
 
-  // Continue; in the hub the greeting, down to the map, open it, start the
+  // Continue; in the hub the greeting, right to the map, open it, start the
   // level, continue when it has loaded; full throttle to the finish; Enter
   // through the results (and perhaps the first slides), Escape through the
   // slides (on the main menu it does nothing); then Quit and yes.
@@ -294,7 +294,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   script.tap("Space", 40)
       .tap("Enter", 300)
       .tap("Enter", 60)
-      .tap("Down", 60)
+      .tap("Right", 60)
       .tap("Enter", 140)
       .tap("Enter", 140);
   script.tap("Enter", 20);
