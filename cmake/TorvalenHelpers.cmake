@@ -15,16 +15,22 @@ function(torvalen_add_folder dir)
   add_subdirectory(${dir})
 endfunction()
 
-# torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir])
+# torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s])
 # Builds a GoogleTest program into the common bin folder and registers its
 # cases with CTest. XVFB runs the program under a virtual X server of its own
 # (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
-# without a display and parallel runs never share one.
+# without a display and parallel runs never share one. TIMEOUT (300 s unless
+# given) is CTest's last resort against a case that hangs; a test that waits
+# for another process gives a larger one, since its own waits follow that
+# process's progress and a loaded machine only makes both slower.
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(T_XVFB)
@@ -38,7 +44,7 @@ function(torvalen_add_test name)
     set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # torvalen_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir...]
@@ -92,7 +98,10 @@ function(torvalen_add_fuzzer name)
       COMMAND ${TORVALEN_FUZZ_RUNNER} corpus $<TARGET_FILE:${name}> ${F_MIN_EDGES} -- ${F_CORPUS})
     add_test(NAME ${name}_fresh
       COMMAND ${TORVALEN_FUZZ_RUNNER} fresh $<TARGET_FILE:${name}> ${F_RUNS} -- ${F_CORPUS})
-    set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 600 LABELS fuzz)
+    # Both runs are bounded by the work they do (the corpus, RUNS inputs), not
+    # by time: the timeout only catches a hang, far above what a loaded
+    # machine needs (a fresh run costs up to about 100 s of processor time).
+    set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 3600 LABELS fuzz)
     set_tests_properties(${name}_fresh PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()

@@ -18,15 +18,18 @@
 #include "replication-plugin/VRakNetMessageIds.h"
 #include "replication-plugin/VRakNetNetworkViewComponent.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
 
 VRakNetManager g_manager;
 
-// Successful SyncToServerTime calls of the process count this down; the
-// first one answers false.
-int g_syncCountdown = 1;
+// Server times this process has taken, by SyncToServerTime or by
+// ProcessPackages: the first synchronisation of the process needs two.
+std::uint64_t g_serverTimesTaken = 0;
+constexpr std::uint64_t kServerTimesForFirstSync = 2;
 
 // Without message settings object messages and data blocks travel high,
 // reliable ordered, on ordering channel 2.
@@ -34,6 +37,10 @@ const VMessageSettings kDefaultMessageSettings(VMessageSettings::PRIORITY_HIGH,
                                                VMessageSettings::RELIABLE_ORDERED, 2);
 
 constexpr unsigned kTimeStampPrefix = 9; // ID_TIMESTAMP and the 64-bit time
+
+// The most bytes of queued callbacks one message carries (4096 firings);
+// more go in further messages, and a received message above it is refused.
+constexpr std::size_t kMaxCallbackQueueBytes = 4096 * VCallbackSenderQueue::kEntrySize;
 
 std::uint64_t readBigEndian64(const unsigned char* bytes) {
   std::uint64_t value = 0;
@@ -202,15 +209,17 @@ void VRakNetManager::ProcessPackages() {
     }
   }
   const std::vector<unsigned char>& queued = m_pCallbackSenderQueue->GetOutputBuffer();
-  if (!queued.empty()) {
+  for (std::size_t at = 0; at < queued.size(); at += kMaxCallbackQueueBytes) {
+    const std::size_t count = std::min(kMaxCallbackQueueBytes, queued.size() - at);
     std::vector<unsigned char> message;
-    message.reserve(queued.size() + 1);
+    message.reserve(count + 1);
     message.push_back(CallbackQueueMessage);
-    message.insert(message.end(), queued.begin(), queued.end());
+    message.insert(message.end(), queued.begin() + static_cast<std::ptrdiff_t>(at),
+                   queued.begin() + static_cast<std::ptrdiff_t>(at + count));
     m_pRakPeer->Send(reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
                      HIGH_PRIORITY, RELIABLE_ORDERED, 0, RakNet::AddressOrGUID(), true);
-    m_pCallbackSenderQueue->Reset();
   }
+  m_pCallbackSenderQueue->Reset();
   refreshServerTime();
 }
 
@@ -224,9 +233,16 @@ void VRakNetManager::dispatchPacket(unsigned char* data, unsigned int length, st
   if (m_pPacketListener &&
       m_pPacketListener->OnPacket(parts.id, parts.timeStamp, parts.payload, parts.length, senderGUID))
     return;
+  // A client takes the session's messages from its server only.
+  if (GetNetType() == VNT_Client && parts.id >= CallbackQueueMessage && parts.id < ServerTimeMessage &&
+      !isSessionServer(senderGUID)) {
+    Vision::Error.Warning("VRakNetManager: message %u from %llu, which is not this client's server; dropped",
+                          static_cast<unsigned>(parts.id), static_cast<unsigned long long>(senderGUID));
+    return;
+  }
   switch (parts.id) {
   case CallbackQueueMessage:
-    handleCallbackQueue(parts.payload, parts.length);
+    handleCallbackQueue(parts.payload, parts.length, senderGUID);
     break;
   case ObjectMessage:
     handleObjectMessage(parts.payload, parts.length, senderGUID);
@@ -242,7 +258,14 @@ void VRakNetManager::dispatchPacket(unsigned char* data, unsigned int length, st
   }
 }
 
-void VRakNetManager::handleCallbackQueue(unsigned char* payload, std::uint32_t length) {
+void VRakNetManager::handleCallbackQueue(unsigned char* payload, std::uint32_t length,
+                                        std::uint64_t senderGUID) {
+  if (length > kMaxCallbackQueueBytes) {
+    Vision::Error.Warning("VRakNetManager: callback queue message of %u bytes from %llu is larger than the "
+                          "%zu a message carries; dropped",
+                          length, static_cast<unsigned long long>(senderGUID), kMaxCallbackQueueBytes);
+    return;
+  }
   VMemoryInStream stream(payload, length, "callback queue message");
   VArchive ar(&stream);
   m_pCallbackSenderQueue->ProcessQueue(ar);
@@ -345,6 +368,15 @@ void VRakNetManager::handleServerTime(unsigned char* payload, std::uint32_t leng
   }
   m_iClockOffsetMS = clockDifference(serverTime, timeStamp);
   m_bClockSynchronized = true;
+  ++g_serverTimesTaken;
+}
+
+std::uint64_t VRakNetManager::serverTimesTaken() {
+  return g_serverTimesTaken;
+}
+
+bool VRakNetManager::isSyncedToServerTime() {
+  return g_serverTimesTaken >= kServerTimesForFirstSync;
 }
 
 // ---------------------------------------------------------------- clock
@@ -390,7 +422,7 @@ bool VRakNetManager::SyncToServerTime() {
       refreshServerTime();
       m_pRakPeer->DeallocatePacket(packet);
       m_bClockSynchronized = true;
-      return --g_syncCountdown < 0;
+      return ++g_serverTimesTaken >= kServerTimesForFirstSync;
     }
     if (!firstPushedBack)
       firstPushedBack = packet;

@@ -58,6 +58,11 @@ public:
   // others in the queue in their order. False when none was waiting; the
   // first synchronisation of the process also answers false.
   bool SyncToServerTime();
+  // Ours. Server times this process has taken so far, in SyncToServerTime or
+  // in ProcessPackages; and whether they are enough for the first
+  // synchronisation of the process (two).
+  static std::uint64_t serverTimesTaken();
+  static bool isSyncedToServerTime();
 
   // To targetGUID, or to every connected machine when it is 0; with local
   // true to the object on this machine instead. Nothing happens for an
@@ -76,6 +81,9 @@ public:
   // Ours. What ProcessPackages does with one received packet (the packet
   // bytes as the peer delivers them and the sender's GUID).
   void dispatchPacket(unsigned char* data, unsigned int length, std::uint64_t senderGUID);
+  // The view a received object message or data block with this network id
+  // is delivered to (null when none), as ProcessPackages finds it.
+  VRakNetNetworkViewComponent* resolveView(std::uint64_t networkID) const;
   // The shared clock: server time = the peer's time + offset.
   std::int64_t getClockOffset() const { return m_iClockOffsetMS; }
   bool isClockSynchronized() const { return m_bClockSynchronized; }
@@ -96,10 +104,9 @@ private:
   std::uint64_t rakNetTime() const;
   void refreshServerTime();
   VRakNetNetworkViewComponent* viewOf(VisTypedEngineObject_cl* object) const;
-  VRakNetNetworkViewComponent* resolveView(std::uint64_t networkID) const;
   bool isSessionServer(std::uint64_t senderGUID) const;
   void sendToTarget(const RakNet::BitStream& stream, VMessageSettings* settings, std::uint64_t targetGUID);
-  void handleCallbackQueue(unsigned char* payload, std::uint32_t length);
+  void handleCallbackQueue(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void handleObjectMessage(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void handleDataBlock(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void handleServerTime(unsigned char* payload, std::uint32_t length, std::uint64_t timeStamp,

@@ -10,6 +10,13 @@
 // the replication manager receives them, without the transport's headers;
 // goal at most 8 KB/s per direction) and, per buggy, the largest distance
 // between the host's and the client's position at the same server time.
+//
+// NETPLAY_LOSS (a share, 0 unless set) and NETPLAY_DELAY_MS (each way)
+// put a bad link between the two (the transport's lossy link, seeded); the
+// host also sends NETPLAY_EVENTS events a second (10 unless set) that must
+// arrive, as damage does. Also reported: the longest time either side's
+// connection watchdog would have counted down (it ends a session at 5 s),
+// the highest ping and resend count it saw, and the events that arrived.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -24,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +39,7 @@
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/net/VMessageSettings.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
@@ -42,6 +51,7 @@
 #include "net/MessageIdentifiers.h"
 #include "net/RakPeerInterface.h"
 #include "net/SocketDescriptor.h"
+#include "net/testing/LossyLink.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/kit/hkpRigidBody.h"
 #include "players/VantelInputProperty.h"
@@ -60,17 +70,49 @@ int seconds() {
   const char* s = std::getenv("NETPLAY_SECONDS");
   return s && std::atoi(s) > 0 ? std::atoi(s) : 60;
 }
+double envNumber(const char* name, double otherwise) {
+  const char* s = std::getenv(name);
+  return s && *s ? std::atof(s) : otherwise;
+}
+constexpr std::uint32_t kEventBlock = 500;
 
 // Counts the data-block bytes that arrive, then lets the replication
 // manager handle them.
 struct ByteCounter : IVRakNetPacketListener {
-  bool OnPacket(unsigned char id, std::uint64_t, unsigned char*, std::uint32_t length,
+  bool OnPacket(unsigned char id, std::uint64_t, unsigned char* payload, std::uint32_t length,
                 std::uint64_t) override {
-    if (id == DataBlockMessage)
+    if (id == DataBlockMessage) {
       bytes += length + 1;
+      if (length >= 12 && payload[8] == 0 && payload[9] == 0 && payload[10] == (kEventBlock >> 8) &&
+          payload[11] == (kEventBlock & 0xFF))
+        ++events;
+    }
     return false;
   }
   std::uint64_t bytes = 0;
+  std::uint64_t events = 0;
+};
+
+// What the connection watchdog would see on one side: the longest run of
+// frames it would count down, and the worst figures.
+struct WatchdogView {
+  void frame(float dt) {
+    RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
+    const RakNet::SystemAddress address = peer->GetSystemAddressFromIndex(0);
+    const int ping = peer->GetAveragePing(address);
+    RakNet::RakNetStatistics* stats = peer->GetStatistics(address);
+    const int resend = stats ? static_cast<int>(stats->messageInResendBuffer) : 0;
+    worstPing = std::max(worstPing, ping);
+    worstResend = std::max(worstResend, resend);
+    if (resend <= 20 && ping != -1 && ping <= 500) {
+      bad = 0.0f;
+    } else {
+      bad += dt;
+      longestBad = std::max(longestBad, bad);
+    }
+  }
+  float bad = 0.0f, longestBad = 0.0f;
+  int worstPing = -1, worstResend = 0;
 };
 
 struct Sample {
@@ -203,6 +245,15 @@ public:
     physics->FetchPhysicsResults();
     Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback); // the physics components
     VRakNetManager::GlobalManager().ProcessPackages();
+    watchdog.frame(kFrame);
+    // Events that must arrive (as damage): the host's, at their rate.
+    if (m_host && m_eventsPerSecond > 0 &&
+        static_cast<int>((t + kFrame) * m_eventsPerSecond) > static_cast<int>(t * m_eventsPerSecond)) {
+      std::uint32_t words[3] = {5, 2, ++eventsSent};
+      VMessageSettings settings(3, 3, 2);
+      VRakNetManager::GlobalManager().SendDataBlockMessage(m_buggies[1], kEventBlock, words, sizeof words, 0,
+                                                           false, &settings);
+    }
     Sample s;
     s.time = VRakNetManager::GlobalManager().m_Context.m_iServerTimeMS;
     for (int b = 0; b < 2; ++b) {
@@ -224,9 +275,12 @@ public:
   }
 
   ByteCounter counter;
+  WatchdogView watchdog;
+  std::uint64_t eventsSent = 0;
   std::vector<Sample> samples;
 
 private:
+  double m_eventsPerSecond = envNumber("NETPLAY_EVENTS", 10.0);
   bool m_host;
   bool m_ok = false;
   VSmartPtr<VisionApp_cl> m_app;
@@ -238,13 +292,18 @@ private:
 void writeSamples(const std::string& file, const Side& side) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&side.counter.bytes), sizeof side.counter.bytes);
+  out.write(reinterpret_cast<const char*>(&side.counter.events), sizeof side.counter.events);
+  out.write(reinterpret_cast<const char*>(&side.watchdog), sizeof side.watchdog);
   out.write(reinterpret_cast<const char*>(side.samples.data()),
             static_cast<std::streamsize>(side.samples.size() * sizeof(Sample)));
 }
 
-bool readSamples(const std::string& file, std::uint64_t& bytes, std::vector<Sample>& samples) {
+bool readSamples(const std::string& file, std::uint64_t& bytes, std::uint64_t& events, WatchdogView& watchdog,
+                 std::vector<Sample>& samples) {
   std::ifstream in(file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(&bytes), sizeof bytes))
+  if (!in.read(reinterpret_cast<char*>(&bytes), sizeof bytes) ||
+      !in.read(reinterpret_cast<char*>(&events), sizeof events) ||
+      !in.read(reinterpret_cast<char*>(&watchdog), sizeof watchdog))
     return false;
   Sample s;
   while (in.read(reinterpret_cast<char*>(&s), sizeof s))
@@ -296,6 +355,15 @@ void BM_NetplaySession(benchmark::State& state) {
       state.SkipWithError("the host could not start");
       return;
     }
+    // The client reaches the host through the bad link, if one is asked for.
+    RakNet::testing::Impairment link;
+    link.drop = envNumber("NETPLAY_LOSS", 0.0);
+    link.delayMs = static_cast<unsigned>(envNumber("NETPLAY_DELAY_MS", 0.0));
+    std::unique_ptr<RakNet::testing::LossyLink> lossy;
+    if (link.drop > 0.0 || link.delayMs > 0) {
+      lossy = std::make_unique<RakNet::testing::LossyLink>(port, link, link, 1);
+      port = lossy->port();
+    }
     char file[] = "/tmp/netplay-client-XXXXXX";
     const int fd = ::mkstemp(file);
     if (fd >= 0)
@@ -315,9 +383,11 @@ void BM_NetplaySession(benchmark::State& state) {
     host.play(seconds());
     int status = 0;
     ::waitpid(pid, &status, 0);
-    std::uint64_t clientBytes = 0;
+    std::uint64_t clientBytes = 0, clientEvents = 0;
+    WatchdogView clientWatchdog;
     std::vector<Sample> clientSamples;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !readSamples(file, clientBytes, clientSamples)) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !readSamples(file, clientBytes, clientEvents, clientWatchdog, clientSamples)) {
       state.SkipWithError("the client failed");
       std::remove(file);
       return;
@@ -330,6 +400,11 @@ void BM_NetplaySession(benchmark::State& state) {
     state.counters["host_to_client_Bps"] = static_cast<double>(clientBytes) / duration;
     state.counters["host_buggy_gap_m"] = gaps[0];
     state.counters["client_buggy_gap_m"] = gaps[1];
+    state.counters["watchdog_longest_bad_s"] = std::max(host.watchdog.longestBad, clientWatchdog.longestBad);
+    state.counters["worst_ping_ms"] = std::max(host.watchdog.worstPing, clientWatchdog.worstPing);
+    state.counters["worst_resend"] = std::max(host.watchdog.worstResend, clientWatchdog.worstResend);
+    state.counters["events_sent"] = static_cast<double>(host.eventsSent);
+    state.counters["events_arrived"] = static_cast<double>(clientEvents);
   }
 }
 BENCHMARK(BM_NetplaySession)->Iterations(1)->Unit(benchmark::kSecond);

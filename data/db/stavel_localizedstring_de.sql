@@ -501,8 +501,8 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 493, 'Neues Spiel'), -- Savegame_New
 (1, 494, 'Löschen'), -- Savegame_Delete
 (1, 495, 'Frei'), -- Savegame_Free
-(1, 496, 'Willst du wirklich aufhören?'), -- Quit_Really
-(1, 497, 'Ja, beenden'), -- Quit_ReallyYes
+(1, 496, 'Willst du wirklich gehen?'), -- Quit_Really
+(1, 497, 'Ja, gehen'), -- Quit_ReallyYes
 (1, 498, 'Nein, bleiben'), -- Quit_ReallyNo
 (1, 499, 'Filter'), -- MultiplayerMenu_Lobby_Filter
 (1, 500, 'Filter zurücksetzen'), -- MultiplayerMenu_Lobby_FilterReset
@@ -528,7 +528,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 520, '-'), -- reserved
 (1, 521, '-'), -- reserved
 (1, 522, '-'), -- reserved
-(1, 523, '-'), -- reserved
+(1, 523, 'Zum Starten drücken'), -- StartScreen_PressToStart
 (1, 524, 'Vertrieb'), -- credits section title
 (1, 525, 'Ausführende Produzenten'), -- credits section title
 (1, 526, 'Produktion'), -- credits section title

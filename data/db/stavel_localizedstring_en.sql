@@ -501,8 +501,8 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 493, 'New Game'), -- Savegame_New
 (2, 494, 'Delete'), -- Savegame_Delete
 (2, 495, 'Empty'), -- Savegame_Free
-(2, 496, 'Do you really want to quit?'), -- Quit_Really
-(2, 497, 'Yes, quit'), -- Quit_ReallyYes
+(2, 496, 'Do you really want to leave?'), -- Quit_Really
+(2, 497, 'Yes, leave'), -- Quit_ReallyYes
 (2, 498, 'No, stay'), -- Quit_ReallyNo
 (2, 499, 'Filter'), -- MultiplayerMenu_Lobby_Filter
 (2, 500, 'Reset filter'), -- MultiplayerMenu_Lobby_FilterReset
@@ -528,7 +528,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 520, '-'), -- reserved
 (2, 521, '-'), -- reserved
 (2, 522, '-'), -- reserved
-(2, 523, '-'), -- reserved
+(2, 523, 'Press to start'), -- StartScreen_PressToStart
 (2, 524, 'Publishing'), -- credits section title
 (2, 525, 'Executive Producers'), -- credits section title
 (2, 526, 'Production'), -- credits section title

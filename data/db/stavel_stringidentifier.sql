@@ -524,7 +524,7 @@ INSERT INTO stavel_stringidentifier (id, name) VALUES
 (520, NULL),
 (521, NULL),
 (522, NULL),
-(523, NULL),
+(523, 'StartScreen_PressToStart'),
 (524, NULL),
 (525, NULL),
 (526, NULL),

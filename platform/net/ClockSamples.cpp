@@ -6,6 +6,23 @@ void ClockSamples::add(Time sentAt, Time remoteTime, Time now) {
   if (now < sentAt) {
     return;
   }
+  if (onlyHandshake_) {
+    count_ = 0;
+    next_ = 0;
+    onlyHandshake_ = false;
+  }
+  store(sentAt, remoteTime, now);
+}
+
+void ClockSamples::addFromHandshake(Time sentAt, Time remoteTime, Time now) {
+  if (now < sentAt || (count_ > 0 && !onlyHandshake_)) {
+    return;
+  }
+  onlyHandshake_ = true;
+  store(sentAt, remoteTime, now);
+}
+
+void ClockSamples::store(Time sentAt, Time remoteTime, Time now) {
   const Time ping = now - sentAt;
   // The remote read its clock half a round trip after we sent.
   const std::int64_t differential =

@@ -2,6 +2,11 @@
 // Round-trip samples of one connection: the average ping and the clock
 // differential (remote clock minus local clock) of the lowest-ping sample
 // among the recent ones.
+//
+// The handshake gives a connection its first sample, but the handshake's
+// messages are resent until they arrive, so that sample also measures the
+// resends (seconds on a lossy link). It counts only until the first sample of
+// a ping exchange, which is never resent, replaces it.
 
 #include "net/NetTypes.h"
 
@@ -19,6 +24,9 @@ public:
   // remoteTime, arrived back at local time now. Samples with a clock running
   // backwards are ignored.
   void add(Time sentAt, Time remoteTime, Time now);
+  // The same for a sample of the handshake: kept only while no ping sample
+  // has come.
+  void addFromHandshake(Time sentAt, Time remoteTime, Time now);
 
   bool empty() const { return count_ == 0; }
   // -1 until the first sample.
@@ -34,8 +42,11 @@ private:
     std::int64_t differential = 0;
   };
   std::array<Sample, kKept> samples_{};
+  void store(Time sentAt, Time remoteTime, Time now);
+
   std::size_t count_ = 0;
   std::size_t next_ = 0;
+  bool onlyHandshake_ = false; // the samples kept are the handshake's
 };
 
 } // namespace RakNet

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <enet/enet.h>
 #include <mutex>
@@ -46,6 +47,12 @@ constexpr TimeMS kHandshakeTimeMs = 3000;
 // Unfinished incoming connections one network address may hold at once;
 // further connect packets from it are dropped until one finishes or expires.
 constexpr unsigned kHalfOpenPerAddress = 4;
+// An outgoing attempt starts over at most this many times in its window,
+// and not more often than every kRetryAtLeastMs.
+constexpr Time kAttemptsPerWindow = 4;
+constexpr Time kRetryAtLeastMs = 1000;
+// Unfinished connections dropped for room are logged at most this often.
+constexpr std::uint64_t kEvictionLogEveryMs = 2000;
 
 // An ENet peer that a remote is connecting through and that has not yet
 // reached us as a connection.
@@ -55,9 +62,10 @@ bool isHalfOpen(const ENetPeer& peer) {
                                   peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
 }
 
-// True for a datagram that opens a new ENet connection (a connect command
-// addressed to no peer yet).
-bool isConnectDatagram(const unsigned char* data, std::size_t length, bool checksum) {
+// For a datagram that opens a new ENet connection (a connect command
+// addressed to no peer yet): true, with the connection's id. Anything else,
+// or a connect command cut short: false.
+bool connectDatagram(const unsigned char* data, std::size_t length, bool checksum, enet_uint32& connectId) {
   if (length < sizeof(enet_uint16)) {
     return false;
   }
@@ -72,8 +80,17 @@ bool isConnectDatagram(const unsigned char* data, std::size_t length, bool check
   const enet_uint16 peerId =
       header &
       static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-  return peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID && (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) == 0 &&
-         length > offset && (data[offset] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
+      length <= offset || (data[offset] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) {
+    return false;
+  }
+  const std::size_t at = offset + offsetof(ENetProtocolConnect, connectID);
+  if (length < at + sizeof(enet_uint32)) {
+    return false;
+  }
+  // As ENet keeps it: the bytes as they came.
+  std::memcpy(&connectId, data + at, sizeof(connectId));
+  return true;
 }
 
 std::uint64_t steadyMs() {
@@ -126,6 +143,16 @@ void channelAndFlags(PacketReliability reliability, unsigned char orderingChanne
     flags = ENET_PACKET_FLAG_RELIABLE;
     break;
   }
+}
+
+// An application message: its id (after an optional time stamp) is one of
+// the application's own.
+bool isApplicationMessage(const unsigned char* data, std::size_t length) {
+  constexpr std::size_t kStamped = 1 + 8;
+  if (length > 0 && data[0] == ID_TIMESTAMP) {
+    return length > kStamped && data[kStamped] >= ID_USER_PACKET_ENUM;
+  }
+  return length > 0 && data[0] >= ID_USER_PACKET_ENUM;
 }
 
 bool isRefusal(unsigned char id) {
@@ -195,6 +222,9 @@ bool PeerEngine::openHost(EngineStart& start) {
     enet_peer_reset(&host_->peers[i]);
   }
   halfOpen_.assign(host_->peerCount, HalfOpen{});
+  // Every datagram carries ENet's CRC32: one with a bit changed on the way is
+  // dropped (and resent when it was reliable) instead of reaching the game.
+  host_->checksum = enet_crc32;
   host_->intercept = &interceptCallback;
   host_->maximumPacketSize = kMaxPacketSize;
 
@@ -312,35 +342,58 @@ void PeerEngine::connect(const PeerCommand& command) {
     notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
     return;
   }
-  SystemAddress wireAddress = address;
+  if (overrideInstalled_ && relayFor(address, false) == nullptr) {
+    clearPending(address);
+    notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
+    return;
+  }
+  auto remote = std::make_unique<Remote>();
+  remote->address = address;
+  remote->state = State::Connecting;
+  remote->password = command.password;
+  remote->timeout = command.timeout;
+  remote->viaOverride = overrideInstalled_;
+  const Time now = config_.clock();
+  const Time window = static_cast<Time>(command.attempts) * command.interval;
+  remote->deadline = now + window;
+  // Within its window an attempt that hears no welcome starts over with a
+  // fresh connection: the remote may have dropped the first one (a full
+  // table, a lost handshake) and would never answer it.
+  remote->retryEvery = std::max<Time>(kRetryAtLeastMs, window / kAttemptsPerWindow);
+  if (!startAttempt(*remote, now)) {
+    clearPending(address);
+    notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
+    return;
+  }
+  remotes_.push_back(std::move(remote));
+}
+
+bool PeerEngine::startAttempt(Remote& remote, Time now) {
+  if (remote.enet != nullptr) {
+    // Tells the remote to let go of the unfinished connection.
+    remote.enet->data = nullptr;
+    enet_peer_disconnect_now(remote.enet, 0);
+    remote.enet = nullptr;
+  }
+  SystemAddress wireAddress = remote.address;
   if (overrideInstalled_) {
-    OverrideRelay* relay = relayFor(address, false);
+    OverrideRelay* relay = relayFor(remote.address, false);
     if (relay == nullptr) {
-      clearPending(address);
-      notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
-      return;
+      return false;
     }
     wireAddress = relay->localAddress();
   }
   const ENetAddress target = toEnet(wireAddress);
   ENetPeer* peer = enet_host_connect(host_, &target, kChannelCount, wire::kProtocolMagic);
   if (peer == nullptr) {
-    clearPending(address);
-    notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
-    return;
+    return false;
   }
-  auto remote = std::make_unique<Remote>();
-  remote->enet = peer;
-  remote->address = address;
-  remote->state = State::Connecting;
-  remote->password = command.password;
-  remote->timeout = command.timeout;
-  remote->viaOverride = overrideInstalled_;
-  const Time window = static_cast<Time>(command.attempts) * command.interval;
-  remote->deadline = config_.clock() + window;
-  enet_peer_timeout(peer, 0, static_cast<enet_uint32>(window), static_cast<enet_uint32>(window));
-  peer->data = remote.get();
-  remotes_.push_back(std::move(remote));
+  const Time left = remote.deadline > now ? remote.deadline - now : 1;
+  enet_peer_timeout(peer, 0, static_cast<enet_uint32>(left), static_cast<enet_uint32>(left));
+  peer->data = &remote;
+  remote.enet = peer;
+  remote.retryAt = now + remote.retryEvery;
+  return true;
 }
 
 void PeerEngine::send(const PeerCommand& command) {
@@ -511,7 +564,7 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
       return;
     }
     if (remote.state == State::Welcomed || remote.state == State::Connected) {
-      remote.clock.add(confirm->echo, confirm->time, now);
+      remote.clock.addFromHandshake(confirm->echo, confirm->time, now);
     }
     if (remote.state == State::Welcomed) {
       finishIncoming(remote);
@@ -569,12 +622,22 @@ void PeerEngine::onHello(Remote& remote, const unsigned char* data, std::size_t 
   if (!hello || hello->magic != wire::kProtocolMagic || hello->version != wire::kProtocolVersion) {
     netLog("refused %s: incompatible protocol", remote.address.ToString());
     refusal = ID_INCOMPATIBLE_PROTOCOL_VERSION;
-  } else if (findRemote(AddressOrGUID(RakNetGUID(hello->guid)), false) != nullptr) {
-    refusal = ID_ALREADY_CONNECTED;
-  } else if (hello->password != settings_.password) {
-    refusal = ID_INVALID_PASSWORD;
-  } else if (!acceptingConnections()) {
-    refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
+  } else {
+    Remote* earlier = findRemote(AddressOrGUID(RakNetGUID(hello->guid)), false);
+    if (earlier != nullptr && earlier->incoming && earlier->state == State::Welcomed) {
+      // The connector started over before our welcome reached it: this
+      // attempt replaces the unfinished one (and its place).
+      enet_peer_reset(earlier->enet);
+      removeRemote(earlier);
+      earlier = nullptr;
+    }
+    if (earlier != nullptr) {
+      refusal = ID_ALREADY_CONNECTED;
+    } else if (hello->password != settings_.password) {
+      refusal = ID_INVALID_PASSWORD;
+    } else if (!acceptingConnections()) {
+      refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
+    }
   }
   if (refusal != 0) {
     sendFrame(remote, wire::WireFormat::encodeReject(wire::Reject{refusal, config_.guid.g}), kChannelControl,
@@ -612,14 +675,15 @@ void PeerEngine::onWelcome(Remote& remote, const unsigned char* data, std::size_
   const Time now = config_.clock();
   remote.guid = guid;
   remote.slot = slot;
-  remote.clock.add(welcome->echo, welcome->time, now);
+  remote.clock.addFromHandshake(welcome->echo, welcome->time, now);
   sendFrame(remote, wire::WireFormat::encodeConfirm(wire::TimePair{welcome->time, now}), kChannelControl,
             ENET_PACKET_FLAG_RELIABLE);
   // On the wire before the caller hears of the connection, so the acceptor
   // completes it even if this process ends right away.
   enet_host_flush(host_);
   remote.state = State::Connected;
-  remote.nextPing = now + settings_.pingInterval;
+  // A first ping at once: its sample replaces the handshake's.
+  remote.nextPing = now;
   applyTimeouts(remote);
   notify(ID_CONNECTION_REQUEST_ACCEPTED, remote.address, remote.guid);
   publish(true);
@@ -640,7 +704,7 @@ void PeerEngine::onReject(Remote& remote, const unsigned char* data, std::size_t
 
 void PeerEngine::finishIncoming(Remote& remote) {
   remote.state = State::Connected;
-  remote.nextPing = config_.clock() + settings_.pingInterval;
+  remote.nextPing = config_.clock(); // a first ping at once, as on the connecting side
   notify(ID_NEW_INCOMING_CONNECTION, remote.address, remote.guid);
   publish(true);
 }
@@ -648,6 +712,13 @@ void PeerEngine::finishIncoming(Remote& remote) {
 void PeerEngine::deliverFrame(Remote& remote, const unsigned char* data, std::size_t length, bool plugin) {
   if (length < 2) {
     netLog("dropped an empty message from %s", remote.address.ToString());
+    return;
+  }
+  if (!plugin && !isApplicationMessage(data + 1, length - 1)) {
+    // The ids below the application's are this layer's own notifications:
+    // a remote must not be able to fake one (a disconnection, say).
+    netLog("dropped a message from %s that starts with the transport's id %u",
+           remote.address.ToString(), static_cast<unsigned>(data[1]));
     return;
   }
   Packet* packet = RakPeer::allocatePacket(static_cast<unsigned>(length - 1), plugin);
@@ -728,8 +799,19 @@ void PeerEngine::checkTimers() {
   const Time now = config_.clock();
   for (std::size_t i = 0; i < remotes_.size();) {
     Remote& remote = *remotes_[i];
+    if (remote.state == State::Connecting && now < remote.deadline && now >= remote.retryAt &&
+        remote.deadline - now >= remote.retryEvery / 2) {
+      if (!startAttempt(remote, now)) {
+        clearPending(remote.address);
+        notify(ID_CONNECTION_ATTEMPT_FAILED, remote.address, UNASSIGNED_RAKNET_GUID);
+        removeRemote(&remote);
+        continue;
+      }
+    }
     if (remote.state == State::Connecting && now >= remote.deadline) {
-      enet_peer_reset(remote.enet);
+      if (remote.enet != nullptr) {
+        enet_peer_reset(remote.enet);
+      }
       clearPending(remote.address);
       notify(ID_CONNECTION_ATTEMPT_FAILED, remote.address, UNASSIGNED_RAKNET_GUID);
       removeRemote(&remote);
@@ -943,20 +1025,80 @@ int PeerEngine::interceptDatagram() {
     handleOffline(data, length, from);
     return 1;
   }
-  if (isConnectDatagram(data, length, host_->checksum != nullptr) &&
-      halfOpenFrom(host_->receivedAddress.host) >= kHalfOpenPerAddress) {
-    // A repeat of a connect packet that is already being answered goes on to
-    // ENet, which knows it; a new one waits until a place frees up.
-    for (std::size_t i = 0; i < host_->peerCount; ++i) {
-      const ENetPeer& peer = host_->peers[i];
-      if (isHalfOpen(peer) && peer.address.host == host_->receivedAddress.host &&
-          peer.address.port == host_->receivedAddress.port) {
-        return 0;
-      }
+  enet_uint32 connectId = 0;
+  if (!connectDatagram(data, length, host_->checksum != nullptr, connectId)) {
+    return 0;
+  }
+  // A repeat of a connect packet that is already being answered goes on to
+  // ENet, which knows it (the same sender and connection id; a new id from
+  // the same socket is a new connection).
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& peer = host_->peers[i];
+    if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host_->receivedAddress.host &&
+        peer.address.port == host_->receivedAddress.port && peer.connectID == connectId) {
+      return 0;
     }
+  }
+  // A new one from an address that holds its share waits until a place of
+  // that address frees up; any other gets a place, if need be the place of
+  // the oldest unfinished connection: a flood of connect packets only ever
+  // replaces its own, and a remote that finishes its handshake keeps its
+  // place.
+  if (halfOpenFrom(host_->receivedAddress.host) >= kHalfOpenPerAddress) {
     return 1;
   }
+  makeRoomForConnect();
   return 0;
+}
+
+void PeerEngine::makeRoomForConnect() {
+  ENetPeer* oldest = nullptr;
+  std::uint64_t oldestSince = 0;
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer& peer = host_->peers[i];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED) {
+      return; // there is room
+    }
+    if (!isHalfOpen(peer)) {
+      continue;
+    }
+    // Not yet seen by the timers: it came just now.
+    const std::uint64_t since =
+        i < halfOpen_.size() && halfOpen_[i].tracked && halfOpen_[i].connectId == peer.connectID
+            ? halfOpen_[i].since
+            : steadyMs();
+    if (oldest == nullptr || since < oldestSince) {
+      oldest = &peer;
+      oldestSince = since;
+    }
+  }
+  Remote* waiting = nullptr;
+  if (oldest == nullptr) {
+    // ENet's handshakes are all done: the oldest connection still without
+    // its hello makes room.
+    for (const auto& remote : remotes_) {
+      if (remote->state == State::AwaitingHello && (waiting == nullptr || remote->deadline < waiting->deadline)) {
+        waiting = remote.get();
+      }
+    }
+    if (waiting == nullptr) {
+      return; // every place belongs to a connection that finished its handshake
+    }
+  }
+  if (oldest != nullptr) {
+    enet_peer_reset(oldest);
+  } else {
+    enet_peer_reset(waiting->enet);
+    removeRemote(waiting);
+  }
+  ++evicted_;
+  const std::uint64_t now = steadyMs();
+  if (now >= lastEvictionLog_ + kEvictionLogEveryMs) {
+    netLog("every connection place is taken: dropped %llu unfinished connection attempt(s) to make room",
+           static_cast<unsigned long long>(evicted_));
+    evicted_ = 0;
+    lastEvictionLog_ = now;
+  }
 }
 
 // ---------------------------------------------------------------- offline traffic and helpers

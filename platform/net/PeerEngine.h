@@ -62,6 +62,8 @@ private:
     State state = State::Connecting;
     bool incoming = false;
     Time deadline = 0;
+    Time retryAt = 0;    // outgoing: when an attempt without a welcome starts over
+    Time retryEvery = 0; // outgoing: the time one attempt gets
     std::string password;
     TimeMS timeout = 0;
     ClockSamples clock;
@@ -78,6 +80,8 @@ private:
   void takeCommands();
   void refreshSettings();
   void connect(const PeerCommand& command);
+  // Starts the ENet connection of an outgoing remote (again).
+  bool startAttempt(Remote& remote, Time now);
   void send(const PeerCommand& command);
   void close(const PeerCommand& command);
   void offlinePing(const PeerCommand& command);
@@ -96,6 +100,9 @@ private:
   void expireHalfOpen();
   // Unfinished incoming connections from one IPv4 host (network order).
   unsigned halfOpenFrom(std::uint32_t host) const;
+  // With every ENet peer in use, drops the oldest unfinished incoming
+  // connection so that a new connect packet finds a place.
+  void makeRoomForConnect();
   void shutdownConnections();
 
   // Socket-layer override.
@@ -136,6 +143,8 @@ private:
     std::uint64_t since = 0; // steady clock, ms
   };
   std::vector<HalfOpen> halfOpen_; // by ENet peer index
+  std::uint64_t evicted_ = 0;      // unfinished connections dropped for room, not yet logged
+  std::uint64_t lastEvictionLog_ = 0;
   PeerSettings settings_;
   unsigned settingsVersion_ = ~0u;
   Time lastPublish_ = 0;

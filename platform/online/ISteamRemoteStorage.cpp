@@ -31,3 +31,7 @@ bool ISteamRemoteStorage::FileExists(const char* name) {
 bool ISteamRemoteStorage::FileDelete(const char* name) {
   return named(name) && m_service.storage().remove(name);
 }
+
+bool ISteamRemoteStorage::FileRename(const char* from, const char* to) {
+  return named(from) && named(to) && m_service.storage().rename(from, to);
+}

@@ -103,7 +103,6 @@ TEST_F(ManagerTest, MalformedPacketsAreDroppedWithAMessage) {
       {"object message as a data block", fakePointer, "carries the data-block message 65538"},
       {"object message cut short", {ObjectMessage, 0, 0, 0, 7}, "object message of 4 bytes"},
       {"server time cut short", {ServerTimeMessage, 1, 2}, "server time message of 2 bytes"},
-      {"time stamp without an id", stampOnly, "packet of 9 bytes"},
       {"callback queue of stray bytes", {CallbackQueueMessage, 1, 2, 3}, "3 stray bytes"},
   };
   for (const auto& c : cases) {
@@ -117,9 +116,13 @@ TEST_F(ManagerTest, MalformedPacketsAreDroppedWithAMessage) {
     EXPECT_TRUE(messages.saw(c.warning));
   }
 
+  // The transport itself drops a time stamp with no message behind it; the
+  // manager reports one that reaches it all the same.
   MessageCatcher messages;
   manager.dispatchPacket(nullptr, 0, raw.guid());
   EXPECT_TRUE(messages.saw("packet of 0 bytes"));
+  manager.dispatchPacket(stampOnly.data(), static_cast<unsigned>(stampOnly.size()), raw.guid());
+  EXPECT_TRUE(messages.saw("packet of 9 bytes"));
 }
 
 TEST_F(ManagerTest, QueuedCallbacksFireOnTheOtherMachine) {
@@ -152,6 +155,64 @@ TEST_F(ManagerTest, QueuedCallbacksFireOnTheOtherMachine) {
   ASSERT_TRUE(frameUntil([&] { return recorder.firings.size() == 2; }));
   EXPECT_EQ(recorder.firings[1], std::make_pair(std::int32_t{-5}, true));
   queue.DeregisterCallback(3);
+}
+
+// A message of queued callbacks is bounded and costs one warning: a peer that
+// sends a megabyte of them stalls nobody and fills no log.
+TEST_F(ManagerTest, CallbackQueueMessagesAreBoundedAndWarnOnce) {
+  struct Case {
+    const char* what;
+    std::size_t firings;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"4096 unknown firings", 4096, "4096 received callback(s) are not registered here"},
+      {"a megabyte", (1u << 20) / 8, "larger than the 32768 a message carries"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> message{CallbackQueueMessage};
+    for (std::size_t i = 0; i < c.firings; ++i)
+      message.insert(message.end(), {0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0});
+    MessageCatcher messages;
+    entity->received.clear();
+    raw.send(message);
+    sendSentinel();
+    ASSERT_TRUE(frameUntil([&] { return gotSentinel(); }));
+    EXPECT_EQ(messages.warnings.size(), 1u);
+    EXPECT_TRUE(messages.saw(c.warning));
+  }
+}
+
+// A client takes the session's messages from its server only: another
+// connection can neither send it blocks or object messages nor fire its
+// callbacks. The same messages from its server arrive.
+TEST_F(ManagerTest, AClientTakesSessionMessagesFromItsServerOnly) {
+  struct Recorder : IVisCallbackHandler_cl {
+    int fired = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override { ++fired; }
+  } recorder;
+  VisCallback_cl callback;
+  callback.RegisterCallback(&recorder);
+  manager.GetCallbackSenderQueue().RegisterCallback(3, &callback);
+  manager.SetTypeClient();
+  manager.m_iServerGUID = raw.guid();
+  manager.m_pPacketListener = nullptr;
+  const std::uint64_t id = view->GetNetworkID();
+  for (std::uint64_t sender : {raw.guid() ^ 0x5555, raw.guid()}) {
+    const bool fromServer = sender == raw.guid();
+    SCOPED_TRACE(fromServer ? "its server" : "another machine");
+    MessageCatcher messages;
+    entity->received.clear();
+    recorder.fired = 0;
+    for (std::vector<unsigned char> bytes : {dataBlock(id, 401, {}), objectMessage(7, id, 1, 2),
+                                            std::vector<unsigned char>{CallbackQueueMessage, 3, 0, 0, 0, 1, 0, 0, 0}})
+      manager.dispatchPacket(bytes.data(), static_cast<unsigned>(bytes.size()), sender);
+    EXPECT_EQ(entity->received.size(), fromServer ? 2u : 0u);
+    EXPECT_EQ(recorder.fired, fromServer ? 1 : 0);
+    EXPECT_EQ(messages.saw("not this client's server"), !fromServer);
+  }
+  manager.GetCallbackSenderQueue().DeregisterCallback(3);
 }
 
 } // namespace

@@ -169,13 +169,17 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
     manager.m_iServerGUID = raw.guid();
   }
 
-  // The first server time of the process synchronises, yet answers false.
+  // The first server time of the process synchronises, yet answers false
+  // (when this test runs on its own, as CTest runs it).
+  const bool firstOfProcess = VRakNetManager::serverTimesTaken() == 0;
   std::int64_t ahead = 500000;
   raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + ahead, raw->now()), 1);
   const std::int64_t offsetBefore = manager.getClockOffset();
   ASSERT_TRUE(waitUntil([&] { return manager.getClockOffset() != offsetBefore; },
                         [&] {
-                          EXPECT_FALSE(manager.SyncToServerTime());
+                          const bool synced = manager.SyncToServerTime();
+                          if (firstOfProcess)
+                            EXPECT_FALSE(synced);
                           pumpOther();
                         }));
   EXPECT_LE(clockError(manager, raw, ahead), 10);
@@ -196,6 +200,29 @@ TEST_F(ManagerTest, SyncToServerTimeLeavesOtherPacketsAndAnswersFalseTheFirstTim
     EXPECT_EQ(listener.ids(), std::vector<unsigned char>{202});
   }
   manager.m_pRakPeer->DetachPlugin(&counter);
+}
+
+// The frame's packet pass takes server times too, and they count towards the
+// process's first synchronisation as those SyncToServerTime takes: a client
+// that waits for its first synchronisation across frames sees each one.
+TEST_F(ManagerTest, ServerTimesTheFrameTakesCountForTheFirstSynchronisation) {
+  manager.SetTypeClient();
+  manager.m_iServerGUID = raw.guid();
+  const std::uint64_t before = VRakNetManager::serverTimesTaken();
+  for (int i = 1; i <= 2; ++i) {
+    listener.seen.clear();
+    raw.send(serverTime(static_cast<std::int64_t>(raw->now()) + 7000, raw->now()), 1);
+    ASSERT_TRUE(frameUntil([&] { return listener.first(ServerTimeMessage) != nullptr; }));
+    runFrame();
+    EXPECT_EQ(VRakNetManager::serverTimesTaken(), before + static_cast<std::uint64_t>(i));
+  }
+  EXPECT_TRUE(VRakNetManager::isSyncedToServerTime());
+  // One that is not its server's counts for nothing.
+  manager.m_iServerGUID = raw.guid() ^ 1;
+  listener.seen.clear();
+  raw.send(serverTime(1, raw->now()), 1);
+  ASSERT_TRUE(frameUntil([&] { return listener.first(ServerTimeMessage) != nullptr; }));
+  EXPECT_EQ(VRakNetManager::serverTimesTaken(), before + 2);
 }
 
 // Server times at the ends of their range, through the frame's packet pass

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GuiText.h"
+
 namespace {
 using C = GuiColor;
 using G = GuiCanvas;
@@ -105,6 +107,38 @@ void star(G& g) {
   g.fill(G::polygon(points), G::vertical(0, float(g.height), C::hex(0xFFE08AFF), C::hex(0xE09A1CFF)));
 }
 
+// The game's title for the start screen: big letters with a dark rim and a
+// shadow, warm at the top and orange below, over an accent line.
+void titleLogo(G& g) {
+  const float w = float(g.width), h = float(g.height);
+  const float cx = w * 0.5f, cy = h * 0.44f, size = h * 0.62f, maxWidth = w * 0.92f;
+  g.fill(GuiText::label("TORVALEN", cx + 8.0f, cy + 10.0f, size, maxWidth), C::hex(0x00000080));
+  for (int i = 0; i < 16; ++i) {
+    const float a = float(i) * 0.39269908f;
+    g.fill(GuiText::label("TORVALEN", cx + 5.0f * std::cos(a), cy + 5.0f * std::sin(a), size, maxWidth),
+           C::hex(0x0A0E16FF));
+  }
+  g.fill(GuiText::label("TORVALEN", cx, cy, size, maxWidth),
+         G::vertical(cy - size * 0.5f, cy + size * 0.5f, C::hex(0xFFE8B0FF), kWarm));
+  g.fill(G::roundRect(w * 0.18f, h * 0.84f, w * 0.82f, h * 0.84f + 6.0f, 3.0f), kAccent);
+}
+
+// A driver's badge: a round plate in the player's colour with a helmet and
+// the player's number on it.
+void portrait(G& g, C accent, const char* number) {
+  const float w = float(g.width), c = w * 0.5f;
+  g.fill(G::circle(c, c, c - 2.0f), kEdge.withAlpha(0.9f));
+  g.fill(G::circle(c, c, c - 8.0f), G::vertical(8, w - 8, kPanelLight, kPanel));
+  g.fill(G::ring(c, c, c - 22.0f, c - 14.0f), accent);
+  // The helmet: a dome with a visor.
+  g.fill(G::both(G::circle(c, c + 6.0f, w * 0.28f), [c, w](float, float y) { return y < c + w * 0.16f; }),
+         G::vertical(c - w * 0.24f, c + w * 0.16f, accent.lerp(C::hex(0xFFFFFFFF), 0.35f), accent));
+  g.fill(G::roundRect(c - w * 0.2f, c - w * 0.02f, c + w * 0.22f, c + w * 0.1f, w * 0.05f),
+         C::hex(0x101722FF));
+  g.fill(G::roundRect(c - w * 0.14f, c + w * 0.005f, c + w * 0.02f, c + w * 0.03f, 2.0f), C::hex(0xFFFFFF60));
+  g.fill(GuiText::label(number, c, c + w * 0.3f, w * 0.17f, w * 0.3f), C::hex(0xFFFFFFFF));
+}
+
 } // namespace
 
 std::vector<FrontEndTexture> frontEndTextures() {
@@ -152,13 +186,28 @@ std::vector<FrontEndTexture> frontEndTextures() {
                  g.fill(G::roundRect(90, 14, 710, 17, 1.5f), kAccent);
                }});
   // The level-complete screen: the plate under the results (rows from 220
-  // above the centre to the rating 150 below it) and its stars.
+  // above the centre to the rating 150 below it) and its stars. The divider
+  // runs between the score row (ending 6 above the centre) and the rating's
+  // caption (from 9 below it).
   t.push_back({"textures/gui/levelcompletescreen_plate.dds", 900, 620, [](G& g) {
                  g.fill(G::roundRect(0, 0, 900, 620, 30), G::vertical(0, 620, kPanelLight, kPanel));
                  g.fill(G::without(G::roundRect(0, 0, 900, 620, 30), G::roundRect(3, 3, 897, 617, 27)),
                         kEdge.withAlpha(0.8f));
-                 g.fill(G::roundRect(60, 300, 840, 303, 1.5f), kAccent.withAlpha(0.7f));
+                 g.fill(G::roundRect(60, 311, 840, 314, 1.5f), kAccent.withAlpha(0.7f));
                }});
+  // The box of the level-complete title: the title (58 pixels high on a
+  // 1920 screen) stands 30 pixels below its top edge.
+  t.push_back({"textures/gui/elements/box_flat.dds", 640, 120, [](G& g) {
+                 g.fill(G::roundRect(0, 0, 640, 120, 24), G::vertical(0, 120, kPanelLight, kPanel));
+                 g.fill(G::without(G::roundRect(0, 0, 640, 120, 24), G::roundRect(3, 3, 637, 117, 21)),
+                        kEdge.withAlpha(0.8f));
+                 g.fill(G::roundRect(80, 12, 560, 15, 1.5f), kAccent);
+               }});
+  t.push_back({"textures/gui/levelcompletescreen_portrait_player1.dds", 256, 256,
+               [](G& g) { portrait(g, kAccent, "1"); }});
+  t.push_back({"textures/gui/levelcompletescreen_portrait_player2.dds", 256, 256,
+               [](G& g) { portrait(g, kWarm, "2"); }});
+  t.push_back({"textures/gui/title_logo.dds", 1024, 256, [](G& g) { titleLogo(g); }});
   t.push_back({"textures/gui/levelcompletescreen_star_small.dds", 32, 32, [](G& g) { star(g); }});
   t.push_back({"textures/gui/levelcompletescreen_star_large.dds", 64, 64, [](G& g) { star(g); }});
   return t;

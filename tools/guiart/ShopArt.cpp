@@ -139,12 +139,12 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
              C::hex(0xFFD166FF));
   meter.fill(G::circle(44, 64, 22), C::hex(0xE0A800FF));
   meter.fill(G::circle(44, 64, 17), C::hex(0xFFE680FF));
-  G plate(720, 480);
-  plate.fill(G::roundRect(0, -30, 700, 470, 30), C::hex(0x141B26D8));
-  plate.fill(G::without(G::roundRect(0, -30, 700, 470, 30), G::roundRect(0, -30, 694, 464, 26)),
+  G plate(720, 560);
+  plate.fill(G::roundRect(0, -30, 700, 550, 30), C::hex(0x141B26D8));
+  plate.fill(G::without(G::roundRect(0, -30, 700, 550, 30), G::roundRect(0, -30, 694, 544, 26)),
              C::hex(0xC9A66BFF));
-  // Between the description (four lines from y 140) and the buy row (y 345).
-  plate.fill(G::roundRect(100, 338, 620, 340, 1), C::hex(0xC9A66B90));
+  // Between the description (four lines from y 140) and the buy row (y 425).
+  plate.fill(G::roundRect(100, 413, 620, 415, 1), C::hex(0xC9A66B90));
   // The overlays over an item's picture (the picture covers the middle 128
   // texels of their 256): the equipped mark in the top 128 rows, and one,
   // two or three level stars in the rows 0, 128 and 256 of the star sheet.

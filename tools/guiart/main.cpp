@@ -59,25 +59,32 @@ void combiMeter(G& g, int player) {
   const C accent = kPlayer[player];
   g.fill(G::roundRect(2, 2, 398, 64, 14), G::vertical(2, 64, kPanelLight, kPanel));
   g.fill(G::roundRect(2, 2, 104, 312, 18), G::vertical(2, 312, kPanelLight, kPanel));
-  g.fill(G::without(G::roundRect(2, 2, 398, 64, 14), G::roundRect(5, 5, 395, 61, 11)), accent.withAlpha(0.9f));
-  g.fill(G::without(G::roundRect(2, 2, 104, 312, 18), G::roundRect(5, 5, 101, 309, 15)), accent.withAlpha(0.9f));
+  // One rim around the band and the column together: no rim line runs
+  // through the gauge where they meet.
+  auto either = [](G::Inside a, G::Inside b) -> G::Inside {
+    return [a, b](float x, float y) { return a(x, y) || b(x, y); };
+  };
+  const auto outer = either(G::roundRect(2, 2, 398, 64, 14), G::roundRect(2, 2, 104, 312, 18));
+  const auto inner = either(G::roundRect(5, 5, 395, 61, 11), G::roundRect(5, 5, 101, 309, 15));
+  g.fill(G::without(outer, inner), accent.withAlpha(0.9f));
   // Coin for the gold at x 150 (score follows at 250).
   g.fill(G::circle(132, 33, 12), kGold);
   g.fill(G::ring(132, 33, 8, 10), C::hex(0xB8860BFF));
-  // Gauge around the needle's pivot (43, 89), from -50 to 140 degrees.
+  // Gauge around the needle's pivot (43, 89), from -50 to 140 degrees,
+  // inside the column's rim (x 5).
   const float cx = 43, cy = 89;
-  g.fill(G::circle(cx, cy, 40), C::hex(0x0B1018F0));
+  g.fill(G::circle(cx, cy, 35), C::hex(0x0B1018F0));
   for (int i = 0; i <= 19; ++i) {
     const float a = (-50.0f + 10.0f * float(i)) * 3.14159265f / 180.0f;
     const float s = std::sin(a), c = -std::cos(a);
-    const float r0 = i % 5 == 0 ? 26.0f : 31.0f, r1 = 37.0f;
+    const float r0 = i % 5 == 0 ? 22.0f : 27.0f, r1 = 32.0f;
     const float px = -c * 1.6f, py = s * 1.6f;
     const C tick = i >= 15 ? C::hex(0xFF5A5AFF) : kWhite;
     g.fill(G::polygon({{cx + s * r0 + px, cy + c * r0 + py}, {cx + s * r1 + px, cy + c * r1 + py},
                        {cx + s * r1 - px, cy + c * r1 - py}, {cx + s * r0 - px, cy + c * r0 - py}}),
            tick);
   }
-  g.fill(G::ring(cx, cy, 40, 43), accent);
+  g.fill(G::ring(cx, cy, 35, 37.5f), accent);
   trough(g, 5, 128, 25, 302);
   trough(g, 28, 133, 48, 298);
   // Small marks for the two bars: a cross and a crystal.
@@ -263,6 +270,17 @@ std::vector<Texture> textures() {
                  g.fill(G::roundRect(0, 6, 640, 66, 12), paint);
                  g.fill(G::roundRect(40, 8, 600, 11, 1), kWhite.withAlpha(0.6f));
                  g.fill(G::roundRect(40, 61, 600, 64, 1), kWhite.withAlpha(0.6f));
+               }});
+  // The pause and Game Over menus' bar: as the main menu's, in the warm
+  // colour of their notices.
+  t.push_back({"textures/gui/elements/selection_ingamemenu.dds", 640, 72, [](G& g) {
+                 auto paint = [](float x, float) {
+                   const float d = std::fabs(x - 320.0f) / 320.0f;
+                   return kPlayer[1].withAlpha(0.8f * (1.0f - d * d));
+                 };
+                 g.fill(G::roundRect(0, 6, 640, 66, 12), paint);
+                 g.fill(G::roundRect(40, 8, 600, 11, 1), kWhite.withAlpha(0.55f));
+                 g.fill(G::roundRect(40, 61, 600, 64, 1), kWhite.withAlpha(0.55f));
                }});
   t.push_back({"textures/gui/elements/selection_short.dds", 640, 72, [](G& g) {
                  g.fill(G::without(G::roundRect(0, 0, 640, 72, 14), G::roundRect(4, 4, 636, 68, 10)), kPlayer[0]);

@@ -20,6 +20,8 @@ constexpr float kPitDepth = 9.0f;      // below the road, under a jump's gap
 constexpr float kSkirtDepth = 1.2f;    // road edges reach this far down
 constexpr float kTerrainBelow = 0.15f; // the ground under and beside the road
 constexpr float kShoulder = 2.5f;      // level ground beside the road, at least
+constexpr float kRavineFloor = 40.0f;  // width of a ravine's floor beside the road
+constexpr float kRavineRise = 60.0f;   // its far side rises over this many metres
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -583,7 +585,7 @@ TrackMesh TrackGeometry::buildWalls() const {
   return mesh;
 }
 
-TrackMesh TrackGeometry::buildGround(const std::string& style) const {
+TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRoad) const {
   TrackMesh mesh;
   if (m_samples.empty())
     return mesh;
@@ -626,6 +628,8 @@ TrackMesh TrackGeometry::buildGround(const std::string& style) const {
   // that no triangle reaching from under the road to the rising ground
   // beside it can come up through the road's edge.
   const float shoulder = std::max(kShoulder, step * 1.1f);
+  // The ravine's side: as steep as the grid allows.
+  const float drop = std::max(step, 6.0f);
   const int nx = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
   const int ny = static_cast<int>(std::ceil((maxY - minY) / step)) + 1;
 
@@ -711,6 +715,14 @@ TrackMesh TrackGeometry::buildGround(const std::string& style) const {
     const float near = edgeZ - kTerrainBelow;
     if (dEdge < shoulder)
       return near;
+    if (dropBesideRoad) {
+      // Beyond the verge the ground falls steeply into a ravine, whose floor
+      // runs along the road before the land rises to its own level again.
+      const float floor = edgeZ - DROP_DEPTH + noise * 0.3f;
+      if (dEdge < shoulder + drop)
+        return lerp(near, floor, smoothstep((dEdge - shoulder) / drop));
+      return lerp(floor, natural, smoothstep((dEdge - shoulder - drop - kRavineFloor) / kRavineRise));
+    }
     return lerp(near, natural, smoothstep((dEdge - shoulder) / falloff));
   };
 

@@ -98,7 +98,11 @@ public:
 
   // The meshes: road (with kickers and edge skirts), terrain and walls.
   TrackMesh buildRoad() const;
-  TrackMesh buildGround(const std::string& style) const;
+  // With `dropBesideRoad` the ground falls away into a ravine a little
+  // beyond the road's edges (DROP_DEPTH below them), so that a buggy that
+  // leaves the road falls below the level's death height.
+  TrackMesh buildGround(const std::string& style, bool dropBesideRoad = false) const;
+  static constexpr float DROP_DEPTH = 30.0f;
   TrackMesh buildWalls() const;
   // A water plane: the road's cross-section widened by the margin each side,
   // flat at the water's height.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 std::string stem(const std::string& sceneName) {
@@ -158,6 +161,68 @@ LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::Chain
   return LevelValues::compute(track, place);
 }
 
+std::vector<AutoResetPlace> autoResetPlaces(const TrackGeometry& g) {
+  const std::vector<TrackGeometry::Sample>& samples = g.samples();
+  std::vector<AutoResetPlace> places;
+  if (samples.empty())
+    return places;
+  // The lowest road edge and the highest road (kickers included) between
+  // two places along the track.
+  auto roadRange = [&](float from, float to, float& low, float& high) {
+    low = std::numeric_limits<float>::max();
+    high = std::numeric_limits<float>::lowest();
+    for (const TrackGeometry::Sample& smp : samples) {
+      if (smp.s < from || smp.s > to)
+        continue;
+      low = std::min({low, smp.lz, smp.rz});
+      high = std::max(high, std::max(smp.lz, smp.rz) + smp.kicker);
+    }
+  };
+  const float length = g.length();
+  for (float s = 1.0f; s < length - 1.0f; s += AUTO_RESET_SPACING) {
+    const float next = std::min(s + AUTO_RESET_SPACING, length);
+    float low = 0.0f, high = 0.0f, coveredLow = 0.0f, coveredHigh = 0.0f;
+    // The key holds from its place to the next one; the players' buggies
+    // may be a little behind or well ahead of their common progress.
+    roadRange(s - AUTO_RESET_SPACING, next + 2.0f * AUTO_RESET_SPACING, low, high);
+    roadRange(s - 5.0f, next + 5.0f, coveredLow, coveredHigh);
+    const TrackGeometry::Placement at = g.placeAt(s, 0.5f, 0.0f, 0.0f);
+    AutoResetPlace place;
+    place.s = s;
+    place.x = at.x;
+    place.y = at.y;
+    place.deathHeight = low - DEATH_BELOW_ROAD;
+    place.respawnHeight = coveredHigh + RESPAWN_ABOVE_ROAD;
+    places.push_back(place);
+  }
+  return places;
+}
+
+std::string autoResetChunkXml(const std::vector<AutoResetPlace>& places) {
+  std::string out = std::string("  <chunk id=\"") + AUTO_RESET_CHUNK_ID + "\">00";
+  auto word = [&](std::uint32_t v) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " %02x%02x%02x%02x", v & 0xffu, (v >> 8) & 0xffu, (v >> 16) & 0xffu,
+                  (v >> 24) & 0xffu);
+    out += hex;
+  };
+  auto real = [&](float f) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    word(v);
+  };
+  word(static_cast<std::uint32_t>(places.size()));
+  for (const AutoResetPlace& p : places) {
+    real(p.x);
+    real(p.y);
+    real(p.deathHeight);
+    real(10000.0f);
+    real(p.respawnHeight - p.deathHeight);
+    real(AUTO_RESET_FALL_PENALTY);
+  }
+  return out + "</chunk>\n";
+}
+
 std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
@@ -252,6 +317,10 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
     out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
   out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
+  // On the levels of the chain a buggy that leaves the road falls and is put
+  // back on it.
+  if (onChain)
+    out += autoResetChunkXml(autoResetPlaces(g));
   return out;
 }
 
@@ -269,7 +338,7 @@ std::string musicCue(const std::string& name) {
   return "Riverbed";
 }
 
-std::string scriptText(const std::string& sceneName, const std::string& sourceFile) {
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen) {
   const std::string name = stem(sceneName);
   std::string out;
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
@@ -277,7 +346,9 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   out += "-- Every level object of the track runs it in its own instance.\n\n";
   out += "Vision.Include(\"scripts/enemies.lua\")\n\n";
   out += "local level = \"" + name + "\"\n";
-  out += "local music = \"" + musicCue(name) + "\"\n\n";
+  out += "local music = \"" + musicCue(name) + "\"\n";
+  out += std::string("-- Levels of the chain drain the players' torvalen from the start on.\n") +
+         "local drainsTorvalen = " + (drainsTorvalen ? "true" : "false") + "\n\n";
   out += R"(local function keyOf(object)
   if object then
     return object:GetKey()
@@ -286,11 +357,14 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
 end
 
 -- A player spawner made its buggy (nil when the spawn failed): the level
--- starts, with its music.
+-- starts, with its music, and the torvalen begins to run out.
 function OnSpawn(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
   if buggy then
     Vantel:SetCurrentLevelMusic(music)
+    if drainsTorvalen then
+      Vantel:EnableTorvalenDecrease()
+    end
     Vision.Log("level " .. level .. ": music " .. music .. ", difficulty " .. Vantel:GetDifficulty())
   end
 end
@@ -332,12 +406,12 @@ end
 }
 
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error) {
+                 std::string& error, bool drainsTorvalen) {
   const std::filesystem::path path = std::filesystem::path(dataDir) / scriptName(sceneName);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary);
-  out << scriptText(sceneName, sourceFile);
+  out << scriptText(sceneName, sourceFile, drainsTorvalen);
   out.close();
   if (!out) {
     error = "cannot write " + path.string();

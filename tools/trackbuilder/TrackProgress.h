@@ -41,6 +41,29 @@ constexpr const char* TORVALEN_PICKUP_PREFAB = "prefabs/collectables/torvalen_fr
 constexpr float ROAD_CRYSTAL_TORVALEN = 15.0f;
 constexpr float ROAD_CRYSTAL_SCORE = 50.0f;
 
+// Auto-reset keys of the levels of the chain (whose ground falls away beside
+// the road): one about every this many metres; the death height lies this
+// far below the lowest road around the key, the respawn height this far
+// above the highest road it covers, and a fall costs this much health.
+constexpr float AUTO_RESET_SPACING = 40.0f;
+constexpr float DEATH_BELOW_ROAD = 6.0f;
+constexpr float RESPAWN_ABOVE_ROAD = 1.5f;
+constexpr float AUTO_RESET_FALL_PENALTY = 25.0f;
+// The scene chunk that carries the auto-reset nodes.
+constexpr const char* AUTO_RESET_CHUNK_ID = "ARKN";
+
+struct AutoResetPlace {
+  float s = 0.0f; // metres along the track
+  float x = 0.0f, y = 0.0f;
+  float deathHeight = 0.0f;
+  float respawnHeight = 0.0f;
+};
+std::vector<AutoResetPlace> autoResetPlaces(const TrackGeometry& geometry);
+// The chunk's XML: byte version 0, int32 count, then per node its position
+// (x, y, death height), the marker 10000, the respawn offset and the fall
+// penalty, as little-endian 32-bit values.
+std::string autoResetChunkXml(const std::vector<AutoResetPlace>& places);
+
 // Metres along the track of the checkpoints (in order; never in a jump's gap).
 std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
 
@@ -75,11 +98,12 @@ std::string scriptName(const std::string& sceneName);
 std::string sceneObjects(const TrackDescription& description, const TrackGeometry& geometry,
                          const std::string& sceneName, const LevelValues::ChainPlace& place = {});
 
-// The level script's text.
-std::string scriptText(const std::string& sceneName, const std::string& sourceFile);
+// The level script's text. With `drainsTorvalen` (the levels of the chain)
+// the players' torvalen starts to drain when their buggies are spawned.
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen);
 
 // Writes the level script below `dataDir`; false with a reason.
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error);
+                 std::string& error, bool drainsTorvalen);
 
 } // namespace TrackProgress

@@ -236,7 +236,9 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
   };
   Part parts[] = {
       {"road", g.buildRoad(), TrackTextures::roadName(surface)},
-      {"ground", g.buildGround(groundStyle), TrackTextures::groundName(d.theme)},
+      // The levels of the chain fall away beside the road, where their
+      // auto-reset keys put a buggy that leaves the road back on it.
+      {"ground", g.buildGround(groundStyle, place.position > 0), TrackTextures::groundName(d.theme)},
       {"walls", g.buildWalls(), TrackTextures::wallName(d.theme)},
   };
   bool hasWalls = false;
@@ -281,7 +283,7 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
         !writeText(obj, mesh.toObj(mtl.filename().string(), "track_water"), error))
       return false;
   }
-  if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error))
+    if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0))
     return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls, place), error);
 }

@@ -1,6 +1,5 @@
 #include "screens/CloudSaveStreams.h"
 
-#include <limits>
 #include <vector>
 
 #include "engine/Vision.h"
@@ -20,7 +19,7 @@ bool closeCloudOutStream(std::unique_ptr<CloudOutStream> stream) {
                           stream->getFileName().c_str());
     return false;
   }
-  if (data.size() > std::size_t(std::numeric_limits<std::int32_t>::max()) ||
+  if (data.size() > std::size_t(kMaxSaveFileSize) ||
       !storage->FileWrite(stream->getFileName().c_str(), data.data(), std::int32_t(data.size()))) {
     Vision::Error.Warning("Konnte das Savegame nicht schreiben!! %s", stream->getFileName().c_str());
     return false;
@@ -35,6 +34,11 @@ std::unique_ptr<VMemoryInStream> openCloudInStream(const char* fileName) {
   const std::int32_t size = storage->GetFileSize(fileName);
   if (size <= 0)
     return nullptr;
+  if (size > kMaxSaveFileSize) {
+    Vision::Error.Warning("Savegame %s: %i bytes, more than a save file can hold; it is not used", fileName,
+                          int(size));
+    return nullptr;
+  }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   const std::int32_t read = storage->FileRead(fileName, bytes.data(), size);
   if (read != size) {

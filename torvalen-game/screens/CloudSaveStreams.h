@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,14 +19,21 @@ private:
   std::string m_fileName;
 };
 
+// The largest save file the game writes or reads. Saves are a few kilobytes
+// (a profile with a record per level and the players' items); anything
+// beyond this was never written by the game and is refused before it is
+// read.
+constexpr std::int32_t kMaxSaveFileSize = 1024 * 1024;
+
 // A new write of `fileName`; nothing reaches the storage before
 // closeCloudOutStream. A write that is never closed leaves the stored file
 // as it was.
 std::unique_ptr<CloudOutStream> openCloudOutStream(const char* fileName);
 // Writes the collected bytes as the file's whole new content. False (with a
-// warning naming the file) when the storage did not take all of it; the
-// stored file is then unchanged.
+// warning naming the file) when the storage did not take all of it or it is
+// larger than kMaxSaveFileSize; the stored file is then unchanged.
 bool closeCloudOutStream(std::unique_ptr<CloudOutStream> stream);
-// The whole file in memory; null when it is missing, empty or could not be
-// read whole (a short read is refused with a warning).
+// The whole file in memory; null when it is missing, empty, larger than
+// kMaxSaveFileSize (with a warning) or could not be read whole (a short read
+// is refused with a warning).
 std::unique_ptr<VMemoryInStream> openCloudInStream(const char* fileName);

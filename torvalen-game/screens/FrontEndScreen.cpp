@@ -2,6 +2,7 @@
 
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelGlobals.h"
+#include "vehicles/VantelInputManager.h"
 
 void FrontEndScreen::setLocalState(int n) {
   if (n == currentLocalState)
@@ -47,4 +48,11 @@ void FrontEndScreen::placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPo
   plane.setRelativeXPos(ScreenEdge::Absolute, 0.0f);
   plane.setRelativeYPos(ScreenEdge::Top, 0.0f);
   useMenuFadeTime(plane);
+}
+
+void FrontEndScreen::swallowPauseKey() {
+  if (!VantelInputManager::sGlobalManager)
+    return;
+  for (PlayerInputState& block : VantelInputManager::GlobalManager().blocks)
+    block.trigger13Pressed = 0.0f;
 }

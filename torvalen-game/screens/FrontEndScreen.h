@@ -32,6 +32,10 @@ public:
   static void recentreFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image);
   // The black plane under in-game overlays (dimmed screens fade it to 0.4).
   static void placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plane);
+  // Clears the pause key's press in every input block: a screen over the
+  // pause menu that leaves on back (the same key, Escape) must not also
+  // close the pause menu it returns to.
+  static void swallowPauseKey();
 
 protected:
   // The screen's fades and entry work for a new local state n; the current

@@ -5,6 +5,7 @@
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "vehicles/VantelInputManager.h"
 
 using S = VantelStates;
@@ -88,7 +89,10 @@ void HelpPage::show(bool show) {
   FrontEndScreen::fade(background, show ? FrontEndScreen::Fade::In : FrontEndScreen::Fade::Out);
   for (auto& text : texts) {
     if (show) {
-      // The string as the language has it now, wrapped for this text.
+      // The string as the language has it now, wrapped for this text: the
+      // cache may hold it wrapped for another page's width.
+      if (VantelStringLocalizationManager::sGlobalManager)
+        VantelStringLocalizationManager::GlobalManager().emptyCachedString(text->stringID);
       text->setStringID(text->stringID);
       text->fadeIn();
     } else {
@@ -188,6 +192,7 @@ void HelpScreen::leave() {
   if (machine().isStateSet(S::InGame)) {
     machine().setState(S::MenuVisible);
     machine().unSetStates({S::DisableGUI, S::HelpScreen});
+    swallowPauseKey();
   } else {
     machine().resetStates({S::Mainmenu});
   }

@@ -387,6 +387,7 @@ void Options::leave() {
   if (machine().isStateSet(S::InGame)) {
     machine().setState(S::MenuVisible);
     machine().unSetStates({S::DisableGUI, S::OptionsMenu});
+    swallowPauseKey();
   } else {
     machine().resetStates({S::Mainmenu});
   }

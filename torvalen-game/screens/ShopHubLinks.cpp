@@ -82,7 +82,8 @@ public:
   int currentProfileLevel() const override { return gProfileManager->currentProfile.levelId; }
   int globalProfileLevel() const override { return gProfileManager->globalProfile.levelId; }
   WorldMapScore findScore(bool global, int levelId) const override {
-    const TorvalenPlayerProfile& profile = global ? gProfileManager->globalProfile : gProfileManager->currentProfile;
+    const TorvalenPlayerProfile& profile =
+        global ? gProfileManager->globalProfile : gProfileManager->currentProfile;
     WorldMapScore out;
     if (const TorvalenLevelScore* s = profile.findScore(levelId)) {
       out.levelId = s->levelId;
@@ -95,9 +96,28 @@ public:
     return out;
   }
   bool greetingPending() const override { return gProfileManager->currentProfile.firstShopHubFlag != 0; }
-  void clearGreeting() override { gProfileManager->currentProfile.firstShopHubFlag = 0; }
+  void clearGreeting() override {
+    gProfileManager->currentProfile.firstShopHubFlag = 0;
+    keepFlags();
+  }
   bool shopHelpPending() const override { return gProfileManager->currentProfile.secondShopHubFlag != 0; }
-  void clearShopHelp() override { gProfileManager->currentProfile.secondShopHubFlag = 0; }
+  void clearShopHelp() override {
+    gProfileManager->currentProfile.secondShopHubFlag = 0;
+    keepFlags();
+  }
+
+private:
+  // A message shown once must stay shown once when the slot is read again
+  // (continue from the main menu): the slot is written at once. A network
+  // client keeps no slot.
+  static void keepFlags() {
+    const int slot = gProfileManager->getCurrentSlot();
+    if (slot < 0 || slot >= TorvalenPlayerProfileManager::SlotCount || HubNetwork::get().netType() == 2)
+      return;
+    const VString& file = gProfileManager->getSlotInfo(slot).fileName;
+    if (!file.IsEmpty())
+      gProfileManager->saveSlot(file.AsChar());
+  }
 };
 ProfileManagerHubProfiles gManagerProfiles;
 } // namespace

@@ -5,11 +5,16 @@
 #include "engine/Vision.h"
 #include "engine/core/VRandom.h"
 #include "engine/input/VMousePC.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
+#include "physics/binding/VisCollisionToolkit_cl.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "screens/ShopHubLinks.h"
@@ -60,13 +65,17 @@ VantelLevelObjectWithSubtitlesMenuItem::VantelLevelObjectWithSubtitlesMenuItem()
   subtitle.setRelativeYPos(ScreenEdge::Bottom, 135);
 }
 
-VantelLevelObjectWithSubtitlesMenuItem::~VantelLevelObjectWithSubtitlesMenuItem() = default;
+VantelLevelObjectWithSubtitlesMenuItem::~VantelLevelObjectWithSubtitlesMenuItem() {
+  Vantel::VantelCallback2.DeregisterCallback(this);
+}
 
 void VantelLevelObjectWithSubtitlesMenuItem::setFrame(VisBaseEntity_cl* entity) {
+  rayTargets.Clear();
   frame = entity;
   if (frame) {
     frame->SetVisibleBitmask(highlighted ? 0xFFFFFFFFu : 0u);
-    frame->SetTraceAccuracy(1);
+    frame->SetTraceAccuracy(VisBaseEntity_cl::TRACE_BOX); // the frame is hollow: its box is the target
+    rayTargets.AppendEntry(frame);
   }
 }
 
@@ -75,6 +84,7 @@ void VantelLevelObjectWithSubtitlesMenuItem::highlight() {
   if (frame)
     frame->SetVisibleBitmask(0xFFFFFFFFu);
   highlighted = true;
+  Vantel::VantelCallback2.RegisterCallback(this);
 }
 
 void VantelLevelObjectWithSubtitlesMenuItem::unHighlight() {
@@ -82,6 +92,9 @@ void VantelLevelObjectWithSubtitlesMenuItem::unHighlight() {
   if (frame)
     frame->SetVisibleBitmask(0u);
   highlighted = false;
+  // On the frame callback while the menu shows, highlighted or not: the
+  // mouse can pick it (also one that was never highlighted).
+  Vantel::VantelCallback2.RegisterCallback(this);
 }
 
 void VantelLevelObjectWithSubtitlesMenuItem::select() {
@@ -95,6 +108,34 @@ void VantelLevelObjectWithSubtitlesMenuItem::hide() {
   if (frame)
     frame->SetVisibleBitmask(0u);
   highlighted = false;
+  Vantel::VantelCallback2.DeregisterCallback(this);
+}
+
+bool VantelLevelObjectWithSubtitlesMenuItem::isUnderMouse() const {
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  if (!frame || !context || !context->GetCamera())
+    return false;
+  const hkvVec3 start = context->GetCamera()->GetPosition();
+  hkvVec3 direction;
+  context->GetTraceDirFromScreenPos(Vision::Mouse.GetX(), Vision::Mouse.GetY(), direction, 100.0f);
+  return !Vision::CollisionToolkit.TraceLineEntities(start, start + direction, rayTargets);
+}
+
+void VantelLevelObjectWithSubtitlesMenuItem::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data || data->m_pSender != &Vantel::VantelCallback2 || !frame)
+    return;
+  if (VantelInputManager::sGlobalManager && VantelInputManager::GlobalManager().inputBlocked)
+    return;
+  const bool moved = Vision::Mouse.GetDeltaX() != 0.0f || Vision::Mouse.GetDeltaY() != 0.0f;
+  const bool clicked = Vision::Mouse.IsLeftButtonPressed() && !VantelHelper::LeftMouseDownLastFrame;
+  if (!moved && !clicked)
+    return;
+  if (!isUnderMouse())
+    return;
+  if (moved && owningMenu)
+    owningMenu->setSelectedEntry(this);
+  if (clicked)
+    select(); // through the entry's sound decorator
 }
 
 // ------------------------------------------------------------ shopkeeper
@@ -179,18 +220,21 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
     int x, y, subtitle;
     std::function<void()> action;
   };
+  // One row in the order the objects stand on the screen (bistro, garage,
+  // map board, then the exit behind the camera): the menu's left and right
+  // then undo each other, as the hub's two arrow icons promise.
   const EntryDef defs[] = {
-      {&toShop, 0, 0, 19,
+      {&toShop, 1, 0, 19,
        [] {
          states().setStates({S::Shop, S::Transitioning});
        }},
-      {&bistro, 2, 1, 425, [] { states().setStates({S::VeverMessage}); }},
-      {&toMap, 1, 2, 20,
+      {&bistro, 0, 0, 425, [] { states().setStates({S::VeverMessage}); }},
+      {&toMap, 2, 0, 20,
        [] {
          states().setStates({S::Map});
          HubNetwork::get().sendReadyToStartLevelMessage(true);
        }},
-      {&toMenu, 3, 3, 21, [] { states().setState(S::QuitMessage); }},
+      {&toMenu, 3, 0, 21, [] { states().setState(S::QuitMessage); }},
   };
   for (const EntryDef& d : defs) {
     HubEntry* e = new HubEntry();
@@ -368,6 +412,10 @@ void ShopKeeperLevelMenu::prepareQuitBox() {
 }
 
 void ShopKeeperLevelMenu::setLocalState(int n) {
+  // The hub scene is small and seen whole: hardware occlusion queries only
+  // pay off in the levels.
+  if (n != localState)
+    Vision::Renderer.SetUseHardwareOcclusion(n == 6);
   if (n == localState && n != 6)
     return;
   VantelStateMachine& sm = states();
@@ -421,6 +469,12 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
       player = PlayerNumber::Player2;
     currentPlayer = player;
     shop.switchPlayer(player, true);
+    // On one machine only the shopper's keys press back and quit.
+    if (net == 0) {
+      backButton.player = player;
+      quitButton.player = player;
+    }
+    Vision::Error.SystemMessage("ShopKeeperLevelMenu: player %i walks into the shop", int(player) + 1);
     if (story)
       showOtherPlayerReadyMark(otherReady);
     break;
@@ -428,6 +482,8 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
   case 2:
   case 11:
   case 12:
+    Vision::Error.SystemMessage("ShopKeeperLevelMenu: player %i walks back to the chill-out area",
+                                int(currentPlayer) + 1);
     backBlender.setToZero();
     backBlender.blendToOne();
     if (story)

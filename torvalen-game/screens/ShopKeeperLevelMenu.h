@@ -2,6 +2,7 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisEntityCollection_cl.h"
 #include "framework/VantelStateHolder.h"
 #include "presentation/gui/VantelFactorBlenderOverTime.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
@@ -19,8 +20,10 @@
 class ShopKeeperLevelMenu;
 
 // A hub entry: an object of the hub scene marked by a frame entity, with a
-// subtitle that explains it and the actions it runs.
-class VantelLevelObjectWithSubtitlesMenuItem : public VantelMenuEntryBase {
+// subtitle that explains it and the actions it runs. While its menu shows,
+// the mouse picks it: pointing at the frame highlights the entry, clicking
+// it chooses the entry.
+class VantelLevelObjectWithSubtitlesMenuItem : public VantelMenuEntryBase, public IVisCallbackHandler_cl {
 public:
   VantelLevelObjectWithSubtitlesMenuItem();
   ~VantelLevelObjectWithSubtitlesMenuItem() override;
@@ -28,6 +31,8 @@ public:
   VantelActionList actions;
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> subtitle{100};
   VSmartPtr<VisBaseEntity_cl> frame;
+  // The frame alone, for the mouse ray.
+  VisEntityCollection_cl rayTargets{1, 1024};
   VantelMenu* owningMenu = nullptr;
   bool highlighted = false;
 
@@ -36,6 +41,9 @@ public:
   void unHighlight() override;
   void select() override;
   void hide() override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  // Whether the ray from the camera through the mouse cursor hits the frame.
+  bool isUnderMouse() const;
 };
 
 using HubEntry = VantelMenuItemSoundDecorator<VantelLevelObjectWithSubtitlesMenuItem>;

@@ -87,7 +87,10 @@ public:
   float baseOffsetY = 0.0f;
   float baseOffsetAlpha = 0.0f;
   float labelOffsetX = 157.0f;
-  float labelOffsetY = 25.0f;
+  // With the game's font (line 1.1 x its size, capitals from 0.08 to 0.83 of
+  // it below the line's top) this centres a 42-pixel label's capitals in the
+  // 72-pixel plates; the font of scaled buttons shrinks with the plate.
+  float labelOffsetY = 17.0f;
   float iconOffsetX = 265.0f;
   float iconOffsetY = 15.0f;
   int currentState = -1;

@@ -99,21 +99,34 @@ void writeHeader(VArchive& ar, std::uint8_t version, const VString& description,
   ar << std::int32_t(currentDifficulty());
 }
 
-// Keeps a copy of a file that could not be read, so that nothing the player
-// had is lost when the file is written anew.
-void keepDamagedCopy(const char* fileName) {
+// Most copies of damaged saves kept beside each other.
+constexpr int kKeptCopies = 10;
+
+// Moves a file that could not be read out of the way, under
+// "<name>.damaged" (then ".damaged.1" and so on; the last one is replaced
+// when all are taken), so that nothing the player had is lost when the file
+// is written anew. Whatever its size: a file too large to be read is kept
+// too. What is not a plain file the storage leaves where it is.
+void keepAside(const char* fileName) {
   ISteamRemoteStorage* storage = SteamRemoteStorage();
   if (!storage)
     return;
-  const std::int32_t size = storage->GetFileSize(fileName);
-  if (size <= 0)
-    return;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (storage->FileRead(fileName, bytes.data(), size) != size)
-    return;
-  VString copy(fileName);
-  copy += ".damaged";
-  storage->FileWrite(copy.AsChar(), bytes.data(), size);
+  for (int i = 0; i < kKeptCopies; ++i) {
+    VString copy(fileName);
+    copy += ".damaged";
+    if (i > 0) {
+      VString number;
+      number.Format(".%i", i);
+      copy += number;
+    }
+    if (storage->FileExists(copy.AsChar()) && i + 1 < kKeptCopies)
+      continue;
+    if (storage->FileRename(fileName, copy.AsChar())) {
+      Vision::Error.Warning("Savegame %s was kept as %s", fileName, copy.AsChar());
+      return;
+    }
+  }
+  Vision::Error.Warning("Savegame %s could not be kept aside", fileName);
 }
 
 } // namespace
@@ -312,7 +325,11 @@ void TorvalenPlayerProfileManager::newSlot(int slot, bool keepProfile) {
     saveGlobal();
   }
   // The new playthrough replaces what the slot held before: continuing must
-  // not bring back the old one.
+  // not bring back the old one. A file there that cannot be read is kept
+  // aside first, as damaged saves are.
+  if (SteamRemoteStorage() && SteamRemoteStorage()->FileExists(info.fileName.AsChar()) &&
+      !canLoadSlot(slot, !isMultiplayerMode()))
+    keepAside(info.fileName.AsChar());
   saveSlot(info.fileName.AsChar());
 }
 
@@ -407,7 +424,7 @@ void TorvalenPlayerProfileManager::loadGlobal() {
     if (storage && storage->FileExists(globalFileName.AsChar())) {
       // There but unreadable: keep it aside before the defaults replace it.
       Vision::Error.Warning("Konnte das Savegame nicht laden!! %s", globalFileName.AsChar());
-      keepDamagedCopy(globalFileName.AsChar());
+      keepAside(globalFileName.AsChar());
     }
     saveGlobal();
     globalLoaded = true;
@@ -419,7 +436,8 @@ void TorvalenPlayerProfileManager::loadGlobal() {
   if (!readGlobalFile(ar, read, error)) {
     Vision::Error.Warning("Konnte das Savegame nicht laden!! %s (%s)", globalFileName.AsChar(),
                           error.c_str());
-    keepDamagedCopy(globalFileName.AsChar());
+    keepAside(globalFileName.AsChar());
+    saveGlobal();
     globalLoaded = true;
     Vantel::fireWithoutData(GlobalProfileLoadedCallback);
     return;

@@ -212,7 +212,6 @@ void TorvalenWorldMapLevel::startLevel(TorvalenWorldMapScreen* owner) {
   sm.unSetState(S::Map);
   pm.resetGlobalState();
   pm.setCurrentLevelID(levelId);
-  VantelShop::freeplayLevelChosen();
   net.sendLevelNumber();
   net.sendGoToShop();
 }

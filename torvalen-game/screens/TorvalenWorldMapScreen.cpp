@@ -11,6 +11,7 @@
 #include "framework/VantelStateMachine.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "screens/SharedMenuActions.h"
 #include "screens/ShopHubLinks.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -44,8 +45,6 @@ void WorldmapStartAction::executeAction() {
 }
 
 TorvalenWorldMapScreen::TorvalenWorldMapScreen() {
-  backAction = new WorldmapBackAction();
-  startAction = new WorldmapStartAction(this);
   menu.addMenuVisibleGlobalStateSlot({S::Map});
   menu.addMenuInVisibleGlobalStateSlot({S::Map, S::QuitMessage});
   menu.setAutomaticSelectionOfFirstEntry(false);
@@ -81,6 +80,27 @@ TorvalenWorldMapScreen::TorvalenWorldMapScreen() {
     icon->setRelativeXPos(ScreenEdge::Absolute, x);
     icon->setRelativeYPos(ScreenEdge::Center, -165);
   }
+
+  backButton.scaled = true;
+  backButton.selectSound = false; // its sound action plays after the way back
+  backButton.init(ButtonPlateType::Short, kBackInput, VantelLocalizedStrings::Common_Back, ScreenEdge::Right,
+                  ScreenEdge::Bottom);
+  backButton.addState({}, 370.0f, 110.0f, 0.0f, Vantel::MenuBlendTime, false);
+  backButton.addState({S::Map, S::Storymode}, 370.0f, 110.0f, 1.0f, Vantel::MenuBlendTime, true);
+  backButton.addAction(new WorldmapBackAction());
+  backButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
+
+  startButton.scaled = true;
+  startButton.selectSound = false;
+  startButton.init(ButtonPlateType::Short, InputActions::AcceptPressed,
+                   VantelLocalizedStrings::WorldMap_PlayLevel, ScreenEdge::Right, ScreenEdge::Bottom);
+  startHiddenState = startButton.addState({S::Map}, 720.0f, 110.0f, 0.0f, Vantel::MenuBlendTime, false);
+  startShownState =
+      startButton.addState({S::Map, S::Storymode}, 720.0f, 110.0f, 1.0f, Vantel::MenuBlendTime, true);
+  startButton.forceState(startHiddenState);
+  startButton.addAction(new WorldmapStartAction(this));
+  startButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
+
   Vantel::VantelCallback2.RegisterCallback(this);
   Vantel::VantelResolutionChanged.RegisterCallback(this);
 }
@@ -185,7 +205,8 @@ void TorvalenWorldMapScreen::buildMap() {
   backdrop->setSize(2000, 1200);
   backdrop->color = VColorRef(0, 0, 0, 0);
   backdrop->fadeTime = Vantel::MenuBlendTime;
-  backdrop->setRelativeXPos(ScreenEdge::Right, -60);
+  // From the left edge, a little beyond it, whatever the screen's width.
+  backdrop->setRelativeXPos(ScreenEdge::Absolute, -60);
   backdrop->setRelativeYPos(ScreenEdge::Center, -600);
   built = true;
   onResolutionChanged();
@@ -264,8 +285,10 @@ void TorvalenWorldMapScreen::onLevelHighlighted(TorvalenWorldMapLevel* entry) {
 void TorvalenWorldMapScreen::setLocalState(int state) {
   if (state == localState)
     return;
+  // The entry work sees the state it comes from (the map opened again after
+  // the quit question keeps the player's highlight); the new state is
+  // stored after it.
   const int previous = localState;
-  localState = state;
   switch (state) {
   case 0:
     showMap();
@@ -310,6 +333,7 @@ void TorvalenWorldMapScreen::setLocalState(int state) {
   default:
     break;
   }
+  localState = state;
 }
 
 void TorvalenWorldMapScreen::onFrame() {
@@ -338,13 +362,6 @@ void TorvalenWorldMapScreen::onFrame() {
       !sm.isStateSet(S::NetworkSessionReadyForNextLevel))
     forceStart(false);
 
-  VantelInputManager* input = VantelInputManager::sGlobalManager;
-  // The back and play keys (the map's two plate buttons).
-  if (input && localState == 0) {
-    const PlayerInputState& block = input->getInputState(PlayerNumber::Both);
-    if (block.getValue(kBackInput) != 0.0f && sm.isStateSet(S::Storymode))
-      backAction->executeAction();
-  }
   if (Vision::Mouse.IsLeftButtonPressed()) {
     auto cellClicked = [](const VantelInputImage<VantelGUIObjectAlphaBlenderPolicy>& icon) {
       const float x = icon.getDrawX(), y = icon.getDrawY();
@@ -373,8 +390,9 @@ void TorvalenWorldMapScreen::onResolutionChanged() {
     return;
   const float h = float(Vision::Video.GetYRes());
   if (backdrop) {
-    backdrop->x = 0.0f;
-    backdrop->y = h * 0.5f - backdrop->getSizeY() * 0.5f;
+    // Through the anchor, so that the policy's own re-layout keeps it.
+    backdrop->setRelativeXPos(ScreenEdge::Absolute, 0.0f);
+    backdrop->setRelativeYPos(ScreenEdge::Absolute, h * 0.5f - backdrop->getSizeY() * 0.5f);
   }
   if (window)
     window->y = h * 0.5f - window->getSizeY() * 0.5f;

@@ -14,6 +14,7 @@
 #include "presentation/gui/VantelText.h"
 #include "presentation/gui/VantelTextProviders.h"
 #include "screens/SmoothFollowValue.h"
+#include "screens/TorvalenGUIButton.h"
 #include "screens/TorvalenWorldMapLevel.h"
 
 // Back from the map to the hub (withdrawing a network ready announcement).
@@ -58,12 +59,13 @@ public:
   int selectedIndex = -1;
   bool built = false;
   int localState = 2;
-  // The play offer (the start button's state).
-  bool startShown = false;
   bool clientWaiting = false;
   TorvalenWorldMapLevel* highlightedEntry = nullptr;
-  VSmartPtr<WorldmapBackAction> backAction;
-  VSmartPtr<WorldmapStartAction> startAction;
+  // Back to the hub (story mode) and play the highlighted level; the play
+  // button is moved by the screen alone.
+  TorvalenGUIButton backButton{100};
+  TorvalenGUIButton startButton{50};
+  int startShownState = 0, startHiddenState = 0;
 
   void setLocalState(int state) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
@@ -71,7 +73,8 @@ public:
   void showMap();
   void clearMap();
   void onLevelHighlighted(TorvalenWorldMapLevel* entry);
-  void forceStart(bool shown) { startShown = shown; }
+  void forceStart(bool shown) { startButton.forceState(shown ? startShownState : startHiddenState); }
+  bool isStartShown() const { return startButton.getCurrentState() == startShownState; }
 
 private:
   void onFrame();

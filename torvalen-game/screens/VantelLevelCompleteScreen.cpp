@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Vision.h"
+#include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
@@ -12,18 +13,20 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/GUITime.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/FrontEndNetwork.h"
 #include "screens/LevelCompleteRules.h"
 #include "screens/SharedMenuActions.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 
 using S = VantelStates;
-using Image = VantelImage<VantelGUIObjectAlphaBlenderPolicy>;
 
 namespace {
 
 constexpr const char* kStarSound = "audio/SFX/levelcompletescreen/highscore_star";
 constexpr const char* kCounterSound = "audio/SFX/levelcompletescreen/highscorecounter";
+constexpr const char* kSmallStar = "textures/gui/levelcompletescreen_star_small.dds";
+constexpr const char* kLargeStar = "textures/gui/levelcompletescreen_star_large.dds";
 constexpr float kRowY[VantelLevelCompleteScreen::RowCount] = {-220.0f, -164.0f, -108.0f, -52.0f};
 // Seconds of counting per unit of each row's value.
 constexpr float kRate[VantelLevelCompleteScreen::RowCount] = {1.0f / 300.0f, 0.02f, 0.00666667f, 0.001f};
@@ -32,74 +35,68 @@ const VantelLocalizedStrings::Enum kRowLabel[VantelLevelCompleteScreen::RowCount
     VantelLocalizedStrings::LevelCompleteScreen_EnemiesDefeated,
     VantelLocalizedStrings::LevelCompleteScreen_CoinsCollected,
     VantelLocalizedStrings::LevelCompleteScreen_Score};
+// The tally's two text sizes: the rows, and the title and rating. Fonts of
+// the screen's width, so that a smaller screen shows a smaller plate with
+// the same layout.
+constexpr VantelFont::Enum kRowFont = VantelFont::Small;
+constexpr VantelFont::Enum kHeadingFont = VantelFont::Medium;
+// Where the values of one player start: right of the longest label.
+constexpr float kOnePlayerLabelX = -390.0f;
+constexpr float kOnePlayerValueX = 40.0f;
+constexpr float kOnePlayerStarsX = 255.0f;
 
 VantelStateMachine& machine() {
   return VantelStateMachine::GlobalManager();
 }
 
-void centred(VantelGUIObjectAlphaBlenderPolicy& p, float x, float y) {
+float fx() {
+  return VantelScreenManager::sXResolutionFactor;
+}
+float fy() {
+  return VantelScreenManager::sYResolutionFactor;
+}
+
+// Centre-anchored, in layout pixels scaled to the screen.
+void centred(VantelGUIObjectOffsetPolicy& p, float x, float y) {
   p.scaleWithResolution = true;
-  p.fadeTime = 0.25f;
-  p.setRelativeXPos(ScreenEdge::Center, x);
-  p.setRelativeYPos(ScreenEdge::Center, y);
-}
-
-std::unique_ptr<Image> starImage(const char* texture) {
-  auto image = std::make_unique<Image>(100);
-  image->scaleToScreen = true;
-  image->loadTexture(texture);
-  return image;
-}
-
-template <class T> void showAt(T& widget, float at, float elapsed) {
-  if (elapsed >= at && widget.alphaBlender.target < 1.0f)
-    widget.fadeIn();
+  p.setRelativeXEdge(ScreenEdge::Center);
+  p.setRelativeYEdge(ScreenEdge::Center);
+  p.x = x;
+  p.y = y;
+  p.alpha = 0.0f;
 }
 
 } // namespace
 
 VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
   results.m_pSender = &Vantel::VantelLevelCompleteCallback;
-  FrontEndScreen::placeFullScreen(background, "textures/gui/menu_bg_solo.dds");
+  popTimeline = new VantelGUIOffsetAnimationTimeline();
+  titleTimeline = new VantelGUIOffsetAnimationTimeline();
+  boxTimeline = new VantelGUIOffsetAnimationTimeline();
+  fadeInTimeline = new VantelGUIOffsetAnimationTimeline();
+  fromLeftTimeline = new VantelGUIOffsetAnimationTimeline();
+  fromRightTimeline = new VantelGUIOffsetAnimationTimeline();
+  buildTimelines();
+  appear = new VantelGUIOffsetWithStates();
+  appear->setDefaultState(0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0);
+  appear->addState({S::LevelComplete}, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+
   plate.scaleToScreen = true;
   plate.loadTexture("textures/gui/levelcompletescreen_plate.dds");
-  centred(plate, -plate.referenceWidth * 0.5f, -plate.referenceHeight * 0.5f);
-  // The texts keep their sizes on a 1920-pixel screen and shrink with the
-  // plate on smaller ones (fonts of fixed size would crowd it there).
-  title.setFont(VantelFont::Medium);
-  title.setAlignment(TextAlignment::Center);
-  title.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
-  title.setStringID(VantelLocalizedStrings::LevelCompleteScreen_LevelComplete);
-  // Inside the plate, clear of its rim.
-  centred(title, 0.0f, -300.0f);
+  plate.scaleWithResolution = true;
+  plate.setRelativeXEdge(ScreenEdge::Center);
+  plate.setRelativeYEdge(ScreenEdge::Center);
+  const float pw = plate.referenceWidth, ph = plate.referenceHeight;
+  plate.setDefaultState(-pw * 0.5f, -ph * 0.5f + 1000.0f, 1.0f, 0.0f, 0.0f, 0);
+  plate.addState({S::LevelComplete}, -pw * 0.5f, -ph * 0.5f, 1.0f, 1.0f, 1.5f, 1, 0);
+  FrontEndScreen::placeFullScreen(background, "textures/gui/menu_bg_solo.dds");
 
-  for (int r = 0; r < RowCount; ++r) {
-    RowWidgets& row = rows[r];
-    row.label =
-        std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>>(
-            100);
-    row.label->setFont(VantelFont::Small);
-    row.label->setStringID(kRowLabel[r]);
+  for (int r = 0; r < RowCount; ++r)
     for (int p = 0; p < 2; ++p) {
-      row.value[p] =
-          std::make_unique<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>>(
-              100);
-      row.value[p]->setFont(VantelFont::Small);
-      for (auto& star : row.starImages[p])
-        star = starImage("textures/gui/levelcompletescreen_star_small.dds");
+      values[r][p] = new OffsetValue(100);
+      values[r][p]->setFont(kRowFont);
+      centred(*values[r][p], p == 0 ? kOnePlayerValueX : 130.0f, kRowY[r]);
     }
-  }
-  for (int p = 0; p < 2; ++p) {
-    ratingCaption[p] = std::make_unique<RatingText>(100);
-    ratingText[p] = std::make_unique<RatingText>(100);
-    ratingCaption[p]->setFont(VantelFont::Small);
-    ratingCaption[p]->setAlignment(TextAlignment::Center);
-    ratingCaption[p]->setStringID(VantelLocalizedStrings::LevelCompleteScreen_OverallRating);
-    ratingText[p]->setFont(VantelFont::Small);
-    ratingText[p]->setAlignment(TextAlignment::Center);
-    for (auto& star : ratingStars[p])
-      star = starImage("textures/gui/levelcompletescreen_star_large.dds");
-  }
 
   continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue,
                       ScreenEdge::Center, ScreenEdge::Center);
@@ -134,6 +131,33 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
 VantelLevelCompleteScreen::~VantelLevelCompleteScreen() {
   Vantel::VantelCallback3.DeregisterCallback(this);
   Vantel::VantelResolutionChanged.DeregisterCallback(this);
+  clearTimelines();
+}
+
+void VantelLevelCompleteScreen::buildTimelines() {
+  // Offsets are screen pixels: the layout's distances follow the screen.
+  const float x = fx(), y = fy();
+  for (VantelGUIOffsetAnimationTimeline* t :
+       {popTimeline.GetPtr(), titleTimeline.GetPtr(), boxTimeline.GetPtr(), fadeInTimeline.GetPtr(),
+        fromLeftTimeline.GetPtr(), fromRightTimeline.GetPtr()})
+    t->clearKeys();
+  popTimeline->addKey(0.0f, 0, 0, -1.0f, 0.0f, false);
+  popTimeline->addKey(0.2f, 0, 0, 0.5f, 1.0f, true);
+  popTimeline->addKey(0.4f, 0, 0, 0.0f, 1.0f, true);
+  titleTimeline->addKey(0.0f, 0, 0, -1.0f, 0.0f, false);
+  titleTimeline->addKey(0.25f, 0, 0, 0.5f, 1.0f, true);
+  titleTimeline->addKey(0.5f, 0, 0, 0.0f, 1.0f, true);
+  titleTimeline->addKey(1.0f, 0, 0, 0.0f, 1.0f, false);
+  titleTimeline->addKey(1.5f, 0, -315.0f * y, 0.0f, 1.0f, false);
+  boxTimeline->addKey(0.0f, 0, -900.0f * y, 0.0f, 0.0f, false);
+  boxTimeline->addKey(1.0f, 0, -900.0f * y, 0.0f, 0.0f, false);
+  boxTimeline->addKey(1.5f, 0, -345.0f * y, 0.0f, 1.0f, true);
+  fadeInTimeline->addKey(0.0f, 0, 0, 0.0f, 0.0f, false);
+  fadeInTimeline->addKey(0.5f, 0, 0, 0.0f, 1.0f, false);
+  fromLeftTimeline->addKey(0.0f, -400.0f * x, 0, 0.0f, 0.0f, false);
+  fromLeftTimeline->addKey(1.0f, 0, 0, 0.0f, 1.0f, true);
+  fromRightTimeline->addKey(0.0f, 400.0f * x, 0, 0.0f, 0.0f, false);
+  fromRightTimeline->addKey(1.0f, 0, 0, 0.0f, 1.0f, true);
 }
 
 void VantelLevelCompleteScreen::setLocalState(int n) {
@@ -162,9 +186,9 @@ void VantelLevelCompleteScreen::enterLocalState(int n) {
     boss = false;
     continuePressed = false;
     waiting.fadeOut();
+    continueButton.locked = 0;
     continueButton.forceState(continueInactiveState);
-    hideAll();
-    soundTimeline.clear();
+    clearTimelines();
     break;
   case OnePlayer:
   case TwoPlayers:
@@ -186,23 +210,21 @@ void VantelLevelCompleteScreen::enterLocalState(int n) {
   }
 }
 
-void VantelLevelCompleteScreen::hideAll() {
-  plate.setAlphaNow(0.0f);
-  title.setAlphaNow(0.0f);
-  for (RowWidgets& row : rows) {
-    row.label->setAlphaNow(0.0f);
-    for (int p = 0; p < 2; ++p) {
-      row.value[p]->setAlphaNow(0.0f);
-      for (auto& star : row.starImages[p])
-        star->setAlphaNow(0.0f);
-    }
-  }
-  for (int p = 0; p < 2; ++p) {
-    ratingCaption[p]->setAlphaNow(0.0f);
-    ratingText[p]->setAlphaNow(0.0f);
-    for (auto& star : ratingStars[p])
-      star->setAlphaNow(0.0f);
-  }
+void VantelLevelCompleteScreen::clearTimelines() {
+  for (VantelGUIOffsetAnimationTimeline* t :
+       {popTimeline.GetPtr(), titleTimeline.GetPtr(), boxTimeline.GetPtr(), fadeInTimeline.GetPtr(),
+        fromLeftTimeline.GetPtr(), fromRightTimeline.GetPtr()})
+    if (t)
+      t->clearOffsetAnimationObjects();
+  if (appear)
+    appear->clearOffsetAnimationObjects();
+  title = nullptr;
+  tallyObjects.clear();
+}
+
+void VantelLevelCompleteScreen::keep(GUIBaseClass* object, VantelGUIObjectOffsetPolicy* policy) {
+  tallyObjects.emplace_back(object);
+  appear->addOffsetAnimationObject(policy);
 }
 
 void VantelLevelCompleteScreen::startResults(bool two) {
@@ -297,40 +319,68 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   }
   results.rating = two ? std::max(ratings[0], ratings[1]) : ratings[0];
 
-  // The tally's timing.
+  // The presentation of this tally.
+  clearTimelines();
+  buildTimelines();
   soundTimeline.clear();
   if (VantelSoundManager::sGlobalManager)
     counterSound = VantelSoundManager::sGlobalManager->createInstance(kCounterSound);
   background.setAlphaNow(0.0f);
-  hideAll();
+
+  // The title pops up in the middle and moves into its box at the top; the
+  // portraits come in from the sides. A narrow screen has no room for them.
+  const int width = Vision::Video.GetXRes();
+  if (width > kNarrowScreenWidth) {
+    OffsetLabel* heading = new OffsetLabel(100);
+    heading->setFont(kHeadingFont);
+    heading->setAlignment(TextAlignment::Center);
+    heading->color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
+    heading->setStringID(VantelLocalizedStrings::LevelCompleteScreen_LevelComplete);
+    centred(*heading, 0.0f, 0.0f);
+    keep(heading, heading);
+    titleTimeline->addOffsetAnimationObject(heading, 0.0f);
+    title = heading;
+
+    OffsetImage* box = new OffsetImage(50);
+    box->scaleToScreen = true;
+    box->loadTexture("textures/gui/elements/box_flat.dds");
+    centred(*box, -box->referenceWidth * 0.5f, 0.0f);
+    keep(box, box);
+    boxTimeline->addOffsetAnimationObject(box, 0.0f);
+
+    for (int p = 0; p < playerCount; ++p) {
+      OffsetImage* portrait = new OffsetImage(50);
+      portrait->scaleToScreen = true;
+      portrait->loadTexture(p == 0 ? "textures/gui/levelcompletescreen_portrait_player1.dds"
+                                   : "textures/gui/levelcompletescreen_portrait_player2.dds");
+      // Centred on its spot left or right of the plate.
+      centred(*portrait, (p == 0 ? -610.0f : 610.0f) - portrait->referenceWidth * 0.5f, -340.0f);
+      keep(portrait, portrait);
+      (p == 0 ? fromLeftTimeline : fromRightTimeline)->addOffsetAnimationObject(portrait, 1.25f);
+    }
+  }
+
   float d = 1.75f;
   for (int r = 0; r < RowCount; ++r) {
     if (boss && r != TimeRow) {
-      rows[r].labelAt = rows[r].countStart = 1e9f;
+      rows[r].countStart = 1e9f;
       continue;
     }
-    layoutRow(Row(r), two, d);
+    buildRow(Row(r), two, d);
   }
-  for (int p = 0; p < playerCount; ++p) {
-    const float x = two ? (p == 0 ? -200.0f : 200.0f) : 0.0f;
-    d += 0.5f;
-    ratingCaptionAt[p] = d;
-    centred(*ratingCaption[p], x, 9.0f);
-    d += 0.25f;
-    ratingStarCount[p] = ratings[p];
-    Image* stars[MaxStars];
-    for (int i = 0; i < MaxStars; ++i)
-      stars[i] = ratingStars[p][i].get();
-    // The large stars centred under the caption.
-    d = addStars(stars, ratings[p], x - float(ratings[p] - 1) * 32.0f, 64.0f, 64.0f, true, d,
-                 ratingStarAt[p]);
-    ratingText[p]->setStringID(
-        VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 + ratings[p]));
-    centred(*ratingText[p], x, 150.0f);
-    ratingTextAt[p] = d;
+  if (two) {
+    addRating(d, ratings[0], -200.0f);
+    addRating(d, ratings[1], 200.0f);
+  } else {
+    addRating(d, ratings[0], 0.0f);
   }
-  for (int p = playerCount; p < 2; ++p)
-    ratingCaptionAt[p] = ratingTextAt[p] = 1e9f;
+
+  for (VantelGUIOffsetAnimationTimeline* t :
+       {popTimeline.GetPtr(), titleTimeline.GetPtr(), boxTimeline.GetPtr(), fadeInTimeline.GetPtr(),
+        fromLeftTimeline.GetPtr(), fromRightTimeline.GetPtr()}) {
+    t->setTimeFactor(1.0f);
+    t->playAnimation(false);
+  }
   soundTimeline.setTimeFactor(1.0f);
   soundTimeline.play();
   elapsed = 0.0f;
@@ -340,36 +390,71 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   continueButton.forceState(continueShownState);
 }
 
-float VantelLevelCompleteScreen::addStars(Image* const* images, int n, float x0, float y, float dx,
-                                          bool sound, float d, float* times) {
-  for (int i = 0; i < MaxStars; ++i) {
-    times[i] = 1e9f;
-    centred(*images[i], x0 + float(i) * dx - images[i]->referenceWidth * 0.5f, y);
-  }
-  for (int i = 0; i < n && i < MaxStars; ++i) {
-    times[i] = d;
+void VantelLevelCompleteScreen::addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
+                                         TextAlignment::Enum alignment) {
+  OffsetLabel* label = new OffsetLabel(100);
+  label->setFont(kRowFont);
+  label->setAlignment(alignment);
+  label->setStringID(id);
+  centred(*label, x, y);
+  keep(label, label);
+  fadeInTimeline->addOffsetAnimationObject(label, delay);
+}
+
+void VantelLevelCompleteScreen::addStars(float& d, int n, float x0, float y, float dx, bool sound,
+                                         const char* texture) {
+  for (int i = 0; i < n; ++i) {
+    OffsetImage* star = new OffsetImage(100);
+    star->scaleToScreen = true;
+    star->loadTexture(texture);
+    centred(*star, x0 + float(i) * dx, y);
+    keep(star, star);
+    popTimeline->addOffsetAnimationObject(star, d);
     if (sound)
       soundTimeline.addAction(d, new VantelTriggerSoundAction(kStarSound));
     d += 0.2f;
   }
-  return d;
 }
 
-void VantelLevelCompleteScreen::layoutRow(Row r, bool two, float& d) {
-  RowWidgets& row = rows[r];
+void VantelLevelCompleteScreen::addRating(float& d, int rating, float x) {
+  d += 0.5f;
+  OffsetLabel* caption = new OffsetLabel(100);
+  caption->setFont(kHeadingFont);
+  caption->setAlignment(TextAlignment::Center);
+  caption->setStringID(VantelLocalizedStrings::LevelCompleteScreen_OverallRating);
+  centred(*caption, x, 9.0f);
+  keep(caption, caption);
+  popTimeline->addOffsetAnimationObject(caption, d);
+  d += 0.25f;
+  addStars(d, rating, x - float(rating) * 32.0f, 74.0f, 64.0f, true, kLargeStar);
+  OffsetLabel* verdict = new OffsetLabel(100);
+  verdict->setFont(kHeadingFont);
+  verdict->setAlignment(TextAlignment::Center);
+  verdict->setStringID(VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 +
+                                                    std::clamp(rating, 0, 4)));
+  centred(*verdict, x, 150.0f);
+  keep(verdict, verdict);
+  popTimeline->addOffsetAnimationObject(verdict, d);
+}
+
+void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
+  RowData& row = rows[r];
   const float y = kRowY[r];
-  row.label->setAlignment(two ? TextAlignment::Center : TextAlignment::Left);
-  centred(*row.label, two ? 0.0f : -400.0f, y);
-  row.labelAt = d;
+  if (two)
+    addLabel(d, kRowLabel[r], 0.0f, y, TextAlignment::Center);
+  else
+    addLabel(d, kRowLabel[r], kOnePlayerLabelX, y, TextAlignment::Left);
   row.countStart = d + 0.5f;
   float longest = 0.0f;
   for (int p = 0; p < 2; ++p) {
-    auto& value = *row.value[p];
-    value.setAlignment(two ? TextAlignment::Right : TextAlignment::Left);
-    // One player's value leaves room for the longest label.
-    centred(value, two ? (p == 0 ? -130.0f : 130.0f) : 40.0f, y);
-    if (p == 1 && two)
+    OffsetValue& value = *values[r][p];
+    if (two) {
+      value.setAlignment(p == 0 ? TextAlignment::Right : TextAlignment::Left);
+      centred(value, p == 0 ? -130.0f : 130.0f, y);
+    } else {
       value.setAlignment(TextAlignment::Left);
+      centred(value, kOnePlayerValueX, y);
+    }
     if (r == TimeRow)
       value.setText("00:00");
     else if (r == ScoreRow)
@@ -379,32 +464,30 @@ void VantelLevelCompleteScreen::layoutRow(Row r, bool two, float& d) {
     const float duration = std::max(row.result[p], 0.0f) * kRate[r];
     row.count[p].setToZero();
     row.count[p].setTime(duration);
-    if (p == 0 || two)
+    if (p == 0 || two) {
       longest = std::max(longest, duration);
+      appear->addOffsetAnimationObject(&value);
+      fadeInTimeline->addOffsetAnimationObject(&value, d);
+    }
   }
   if (counterSound) {
     soundTimeline.addAction(row.countStart, new VantelStartEventInstanceAction(counterSound));
     soundTimeline.addAction(row.countStart + longest, new VantelStopEventInstanceAction(counterSound));
   }
   d = row.countStart + longest;
-  Image* p1[MaxStars];
-  Image* p2[MaxStars];
-  for (int i = 0; i < MaxStars; ++i) {
-    p1[i] = row.starImages[0][i].get();
-    p2[i] = row.starImages[1][i].get();
-  }
+  // The small stars stand on the row's text line.
+  const float starY = y + 6.0f;
   if (two) {
     float d1 = d;
-    addStars(p1, row.stars[0], -270.0f, y + 8.0f, -40.0f, row.stars[0] >= row.stars[1], d1, row.starAt[0]);
-    d = addStars(p2, row.stars[1], 230.0f, y + 8.0f, 40.0f, row.stars[1] > row.stars[0], d, row.starAt[1]);
+    addStars(d1, row.stars[0], -270.0f, starY, -40.0f, row.stars[0] >= row.stars[1], kSmallStar);
+    addStars(d, row.stars[1], 230.0f, starY, 40.0f, row.stars[1] > row.stars[0], kSmallStar);
   } else {
-    d = addStars(p1, row.stars[0], 265.0f, y + 8.0f, 40.0f, true, d, row.starAt[0]);
-    addStars(p2, 0, 0.0f, y, 0.0f, false, d, row.starAt[1]);
+    addStars(d, row.stars[0], kOnePlayerStarsX, starY, 40.0f, true, kSmallStar);
   }
 }
 
 const char* VantelLevelCompleteScreen::getShownValue(int player, Row row) {
-  const VantelMultilineString& text = rows[row].value[player]->text;
+  const VantelMultilineString& text = values[row][player]->text;
   return text.getLineCount() > 0 ? text.getLine(0) : "";
 }
 
@@ -422,36 +505,24 @@ void VantelLevelCompleteScreen::update(float dt) {
       background.fadeIn();
     Vantel::pauseGame();
   }
-  showAt(plate, 0.0f, elapsed);
-  showAt(title, 0.0f, elapsed);
   const int playerCount = twoPlayers ? 2 : 1;
   for (int r = 0; r < RowCount; ++r) {
-    RowWidgets& row = rows[r];
-    showAt(*row.label, row.labelAt, elapsed);
+    RowData& row = rows[r];
+    if (elapsed < row.countStart)
+      continue;
     for (int p = 0; p < playerCount; ++p) {
-      showAt(*row.value[p], row.labelAt, elapsed);
-      for (int i = 0; i < MaxStars; ++i)
-        showAt(*row.starImages[p][i], row.starAt[p][i], elapsed);
-      if (elapsed < row.countStart)
-        continue;
       row.count[p].blendToOne();
       row.count[p].update(dt);
-      const float v = row.count[p].getFactor() * row.result[p];
-      auto& value = *row.value[p];
+      const float f = row.count[p].getFactor();
+      const float v = f * row.result[p];
+      OffsetValue& value = *values[r][p];
       if (r == TimeRow)
         value.setText(LevelCompleteRules::timeText(v).c_str());
       else if (r == ScoreRow)
         value.setFormattedText("%i", int(v));
       else
-        value.setText(
-            LevelCompleteRules::countText(int(row.count[p].getFactor() * row.result[p]), row.total).c_str());
+        value.setText(LevelCompleteRules::countText(int(v), row.total).c_str());
     }
-  }
-  for (int p = 0; p < playerCount; ++p) {
-    showAt(*ratingCaption[p], ratingCaptionAt[p], elapsed);
-    showAt(*ratingText[p], ratingTextAt[p], elapsed);
-    for (int i = 0; i < MaxStars; ++i)
-      showAt(*ratingStars[p][i], ratingStarAt[p][i], elapsed);
   }
   remaining -= dt;
   if (!continuePressed)
@@ -476,6 +547,10 @@ void VantelLevelCompleteScreen::update(float dt) {
     }
   } else {
     speed = 3.0f;
+    for (VantelGUIOffsetAnimationTimeline* t :
+         {popTimeline.GetPtr(), titleTimeline.GetPtr(), boxTimeline.GetPtr(), fadeInTimeline.GetPtr(),
+          fromLeftTimeline.GetPtr(), fromRightTimeline.GetPtr()})
+      t->setTimeFactor(speed);
     soundTimeline.setTimeFactor(speed);
     continuePressed = false;
   }

@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <vector>
 
 #include "engine/core/VSmartPtr.h"
@@ -7,8 +6,12 @@
 #include "presentation/gui/VantelActionTimeline.h"
 #include "presentation/gui/VantelFactorBlenderOverTime.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
+#include "presentation/gui/VantelGUIObjectOffsetPolicy.h"
+#include "presentation/gui/VantelGUIObjectStateAnimationPolicy.h"
+#include "presentation/gui/VantelGUIOffsetAnimators.h"
 #include "presentation/gui/VantelImage.h"
 #include "presentation/gui/VantelText.h"
+#include "presentation/gui/VantelTextProviders.h"
 #include "screens/FrontEndScreen.h"
 #include "screens/TorvalenGUIButton.h"
 
@@ -20,11 +23,23 @@ class VantelFMODEventInstance;
 // Vantel::VantelLevelCompleteCallback with the results. Pressing continue
 // while the tally runs makes it run three times faster. In a network game
 // the server's continue moves the client on.
+//
+// The presentation runs on offset timelines: the plate rises from below, the
+// title pops up in the middle and moves into its box at the top, the
+// players' portraits slide in from the sides, each row fades in and counts,
+// its stars pop one after the other with a sound, and the rating follows.
+// Labels, stars and rating texts are made anew for every tally.
 class VantelLevelCompleteScreen : public FrontEndScreen {
 public:
   enum LocalState { Idle = 0, OnePlayer = 1, TwoPlayers = 2, ClientContinue = 3, Boss = 4, ClientStart = 5 };
   enum Row { TimeRow = 0, EnemiesRow, CoinsRow, ScoreRow, RowCount };
   static constexpr int MaxStars = 4;
+  // The title, its box and the portraits need a screen wider than this.
+  static constexpr int kNarrowScreenWidth = 1024;
+
+  using OffsetImage = VantelImage<VantelGUIObjectOffsetPolicy>;
+  using OffsetLabel = VantelText<VantelGUIObjectOffsetPolicy, VantelLocalizedTextProviderPolicy>;
+  using OffsetValue = VantelText<VantelGUIObjectOffsetPolicy, VantelDynamicTextProviderPolicy>;
 
   VantelLevelCompleteScreen();
   ~VantelLevelCompleteScreen() override;
@@ -41,28 +56,34 @@ public:
   const char* getShownValue(int player, Row row);
   float getRemaining() const { return remaining; }
   float getSpeed() const { return speed; }
+  // The objects made for this tally (labels, stars, rating texts, and on a
+  // wide screen the title, its box and the portraits).
+  const std::vector<VSmartPtr<GUIBaseClass>>& getTallyObjects() const { return tallyObjects; }
+  // The title of this tally; null on a narrow screen.
+  OffsetLabel* getTitle() const { return title; }
+  // Seconds into the tally (on the screen's clock).
+  float getElapsed() const { return elapsed; }
 
-  struct RowWidgets {
-    std::unique_ptr<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>> label;
-    std::unique_ptr<VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>> value[2];
-    std::unique_ptr<VantelImage<VantelGUIObjectAlphaBlenderPolicy>> starImages[2][MaxStars];
-    float labelAt = 0.0f;
+  struct RowData {
     float countStart = 0.0f;
-    float starAt[2][MaxStars] = {};
     VantelFactorBlenderOverTime count[2];
     float result[2] = {};
     int total = 0;
     int stars[2] = {};
   };
 
+  // Offsets played on the tally's objects (x, y, scale, alpha; see the
+  // constructor): stars and the rating pop, the title comes and moves up,
+  // its box drops in, rows fade in, the portraits slide in.
+  VSmartPtr<VantelGUIOffsetAnimationTimeline> popTimeline, titleTimeline, boxTimeline, fadeInTimeline,
+      fromLeftTimeline, fromRightTimeline;
+  // Hides every tally object outside the global state LevelComplete.
+  VSmartPtr<VantelGUIOffsetWithStates> appear;
+  VantelImage<VantelGUIObjectStateAnimationPolicy> plate{20};
   VantelImage<VantelGUIObjectAlphaBlenderPolicy> background{0};
-  VantelImage<VantelGUIObjectAlphaBlenderPolicy> plate{20};
-  VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> title{100};
-  RowWidgets rows[RowCount];
-  using RatingText = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>;
-  std::unique_ptr<RatingText> ratingCaption[2];
-  std::unique_ptr<RatingText> ratingText[2];
-  std::unique_ptr<VantelImage<VantelGUIObjectAlphaBlenderPolicy>> ratingStars[2][MaxStars];
+  // The counted values: [row][player].
+  VSmartPtr<OffsetValue> values[RowCount][2];
+  RowData rows[RowCount];
   TorvalenGUIButton continueButton{100};
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> waiting{100};
 
@@ -75,19 +96,26 @@ protected:
 private:
   void startResults(bool twoPlayers);
   void buildResults(bool twoPlayers);
-  void layoutRow(Row row, bool twoPlayers, float& d);
-  float addStars(VantelImage<VantelGUIObjectAlphaBlenderPolicy>* const* images, int n, float x0, float y,
-                 float dx, bool sound, float d, float* times);
+  void buildTimelines();
+  void buildRow(Row row, bool twoPlayers, float& d);
+  // A label of the tally, fading in at `delay`.
+  void addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
+                TextAlignment::Enum alignment);
+  // n stars from x0 in steps of dx, popping 0.2 s apart from d (advanced
+  // past them).
+  void addStars(float& d, int n, float x0, float y, float dx, bool sound, const char* texture);
+  void addRating(float& d, int rating, float x);
+  // An object of this tally: kept until the next one, shown only in
+  // LevelComplete.
+  void keep(GUIBaseClass* object, VantelGUIObjectOffsetPolicy* policy);
+  void clearTimelines();
   void update(float dt);
-  void hideAll();
   void fireLevelComplete();
 
   VantelLevelCompleteCallbackDataObject results{nullptr};
+  std::vector<VSmartPtr<GUIBaseClass>> tallyObjects;
+  OffsetLabel* title = nullptr;
   int ratings[2] = {};
-  float ratingCaptionAt[2] = {};
-  float ratingTextAt[2] = {};
-  float ratingStarAt[2][MaxStars] = {};
-  int ratingStarCount[2] = {};
   bool twoPlayers = false;
   bool running = false;
   // The level-complete event of this tally has fired.

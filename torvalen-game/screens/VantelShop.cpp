@@ -6,11 +6,13 @@
 #include "engine/core/VisCallbackManager_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
@@ -24,9 +26,6 @@
 #include "vehicles/VantelInputManager.h"
 
 using S = VantelStates;
-
-int VantelShop::sFreeplayBudgetLevel = -1;
-bool VantelShop::sFreeplayBudgetPending = false;
 
 namespace {
 void playSound(const char* name) {
@@ -68,7 +67,7 @@ void placeText(VantelGUIObjectAlphaBlenderPolicy& t, float x, float y) {
 void setUpLocalized(VantelShop::LocalizedText& t, int id) {
   t.setFont(VantelFont::Small);
   t.setStringID(VantelLocalizedStrings::Enum(id));
-  placeText(t, 200, 345);
+  placeText(t, 200, VantelShop::kBuyRowY);
 }
 } // namespace
 
@@ -80,10 +79,6 @@ void RevertToPreviousGlobalStateAction::executeAction() {
 void VantelShopUpdateCurrentEquipmentAction::executeAction() {
   if (shop)
     shop->refresh();
-}
-
-void VantelShop::freeplayLevelChosen() {
-  sFreeplayBudgetPending = true;
 }
 
 VantelShop::VantelShop() {
@@ -128,7 +123,7 @@ VantelShop::VantelShop() {
     image->scaleToScreen = true;
   // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
   for (auto [icon, u] : {std::pair{&acceptIcon, 0.0f}, std::pair{&sellIcon, 192.0f}}) {
-    icon->width = icon->height = 512.0f; // the button sheets are 512 x 512
+    icon->width = icon->height = kIconSheetSize; // the button sheets are 512 x 512
     icon->uvRect[0] = u;
     icon->uvRect[1] = u + 64.0f;
     icon->uvRect[2] = 0.0f;
@@ -138,7 +133,7 @@ VantelShop::VantelShop() {
 
   setUpLocalized(buyText, 27);
   setUpLocalized(sellText, 330);
-  placeText(sellText, 200, 405);
+  placeText(sellText, 200, kSellRowY);
   setUpLocalized(upgradeText, 313);
   setUpLocalized(fullyUpgradedText, 314);
   setUpLocalized(notEnoughGoldText, 315);
@@ -209,11 +204,16 @@ void VantelShop::layoutPanel() {
     o.setRelativeYPos(ScreenEdge::Top, y);
   };
   place(infoPlate, ScreenEdge::Absolute, 0, 0);
-  place(buyCoin, ScreenEdge::Absolute, 585, 345);
-  place(sellCoin, ScreenEdge::Absolute, 585, 405);
+  place(buyCoin, ScreenEdge::Absolute, 585, kBuyRowY);
+  place(sellCoin, ScreenEdge::Absolute, 585, kSellRowY);
   place(moneyMeter, ScreenEdge::Right, moneyMeter.getSizeX() * 0.5f + 120.0f, 20);
-  place(acceptIcon, ScreenEdge::Absolute, 120, 340);
-  place(sellIcon, ScreenEdge::Absolute, 120, 400);
+  place(acceptIcon, ScreenEdge::Absolute, 120, kBuyRowY - 5.0f);
+  place(sellIcon, ScreenEdge::Absolute, 120, kSellRowY - 5.0f);
+  // The glyphs shrink with the panel (their cell keeps its place on the
+  // sheet), or they would cover the row's text on a smaller screen.
+  for (auto* icon : {&acceptIcon, &sellIcon})
+    icon->setSize(kIconSheetSize * VantelScreenManager::sXResolutionFactor,
+                  kIconSheetSize * VantelScreenManager::sYResolutionFactor);
 }
 
 VantelMenu& VantelShop::menuOf(InventoryCategory::Enum category) {
@@ -289,9 +289,9 @@ void VantelShop::handleInput(float dt) {
                     fy = VantelScreenManager::sYResolutionFactor, oy = VantelScreenManager::sYOffset;
         return VantelHelper::hasMouseClickedRectangle(oy + top * fy, left * fx, oy + bottom * fy, right * fx);
       };
-      if (highlightedItem && clicked(400, 120, 450, 750))
+      if (highlightedItem && clicked(kSellRowY - 5.0f, 120, kSellRowY + 45.0f, 750))
         sellItem(*highlightedItem);
-      if (highlightedItem && clicked(340, 120, 390, 750))
+      if (highlightedItem && clicked(kBuyRowY - 5.0f, 120, kBuyRowY + 45.0f, 750))
         selectItem(*highlightedItem);
       if (leftArrow.hasMouseClickedTexturePlane())
         stepCategory(-1);
@@ -336,6 +336,7 @@ void VantelShop::refresh() {
           break;
         }
       }
+      attachPreviewWheels(previewBuggy);
     }
   }
   if (highlightedItem)
@@ -452,11 +453,8 @@ void VantelShop::grantFreeplayBudget() {
   if (!pm)
     return;
   const int level = pm->getCurrentLevelID();
-  // Once per chosen level: coming back from the hub keeps the purchases.
-  if (!sFreeplayBudgetPending && level == sFreeplayBudgetLevel)
-    return;
-  sFreeplayBudgetPending = false;
-  sFreeplayBudgetLevel = level;
+  // Every opening of the shop starts the level's loadout afresh: gold won
+  // in a level left for the shop does not stay.
   pm->resetGlobalState();
   const VantelLevelDescription* description =
       VantelLevelInfoManager::sGlobalManager
@@ -615,6 +613,10 @@ void VantelShop::startFreeplayLevelNetwork() {
 }
 
 void VantelShop::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (data && data->m_pSender == &Vantel::VantelResolutionChanged) {
+    layoutPanel();
+    return;
+  }
   const float dt = frameTime();
   if (data && data->m_pSender == &Vantel::VantelCallback2 && localState != Closed && localState != Away)
     handleInput(dt);
@@ -631,6 +633,21 @@ void VantelShop::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       freeplayStartPending = false;
     }
   }
+}
+
+void attachPreviewWheels(VisBaseEntity_cl* preview) {
+  if (!preview)
+    return;
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = preview->GetPosition();
+  info.m_vInstanceEuler = preview->GetOrientation();
+  if (!Vantel::spawnPrefabFile(info, kPreviewWheelsPrefab)) {
+    Vision::Error.Warning("Shop: die Raeder der Vorschau fehlen (%s)", kPreviewWheelsPrefab);
+    return;
+  }
+  for (VisObject3D_cl* tyre : info.m_Instances)
+    if (tyre && !tyre->GetParent())
+      tyre->AttachToParent(preview);
 }
 
 void stripPreviewComponents(VisObject3D_cl* object) {

@@ -62,6 +62,16 @@ public:
   static constexpr int kPreviousCategoryInput = 17;
   static constexpr int kSellInput = 20;
   static constexpr float kFreeplayStartDelay = 2.0f;
+  // The information panel (layout pixels from the top left): the item's
+  // description from kDescriptionY with room for four lines of the panel's
+  // font, then the buy and the sell row with their key, text, price and
+  // coin.
+  static constexpr float kDescriptionY = 140.0f;
+  static constexpr float kDescriptionWrapWidth = 540.0f;
+  static constexpr float kBuyRowY = 425.0f;
+  static constexpr float kSellRowY = 485.0f;
+  // The glyphs of the accept and sell keys: one cell of a 512-pixel sheet.
+  static constexpr float kIconSheetSize = 512.0f;
 
   VantelShop();
   ~VantelShop() override;
@@ -103,13 +113,6 @@ public:
   int localState = Closed;
   int previousLocalState = Away;
 
-  // Free play: the level whose gold budget was handed out last, and whether
-  // the map chose a level since (then the budget is handed out again).
-  static int sFreeplayBudgetLevel;
-  static bool sFreeplayBudgetPending;
-  // Called when a level is chosen for free play.
-  static void freeplayLevelChosen();
-
   void setLocalState(int state) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
@@ -139,3 +142,7 @@ private:
 // and particle effects among its children switched off.
 void stripPreviewComponents(VisObject3D_cl* object);
 void disableParticleGroups(VisObject3D_cl* object);
+// The buggy's modules carry no wheels (the buggy's own wheel entities do,
+// for its chassis): the preview gets the tyres' look from this prefab.
+constexpr const char* kPreviewWheelsPrefab = "prefabs/buggy/wheels.vprefab";
+void attachPreviewWheels(VisBaseEntity_cl* preview);

@@ -22,12 +22,12 @@ VantelShopItem::VantelShopItem(VantelShop* owner, const ShopItemLevels& l) : lev
   nameText.color =
       VColorRef(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b, 0);
   descriptionText.wrapFont = VantelFont::Small;
-  descriptionText.wrapWidth = 520.0f;
+  descriptionText.wrapWidth = VantelShop::kDescriptionWrapWidth;
   descriptionText.wrapWidthScaled = true; // the font shrinks with the screen too
-  placeText(descriptionText, VantelFont::Small, 115, 140);
-  placeText(priceText, VantelFont::Small, 580, 345);
+  placeText(descriptionText, VantelFont::Small, 115, VantelShop::kDescriptionY);
+  placeText(priceText, VantelFont::Small, 580, VantelShop::kBuyRowY);
   priceText.setAlignment(TextAlignment::Right);
-  placeText(sellValueText, VantelFont::Small, 580, 405);
+  placeText(sellValueText, VantelFont::Small, 580, VantelShop::kSellRowY);
   sellValueText.setAlignment(TextAlignment::Right);
   iconPlane.setScale(2.0f);
   equippedOverlay.setTextur("textures/gui/shop/shop_item_overlays.dds");

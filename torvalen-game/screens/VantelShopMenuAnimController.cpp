@@ -5,15 +5,20 @@
 
 #include "engine/Vision.h"
 #include "engine/input/VMousePC.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/world/VisEntityCollection_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "physics/binding/VisCollisionToolkit_cl.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelMenu.h"
 #include "screens/VantelShopItem.h"
+#include "vehicles/InputActions.h"
 
 namespace {
 const hkvVec3 kFarAway(-1000.0f, -1000.0f, -1000.0f);
@@ -467,6 +472,42 @@ void VantelShopMenuAnimController::update(float dt) {
       break;
     }
   }
+  // The scroll arrows: only a category with more rows than the shelf shows
+  // has them.
+  if (items[cat].size() <= 9 || blocked)
+    return;
+  if (firstVisibleRow == 1 && isUnderMouse(arrowUp)) {
+    // The selection in the bottom row would leave the shelf: it moves up
+    // with it.
+    if (selectedRow == 3 && menus[cat]) {
+      menus[cat]->insertInput(InputActions::Up);
+      menus[cat]->processInput(true);
+    }
+    attachFrame(mainFrame, clampedSlot(selectedRow + 1, selectedColumn, firstVisibleRow, 0));
+    setArrows(true);
+    blockInput();
+    startScrollUp();
+  } else if (firstVisibleRow == 0 && isUnderMouse(arrowDown)) {
+    if (selectedRow == 0 && menus[cat]) {
+      selectedRow = 1;
+      menus[cat]->insertInput(InputActions::Down);
+      menus[cat]->processInput(true);
+    }
+    blockInput();
+    startScrollDown();
+  }
+}
+
+bool VantelShopMenuAnimController::isUnderMouse(VisBaseEntity_cl* arrow) const {
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  if (!arrow || !context || !context->GetCamera())
+    return false;
+  const hkvVec3 start = context->GetCamera()->GetPosition();
+  hkvVec3 direction;
+  context->GetTraceDirFromScreenPos(Vision::Mouse.GetX(), Vision::Mouse.GetY(), direction, 100.0f);
+  VisEntityCollection_cl only(1);
+  only.AppendEntry(arrow);
+  return !Vision::CollisionToolkit.TraceLineEntities(start, start + direction, only);
 }
 
 void VantelShopMenuAnimController::releaseAll() {

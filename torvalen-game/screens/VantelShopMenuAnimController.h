@@ -112,5 +112,8 @@ private:
   void holdControl(VSmartPtr<VisSkeletalAnimControl_cl>& held, VisSkeletalAnimControl_cl* control);
   void startScrollUp();
   void startScrollDown();
+  // Whether the ray from the camera through the mouse cursor hits the
+  // entity.
+  bool isUnderMouse(VisBaseEntity_cl* entity) const;
   void onEvent(int event);
 };

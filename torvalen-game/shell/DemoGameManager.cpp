@@ -123,6 +123,13 @@ void DemoGameManager::dropLevelManager() {
   m_levelManager.reset();
 }
 
+void DemoGameManager::restoreLevelManager(const char* overrideLevel) {
+  if (m_levelManager)
+    return;
+  m_levelManager = std::make_unique<VantelLevelManager>(overrideLevel);
+  m_levelManager->onGlobalStatesChanged(states().getCurrentStates());
+}
+
 DemoGameManager::~DemoGameManager() {
   gPrepareHubQuitBox = nullptr;
   Vantel::VantelCallback2.DeregisterCallback(this);

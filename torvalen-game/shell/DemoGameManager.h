@@ -9,6 +9,7 @@
 #include "screens/EndSlideshow.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
+#include "screens/IntroSplash.h"
 #include "screens/MainMenu.h"
 #include "screens/Options.h"
 #include "screens/ShopKeeperLevelMenu.h"
@@ -89,6 +90,7 @@ public:
   VantelMenuCameraSystem& getMenuCamera() { return m_menuCamera; }
   ShopKeeperLevelMenu& getShopKeeperLevelMenu() { return m_shopKeeperLevelMenu; }
   TorvalenWorldMapScreen& getWorldMap() { return m_worldMap; }
+  IntroSplash& getIntroSplash() { return m_introSplash; }
   EndSlideshow& getEndSlideshow() { return m_endSlideshow; }
   TorvalenDifficultySelectionMenu& getDifficultyMenu() { return m_difficultyMenu; }
   TorvalenSlotselectionMenu& getSlotSelection() { return m_slotSelection; }
@@ -101,6 +103,10 @@ public:
   // For a start that loads its scene itself (--drive): the level manager
   // lets go of its scene and no longer follows the states.
   void dropLevelManager();
+  // When such a start gives the game back its flow (a menu asks for a
+  // scene): a level manager again, following the current states at once;
+  // `overrideLevel` (may be empty) stands in for every level it loads.
+  void restoreLevelManager(const char* overrideLevel);
 
 private:
   // Which screens the main menu's entries lead to exist in this build.
@@ -126,6 +132,8 @@ private:
   EndSlideshow m_endSlideshow;
   TorvalenDifficultySelectionMenu m_difficultyMenu;
   TorvalenWorldMapScreen m_worldMap;
+  // The title and the key to press over the splash scene.
+  IntroSplash m_introSplash;
   TorvalenSlotselectionMenu m_slotSelection;
   TorvalenGameModeMenu m_gameModeMenu;
   Credits m_credits;

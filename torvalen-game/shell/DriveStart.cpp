@@ -67,8 +67,9 @@ void DriveStart::report() const {
       progressMetres, length, where.lateral, speed, m_buggy->GetRotationMatrix().getColumn(2).z);
   if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
     const PlayerLevelState& s = players->getPlayerLevelState(PlayerNumber::Player1);
-    Vision::Error.SystemMessage("drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f", s.gold,
-                                s.score, s.coins, s.healthFraction);
+    Vision::Error.SystemMessage(
+        "drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f, torvalen %.3f, %s", s.gold, s.score,
+        s.coins, s.healthFraction, s.torvalenFraction, s.isDead ? "dead" : "alive");
   }
   // What the guns did to the level's damageable units.
   int units = 0, hurt = 0, destroyed = 0;
@@ -121,6 +122,8 @@ bool DriveStart::start(std::string& error) {
         error = std::string("the buggy ") + BuggyPrefab + " cannot be spawned";
         return false;
       }
+      // A fall puts a new buggy of player 1 back on the track.
+      m_fromSpawner = true;
     } else if (!spawnBareBuggy(spawnPosition, spawnOrientation, error)) {
       return false;
     }
@@ -220,12 +223,46 @@ void DriveStart::findStart(hkvVec3& position, float& yaw) const {
 
 void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback5) {
+    if (handOverWhenTheGameLoads())
+      return;
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
       m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
     installAiDriver();
     followBuggy(Vision::GetTimer()->GetTimeDifference());
     checkLevelEnd();
   }
+}
+
+bool DriveStart::handOverWhenTheGameLoads() {
+  VantelStateMachine* states = VantelStateMachine::sGlobalManager;
+  if (m_handedOver || !m_handOver || !states || !states->isStateSet(VantelStates::Loading))
+    return false;
+  m_handedOver = true;
+  // What the drive got to, before its scene goes.
+  report();
+  Vantel::VantelCallback5.DeregisterCallback(this);
+  m_buggy = nullptr;
+  // A level of the game goes on as that level (its act's hub, its restart);
+  // any other scene stands in for the levels, from the story's first act.
+  std::string overrideLevel = m_scene;
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager; info && players) {
+    int found = -1;
+    for (std::size_t id = 0; id < info->levels.size(); ++id) {
+      if (!info->levels[id].relativeFilename.IsEmpty() &&
+          info->levels[id].relativeFilename.EqualsNoCase(m_scene.c_str()))
+        found = static_cast<int>(id);
+    }
+    if (found >= 0) {
+      players->setCurrentLevelID(found);
+      overrideLevel.clear();
+    } else {
+      players->setCurrentLevelID(info->getStartingLevelID());
+    }
+  }
+  Vision::Error.SystemMessage("drive: the game loads its own scenes from here on");
+  m_handOver(overrideLevel.c_str());
+  return true;
 }
 
 void DriveStart::checkLevelEnd() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -16,7 +17,9 @@ class VantelBaseEntity;
 // level with a player spawner spawns player 1's buggy itself; when the
 // level's script sets the state LevelComplete at its finish, the level counts
 // as complete as the level-complete screen would report it. It stands in for the level manager
-// and the level-complete screen.
+// and the level-complete screen until a menu asks for a scene of the game
+// (back to the shop, a restart, the main menu, the next level): then it
+// hands the flow back to the game's level manager.
 //
 // With the AI driver (--ai-driver) the game's own VantelKIInputScriptable
 // drives player 1's buggy in place of the human input, again after every
@@ -41,12 +44,19 @@ public:
   VantelBaseEntity* getBuggy() const { return m_buggy; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
-  // then player 1's "drive: player 1 gold G, score S, coins C, health H"
+  // then player 1's "drive: player 1 gold G, score S, coins C, health H,
+  // torvalen T, alive" (or "dead")
   // and "drive: N damageable units, H hurt, D destroyed" for the others.
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  // Brings back the game's level manager; the argument is the scene that
+  // stands in for every level (empty: the levels of the game).
+  using HandOver = std::function<void(const char* overrideLevel)>;
+  void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
+  bool hasHandedOver() const { return m_handedOver; }
 
 private:
   void findStart(hkvVec3& position, float& yaw) const;
@@ -56,6 +66,9 @@ private:
   // Completes the level once the state LevelComplete is set; logs
   // "drive: level complete after N checkpoints, score S, gold G, game time T s".
   void checkLevelEnd();
+  // A menu set Loading: the game's level manager takes over; true when it
+  // did.
+  bool handOverWhenTheGameLoads();
   // Puts the AI driver on player 1's buggy when it has none.
   void installAiDriver();
 
@@ -65,7 +78,11 @@ private:
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
   bool m_levelCompleted = false;
-  bool m_fromSpawner = false; // the level's player spawner brings the buggy
+  // The player manager holds player 1's buggy (from the level's spawner or
+  // spawned here), which a fall replaces: it is looked up every frame.
+  bool m_fromSpawner = false;
+  HandOver m_handOver;
+  bool m_handedOver = false;
   bool m_aiDriver = false;
   int m_aiDriverInstalls = 0;
 };

@@ -238,6 +238,10 @@ int GameShell::runFrameLoop() {
     // The drive start loads its own scene and states.
     gGameManager->dropLevelManager();
     drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver);
+    drive->setHandOver([](const char* overrideLevel) {
+      if (gGameManager)
+        gGameManager->restoreLevelManager(overrideLevel);
+    });
     std::string error;
     if (!drive->start(error)) {
       Vision::Error.FatalError("--drive: %s", error.c_str());

@@ -22,9 +22,12 @@ __attribute__((visibility("default"), used)) std::int32_t NvOptimusEnablement = 
 }
 
 // Sanitizer builds: the D-Bus library that SDL uses in windowed runs keeps a
-// buffer until the process ends; it is not reported as a leak.
+// buffer until the process ends; it is not reported as a leak. Neither is the
+// Vorbis codec setup (allocated in libvorbis's vorbis_info_init) that the
+// sound decoding library leaks when it gives up on a damaged Ogg file.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\n"
+         "leak:vorbis_info_init\n";
 }
 
 int main(int argc, char** argv) {

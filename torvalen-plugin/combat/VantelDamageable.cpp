@@ -152,29 +152,50 @@ void VantelDamageable::attachToCompound(VantelCompoundInterface* compound) {
     m_info->maxDamage = mMaxDamage;
   }
 
-  // Harder for the players on the easiest difficulty and in two-player
-  // games the enemies hold out longer. Applied at every attachment.
-  const bool easiest =
-      VantelPlayerManager::sGlobalManager && VantelPlayerManager::sGlobalManager->getDifficulty() == 0;
-  const bool multiplayer = VantelStateMachine::sGlobalManager &&
-                           VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
-  VantelPlayerProperty* player = nullptr;
-  if (CI::tryGetProperty(compound, player) && player->belongsToPlayer) {
-    if (easiest)
-      mMaxDamage *= 1.5f;
-    if (multiplayer)
-      mMaxDamage *= 0.77f;
-  } else if (mApplyMultiplayerDamageFactor) {
-    if (easiest)
-      mMaxDamage *= 0.77f;
-    if (multiplayer)
-      mMaxDamage *= 1.75f;
-  }
+  // Scaled in place: each attachment applies the factors again.
+  m_unscaledMaxDamage = mMaxDamage;
+  mMaxDamage *= maximumScale(compound);
   if (m_info)
     m_info->maxDamage = mMaxDamage;
 
   if (mIsPartOfBossStage > 0 && isGameRunning() && VantelInGameGUI::sGlobalManager && m_info)
     VantelInGameGUI::sGlobalManager->addBossHealthBarEntry(mIsPartOfBossStage - 1, m_info);
+}
+
+float VantelDamageable::maximumScale(VantelCompoundInterface* compound) const {
+  // Harder for the players on the easiest difficulty and in two-player
+  // games the enemies hold out longer.
+  const bool easiest =
+      VantelPlayerManager::sGlobalManager && VantelPlayerManager::sGlobalManager->getDifficulty() == 0;
+  const bool multiplayer = VantelStateMachine::sGlobalManager &&
+                           VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
+  float scale = 1.0f;
+  VantelPlayerProperty* player = nullptr;
+  if (VantelCompoundInterface::tryGetProperty(compound, player) && player->belongsToPlayer) {
+    if (easiest)
+      scale *= 1.5f;
+    if (multiplayer)
+      scale *= 0.77f;
+  } else if (mApplyMultiplayerDamageFactor) {
+    if (easiest)
+      scale *= 0.77f;
+    if (multiplayer)
+      scale *= 1.75f;
+  }
+  return scale;
+}
+
+void VantelDamageable::rescaleMaximum(VantelCompoundInterface* compound) {
+  if (!compound)
+    return;
+  const float before = mMaxDamage;
+  mMaxDamage = m_unscaledMaxDamage * maximumScale(compound);
+  // Once started, the smoke threshold is an amount of health: it keeps its
+  // share of the maximum.
+  if (m_started && before != 0.0f)
+    mParticleDamageProzentTrigger *= mMaxDamage / before;
+  if (m_info)
+    m_info->maxDamage = mMaxDamage;
 }
 
 void VantelDamageable::detachFromCompound(VantelCompoundInterface* compound) {
@@ -196,6 +217,7 @@ void VantelDamageable::onStart() {
     m_particleFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(vsParticleEffekt);
   // From here on an absolute amount of remaining health.
   mParticleDamageProzentTrigger = mMaxDamage * mParticleDamageProzentTrigger * 0.01f;
+  m_started = true;
   m_networkEntity = m_owner;
 }
 
@@ -231,28 +253,64 @@ void VantelDamageable::raiseOnDamage(float amount) {
     script->CallFunction("OnDamage", "*f", amount);
 }
 
-void VantelDamageable::sendBlock(unsigned int blockId, const void* words, unsigned int count) {
-  if (!m_networkEntity)
+VisTypedEngineObject_cl* VantelDamageable::liveNetworkEntity() const {
+  if (!m_networkEntity || !m_owner || m_networkEntity == m_owner)
+    return m_networkEntity;
+  for (VisObject3D_cl* up = m_owner->GetParent(); up; up = up->GetParent()) {
+    if (up == m_networkEntity)
+      return m_networkEntity;
+  }
+  return nullptr;
+}
+
+void VantelDamageable::sendBlock(unsigned int blockId, const void* words, unsigned int count,
+                                 bool mustArrive) {
+  VisTypedEngineObject_cl* entity = liveNetworkEntity();
+  if (!entity)
     return;
   RakNet::BitStream block;
   const auto* values = static_cast<const std::int32_t*>(words);
   for (unsigned int i = 0; i < count; ++i)
     block.Write(values[i]);
+  // Which of the entity's damageables the block is about.
+  block.Write(static_cast<std::int32_t>(m_networkSlot));
+  // What changes the health (the running total, a heal) must arrive, in
+  // order; the script's per-hit event may be lost.
   VMessageSettings settings;
   settings.SetPriority(3);
   settings.SetOrderingChannel(2);
-  settings.SetReliability(1);
-  VRakNetManager::GlobalManager().SendDataBlockMessage(m_networkEntity, blockId, block.GetData(),
+  settings.SetReliability(mustArrive ? 3 : 1);
+  VRakNetManager::GlobalManager().SendDataBlockMessage(entity, blockId, block.GetData(),
                                                        block.GetNumberOfBytesUsed(), 0, false, &settings);
+}
+
+void VantelDamageable::tieChildrenToNetworkEntity(VisObject3D_cl* entity, bool hostDecides) {
+  if (!entity)
+    return;
+  int slot = 0;
+  for (int i = 0; i < entity->GetNumChildren(); ++i) {
+    VisObject3D_cl* child = entity->GetChild(i);
+    auto* damageable = child ? child->Components().GetComponentOfType<VantelDamageable>() : nullptr;
+    if (!damageable)
+      continue;
+    damageable->setNetworkEntity(entity, ++slot);
+    if (hostDecides)
+      damageable->setCanNotTakeDamage();
+  }
 }
 
 void VantelDamageable::takeDamage(float amount, int damageType, int source) {
   if (!m_canTakeDamage)
     return;
+  // The unit's script ("OnDamage", a percent event, "OnDie" of the on-die
+  // script component) may remove this component, or every component, while
+  // the hit is handled: the hit ends on a live object.
+  const VSmartPtr<VantelDamageable> keepAlive = GetRefCount() > 0 ? this : nullptr;
   const VNetType_e net = netType();
   if (net == VNT_Client) {
     // Networked units change health only through the host's blocks.
-    if (m_networkEntity && m_networkEntity->Components().GetComponentOfType("VantelNetworkView")) {
+    VisTypedEngineObject_cl* entity = liveNetworkEntity();
+    if (entity && entity->Components().GetComponentOfType("VantelNetworkView")) {
       setCanNotTakeDamage();
       return;
     }
@@ -266,7 +324,7 @@ void VantelDamageable::takeDamage(float amount, int damageType, int source) {
     if (net == VNT_Server) {
       std::int32_t word;
       std::memcpy(&word, &amount, 4);
-      sendBlock(NetworkDataBlock::DamageEvent, &word, 1);
+      sendBlock(NetworkDataBlock::DamageEvent, &word, 1, false);
     }
   }
   applyDamage(damageType, source);
@@ -274,7 +332,7 @@ void VantelDamageable::takeDamage(float amount, int damageType, int source) {
     const float total = m_info ? m_info->damage : m_damage;
     std::int32_t words[3] = {damageType, source, 0};
     std::memcpy(&words[2], &total, 4);
-    sendBlock(NetworkDataBlock::DamageState, words, 3);
+    sendBlock(NetworkDataBlock::DamageState, words, 3, true);
   }
 }
 
@@ -322,7 +380,7 @@ void VantelDamageable::heal(float amount) {
   if (netType() == VNT_Server) {
     std::int32_t word;
     std::memcpy(&word, &amount, 4);
-    sendBlock(NetworkDataBlock::Heal, &word, 1);
+    sendBlock(NetworkDataBlock::Heal, &word, 1, true);
   }
 }
 
@@ -380,6 +438,15 @@ void VantelDamageable::handleDataBlock(unsigned int blockId, const void* data, u
     return;
   }
   RakNet::BitStream stream(static_cast<unsigned char*>(const_cast<void*>(data)), size, false);
+  // The number of the damageable the block is about follows the values; a
+  // block without it is about the entity's own.
+  std::int32_t slot = 0;
+  if (size >= expected + 4) {
+    RakNet::BitStream tail(static_cast<unsigned char*>(const_cast<void*>(data)) + expected, 4, false);
+    tail.Read(slot);
+  }
+  if (slot != m_networkSlot)
+    return;
   switch (blockId) {
   case NetworkDataBlock::DamageState: {
     std::int32_t type = 0, source = 0;

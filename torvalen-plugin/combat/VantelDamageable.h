@@ -16,6 +16,7 @@ class VantelLUAEvent;
 class VantelOnDieInterfaceCaller;
 class VisParticleEffectFile_cl;
 class VisParticleEffect_cl;
+class VisObject3D_cl;
 class VisVariableList_cl;
 
 // The health of a unit: counts accepted damage up to a maximum, tells the
@@ -65,9 +66,28 @@ public:
   // data-block message); bad sizes are reported and ignored.
   void handleDataBlock(unsigned int blockId, const void* data, unsigned int size);
 
-  // The entity the data blocks are addressed to (the owner after start).
-  void setNetworkEntity(VisTypedEngineObject_cl* entity) { m_networkEntity = entity; }
+  // Scales the maximum again from the value it had before the factors of
+  // the last attachment, now that the compound is known to be a player's
+  // buggy (the player component marks it after the buggy's own damageable
+  // attached).
+  void rescaleMaximum(VantelCompoundInterface* compound);
+
+  // The entity the data blocks are addressed to (the owner after start),
+  // and this damageable's number among those whose blocks it carries: 0
+  // for the entity's own, 1 and up for its children's in child order. The
+  // number travels with every block, so each block reaches the damageable
+  // it is about, also when the entity carries several.
+  void setNetworkEntity(VisTypedEngineObject_cl* entity, int slot = 0) {
+    m_networkEntity = entity;
+    m_networkSlot = slot;
+  }
   VisTypedEngineObject_cl* getNetworkEntity() const { return m_networkEntity; }
+  int getNetworkSlot() const { return m_networkSlot; }
+  // Ties the damageables of the networked entity's direct children to it,
+  // numbered in child order. On the machine that follows the host
+  // (hostDecides) they also stop taking damage: the host's blocks alone
+  // change them.
+  static void tieChildrenToNetworkEntity(VisObject3D_cl* entity, bool hostDecides);
 
   float getDamage() const { return m_damage; }
   bool isDead() const { return m_dead; }
@@ -93,10 +113,16 @@ private:
     VSmartPtr<VantelLUAEvent> event;
   };
 
+  // The factor of difficulty and mode for the kind of unit (player buggy
+  // or not) of the compound.
+  float maximumScale(VantelCompoundInterface* compound) const;
   void applyDamage(int damageType, int source);
   void applyHeal(float amount);
   void raiseOnDamage(float amount);
-  void sendBlock(unsigned int blockId, const void* words, unsigned int count);
+  void sendBlock(unsigned int blockId, const void* words, unsigned int count, bool mustArrive);
+  // The network entity while this damageable still rides on it (a part
+  // blown off a unit no longer speaks for it); null otherwise.
+  VisTypedEngineObject_cl* liveNetworkEntity() const;
   void writeRecord();
 
   VantelBaseEntity* m_owner = nullptr;
@@ -104,10 +130,15 @@ private:
   VantelDamageInfoProperty* m_info = nullptr;
   VantelOnDieInterfaceCaller* m_onDieCaller = nullptr;
   VisTypedEngineObject_cl* m_networkEntity = nullptr;
+  int m_networkSlot = 0;
   bool m_dead = false;
   int m_damageMask = 0x1f;
   std::vector<DamagePercentEvent> m_percentEvents;
   VSmartPtr<VisParticleEffectFile_cl> m_particleFile;
   VSmartPtr<VisParticleEffect_cl> m_particle;
   bool m_canTakeDamage = true;
+  // mMaxDamage before the last attachment scaled it.
+  float m_unscaledMaxDamage = 0.0f;
+  // The smoke threshold is an absolute amount once started.
+  bool m_started = false;
 };

@@ -7,6 +7,7 @@
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/core/VTypeManager.h"
 #include "engine/input/VInputMap.h"
+#include "engine/input/VInputService.h"
 #include "engine/input/VMousePC.h"
 #include "engine/input/VisKey_cl.h"
 #include "engine/render/VisContextDataObject_cl.h"
@@ -150,6 +151,10 @@ void VantelApp::renderFrame() {
 
 bool VantelApp::Run() {
   IVTimer* timer = Vision::GetTimer();
+  // Input first: the game callbacks of the scene update come before the
+  // engine's own begin of the update, and the mouse's "down last frame"
+  // (sampled after the update) must be a frame older than what they read.
+  VInputService::instance().beginFrame();
 
   if (m_debugInputMap->GetTriggerState(2) > 0.0f)
     Vision::Renderer.SaveScreenShot();

@@ -2,8 +2,10 @@
 
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
+#include "engine/io/VMemoryInStream.h"
 #include "engine/render/IVRenderInterface.h"
 #include "engine/render/VSimpleRenderState_t.h"
+#include "engine/scene/VCustomSceneChunkDataObject.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelEvents.h"
 #include "players/VantelPlayerManager.h"
@@ -63,6 +65,10 @@ void VantelAutoResetKeyNode::Serialize(VArchive& ar) {
   VisTypedEngineObject_cl::Serialize(ar);
   if (ar.hasError())
     return;
+  serializeKey(ar);
+}
+
+void VantelAutoResetKeyNode::serializeKey(VArchive& ar) {
   if (ar.IsSaving()) {
     ar << position << kMarker << respawnOffset << fallPenalty;
     return;
@@ -104,4 +110,54 @@ void VantelAutoResetKeyNode::DebugRender(IVRenderInterface* renderer, float, VCo
       renderer->DrawLine(pa, pb, color, box);
     }
   }
+}
+
+VantelAutoResetKeyNodes::VantelAutoResetKeyNodes() {
+  Vision::Callbacks.OnCustomChunkSerialization.RegisterCallback(this);
+  Vision::Callbacks.OnBeforeSceneLoaded.RegisterCallback(this);
+}
+
+VantelAutoResetKeyNodes::~VantelAutoResetKeyNodes() {
+  Vision::Callbacks.OnCustomChunkSerialization.DeregisterCallback(this);
+  Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
+}
+
+void VantelAutoResetKeyNodes::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded) {
+    m_nodes.clear();
+  } else if (data->m_pSender == &Vision::Callbacks.OnCustomChunkSerialization) {
+    auto* chunk = static_cast<VCustomSceneChunkDataObject*>(data);
+    if (chunk->IsLoading() && chunk->m_iChunkID == CHUNK_ID) {
+      chunk->m_bProcessed = true;
+      readChunk(chunk->m_File);
+    }
+  }
+}
+
+bool VantelAutoResetKeyNodes::readChunk(VChunkFile& file) {
+  m_nodes.clear();
+  const unsigned char* bytes = file.GetChunkData();
+  const std::size_t size = file.GetChunkSize();
+  VMemoryInStream in(bytes, size, file.getName());
+  VArchive ar(&in, file.getName());
+  std::uint8_t version = 0;
+  std::int32_t count = 0;
+  ar >> version >> count;
+  // Every node takes at least its position and the marker.
+  const bool fits = count >= 0 && static_cast<std::size_t>(count) <= size / 16;
+  std::vector<VSmartPtr<VantelAutoResetKeyNode>> nodes;
+  for (std::int32_t i = 0; fits && version == 0 && i < count && !ar.hasError(); ++i) {
+    VSmartPtr<VantelAutoResetKeyNode> node = new VantelAutoResetKeyNode();
+    node->serializeKey(ar);
+    nodes.push_back(node);
+  }
+  if (version != 0 || !fits || ar.hasError() || ar.Remaining() != 0) {
+    Vision::Error.Warning("The auto-reset nodes (chunk 'ARKN') of '%s' are damaged and are ignored",
+                          file.getName());
+    return false;
+  }
+  m_nodes = std::move(nodes);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/particles/VisParticleEffectFile_cl.h"
@@ -219,6 +220,8 @@ void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabF
   auto* view = new VantelNetworkView();
   entity->AddComponent(view);
   stream.Write(view->getNetworkId());
+  // The damage of the prefab's parts travels through its view.
+  VantelDamageable::tieChildrenToNetworkEntity(entity, false);
   RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
   if (peer)
     peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 3,

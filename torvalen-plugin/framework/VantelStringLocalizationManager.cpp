@@ -44,6 +44,11 @@ void VantelStringLocalizationManager::clearCache() {
     s.clear();
 }
 
+void VantelStringLocalizationManager::emptyCachedString(VantelLocalizedStrings::Enum id) {
+  if (checkId(id))
+    m_strings[id].clear();
+}
+
 const char* VantelStringLocalizationManager::getLanguageCode(VantelLanguages::Enum language) const {
   if (language < 0 || language >= VantelLanguages::LanguageCount)
     return "";

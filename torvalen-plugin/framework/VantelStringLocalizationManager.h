@@ -40,6 +40,9 @@ public:
   // The first language whose code equals `code`; English when none does.
   VantelLanguages::Enum getLanguageID(const char* code) const;
   void clearCache();
+  // Empties slot id (text, lines and the overridden mark): its next use reads
+  // the text from the database again.
+  void emptyCachedString(VantelLocalizedStrings::Enum id);
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 

@@ -1,5 +1,8 @@
 #include "multiplayer/VantelNetworkInput.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/net/VMessageSettings.h"
@@ -184,12 +187,20 @@ void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t param
                           info->m_iSize);
     return;
   }
+  if (!std::isfinite(record.steering) || !std::isfinite(record.throttle)) {
+    m_refusals.report([&] {
+      Vision::Error.Warning("VantelNetworkInput: an input record from %llu steers by no number; dropped",
+                            static_cast<unsigned long long>(info->m_iSenderGUID));
+    });
+    return;
+  }
   if (!m_input)
     return;
   m_input->boostWanted = record.boost ? 1 : 0;
   m_input->primaryFire = record.primaryFire ? 1 : 0;
   m_input->secondaryFire = record.secondaryFire ? 1 : 0;
   m_input->shareRequest = record.flag ? 1 : 0;
-  m_input->steering = record.steering;
-  m_input->throttle = record.throttle;
+  // The controls' own range: a damaged record never asks for more.
+  m_input->steering = std::clamp(record.steering, -1.0f, 1.0f);
+  m_input->throttle = std::clamp(record.throttle, -1.0f, 1.0f);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/world/IVObjectComponent.h"
 #include "framework/VantelBaseComponent.h"
+#include "multiplayer/RefusalLog.h"
 
 class VantelInputProperty;
 class VisVariableList_cl;
@@ -84,4 +85,5 @@ private:
   VantelBaseEntity* m_ownerEntity = nullptr;
   VantelTriggerShotInterfaceCaller* m_triggerShot = nullptr;
   VantelInputProperty* m_input = nullptr;
+  RefusalLog m_refusals;
 };

@@ -209,20 +209,7 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data->m_pSender == &Vantel::VantelCallback3) {
     receivePackets();
     const float dt = menuFrameTime();
-    if (m_waitingForServerTime) {
-      if (net().SyncToServerTime()) {
-        finishStartGame();
-      } else {
-        m_serverTimeWait += dt;
-        if (m_serverTimeWait >= SERVER_TIME_WAIT_SECONDS) {
-          Vision::Error.Warning("The server's time did not arrive within %.0f seconds; the session ends",
-                                static_cast<double>(SERVER_TIME_WAIT_SECONDS));
-          deInit(true, true);
-          setState(S::DisableGUI);
-          setState(S::ConnectionLost);
-        }
-      }
-    }
+    runJoinerWaits(dt);
     checkConnection(dt);
   } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
     if (netType() == VNT_Server)
@@ -230,6 +217,40 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     else if (netType() == VNT_Client)
       m_clientListener->sendPlayerGlobalState();
   }
+}
+
+void VantelNetworkManager::runJoinerWaits(float dt) {
+  if (m_waitingForJoinAnswer) {
+    if (netType() != VNT_Client || isStateSet(S::NetworkSessionPlayerJoined)) {
+      m_waitingForJoinAnswer = false;
+    } else if ((m_joinWait += dt) >= JOIN_WAIT_SECONDS) {
+      m_waitingForJoinAnswer = false;
+      VString reason;
+      reason.Format("the host did not answer the join within %.0f seconds", static_cast<double>(JOIN_WAIT_SECONDS));
+      loseSession(reason.AsChar());
+      return;
+    }
+  }
+  if (m_waitingForServerTime) {
+    // The server's time may also have come through ProcessPackages since the
+    // last frame: every one taken since the wait began counts.
+    if (net().SyncToServerTime() || (VRakNetManager::serverTimesTaken() > m_serverTimesBeforeWait &&
+                                     VRakNetManager::isSyncedToServerTime())) {
+      finishStartGame();
+    } else if ((m_serverTimeWait += dt) >= SERVER_TIME_WAIT_SECONDS) {
+      VString reason;
+      reason.Format("the server's time did not arrive within %.0f seconds",
+                    static_cast<double>(SERVER_TIME_WAIT_SECONDS));
+      setState(S::DisableGUI);
+      loseSession(reason.AsChar());
+    }
+  }
+}
+
+void VantelNetworkManager::loseSession(const char* reason) {
+  Vision::Error.Warning("The network session ends: %s", reason);
+  deInit(true, true);
+  setState(S::ConnectionLost);
 }
 
 bool VantelNetworkManager::init() {
@@ -411,6 +432,8 @@ void VantelNetworkManager::OnConnectionAccepted(std::uint64_t serverGUID) {
   manager.m_iServerGUID = serverGUID;
   manager.m_pPacketListener = m_clientListener.get();
   m_clientListener->sendJoin(playerName.AsChar());
+  m_waitingForJoinAnswer = true;
+  m_joinWait = 0.0f;
 }
 
 void VantelNetworkManager::refreshSessionList() {
@@ -446,11 +469,15 @@ void VantelNetworkManager::startGame() {
   if (netType() == VNT_Server) {
     m_serverListener->sendPlayerGlobalState(PlayerNumber::Both);
     m_serverListener->sendCommand(ServerCommand::StartGame, HIGH_PRIORITY);
+    // The client waits for the server's time before it loads; the next
+    // regular one would come only after this machine's own load.
+    net().BroadcastServerTime();
     finishStartGame();
   } else if (netType() == VNT_Client) {
     // The clock must be the server's before the level starts; the wait runs
     // across frames (see OnHandleCallback) and ends the session when the
     // time never comes.
+    m_serverTimesBeforeWait = VRakNetManager::serverTimesTaken();
     if (net().SyncToServerTime()) {
       finishStartGame();
     } else {
@@ -514,6 +541,7 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
   manager.m_iServerGUID = 0;
   m_serverListener->clientGUID = 0;
   m_waitingForServerTime = false;
+  m_waitingForJoinAnswer = false;
   unSetState(S::NetworkSessionClientReadyToStartGame);
 }
 
@@ -551,8 +579,11 @@ void VantelNetworkManager::checkConnection(float dt) {
       "About to disconnect! Remaining time: %f; Messages in resend buffer: %i; Ping: %i",
       static_cast<double>(m_watchdogCountdown), resend, ping);
   if (m_watchdogCountdown <= 0.0f) {
-    deInit(true, true);
-    setState(S::ConnectionLost);
+    VString reason;
+    reason.Format("the connection stayed too poor for %.0f seconds (ping %i ms, %i messages waiting for "
+                  "their acknowledgement)",
+                  static_cast<double>(WATCHDOG_SECONDS), ping, resend);
+    loseSession(reason.AsChar());
   }
 }
 

@@ -40,6 +40,9 @@ public:
   static constexpr float WATCHDOG_SECONDS = 5.0f;
   // How long a client waits for the server's time at game start, in seconds.
   static constexpr float SERVER_TIME_WAIT_SECONDS = 10.0f;
+  // How long a joiner whose connection was accepted waits for the host's
+  // answer to its join, in seconds.
+  static constexpr float JOIN_WAIT_SECONDS = 20.0f;
 
   void setLocalState(int localState) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
@@ -110,6 +113,8 @@ public:
   float getWatchdogCountdown() const { return m_watchdogCountdown; }
   // A client's startGame waiting for the server's time.
   bool isWaitingForServerTime() const { return m_waitingForServerTime; }
+  // A joiner waiting for the host's answer to its join.
+  bool isWaitingForJoinAnswer() const { return m_waitingForJoinAnswer; }
   // The port the peer was started on (0 before).
   unsigned short getPort() const { return m_port; }
   // Ours: the first port a host may take (tests move the range off the
@@ -135,6 +140,12 @@ public:
 private:
   void finishStartGame();
   void failConnection(VantelStates::Enum state);
+  // Ends the session as lost: the reason in the log, the session shut down
+  // and the global state ConnectionLost, which leads back to the menu.
+  void loseSession(const char* reason);
+  // The per-frame waits of a joiner: for the host's answer to the join and
+  // for the server's time at game start.
+  void runJoinerWaits(float dt);
 
   std::unique_ptr<VantelPacketListenerServer> m_serverListener;
   std::unique_ptr<VantelPacketListenerClient> m_clientListener;
@@ -147,6 +158,9 @@ private:
   float m_watchdogCountdown = WATCHDOG_SECONDS;
   bool m_waitingForServerTime = false;
   float m_serverTimeWait = 0.0f;
+  std::uint64_t m_serverTimesBeforeWait = 0; // server times taken when the wait began
+  bool m_waitingForJoinAnswer = false;
+  float m_joinWait = 0.0f;
   unsigned short m_basePort = VantelLANSession::BASE_PORT;
   unsigned short m_port = 0;
 };

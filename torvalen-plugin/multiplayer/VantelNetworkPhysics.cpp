@@ -1,6 +1,7 @@
 #include "multiplayer/VantelNetworkPhysics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
@@ -74,6 +75,42 @@ bool VantelNetworkPhysics::readState(RakNet::BitStream& stream, State& out) {
       !readVector(stream, s.angularVelocity))
     return false;
   out = s;
+  return true;
+}
+
+namespace {
+// What a state from the other machine may hold: every value a number, a
+// body inside the world and moving as a body can, a rotation of about unit
+// length (a damaged record is none of these).
+constexpr float kMaxCoordinate = 1.0e6f;
+constexpr float kMaxSpeed = 1.0e4f;
+constexpr float kMaxRotationError = 0.05f;
+
+bool sane(const hkVector4& v, float limit) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= limit &&
+         std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
+}
+
+float distance(const hkVector4& a, const hkVector4& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+} // namespace
+
+bool VantelNetworkPhysics::isPlausible(State& s) {
+  if (!sane(s.position, kMaxCoordinate) || !sane(s.linearVelocity, kMaxSpeed) ||
+      !sane(s.angularVelocity, kMaxSpeed))
+    return false;
+  const hkQuaternion& q = s.rotation;
+  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+    return false;
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (std::fabs(length - 1.0f) > kMaxRotationError)
+    return false;
+  s.rotation.x /= length;
+  s.rotation.y /= length;
+  s.rotation.z /= length;
+  s.rotation.w /= length;
   return true;
 }
 
@@ -251,6 +288,13 @@ void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t par
                           info->m_iSize);
     return;
   }
+  if (!isPlausible(received)) {
+    m_refusals.report([&] {
+      Vision::Error.Warning("VantelNetworkPhysics: a physics state from %llu holds values no body has; dropped",
+                            static_cast<unsigned long long>(info->m_iSenderGUID));
+    });
+    return;
+  }
   state = received;
   stateReceived = true;
 }
@@ -287,6 +331,15 @@ void VantelNetworkPhysics::receiveStep(float dt) {
   hkVector4 newPosition(bodyPosition.x + (target.x - bodyPosition.x) * k,
                         bodyPosition.y + (target.y - bodyPosition.y) * k,
                         bodyPosition.z + (target.z - bodyPosition.z) * k, bodyPosition.w);
+  // A body that went astray (lost records, a collision here that did not
+  // happen there, a value gone bad) is set onto the received state instead
+  // of being pulled a little towards it, so that no drift lasts.
+  if (!sane(bodyPosition, kMaxCoordinate) || distance(bodyPosition, target) > SNAP_DISTANCE ||
+      !std::isfinite(bodyRotation.x) || !std::isfinite(bodyRotation.y) || !std::isfinite(bodyRotation.z) ||
+      !std::isfinite(bodyRotation.w)) {
+    newPosition = hkVector4(target.x, target.y, target.z, bodyPosition.w);
+    newRotation = state.rotation;
+  }
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
   if (physics)
     physics->MarkForWrite();

@@ -5,6 +5,7 @@
 #include "engine/world/IVObjectComponent.h"
 #include "framework/VantelBaseComponent.h"
 #include "framework/VantelOnDieInterface.h"
+#include "multiplayer/RefusalLog.h"
 #include "physics/kit/hkQuaternion.h"
 #include "physics/kit/hkVector4.h"
 
@@ -46,6 +47,13 @@ public:
   // The received state moved forward by t seconds: position along the
   // linear velocity, rotation by the angular velocity.
   static State extrapolate(const State& received, float t);
+  // A received state is used only when every value is a number within the
+  // world's bounds and the rotation is about a unit quaternion (which is
+  // then normalised).
+  static bool isPlausible(State& state);
+  // A receiving body farther than this (physics units) from the received
+  // state is set onto it rather than pulled towards it.
+  static constexpr float SNAP_DISTANCE = 20.0f;
 
   VantelNetworkPhysics() = default;
   ~VantelNetworkPhysics() override;
@@ -97,4 +105,5 @@ private:
   VantelBaseEntity* m_ownerEntity = nullptr;
   VantelHavokRigidBody* m_rigidBody = nullptr;
   hkpRigidBody* m_body = nullptr;
+  RefusalLog m_refusals;
 };

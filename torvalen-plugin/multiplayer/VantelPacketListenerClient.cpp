@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "framework/VantelBaseEntity.h"
@@ -65,7 +66,19 @@ VantelPacketListenerClient::~VantelPacketListenerClient() {
 }
 
 bool VantelPacketListenerClient::OnPacket(unsigned char messageId, std::uint64_t, unsigned char* payload,
-                                          std::uint32_t payloadLength, std::uint64_t) {
+                                          std::uint32_t payloadLength, std::uint64_t senderGUID) {
+  // The session is the connection to the server: what comes from any other
+  // connection neither ends it nor commands this machine.
+  const std::uint64_t server = VRakNetManager::GlobalManager().m_iServerGUID;
+  if (server != 0 && senderGUID != server) {
+    if (messageId != ServerCommandMessage)
+      return false;
+    m_refusals.report([&] {
+      Vision::Error.Warning("ServerCommandMessage from %llu, which is not this client's server; refused",
+                            static_cast<unsigned long long>(senderGUID));
+    });
+    return true;
+  }
   if (messageId == RakNet::ID_DISCONNECTION_NOTIFICATION || messageId == RakNet::ID_CONNECTION_LOST) {
     if (!isStateSet(S::EndbossDead)) {
       if (manager())
@@ -356,6 +369,13 @@ void VantelPacketListenerClient::spawnNetworkPrefab(const char* file, const hkvV
   auto* physics = new VantelNetworkPhysics();
   entity->AddComponent(physics);
   physics->configure(VantelNetworkPhysics::Receiving);
+  // The host alone decides the prefab's damage: its damageables (the
+  // entity's own and its parts') change only through the host's blocks.
+  if (auto* own = entity->Components().GetComponentOfType<VantelDamageable>()) {
+    own->setNetworkEntity(entity, 0);
+    own->setCanNotTakeDamage();
+  }
+  VantelDamageable::tieChildrenToNetworkEntity(entity, true);
 }
 
 void VantelPacketListenerClient::OnHandleCallback(IVisCallbackDataObject_cl* data) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "multiplayer/RefusalLog.h"
 #include "players/PlayerNumber.h"
 #include "replication-plugin/IVRakNetPacketListener.h"
 
@@ -12,7 +13,9 @@ class BitStream;
 
 // The joined machine's side of the control messages: handles the host's
 // ServerCommandMessages and the host's departure, tells the host when a
-// level has loaded and sends ClientCommandMessages to it.
+// level has loaded and sends ClientCommandMessages to it. Only the server's
+// connection counts: another connection's messages and departure are
+// ignored.
 class VantelPacketListenerClient : public IVRakNetPacketListener, public IVisCallbackHandler_cl {
 public:
   VantelPacketListenerClient();
@@ -48,4 +51,5 @@ private:
 
   // This machine's pause waits under the host's (both paused at once).
   bool ownPauseYielded = false;
+  RefusalLog m_refusals;
 };

@@ -1,6 +1,7 @@
 #include "multiplayer/VantelPacketListenerServer.h"
 
 #include "engine/Vision.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
@@ -9,8 +10,11 @@
 #include "multiplayer/ControlMessageSupport.h"
 #include "multiplayer/PauseExchange.h"
 #include "multiplayer/ServerCommand.h"
+#include "multiplayer/NetworkDataBlock.h"
 #include "multiplayer/VantelMessageIds.h"
+#include "multiplayer/VantelNetworkInput.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "multiplayer/VantelNetworkPhysics.h"
 #include "net/BitStream.h"
 #include "net/MessageIdentifiers.h"
 #include "net/RakPeerInterface.h"
@@ -18,6 +22,8 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "replication-plugin/VRakNetManager.h"
+#include "replication-plugin/VRakNetMessageIds.h"
+#include "replication-plugin/VRakNetNetworkViewComponent.h"
 
 namespace {
 using S = VantelStates;
@@ -39,12 +45,81 @@ VantelPacketListenerServer::~VantelPacketListenerServer() {
 
 bool VantelPacketListenerServer::OnPacket(unsigned char messageId, std::uint64_t, unsigned char* payload,
                                           std::uint32_t payloadLength, std::uint64_t senderGUID) {
-  if (messageId == RakNet::ID_DISCONNECTION_NOTIFICATION || messageId == RakNet::ID_CONNECTION_LOST)
+  if (messageId == RakNet::ID_DISCONNECTION_NOTIFICATION || messageId == RakNet::ID_CONNECTION_LOST) {
+    // Another connection (one that never joined) going away is not the
+    // client leaving.
+    if (clientGUID != 0 && senderGUID != clientGUID)
+      return false;
     return onClientLeft();
+  }
+  if (messageId == DataBlockMessage || messageId == ObjectMessage)
+    return !mayClientSpeak(messageId, payload, payloadLength, senderGUID);
   if (messageId != ClientCommandMessage)
     return false;
   handleCommand(payload, payloadLength, senderGUID);
   return true;
+}
+
+namespace {
+// The object a message with this network id would reach.
+VisTypedEngineObject_cl* targetOf(std::uint64_t networkId) {
+  VRakNetNetworkViewComponent* view = VRakNetManager::GlobalManager().resolveView(networkId);
+  return view ? view->GetOwner() : nullptr;
+}
+
+// The other machine drives the entity: this machine takes its controls and
+// its body's state from there.
+bool drivenByTheOtherMachine(VantelBaseEntity& entity) {
+  if (auto* input = entity.Components().GetComponentOfType<VantelNetworkInput>())
+    return input->active && input->mode == VantelNetworkInput::Receiving;
+  if (auto* physics = entity.Components().GetComponentOfType<VantelNetworkPhysics>())
+    return physics->active && physics->mode == VantelNetworkPhysics::Receiving;
+  return false;
+}
+} // namespace
+
+bool VantelPacketListenerServer::mayClientSpeak(unsigned char messageId, const unsigned char* payload,
+                                                std::uint32_t length, std::uint64_t senderGUID) {
+  RakNet::BitStream in(const_cast<unsigned char*>(payload), payload ? length : 0, false);
+  std::uint64_t networkId = 0;
+  std::uint32_t blockId = 0;
+  bool complete = false;
+  if (messageId == DataBlockMessage) {
+    complete = in.Read(networkId) && in.Read(blockId);
+  } else {
+    std::int32_t message = 0;
+    complete = in.Read(message) && in.Read(networkId);
+  }
+  if (!complete)
+    return true; // the replication manager reports what is cut short
+  const char* refusal = nullptr;
+  VisTypedEngineObject_cl* target = targetOf(networkId);
+  if (clientGUID == 0 || senderGUID != clientGUID) {
+    refusal = "does not come from the joined client";
+  } else if (!target) {
+    return true; // nothing has that id: the replication manager drops it
+  } else if (!target->IsOfType(VantelBaseEntity::GetClassTypeId()) ||
+             !drivenByTheOtherMachine(*static_cast<VantelBaseEntity*>(target))) {
+    // Removal, damage, the players' values and every entity the host
+    // drives are the host's to decide.
+    refusal = "is for an entity the client does not drive";
+  } else if (messageId == DataBlockMessage && blockId != NetworkDataBlock::PhysicsState &&
+             blockId != NetworkDataBlock::InputState) {
+    refusal = "carries what only the host decides";
+  }
+  if (!refusal)
+    return true;
+  m_refusals.report([&] {
+    if (messageId == DataBlockMessage)
+      Vision::Error.Warning("Data block %u for network id %llu from %llu %s; refused", blockId,
+                            static_cast<unsigned long long>(networkId), static_cast<unsigned long long>(senderGUID),
+                            refusal);
+    else
+      Vision::Error.Warning("Object message for network id %llu from %llu %s; refused",
+                            static_cast<unsigned long long>(networkId), static_cast<unsigned long long>(senderGUID),
+                            refusal);
+  });
+  return false;
 }
 
 bool VantelPacketListenerServer::onClientLeft() {
@@ -67,12 +142,44 @@ bool VantelPacketListenerServer::onClientLeft() {
   return false;
 }
 
+namespace {
+// The state a client command belongs to; outside it the command would move
+// the host where its own flow is not (a skip of a cut-scene during play
+// would load nothing and leave the host in Loading). Null when the command
+// acts in any state.
+const char* outOfPlace(std::int32_t command) {
+  switch (command) {
+  case ClientCommand::Join:
+    // The lobby: once the game has started, nobody joins.
+    return isStateSet(S::NetworkMultiplayer) ? "the game has started" : nullptr;
+  case ClientCommand::SkipCutscene:
+    return isStateSet(S::Cutscene) ? nullptr : "no cut-scene runs";
+  case ClientCommand::EndbossDead:
+    return isStateSet(S::InGame) && isStateSet(S::BossFight) ? nullptr : "no boss fight runs";
+  default:
+    return nullptr;
+  }
+}
+} // namespace
+
 void VantelPacketListenerServer::handleCommand(const unsigned char* payload, std::uint32_t length,
                                                std::uint64_t senderGUID) {
   RakNet::BitStream in(const_cast<unsigned char*>(payload), payload ? length : 0, false);
   std::int32_t command = -1;
   if (!in.Read(command)) {
     Vision::Error.Warning("ClientCommandMessage of %u bytes is too short; dropped", length);
+    return;
+  }
+  // Only the joined client speaks, and before it has joined only to join.
+  if (command != ClientCommand::Join && senderGUID != clientGUID) {
+    m_refusals.report([&] {
+      Vision::Error.Warning("ClientCommand %d from %llu, which is not the joined client; refused", command,
+                            static_cast<unsigned long long>(senderGUID));
+    });
+    return;
+  }
+  if (const char* why = outOfPlace(command)) {
+    Vision::Error.Warning("ClientCommand %d: %s; ignored", command, why);
     return;
   }
   VantelNetworkManager* network = manager();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "multiplayer/RefusalLog.h"
 #include "players/PlayerNumber.h"
 #include "replication-plugin/IVRakNetPacketListener.h"
 
@@ -13,6 +14,11 @@ class BitStream;
 // ClientCommandMessages and the client's departure, follows the level loads
 // (the buggies are spawned once both machines have loaded) and sends
 // ServerCommandMessages to the joined client.
+//
+// The client is not trusted: only the joined client's commands count, each
+// only in the state it belongs to, and the client's data blocks and object
+// messages reach only the entities it drives (its buggy), and of the data
+// blocks only its controls and its body's state.
 class VantelPacketListenerServer : public IVRakNetPacketListener, public IVisCallbackHandler_cl {
 public:
   VantelPacketListenerServer();
@@ -45,7 +51,12 @@ public:
   bool clientLevelLoaded = false;
 
 private:
+  // False for a data block or object message the client may not send.
+  bool mayClientSpeak(unsigned char messageId, const unsigned char* payload, std::uint32_t length,
+                      std::uint64_t senderGUID);
   void handleCommand(const unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void onJoin(RakNet::BitStream& in, std::uint64_t senderGUID);
   bool onClientLeft();
+
+  RefusalLog m_refusals;
 };

@@ -24,6 +24,21 @@ struct EquipmentProblem {
   std::uint32_t id = 0;
 };
 
+struct AmountProblem {
+  const char* field = nullptr; // null: gold and score fit
+  double value = 0.0;
+};
+
+// Gold or score beyond what a record may carry (a non-number included).
+AmountProblem checkAmounts(double gold, double score) {
+  const double limit = PLAYER_RECORD_AMOUNT_LIMIT;
+  for (const auto& [field, value] : {std::pair<const char*, double>{"gold", gold}, {"score", score}}) {
+    if (!(value >= -limit && value <= limit))
+      return {field, value};
+  }
+  return {};
+}
+
 // The first equipment id that no inventory entry backs.
 EquipmentProblem checkEquipment(const PlayerGlobalState& s) {
   const std::pair<const char*, std::uint32_t> slots[] = {{"buggyId", s.buggyId},
@@ -61,6 +76,10 @@ bool readPlayerGlobalStateRecord(VArchive& ar, PlayerGlobalState& state) {
       read.secondaryWeaponId >> read.frontRamId;
   if (ar.hasError())
     return false;
+  if (const AmountProblem bad = checkAmounts(read.gold, read.score); bad.field) {
+    ar.fail("PlayerGlobalState: damaged record, %s %.0f is out of range", bad.field, bad.value);
+    return false;
+  }
   if (version >= 1) {
     std::int32_t count = 0;
     ar >> count;
@@ -133,6 +152,11 @@ bool readPlayerGlobalState(PlayerGlobalState& state, RakNet::BitStream& stream) 
     Vision::Error.Warning("PlayerGlobalState: network record ends early, ignored");
     return false;
   }
+  if (const AmountProblem bad = checkAmounts(read.gold, read.score); bad.field) {
+    Vision::Error.Warning("PlayerGlobalState: network record damaged, %s %.0f is out of range, ignored",
+                          bad.field, bad.value);
+    return false;
+  }
   if (count < 0 || static_cast<std::size_t>(count) > stream.GetNumberOfUnreadBits() / 32) {
     Vision::Error.Warning(
         "PlayerGlobalState: network record damaged, %d owned items do not fit into it, ignored", count);
@@ -195,6 +219,11 @@ bool readPlayerLevelState(RakNet::BitStream& stream, PlayerLevelState& state) {
   stream.Read(s.torvalenFraction);
   stream.Read(s.isDead);
   stream.Read(s.isOnTrack);
+  if (const AmountProblem bad = checkAmounts(s.gold, s.score); bad.field) {
+    Vision::Error.Warning("PlayerLevelState: network record damaged, %s %g is out of range, ignored",
+                          bad.field, bad.value);
+    return false;
+  }
   state = s;
   return true;
 }

@@ -41,6 +41,12 @@ void writePlayerLevelState(RakNet::BitStream& stream, const PlayerLevelState& st
 bool readPlayerLevelState(RakNet::BitStream& stream, PlayerLevelState& state);
 constexpr unsigned int PLAYER_LEVEL_STATE_RECORD_BITS = 674;
 
+// The largest gold or score (either sign) a record may carry, far above what
+// a whole game pays: the sum of two such values still fits into 32 bits, so
+// the level record's floats convert back to int safely. Readers refuse a
+// record beyond it (or with a non-number) as damaged.
+constexpr std::int32_t PLAYER_RECORD_AMOUNT_LIMIT = 1000000000;
+
 // The owned-id list after a read: the inventory's cleaned copy of it (left
 // as read when there is no inventory manager).
 std::vector<std::int32_t> cleanOwnedItems(const std::vector<std::int32_t>& owned);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "combat/VantelCollectable.h"
 #include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/net/VMessageSettings.h"
@@ -171,6 +173,14 @@ void VantelPlayer::attachToCompound(VantelCompoundInterface* compound) {
     m_playerProperty->playerNumber = mPlayerNumber;
     m_playerProperty->belongsToPlayer = true;
   }
+  // The buggy's damageable attached before the buggy became a player's and
+  // took the factors of an enemy: it scales its maximum as a player's.
+  if (m_takeDamageCaller) {
+    for (int i = 0; i < m_takeDamageCaller->listeners.GetLength(); ++i) {
+      if (auto* damageable = dynamic_cast<VantelDamageable*>(m_takeDamageCaller->listeners.Get(i)))
+        damageable->rescaleMaximum(compound);
+    }
+  }
 }
 
 void VantelPlayer::detachFromCompound(VantelCompoundInterface*) {
@@ -280,12 +290,26 @@ void VantelPlayer::shareStep(float dt) {
       !m_torvalen || !(m_torvalen->current > m_shareAmount))
     return;
   changeTorvalen(-m_shareAmount);
-  // The pick-up that carries the torvalen over to the partner; what it pays
-  // and to whom is the collectable's.
-  Vantel::SpawnPrefab(m_owner->GetPosition(), m_owner->GetOrientation(), kTorvalenPrefab, 0.0f, hkvVec3(),
-                      false, false);
-  VantelPlayerDataObject shared(&OnTorvalenShared, this, m_shareAmount);
-  OnTorvalenShared.TriggerCallbacks(&shared);
+  // The pick-up that carries the torvalen over: it flies to the partner and
+  // pays only the partner (not doubled, not shared).
+  VisTypedEngineObject_cl* spawned = Vantel::SpawnPrefab(m_owner->GetPosition(), m_owner->GetOrientation(),
+                                                         kTorvalenPrefab, 0.0f, hkvVec3(), false, false);
+  auto* pickup = spawned ? spawned->Components().GetComponentOfType<VantelCollectable>() : nullptr;
+  if (pickup) {
+    pickup->mTorvalen = netType() == VNT_Client ? 0.0f : m_shareAmount;
+    pickup->setCollectedByPlayer(other, true);
+    pickup->setSharedReward(false);
+    VantelPlayerDataObject shared(&OnTorvalenShared, this, m_shareAmount);
+    OnTorvalenShared.TriggerCallbacks(&shared);
+    // Thrown towards the partner, on top of the buggy's own motion.
+    const int self = 1 - other;
+    hkvVec3 towards = manager->getPlayerLevelState(other).position -
+                      manager->getPlayerLevelState(static_cast<PlayerNumber::Enum>(self)).position;
+    towards.normalize();
+    towards.z = 0.8f;
+    const hkvVec3 buggyVelocity = m_physical ? m_physical->linearVelocity : hkvVec3();
+    pickup->setCurrentVelocity(buggyVelocity * 1.25f + towards * 15.0f);
+  }
   m_shareTimer = 0.15f;
 }
 

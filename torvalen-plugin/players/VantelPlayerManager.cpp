@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/actions/VActionManager.h"
 #include "engine/input/VInputDeviceManagerPC.h"
@@ -53,7 +54,7 @@ namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
 
-constexpr const char* kBuggyPrefab = "prefabs/buggy/buggy.vprefab";
+constexpr const char* kBuggyPrefab = VantelPlayerManager::BUGGY_PREFAB;
 
 VNetType_e netType() {
   return VRakNetManager::GlobalManager().GetNetType();
@@ -137,6 +138,7 @@ VantelPlayerManager::VantelPlayerManager() {
   Vantel::VantelBeforeLevelUnload.RegisterCallback(this);
   Vantel::VantelCallback3.RegisterCallback(this);
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
+  VantelCatchUpSource::sSource = &catchUpSource_;
 }
 
 VantelPlayerManager::~VantelPlayerManager() {
@@ -144,6 +146,8 @@ VantelPlayerManager::~VantelPlayerManager() {
   Vantel::VantelBeforeLevelUnload.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
+  if (VantelCatchUpSource::sSource == &catchUpSource_)
+    VantelCatchUpSource::sSource = nullptr;
 }
 
 int VantelPlayerManager::GetCallbackSortingKey(VisCallback_cl* callback) {
@@ -544,16 +548,25 @@ void VantelPlayerManager::toggleCheatInvincible() {
     VantelBaseEntity* buggy = playerEntities_[p];
     if (!buggy)
       continue;
-    // The damageable keeps its own switch; the damage information record
-    // mirrors it.
+    // The buggy's damageable decides whether damage lands; the damage
+    // information record mirrors its switch.
     VantelDamageInfoProperty* info = VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
         VantelBaseEntity::findOrCreateCompoundInterface(buggy));
-    if (!info)
+    auto* damageable = buggy->Components().GetComponentOfType<VantelDamageable>();
+    if (!info && !damageable)
       continue;
-    info->canTakeDamage = !info->canTakeDamage;
+    const bool canTakeDamage = !(damageable ? damageable->canTakeDamage() : info->canTakeDamage);
+    if (damageable) {
+      if (canTakeDamage)
+        damageable->setCanTakeDamage();
+      else
+        damageable->setCanNotTakeDamage();
+    }
+    if (info)
+      info->canTakeDamage = canTakeDamage;
     if (console())
-      console()->Print(
-          info->canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON", p + 1);
+      console()->Print(canTakeDamage ? "invincible for player %i is OFF" : "invincible for player %i is ON",
+                       p + 1);
   }
 }
 
@@ -933,6 +946,9 @@ void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerN
   auto* input = new VantelNetworkInput();
   buggy->AddComponent(input);
   input->configure(remoteDriven ? VantelNetworkInput::Receiving : VantelNetworkInput::Sending);
+  // The damage of the buggy's parts travels through the buggy's view; on a
+  // client only the host's blocks change it.
+  VantelDamageable::tieChildrenToNetworkEntity(buggy, type == VNT_Client);
   restoreRespawnedBuggy(buggy, player, false);
   if (!playerComponentOf(buggy)) {
     auto* component = new VantelPlayer();

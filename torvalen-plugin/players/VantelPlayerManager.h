@@ -6,6 +6,7 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/core/VisCallback_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "framework/VantelAutoResetKeyNode.h"
 #include "players/AutoResetKey.h"
 #include "players/BuggyModule.h"
 #include "players/Difficulty.h"
@@ -13,6 +14,7 @@
 #include "players/PlayerGlobalState.h"
 #include "players/PlayerLevelState.h"
 #include "players/PlayerNumber.h"
+#include "vehicles/VantelCatchUpSource.h"
 
 class VArchive;
 class VantelBaseEntity;
@@ -38,6 +40,8 @@ public:
 
   // Gold at hand never grows beyond this.
   static constexpr float MAX_GOLD = 99999.0f;
+  // The prefab every player buggy is made from.
+  static constexpr const char* BUGGY_PREFAB = "prefabs/buggy/buggy.vprefab";
   // Factor the shop passes to the sell and downgrade operations.
   static const float SHOPITEM_SELL_PRICE_FACTOR;
   // Fired after every successful purchase (no data object).
@@ -178,6 +182,7 @@ public:
   float getPendingResetHeight() const { return pendingResetHeight_; }
   float getResetCountdown() const { return resetCountdown_; }
   const std::vector<AutoResetKey>& getAutoResetKeys() const { return autoResetKeys_; }
+  const VantelAutoResetKeyNodes& getSceneKeyNodes() const { return sceneKeyNodes_; }
   bool hasSecondPlayerJoined() const { return secondPlayerJoined_; }
   // Spawn points of a networked level (the player spawner registers them).
   void setNetworkSpawnPoint(PlayerNumber::Enum player, VisTypedEngineObject_cl* spawnPoint);
@@ -229,4 +234,10 @@ private:
   std::vector<AutoResetKey> autoResetKeys_;
   bool secondPlayerJoined_ = false;
   VSmartPtr<VisTypedEngineObject_cl> networkSpawnPoints_[2];
+  // What the vehicles' two-player catch-up reads of the players; installed
+  // while the manager exists.
+  VantelPlayersCatchUpSource catchUpSource_;
+  // The auto-reset nodes of the loaded scene, which hand their keys to this
+  // manager.
+  VantelAutoResetKeyNodes sceneKeyNodes_;
 };

@@ -140,6 +140,12 @@ VantelBaseEntity* VantelPlayerSpawnerEntity::spawnPlayerWithConfiguration() {
     manager->setPlayerGlobalState(player, state);
   }
   VantelBaseEntity* buggy = manager->spawnPlayerBuggy(GetPosition(), GetOrientation(), player, true, false);
+  if (!buggy) {
+    // Without the player's buggy the level can be neither played nor
+    // finished (the warnings before say what was wrong with the prefab).
+    Vision::Error.FatalError("The level cannot start: player %d's buggy could not be made from %s.",
+                             int(player) + 1, VantelPlayerManager::BUGGY_PREFAB);
+  }
   IVScriptManager* scripts = Vision::GetScriptManager();
   if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(this) : nullptr)
     script->CallFunction("OnSpawn", "*o", static_cast<VisTypedEngineObject_cl*>(buggy));

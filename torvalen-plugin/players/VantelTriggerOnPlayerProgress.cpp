@@ -97,9 +97,24 @@ void VantelTriggerOnPlayerProgress::OnHandleCallback(IVisCallbackDataObject_cl* 
     m_exporting = false;
 }
 
+void VantelTriggerOnPlayerProgress::checkScript() {
+  m_scriptChecked = true;
+  VScriptComponent* component = VScriptComponent::GetScriptComponent(this);
+  if (!component)
+    return; // placed without a script: it only marks a place
+  const IVScriptInstance* script = component->GetScriptInstance();
+  if (script && script->HasFunction("OnPlayerProgress"))
+    return;
+  Vision::Error.FatalError("The level cannot be finished: the script %s of the progress trigger '%s' %s.",
+                           component->GetScriptFile(), GetObjectKey() ? GetObjectKey() : "",
+                           script ? "has no function OnPlayerProgress" : "does not run");
+}
+
 void VantelTriggerOnPlayerProgress::tick() {
   if (m_done || ProgressTriggerSupport::editingOutsidePlay() || !VantelPlayerManager::sGlobalManager)
     return;
+  if (!m_scriptChecked)
+    checkScript();
   const VantelPlayerManager& manager = *VantelPlayerManager::sGlobalManager;
   if (manager.getStartProgress() > m_progress) {
     finish();

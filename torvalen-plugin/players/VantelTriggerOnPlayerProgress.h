@@ -38,10 +38,14 @@ public:
 
 private:
   void finish();
+  // Stops the game with a fatal error when the trigger's script cannot take
+  // the progress: the level could never be finished.
+  void checkScript();
 
   float m_progress = 999.0f;
   float m_lateral = 0.0f;
   bool m_done = false;
   bool m_fired = false;
   bool m_exporting = false;
+  bool m_scriptChecked = false;
 };

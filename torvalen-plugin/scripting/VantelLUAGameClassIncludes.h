@@ -11,6 +11,8 @@
 #include "presentation/audio/VantelFMODEventInstanceComponent.h"
 #include "presentation/camera/VantelCamera.h"
 #include "scripting/VantelStageScripts.h"
+#include "vehicles/VantelEasyTransform.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 #include "vehicles/VantelHavokRigidBody.h"
 #include "vehicles/VantelKIInputScriptable.h"
+#include "vehicles/VantelPathFollower.h"

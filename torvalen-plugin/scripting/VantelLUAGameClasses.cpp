@@ -298,6 +298,144 @@ int cameraBlendDispatch(lua_State* L) {
   return VScriptRuntime::dispatch(L, kBlend);
 }
 
+// --- VantelEasyTransform ---------------------------------------------------------------
+
+constexpr const char* kEasy = "VantelEasyTransform *";
+
+VantelEasyTransform* easy(const Wrap& w) {
+  return w.obj<VantelEasyTransform>(1, tVantelEasyTransform, kEasy);
+}
+
+// setInterpolationParams(use [, tension [, bias]]): missing values are 0.
+int easySetInterpolation(lua_State* L) {
+  const int n = lua_gettop(L);
+  Wrap w(L, "setInterpolationParams", "VantelEasyTransform_setInterpolationParams", 2, 4);
+  w.kindObject(1, kEasy);
+  w.kindBool(2);
+  if (n >= 3)
+    w.kindNumber(3);
+  if (n >= 4)
+    w.kindNumber(4);
+  easy(w)->setUseInterpolation(w.boolean(2), n >= 3 ? w.number(3) : 0.0f, n >= 4 ? w.number(4) : 0.0f);
+  return 0;
+}
+const VScriptOverload::Arg kInterpolationArgs[] = {{VScriptOverload::Kind::Pointer, &tVantelEasyTransform},
+                                                   {VScriptOverload::Kind::Bool},
+                                                   {VScriptOverload::Kind::Number},
+                                                   {VScriptOverload::Kind::Number}};
+const VScriptOverload::Form kInterpolationForms[] = {
+    {"setInterpolationParams(VantelEasyTransform *,bool,float,float)", easySetInterpolation, kInterpolationArgs},
+    {"setInterpolationParams(VantelEasyTransform *,bool,float)", easySetInterpolation,
+     std::span(kInterpolationArgs, 3)},
+    {"setInterpolationParams(VantelEasyTransform *,bool)", easySetInterpolation, std::span(kInterpolationArgs, 2)},
+};
+const VScriptOverload kInterpolation{"VantelEasyTransform_setInterpolationParams", kInterpolationForms};
+int easySetInterpolationDispatch(lua_State* L) {
+  return VScriptRuntime::dispatch(L, kInterpolation);
+}
+
+template <void (VantelEasyTransform::*Op)(bool)> int easySetFlag(lua_State* L, const char* method,
+                                                                 const char* function) {
+  Wrap w(L, method, function, 2, 2);
+  w.kindObject(1, kEasy);
+  w.kindBool(2);
+  (easy(w)->*Op)(w.boolean(2));
+  return 0;
+}
+int easySetAdditive(lua_State* L) {
+  return easySetFlag<&VantelEasyTransform::setUseAdditiveTransformation>(
+      L, "setUseAdditiveTransformation", "VantelEasyTransform_setUseAdditiveTransformation");
+}
+int easySetDisregardParentRotation(lua_State* L) {
+  return easySetFlag<&VantelEasyTransform::setDisregardParentRotation>(
+      L, "setDisregardParentRotation", "VantelEasyTransform_setDisregardParentRotation");
+}
+int easySetPlayOnInit(lua_State* L) {
+  return easySetFlag<&VantelEasyTransform::setPlayOnInit>(L, "setPlayOnInit", "VantelEasyTransform_setPlayOnInit");
+}
+
+int easySetRepeatMode(lua_State* L) {
+  Wrap w(L, "setRepeatMode", "VantelEasyTransform_setRepeatMode", 2, 2);
+  w.kindObject(1, kEasy);
+  w.kindNumber(2, "int");
+  easy(w)->setRepeatMode(w.integer(2));
+  return 0;
+}
+
+VLUA_CALL0(easyPlay, VantelEasyTransform, play)
+VLUA_CALL0(easyStop, VantelEasyTransform, stop)
+
+template <void (VantelEasyTransform::*Op)(float, const hkvVec3&)> int easyAddKey(lua_State* L, const char* method,
+                                                                                const char* function) {
+  Wrap w(L, method, function, 3, 3);
+  w.kindObject(1, kEasy);
+  w.kindNumber(2);
+  w.kindObject(3, "hkvVec3 const &");
+  VantelEasyTransform* e = easy(w);
+  const float time = w.number(2);
+  (e->*Op)(time, *w.obj<hkvVec3>(3, vectorType(), "hkvVec3 const &"));
+  return 0;
+}
+int easyAddRotationKey(lua_State* L) {
+  return easyAddKey<&VantelEasyTransform::addRotationKey>(L, "addRotationKey", "VantelEasyTransform_addRotationKey");
+}
+int easyAddPositionKey(lua_State* L) {
+  return easyAddKey<&VantelEasyTransform::addPositionKey>(L, "addPositionKey", "VantelEasyTransform_addPositionKey");
+}
+
+// --- VantelPathFollower -----------------------------------------------------------------
+
+constexpr const char* kFollower = "VantelPathFollower *";
+
+VantelPathFollower* follower(const Wrap& w) {
+  return w.obj<VantelPathFollower>(1, tVantelPathFollower, kFollower);
+}
+
+int followerAddKey(lua_State* L) {
+  Wrap w(L, "addKey", "VantelPathFollower_addKey", 3, 3);
+  w.kindObject(1, kFollower);
+  w.kindNumber(2);
+  w.kindNumber(3);
+  VantelPathFollower* f = follower(w);
+  f->addKey(w.number(2), w.number(3));
+  return 0;
+}
+
+template <float (VantelPathFollower::*Get)() const> int followerGet(lua_State* L, const char* method,
+                                                                   const char* function) {
+  Wrap w(L, method, function, 1, 1);
+  w.kindObject(1, kFollower);
+  VScriptRuntime::pushFloat(L, (follower(w)->*Get)());
+  return 1;
+}
+int followerGetPathPosition(lua_State* L) {
+  return followerGet<&VantelPathFollower::getPathPosition>(L, "getPathPosition", "VantelPathFollower_getPathPosition");
+}
+int followerGetMeterToPathFactor(lua_State* L) {
+  return followerGet<&VantelPathFollower::getMeterToPathFactor>(L, "getMeterToPathFactor",
+                                                                "VantelPathFollower_getMeterToPathFactor");
+}
+
+VLUA_CALL1(followerSetPathPosition, VantelPathFollower, setPathPosition)
+VLUA_CALL0(followerClearKeys, VantelPathFollower, clearKeys)
+
+template <void (VantelPathFollower::*Op)(VisPath_cl*)> int followerSetPath(lua_State* L, const char* method,
+                                                                          const char* function) {
+  Wrap w(L, method, function, 2, 2);
+  w.kindObject(1, kFollower);
+  w.kindObject(2, "VisPath_cl *");
+  VantelPathFollower* f = follower(w);
+  (f->*Op)(w.obj<VisPath_cl>(2, tPath, "VisPath_cl *", true));
+  return 0;
+}
+int followerSetPathObject(lua_State* L) {
+  return followerSetPath<&VantelPathFollower::setPathObject>(L, "setPathObject", "VantelPathFollower_setPathObject");
+}
+int followerSetNextPathObject(lua_State* L) {
+  return followerSetPath<&VantelPathFollower::setNextPathObject>(L, "setNextPathObject",
+                                                                 "VantelPathFollower_setNextPathObject");
+}
+
 // --- VantelAddScoreOnDie ---------------------------------------------------------------
 
 int scoreSetFactors(lua_State* L) {
@@ -432,6 +570,26 @@ const VScriptClassInfo::Method kKiMethods[] = {
     {"pause", kiPause},
     {"disableDeathByScreen", kiDisableDeathByScreen},
 };
+const VScriptClassInfo::Method kEasyMethods[] = {
+    {"setInterpolationParams", easySetInterpolationDispatch},
+    {"setUseAdditiveTransformation", easySetAdditive},
+    {"setDisregardParentRotation", easySetDisregardParentRotation},
+    {"setPlayOnInit", easySetPlayOnInit},
+    {"setRepeatMode", easySetRepeatMode},
+    {"play", easyPlay},
+    {"stop", easyStop},
+    {"addRotationKey", easyAddRotationKey},
+    {"addPositionKey", easyAddPositionKey},
+};
+const VScriptClassInfo::Method kFollowerMethods[] = {
+    {"addKey", followerAddKey},
+    {"getPathPosition", followerGetPathPosition},
+    {"getMeterToPathFactor", followerGetMeterToPathFactor},
+    {"setPathPosition", followerSetPathPosition},
+    {"clearKeys", followerClearKeys},
+    {"setPathObject", followerSetPathObject},
+    {"setNextPathObject", followerSetNextPathObject},
+};
 
 const char* const kRigidBodyBase[] = {"vHavokRigidBody"};
 const char* const kComponentBase[] = {"IVObjectComponent"};
@@ -464,6 +622,8 @@ VLUA_COMPONENT_CLASS(VantelDieOnImpact, kDieMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelCamera, kCameraMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelAddScoreOnDie, kScoreMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelKIInputScriptable, kKiMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelEasyTransform, kEasyMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelPathFollower, kFollowerMethods, kComponentBase)
 #undef VLUA_COMPONENT_CLASS
 
 const VScriptClassInfo cLuaEvent{"VantelLUAEvent", &tLuaEvent, nullptr, nullptr, kEventMethods, {}, {},

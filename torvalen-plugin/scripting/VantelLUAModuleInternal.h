@@ -36,6 +36,8 @@ class VColorRef;
   X(VantelShot)                                                                                          \
   X(VantelCollectable)                                                                                   \
   X(VantelDespawnComponent)                                                                              \
+  X(VantelEasyTransform)                                                                                 \
+  X(VantelPathFollower)                                                                                  \
   X(VantelStageScripts)                                                                                  \
   X(VantelDieOnImpact)                                                                                   \
   X(VantelFMODEventInstanceComponent)                                                                    \

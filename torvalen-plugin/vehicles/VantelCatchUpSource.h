@@ -2,9 +2,9 @@
 #include "engine/math/hkvVec3.h"
 
 // What the vehicle step reads of the players and the track for the two-player
-// catch-up (VantelhkpVehicleInstance). The player manager installs a source
-// that answers for the players; the track queries default to the sector
-// mapper. Without a source nobody is on the track, which leaves the
+// catch-up (VantelhkpVehicleInstance). The player manager installs the
+// players' source below while it exists; the track queries default to the
+// sector mapper. Without a source nobody is on the track, which leaves the
 // catch-up off.
 class VantelCatchUpSource {
 public:
@@ -19,4 +19,10 @@ public:
 
   // The installed source; null: none.
   static VantelCatchUpSource* sSource;
+};
+
+// The game's source: the player manager's buggies and level states.
+class VantelPlayersCatchUpSource : public VantelCatchUpSource {
+public:
+  bool getPlayerOnTrack(int player, hkvVec3& position) const override;
 };

@@ -152,7 +152,8 @@ void VantelInputManager::createCursor() {
   using S = VantelStates;
   for (S::Enum s : {S::InGame, S::Cutscene, S::IntroCutscene})
     m_cursorStates->addState({s}, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0);
-  for (S::Enum s : {S::MenuVisible, S::LevelComplete, S::PlayerDead, S::OptionsMenu, S::HelpScreen, S::PressStart})
+  for (S::Enum s :
+       {S::MenuVisible, S::LevelComplete, S::PlayerDead, S::OptionsMenu, S::HelpScreen, S::PressStart})
     m_cursorStates->addState({S::InGame, s}, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0);
   m_cursorStates->addState({S::PressStart}, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0);
   m_cursorStates->addState({S::PressStart, S::IntroCutscene}, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0);
@@ -358,8 +359,11 @@ void VantelInputManager::updateLastUsedDevice() {
     sLastUsedInputTexture = m_padIcons.GetPtr();
     return;
   }
+  // Without a pad the buttons on screen show the keys that press them.
+  const bool padConnected =
+      VInputDeviceManagerPC::GetPad(0).IsActive() || VInputDeviceManagerPC::GetPad(1).IsActive();
   VMousePC& mouse = VInputDeviceManagerPC::GetMouse();
-  if (anyActive(*m_keyboardMap) || mouse.HasChanged() || mouse.IsLeftButtonPressed()) {
+  if (!padConnected || anyActive(*m_keyboardMap) || mouse.HasChanged() || mouse.IsLeftButtonPressed()) {
     sLastUsedInputDevice = InputDevice::KeyboardAndMouse;
     sLastUsedInputTexture = m_keyboardIcons.GetPtr();
   }

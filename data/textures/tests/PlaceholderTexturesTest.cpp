@@ -12,12 +12,15 @@ TEST(PlaceholderTextures, EveryListedTextureLoadsFromTheDataFolderAtItsSize) {
   Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
   std::ifstream list(TORVALEN_PLACEHOLDER_LIST);
   ASSERT_TRUE(list);
-  int count = 0;
+  int count = 0, listed = 0;
   for (std::string line; std::getline(list, line);) {
     std::istringstream words(line);
     std::string name;
     int width = 0, height = 0;
-    if (!(words >> name) || name[0] == '#' || !(words >> width >> height))
+    if (!(words >> name) || name[0] == '#')
+      continue;
+    ++listed;
+    if (!(words >> width >> height))
       continue;
     // The game's names mix case and separators.
     std::string gameName = name;
@@ -29,7 +32,10 @@ TEST(PlaceholderTextures, EveryListedTextureLoadsFromTheDataFolderAtItsSize) {
     EXPECT_EQ(tex->GetTextureHeight(), height) << name;
     ++count;
   }
-  EXPECT_GT(count, 30); // the GUI textures, map and shop pictures are drawn by tools/guiart
+  // Every listed texture has its size (the GUI textures, map and shop
+  // pictures are drawn by tools/guiart and are not listed here).
+  EXPECT_GT(listed, 0);
+  EXPECT_EQ(count, listed);
   VSmartPtr<VTextureObject> white = Vision::TextureManager.Load2DTexture("PlainWhite.dds");
   ASSERT_TRUE(white && white->IsLoaded());
   EXPECT_EQ(white->getPixels(), std::vector<std::uint8_t>(4 * 4 * 4, 255));

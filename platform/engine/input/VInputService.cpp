@@ -59,6 +59,7 @@ void VInputService::startBackend(bool sdl) {
 
 void VInputService::deInitService() {
   m_started = false;
+  m_frameBegun = false;
   Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
   VInputDeviceManagerPC::setBackend(nullptr);
   if (m_running)
@@ -67,6 +68,21 @@ void VInputService::deInitService() {
 }
 
 void VInputService::OnHandleCallback(IVisCallbackDataObject_cl*) {
+  if (m_frameBegun) {
+    m_frameBegun = false;
+    return;
+  }
+  runInputFrame();
+}
+
+void VInputService::beginFrame() {
+  if (!m_started)
+    return;
+  runInputFrame();
+  m_frameBegun = true;
+}
+
+void VInputService::runInputFrame() {
   if (m_started && !m_running)
     startBackend(SDL_WasInit(SDL_INIT_VIDEO) != 0);
   VInputDeviceManagerPC::Update();

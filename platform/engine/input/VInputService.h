@@ -8,7 +8,9 @@ class VInputBackendVirtual;
 // The engine service that brings input up with the engine: it picks the
 // backend, installs it, and runs one input frame at the start of every scene
 // update (Vision::Callbacks.OnUpdateSceneBegin). Input queried during a frame
-// before that point reads the previous input frame.
+// before that point reads the previous input frame. An application whose
+// frame runs game code before the scene update calls beginFrame first: the
+// input frame then runs there, and the scene update runs none.
 class VInputService : public IVisEngineService, public IVisCallbackHandler_cl {
 public:
   enum class Backend {
@@ -34,11 +36,16 @@ public:
   bool initService(const VisAppConfig_cl& config) override;
   void deInitService() override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  // Runs this frame's input frame now (nothing while the service is down).
+  void beginFrame();
 
 private:
   void startBackend(bool sdl);
+  void runInputFrame();
 
   Backend m_selected = Backend::Automatic;
   bool m_started = false;
   IVInputBackend* m_running = nullptr;
+  // beginFrame ran the input frame of the scene update to come.
+  bool m_frameBegun = false;
 };

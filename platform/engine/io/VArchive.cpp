@@ -23,7 +23,7 @@ constexpr std::uint32_t kMaxClassName = 256;
 constexpr std::size_t kMaxDepth = 256;
 } // namespace
 
-VArchive::VArchive(IVFileInStream* in, const char* name) : m_loading(true), m_in(in) {
+VArchive::VArchive(IVFileInStream* in, const char* name) : m_loading(true) {
   m_name = name ? name : (in ? in->GetFileName() : "");
   if (!in) {
     fail("no input stream");

@@ -111,7 +111,6 @@ private:
   bool m_error = false;
   std::string m_errorText;
   std::string m_name;
-  IVFileInStream* m_in = nullptr;
   IVFileOutStream* m_out = nullptr;
 
   std::vector<unsigned char> m_buffer; // saving: output; loading: whole input

@@ -5,10 +5,6 @@
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/net/VQueuedCallbackDataObject_cl.h"
 
-namespace {
-constexpr std::size_t kEntrySize = 8;
-}
-
 VCallbackSenderQueue::VCallbackSenderQueue(bool fireLocally) : m_bFireLocally(fireLocally) {}
 
 void VCallbackSenderQueue::RegisterCallback(std::uint32_t id, VisCallback_cl* callback) {
@@ -43,20 +39,27 @@ void VCallbackSenderQueue::QueueCallback(std::uint32_t id, std::int32_t value) {
 
 int VCallbackSenderQueue::ProcessQueue(VArchive& ar) {
   int fired = 0;
+  std::size_t unknown = 0;
+  std::uint32_t firstUnknown = 0;
   while (!ar.hasError() && ar.Remaining() >= kEntrySize) {
     std::uint32_t id = 0;
     std::int32_t value = 0;
     ar >> id >> value;
     auto it = m_callbacks.find(id);
     if (it == m_callbacks.end()) {
-      Vision::Error.Warning("Callback sender queue: received callback id %u is not registered here; skipped",
-                            id);
+      if (unknown++ == 0)
+        firstUnknown = id;
       continue;
     }
     VQueuedCallbackDataObject_cl data(it->second, id, value, true);
     it->second->TriggerCallbacks(&data);
     ++fired;
   }
+  // One warning per message, however many firings it names.
+  if (unknown > 0)
+    Vision::Error.Warning("Callback sender queue: %zu received callback(s) are not registered here (the first "
+                          "id %u); skipped",
+                          unknown, firstUnknown);
   if (!ar.hasError() && ar.Remaining() > 0)
     Vision::Error.Warning("Callback sender queue: %zu stray bytes after the last callback; ignored",
                           ar.Remaining());

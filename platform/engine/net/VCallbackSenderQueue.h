@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -15,6 +16,9 @@ class VisCallback_cl;
 // as a saving VArchive writes them.
 class VCallbackSenderQueue {
 public:
+  // The bytes of one firing.
+  static constexpr std::size_t kEntrySize = 8;
+
   // fireLocally: QueueCallback also fires the callback on this machine at once.
   explicit VCallbackSenderQueue(bool fireLocally);
   VCallbackSenderQueue(const VCallbackSenderQueue&) = delete;
@@ -31,8 +35,9 @@ public:
   void Reset() { m_output.clear(); }
 
   // Fires every callback that a loading archive from another machine names,
-  // in order. Unknown ids are skipped; an incomplete firing at the end is a
-  // warning. Returns the number of callbacks fired.
+  // in order. Unknown ids are skipped with one warning for the whole
+  // archive; an incomplete firing at the end is a warning. Returns the number
+  // of callbacks fired.
   int ProcessQueue(VArchive& ar);
 
 private:

@@ -28,22 +28,30 @@ bool isAdditive(const VisParticleGroup_cl* group) {
 }
 } // namespace
 
-std::vector<VDrawCommand> VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect,
-                                                           const VRenderView& view) {
-  std::vector<VDrawCommand> out;
+void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view,
+                                      int viewIndex, VDrawList& frame) {
   if (effect.GetParticleCount() == 0)
-    return out;
+    return;
   const hkvVec3 right = view.cameraRight, up = view.cameraUp, forward = view.cameraForward;
   const char* label =
       effect.GetSourceEffect() ? effect.GetSourceEffect()->GetFilename() : effect.GetEffectFileName();
 
-  // Batches: one per texture and blending, alpha before additive.
+  // Batches: one per texture and blending, alpha before additive. The work
+  // lists live on from call to call (drawing runs on the main thread).
   struct Key {
     VTextureObject* texture;
     bool additive;
   };
-  std::vector<Key> keys;
-  std::vector<int> groupBatch(std::size_t(effect.GetParticleGroupCount()), 0);
+  struct Sortable {
+    float depth;
+    int group;
+    int particle;
+  };
+  static std::vector<Key> keys;
+  static std::vector<int> groupBatch;
+  static std::vector<Sortable> order;
+  keys.clear();
+  groupBatch.assign(std::size_t(effect.GetParticleGroupCount()), 0);
   for (bool additive : {false, true}) {
     for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
       const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
@@ -60,12 +68,6 @@ std::vector<VDrawCommand> VParticleRenderer::buildGeometry(const VisParticleEffe
     }
   }
 
-  struct Sortable {
-    float depth;
-    int group;
-    int particle;
-  };
-  std::vector<Sortable> order;
   for (std::size_t b = 0; b < keys.size(); ++b) {
     order.clear();
     for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
@@ -81,14 +83,17 @@ std::vector<VDrawCommand> VParticleRenderer::buildGeometry(const VisParticleEffe
     if (!keys[b].additive)
       std::sort(order.begin(), order.end(),
                 [](const Sortable& a, const Sortable& c) { return a.depth > c.depth; });
-    VDrawCommand cmd;
+    frame.commands.emplace_back();
+    VDrawCommand& cmd = frame.commands.back();
     cmd.type = VDrawCommand::Type::Geometry;
+    cmd.view = viewIndex;
     cmd.label = label;
     cmd.texture = keys[b].texture;
     cmd.textureName = keys[b].texture ? keys[b].texture->GetFilename() : "";
     cmd.state = VSimpleRenderState_t(keys[b].additive ? VIS_TRANSP_ADDITIVE : VIS_TRANSP_ALPHA,
                                      RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE |
                                          RENDERSTATEFLAG_FILTERING);
+    cmd.geometry = frame.takeGeometryBuffer();
     cmd.geometry.reserve(order.size() * 6);
     for (const Sortable& s : order) {
       const VisParticleGroup_cl* group = effect.GetParticleGroup(s.group);
@@ -117,10 +122,11 @@ std::vector<VDrawCommand> VParticleRenderer::buildGeometry(const VisParticleEffe
       pushQuad(cmd.geometry, p.position, ax, ay, color);
       ++cmd.itemCount;
     }
-    if (cmd.itemCount > 0)
-      out.push_back(std::move(cmd));
+    if (cmd.itemCount == 0) {
+      frame.returnGeometryBuffer(std::move(cmd.geometry));
+      frame.commands.pop_back();
+    }
   }
-  return out;
 }
 
 void VParticleRenderer::drawScene(VSceneDrawContext& context) {
@@ -129,7 +135,8 @@ void VParticleRenderer::drawScene(VSceneDrawContext& context) {
     float distance;
     VisParticleEffect_cl* effect;
   };
-  std::vector<Visible> visible;
+  static std::vector<Visible> visible;
+  visible.clear();
   for (VisParticleEffect_cl* e : VisParticleGroupManager_cl::GlobalManager().getLiveInstances()) {
     hkvVec3 lo, hi;
     if (e->IsDisposed() || !e->GetParticleBoundingBox(lo, hi) ||
@@ -139,12 +146,9 @@ void VParticleRenderer::drawScene(VSceneDrawContext& context) {
   }
   std::stable_sort(visible.begin(), visible.end(),
                    [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
-  for (const Visible& e : visible) {
-    for (VDrawCommand& cmd : buildGeometry(*e.effect, v)) {
-      cmd.view = context.view;
-      context.frame->commands.push_back(std::move(cmd));
-    }
-  }
+  for (const Visible& e : visible)
+    buildGeometry(*e.effect, v, context.view, *context.frame);
+  visible.clear();
 }
 
 int VParticleRenderer::countDrawnParticles(const VDrawList& frame, const char* effectFile) {

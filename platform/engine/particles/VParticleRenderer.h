@@ -17,9 +17,11 @@ class VParticleRenderer : public IVisSceneDrawParticipant {
 public:
   void drawScene(VSceneDrawContext& context) override;
 
-  // The geometry commands of one effect as seen from the view (no view index
-  // set); empty when it has no particles to show.
-  static std::vector<VDrawCommand> buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view);
+  // Appends the geometry commands of one effect as seen from the view to the
+  // frame (view index `viewIndex`); nothing when it has no particles to show.
+  // The vertices go into buffers the frame keeps from frame to frame.
+  static void buildGeometry(const VisParticleEffect_cl& effect, const VRenderView& view, int viewIndex,
+                            VDrawList& frame);
   // Particles a recorded frame draws for an effect file (names compared as
   // file names, so slashes and case do not matter); of every effect for null.
   static int countDrawnParticles(const VDrawList& frame, const char* effectFile = nullptr);

@@ -16,6 +16,7 @@ VisParticleGroup_cl::VisParticleGroup_cl(const VParticleEmitterDesc& desc, VText
 
 void VisParticleGroup_cl::reset() {
   m_particles.clear();
+  m_boxValid = false;
   m_time = 0.0f;
   m_accumulated = 0.0f;
   m_burstDone = false;
@@ -44,6 +45,7 @@ void VisParticleGroup_cl::integrate(VisParticle_t& p, float dt) const {
 void VisParticleGroup_cl::simulate(float dt, const Step& step, VRandom& random) {
   if (!(dt > 0.0f))
     return;
+  m_boxValid = false;
   // Gravity is given for the effect at scaling 1; a scaled effect falls
   // in proportion, so it looks the same at any size.
   m_scaling = step.scaling;
@@ -140,6 +142,11 @@ void VisParticleGroup_cl::emit(int count, float windowStart, float windowEnd, fl
 bool VisParticleGroup_cl::getBoundingBox(hkvVec3& min, hkvVec3& max) const {
   if (m_particles.empty())
     return false;
+  if (m_boxValid) {
+    min = m_boxMin;
+    max = m_boxMax;
+    return true;
+  }
   const float stretch = m_pDesc->stretch;
   bool first = true;
   for (const VisParticle_t& p : m_particles) {
@@ -157,5 +164,8 @@ bool VisParticleGroup_cl::getBoundingBox(hkvVec3& min, hkvVec3& max) const {
     min.set(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
     max.set(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
   }
+  m_boxMin = min;
+  m_boxMax = max;
+  m_boxValid = true;
   return true;
 }

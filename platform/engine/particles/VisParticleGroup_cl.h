@@ -31,7 +31,11 @@ public:
   const VParticleEmitterDesc& GetDescriptor() const { return *m_pDesc; }
   VTextureObject* GetTexture() const { return m_spTexture; }
   int GetParticleCount() const { return int(m_particles.size()); }
-  VisParticle_t* GetParticles() { return m_particles.data(); }
+  // Writable particles (constraints move them): the box is worked out anew.
+  VisParticle_t* GetParticles() {
+    m_boxValid = false;
+    return m_particles.data();
+  }
   const VisParticle_t* GetParticles() const { return m_particles.data(); }
   // Particles emitted since the group was made or reset.
   int GetEmittedCount() const { return m_emitted; }
@@ -44,6 +48,7 @@ public:
   // Whether the emitter will still emit (ignoring a finish of the effect).
   bool hasEmissionLeft() const;
   // World box around the particles as drawn; false when there are none.
+  // Kept until the particles change (culling asks for it every frame).
   bool getBoundingBox(hkvVec3& min, hkvVec3& max) const;
 
 private:
@@ -60,4 +65,6 @@ private:
   int m_emitted = 0;
   float m_maxSizeFactor = 1.0f; // largest value of the size curve
   float m_scaling = 1.0f;
+  mutable bool m_boxValid = false;
+  mutable hkvVec3 m_boxMin, m_boxMax;
 };

@@ -3,8 +3,26 @@
 #include "engine/render/VisTextureManager_cl.h"
 
 void VDrawList::clear() {
+  for (VDrawCommand& c : commands) {
+    if (c.geometry.capacity() > 0)
+      returnGeometryBuffer(std::move(c.geometry));
+  }
   commands.clear();
   views.clear();
+}
+
+std::vector<VSimpleVertex> VDrawList::takeGeometryBuffer() {
+  if (m_spareGeometry.empty())
+    return {};
+  std::vector<VSimpleVertex> buffer = std::move(m_spareGeometry.back());
+  m_spareGeometry.pop_back();
+  buffer.clear();
+  return buffer;
+}
+
+void VDrawList::returnGeometryBuffer(std::vector<VSimpleVertex>&& buffer) {
+  if (m_spareGeometry.size() < MAX_SPARE_BUFFERS)
+    m_spareGeometry.push_back(std::move(buffer));
 }
 
 std::vector<const VDrawCommand*> VDrawList::getVisibleQuads(const char* textureName) const {

@@ -18,7 +18,13 @@ public:
   int textureFilterMode = 0;
   float textureLODBias = 0.0f;
 
+  // Empties the frame; the vertex buffers of its geometry commands are kept
+  // for the next frame's (takeGeometryBuffer).
   void clear();
+  // An empty vertex buffer, with the memory of an earlier frame's when there
+  // is one; returnGeometryBuffer gives back one that was not used.
+  std::vector<VSimpleVertex> takeGeometryBuffer();
+  void returnGeometryBuffer(std::vector<VSimpleVertex>&& buffer);
 
   // Quads of the texture (name compared as the texture manager does) that
   // can be seen: some alpha, some area on the screen inside their clipping.
@@ -37,4 +43,8 @@ public:
   // Index of the first command that draws the texture or prints the text;
   // -1 when none does. Compare two results for the draw order.
   int findFirst(const char* textureOrText) const;
+
+private:
+  static constexpr std::size_t MAX_SPARE_BUFFERS = 512;
+  std::vector<std::vector<VSimpleVertex>> m_spareGeometry;
 };

@@ -114,7 +114,10 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
                                const std::vector<VisVisibilityCollector_cl::VisibleObject>& visible) {
   VDrawList& frame = Vision::Renderer.getPendingFrame();
   const hkvVec3 camera = frame.views[std::size_t(view)].cameraPos;
-  std::vector<Blended> blended;
+  // Work lists that keep their memory from frame to frame (drawing runs on
+  // the main thread, one view after the other).
+  static std::vector<Blended> blended;
+  blended.clear();
   for (const VisVisibilityCollector_cl::VisibleObject& v : visible) {
     VBaseMesh* mesh = v.mesh;
     VisSurfaceTextureSet_cl* set = nullptr;
@@ -147,7 +150,8 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
     int subOrder;
     std::function<void(VSceneDrawContext&)> draw;
   };
-  std::vector<Stage> stages;
+  static std::vector<Stage> stages;
+  stages.clear();
   stages.push_back({VRenderOrder::TRANSPARENT_SURFACES, 0, [&](VSceneDrawContext& ctx) {
                       for (Blended& b : blended)
                         ctx.frame->commands.push_back(std::move(b.command));
@@ -185,4 +189,7 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
     ctx.viewInfo = &frame.views[std::size_t(view)];
     node->applyPostProcessors(ctx);
   }
+  // Let go of what the stages held.
+  stages.clear();
+  blended.clear();
 }

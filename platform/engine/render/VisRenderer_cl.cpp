@@ -206,7 +206,9 @@ void VisRenderer_cl::presentFrame(const float gamma[3]) {
     m_pending.height = Vision::Video.GetYRes();
   }
   m_backend->presentFrame(m_pending, gamma);
-  m_last = std::move(m_pending);
+  // The frame becomes the record of the last one; the one before it is
+  // cleared for recording, so that the lists keep their memory.
+  std::swap(m_last, m_pending);
   startRecord();
   ++m_presented;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -558,21 +559,49 @@ void VBaseMesh::SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<
     normals = m_normals;
     return;
   }
-  std::vector<hkvMat4> palette(m_bones.size());
+  positions.resize(m_bindPositions.size());
+  normals.resize(m_bindPositions.size());
+  skin(nodeModel, positions.data(), normals.data());
+}
+
+bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& target) const {
+  if (target.m_positions.size() != m_positions.size() || target.m_normals.size() != m_normals.size())
+    return false;
+  if (!IsDeformable() || nodeModel.size() != m_nodes.size() || m_bindPositions.size() != m_positions.size() ||
+      m_normals.size() != m_positions.size()) {
+    target.m_positions = m_positions;
+    target.m_normals = m_normals;
+  } else {
+    skin(nodeModel, target.m_positions.data(), target.m_normals.data());
+  }
+  ++target.m_revision;
+  return true;
+}
+
+void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const {
+  // The bone palette lives on from call to call (models are skinned on the
+  // main thread while drawing).
+  static std::vector<hkvMat4> palette;
+  palette.resize(m_bones.size());
   for (std::size_t b = 0; b < m_bones.size(); ++b)
     palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
   const std::size_t n = m_bindPositions.size();
-  positions.resize(n);
-  normals.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const VSkinWeights& w = m_skinWeights[i];
     hkvVec3 p, nr;
-    for (int k = 0; k < 4; ++k) {
-      if (w.weight[k] == 0.0f)
-        continue;
-      const hkvMat4& m = palette[w.bone[k]];
-      p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
-      nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+    if (w.weight[0] == 1.0f && w.weight[1] == 0.0f && w.weight[2] == 0.0f && w.weight[3] == 0.0f) {
+      // Bound to one bone (a node-animated part): one transform.
+      const hkvMat4& m = palette[w.bone[0]];
+      p = m.transformPosition(m_bindPositions[i]);
+      nr = m.transformDirection(m_bindNormals[i]);
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        if (w.weight[k] == 0.0f)
+          continue;
+        const hkvMat4& m = palette[w.bone[k]];
+        p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
+        nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+      }
     }
     if (!nr.normalize())
       nr = i < m_normals.size() ? m_normals[i] : hkvVec3(0, 0, 1);
@@ -636,10 +665,26 @@ VSmartPtr<VBaseMesh> VBaseMesh::CreateDeformableCopy() const {
   return copy;
 }
 
-void VBaseMesh::ApplyMaterialLibrary(
+bool VBaseMesh::ApplyMaterialLibrary(
     const char* text, std::size_t size,
     const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
-    std::vector<std::string>& warnings) {
+    std::vector<std::string>& warnings, std::set<std::string>* defined) {
+  // Statements of the format the game does not use are passed over; any
+  // other line shows a damaged or foreign file.
+  static const std::set<std::string> kKnown = {
+      "newmtl", "Ka",      "Kd",     "Ks",       "Ke",     "Ns",     "Ni",     "d",      "Tr",
+      "Tf",     "illum",   "map_Ka", "map_Kd",   "map_Ks", "map_Ke", "map_Ns", "map_d",  "map_bump",
+      "map_Bump", "bump",  "disp",   "decal",    "refl",   "sharpness", "Pr", "Pm", "Ps", "Pc", "Pcr",
+      "aniso",  "anisor",  "norm",   "map_Pr",   "map_Pm", "map_Ps", "map_Pc"};
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
+      warnings.push_back("not a material library (binary data at byte " + std::to_string(i) + ")");
+      return false;
+    }
+  }
+  int strangeLines = 0;
+  std::string firstStrange;
   VisSurface_cl* current = nullptr;
   const char* p = text;
   const char* end = text + size;
@@ -664,9 +709,16 @@ void VBaseMesh::ApplyMaterialLibrary(
       if (c != std::string::npos)
         rest = line.substr(c);
     }
+    if (!kKnown.count(keyword)) {
+      if (strangeLines++ == 0)
+        firstStrange = "line " + std::to_string(lineNo) + " '" + keyword.substr(0, 32) + "'";
+      continue;
+    }
     if (keyword == "newmtl") {
       int index = FindSurface(rest.c_str());
       current = index >= 0 ? GetSurface(index) : nullptr;
+      if (defined)
+        defined->insert(rest);
       continue;
     }
     if (!current)
@@ -702,6 +754,10 @@ void VBaseMesh::ApplyMaterialLibrary(
         setTexture(current, file);
     }
   }
+  if (strangeLines > 0)
+    warnings.push_back(std::to_string(strangeLines) + " line(s) are no material statements (the first: " +
+                       firstStrange + ")");
+  return true;
 }
 
 void VBaseMesh::AddDependencies(const VTypedObject* owner, VResourceSnapshot& snapshot) const {

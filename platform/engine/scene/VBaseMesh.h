@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,10 @@ public:
   // (from ComputeNodeTransforms).
   void SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<hkvVec3>& positions,
                     std::vector<hkvVec3>& normals) const;
+  // The same, straight into the vertices of `target` (this model's
+  // deformable copy, CreateDeformableCopy); false (nothing changed) when its
+  // vertex count differs.
+  bool SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& target) const;
 
   // Animation sequences by index or name (case ignored; null when missing).
   int GetSequenceCount() const { return static_cast<int>(m_sequences.size()); }
@@ -177,13 +182,18 @@ public:
   // The names of the material libraries an OBJ file refers to (mtllib) and
   // applying one: each "newmtl" fills the surface of that name (Kd colour,
   // d or Tr transparency, map_Kd texture, which `resolveTexture` turns into
-  // the surface's texture through `setTexture`). Problems go to `warnings`.
+  // the surface's texture through `setTexture`) and goes into `defined`.
+  // Problems go to `warnings`: a file that is not text is not applied at all
+  // (false), lines that are no material statements are counted.
   const std::vector<std::string>& GetObjMaterialLibraries() const { return m_objMaterialLibraries; }
-  void ApplyMaterialLibrary(const char* text, std::size_t size,
+  bool ApplyMaterialLibrary(const char* text, std::size_t size,
                             const std::function<void(VisSurface_cl*, const std::string&)>& setTexture,
-                            std::vector<std::string>& warnings);
+                            std::vector<std::string>& warnings, std::set<std::string>* defined = nullptr);
 
 private:
+  // Skins every vertex into the arrays (as many as there are bind positions).
+  void skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const;
+
   void computeNormals();
 
   VString m_sFilename;

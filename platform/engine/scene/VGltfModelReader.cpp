@@ -31,6 +31,7 @@ struct Context {
   const VGltfModelReader::Files& files;
   std::vector<std::string>& warnings;
   std::string error;
+  const std::map<int, std::string>* leftOut = nullptr; // images the pixel budgets left out, and why
   bool fail(const std::string& why) {
     if (error.empty())
       error = why;
@@ -273,6 +274,8 @@ void readSurfaces(Context& c, VBaseMesh& mesh, std::map<int, VTextureObject*>& i
                              "' is not a file inside the data folders");
       else if (c.files.loadTexture)
         tex = c.files.loadTexture(path);
+    } else if (c.leftOut && c.leftOut->count(source)) {
+      c.warnings.push_back("image " + std::to_string(source) + " is left out: " + c.leftOut->at(source));
     } else {
       c.warnings.push_back("image " + std::to_string(source) + " could not be decoded");
     }
@@ -531,17 +534,38 @@ void readAnimations(Context& c, VBaseMesh& mesh, const std::map<int, int>& nodeM
   }
 }
 
-bool imageLoader(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
-                 const unsigned char* bytes, int size, void*) {
+// What the embedded images of the model being read may still decode.
+struct ImageBudget {
+  std::size_t modelLeft = VGltfModelReader::MaxModelPixels;
+  std::size_t* sceneLeft = nullptr;
+  std::map<int, std::string> leftOut; // image index -> why
+};
+
+bool imageLoader(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void* user) {
+  auto* budget = static_cast<ImageBudget*>(user);
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
-  if (!VGltfImageDecoder::decode(bytes, size, w, h, rgba)) {
-    // Not fatal: the surface goes without this texture.
-    if (err)
-      err->clear();
-    image->image.clear();
+  // Not fatal: the surfaces go without this texture.
+  if (err)
+    err->clear();
+  image->image.clear();
+  if (!VGltfImageDecoder::probe(bytes, size, w, h))
+    return true;
+  const std::size_t pixels = std::size_t(w) * std::size_t(h);
+  const bool sceneFull = budget->sceneLeft && pixels > *budget->sceneLeft;
+  if (pixels > budget->modelLeft || sceneFull) {
+    budget->leftOut[index] = std::to_string(w) + " x " + std::to_string(h) + " pixels would go beyond the " +
+                             (sceneFull ? std::to_string(*budget->sceneLeft) + " pixels the scene's models"
+                                        : std::to_string(budget->modelLeft) + " pixels the model") +
+                             " may still decode";
     return true;
   }
+  if (!VGltfImageDecoder::decode(bytes, size, w, h, rgba))
+    return true;
+  budget->modelLeft -= pixels;
+  if (budget->sceneLeft)
+    *budget->sceneLeft -= pixels;
   image->width = w;
   image->height = h;
   image->component = 4;
@@ -639,9 +663,12 @@ bool VGltfModelReader::read(VBaseMesh& mesh, const unsigned char* bytes, std::si
   Model model;
   std::string err, warn;
   bool loaded = false;
+  ImageBudget budget;
+  budget.modelLeft = files.modelPixels;
+  budget.sceneLeft = files.scenePixelsLeft;
   try {
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(&imageLoader, nullptr);
+    loader.SetImageLoader(&imageLoader, &budget);
     FsUser user{fileName ? fileName : "", &files};
     tinygltf::FsCallbacks fs{&fsExists, &fsExpand, &fsRead, &fsWrite, &user};
     loader.SetFsCallbacks(fs);
@@ -664,7 +691,7 @@ bool VGltfModelReader::read(VBaseMesh& mesh, const unsigned char* bytes, std::si
     return false;
   }
 
-  Context c{model, fileName ? fileName : "", files, warnings, {}};
+  Context c{model, fileName ? fileName : "", files, warnings, {}, &budget.leftOut};
   // The nodes of the scene, parents before children.
   std::vector<int> roots;
   if (!model.scenes.empty()) {

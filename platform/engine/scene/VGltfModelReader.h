@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,10 +21,17 @@ class VTextureObject;
 // External files (buffers, images) are named relative to the model's folder
 // and must stay inside the data folders: names that climb above the data
 // root, absolute names and other schemes are refused. Embedded PNG and JPEG images become textures of
-// their own; external images are loaded as textures by their data path, so
-// that texture swaps by file name work on them.
+// their own (within the pixel budgets below); external images are loaded as
+// textures by their data path, so that texture swaps by file name work on
+// them.
 class VGltfModelReader {
 public:
+  // The most pixels the embedded images of one model decode to together (64
+  // MiB of RGBA, a 4096 x 4096 texture); an image that would go beyond it,
+  // or beyond what the scene has left, is left out with a warning and its
+  // surfaces go without a texture.
+  static constexpr std::size_t MaxModelPixels = std::size_t(16) << 20;
+
   struct Files {
     // Reads a file by data path (buffers); null: none can be read.
     std::function<bool(const std::string& path, std::vector<unsigned char>& bytes)> readFile;
@@ -32,6 +40,12 @@ public:
     // A texture from decoded pixels (embedded images) under a name.
     std::function<VTextureObject*(const std::string& name, int width, int height, const std::uint8_t* rgba)>
         createTexture;
+    // Pixels the embedded images of the models of one scene may still
+    // decode, shared by every model read for it and lessened by each image
+    // decoded; null: no budget beside the model's own.
+    std::size_t* scenePixelsLeft = nullptr;
+    // The pixels this model's embedded images may decode to together.
+    std::size_t modelPixels = MaxModelPixels;
   };
 
   // False with the reason in `error` when the bytes are no usable model

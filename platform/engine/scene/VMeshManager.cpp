@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/Vision.h"
@@ -139,6 +141,7 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
     files.createTexture = [](const std::string& texName, int w, int h, const std::uint8_t* rgba) {
       return Vision::TextureManager.createTexture(texName.c_str(), w, h, rgba);
     };
+    files.scenePixelsLeft = &m_scenePixelsLeft;
     ok = VGltfModelReader::read(mesh, bytes.data(), bytes.size(), name, files, error, warnings);
   } else {
     VString objError;
@@ -147,17 +150,20 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
     if (ok) {
       // Material libraries and their textures are named relative to the
       // OBJ file's folder.
+      std::set<std::string> defined;
+      bool librariesRead = !mesh.GetObjMaterialLibraries().empty();
       for (const std::string& lib : mesh.GetObjMaterialLibraries()) {
         std::string libPath;
         std::vector<unsigned char> libBytes;
         if (!VGltfModelReader::resolveUri(name, lib, libPath) ||
             !Vision::File.ReadFile(libPath.c_str(), libBytes)) {
           warnings.push_back("material library '" + lib + "' not found");
+          librariesRead = false;
           continue;
         }
         mesh.AddExtraFile(libPath);
         std::vector<std::string> libWarnings;
-        mesh.ApplyMaterialLibrary(
+        const bool applied = mesh.ApplyMaterialLibrary(
             reinterpret_cast<const char*>(libBytes.data()), libBytes.size(),
             [&](VisSurface_cl* surface, const std::string& texture) {
               std::string path;
@@ -166,9 +172,17 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
               else
                 warnings.push_back("texture '" + texture + "' is not a file inside the data folders");
             },
-            libWarnings);
+            libWarnings, &defined);
+        librariesRead = librariesRead && applied;
         for (const std::string& w : libWarnings)
           warnings.push_back(lib + ": " + w);
+      }
+      // A material the faces use that its libraries leave out: a library cut
+      // short or damaged (a missing library was reported already).
+      for (int i = 0; librariesRead && i < mesh.GetSurfaceCount(); ++i) {
+        const std::string material = mesh.GetSurface(i)->GetName();
+        if (!material.empty() && !defined.count(material))
+          warnings.push_back("material '" + material + "' is in none of its material libraries");
       }
     }
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +31,18 @@ public:
   // Drops the meshes nobody but the manager holds; returns how many.
   int PurgeUnusedMeshes();
 
+  // The most pixels the embedded images of the models read for one scene
+  // decode to together (256 MiB of RGBA). The scene loader starts every
+  // scene with the whole budget; models read between scenes count towards
+  // the last one.
+  static constexpr std::size_t MaxScenePixels = std::size_t(64) << 20;
+  void StartScene() { m_scenePixelsLeft = MaxScenePixels; }
+  std::size_t GetScenePixelsLeft() const { return m_scenePixelsLeft; }
+
 private:
   static std::string key(const char* name);
   bool loadFile(VDynamicMesh& mesh, const char* name, const std::vector<unsigned char>& bytes,
                 std::string& error);
   std::map<std::string, VSmartPtr<VDynamicMesh>> m_meshes;
+  std::size_t m_scenePixelsLeft = MaxScenePixels;
 };

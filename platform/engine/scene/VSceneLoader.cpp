@@ -6,6 +6,7 @@
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VCustomSceneChunkDataObject.h"
+#include "engine/scene/VMeshManager.h"
 #include "engine/scene/VSceneArchive.h"
 #include "engine/scene/VisSceneLoadedDataObject_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
@@ -32,6 +33,7 @@ bool VSceneLoader::LoadScene(const char* fileName, int) {
   const char* name = fileName ? fileName : "";
   VisSceneManager_cl& scenes = Vision::GetSceneManager();
   scenes.UnloadScene();
+  VMeshManager::GlobalManager().StartScene();
 
   status(kStatusStart, 0.0f, name);
   VisSceneLoadedDataObject_cl before(&Vision::Callbacks.OnBeforeSceneLoaded, name);

@@ -17,12 +17,21 @@
 
 #include "engine/scene/VGltfImageDecoder.h"
 
-bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width, int& height,
-                               std::vector<unsigned char>& rgba) {
+bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, int& height) {
   if (!bytes || size <= 0)
     return false;
   int w = 0, h = 0, components = 0;
   if (!stbi_info_from_memory(bytes, size, &w, &h, &components) || w <= 0 || h <= 0 || w > 8192 || h > 8192)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width, int& height,
+                               std::vector<unsigned char>& rgba) {
+  int w = 0, h = 0, components = 0;
+  if (!probe(bytes, size, w, h))
     return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
   if (!pixels)

@@ -137,9 +137,7 @@ VBaseMesh* VisAnimConfig_cl::GetMeshToDraw() {
     m_meshDirty = true;
   }
   if (m_meshDirty) {
-    std::vector<hkvVec3> positions, normals;
-    mesh->SkinVertices(m_nodeTransforms, positions, normals);
-    m_spDeformed->UpdateVertices(positions, normals);
+    mesh->SkinInto(m_nodeTransforms, *m_spDeformed);
     m_meshDirty = false;
   }
   return m_spDeformed;

@@ -100,6 +100,11 @@ VSmartPtr<IVScriptInstance> VScriptManager::CreateScriptInstance(const char* fil
   VSmartPtr<VScriptResource> resource = VScriptResource::load(filename);
   if (!resource)
     return nullptr;
+  // An empty script runs, but nothing its objects ask of it happens: a
+  // damaged or truncated file, worth a word (once per file).
+  const std::string& text = resource->getSource();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos && m_emptyScripts.insert(filename).second)
+    Vision::Error.Warning("Script file '%s' is empty: the objects that run it do nothing", filename);
   VSmartPtr<VScriptInstance> instance = new VScriptInstance(*this, resource, owner);
   if (!instance->start())
     return nullptr;

@@ -1,4 +1,6 @@
 #pragma once
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -50,4 +52,5 @@ private:
   bool m_paused = false;
   std::vector<VScriptInstance*> m_instances; // null slots while thinking
   int m_thinking = 0;
+  std::set<std::string> m_emptyScripts; // reported once each
 };

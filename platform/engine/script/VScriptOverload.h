@@ -12,6 +12,7 @@ struct VScriptOverload {
     Reference, // a script object that converts to `type` (not nil)
     Number,    // what lua_isnumber accepts
     String,    // what lua_isstring accepts (a string or a number), or nil
+    Bool,      // a boolean
   };
   struct Arg {
     Kind kind;

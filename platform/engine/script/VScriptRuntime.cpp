@@ -682,6 +682,9 @@ int VScriptRuntime::dispatch(lua_State* L, const VScriptOverload& family) {
       case VScriptOverload::Kind::String:
         fits = lua_isstring(L, i + 1) || lua_isnil(L, i + 1);
         break;
+      case VScriptOverload::Kind::Bool:
+        fits = lua_isboolean(L, i + 1);
+        break;
       }
     }
     if (fits)

@@ -99,21 +99,26 @@ private:
                                 {"type", type}});
     return int(doc["accessors"].size()) - 1;
   }
-  std::string base64() const {
+  std::string base64() const { return base64(m_bytes); }
+
+public:
+  static std::string base64(const std::vector<std::uint8_t>& bytes) {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    for (std::size_t i = 0; i < m_bytes.size(); i += 3) {
-      std::uint32_t v = std::uint32_t(m_bytes[i]) << 16;
-      if (i + 1 < m_bytes.size())
-        v |= std::uint32_t(m_bytes[i + 1]) << 8;
-      if (i + 2 < m_bytes.size())
-        v |= m_bytes[i + 2];
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+      std::uint32_t v = std::uint32_t(bytes[i]) << 16;
+      if (i + 1 < bytes.size())
+        v |= std::uint32_t(bytes[i + 1]) << 8;
+      if (i + 2 < bytes.size())
+        v |= bytes[i + 2];
       out += k[(v >> 18) & 63];
       out += k[(v >> 12) & 63];
-      out += i + 1 < m_bytes.size() ? k[(v >> 6) & 63] : '=';
-      out += i + 2 < m_bytes.size() ? k[v & 63] : '=';
+      out += i + 1 < bytes.size() ? k[(v >> 6) & 63] : '=';
+      out += i + 2 < bytes.size() ? k[v & 63] : '=';
     }
     return out;
   }
+
+private:
   std::vector<std::uint8_t> m_bytes;
 };

@@ -36,4 +36,21 @@ TEST(ClockSamples, KeepsOnlyRecentSamplesAndIgnoresBackwardClocks) {
   EXPECT_EQ(samples.averagePing(), 100);
 }
 
+// The handshake's messages are resent until they arrive: its sample may hold
+// seconds of resends. It stands in only until the first ping sample.
+TEST(ClockSamples, TheHandshakeSampleCountsOnlyUntilTheFirstPing) {
+  ClockSamples samples;
+  samples.addFromHandshake(1000, 101000, 4700); // resent: 3700 ms
+  EXPECT_EQ(samples.averagePing(), 3700);
+  samples.add(5000, 105000 + 5, 5010);
+  EXPECT_EQ(samples.averagePing(), 10);
+  EXPECT_EQ(samples.bestDifferential(), 100000);
+  // A late handshake sample (the acceptor's confirmation) changes nothing
+  // once pings are measured.
+  samples.addFromHandshake(5000, 109000, 9000);
+  EXPECT_EQ(samples.averagePing(), 10);
+  samples.add(6000, 106000 + 15, 6030);
+  EXPECT_EQ(samples.averagePing(), 20);
+}
+
 } // namespace

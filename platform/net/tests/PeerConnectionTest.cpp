@@ -9,7 +9,9 @@
 #include <csignal>
 #include <enet/enet.h>
 #include <netinet/in.h>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -303,6 +305,7 @@ public:
       if (host == nullptr) {
         continue;
       }
+      host->checksum = enet_crc32;
       hosts_.push_back(host);
       enet_host_connect(host, &target, 68, wire::kProtocolMagic);
       enet_host_flush(host);
@@ -377,6 +380,82 @@ TEST_P(HalfOpenConnections, DoNotStarveRealClients) {
   ASSERT_EQ(flood.size(), 40u);
   TestPeer client;
   EXPECT_TRUE(connectsWithin(client, server, GetParam().limit));
+}
+
+// A flood that goes on: connect packets from many addresses, each address
+// starting new connections all the time and finishing none.
+class ConnectFlood {
+public:
+  ConnectFlood(unsigned short port, int addresses, int perSecond) {
+    enet_initialize();
+    ENetAddress target;
+    enet_address_set_host(&target, "127.0.0.1");
+    target.port = port;
+    for (int i = 0; i < addresses; ++i) {
+      ENetAddress local;
+      enet_address_set_host(&local, ("127.0.0." + std::to_string(2 + i)).c_str());
+      local.port = 0;
+      if (ENetHost* host = enet_host_create(&local, 8, 68, 0, 0)) {
+        host->checksum = enet_crc32;
+        hosts_.push_back(host);
+      }
+    }
+    thread_ = std::thread([this, target, perSecond] {
+      const auto step = std::chrono::microseconds(1000000 / perSecond);
+      auto next = std::chrono::steady_clock::now();
+      for (std::size_t n = 0; !stop_; ++n) {
+        ENetHost* host = hosts_[n % hosts_.size()];
+        // A new connection each time; the oldest of the host's gives way.
+        ENetPeer* oldest = &host->peers[(n / hosts_.size()) % host->peerCount];
+        enet_peer_reset(oldest);
+        enet_host_connect(host, &target, 68, wire::kProtocolMagic);
+        enet_host_flush(host);
+        ++sent;
+        next += step;
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+  ~ConnectFlood() {
+    stop_ = true;
+    thread_.join();
+    for (ENetHost* host : hosts_) {
+      enet_host_destroy(host);
+    }
+  }
+  std::size_t size() const { return hosts_.size(); }
+  std::atomic<int> sent{0};
+
+private:
+  std::vector<ENetHost*> hosts_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A host with the game's settings (32 connections, one incoming) under a
+// flood of about 160 connect packets a second from 40 addresses: a joiner
+// that asks once, as the game does, gets in within its connect time. The
+// flood only ever takes the places of its own unfinished connections.
+TEST(ConnectFlood, AJoinerGetsInDuringASustainedFlood) {
+  PeerOptions options;
+  options.maxConnections = 32;
+  options.maxIncoming = 1;
+  options.timeout = 10000;
+  TestPeer host(options);
+  ASSERT_EQ(host.startResult, RAKNET_STARTED);
+  ConnectFlood flood(host.port(), 40, 160);
+  ASSERT_EQ(flood.size(), 40u);
+  // The flood fills every place first.
+  while (flood.sent < 200)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TestPeer joiner;
+  ASSERT_EQ(joiner->Connect("127.0.0.1", host.port(), nullptr, 0, nullptr, 0, 12, 500), CONNECTION_ATTEMPT_STARTED);
+  // The attempt settles by itself: accepted, or failed when its time is up.
+  ASSERT_TRUE(waitUntil(
+      [&] { return joiner.got(ID_CONNECTION_REQUEST_ACCEPTED) || joiner.got(ID_CONNECTION_ATTEMPT_FAILED); },
+      {&joiner, &host}, std::chrono::seconds(120)));
+  EXPECT_TRUE(joiner.got(ID_CONNECTION_REQUEST_ACCEPTED));
+  EXPECT_TRUE(waitUntil([&] { return host.got(ID_NEW_INCOMING_CONNECTION); }, {&joiner, &host}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -311,6 +311,7 @@ public:
   RawClient() {
     enet_initialize();
     host_ = enet_host_create(nullptr, 1, 68, 0, 0);
+    host_->checksum = enet_crc32; // as every peer of the layer
   }
   ~RawClient() { enet_host_destroy(host_); }
   bool connect(unsigned short port, enet_uint32 data) {
@@ -407,6 +408,75 @@ TEST(PeerProtocol, MalformedFramesAreReportedAndDropped) {
   // The peer still serves well-behaved peers.
   TestPeer other;
   EXPECT_TRUE(connectPeers(other, peer));
+}
+
+// A remote cannot make the peer's caller believe in a transport event (a
+// disconnection, a lost connection, an accepted one): messages that start
+// with one of the transport's ids, also behind a time stamp, are dropped.
+TEST(PeerProtocol, MessagesWithTheTransportsOwnIdsAreRefused) {
+  LogCapture log;
+  TestPeer peer;
+  RawClient client;
+  ASSERT_TRUE(client.connect(peer.port(), wire::kProtocolMagic));
+  client.send(
+      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 99, 0, ""}));
+  const auto welcome = client.receive();
+  ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
+  const std::vector<std::vector<unsigned char>> refused = {
+      {ID_DISCONNECTION_NOTIFICATION},
+      {ID_CONNECTION_LOST, 1, 2},
+      {ID_NEW_INCOMING_CONNECTION},
+      {0},
+      {ID_USER_PACKET_ENUM - 1},
+      {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, ID_DISCONNECTION_NOTIFICATION},
+      {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, ID_TIMESTAMP},
+      {ID_TIMESTAMP, 1, 2, 3}, // a time stamp and nothing after it
+  };
+  for (const auto& message : refused) {
+    std::vector<unsigned char> frame = {wire::kUser};
+    frame.insert(frame.end(), message.begin(), message.end());
+    client.send(frame);
+  }
+  client.send({wire::kUser, ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, kMessage});
+  client.send({wire::kUser, kMarker});
+  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+  EXPECT_TRUE(peer.got(ID_NEW_INCOMING_CONNECTION)) << "the connection itself";
+  EXPECT_TRUE(peer.got(ID_TIMESTAMP)) << "a stamped message of the application passes";
+  std::size_t delivered = 0;
+  for (const Received& r : peer.log)
+    delivered += r.id() != ID_NEW_INCOMING_CONNECTION;
+  EXPECT_EQ(delivered, 2u) << "only the stamped message and the marker";
+  EXPECT_FALSE(peer.got(ID_DISCONNECTION_NOTIFICATION));
+  EXPECT_FALSE(peer.got(ID_CONNECTION_LOST));
+  EXPECT_EQ(peer->NumberOfConnections(), 1);
+  EXPECT_TRUE(log.contains("starts with the transport's id 21"));
+}
+
+// A connector that starts over before the welcome reached it (its attempt
+// looked lost) gets in with its new connection: the unfinished one gives
+// up its place, also when the place is the only one.
+TEST(PeerProtocol, AConnectorThatStartsOverReplacesItsUnfinishedConnection) {
+  PeerOptions options;
+  options.maxIncoming = 1;
+  TestPeer peer(options);
+  const wire::Hello hello{wire::kProtocolMagic, wire::kProtocolVersion, 4242, 0, ""};
+  RawClient first;
+  ASSERT_TRUE(first.connect(peer.port(), wire::kProtocolMagic));
+  first.send(wire::WireFormat::encodeHello(hello));
+  const auto firstWelcome = first.receive();
+  ASSERT_TRUE(wire::WireFormat::decodeWelcome(firstWelcome.data(), firstWelcome.size()));
+  // The welcome "never arrived": the same connector tries again from a new
+  // connection.
+  RawClient second;
+  ASSERT_TRUE(second.connect(peer.port(), wire::kProtocolMagic));
+  second.send(wire::WireFormat::encodeHello(hello));
+  const auto secondWelcome = second.receive();
+  EXPECT_TRUE(wire::WireFormat::decodeWelcome(secondWelcome.data(), secondWelcome.size()))
+      << "refused with " << (secondWelcome.size() > 1 ? static_cast<int>(secondWelcome[1]) : -1);
+  second.send({wire::kUser, kMarker});
+  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+  EXPECT_EQ(peer.first(kMarker)->guid, RakNetGUID(4242));
+  EXPECT_EQ(peer->NumberOfConnections(), 1);
 }
 
 TEST(PeerProtocol, ForeignEnetConnectionsAreRefused) {

@@ -70,12 +70,15 @@ TEST(TimeStamps, OnlyMessagesThatBeginWithTheTimeStampIdAreRewritten) {
   const auto message = stamped(kGameMessage, 0x0102030405060708ull);
   ahead->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
               plain->GetMyGUID(), false);
+  // A time stamp with no message after it is no message at all.
   const char tooShort[] = {static_cast<char>(ID_TIMESTAMP), 1, 2, 3};
   ahead->Send(tooShort, sizeof(tooShort), HIGH_PRIORITY, RELIABLE_ORDERED, 0, plain->GetMyGUID(), false);
-  ASSERT_TRUE(
-      waitUntil([&] { return plain.got(kGameMessage) && plain.got(ID_TIMESTAMP); }, {&ahead, &plain}));
+  const char marker[] = {static_cast<char>(kGameMessage + 1)};
+  ahead->Send(marker, sizeof(marker), HIGH_PRIORITY, RELIABLE_ORDERED, 0, plain->GetMyGUID(), false);
+  ASSERT_TRUE(waitUntil([&] { return plain.got(kGameMessage) && plain.got(kGameMessage + 1); },
+                        {&ahead, &plain}));
   EXPECT_EQ(timeIn(*plain.first(kGameMessage)), 0x0102030405060708ull);
-  EXPECT_EQ(plain.first(ID_TIMESTAMP)->data, (std::vector<unsigned char>{ID_TIMESTAMP, 1, 2, 3}));
+  EXPECT_FALSE(plain.got(ID_TIMESTAMP));
 }
 
 TEST(TimeFunctions, AreMonotonicMilliseconds) {

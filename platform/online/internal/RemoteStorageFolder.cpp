@@ -112,6 +112,8 @@ bool RemoteStorageFolder::write(std::string_view name, const void* data, std::in
   FileDescriptor dir(openParent(name, true, leaf));
   if (!dir.valid())
     return false;
+  if (!replaceable(dir.get(), leaf, name, "write"))
+    return false;
 
   std::string temp = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTempCounter++);
   bool ok = false;
@@ -156,7 +158,8 @@ std::int32_t RemoteStorageFolder::read(std::string_view name, void* data, std::i
   FileDescriptor dir(openParent(name, false, leaf));
   if (!dir.valid())
     return 0;
-  FileDescriptor file(::openat(dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Non-blocking: opening a named pipe for reading would wait for a writer.
+  FileDescriptor file(::openat(dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
     if (errno != ENOENT)
       OnlineLog::write("remote storage: cannot read \"" + printable(name) + "\": " + errnoText());
@@ -165,6 +168,11 @@ std::int32_t RemoteStorageFolder::read(std::string_view name, void* data, std::i
   struct stat st {};
   if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     OnlineLog::write("remote storage: \"" + printable(name) + "\" is not a plain file");
+    return 0;
+  }
+  if (st.st_size > kMaxFileSize) {
+    OnlineLog::write("remote storage: \"" + printable(name) + "\" is larger than a stored file can be (" +
+                     std::to_string(st.st_size) + " bytes); it is not read");
     return 0;
   }
   char* p = static_cast<char*>(data);
@@ -194,8 +202,9 @@ std::int32_t RemoteStorageFolder::size(std::string_view name) {
   struct stat st {};
   if (::fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return 0;
-  if (st.st_size > std::numeric_limits<std::int32_t>::max()) {
-    OnlineLog::write("remote storage: \"" + printable(name) + "\" is too large to be read");
+  if (st.st_size > kMaxFileSize) {
+    OnlineLog::write("remote storage: \"" + printable(name) + "\" is larger than a stored file can be (" +
+                     std::to_string(st.st_size) + " bytes); it is not read");
     return 0;
   }
   return static_cast<std::int32_t>(st.st_size);
@@ -226,6 +235,44 @@ bool RemoteStorageFolder::remove(std::string_view name) {
     OnlineLog::write("remote storage: cannot delete \"" + printable(name) + "\": " + errnoText());
     return false;
   }
+  return true;
+}
+
+bool RemoteStorageFolder::replaceable(int dir, const std::string& leaf, std::string_view name,
+                                      const char* action) const {
+  struct stat st {};
+  if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode))
+    return true;
+  OnlineLog::write(std::string("remote storage: cannot ") + action + " \"" + printable(name) +
+                   "\": something that is not a plain file is there; it is left alone");
+  return false;
+}
+
+bool RemoteStorageFolder::rename(std::string_view from, std::string_view to) {
+  if (!checkName(from, "rename") || !checkName(to, "rename"))
+    return false;
+  std::string fromLeaf, toLeaf;
+  FileDescriptor fromDir(openParent(from, false, fromLeaf));
+  if (!fromDir.valid())
+    return false;
+  struct stat st {};
+  if (::fstatat(fromDir.get(), fromLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  if (!S_ISREG(st.st_mode)) {
+    OnlineLog::write("remote storage: cannot rename \"" + printable(from) +
+                     "\": it is not a plain file; it is left alone");
+    return false;
+  }
+  FileDescriptor toDir(openParent(to, true, toLeaf));
+  if (!toDir.valid() || !replaceable(toDir.get(), toLeaf, to, "rename to"))
+    return false;
+  if (::renameat(fromDir.get(), fromLeaf.c_str(), toDir.get(), toLeaf.c_str()) != 0) {
+    OnlineLog::write("remote storage: cannot rename \"" + printable(from) + "\" to \"" + printable(to) +
+                     "\": " + errnoText());
+    return false;
+  }
+  ::fsync(toDir.get());
+  ::fsync(fromDir.get());
   return true;
 }
 

@@ -11,7 +11,9 @@ namespace online {
 // One user's remote storage: a folder of whole files under names checked by
 // RemoteFileName. A write goes to a temporary file that is synced and then
 // renamed over the old one, so a file is always either old or new, never half
-// written. Symbolic links inside the folder are never followed.
+// written. Symbolic links inside the folder are never followed, and what is
+// not a plain file (a link, a pipe, a folder) is never read, replaced or
+// moved. A file larger than a write may make is never read.
 class RemoteStorageFolder {
 public:
   static constexpr std::int64_t kMaxFileSize = 100 * 1024 * 1024;
@@ -31,6 +33,8 @@ public:
   std::int32_t size(std::string_view name);
   bool exists(std::string_view name);
   bool remove(std::string_view name);
+  // Moves a plain file to another name, replacing a plain file there.
+  bool rename(std::string_view from, std::string_view to);
 
   // Every stored file with its size, by name (for dumps).
   std::vector<std::pair<std::string, std::int64_t>> list() const;
@@ -38,6 +42,8 @@ public:
 private:
   RemoteStorageFolder(int root, std::string folder) : m_root(root), m_folder(std::move(folder)) {}
   bool checkName(std::string_view name, const char* action) const;
+  // False (and logged) when `leaf` in `dir` exists but is no plain file.
+  bool replaceable(int dir, const std::string& leaf, std::string_view name, const char* action) const;
   // Opens the folder that holds `name` (creating it on request) and gives the
   // last part in `leaf`; -1 when it does not exist or cannot be opened.
   int openParent(std::string_view name, bool create, std::string& leaf) const;

@@ -1,5 +1,7 @@
 #include "OnlineTestSupport.h"
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +88,64 @@ TEST_F(RemoteStorage, NeverFollowsSymbolicLinksOutOfTheFolder) {
   EXPECT_EQ(storage().FileRead("link.sav", buffer, 16), 0);
   EXPECT_FALSE(storage().FileDelete("link.sav"));
   EXPECT_TRUE(std::filesystem::exists(outside.path() / "secret.sav"));
+}
+
+// What is not a plain file under a name is left as it is by every call that
+// would read, replace or move it.
+TEST_F(RemoteStorage, LeavesWhatIsNoPlainFileAlone) {
+  TempFolder outside;
+  std::ofstream(outside.path() / "secret.sav") << "outside";
+  std::filesystem::create_directories(userFolder() / "saves");
+  std::filesystem::create_symlink(outside.path() / "secret.sav", userFolder() / "saves" / "link.sav");
+  ASSERT_EQ(::mkfifo((userFolder() / "saves" / "pipe.sav").c_str(), 0600), 0);
+  std::filesystem::create_directory(userFolder() / "saves" / "folder.sav");
+  ASSERT_TRUE(storage().FileWrite("saves/plain.sav", "plain", 5));
+  for (const char* name : {"saves/link.sav", "saves/pipe.sav", "saves/folder.sav"}) {
+    char buffer[16];
+    EXPECT_EQ(storage().GetFileSize(name), 0) << name;
+    EXPECT_EQ(storage().FileRead(name, buffer, 16), 0) << name;
+    EXPECT_FALSE(storage().FileWrite(name, "x", 1)) << name;
+    EXPECT_FALSE(storage().FileRename(name, "saves/moved.sav")) << name;
+    EXPECT_FALSE(storage().FileRename("saves/plain.sav", name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(userFolder() / "saves" / "link.sav"));
+  EXPECT_TRUE(std::filesystem::is_fifo(userFolder() / "saves" / "pipe.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory(userFolder() / "saves" / "folder.sav"));
+  EXPECT_EQ(readAll("saves/plain.sav"), "plain");
+  EXPECT_FALSE(storage().FileExists("saves/moved.sav"));
+  EXPECT_TRUE(said("left alone"));
+}
+
+// A file larger than a write may make (a sparse one costs no disk) reads as
+// missing instead of being taken into memory.
+TEST_F(RemoteStorage, NeverReadsAFileLargerThanAWriteMayMake) {
+  std::filesystem::create_directories(userFolder() / "saves");
+  for (std::uintmax_t size : {std::uintmax_t(100) * 1024 * 1024 + 1, std::uintmax_t(0x7fffffff),
+                              std::uintmax_t(3) * 1024 * 1024 * 1024}) {
+    std::ofstream(userFolder() / "saves" / "huge.sav").put('x');
+    std::filesystem::resize_file(userFolder() / "saves" / "huge.sav", size);
+    char buffer[16];
+    EXPECT_EQ(storage().GetFileSize("saves/huge.sav"), 0) << size;
+    EXPECT_EQ(storage().FileRead("saves/huge.sav", buffer, 16), 0) << size;
+    EXPECT_TRUE(storage().FileExists("saves/huge.sav")) << size;
+  }
+  EXPECT_TRUE(said("larger than a stored file can be"));
+  std::filesystem::resize_file(userFolder() / "saves" / "huge.sav", 100 * 1024 * 1024);
+  EXPECT_EQ(storage().GetFileSize("saves/huge.sav"), 100 * 1024 * 1024);
+}
+
+TEST_F(RemoteStorage, RenamesPlainFiles) {
+  ASSERT_TRUE(storage().FileWrite("saves/global.sav", "old", 3));
+  ASSERT_TRUE(storage().FileWrite("saves/global.sav.damaged", "older", 5));
+  EXPECT_TRUE(storage().FileRename("saves/global.sav", "saves/global.sav.damaged"));
+  EXPECT_FALSE(storage().FileExists("saves/global.sav"));
+  EXPECT_EQ(readAll("saves/global.sav.damaged"), "old");
+  EXPECT_TRUE(storage().FileRename("saves/global.sav.damaged", "kept/global.sav"));
+  EXPECT_EQ(readAll("kept/global.sav"), "old");
+  EXPECT_FALSE(storage().FileRename("saves/missing.sav", "saves/x.sav"));
+  EXPECT_FALSE(storage().FileRename("kept/global.sav", "../escape.sav"));
+  EXPECT_FALSE(storage().FileRename(nullptr, "x.sav"));
+  EXPECT_TRUE(storage().FileExists("kept/global.sav"));
 }
 
 TEST_F(RemoteStorage, KeepsFilesPerUserAcrossRestarts) {

@@ -8,6 +8,7 @@
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/world/VBoundingBox.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisEntityCollection_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "physics/binding/VisPhysicsRaycastBase_cl.h"
 #include "physics/binding/VisTraceLineInfo_t.h"
@@ -143,21 +144,56 @@ bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
   if (collisionBehaviour & TRACE_ENTITIES) {
     for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
       VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
-      if (!e || e->GetTraceAccuracy() == VisBaseEntity_cl::TRACE_OFF ||
-          e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
-        continue;
-      VBoundingBox box;
       float fraction = 0.0f;
       hkvVec3 normal;
-      const bool found = e->GetTraceAccuracy() == VisBaseEntity_cl::TRACE_POLYGONS && e->GetMesh()
-                             ? rayMesh(start, end, *e, fraction, normal)
-                             : e->GetWorldBoundingBox(box) && rayBox(start, end, box, fraction, normal);
-      if (found && fraction < best) {
+      if (e && traceEntity(start, end, *e, fraction, normal) && fraction < best) {
         best = fraction;
         hit.touchPoint = hkvVec3::lerp(start, end, fraction);
         hit.normal = normal;
         hit.hitObject = e;
       }
+    }
+  }
+  if (!std::isfinite(best))
+    return true;
+  hit.detected = true;
+  hit.distance = best * (end - start).getLength();
+  if (firstHit)
+    *firstHit = hit;
+  return false;
+}
+
+bool VisCollisionToolkit_cl::traceEntity(const hkvVec3& start, const hkvVec3& end, const VisBaseEntity_cl& e,
+                                         float& fraction, hkvVec3& normal) {
+  if (e.GetTraceAccuracy() == VisBaseEntity_cl::TRACE_OFF ||
+      e.IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+    return false;
+  VBoundingBox box;
+  return e.GetTraceAccuracy() == VisBaseEntity_cl::TRACE_POLYGONS && e.GetMesh()
+             ? rayMesh(start, end, e, fraction, normal)
+             : e.GetWorldBoundingBox(box) && rayBox(start, end, box, fraction, normal);
+}
+
+bool VisCollisionToolkit_cl::TraceLineEntities(const hkvVec3& start, const hkvVec3& end,
+                                               const VisEntityCollection_cl& entities,
+                                               VisTraceLineInfo_t* firstHit) const {
+  if (firstHit)
+    *firstHit = VisTraceLineInfo_t();
+  if (!start.isFinite() || !end.isFinite()) {
+    Vision::Error.Warning("TraceLineEntities: a line with an end that is not finite is ignored");
+    return true;
+  }
+  float best = std::numeric_limits<float>::infinity();
+  VisTraceLineInfo_t hit;
+  for (int i = 0; i < entities.GetNumEntries(); ++i) {
+    VisBaseEntity_cl* e = entities.GetEntry(i);
+    float fraction = 0.0f;
+    hkvVec3 normal;
+    if (e && traceEntity(start, end, *e, fraction, normal) && fraction < best) {
+      best = fraction;
+      hit.touchPoint = hkvVec3::lerp(start, end, fraction);
+      hit.normal = normal;
+      hit.hitObject = e;
     }
   }
   if (!std::isfinite(best))

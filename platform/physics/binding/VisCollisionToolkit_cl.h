@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/math/hkvVec3.h"
 
+class VisBaseEntity_cl;
+class VisEntityCollection_cl;
 struct VisTraceLineInfo_t;
 
 // The engine's line traces. A trace sees the engine's own geometry: the
@@ -20,6 +22,17 @@ public:
   // the first hit goes into `firstHit` (detected false when free).
   bool TraceLine(const hkvVec3& start, const hkvVec3& end, unsigned int collisionBehaviour = TRACE_ALL,
                  VisTraceLineInfo_t* firstHit = nullptr) const;
+
+  // The same against the entities of the collection only (those with trace
+  // accuracy TRACE_OFF are passed over): TRUE when the line misses all of
+  // them, FALSE with the nearest hit in `firstHit` otherwise.
+  bool TraceLineEntities(const hkvVec3& start, const hkvVec3& end, const VisEntityCollection_cl& entities,
+                         VisTraceLineInfo_t* firstHit = nullptr) const;
+
+private:
+  // The line against one entity: the hit fraction along it and the normal.
+  static bool traceEntity(const hkvVec3& start, const hkvVec3& end, const VisBaseEntity_cl& entity,
+                          float& fraction, hkvVec3& normal);
 };
 
 namespace Vision {

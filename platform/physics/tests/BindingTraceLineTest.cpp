@@ -3,6 +3,7 @@
 #include "BindingFixture.h"
 #include "engine/core/VModule.h"
 #include "engine/world/VBoundingBox.h"
+#include "engine/world/VisEntityCollection_cl.h"
 #include "physics/binding/VisCollisionToolkit_cl.h"
 #include "physics/binding/VisTraceLineInfo_t.h"
 #include "physics/kit/hkpBoxShape.h"
@@ -87,4 +88,43 @@ TEST_F(BindingTraceLine, FreeOrBlocked) {
   tk.TraceLine(hkvVec3(0, 0, 0), hkvVec3(20, 0, 0), VisCollisionToolkit_cl::TRACE_ALL, &info);
   EXPECT_EQ(info.hitObject, target);
   EXPECT_EQ(info.normal, hkvVec3(-1, 0, 0));
+}
+
+// A trace against a chosen set of entities sees those alone: not the wall,
+// not an entity outside the set, and not one in it whose tracing is off.
+TEST_F(BindingTraceLine, AgainstChosenEntitiesOnly) {
+  VisBaseEntity_cl* nearer = Vision::Game.CreateEntity("TraceTarget", hkvVec3(3, 0, 0));
+  nearer->SetTraceAccuracy(VisBaseEntity_cl::TRACE_BOX);
+  target->SetTraceAccuracy(VisBaseEntity_cl::TRACE_BOX);
+  const auto& tk = Vision::CollisionToolkit;
+  const hkvVec3 from(0, 0, 0), to(20, 0, 0);
+  struct Case {
+    std::vector<VisBaseEntity_cl*> set;
+    int nearerAccuracy;
+    VisBaseEntity_cl* hit;
+    float distance;
+    const char* what;
+  } cases[] = {
+      {{}, 1, nullptr, 0, "empty set: free, although the wall blocks the line"},
+      {{target}, 1, target, 4.5f, "the farther entity alone"},
+      {{target, nearer}, 1, nearer, 2.5f, "the nearest of the set"},
+      {{target, nearer}, 0, target, 4.5f, "an entity whose tracing is off is passed over"},
+  };
+  for (const Case& c : cases) {
+    nearer->SetTraceAccuracy(c.nearerAccuracy);
+    VisEntityCollection_cl set(1);
+    for (VisBaseEntity_cl* e : c.set)
+      set.AppendEntry(e);
+    VisTraceLineInfo_t info;
+    EXPECT_EQ(tk.TraceLineEntities(from, to, set, &info), c.hit == nullptr) << c.what;
+    EXPECT_EQ(info.hitObject, c.hit) << c.what;
+    if (c.hit)
+      EXPECT_NEAR(info.distance, c.distance, 1e-3f) << c.what;
+  }
+  // A line away from them misses.
+  VisEntityCollection_cl both;
+  both.AppendEntry(target);
+  both.AppendEntry(nearer);
+  EXPECT_TRUE(tk.TraceLineEntities(hkvVec3(0, 0, 8), hkvVec3(20, 0, 8), both));
+  nearer->Remove();
 }

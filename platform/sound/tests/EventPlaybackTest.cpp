@@ -3,6 +3,17 @@
 #include "sound/EventCategory.h"
 #include "sound/EventGroup.h"
 
+// The sound decoding library leaks the Vorbis codec setup (allocated in
+// libvorbis's vorbis_info_init) when it gives up on a damaged Ogg file: a
+// program that does nothing but open such a file with libsndfile leaks the
+// same. The leak checker passes over that one allocation, so that damaged
+// sounds can still be played here with every other leak reported. The frames
+// above it lie in the library, which is built without frame pointers: the
+// allocating function is what names it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vorbis_info_init\n";
+}
+
 namespace {
 
 // 440 Hz loops and one-shots in 2D and 3D, an engine-like event with
@@ -30,6 +41,7 @@ const char* const PROJECT = R"(
       </event>
       <event name="missing"><sound file="nowhere.wav"/></event>
       <event name="damaged"><sound file="damaged.wav"/></event>
+      <event name="damagedogg"><sound file="damaged.ogg"/></event>
       <event name="silent"/>
     </group>
   </group>
@@ -42,6 +54,10 @@ protected:
     tone("tone440.wav", 440.0, 1.0);
     tone("short.wav", 440.0, 0.1);
     std::ofstream(audio("damaged.wav"), std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunk";
+    // An Ogg Vorbis file cut off inside its codec headers.
+    ASSERT_TRUE(SoundTestKit::writeTone(audio("damaged.ogg"), 440.0, 0.5, 44100, 1, 0.5f,
+                                        snd::SoundFileWriter::Kind::OggVorbis));
+    std::filesystem::resize_file(audio("damaged.ogg"), 100);
     ASSERT_TRUE(load(PROJECT));
     listenAs(snd::Vector{0, 0, 0});
   }
@@ -273,7 +289,7 @@ TEST_F(EventPlaybackTest, InformationOnlyEventsDescribeButNeverPlay) {
 }
 
 TEST_F(EventPlaybackTest, UnreadableSoundsWarnOnceAndStaySilent) {
-  for (const char* path : {"audio/sfx/tests/missing", "audio/sfx/tests/damaged"}) {
+  for (const char* path : {"audio/sfx/tests/missing", "audio/sfx/tests/damaged", "audio/sfx/tests/damagedogg"}) {
     capture.clear();
     for (int i = 0; i < 3; ++i) {
       snd::Event* e = event(path);

@@ -2,7 +2,10 @@
 // objects of the scene source and the level script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
@@ -71,7 +74,7 @@ TEST(TrackProgress, SceneObjectsAndScript) {
   EXPECT_EQ(count(xml, "<script file=\"scripts/levels/riverbed_02.lua\"/>"), 3 + 2 + 2 + 2);
   EXPECT_EQ(TrackProgress::scriptName("levels/riverbed_02"), "scripts/levels/riverbed_02.lua");
 
-  const std::string script = TrackProgress::scriptText("levels/riverbed_02", "/x/riverbed_02.track");
+  const std::string script = TrackProgress::scriptText("levels/riverbed_02", "/x/riverbed_02.track", true);
   for (const char* event : {"function OnSpawn(", "function OnCheckpoint(", "function OnPlayerProgress(",
                             "function VantelOnTriggerEnter(", "function VantelOnTriggerLeave("})
     EXPECT_NE(script.find(event), std::string::npos) << event;
@@ -86,9 +89,16 @@ TEST(TrackProgress, SceneObjectsAndScript) {
   EXPECT_NE(script.find("local music = \"Riverbed\""), std::string::npos);
   EXPECT_NE(script.find("Vantel:SetCurrentLevelMusic(music)"), std::string::npos);
   EXPECT_EQ(script.find("AddPlayerMessage"), std::string::npos);
-  EXPECT_NE(
-      TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track").find("local music = \"Castle\""),
-      std::string::npos);
+  EXPECT_NE(TrackProgress::scriptText("levels/castle_03", "/x/castle_03.track", true)
+                .find("local music = \"Castle\""),
+            std::string::npos);
+  // A level of the chain starts the torvalen drain when a buggy is spawned;
+  // test roads do not.
+  EXPECT_NE(script.find("local drainsTorvalen = true"), std::string::npos);
+  EXPECT_NE(script.find("Vantel:EnableTorvalenDecrease()"), std::string::npos);
+  EXPECT_NE(TrackProgress::scriptText("levels/test_track", "/x/test_track.track", false)
+                .find("local drainsTorvalen = false"),
+            std::string::npos);
 }
 
 // The builder's enemy spawn points: two, unless the description says
@@ -120,4 +130,74 @@ TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
   }
   TrackDescription bad;
   EXPECT_FALSE(bad.parse("enemies some\n", "t.track"));
+}
+
+// The levels of the chain: the ground falls away beside the road below the
+// death height of the auto-reset key in force there, so that a buggy that
+// leaves the road is put back on it; the keys' death heights lie below the
+// road around them and their respawn heights above it. Test roads keep their
+// open ground and have no keys.
+TEST(TrackProgress, LevelsOfTheChainPutABuggyOffTheRoadBack) {
+  const TrackGeometry g = built("start 0 0 0 0\nwidth 14\nstraight 80 rise=4\ncurve 60 70 bank=4\n"
+                                "straight 60 bank=0 rise=-6\njump 9 1.5 gap=5\nstraight 120 rise=2\n");
+  const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(g);
+  ASSERT_GE(keys.size(), 8u);
+  // The key in force at s metres along the track: the last one passed.
+  auto keyAt = [&](float s) {
+    const TrackProgress::AutoResetPlace* found = &keys.front();
+    for (const TrackProgress::AutoResetPlace& k : keys) {
+      if (k.s < s)
+        found = &k;
+    }
+    return *found;
+  };
+  float previous = -1.0f;
+  for (const TrackProgress::AutoResetPlace& k : keys) {
+    EXPECT_GT(k.s, previous);
+    previous = k.s;
+  }
+  for (const TrackGeometry::Sample& smp : g.samples()) {
+    const TrackProgress::AutoResetPlace k = keyAt(smp.s);
+    EXPECT_LE(k.deathHeight, std::min(smp.lz, smp.rz) - TrackProgress::DEATH_BELOW_ROAD + 1e-3f) << smp.s;
+    EXPECT_GT(k.deathHeight, std::min(smp.lz, smp.rz) - 30.0f) << "not near the road at " << smp.s;
+    if (!smp.gap)
+      EXPECT_GT(k.respawnHeight, std::max(smp.lz, smp.rz)) << smp.s;
+  }
+
+  // Ground between 20 and 40 m from the road's centre line: below the key's
+  // death height with the drop, above it on open ground.
+  for (bool drop : {true, false}) {
+    SCOPED_TRACE(drop ? "falling away" : "open");
+    const TrackMesh ground = g.buildGround("flat", drop);
+    int checked = 0;
+    for (const TrackMesh::Vertex& v : ground.vertices) {
+      float best = 1e30f, s = 0.0f;
+      for (const TrackGeometry::Sample& smp : g.samples()) {
+        const float d = std::hypot(v.x - smp.x, v.y - smp.y);
+        if (d < best) {
+          best = d;
+          s = smp.s;
+        }
+      }
+      if (best < 20.0f || best > 40.0f || s < 5.0f || s > g.length() - 5.0f)
+        continue;
+      ++checked;
+      if (drop)
+        EXPECT_LT(v.z, keyAt(s).deathHeight) << v.x << "," << v.y;
+      else
+        EXPECT_GT(v.z, keyAt(s).deathHeight) << v.x << "," << v.y;
+    }
+    EXPECT_GT(checked, 20);
+  }
+
+  LevelValues::ChainPlace onChain;
+  onChain.position = 1;
+  TrackDescription d;
+  const std::string chunk = "<chunk id=\"ARKN\">";
+  EXPECT_EQ(count(TrackProgress::sceneObjects(d, g, "levels/riverbed_01", onChain), chunk), 1);
+  EXPECT_EQ(count(TrackProgress::sceneObjects(d, g, "levels/test_track"), chunk), 0);
+  // The chunk: version, count, then six values per key.
+  const std::string xml = TrackProgress::autoResetChunkXml(keys);
+  EXPECT_EQ(xml.rfind("  <chunk id=\"ARKN\">00 ", 0), 0u);
+  EXPECT_EQ(count(xml.substr(xml.find('>')), " "), 1 + 6 * static_cast<int>(keys.size()));
 }

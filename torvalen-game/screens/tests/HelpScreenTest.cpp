@@ -5,6 +5,8 @@
 
 #include "MenuTestSupport.h"
 #include "engine/time/IVTimer.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelTorvalenDB.h"
 #include "screens/HelpScreen.h"
 
 namespace {
@@ -107,6 +109,34 @@ TEST_F(Help, KeepsARunningGamePausedButNeverPausesTheMenus) {
   Vantel::unpauseGame();
   step();
   EXPECT_EQ(timeScale(), 0.0f);
+}
+
+// Both control pages show "fire secondary weapon", the pad's page in a
+// narrow column and the keyboard's on a wide row; the localisation cache
+// holds one wrapped copy, so each page must wrap it again when it shows.
+TEST_F(Help, EachPageWrapsTheTextsItSharesToItsOwnWidth) {
+  VantelTorvalenDB db;
+  ASSERT_TRUE(db.openDatabase());
+  VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+  Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+  build();
+  auto lines = [] {
+    return VantelStringLocalizationManager::GlobalManager()
+        .getLocalizedString(VantelLocalizedStrings::Input_FireSecondary)
+        .getLineCount();
+  };
+  enter({S::HelpScreen});
+  const int narrow = lines();
+  EXPECT_GT(narrow, 1);
+  press(&PlayerInputState::acceptPressed);
+  ASSERT_EQ(help->getCurrentPage(), 1);
+  EXPECT_EQ(lines(), 1);
+  press(&PlayerInputState::backPressed);
+  enter({S::HelpScreen});
+  EXPECT_EQ(lines(), narrow);
+  help.reset();
+  db.closeDatabase();
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "HubRun.h"
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/world/VBoundingBox.h"
 
 namespace {
 using S = VantelStates;
@@ -28,12 +32,22 @@ protected:
   }
 };
 
+// The numbers of the set states, for failure messages.
+std::string statesText(const VantelGlobalStates& states) {
+  std::string text;
+  for (int s = 0; s < S::StateCount; ++s)
+    if (states.isSet(S::Enum(s)))
+      text += std::to_string(s) + " ";
+  return text;
+}
+
 // Which plate buttons stand on the screen, pressable, in a state.
 std::string pressableButtons(ShopKeeperLevelMenu& hub) {
   std::string shown;
-  for (auto [button, name] : {std::pair{&hub.backButton, "back "}, std::pair{&hub.quitButton, "quit "},
-                              std::pair{&hub.startButton, "start "}, std::pair{&hub.switchPlayerButton, "switch "},
-                              std::pair{&hub.shopkeeper.confirmButton, "confirm "}})
+  for (auto [button, name] :
+       {std::pair{&hub.backButton, "back "}, std::pair{&hub.quitButton, "quit "},
+        std::pair{&hub.startButton, "start "}, std::pair{&hub.switchPlayerButton, "switch "},
+        std::pair{&hub.shopkeeper.confirmButton, "confirm "}})
     if (button->isPressable())
       shown += name;
   return shown;
@@ -60,6 +74,9 @@ TEST_F(HubScreen, TheShopperIsWhoeverChoseTheGarage) {
     EXPECT_EQ(hub->currentPlayer, c.shopper) << c.name;
     EXPECT_EQ(hub->shop.currentPlayer, c.shopper) << c.name;
     EXPECT_EQ(hub->shop.shelf->player, c.shopper) << c.name;
+    // Only the shopper's keys press back and quit.
+    EXPECT_EQ(hub->backButton.player, c.shopper) << c.name;
+    EXPECT_EQ(hub->quitButton.player, c.shopper) << c.name;
   }
 }
 
@@ -186,4 +203,117 @@ TEST_F(HubScreen, PlateButtonsLeaveTheShopStartFreeplayAndSwitchThePlayer) {
   EXPECT_FALSE(sm().isStateSet(S::ShopKeeperLevel));
   EXPECT_TRUE(sm().isStateSet(S::InGame));
   EXPECT_TRUE(sm().isStateSet(S::Loading));
+}
+
+// Which local state each set of global states gives the hub, and the
+// renderer's hardware occlusion that follows it (off while the hub shows).
+TEST_F(HubScreen, GlobalStatesGiveTheLocalStates) {
+  struct Case {
+    VantelGlobalStates states;
+    int local;
+  };
+  const Case cases[] = {
+      {{S::ShopKeeperLevel, S::ChillOutArea}, 0},
+      {{}, 6},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Loading}, 6},
+      {{S::ShopKeeperLevel, S::Shop}, 3},
+      {{S::ShopKeeperLevel, S::Map}, 4},
+      {{S::ShopKeeperLevel, S::VeverMessage}, 5},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Map, S::QuitMessage}, 18},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning}, 1},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning}, 2},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer}, 7},
+      {{S::ShopKeeperLevel, S::Multiplayer, S::ChillOutArea, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       8},
+      {{S::ShopKeeperLevel, S::Shop, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer}, 9},
+      {{S::ShopKeeperLevel, S::ChillOutArea, S::Transitioning, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       12},
+      {{S::ShopKeeperLevel, S::Shop, S::Multiplayer, S::NetworkMultiplayer,
+        S::NetworkSessionReadyForNextLevel},
+       14},
+      {{S::ShopKeeperLevel, S::Map, S::Multiplayer, S::NetworkMultiplayer}, 15},
+      {{S::InGame, S::Multiplayer, S::NetworkMultiplayer}, 6},
+  };
+  for (const Case& c : cases) {
+    sm().resetStates(c.states);
+    frames(1);
+    EXPECT_EQ(hub->localState, c.local) << statesText(c.states);
+    EXPECT_EQ(Vision::Renderer.GetUseHardwareOcclusion(), c.local == 6) << statesText(c.states);
+  }
+}
+
+// What choosing each hub entry sets, and the entries' order: left and right
+// undo each other.
+TEST_F(HubScreen, EntriesLeadOnAndLeftAndRightUndoEachOther) {
+  const std::pair<VSmartPtr<HubEntry> ShopKeeperLevelMenu::*, S::Enum> leads[] = {
+      {&ShopKeeperLevelMenu::toShop, S::Shop},
+      {&ShopKeeperLevelMenu::toMap, S::Map},
+      {&ShopKeeperLevelMenu::bistro, S::VeverMessage},
+      {&ShopKeeperLevelMenu::toMenu, S::QuitMessage},
+  };
+  for (auto [entry, state] : leads) {
+    sm().resetStates({S::Storymode});
+    frames(2);
+    chillOut();
+    choose((*hub).*entry, P1);
+    EXPECT_TRUE(sm().isStateSet(state)) << state;
+  }
+
+  sm().resetStates({S::Storymode});
+  frames(2);
+  chillOut();
+  auto selected = [&]() -> HubEntry* {
+    const int i = hub->hubMenu.getSelectedIndex();
+    return i < 0 ? nullptr : static_cast<HubEntry*>(hub->hubMenu.entries[std::size_t(i)].GetPtr());
+  };
+  ASSERT_EQ(selected(), hub->toShop.GetPtr()); // the garage first
+  struct Step {
+    InputActions::Enum key;
+    HubEntry* then;
+  };
+  const Step walk[] = {{InputActions::Right, hub->toMap},  {InputActions::Right, hub->toMenu},
+                       {InputActions::Right, hub->toMenu}, {InputActions::Left, hub->toMap},
+                       {InputActions::Left, hub->toShop},  {InputActions::Left, hub->bistro},
+                       {InputActions::Left, hub->bistro},  {InputActions::Right, hub->toShop}};
+  for (const Step& s : walk) {
+    press(s.key);
+    EXPECT_EQ(selected(), s.then);
+  }
+}
+
+// The mouse picks the hub's objects through their frames: pointing at one
+// highlights it, clicking it chooses it.
+TEST_F(HubScreen, TheMousePicksAnEntryByItsFrame) {
+  chillOut();
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(context->GetCamera(), nullptr);
+  VisBaseEntity_cl* camPos = Vision::Game.SearchEntity("CamPos_bistro");
+  ASSERT_NE(camPos, nullptr);
+  context->GetCamera()->SetPosition(camPos->GetPosition());
+  context->GetCamera()->SetRotationMatrix(camPos->GetRotationMatrix());
+  VBoundingBox box;
+  ASSERT_TRUE(hub->toMap->frame->GetWorldBoundingBox(box));
+  float x = 0.0f, y = 0.0f;
+  ASSERT_TRUE(context->Project2D(box.getCenter(), x, y));
+  ASSERT_TRUE(hub->toShop->highlighted);
+
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  VInputBackendVirtual& input = VInputService::virtualInput();
+  input.moveMouseTo(x, y);
+  frames(2);
+  EXPECT_TRUE(hub->toMap->highlighted);
+  EXPECT_FALSE(hub->toShop->highlighted);
+  EXPECT_FALSE(sm().isStateSet(S::Map));
+  input.setMouseButton(31, true);
+  frames(1);
+  input.setMouseButton(31, false);
+  frames(1);
+  EXPECT_TRUE(sm().isStateSet(S::Map));
+  input.moveMouseTo(0.0f, 0.0f);
+  frames(1);
+  VantelInputManager::GlobalManager().inputBlocked = true;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
+#include "engine/video/VisVideo_cl.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/LevelCompleteRules.h"
 #include "screens/VantelLevelCompleteScreen.h"
 
@@ -179,6 +181,37 @@ TEST_F(LevelComplete, TwoPlayersKeepTheBetterRatingAndTheLevelsSharesStay) {
   runFor(0.1f);
   ASSERT_EQ(events.n, 1);
   EXPECT_EQ(events.last.rating, 3);
+}
+
+// The title pops up in the middle and moves into its box at the top, the
+// box drops in and the portrait slides in; a screen of 1024 pixels or less
+// has no room for them.
+TEST_F(LevelComplete, TitleBoxAndPortraitsNeedAScreenWiderThan1024) {
+  finish(PlayerNumber::Player1, 125.0f, 15, 40, 1400.0f);
+  struct Case {
+    int width, height;
+    bool title;
+  };
+  for (const Case& c : {Case{1024, 768, false}, Case{1280, 720, true}}) {
+    ASSERT_TRUE(Vision::Video.ChangeScreenResolution(c.width, c.height, 32)) << c.width;
+    enter({S::InGame});
+    enter({S::InGame, S::SinglePlayer, S::LevelComplete});
+    EXPECT_EQ(screen->getTitle() != nullptr, c.title) << c.width;
+    // Labels, stars and rating texts, and with the title its box and the
+    // portrait.
+    int rowObjects = 4 + 3 + 3 + 4 + 4; // labels and the rows' stars
+    rowObjects += 1 + 3 + 1;            // caption, large stars, verdict
+    EXPECT_EQ(int(screen->getTallyObjects().size()), rowObjects + (c.title ? 3 : 0)) << c.width;
+    if (c.title) {
+      // It pops up in the middle and then moves up by 315 layout pixels.
+      const float scaleY = VantelScreenManager::sYResolutionFactor;
+      runFor(0.6f);
+      EXPECT_NEAR(screen->getTitle()->getDrawY(), float(c.height) * 0.5f, 1.0f);
+      runFor(1.0f);
+      EXPECT_NEAR(screen->getTitle()->getDrawY(), float(c.height) * 0.5f - 315.0f * scaleY, 1.0f);
+      EXPECT_GT(screen->getTitle()->getDrawAlpha(), 0.99f);
+    }
+  }
 }
 
 TEST_F(LevelComplete, ContinuingSavesTheResultsInTheSlotAndTheGlobalProfile) {

@@ -151,19 +151,27 @@ TEST_F(MainMenuPicture, LevelCompleteResults) {
   EXPECT_LT(middle[0] + middle[1] + middle[2], 300);
   EXPECT_GT(p.goldIn(640, 180, 900, 340), 100);
   EXPECT_GT(p.goldIn(480, 380, 800, 440), 300);
-  // The title (blue) keeps clear of the plate's rim (y 153) and of the first
-  // row (from y 218).
-  int titleNearRim = 0, titleInRows = 0;
-  for (int y = 140; y < 240; ++y)
+  // The title (blue) has moved up into its box on the plate's top edge
+  // (y 130 to 210) and keeps clear of the first row (from y 212).
+  int titleInBox = 0, titleInRows = 0;
+  for (int y = 100; y < 260; ++y)
     for (int x = 340; x < 940; ++x) {
       const auto c = p.at(x, y);
       if (c[2] > 200 && c[0] < 150 && c[1] < 150) {
-        titleNearRim += y < 162;
+        titleInBox += y >= 130 && y < 210;
         titleInRows += y >= 212;
       }
     }
-  EXPECT_EQ(titleNearRim, 0);
+  EXPECT_GT(titleInBox, 500);
   EXPECT_EQ(titleInRows, 0);
+  // Player 1's portrait has come in on the left of the plate.
+  int portrait = 0;
+  for (int y = 130; y < 310; ++y)
+    for (int x = 140; x < 330; ++x) {
+      const auto c = p.at(x, y);
+      portrait += c[0] < 120 && c[1] > 150 && c[2] > 180;
+    }
+  EXPECT_GT(portrait, 1000);
 }
 
 } // namespace

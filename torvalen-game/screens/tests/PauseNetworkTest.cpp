@@ -155,7 +155,7 @@ TEST_F(PauseNetworkHost, PauseResumeAndRestartActOnceOnBothMachines) {
     } else if (joinerPausedHostShows()) {
       tellJoiner('p');
     }
-    runUntil([&] { return bothPlay() || (!hostPausedJoinerShows() && !joinerPausedHostShows()); }, 60.0);
+    runUntil([&] { return bothPlay() || (!hostPausedJoinerShows() && !joinerPausedHostShows()); });
   }
   ASSERT_TRUE(runUntil([&] { return bothPlay(); }));
 

@@ -3,6 +3,12 @@
 // merge rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "ProfileTestSupport.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
@@ -259,20 +265,92 @@ TEST_F(Profiles, DamagedSlotFilesChangeNothing) {
   EXPECT_TRUE(m.canLoadSlot(1, true));
 }
 
-TEST_F(Profiles, DamagedGlobalProfileKeepsTheDefaultsAndACopy) {
+// An unusable global.sav gives way to the defaults. A plain file is kept
+// aside whole under global.sav.damaged, whatever its size (one larger than
+// a save can be is never read into memory); what is not a plain file is left
+// as it is, and the game says so.
+TEST_F(Profiles, UnusableGlobalProfileKeepsTheDefaultsAndTheFile) {
   {
     TorvalenPlayerProfileManager& m = makeManager();
     m.globalProfile.levelId = 3;
     ASSERT_TRUE(m.saveGlobal());
     destroy(gProfileManager);
   }
-  std::vector<unsigned char> bytes = readStored("saves/global.sav");
-  bytes.resize(bytes.size() - 10);
-  store("saves/global.sav", bytes);
+  const std::vector<unsigned char> good = readStored("saves/global.sav");
+  const std::filesystem::path folder = hub.path() / "storage" / "1" / "saves";
+  const std::filesystem::path global = folder / "global.sav";
+  TempFolder outside;
+  const std::filesystem::path secret = outside.path() / "secret.sav";
+  enum class Kind { Plain, Pipe, Link };
+  const struct {
+    const char* what;
+    Kind kind;
+    std::uintmax_t size; // of a plain file; its first bytes are the good file's
+  } cases[] = {
+      {"truncated", Kind::Plain, good.size() - 10},
+      {"empty", Kind::Plain, 0},
+      {"larger than a save", Kind::Plain, 2 * 1024 * 1024},
+      {"sparse 2 GiB", Kind::Plain, 0x7fffffff},
+      {"sparse 3 GiB", Kind::Plain, std::uintmax_t(3) << 30},
+      {"a named pipe", Kind::Pipe, 0},
+      {"a link to a file outside", Kind::Link, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(global);
+    std::filesystem::remove(folder / "global.sav.damaged");
+    std::vector<std::string> online;
+    OnlineSettings::setMessageHook([&](const std::string& m) { online.push_back(m); });
+    if (c.kind == Kind::Plain) {
+      {
+        std::ofstream out(global, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(good.data()),
+                  std::streamsize(std::min<std::uintmax_t>(good.size(), c.size)));
+      }
+      std::filesystem::resize_file(global, c.size);
+    } else if (c.kind == Kind::Pipe) {
+      ASSERT_EQ(::mkfifo(global.c_str(), 0600), 0);
+    } else {
+      std::ofstream(secret) << "outside";
+      std::filesystem::create_symlink(secret, global);
+    }
+    capture->warnings.clear();
+    TorvalenPlayerProfileManager& m = makeManager();
+    OnlineSettings::setMessageHook(nullptr);
+    EXPECT_TRUE(m.isGlobalLoaded());
+    EXPECT_EQ(m.globalProfile.levelId, 1);
+    if (c.kind == Kind::Plain) {
+      EXPECT_EQ(std::filesystem::file_size(folder / "global.sav.damaged"), c.size);
+      EXPECT_TRUE(capture->saw("global.sav.damaged"));
+      if (c.size < good.size())
+        EXPECT_EQ(readStored("saves/global.sav.damaged"),
+                  std::vector<unsigned char>(good.begin(), good.begin() + std::ptrdiff_t(c.size)));
+      EXPECT_GT(readStored("saves/global.sav").size(), 0u); // the defaults, written anew
+    } else {
+      EXPECT_EQ(c.kind == Kind::Pipe, std::filesystem::is_fifo(std::filesystem::symlink_status(global)));
+      EXPECT_EQ(c.kind == Kind::Link, std::filesystem::is_symlink(global));
+      EXPECT_FALSE(std::filesystem::exists(folder / "global.sav.damaged"));
+      EXPECT_TRUE(std::any_of(online.begin(), online.end(),
+                              [](const std::string& m) { return m.find("left alone") != std::string::npos; }));
+      EXPECT_TRUE(capture->saw("saves/global.sav"));
+    }
+    destroy(gProfileManager);
+  }
+  EXPECT_EQ(std::filesystem::file_size(secret), 7u);
+}
+
+// Starting a new playthrough in a slot whose file cannot be read keeps that
+// file aside before the new one replaces it.
+TEST_F(Profiles, ANewSlotKeepsAnUnreadableFileAside) {
+  VantelStateMachine::GlobalManager().resetStates({S::SinglePlayer});
   TorvalenPlayerProfileManager& m = makeManager();
-  EXPECT_TRUE(m.isGlobalLoaded());
-  EXPECT_EQ(m.globalProfile.levelId, 1);
-  EXPECT_EQ(readStored("saves/global.sav.damaged"), bytes);
+  const std::vector<unsigned char> damaged = {0, 1, 2};
+  store("saves/slot2_SP.sav", damaged);
+  m.newSlot(2, false);
+  EXPECT_EQ(readStored("saves/slot2_SP.sav.damaged"), damaged);
+  EXPECT_TRUE(m.canLoadSlot(2, true));
+  m.newSlot(2, false); // a readable playthrough is simply replaced
+  EXPECT_FALSE(exists("saves/slot2_SP.sav.damaged.1"));
 }
 
 TEST_F(Profiles, StartingANewSlotReplacesTheOldFile) {

@@ -56,7 +56,6 @@ protected:
   void intoTheShop() {
     pm().setGameMode(GameMode::Freeplay);
     pm().setCurrentLevelID(kLevel);
-    VantelShop::freeplayLevelChosen();
     sm().resetStates({S::Multiplayer, S::NetworkMultiplayer, S::Freeplay, S::ShopKeeperLevel, S::Shop});
     frames(90);
   }

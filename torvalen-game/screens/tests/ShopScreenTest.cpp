@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/scene/VisSkeletalAnimControl_cl.h"
+#include "engine/world/VBoundingBox.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
@@ -116,12 +119,14 @@ TEST_F(ShopScreen, SellingWhatIsNotOwnedPlaysNothing) {
   EXPECT_EQ(shop().transactionSounds, 0);
 }
 
-TEST_F(ShopScreen, FreeplayBudgetIsGivenOncePerChosenLevel) {
+// Free play hands out the level's budget whenever the shop opens: the way
+// back from a level (the pause menu's back to the shop) keeps neither the
+// purchases nor the gold won in the level.
+TEST_F(ShopScreen, FreeplayShopAlwaysOpensWithTheLevelsBudget) {
   pm().setGameMode(GameMode::Freeplay);
   pm().setCurrentLevelID(5);
   const int budget = VantelLevelInfoManager::GlobalManager().getLevelDescription(5).goldBudget;
   ASSERT_GT(budget, price(12));
-  VantelShop::freeplayLevelChosen();
   enterShop();
   EXPECT_EQ(gold(P1), budget);
   EXPECT_EQ(gold(P2), budget);
@@ -131,21 +136,17 @@ TEST_F(ShopScreen, FreeplayBudgetIsGivenOncePerChosenLevel) {
   press(InputActions::AcceptPressed);
   ASSERT_EQ(gold(P1), budget - price(12));
 
-  // Back to the hub and into the shop again: the purchase stays.
-  leaveShop();
-  sm().setStates({S::Shop, S::Transitioning});
-  frames(170);
-  EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
-  EXPECT_EQ(gold(P1), budget - price(12));
-  EXPECT_TRUE(pm().doesPlayerOwnItem(P1, 12));
-
-  // Choosing the level again on the map starts afresh.
-  VantelShop::freeplayLevelChosen();
-  leaveShop();
-  sm().setStates({S::Shop, S::Transitioning});
+  // The level is played and left with gold won in it.
+  sm().resetStates({S::InGame, S::Freeplay});
+  frames(3);
+  setGold(budget - price(12) + 700);
+  setGold(900, P2);
+  // Back to the shop: the hub opens the shop by itself once it is loaded.
+  sm().resetStates({S::ShopKeeperLevel, S::ChillOutArea, S::NetworkSessionAutostartShop, S::Freeplay});
   frames(170);
   EXPECT_EQ(shop().localState, VantelShop::PrimaryShown);
   EXPECT_EQ(gold(P1), budget);
+  EXPECT_EQ(gold(P2), budget);
   EXPECT_FALSE(pm().doesPlayerOwnItem(P1, 12));
 }
 
@@ -224,4 +225,75 @@ TEST(ShelfSlots, CellsMapToSlotsOfTheirFaceAndFramesStayOnTheShelf) {
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters("Оружие"), 6);
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters("武器"), 2);
   EXPECT_EQ(VantelShopMenuAnimController::countCharacters(""), 0);
+}
+
+// A category with more rows than the shelf shows: a click on the shelf's
+// down arrow scrolls it a row down (taking the selection along from the top
+// row), a click on the up arrow scrolls it back up.
+TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
+  pm().setCurrentLevelID(30); // every primary weapon is offered there
+  enterShop();
+  ASSERT_GT(shop().shelf->items[InventoryCategory::Weapons].size(), 9u);
+  ASSERT_TRUE(shop().shelf->scrollDoorOpen);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisBaseEntity_cl* camPos = Vision::Game.SearchEntity("CamPos_garage");
+  ASSERT_NE(camPos, nullptr);
+  context->GetCamera()->SetPosition(camPos->GetPosition());
+  context->GetCamera()->SetRotationMatrix(camPos->GetRotationMatrix());
+  VInputBackendVirtual& input = VInputService::virtualInput();
+  auto clickOn = [&](VisBaseEntity_cl* arrow) {
+    VBoundingBox box;
+    ASSERT_TRUE(arrow->GetWorldBoundingBox(box));
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(context->Project2D(box.getCenter(), x, y));
+    input.moveMouseTo(x, y);
+    frames(2);
+    input.setMouseButton(31, true);
+    frames(2);
+    input.setMouseButton(31, false);
+    frames(90); // the scroll animation
+  };
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  ASSERT_EQ(shop().shelf->selectedRow, 0);
+  clickOn(shop().shelf->arrowDown);
+  EXPECT_EQ(shop().shelf->firstVisibleRow, 1);
+  EXPECT_EQ(shop().shelf->selectedRow, 1);
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  clickOn(shop().shelf->arrowUp);
+  EXPECT_EQ(shop().shelf->firstVisibleRow, 0);
+  EXPECT_FALSE(shop().shelf->isBlocked());
+  input.moveMouseTo(0.0f, 0.0f);
+  frames(1);
+  VantelInputManager::GlobalManager().inputBlocked = true;
+}
+
+// Every item's description, in English and in German, ends above the buy
+// row of the information panel, and the rows' key glyphs end before their
+// texts begin (at 1280 x 720, where the panel is smallest).
+TEST_F(ShopScreen, TheInformationPanelsTextsDoNotOverlap) {
+  pm().setCurrentLevelID(33); // every item is offered
+  enterShop();
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  const VantelLanguages::Enum before = texts.getCurrentLanguage();
+  const float buyTop = shop().buyText.getDrawY();
+  for (VantelLanguages::Enum language : {VantelLanguages::English, VantelLanguages::German}) {
+    texts.changeLanguage(language);
+    for (auto& list : shop().shelf->items)
+      for (auto& item : list)
+        for (const VantelInventoryObject* level : {item->levels.level1, item->levels.level2, item->levels.level3}) {
+          if (!level)
+            continue;
+          auto& description = item->descriptionText;
+          description.setStringID(VantelLocalizedStrings::Enum(level->descriptionStringID));
+          description.updateLayout();
+          const float bottom =
+              description.getDrawY() + float(description.getDrawnLineCount()) * description.lineHeight;
+          EXPECT_LE(bottom, buyTop) << "language " << int(language) << ", description "
+                                    << level->descriptionStringID << " of "
+                                    << description.getDrawnLineCount() << " lines";
+        }
+  }
+  texts.changeLanguage(before);
+  for (auto [icon, text] : {std::pair{&shop().acceptIcon, &shop().buyText}, std::pair{&shop().sellIcon, &shop().sellText}})
+    EXPECT_LE(icon->getDrawX() + icon->getSizeX(), text->getDrawX());
 }

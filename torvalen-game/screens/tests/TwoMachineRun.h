@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,7 +49,22 @@ struct LoadCounter : IVisCallbackHandler_cl {
   int count = 0;
 };
 
-// Reads whole lines from a non-blocking descriptor.
+// What each process sends the other besides its commands and reports: a
+// beat every kBeatFrames frames, so that a wait measures the other
+// process's progress (its frames), not the wall clock. The joiner's beats
+// are report lines "#<frames>", the host's are '.' characters among its
+// commands.
+constexpr int kBeatFrames = 30;
+constexpr char kHostBeat = '.';
+// A wait gives up once both processes have run this many frames since it
+// began (far more than any step needs at full speed; a loaded machine runs
+// fewer frames in the same time, never more), or when the other process
+// has shown no progress for kSilentLimit (it hangs).
+constexpr long kStallFrames = 20000;
+constexpr auto kSilentLimit = std::chrono::minutes(10);
+
+// Reads whole lines from a non-blocking descriptor; lines starting with '#'
+// are the other process's beats and only count its frames.
 class LineReader {
 public:
   explicit LineReader(int fd) : fd(fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -65,19 +82,31 @@ public:
     }
     return text;
   }
-  // The whole lines that arrived.
-  std::vector<std::string> poll() {
+  // Takes in what arrived: beats count, whole report lines wait for poll.
+  void pump() {
     pending += available();
-    std::vector<std::string> lines;
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-      lines.push_back(pending.substr(0, end));
-    return lines;
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      const std::string line = pending.substr(0, end);
+      if (!line.empty() && line[0] == '#')
+        beats = std::atol(line.c_str() + 1);
+      else
+        lines.push_back(line);
+    }
+  }
+  // The report lines that arrived.
+  std::vector<std::string> poll() {
+    pump();
+    std::vector<std::string> out;
+    out.swap(lines);
+    return out;
   }
   int fd;
   bool closed = false;
+  long beats = 0; // the other process's frames as last reported
 
 private:
   std::string pending;
+  std::vector<std::string> lines;
 };
 
 inline bool writeAll(int fd, const std::string& text) {
@@ -100,13 +129,18 @@ public:
   }
   // Starts this program again with `filter` and `variable`=`base`.
   bool start(const std::string& filter, const char* variable, unsigned short base) {
+    return start(filter, variable, std::to_string(base));
+  }
+  bool start(const std::string& filter, const char* variable, const std::string& value) {
+    // A joiner that is gone must fail the wait, not end this process.
+    ::signal(SIGPIPE, SIG_IGN);
     int toJoiner[2], fromJoiner[2];
     if (::pipe2(toJoiner, O_CLOEXEC) != 0 || ::pipe2(fromJoiner, O_CLOEXEC) != 0)
       return false;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       env.emplace_back(*e);
-    env.push_back(std::string(variable) + "=" + std::to_string(base));
+    env.push_back(std::string(variable) + "=" + value);
     std::vector<char*> envp;
     for (std::string& e : env)
       envp.push_back(e.data());
@@ -162,6 +196,7 @@ protected:
     VantelInputManager::GlobalManager().inputBlocked = true;
   }
   void TearDown() override {
+    m_joiner = nullptr;
     if (VantelNetworkManager::sGlobalManager)
       net().deInit(true, true);
     VantelStateMachine::GlobalManager().resetStates({});
@@ -197,40 +232,132 @@ protected:
     sClock->advance(std::clamp(dt, 0.001, 0.25));
     Vision::GetApplication()->Run();
     clearPresses();
+    tellWhyTheSessionEnded();
   }
+  // A session that ends as lost says why on the error stream, with the
+  // warnings that came before (the test's own output hides them).
+  void tellWhyTheSessionEnded() {
+    const bool lost = sm().isStateSet(S::ConnectionLost);
+    if (lost && !m_lostTold) {
+      std::fprintf(stderr, "[two machines] %s: the session ended as lost; the last warnings:\n",
+                   m_hostLink ? "joiner" : "host");
+      const std::size_t n = capture.warnings.size();
+      for (std::size_t i = n > 12 ? n - 12 : 0; i < n; ++i)
+        std::fprintf(stderr, "  %s\n", capture.warnings[i].c_str());
+    }
+    m_lostTold = lost;
+  }
+  bool m_lostTold = false;
   // The pause key pressed for one frame.
   void pressPause() {
     VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed = 1.0f;
     tick();
   }
   // Frames until `done`, sleeping a little so that the other process and
-  // the network move on; false after `seconds` of real time.
-  template <class F> bool runUntil(F done, double seconds = 120.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // the network move on. False when the other process is gone, when both
+  // processes have run `stallFrames` frames since the wait began without
+  // `done`, or when the other process has made no progress for
+  // kSilentLimit: the verdict depends on the two processes' progress, not on
+  // how busy the machine is.
+  template <class F> bool runUntil(F done, long stallFrames = kStallFrames) {
+    const long ownStart = m_frames;
+    const long otherStart = otherFrames();
+    long otherSeen = otherStart;
+    auto otherMoved = std::chrono::steady_clock::now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
+      if (otherGone()) {
+        m_waitEnd = "the other process is gone";
         return false;
+      }
+      const long other = otherFrames();
+      const auto now = std::chrono::steady_clock::now();
+      if (other != otherSeen) {
+        otherSeen = other;
+        otherMoved = now;
+      }
+      if (m_frames - ownStart >= stallFrames && other - otherStart >= stallFrames) {
+        m_waitEnd = "both processes ran " + std::to_string(stallFrames) + " frames without it";
+        return false;
+      }
+      if (now - otherMoved > kSilentLimit) {
+        m_waitEnd = "the other process made no progress for ten minutes";
+        return false;
+      }
       tick();
+      ++m_frames;
       afterFrame();
+      beat();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
   }
   virtual void afterFrame() {}
+  // Why the last wait that failed gave up.
+  std::string m_waitEnd;
+
+  // The other process's frames as its beats tell them.
+  long otherFrames() {
+    if (m_joiner && m_joiner->reports) {
+      m_joiner->reports->pump();
+      return m_joiner->reports->beats;
+    }
+    if (m_hostLink) {
+      takeFromHost();
+      return m_hostBeats;
+    }
+    return m_frames; // no other process: only this one's frames count
+  }
+  bool otherGone() {
+    if (m_joiner)
+      return m_joiner->exitCode() >= 0 || (m_joiner->reports && m_joiner->reports->closed);
+    if (m_hostLink) {
+      takeFromHost();
+      return m_hostLink->closed;
+    }
+    return false;
+  }
+  // This process's beat to the other one.
+  void beat() {
+    if (m_frames % kBeatFrames != 0)
+      return;
+    if (m_joiner && m_joiner->commands >= 0)
+      m_joiner->tell(kHostBeat);
+    else if (m_hostLink)
+      writeAll(kReportFd, "#" + std::to_string(m_frames) + "\n");
+  }
+  // The joiner's side: the host's beats count, its commands wait for
+  // serveHost.
+  void takeFromHost() {
+    for (char c : m_hostLink->available()) {
+      if (c == kHostBeat)
+        m_hostBeats += kBeatFrames;
+      else
+        m_hostCommands += c;
+    }
+  }
+  // The joiner's side of the links to the host, from its first wait on.
+  void linkToHost() {
+    if (!m_hostLink)
+      m_hostLink = std::make_unique<LineReader>(kCommandFd);
+  }
   // The joiner's side of a test: every frame the host's single-character
   // commands go to `obey`, and what `show` returns is reported through
   // `encode` whenever it changed; until the host says 'q' (then `quit` is
   // set) or is gone. False when neither came within ten minutes.
   template <class Show, class Encode, class Obey>
   bool serveHost(Show show, Encode encode, Obey obey, bool& quit) {
-    LineReader commands(kCommandFd);
+    linkToHost();
     decltype(show()) reported{};
     quit = false;
-    return runUntil(
+    bool hostGone = false;
+    // As long as the host lives: it ends this process with 'q'.
+    const bool served = runUntil(
         [&] {
           // Two commands never come in one frame: the host waits for the
           // effect of one before it sends the next.
-          const std::string told = commands.available();
+          takeFromHost();
+          std::string told;
+          told.swap(m_hostCommands);
           quit = quit || told.find('q') != std::string::npos;
           obey(told);
           const auto now = show();
@@ -238,9 +365,11 @@ protected:
             reported = now;
             writeAll(kReportFd, encode(now));
           }
-          return quit || commands.closed;
+          hostGone = m_hostLink->closed;
+          return quit || hostGone;
         },
-        600.0);
+        std::numeric_limits<long>::max());
+    return served || hostGone;
   }
   bool startSearching(unsigned short base) {
     net().setBasePort(base);
@@ -249,8 +378,10 @@ protected:
     return net().isSearching();
   }
   // The joiner's way in: finds the session called `name` on the loopback
-  // address, joins it and says it is ready.
-  void joinSession(unsigned short base, const std::string& name) {
+  // address, joins it (through the port `via` of the loopback address when
+  // given: a link in front of the host) and says it is ready.
+  void joinSession(unsigned short base, const std::string& name, unsigned short via = 0) {
+    linkToHost();
     net().playerName = "Guest";
     ASSERT_TRUE(startSearching(base));
     VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
@@ -276,6 +407,8 @@ protected:
     });
     net().sessionFound.DeregisterCallback(&found);
     ASSERT_TRUE(seen) << "no session " << name;
+    if (via != 0)
+      found.address.SetPortHostOrder(via);
     net().connectToGameServer(found.address, found.guid);
     ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); }));
     net().setReadyToStartGame(true);
@@ -289,18 +422,26 @@ protected:
     net().sessionName = name.c_str();
     ASSERT_TRUE(net().createSession());
     ASSERT_TRUE(joiner.start(filter, variable, base));
+    m_joiner = &joiner;
     ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
-        << "the joiner did not join";
+        << "the joiner did not join: " << m_waitEnd;
   }
   // Tells the joiner to end and waits for its exit code.
   void endJoiner(JoinerProcess& joiner) {
     ASSERT_TRUE(joiner.tell('q'));
     int status = -1;
+    // Its end is what is awaited here, not a failure.
+    m_joiner = nullptr;
     ASSERT_TRUE(runUntil([&] { return (status = joiner.exitCode()) >= 0; }));
     EXPECT_EQ(status, 0);
   }
 
   std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
+  long m_frames = 0;                       // frames of this process's waits
+  JoinerProcess* m_joiner = nullptr;       // the host's joiner, once started
+  std::unique_ptr<LineReader> m_hostLink;  // the joiner's commands from the host
+  std::string m_hostCommands;              // commands not yet served
+  long m_hostBeats = 0;                    // the host's frames as its beats tell them
   LoadCounter loads;
   std::unique_ptr<TorvalenQuitConfirmationMessage> box;
   std::unique_ptr<InGameMenu> pause;

@@ -15,6 +15,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/camera/VantelCameraManager.h"
+#include "screens/MultiplayerLobbyPlatformAdapter.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/DemoGameManager.h"
 #include "shell/GameSettings.h"
@@ -267,6 +268,40 @@ TEST_F(GameManager, LanguageCodeOfTheSettingsIsApplied) {
   gSettingsFile->writeString("language", "xx");
   DemoGameManager manager;
   EXPECT_EQ(VantelStringLocalizationManager::GlobalManager().getCurrentLanguage(), VantelLanguages::English);
+}
+
+// The title screen's and the pause menu's entries lead to the screens the
+// manager owns; multiplayer and the highscores have none yet.
+TEST_F(GameManager, MenuEntriesAreOfferedForTheScreensThatExist) {
+  DemoGameManager manager;
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu});
+  deliverStates();
+  MainMenu& title = manager.getMainMenu();
+  for (const auto& [entry, offered] :
+       {std::pair{MainMenu::StartSingleplayer, true}, std::pair{MainMenu::StartMultiplayer, false},
+        std::pair{MainMenu::Help, true}, std::pair{MainMenu::Options, true}, std::pair{MainMenu::Credits, true},
+        std::pair{MainMenu::Highscore, false}, std::pair{MainMenu::Quit, true}})
+    EXPECT_EQ(title.isEntryEnabled(entry), offered) << entry;
+  VantelStateMachine::GlobalManager().resetStates({S::InGame});
+  deliverStates();
+  VantelStateMachine::GlobalManager().resetStates({S::InGame, S::MenuVisible});
+  deliverStates();
+  EXPECT_TRUE(manager.getInGameMenu().isEntryEnabled(InGameMenu::Options));
+  EXPECT_TRUE(manager.getInGameMenu().isEntryEnabled(InGameMenu::Help));
+}
+
+TEST_F(GameManager, DeletesTheLobbyAdapterOnlyWhenOneWasMade) {
+  {
+    DemoGameManager manager;
+  }
+  EXPECT_EQ(MultiplayerLobbyPlatformAdapter::existing(), nullptr);
+  {
+    DemoGameManager manager;
+    MultiplayerLobbyPlatformAdapter::GlobalManager().requestInternetMode();
+    EXPECT_NE(MultiplayerLobbyPlatformAdapter::existing(), nullptr);
+  }
+  EXPECT_EQ(MultiplayerLobbyPlatformAdapter::existing(), nullptr);
+  EXPECT_EQ(Vantel::VantelOnConsoleRoomFound.GetCallbackCount(), 0);
 }
 
 } // namespace

@@ -77,3 +77,34 @@ TEST(DriveProgram, AMissingSceneIsAFatalErrorNamingIt) {
   EXPECT_EQ(run.run(args), ExitFatal);
   EXPECT_NE(run.log().find("levels/no_such_track.vscene"), std::string::npos) << run.log();
 }
+
+// The developer start stands in for the level manager only until a menu asks
+// for a scene of the game: the pause menu's back-to-shop then loads the
+// shop hub of the story's first act, its restart the driven scene again.
+TEST(DriveProgram, ThePauseMenusEntriesLeadOnFromADriveStart) {
+  if (!trackBuilt())
+    GTEST_SKIP() << "the game's data (database, test track, buggy) is not built in this build";
+  struct Case {
+    int downs; // from the highlighted resume entry
+    const char* loaded;
+  };
+  const Case cases[] = {{1, "VantelLevelManager: loading levels/shop_riverbed.vscene"},
+                        {2, "VantelLevelManager: loading levels/test_track.vscene"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    ProgramRun run;
+    std::string script = "30 key Escape down\n33 key Escape up\n";
+    for (int i = 0; i < c.downs; ++i)
+      script +=
+          std::to_string(60 + 20 * i) + " key Down down\n" + std::to_string(63 + 20 * i) + " key Down up\n";
+    script += "120 key Enter down\n123 key Enter up\n";
+    writeFile(run.folder / "menu.txt", script);
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "200", "--drive", "levels/test_track", "--input",
+                             (run.folder / "menu.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    EXPECT_NE(log.find("drive: the game loads its own scenes from here on"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.loaded), std::string::npos) << log;
+  }
+}

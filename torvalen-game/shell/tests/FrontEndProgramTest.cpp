@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart,
 
 // Space skips the intro splash, Down moves through the main menu to Quit
 // (the entries without their screens are passed over), Space asks, Space
-// answers yes: the program ends long before its frame limit.
+// answers yes: the program ends long before its frame limit. Input is read
+// first in a frame, so the answer can end the program in the frame of its
+// press.
 TEST(ProgramFrontEnd, SkipsTheIntroAndQuitsFromTheMainMenuAfterAsking) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in or its database is not built in this build";
@@ -81,7 +83,7 @@ TEST(ProgramFrontEnd, SkipsTheIntroAndQuitsFromTheMainMenuAfterAsking) {
   args.insert(args.end(), {"--frames", "2000", "--input", (run.folder / "quit.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const int frames = framesRun(run.log());
-  EXPECT_GT(frames, frame) << run.log();
+  EXPECT_GE(frames, frame) << run.log();
   EXPECT_LT(frames, frame + 30) << run.log();
 }
 

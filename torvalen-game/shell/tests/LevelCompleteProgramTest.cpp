@@ -201,12 +201,12 @@ TEST(LevelCompleteProgram, FromTheResultsThroughTheHubAndTheMapToTheNextLevel) {
            " up\n";
   };
   // Full throttle to the finish, Enter taps through the results; in the hub
-  // Down reaches the map, Enter opens it and Enter starts the highlighted
+  // Right reaches the map, Enter opens it and Enter starts the highlighted
   // level.
   std::string script = "10 key Up down\n";
   for (int frame = 600; frame <= 900; frame += 30)
     script += tap(frame, "Enter");
-  script += "905 key Up up\n" + tap(1100, "Down") + tap(1160, "Enter") + tap(1300, "Enter");
+  script += "905 key Up up\n" + tap(1100, "Right") + tap(1160, "Enter") + tap(1300, "Enter");
   writeFile(run.folder / "play.txt", script);
   auto args = run.standardArgs();
   args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1600", "--input",

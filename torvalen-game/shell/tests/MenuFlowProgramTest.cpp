@@ -285,16 +285,17 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   if (HasFatalFailure())
     return;
 
-  // Continue; in the hub the greeting, down to the map, open it, start the
+  // Continue; in the hub the greeting, right to the map, open it, start the
   // level, continue when it has loaded; full throttle to the finish; Enter
-  // through the results (and perhaps the first slides), Escape through the
-  // slides (on the main menu it does nothing); then Quit and yes.
+  // through the results (their presentation takes its time: the first taps
+  // only hurry it), Escape through the slides (on the main menu it does
+  // nothing); then Quit and yes.
   Script script;
   script.frame = 20;
   script.tap("Space", 40)
       .tap("Enter", 300)
       .tap("Enter", 60)
-      .tap("Down", 60)
+      .tap("Right", 60)
       .tap("Enter", 140)
       .tap("Enter", 140);
   script.tap("Enter", 20);
@@ -302,7 +303,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   script.wait(720);
   script.text += std::to_string(script.frame) + " key Up up\n";
   script.frame = 1100;
-  script.taps("Enter", 15, 30).taps("Escape", 9, 30).wait(20).taps("Down", 6).tap("Enter", 40).tap("Enter");
+  script.taps("Enter", 25, 30).taps("Escape", 9, 30).wait(20).taps("Down", 6).tap("Enter", 40).tap("Enter");
   ProgramRun& again = run;
   writeFile(again.folder / "keys.txt", script.text);
   auto play = again.standardArgs();

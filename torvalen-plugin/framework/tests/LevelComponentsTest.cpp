@@ -10,6 +10,9 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/scene/VChunkFile.h"
+#include "engine/scene/VCustomSceneChunkDataObject.h"
+#include "engine/scene/VisSceneLoadedDataObject_cl.h"
 #include "engine/world/TriggerBoxEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelAddToObservedTriggerEntities.h"
@@ -103,6 +106,81 @@ TEST_F(LevelComponentsTest, AutoResetNodeOffTheMapAddsNothing) {
   node.position = hkvVec3(300.0f, 500.0f, 20.0f);
   EXPECT_FALSE(node.addKey());
   EXPECT_TRUE(players.getAutoResetKeys().empty());
+}
+
+// The nodes of a scene come in its chunk 'ARKN'; each hands its key over
+// once the sector map can place it. A damaged chunk brings none, and the
+// next scene's load drops the old scene's nodes.
+TEST_F(LevelComponentsTest, AutoResetNodesComeWithTheScenesChunk) {
+  auto chunk = [](std::uint8_t version, std::int32_t count, const std::vector<float>& floats) {
+    VMemoryOutStream out;
+    {
+      VArchive ar(&out, "chunk");
+      ar << version << count;
+      for (float f : floats)
+        ar << f;
+      ar.Close();
+    }
+    return out.TakeData();
+  };
+  // Reads the bytes as the scene loader hands a chunk to its handlers.
+  auto load = [](const std::vector<unsigned char>& payload) {
+    VChunkFile file;
+    file.beginSaving(VChunkFile::MakeChunkID("SCNE"), "level.vscene");
+    file.StartChunk(VantelAutoResetKeyNodes::CHUNK_ID);
+    file.Write(payload.data(), payload.size());
+    file.EndChunk();
+    VChunkFile in;
+    EXPECT_TRUE(in.openForReading(file.getBytes(), "level.vscene"));
+    VChunkFile::ChunkId id = 0;
+    EXPECT_TRUE(in.OpenNextChunk(id));
+    VCustomSceneChunkDataObject loading(&Vision::Callbacks.OnCustomChunkSerialization, in, id);
+    Vision::Callbacks.OnCustomChunkSerialization.TriggerCallbacks(&loading);
+    EXPECT_TRUE(loading.m_bProcessed);
+  };
+  // Two nodes: the second one from an older file without a fall penalty.
+  const std::vector<float> two = {300, 0, 20, 10000, 8, 50, 600, 0, 10, -4};
+  load(chunk(0, 2, two));
+  ASSERT_EQ(players.getSceneKeyNodes().getNodes().size(), 2u);
+  readSectors();
+  ASSERT_EQ(players.getAutoResetKeys().size(), 2u);
+  const AutoResetKey& first = players.getAutoResetKeys()[0];
+  EXPECT_NEAR(first.position, 0.3f, 1e-4f);
+  EXPECT_FLOAT_EQ(first.deathHeight, 20.0f);
+  EXPECT_FLOAT_EQ(first.respawnHeight, 28.0f);
+  EXPECT_FLOAT_EQ(first.fallPenalty, 50.0f);
+  const AutoResetKey& second = players.getAutoResetKeys()[1];
+  EXPECT_FLOAT_EQ(second.respawnHeight, 6.0f);
+  EXPECT_FLOAT_EQ(second.fallPenalty, 100.0f);
+  // The end of level loading does not add them again.
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  EXPECT_EQ(players.getAutoResetKeys().size(), 2u);
+
+  struct Damaged {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<unsigned char> cut = chunk(0, 2, two);
+  cut.resize(cut.size() - 3);
+  std::vector<unsigned char> extra = chunk(0, 1, two);
+  const Damaged damaged[] = {
+      {"cut inside a node", cut},
+      {"more than the count", extra},
+      {"another version", chunk(1, 2, two)},
+      {"a count beyond the data", chunk(0, 1000000, two)},
+      {"a negative count", chunk(0, -1, two)},
+  };
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(d.what);
+    capture.clear();
+    load(d.bytes);
+    EXPECT_TRUE(players.getSceneKeyNodes().getNodes().empty());
+    EXPECT_TRUE(capture.saw("chunk 'ARKN'"));
+  }
+  load(chunk(0, 2, two));
+  VisSceneLoadedDataObject_cl next(&Vision::Callbacks.OnBeforeSceneLoaded, "next.vscene");
+  Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&next);
+  EXPECT_TRUE(players.getSceneKeyNodes().getNodes().empty());
 }
 
 // Older files keep the respawn offset where newer ones keep the marker.

@@ -112,6 +112,17 @@ TEST_F(LocalizationTest, DatabaseOpensInGermanAndLooksTextsUpLazily) {
   EXPECT_EQ(text(16), (std::vector<std::string>{"Zurück!"}));
   EXPECT_TRUE(manager.getLocalizedString(VantelLocalizedStrings::Common_Back).isOverridden());
 
+  // An emptied slot reads its text again, without the mark; the others keep
+  // theirs; an id out of range only warns.
+  manager.updateLocalizedString(VantelLocalizedStrings::MainMenu_StartSingleplayer, "Solo", true);
+  manager.emptyCachedString(VantelLocalizedStrings::Common_Back);
+  EXPECT_EQ(text(16), (std::vector<std::string>{"Back"}));
+  EXPECT_FALSE(manager.getLocalizedString(VantelLocalizedStrings::Common_Back).isOverridden());
+  EXPECT_EQ(text(1), (std::vector<std::string>{"Solo"}));
+  manager.emptyCachedString(VantelLocalizedStrings::Enum(VantelLocalizedStrings::StringCount));
+  EXPECT_TRUE(MessageCapture::contains(capture.warnings, "outside 0 to"));
+  manager.updateLocalizedString(VantelLocalizedStrings::Common_Back, "Zurück!", true);
+
   // Another language clears the cache, overridden texts included.
   manager.changeLanguage(VantelLanguages::German);
   EXPECT_EQ(text(16), (std::vector<std::string>{"Zurück"}));

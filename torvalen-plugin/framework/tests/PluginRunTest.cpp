@@ -13,7 +13,9 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/core/VTypeManager.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputService.h"
+#include "engine/input/VMousePC.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisShaderManager_cl.h"
 #include "engine/time/VClock.h"
@@ -23,6 +25,7 @@
 #include "framework/VantelApp.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
@@ -207,6 +210,26 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   clock.advance(0.05);
   ASSERT_TRUE(app->Run());
   EXPECT_NEAR(Vision::GetTimer()->GetTimeDifference(), 0.05f, 1e-5f);
+
+  // Input comes first in a frame: the game's own callbacks see a mouse
+  // button that went down since the last frame as a fresh press, once,
+  // while it is held.
+  struct ClickWatch : IVisCallbackHandler_cl {
+    std::vector<int> fresh;
+    int frame = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (Vision::Mouse.IsLeftButtonPressed() && !VantelHelper::LeftMouseDownLastFrame)
+        fresh.push_back(frame);
+    }
+  } watch;
+  Vantel::VantelCallback2.RegisterCallback(&watch);
+  for (watch.frame = 0; watch.frame < 6; ++watch.frame) {
+    VInputService::virtualInput().setMouseButton(31, watch.frame >= 2 && watch.frame < 5);
+    clock.advance(1.0 / 60.0);
+    ASSERT_TRUE(app->Run());
+  }
+  Vantel::VantelCallback2.DeregisterCallback(&watch);
+  EXPECT_EQ(watch.fresh, std::vector<int>{2});
 
   recorder.log.clear();
   capture.messages.clear();

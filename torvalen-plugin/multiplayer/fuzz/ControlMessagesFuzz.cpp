@@ -33,6 +33,9 @@ void makeWorld() {
   VantelPlayerManager::sGlobalManager = new VantelPlayerManager();
   gNetwork = new VantelNetworkManager();
   VantelNetworkManager::sGlobalManager = gNetwork;
+  // The other machine (GUID 1) is the joined client and the server.
+  gNetwork->getServerListener().clientGUID = 1;
+  VRakNetManager::GlobalManager().m_iServerGUID = 1;
 }
 } // namespace
 

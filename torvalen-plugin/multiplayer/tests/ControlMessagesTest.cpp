@@ -8,6 +8,7 @@
 
 #include "NetworkTestSupport.h"
 #include "multiplayer/ClientCommand.h"
+#include "multiplayer/ControlMessageFields.h"
 #include "multiplayer/ServerCommand.h"
 #include "net/BitStream.h"
 #include "net/RakString.h"
@@ -397,6 +398,7 @@ TEST_F(ControlMessagesTest, MalformedMessagesAreDroppedWithAWarning) {
                                             s.Write(std::int32_t(9));
                                           })},
   };
+  network->getServerListener().clientGUID = there.guid();
   players.setCurrentLevelID(2);
   players.setDifficulty(Difficulty::Normal);
   PlayerGlobalState marked;
@@ -449,4 +451,87 @@ TEST_F(ControlMessagesTest, UnknownCommandsAreIgnoredAndOtherIdsPassOn) {
   unsigned char payload[4] = {};
   EXPECT_FALSE(network->getServerListener().OnPacket(140, 0, payload, 4, 1));
   EXPECT_FALSE(network->getClientListener().OnPacket(202, 0, payload, 4, 1));
+}
+
+// A joiner is not trusted: a command acts only in the state it belongs to
+// (a skipped cut-scene during play would send the host into a load that
+// never comes), and only the joined client's commands count.
+TEST_F(ControlMessagesTest, TheHostTakesAClientCommandOnlyInItsStateAndFromItsClient) {
+  network->getServerListener().clientGUID = there.guid();
+  struct Case {
+    const char* name;
+    int command;
+    std::uint64_t sender; // 0: the joined client
+    VantelGlobalStates before;
+    VantelGlobalStates after;
+  };
+  const std::uint64_t stranger = there.guid() ^ 0x77;
+  const VantelGlobalStates cutscene = {S::Cutscene, S::CutsceneBeforeLevel, S::NetworkMultiplayer};
+  const std::vector<Case> cases = {
+      {"skip during play", ClientCommand::SkipCutscene, 0, {S::InGame, S::NetworkMultiplayer},
+       {S::InGame, S::NetworkMultiplayer}},
+      {"skip in a cut-scene", ClientCommand::SkipCutscene, 0, cutscene,
+       {S::InGame, S::Loading, S::NetworkMultiplayer}},
+      {"boss dead outside a boss fight", ClientCommand::EndbossDead, 0, {S::InGame, S::NetworkMultiplayer},
+       {S::InGame, S::NetworkMultiplayer}},
+      {"boss dead in the boss fight", ClientCommand::EndbossDead, 0,
+       {S::InGame, S::BossFight, S::NetworkMultiplayer},
+       {S::InGame, S::BossFight, S::NetworkMultiplayer, S::EndbossDead}},
+      {"join during play", ClientCommand::Join, 0, {S::InGame, S::NetworkMultiplayer},
+       {S::InGame, S::NetworkMultiplayer}},
+      {"join in the lobby", ClientCommand::Join, 0, {S::NetworkLobbyRunningAsServer},
+       {S::NetworkLobbyRunningAsServer, S::NetworkSessionPlayerJoined}},
+      {"ready from another connection", ClientCommand::ReadyToStartGame, stranger,
+       {S::NetworkLobbyRunningAsServer}, {S::NetworkLobbyRunningAsServer}},
+      {"ready from the client", ClientCommand::ReadyToStartGame, 0, {S::NetworkLobbyRunningAsServer},
+       {S::NetworkLobbyRunningAsServer, S::NetworkSessionClientReadyToStartGame}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStates(c.before);
+    network->clientName = "before";
+    const auto bytes = message(202, [&](auto& s) {
+      command(s, c.command);
+      if (c.command == ClientCommand::Join) {
+        char name[NAME_FIELD_SIZE];
+        fillNameField("Guest", name);
+        writeNameField(s, name);
+      }
+    });
+    VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+    EXPECT_TRUE(network->getServerListener().OnPacket(202, 0, const_cast<unsigned char*>(bytes.data()) + 1,
+                                                      static_cast<std::uint32_t>(bytes.size() - 1),
+                                                      c.sender ? c.sender : there.guid()));
+    EXPECT_TRUE(states.getCurrentStates() == c.after);
+  }
+}
+
+// The session is the connection between client and server: another
+// connection's departure ends nothing, and its commands command nothing.
+TEST_F(ControlMessagesTest, OnlyTheSessionsConnectionEndsOrCommandsIt) {
+  connectPeers();
+  const std::uint64_t stranger = there.guid() ^ 0x77;
+  unsigned char none[1] = {};
+  // The host: a stranger leaves.
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  setStates({S::InGame, S::NetworkMultiplayer});
+  EXPECT_FALSE(network->getServerListener().OnPacket(RakNet::ID_CONNECTION_LOST, 0, none, 0, stranger));
+  EXPECT_FALSE(isSet(S::ConnectionLost));
+  EXPECT_EQ(network->getServerListener().clientGUID, there.guid());
+  // The client: a stranger leaves, and orders this machine about.
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  EXPECT_FALSE(network->getClientListener().OnPacket(RakNet::ID_DISCONNECTION_NOTIFICATION, 0, none, 0, stranger));
+  EXPECT_FALSE(isSet(S::ConnectionLost));
+  const auto shutdown = message(201, [](auto& s) { command(s, ServerCommand::ServerShutdown); });
+  capture.warnings.clear();
+  EXPECT_TRUE(network->getClientListener().OnPacket(201, 0, const_cast<unsigned char*>(shutdown.data()) + 1,
+                                                    static_cast<std::uint32_t>(shutdown.size() - 1), stranger));
+  EXPECT_FALSE(isSet(S::ConnectionLost));
+  EXPECT_TRUE(capture.saw("not this client's server"));
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Client);
+  // The server's own word still counts.
+  EXPECT_TRUE(network->getClientListener().OnPacket(201, 0, const_cast<unsigned char*>(shutdown.data()) + 1,
+                                                    static_cast<std::uint32_t>(shutdown.size() - 1),
+                                                    there.guid()));
+  EXPECT_TRUE(isSet(S::ConnectionLost));
 }

@@ -3,6 +3,7 @@
 // machine drives its own player's buggy and follows the other one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,15 @@
 #include "multiplayer/VantelNetworkPhysics.h"
 #include "multiplayer/VantelNetworkView.h"
 #include "net/BitStream.h"
+#include "combat/DamageType.h"
+#include "combat/VantelDamageable.h"
+#include "multiplayer/ServerCommand.h"
+#include "multiplayer/VantelMessageIds.h"
+#include "net/testing/LossyLink.h"
 #include "players/VantelInputProperty.h"
+#include "players/VantelPlayer.h"
+#include "players/VantelTorvalenProperty.h"
+#include "replication-plugin/VRakNetMessageIds.h"
 
 namespace {
 constexpr auto P1 = PlayerNumber::Player1;
@@ -179,4 +188,274 @@ TEST_F(NetworkBuggiesTest, APrefabTheHostSpawnsAppearsOnTheClientFollowingTheHos
   EXPECT_EQ(component<VantelNetworkView>(clientCopy)->getNetworkId(), id);
   EXPECT_EQ(component<VantelNetworkInput>(clientCopy)->mode, VantelNetworkInput::Receiving);
   EXPECT_EQ(component<VantelNetworkPhysics>(clientCopy)->mode, VantelNetworkPhysics::Receiving);
+}
+
+namespace {
+// A data block as it comes over the wire: id, network id, block id, size,
+// bytes.
+std::vector<unsigned char> dataBlockPacket(std::uint64_t networkId, std::uint32_t blockId,
+                                           const std::vector<unsigned char>& bytes) {
+  std::vector<unsigned char> packet = {DataBlockMessage};
+  for (int shift = 56; shift >= 0; shift -= 8)
+    packet.push_back(static_cast<unsigned char>(networkId >> shift));
+  for (std::uint32_t v : {blockId, static_cast<std::uint32_t>(bytes.size())})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      packet.push_back(static_cast<unsigned char>(v >> shift));
+  packet.insert(packet.end(), bytes.begin(), bytes.end());
+  return packet;
+}
+} // namespace
+
+// A joiner is not trusted: its data blocks reach only the buggy it drives,
+// and only as its controls and its body's state. A removal, damage or the
+// host's own buggy are the host's to decide.
+TEST_F(NetworkBuggiesTest, TheHostTakesFromTheJoinerOnlyWhatTheJoinerDrives) {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.SetNetType(VNT_Server);
+  manager.setNetworkSpawnPoint(P1, spawnPoint(hkvVec3(0, 0, 1)));
+  manager.setNetworkSpawnPoint(P2, spawnPoint(hkvVec3(4, 0, 1)));
+  manager.spawnNetworkBuggies();
+  VantelBaseEntity* hostOwn = manager.getPlayerEntity(P1);
+  VantelBaseEntity* guest = manager.getPlayerEntity(P2);
+  ASSERT_NE(hostOwn, nullptr);
+  ASSERT_NE(guest, nullptr);
+  auto* guestHealth = new VantelDamageable();
+  guestHealth->mMaxDamage = 100.0f;
+  guest->AddComponent(guestHealth);
+  net.m_pPacketListener = &network->getServerListener();
+  network->getServerListener().clientGUID = there.guid();
+  auto controlsOf = [](VantelBaseEntity* e) {
+    return VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(e->getCompoundInterface());
+  };
+  VantelNetworkInput::Record steer;
+  steer.steering = 0.5f;
+  RakNet::BitStream record;
+  VantelNetworkInput::writeRecord(record, steer);
+  const std::vector<unsigned char> steering(record.GetData(), record.GetData() + record.GetNumberOfBytesUsed());
+  const std::vector<unsigned char> fifty = {0, 0, 0, 5, 0, 0, 0, 0, 0x42, 0x48, 0, 0}; // Any, player 0, 50.0
+  struct Case {
+    const char* name;
+    VantelBaseEntity* target;
+    std::uint32_t block;
+    std::vector<unsigned char> bytes;
+    std::uint64_t sender;
+    bool refused;
+  };
+  const std::uint64_t stranger = there.guid() ^ 0x99;
+  const std::vector<Case> cases = {
+      {"remove the host's buggy", hostOwn, NetworkDataBlock::RemoveEntity, {}, there.guid(), true},
+      {"steer the host's buggy", hostOwn, NetworkDataBlock::InputState, steering, there.guid(), true},
+      {"damage its own buggy", guest, NetworkDataBlock::DamageState, fifty, there.guid(), true},
+      {"remove its own buggy", guest, NetworkDataBlock::RemoveEntity, {}, there.guid(), true},
+      {"a stranger steers the joiner's buggy", guest, NetworkDataBlock::InputState, steering, stranger, true},
+      {"steer its own buggy", guest, NetworkDataBlock::InputState, steering, there.guid(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controlsOf(c.target)->steering = 0.0f;
+    capture.warnings.clear();
+    auto packet = dataBlockPacket(component<VantelNetworkView>(c.target)->getNetworkId(), c.block, c.bytes);
+    net.dispatchPacket(packet.data(), static_cast<unsigned>(packet.size()), c.sender);
+    EXPECT_EQ(capture.saw("refused"), c.refused);
+    EXPECT_FALSE(c.target->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) && c.refused);
+    EXPECT_EQ(controlsOf(c.target)->steering, c.block == NetworkDataBlock::InputState && !c.refused ? 0.5f : 0.0f);
+    EXPECT_EQ(guestHealth->getDamage(), 0.0f);
+  }
+  net.m_pPacketListener = nullptr;
+}
+
+// A unit made of parts: the host's prefab with a damageable of its own and a
+// part (a child) with another. Over a link that loses a third of its
+// datagrams, every hit, heal and kill of either reaches the client's copy,
+// which takes damage from the host's word only: both machines agree on
+// every health and on who is dead.
+TEST_F(NetworkBuggiesTest, APrefabsPartsTakeTheHostsDamageOverALossyLink) {
+  exportPrefab("prefabs/test/turret.vprefab", R"(<prefab>
+  <object class="VantelBaseEntity" key="prefabs/test/turret.vprefab" mesh="#box 2 2 1">
+    <component class="VantelDamageable">
+      <variable name="mMaxDamage" value="100"/>
+      <variable name="mApplyMultiplayerDamageFactor" value="FALSE"/>
+    </component>
+    <object class="VisObject3D_cl" key="plate" position="0 0 0.5"/>
+    <object class="VantelBaseEntity" key="gun" mesh="#box 1 1 1" position="0 0 1">
+      <variable name="mVantelConnectToParent" value="FALSE"/>
+      <component class="VantelDamageable">
+        <variable name="mMaxDamage" value="40"/>
+        <variable name="mApplyMultiplayerDamageFactor" value="FALSE"/>
+      </component>
+    </object>
+  </object>
+</prefab>)");
+  // The client's end of the data blocks lies behind the lossy link.
+  RakNet::testing::Impairment lossy;
+  lossy.drop = 1.0 / 3.0;
+  RakNet::testing::LossyLink link(here.peer->GetMyBoundAddress().GetPort(), lossy, lossy, 11);
+  ASSERT_TRUE(link.ok());
+  LoopbackPeer far;
+  ASSERT_EQ(far.peer->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 40, 500),
+            RakNet::CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(pumpUntil(here, far, [&] { return far.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+
+  // The host: the prefab comes with its parts tied to it.
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.SetNetType(VNT_Server);
+  auto* hostTurret = static_cast<VantelBaseEntity*>(Vantel::SpawnPrefab(
+      hkvVec3(1, 2, 3), hkvVec3(), "prefabs/test/turret.vprefab", 0.0f, hkvVec3(), true, false));
+  ASSERT_NE(hostTurret, nullptr);
+  auto damageableOf = [](VisObject3D_cl* o) { return o->Components().GetComponentOfType<VantelDamageable>(); };
+  auto gunOf = [&](VantelBaseEntity* turret) -> VantelDamageable* {
+    for (int i = 0; i < turret->GetNumChildren(); ++i)
+      if (VisObject3D_cl* child = turret->GetChild(i); child && damageableOf(child))
+        return damageableOf(child);
+    return nullptr;
+  };
+  VantelDamageable* hostBody = damageableOf(hostTurret);
+  VantelDamageable* hostGun = gunOf(hostTurret);
+  ASSERT_NE(hostBody, nullptr);
+  ASSERT_NE(hostGun, nullptr);
+  EXPECT_EQ(hostGun->getNetworkEntity(), hostTurret);
+  EXPECT_EQ(hostGun->getNetworkSlot(), 1);
+  EXPECT_EQ(hostBody->getNetworkSlot(), 0);
+
+  // One event after the other, each in datagrams of its own (the transport
+  // sends every few milliseconds), as hits come in play.
+  constexpr int Any = DamageType::Any;
+  std::vector<std::function<void()>> events = {
+      [&] { hostGun->takeDamage(10.0f, Any, 0); }, [&] { hostGun->takeDamage(5.0f, Any, 0); },
+      [&] { hostGun->heal(8.0f); },                [&] { hostBody->takeDamage(25.0f, Any, 1); },
+      [&] { hostGun->takeDamage(12.0f, Any, 0); }, [&] { hostBody->heal(10.0f); },
+      [&] { hostGun->takeDamage(30.0f, Any, 1); }, // the killing hit
+      [&] { hostBody->takeDamage(45.0f, Any, 0); },
+  };
+  // The body mends bit by bit: each heal counts.
+  for (float amount : {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
+    events.push_back([&, amount] { hostBody->heal(amount); });
+  for (const auto& event : events) {
+    event();
+    RakSleep(20);
+    far.pump();
+  }
+  ASSERT_TRUE(hostGun->isDead());
+  ASSERT_FALSE(hostBody->isDead());
+  // Everything sent so far, then a last block on the same channel.
+  net.SendDataBlockMessage(hostTurret, 999, nullptr, 0, 0, false, nullptr);
+  std::vector<unsigned char> spawn;
+  ASSERT_TRUE(pumpUntil(here, there, [&] {
+    for (const auto& p : there.log)
+      if (p.size() > 5 && p[0] == ServerCommandMessage && p[4] == ServerCommand::SpawnNetworkPrefab)
+        spawn = p;
+    return !spawn.empty();
+  }));
+  auto blockOf = [](const std::vector<unsigned char>& p) {
+    return p.size() >= 13 && p[0] == DataBlockMessage
+               ? (std::uint32_t(p[9]) << 24) | (std::uint32_t(p[10]) << 16) | (std::uint32_t(p[11]) << 8) | p[12]
+               : 0u;
+  };
+  ASSERT_TRUE(pumpUntil(here, far, [&] {
+    for (const auto& p : far.log)
+      if (blockOf(p) == 999)
+        return true;
+    return false;
+  }));
+  EXPECT_GT(link.countsFromTarget().dropped + link.countsToTarget().dropped, 0u);
+  std::vector<std::vector<unsigned char>> blocks;
+  for (const auto& p : far.log)
+    if (blockOf(p) >= NetworkDataBlock::DamageState && blockOf(p) <= NetworkDataBlock::Heal)
+      blocks.push_back(p);
+  const float hostGunDamage = hostGun->getDamage(), hostBodyDamage = hostBody->getDamage();
+
+  // The client: the same prefab under the host's id, its parts tied to it
+  // and deaf to damage of their own.
+  Vision::DeInitWorld();
+  Vision::Game.ProcessMessageQueue();
+  net.SetNetType(VNT_Client);
+  net.m_iServerGUID = there.guid();
+  std::vector<unsigned char> payload(spawn.begin() + 1, spawn.end());
+  ASSERT_TRUE(network->getClientListener().OnPacket(ServerCommandMessage, 0, payload.data(),
+                                                    static_cast<std::uint32_t>(payload.size()), there.guid()));
+  auto* clientTurret = static_cast<VantelBaseEntity*>(Vision::Game.SearchEntity("prefabs/test/turret.vprefab"));
+  ASSERT_NE(clientTurret, nullptr);
+  VantelDamageable* clientBody = damageableOf(clientTurret);
+  VantelDamageable* clientGun = gunOf(clientTurret);
+  ASSERT_NE(clientGun, nullptr);
+  EXPECT_EQ(clientGun->getNetworkEntity(), clientTurret);
+  EXPECT_FALSE(clientGun->canTakeDamage());
+  EXPECT_FALSE(clientBody->canTakeDamage());
+  clientGun->takeDamage(15.0f, Any, 1);
+  clientBody->takeDamage(15.0f, Any, 1);
+  EXPECT_EQ(clientGun->getDamage(), 0.0f);
+  EXPECT_EQ(clientBody->getDamage(), 0.0f);
+
+  for (auto& b : blocks)
+    net.dispatchPacket(b.data(), static_cast<unsigned>(b.size()), there.guid());
+  EXPECT_EQ(clientGun->getDamage(), hostGunDamage);
+  EXPECT_TRUE(clientGun->isDead());
+  EXPECT_EQ(clientBody->getDamage(), hostBodyDamage);
+  EXPECT_FALSE(clientBody->isDead());
+}
+
+// The host tells the client of each player's values: torvalen after a
+// change, at most once per update interval, and the falls with their
+// respawn points. The blocks go out for the buggy, as the client reads them.
+TEST_F(NetworkBuggiesTest, TheHostSendsThePlayersValuesAndThrottlesTorvalen) {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.SetNetType(VNT_Server);
+  manager.setNetworkSpawnPoint(P1, spawnPoint(hkvVec3(0, 0, 1)));
+  manager.spawnNetworkBuggies();
+  VantelBaseEntity* buggy = manager.getPlayerEntity(P1);
+  ASSERT_NE(buggy, nullptr);
+  auto* player = static_cast<VantelPlayer*>(buggy->Components().GetComponentOfType(VantelPlayer::GetClassTypeId()));
+  ASSERT_NE(player, nullptr);
+  RecordingPeer recorder;
+  net.m_pRakPeer = &recorder;
+  const std::int64_t interval = net.m_Context.m_iUpdateIntervalMS;
+  const std::int64_t start = 1000000;
+  // A change at each of these server times; a send only after more than
+  // one interval since the last.
+  struct Step {
+    std::int64_t at;
+    bool sends;
+  };
+  for (const Step& step : {Step{start, true}, Step{start + 1, false}, Step{start + interval, false},
+                           Step{start + interval + 1, true}, Step{start + 2 * interval + 1, false},
+                           Step{start + 2 * interval + 2, true}}) {
+    SCOPED_TRACE(step.at - start);
+    net.m_Context.m_iServerTimeMS = step.at;
+    const std::size_t before = recorder.blocks(NetworkDataBlock::TorvalenValue).size();
+    player->changeTorvalen(-1.0f);
+    const auto values = recorder.blocks(NetworkDataBlock::TorvalenValue);
+    ASSERT_EQ(values.size(), before + (step.sends ? 1 : 0));
+    if (step.sends) {
+      RakNet::BitStream in(const_cast<unsigned char*>(values.back().bytes.data()),
+                           static_cast<unsigned>(values.back().bytes.size()), false);
+      float value = 0.0f;
+      ASSERT_TRUE(in.Read(value));
+      EXPECT_EQ(value, player->getTorvalenProperty()->current);
+      EXPECT_EQ(values.back().reliability, UNRELIABLE_SEQUENCED);
+    }
+  }
+
+  // A fall with a respawn point, and one on the track: each block once,
+  // with what the client needs to repeat it.
+  player->dieTemporarilyAndReset(20.0f, hkvVec3(1, 2, 3));
+  player->fallBelowDeathHeight(30.0f, 0.25f, 4.0f);
+  const auto fell = recorder.blocks(NetworkDataBlock::FellBelowWorld);
+  ASSERT_EQ(fell.size(), 1u);
+  ASSERT_EQ(fell[0].bytes.size(), 16u);
+  RakNet::BitStream fellIn(const_cast<unsigned char*>(fell[0].bytes.data()), 16, false);
+  float penalty = 0.0f;
+  hkvVec3 where;
+  ASSERT_TRUE(fellIn.Read(penalty) && fellIn.Read(where));
+  EXPECT_EQ(penalty, 20.0f);
+  EXPECT_TRUE(where.isEqual(hkvVec3(1, 2, 3), 0.0f));
+  const auto onTrack = recorder.blocks(NetworkDataBlock::FellBelowWorldOnSector);
+  ASSERT_EQ(onTrack.size(), 1u);
+  ASSERT_EQ(onTrack[0].bytes.size(), 12u);
+  RakNet::BitStream trackIn(const_cast<unsigned char*>(onTrack[0].bytes.data()), 12, false);
+  float progress = 0.0f, height = 0.0f;
+  ASSERT_TRUE(trackIn.Read(penalty) && trackIn.Read(progress) && trackIn.Read(height));
+  EXPECT_EQ(penalty, 30.0f);
+  EXPECT_EQ(progress, 0.25f);
+  EXPECT_EQ(height, 4.0f);
+  net.m_pRakPeer = here.peer;
 }

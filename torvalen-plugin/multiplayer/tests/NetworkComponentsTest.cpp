@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <functional>
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "engine/io/VArchive.h"
+#include "engine/io/VMemoryInStream.h"
+#include "engine/io/VMemoryOutStream.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -248,4 +253,196 @@ TEST_F(NetworkComponentsTest, TheClientRemovesAnEntityTheHostRemoved) {
   enemy->AddComponent(view);
   deliverBlock(view, NetworkDataBlock::RemoveEntity, {});
   EXPECT_TRUE(enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED));
+}
+
+// A state that no body can have (a damaged or forged record) is dropped
+// with a warning and moves nothing; a plausible one goes on, its rotation
+// made a unit quaternion.
+TEST_F(NetworkComponentsTest, ImplausiblePhysicsStatesAreDropped) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
+  auto* physics = new VantelNetworkPhysics();
+  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+  car->AddComponent(physics);
+  physics->configure(VantelNetworkPhysics::Receiving);
+  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  const hkVector4 start = body->getPosition();
+  struct Case {
+    const char* name;
+    std::function<void(VantelNetworkPhysics::State&)> damage;
+    bool used;
+  };
+  const float nan = std::nanf("");
+  const std::vector<Case> cases = {
+      {"a position of no number", [&](auto& s) { s.position.x = nan; }, false},
+      {"a position outside the world", [](auto& s) { s.position.y = 3.0e7f; }, false},
+      {"an endless speed", [](auto& s) { s.linearVelocity.z = -std::numeric_limits<float>::infinity(); }, false},
+      {"a spin of no number", [&](auto& s) { s.angularVelocity.x = nan; }, false},
+      {"a zero rotation", [](auto& s) { s.rotation = hkQuaternion(0, 0, 0, 0); }, false},
+      {"a rotation twice too long", [](auto& s) { s.rotation = hkQuaternion(0, 0, 0, 2); }, false},
+      {"a rotation a little long", [](auto& s) { s.rotation = hkQuaternion(0, 0, 0, 1.01f); }, true},
+      {"a sound state", [](auto&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture.warnings.clear();
+    VantelNetworkPhysics::State s;
+    s.position = hkVector4(start.x + 1.0f, start.y, start.z);
+    c.damage(s);
+    RakNet::BitStream out;
+    VantelNetworkPhysics::writeState(out, s);
+    physics->stateReceived = false;
+    deliverBlock(physics, NetworkDataBlock::PhysicsState, bytesOf(out));
+    EXPECT_EQ(physics->stateReceived, c.used);
+    EXPECT_EQ(capture.saw("holds values no body has"), !c.used);
+    if (c.used)
+      EXPECT_NEAR(physics->state.rotation.w, 1.0f, 1e-6f);
+  }
+  physics->stateReceived = false;
+  physics->step(1.0f / 60.0f);
+  EXPECT_TRUE(std::isfinite(body->getPosition().x));
+}
+
+// A body that went far from the other machine's (lost records, a crash here
+// that did not happen there) is set onto the received state: no drift
+// outlasts one record. A small difference is pulled in as before.
+TEST_F(NetworkComponentsTest, ABodyFarFromTheReceivedStateIsSetOntoIt) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
+  auto* physics = new VantelNetworkPhysics();
+  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+  car->AddComponent(physics);
+  physics->configure(VantelNetworkPhysics::Receiving);
+  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  const hkVector4 start = body->getPosition();
+  for (float off : {VantelNetworkPhysics::SNAP_DISTANCE * 0.5f, 311.0f}) {
+    SCOPED_TRACE(off);
+    const hkVector4 from = body->getPosition();
+    VantelNetworkPhysics::State s;
+    s.position = hkVector4(from.x + off, start.y, start.z);
+    s.rotation = hkQuaternion(0, 0, 0.6f, 0.8f);
+    RakNet::BitStream out;
+    VantelNetworkPhysics::writeState(out, s);
+    deliverBlock(physics, NetworkDataBlock::PhysicsState, bytesOf(out));
+    physics->step(1.0f / 60.0f);
+    const float moved = body->getPosition().x - from.x;
+    if (off > VantelNetworkPhysics::SNAP_DISTANCE) {
+      EXPECT_NEAR(moved, off, 1e-3f);
+      EXPECT_NEAR(body->getRotation().z, 0.6f, 1e-4f);
+    } else {
+      EXPECT_NEAR(moved, off / 30.0f, 1e-3f);
+    }
+  }
+}
+
+// Controls from the other machine stay within the controls' range; a record
+// that steers by no number is dropped.
+TEST_F(NetworkComponentsTest, ReceivedControlsStayInTheirRange) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  VantelBaseEntity* car = entity();
+  auto* input = new VantelNetworkInput();
+  car->AddComponent(input);
+  input->configure(VantelNetworkInput::Receiving);
+  auto* controls = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(car->getCompoundInterface());
+  struct Case {
+    float steering, throttle;
+    bool used;
+    float steered, throttled;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{0.5f, -0.25f, true, 0.5f, -0.25f}, Case{5.0f, -40.0f, true, 1.0f, -1.0f},
+                        Case{std::nanf(""), 0.0f, false, 0.0f, 0.0f}, Case{0.0f, inf, false, 0.0f, 0.0f}}) {
+    SCOPED_TRACE(c.steering);
+    controls->steering = 0.0f;
+    controls->throttle = 0.0f;
+    VantelNetworkInput::Record record;
+    record.steering = c.steering;
+    record.throttle = c.throttle;
+    RakNet::BitStream out;
+    VantelNetworkInput::writeRecord(out, record);
+    deliverBlock(input, NetworkDataBlock::InputState, bytesOf(out));
+    EXPECT_EQ(controls->steering, c.steered);
+    EXPECT_EQ(controls->throttle, c.throttled);
+  }
+}
+
+// The network components' archives: each round-trips, and a version byte
+// of another export is fatal for the view and the input component, while
+// the physics component reads every version (its mode came with version 3)
+// and the view's base ignores its own byte.
+TEST_F(NetworkComponentsTest, ArchivesOfOtherVersionsAreRefusedOrReadAsTheirVersionSays) {
+  auto text = [](const char* who) {
+    return std::string("Fehler beim laden eines ") + who +
+           "! Der Export wurde mit einer alten Version gemacht, es muss neu exportiert werden!";
+  };
+  struct Case {
+    const char* name;
+    std::function<IVObjectComponent*()> make;
+    std::size_t fromEnd;    // where the changed byte lies, counted from the end
+    std::uint8_t written;   // the byte as written
+    std::uint8_t changedTo; // and as loaded
+    std::string fatal;      // empty: loads
+    std::size_t cut = 0;    // bytes left off the end before loading
+  };
+  const std::vector<Case> cases = {
+      {"view", [] { return new VantelNetworkView(); }, 1, 0, 0, ""},
+      {"view of another version", [] { return new VantelNetworkView(); }, 1, 0, 1, text("VantelNetworkView")},
+      {"view whose base has another version", [] { return new VantelNetworkView(); }, 1 + 8 + 1, 0, 9, ""},
+      {"input", [] { return new VantelNetworkInput(); }, 1, 2, 2, ""},
+      {"input of version 1", [] { return new VantelNetworkInput(); }, 1, 2, 1, text("VantelNetworkInput")},
+      {"input of version 3", [] { return new VantelNetworkInput(); }, 1, 2, 3, text("VantelNetworkInput")},
+      {"physics",
+       [] {
+         auto* p = new VantelNetworkPhysics();
+         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+         return p;
+       },
+       5, 3, 3, ""},
+      {"physics of a later version",
+       [] {
+         auto* p = new VantelNetworkPhysics();
+         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+         return p;
+       },
+       5, 3, 9, ""},
+      {"physics of version 2, without a mode",
+       [] {
+         auto* p = new VantelNetworkPhysics();
+         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+         return p;
+       },
+       5, 3, 2, "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VSmartPtr<IVObjectComponent> original = c.make();
+    VMemoryOutStream out;
+    {
+      VArchive ar(&out);
+      original->Serialize(ar);
+      ASSERT_TRUE(ar.Close());
+    }
+    std::vector<unsigned char> bytes = out.GetData();
+    ASSERT_GE(bytes.size(), c.fromEnd);
+    EXPECT_EQ(bytes[bytes.size() - c.fromEnd], c.written);
+    bytes[bytes.size() - c.fromEnd] = c.changedTo;
+    bytes.resize(bytes.size() - c.cut);
+    capture.clear();
+    VSmartPtr<IVObjectComponent> copy = static_cast<IVObjectComponent*>(original->GetTypeId()->CreateObject());
+    {
+      VMemoryInStream in(bytes.data(), bytes.size());
+      VArchive ar(&in);
+      copy->Serialize(ar);
+      EXPECT_EQ(ar.hasError(), !c.fatal.empty());
+    }
+    if (c.fatal.empty()) {
+      EXPECT_TRUE(capture.fatals.empty());
+    } else {
+      ASSERT_EQ(capture.fatals.size(), 1u);
+      EXPECT_EQ(capture.fatals[0], c.fatal);
+    }
+    if (auto* physics = dynamic_cast<VantelNetworkPhysics*>(copy.GetPtr()))
+      EXPECT_EQ(physics->mInterpolationMode,
+                c.changedTo > 2 ? VantelNetworkPhysics::Interpolated : VantelNetworkPhysics::Extrapolated);
+  }
 }

@@ -15,6 +15,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
+#include "net/BitStream.h"
 
 namespace {
 using S = VantelStates;
@@ -218,6 +219,103 @@ TEST_F(NetworkManagerTest, TheWatchdogEndsABadSessionAfterFiveSeconds) {
   network->checkConnection(1.0f);
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
   EXPECT_TRUE(isSet(S::ConnectionLost));
+}
+
+
+// The watchdog's limits: a ping of 500 ms and 20 messages waiting for their
+// acknowledgement are still healthy, one more of either is not; an unknown
+// ping is not either. A bad frame counts down, a healthy one starts over.
+TEST_F(NetworkManagerTest, TheWatchdogsLimitsLieAt500MillisecondsAnd20Messages) {
+  RecordingPeer measured;
+  VRakNetManager::GlobalManager().m_pRakPeer = &measured;
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  struct Case {
+    const char* name;
+    int ping;
+    unsigned resend;
+    bool statistics;
+    bool healthy;
+  };
+  const Case cases[] = {
+      {"500 ms, 20 messages", 500, 20, true, true},    {"501 ms", 501, 20, true, false},
+      {"21 messages", 500, 21, true, false},           {"ping unknown", -1, 0, true, false},
+      {"no statistics", 120, 0, false, true},          {"a fine connection", 30, 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    states.resetStates({S::InGame});
+    measured.ping = c.ping;
+    measured.resend = c.resend;
+    measured.statistics = c.statistics;
+    network->checkConnection(1.0f);
+    EXPECT_EQ(network->getWatchdogCountdown(),
+              c.healthy ? VantelNetworkManager::WATCHDOG_SECONDS : VantelNetworkManager::WATCHDOG_SECONDS - 1.0f);
+    // A healthy frame resets the countdown for the next case.
+    measured.ping = 10;
+    measured.resend = 0;
+    measured.statistics = true;
+    network->checkConnection(1.0f);
+    EXPECT_EQ(network->getWatchdogCountdown(), VantelNetworkManager::WATCHDOG_SECONDS);
+  }
+  // Five seconds of bad frames end the session, as lost, with the reason.
+  measured.ping = 501;
+  for (int i = 0; i < 5; ++i)
+    network->checkConnection(1.0f);
+  EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
+  EXPECT_TRUE(isSet(S::ConnectionLost));
+  EXPECT_TRUE(capture.saw("The network session ends: the connection stayed too poor"));
+  VRakNetManager::GlobalManager().m_pRakPeer = peer;
+}
+
+// The client's wait for the server's time counts every server time that
+// arrives, also the ones the frame's packet pass takes before the wait's
+// own look at the queue.
+TEST_F(NetworkManagerTest, TheClientsWaitCountsServerTimesTheFrameTook) {
+  connectPeers();
+  VRakNetManager& manager = VRakNetManager::GlobalManager();
+  manager.SetNetType(VNT_Client);
+  players.setGameMode(GameMode::Storymode);
+  players.setCurrentLevelID(2);
+  states.resetStates({S::SessionRunningScreen});
+  network->startGame();
+  ASSERT_TRUE(network->isWaitingForServerTime());
+  // Two server times, both handled by the frame's packet pass.
+  for (std::int64_t t : {100000, 101000}) {
+    RakNet::BitStream time;
+    time.Write(static_cast<unsigned char>(RakNet::ID_TIMESTAMP));
+    time.Write(static_cast<std::uint64_t>(here.peer->now()));
+    time.Write(static_cast<unsigned char>(135));
+    time.Write(t);
+    manager.dispatchPacket(time.GetData(), time.GetNumberOfBytesUsed(), there.guid());
+  }
+  tick(0.1f);
+  EXPECT_FALSE(network->isWaitingForServerTime());
+  EXPECT_TRUE(isSet(S::InGame));
+  EXPECT_FALSE(isSet(S::ConnectionLost));
+}
+
+// A joiner whose connection was accepted hears the host's answer to its
+// join within a bounded time, or the session ends as lost with the reason.
+TEST_F(NetworkManagerTest, AJoinWithoutTheHostsAnswerEndsAsLost) {
+  connectPeers();
+  for (bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "no answer");
+    states.resetStates({S::JoinGameScreen, S::Connecting});
+    capture.warnings.clear();
+    network->OnConnectionAccepted(there.guid());
+    ASSERT_TRUE(network->isWaitingForJoinAnswer());
+    for (int i = 0; i < 19; ++i)
+      tick(1.0f);
+    EXPECT_FALSE(isSet(S::ConnectionLost));
+    if (answered)
+      states.setState(S::NetworkSessionPlayerJoined);
+    tick(1.0f);
+    EXPECT_FALSE(network->isWaitingForJoinAnswer());
+    EXPECT_EQ(isSet(S::ConnectionLost), !answered);
+    EXPECT_EQ(capture.saw("the host did not answer the join"), !answered);
+    EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), answered ? VNT_Client : VNT_None);
+    network->deInit(false);
+  }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "net/BitStream.h"
 #include "net/MessageIdentifiers.h"
 #include "net/RakPeerInterface.h"
 #include "net/RakSleep.h"
@@ -47,6 +48,98 @@ struct LoopbackPeer {
   RakNet::RakPeerInterface* peer;
   bool started = false;
   std::vector<std::vector<unsigned char>> log;
+};
+
+// A peer that keeps what the game sends instead of sending it, and whose
+// one connection shows a chosen ping and resend count.
+struct RecordingPeer : RakNet::RakPeerInterface {
+  struct Sent {
+    std::vector<unsigned char> bytes;
+    PacketPriority priority;
+    PacketReliability reliability;
+    char channel;
+  };
+  std::vector<Sent> sent;
+  int ping = -1;
+  unsigned resend = 0;
+  bool statistics = true;
+  RakNet::RakNetStatistics figures;
+
+  RakNet::StartupResult Startup(unsigned, RakNet::SocketDescriptor*, unsigned, int) override {
+    return RakNet::RAKNET_STARTED;
+  }
+  bool IsActive() const override { return true; }
+  void Shutdown(unsigned, unsigned char, PacketPriority) override {}
+  void SetMaximumIncomingConnections(unsigned short) override {}
+  unsigned short GetMaximumIncomingConnections() const override { return 1; }
+  void SetIncomingPassword(const char*, int) override {}
+  RakNet::ConnectionAttemptResult Connect(const char*, unsigned short, const char*, int, RakNet::PublicKey*,
+                                          unsigned, unsigned, unsigned, RakNet::TimeMS) override {
+    return RakNet::INVALID_PARAMETER;
+  }
+  void CloseConnection(const RakNet::AddressOrGUID, bool, unsigned char, PacketPriority) override {}
+  std::uint32_t Send(const RakNet::BitStream* s, PacketPriority priority, PacketReliability reliability,
+                     char channel, const RakNet::AddressOrGUID, bool) override {
+    sent.push_back({std::vector<unsigned char>(s->GetData(), s->GetData() + s->GetNumberOfBytesUsed()), priority,
+                    reliability, channel});
+    return static_cast<std::uint32_t>(sent.size());
+  }
+  std::uint32_t Send(const char* data, const int length, PacketPriority priority, PacketReliability reliability,
+                     char channel, const RakNet::AddressOrGUID, bool) override {
+    sent.push_back({std::vector<unsigned char>(data, data + length), priority, reliability, channel});
+    return static_cast<std::uint32_t>(sent.size());
+  }
+  RakNet::Packet* Receive() override { return nullptr; }
+  void DeallocatePacket(RakNet::Packet*) override {}
+  void PushBackPacket(RakNet::Packet*, bool) override {}
+  bool Ping(const char*, unsigned short, bool, unsigned) override { return false; }
+  void SetOfflinePingResponse(const char*, const unsigned int) override {}
+  void SetOccasionalPing(bool) override {}
+  void SetUnreliableTimeout(RakNet::TimeMS) override {}
+  RakNet::RakNetGUID GetMyGUID() const override { return RakNet::RakNetGUID(5); }
+  RakNet::SystemAddress GetMyBoundAddress() const override { return RakNet::SystemAddress(); }
+  int GetAveragePing(const RakNet::AddressOrGUID) override { return ping; }
+  RakNet::RakNetStatistics* GetStatistics(const RakNet::SystemAddress, RakNet::RakNetStatistics* rns) override {
+    if (!statistics)
+      return nullptr;
+    figures.messageInResendBuffer = resend;
+    if (!rns)
+      return &figures;
+    *rns = figures;
+    return rns;
+  }
+  RakNet::SystemAddress GetSystemAddressFromIndex(unsigned) override {
+    return RakNet::SystemAddress("127.0.0.1", 9);
+  }
+  unsigned short NumberOfConnections() const override { return 1; }
+  void GetSystemList(std::vector<RakNet::SystemAddress>&, std::vector<RakNet::RakNetGUID>&) const override {}
+  void AttachPlugin(RakNet::PeerPlugin*) override {}
+  void DetachPlugin(RakNet::PeerPlugin*) override {}
+  void setClock(std::function<RakNet::Time()>) override {}
+  RakNet::Time now() const override { return 0; }
+  void setGuid(RakNet::RakNetGUID) override {}
+  void setTimeoutTime(RakNet::TimeMS) override {}
+  void setPingInterval(RakNet::TimeMS) override {}
+  void setBroadcastAddress(const char*) override {}
+  std::uint32_t sendPluginMessage(const RakNet::BitStream*, PacketPriority, PacketReliability, char,
+                                  const RakNet::AddressOrGUID, bool) override {
+    return 0;
+  }
+
+  // The data blocks sent with this id: their payloads and how they went.
+  std::vector<Sent> blocks(std::uint32_t id) const {
+    std::vector<Sent> out;
+    for (const Sent& s : sent) {
+      if (s.bytes.size() < 17 || s.bytes[0] != 134)
+        continue;
+      const std::uint32_t block = (std::uint32_t(s.bytes[9]) << 24) | (std::uint32_t(s.bytes[10]) << 16) |
+                                  (std::uint32_t(s.bytes[11]) << 8) | s.bytes[12];
+      if (block == id)
+        out.push_back({std::vector<unsigned char>(s.bytes.begin() + 17, s.bytes.end()), s.priority, s.reliability,
+                       s.channel});
+    }
+    return out;
+  }
 };
 
 template <class F> bool pumpUntil(LoopbackPeer& a, LoopbackPeer& b, F done) {
@@ -146,7 +239,9 @@ protected:
     const auto length = static_cast<std::uint32_t>(packet.size() - 1);
     if (packet[0] == 201) {
       VRakNetManager::GlobalManager().SetNetType(VNT_Client);
-      return network->getClientListener().OnPacket(201, 0, data + 1, length, here.guid());
+      // From the server this client knows (set by connectPeers).
+      return network->getClientListener().OnPacket(201, 0, data + 1, length,
+                                                   VRakNetManager::GlobalManager().m_iServerGUID);
     }
     VRakNetManager::GlobalManager().SetNetType(VNT_Server);
     return network->getServerListener().OnPacket(packet[0], 0, data + 1, length, there.guid());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LevelWorld.h"
+#include "engine/scene/VPrefabManager.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelAddScoreOnDie.h"
 #include "players/VantelPlayerSpawnerEntity.h"
@@ -282,6 +283,22 @@ TEST_F(LevelRewardsTest, SpawnersByGameMode) {
     Vision::DeInitWorld();
     events();
   }
+}
+
+// A buggy prefab that cannot be read leaves no level to play: the spawner
+// stops the game with a fatal error instead of a level without a buggy.
+TEST_F(LevelRewardsTest, ADamagedBuggyPrefabStopsTheLevel) {
+  std::string bytes = readTextFile(data.file(VantelPlayerManager::BUGGY_PREFAB));
+  ASSERT_GT(bytes.size(), 40u);
+  bytes.resize(bytes.size() / 2);
+  writeTextFile(data.file(VantelPlayerManager::BUGGY_PREFAB), bytes);
+  VPrefabManager::GlobalManager().PurgeUnusedPrefabs();
+  auto* spawner = place<VantelPlayerSpawnerEntity>("VantelPlayerSpawnerEntity", "player", 20.0f, 5.0f, 1.0f);
+  EXPECT_EQ(spawner->spawnPlayerWithConfiguration(), nullptr);
+  ASSERT_EQ(capture.fatals.size(), 1u);
+  EXPECT_NE(capture.fatals[0].find("prefabs/buggy/buggy.vprefab"), std::string::npos) << capture.fatals[0];
+  EXPECT_TRUE(capture.saw("buggy.vprefab"));
+  capture.clear();
 }
 
 TEST_F(LevelRewardsTest, EditorEquipmentIdsChangeOnlyTheirFields) {

@@ -64,13 +64,15 @@ function VantelOnTriggerLeave(self, e) log("Leave", self, e) end
     PlayerWorld::TearDown();
   }
 
-  // An entity of the class at (x, y, z) with the recording script.
+  // An entity of the class at (x, y, z) with the recording script (or
+  // another one).
   template <class T>
-  T* place(const char* className, const char* key, float x, float y = 5.0f, float z = 0.0f) {
+  T* place(const char* className, const char* key, float x, float y = 5.0f, float z = 0.0f,
+           const char* scriptFile = "scripts/levels/recorder.lua") {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(className, hkvVec3(x, y, z));
     e->SetEntityKey(key);
     auto* script = new VScriptComponent();
-    script->ScriptFile = "scripts/levels/recorder.lua";
+    script->ScriptFile = scriptFile;
     EXPECT_EQ(e->AddComponent(script), 1);
     return static_cast<T*>(e);
   }

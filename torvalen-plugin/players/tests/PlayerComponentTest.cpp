@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "PlayerWorld.h"
+#include "combat/VantelCollectable.h"
 #include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
 #include "engine/actions/VActionManager.h"
 #include "engine/input/VInputDeviceManagerPC.h"
 #include "engine/input/VJoypad.h"
+#include "engine/scene/VPrefabManager.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
+#include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
+#include "players/VantelCollectableManager.h"
 #include "players/VantelInputProperty.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerDataObject.h"
@@ -52,6 +57,19 @@ struct PlayerEvents : IVisCallbackHandler_cl, VantelOnDieInterface {
   std::vector<int> dieTypes;
 };
 
+// The live pick-ups of the world.
+struct Pickups {
+  static std::vector<VantelCollectable*> all() {
+    std::vector<VantelCollectable*> out;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
+      if (auto* c = e ? e->Components().GetComponentOfType<VantelCollectable>() : nullptr)
+        out.push_back(c);
+    }
+    return out;
+  }
+};
+
 class PlayerComponentTest : public PlayerWorld {
 protected:
   VantelBaseEntity* spawn(PlayerNumber::Enum p, const hkvVec3& at = hkvVec3()) {
@@ -77,6 +95,18 @@ protected:
   static VantelDamageInfoProperty* damageOf(VantelBaseEntity* buggy) {
     return VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
         buggy->getCompoundInterface());
+  }
+  // A damageable of 100 on a buggy, as the game's buggy carries one.
+  static VantelDamageable* addDamageable(VantelBaseEntity* buggy) {
+    auto* d = new VantelDamageable();
+    d->mMaxDamage = 100.0f;
+    EXPECT_EQ(buggy->AddComponent(d), 1);
+    return d;
+  }
+  static void hit(VantelBaseEntity* buggy, float amount) {
+    VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(
+        buggy->getCompoundInterface())
+        ->callTakeDamage(amount, 5, 2);
   }
   static void run(VantelPlayer* player, float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i)
@@ -131,30 +161,69 @@ TEST_F(PlayerComponentTest, TorvalenDrainsAndThePlayerDiesFiveSecondsAfterEmpty)
   EXPECT_EQ(shownTexture(bodyOf(buggy)), "models/test/paint_player1.dds");
 }
 
+// A shared torvalen goes out as the game's torvalen pick-up, which flies to
+// the partner and pays the partner alone what the giver lost.
 TEST_F(PlayerComponentTest, SharingPassesTorvalenToThePartner) {
+  exportPrefab("prefabs/collectables/torvalen.vprefab",
+               "<prefab><object class=\"VantelBaseEntity\" key=\"torvalen\" mesh=\"#box 0.2 0.2 0.2\">"
+               "<component class=\"VantelCollectable\"><variable name=\"mStartWithRandomDir\" "
+               "value=\"FALSE\"/></component></object></prefab>");
+  VPrefabManager::GlobalManager().PurgeUnusedPrefabs();
+  VantelCollectableManager collectables;
+  VantelCollectableManager::sGlobalManager = &collectables;
   VantelBaseEntity* a = spawn(P1, hkvVec3(0, 0, 0));
-  spawn(P2, hkvVec3(10, 0, 0));
+  VantelBaseEntity* b = spawn(P2, hkvVec3(12, 4, 0));
   VantelPlayer* giver = playerOf(a);
+  VantelPlayer* partner = playerOf(b);
+  partner->getTorvalenProperty()->current = 30.0f;
   VantelInputProperty* input = nullptr;
   ASSERT_TRUE(VantelCompoundInterface::tryGetProperty(a->getCompoundInterface(), input));
   input->shareRequest = 1;
+  // The game's steps: both players after physics, the pick-ups every tick.
+  auto play = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) {
+      giver->physicsStep(kStep);
+      partner->physicsStep(kStep);
+      collectables.tick(kStep);
+      settle();
+    }
+  };
   // Only in a two-player game.
-  run(giver, 1.0f);
+  play(1.0f);
   EXPECT_TRUE(events.shared.empty());
+  EXPECT_TRUE(Pickups::all().empty());
   states.setState(VantelStates::Multiplayer);
-  run(giver, 0.65f);
+  play(0.65f);
+  input->shareRequest = 0;
   // The first share after the start delay of 0.1 s, then every 0.15 s.
   EXPECT_EQ(events.shared, (std::vector<float>{1.5f, 1.5f, 1.5f, 1.5f}));
   EXPECT_FLOAT_EQ(giver->getTorvalenProperty()->current, 54.0f);
+  // Each pick-up carries its share to the partner, thrown towards it.
+  std::vector<VantelCollectable*> flying = Pickups::all();
+  ASSERT_FALSE(flying.empty());
+  for (VantelCollectable* c : flying) {
+    EXPECT_EQ(c->mCollectedByPlayer, P2);
+    EXPECT_FLOAT_EQ(c->mTorvalen, 1.5f);
+  }
+  play(3.0f);
+  EXPECT_TRUE(Pickups::all().empty());
+  // Not doubled although the partner lives: shared torvalen is the partner's.
+  EXPECT_FLOAT_EQ(partner->getTorvalenProperty()->current, 36.0f);
+  EXPECT_FLOAT_EQ(manager.getPlayerLevelState(P2).collectedTorvalen, 6.0f);
+  EXPECT_FLOAT_EQ(giver->getTorvalenProperty()->current, 54.0f);
+  EXPECT_FLOAT_EQ(manager.getPlayerLevelState(P1).collectedTorvalen, 0.0f);
+
   // Exactly the share amount is not enough.
+  input->shareRequest = 1;
   giver->getTorvalenProperty()->current = 1.5f;
-  run(giver, 1.0f);
+  play(1.0f);
   EXPECT_EQ(events.shared.size(), 4u);
   // Nothing is passed to a dead partner.
   giver->getTorvalenProperty()->current = 30.0f;
   manager.setPlayerDead(P2, true);
-  run(giver, 1.0f);
+  play(1.0f);
   EXPECT_EQ(events.shared.size(), 4u);
+  VantelCollectableManager::sGlobalManager = nullptr;
 }
 
 TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
@@ -416,14 +485,71 @@ TEST_F(PlayerComponentTest, DevelopmentCheats) {
   EXPECT_EQ(playerOf(a)->getTorvalenProperty()->current, 60.0f);
   manager.toggleCheatTorvalen();
   EXPECT_FALSE(playerOf(a)->isTorvalenDecreaseSuspended());
+  // Invincible: hits on the buggy's damageable land no damage until the
+  // cheat is switched off again.
+  VantelDamageable* damageables[2] = {addDamageable(a), addDamageable(b)};
   manager.toggleCheatInvincible();
-  EXPECT_FALSE(damageOf(a)->canTakeDamage);
+  for (VantelBaseEntity* buggy : {a, b}) {
+    EXPECT_FALSE(damageOf(buggy)->canTakeDamage);
+    hit(buggy, 30.0f);
+    EXPECT_FLOAT_EQ(damageOf(buggy)->damage, 0.0f);
+  }
+  EXPECT_FALSE(damageables[0]->canTakeDamage());
   manager.toggleCheatInvincible();
-  EXPECT_TRUE(damageOf(b)->canTakeDamage);
+  for (VantelBaseEntity* buggy : {a, b}) {
+    EXPECT_TRUE(damageOf(buggy)->canTakeDamage);
+    hit(buggy, 30.0f);
+    EXPECT_FLOAT_EQ(damageOf(buggy)->damage, 30.0f);
+  }
+  EXPECT_TRUE(damageables[1]->canTakeDamage());
   EXPECT_EQ(console->getOutput(),
             (std::vector<std::string>{
                 "unlimited torvalen for player 1 is ON", "unlimited torvalen for player 2 is ON",
                 "unlimited Torvalen for player 1 is OFF", "unlimited Torvalen for player 2 is OFF",
                 "invincible for player 1 is ON", "invincible for player 2 is ON",
                 "invincible for player 1 is OFF", "invincible for player 2 is OFF"}));
+}
+
+// Health and torvalen from pick-ups and scripts reach the named player's
+// buggy, or both with PlayerNumber::Both; a player without a buggy is
+// skipped and collects nothing.
+TEST_F(PlayerComponentTest, HealthAndTorvalenAdditionsReachTheNamedBuggies) {
+  struct Case {
+    const char* what;
+    PlayerNumber::Enum to;
+    bool secondBuggy;
+    // Expected damage, torvalen and collected totals of players 1 and 2.
+    float damage[2], torvalen[2], collectedHealth[2], collectedTorvalen[2];
+  };
+  const Case cases[] = {
+      {"player 1", P1, true, {30, 50}, {25, 20}, {20, 0}, {5, 0}},
+      {"player 2", P2, true, {50, 30}, {20, 25}, {0, 20}, {0, 5}},
+      {"both", PlayerNumber::Both, true, {30, 30}, {25, 25}, {20, 20}, {5, 5}},
+      {"both without player 2's buggy", PlayerNumber::Both, false, {30, 0}, {25, 0}, {20, 0}, {5, 0}},
+      {"player 2 without a buggy", P2, false, {50, 0}, {20, 0}, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vision::DeInitWorld();
+    manager.resetLevelstates();
+    VantelBaseEntity* buggies[2] = {spawn(P1), c.secondBuggy ? spawn(P2, hkvVec3(5, 0, 0)) : nullptr};
+    for (VantelBaseEntity* buggy : buggies) {
+      if (!buggy)
+        continue;
+      addDamageable(buggy);
+      hit(buggy, 50.0f);
+      playerOf(buggy)->getTorvalenProperty()->current = 20.0f;
+    }
+    manager.addToHealth(c.to, 20.0f);
+    manager.addToTorvalen(c.to, 5.0f);
+    for (int p = 0; p < 2; ++p) {
+      const PlayerLevelState& state = manager.getPlayerLevelState(static_cast<PlayerNumber::Enum>(p));
+      if (buggies[p]) {
+        EXPECT_FLOAT_EQ(damageOf(buggies[p])->damage, c.damage[p]) << p;
+        EXPECT_FLOAT_EQ(playerOf(buggies[p])->getTorvalenProperty()->current, c.torvalen[p]) << p;
+      }
+      EXPECT_FLOAT_EQ(state.collectedHealth, c.collectedHealth[p]) << p;
+      EXPECT_FLOAT_EQ(state.collectedTorvalen, c.collectedTorvalen[p]) << p;
+    }
+  }
 }

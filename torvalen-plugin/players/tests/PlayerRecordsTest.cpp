@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -61,7 +62,9 @@ struct GlobalCase {
 std::vector<GlobalCase> globalCases() {
   return {
       {"start values", PlayerGlobalState(), {1, 9, 105}},
-      {"limits, empty list", makeState(INT32_MAX, INT32_MIN, 8, 41, 71, 119, 999, {}), {}},
+      {"limits, empty list",
+       makeState(PLAYER_RECORD_AMOUNT_LIMIT, -PLAYER_RECORD_AMOUNT_LIMIT, 8, 41, 71, 119, 999, {}),
+       {}},
       {"negative gold", makeState(-1, 0, 1, 9, 999, 105, 999, {1}), {1}},
       {"empty slots", makeState(0, 0, 999, 999, 999, 999, 999, {1, 9, 105}), {1, 9, 105}},
       {"upgrade levels keep the highest", makeState(5, 6, 1, 11, 999, 105, 999, {9, 10, 11, 1}), {1, 11}},
@@ -232,6 +235,9 @@ TEST_F(PlayerRecordsTest, DamagedSaveRecordsChangeNothing) {
   cases.push_back({"huge count", patched(25, {0xff, 0xff, 0xff, 0x7f})});
   cases.push_back({"unknown buggy", patched(9, {0x88, 0x13, 0, 0})});
   cases.push_back({"unknown weapon", patched(13, {0xff, 0xff, 0xff, 0xff})});
+  cases.push_back({"gold 2^31-1", patched(1, {0xff, 0xff, 0xff, 0x7f})});
+  cases.push_back({"score 2^31-1", patched(5, {0xff, 0xff, 0xff, 0x7f})});
+  cases.push_back({"gold -2^31", patched(1, {0, 0, 0, 0x80})});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
     capture.clear();
@@ -266,6 +272,8 @@ TEST_F(PlayerRecordsTest, DamagedNetworkRecordsChangeNothing) {
   EXPECT_FALSE(globalRead(patched(28, 3)));           // count beyond the data
   EXPECT_FALSE(globalRead(patched(24, 5000)));        // unknown side ram
   EXPECT_FALSE(globalRead(patched(8, 1000)));         // unknown buggy
+  EXPECT_FALSE(globalRead(patched(0, 0x7fffffffu)));  // gold 2^31-1
+  EXPECT_FALSE(globalRead(patched(4, 0x7fffffffu)));  // score 2^31-1
 
   RakNet::BitStream level;
   writePlayerLevelState(level, PlayerLevelState());
@@ -275,6 +283,17 @@ TEST_F(PlayerRecordsTest, DamagedNetworkRecordsChangeNothing) {
   EXPECT_FALSE(readPlayerLevelState(shortStream, target));
   EXPECT_EQ(target.kills, 42);
   EXPECT_TRUE(capture.saw("PlayerLevelState"));
+  // Gold and score beyond what a record may carry, or no number at all.
+  for (float bad : {2147483647.0f, -2147483648.0f, FLT_MAX, NAN}) {
+    for (bool gold : {true, false}) {
+      PlayerLevelState damaged;
+      (gold ? damaged.gold : damaged.score) = bad;
+      RakNet::BitStream stream;
+      writePlayerLevelState(stream, damaged);
+      EXPECT_FALSE(readPlayerLevelState(stream, target)) << bad << (gold ? " gold" : " score");
+      EXPECT_EQ(target.kills, 42);
+    }
+  }
 }
 
 TEST_F(PlayerRecordsTest, PlayerManagerSaveBlock) {

@@ -9,7 +9,9 @@
 
 #include "PlayerWorld.h"
 #include "combat/VantelDamageInfoProperty.h"
+#include "combat/VantelDamageable.h"
 #include "engine/scene/VPrefabManager.h"
+#include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerProperty.h"
 #include "players/VantelTorvalenProperty.h"
@@ -170,4 +172,53 @@ TEST_F(PlayerSpawnTest, ScheduledResets) {
   EXPECT_EQ(manager.getPendingResetPlayer(), PlayerNumber::Both);
   EXPECT_EQ(manager.getPendingResetProgress(), 0.4f);
   EXPECT_EQ(manager.getPendingResetHeight(), 5.0f);
+}
+
+// The buggy's own damageable attaches before the buggy becomes a player's;
+// its maximum is still a player's: more on the easiest difficulty, less in
+// two-player games, never an enemy's factors.
+TEST_F(PlayerSpawnTest, ThePlayersBuggyHoldsAPlayersMaximumOnEveryDifficultyAndMode) {
+  exportPrefab("prefabs/buggy/buggy.vprefab", R"(<prefab>
+  <object class="VantelBaseEntity" key="buggy" mesh="#box 2 3 1">
+    <component class="VantelDamageable"><variable name="mMaxDamage" value="100"/></component>
+    <object class="VisObject3D_cl" key="divu" position="0 0.3 1"/>
+    <object class="VisObject3D_cl" key="derizu" position="0 -0.3 1"/>
+  </object>
+</prefab>)");
+  VPrefabManager::GlobalManager().PurgeUnusedPrefabs();
+  struct Case {
+    int difficulty;
+    bool twoPlayers;
+    float maximum;
+  };
+  const Case cases[] = {
+      {0, false, 150.0f}, {1, false, 100.0f}, {2, false, 100.0f},
+      {0, true, 115.5f},  {1, true, 77.0f},   {2, true, 77.0f},
+  };
+  for (const Case& c : cases) {
+    for (PlayerNumber::Enum player : {P1, P2}) {
+      SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", two players " << c.twoPlayers
+                                      << ", player " << player + 1);
+      Vision::DeInitWorld();
+      manager.setDifficulty(static_cast<Difficulty::Enum>(c.difficulty));
+      if (c.twoPlayers)
+        states.setState(VantelStates::Multiplayer);
+      else
+        states.unSetState(VantelStates::Multiplayer);
+      VantelBaseEntity* buggy = manager.spawnPlayerBuggy(hkvVec3(), hkvVec3(), player, true, false);
+      ASSERT_NE(buggy, nullptr);
+      auto* damageable = buggy->Components().GetComponentOfType<VantelDamageable>();
+      ASSERT_NE(damageable, nullptr);
+      EXPECT_NEAR(damageable->mMaxDamage, c.maximum, 1e-3f);
+      VantelDamageInfoProperty* info = nullptr;
+      ASSERT_TRUE(VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), info));
+      EXPECT_NEAR(info->maxDamage, c.maximum, 1e-3f);
+      // The health the level state reports is a share of that maximum.
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(
+          buggy->getCompoundInterface())
+          ->callTakeDamage(c.maximum * 0.5f, 5, 2);
+      playerOf(buggy)->physicsStep(1.0f / 60.0f);
+      EXPECT_NEAR(manager.getPlayerLevelState(player).healthFraction, 0.5f, 1e-5f);
+    }
+  }
 }

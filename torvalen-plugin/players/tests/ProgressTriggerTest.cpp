@@ -219,6 +219,46 @@ TEST_F(ProgressTriggerTest, OffTheMapATriggerWarnsAndNeverFires) {
   EXPECT_FLOAT_EQ(off->getProgress(), 999.0f);
 }
 
+// A level script that cannot take the progress would leave a level that can
+// never be finished: the first tick stops the game with a fatal error that
+// names the script; an empty script is also reported when it loads.
+TEST_F(ProgressTriggerTest, AScriptThatCannotTakeTheProgressStopsTheLevel) {
+  const struct {
+    const char* what;
+    const char* text;
+    const char* fatal;
+  } cases[] = {
+      {"empty", "", "has no function OnPlayerProgress"},
+      {"blank", "\n  \n", "has no function OnPlayerProgress"},
+      {"other handlers only", "function OnSpawn(self, buggy) end\n", "has no function OnPlayerProgress"},
+      {"damaged", "function OnPlayerProgress(self\n", "does not run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = std::string("scripts/levels/") + c.what + ".lua";
+    writeTextFile(data.file(file.c_str()), c.text);
+    auto* t = place<VantelTriggerOnPlayerProgress>("VantelTriggerOnPlayerProgress", "finish", 300.0f, 5.0f, 0.0f,
+                                                   file.c_str());
+    t->OnDeserializationCallback();
+    EXPECT_EQ(capture.saw("is empty"), std::string(c.what) == "empty" || std::string(c.what) == "blank");
+    EXPECT_TRUE(capture.fatals.empty());
+    progress(0.0f, 0.1f);
+    ASSERT_EQ(capture.fatals.size(), 1u);
+    EXPECT_NE(capture.fatals[0].find(file), std::string::npos) << capture.fatals[0];
+    EXPECT_NE(capture.fatals[0].find(c.fatal), std::string::npos) << capture.fatals[0];
+    progress(0.0f, 0.2f); // said once
+    EXPECT_EQ(capture.fatals.size(), 1u);
+    capture.clear();
+  }
+  // A trigger without a script only marks a place.
+  VisBaseEntity_cl* bare = Vision::Game.CreateEntity("VantelTriggerOnPlayerProgress", hkvVec3(100, 5, 0));
+  auto* plain = static_cast<VantelTriggerOnPlayerProgress*>(bare);
+  plain->OnDeserializationCallback();
+  progress(0.0f, 0.15f);
+  EXPECT_TRUE(plain->hasFired());
+  EXPECT_TRUE(capture.fatals.empty());
+}
+
 // --- enemy spawn points ------------------------------------------------------------
 
 TEST_F(ProgressTriggerTest, SpawnPointHandsTheScriptItsEnemyOnce) {

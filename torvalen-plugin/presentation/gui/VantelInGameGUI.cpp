@@ -16,9 +16,21 @@ VantelInGameGUI* VantelInGameGUI::sGlobalManager = nullptr;
 
 namespace {
 constexpr float kDegrees = 3.14159265f / 180.0f;
+// Player messages stand this far (layout pixels) from their screen edge.
+constexpr float kPlayerMessageX = 40.0f;
 
 float smooth3(float x) {
   return (3.0f - 2.0f * x) * x * x;
+}
+
+// The number a score or gold value shows as: rounded to the nearest whole
+// number, held inside the int range (whatever a record from a save or a
+// peer holds); a non-number shows as 0.
+int shownNumber(float value) {
+  if (std::isnan(value))
+    return 0;
+  const double rounded = static_cast<double>(value) + 0.5;
+  return static_cast<int>(std::clamp(rounded, -2147483648.0, 2147483647.0));
 }
 
 // Sets the texture rectangle in texels of the image's texture.
@@ -29,6 +41,13 @@ template <class Image> void setTexels(Image& image, float u0, float u1, float v0
   image.uvRect[1] = u1 * sx;
   image.uvRect[2] = v0 * sy;
   image.uvRect[3] = v1 * sy;
+}
+
+// Sets the rotation centre in texels of the image's texture (the image may
+// be drawn smaller than its texture on a smaller screen).
+template <class Image> void setPivot(Image& image, float x, float y) {
+  image.pivotX = x * (image.referenceWidth > 0 ? image.width / image.referenceWidth : 1.0f);
+  image.pivotY = y * (image.referenceHeight > 0 ? image.height / image.referenceHeight : 1.0f);
 }
 
 void playSound(const char* name) {
@@ -45,6 +64,13 @@ float follow(float shown, float actual, float rate, float dt) {
 } // namespace
 
 // --- player panel ---
+
+void VantelHUDPlayerPanel::placePivots() {
+  const bool p1 = player == 0;
+  setPivot(needle, 24.0f, 24.0f);
+  setPivot(torvalenWarning, p1 ? 10.0f : 180.0f, 26.0f);
+  setPivot(healthWarning, p1 ? 9.0f : 185.0f, 65.0f);
+}
 
 void VantelHUDPlayerPanel::place(VantelHUDImage& image, const char* texture, float x1, float x2plus,
                                  ScreenEdge::Enum yEdge, float y) {
@@ -86,11 +112,7 @@ void VantelHUDPlayerPanel::setup(int playerIndex) {
   secondaryGlow.y = secondaryGlow.referenceHeight / 2 + 100;
   place(secondaryReady, name("hud_secondaryweapon_ready", n).c_str(), 10, 10, ScreenEdge::Bottom,
         secondaryGlow.y);
-  needle.pivotX = needle.pivotY = 24;
-  torvalenWarning.pivotX = p1 ? 10.0f : 180.0f;
-  torvalenWarning.pivotY = 26;
-  healthWarning.pivotX = p1 ? 9.0f : 185.0f;
-  healthWarning.pivotY = 65;
+  placePivots();
   secondaryGlow.alpha = secondaryReady.alpha = -1.0f;
   needleBase = p1 ? -50.0f : 50.0f;
   needleSpan = p1 ? 190.0f : -190.0f;
@@ -187,6 +209,7 @@ void VantelHUDPlayerPanel::update(float dt) {
   torvalenWarning.alphaOffset += tg - 1.0f;
 
   // Combi meter.
+  placePivots(); // the images follow the screen's size
   combiShown = follow(combiShown, combiMeterValue, 10.0f, dt);
   needle.angle = (needleBase + needleSpan * combiShown) * kDegrees;
 
@@ -195,12 +218,12 @@ void VantelHUDPlayerPanel::update(float dt) {
   scoreText.scale = goldText.scale = 0.7f * VantelScreenManager::sXResolutionFactor;
 
   // Score and gold, formatted only when they change.
-  const int score = static_cast<int>(L.score + 0.5f);
+  const int score = shownNumber(L.score);
   if (score != cachedScore) {
     scoreText.setFormattedText("%06i", score);
     cachedScore = score;
   }
-  const int gold = static_cast<int>(L.gold + 0.5f);
+  const int gold = shownNumber(L.gold);
   if (gold != cachedGold) {
     goldText.setFormattedText("%06i", gold);
     cachedGold = gold;
@@ -375,7 +398,9 @@ void VantelInGameGUI::addPlayerMessage(VantelLocalizedStrings::Enum id, int play
   m->leave.addOffsetAnimationObject(&m->text, 0.0f);
   m->leave.addKey(0.0f, 0, 0, 0, 0, false);
   m->leave.addKey(1.0f, list == 0 ? -300.0f : 300.0f, 0, 0, -1, true);
-  m->text.x = 10;
+  // Clear of the screen's edge also while the text pops up to 1.5 times
+  // its size.
+  m->text.x = kPlayerMessageX;
   m->text.y = 320.0f + 50.0f * float(messages[list].size());
   m->startY = m->targetY = m->text.y;
   m->move.setTo(1.0f);

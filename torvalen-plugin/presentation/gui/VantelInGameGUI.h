@@ -44,6 +44,9 @@ public:
 
 private:
   void place(VantelHUDImage& image, const char* texture, float x1, float x2plus, ScreenEdge::Enum yEdge, float y);
+  // The rotation centres of the needle and the warning signs, in their
+  // textures' pixels, for the size they are drawn at.
+  void placePivots();
 };
 
 // A short localised message that pops in, stacks and slides away.

@@ -204,7 +204,10 @@ unsigned VantelTorvalenMenu::addMenuEntry(VantelLocalizedStrings::Enum id, float
   row->switchSound = "audio/SFX/menu/menu_switch";
   row->selectSound = "audio/SFX/menu/menu_select";
   row->initText(font, id, 550, dynamicText);
-  row->setTextOffset(0.0f, textOffsetY + 17.0f);
+  // The row's text in the middle of its 72-pixel highlight bar: with the
+  // game's font the capitals of the rows' fonts stand centred 10 below the
+  // bar's top.
+  row->setTextOffset(0.0f, textOffsetY + 10.0f);
   row->label.setAlignment(TextAlignment::Center);
   row->dynamicLabel.setAlignment(TextAlignment::Center);
   row->setScreenRelativePos(rowX + xOffset, nextRowY + extraSpacing, ScreenEdge::Center, yEdge);

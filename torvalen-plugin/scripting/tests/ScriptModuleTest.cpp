@@ -564,3 +564,60 @@ TEST_F(ScriptModuleTest, CombatLevelAndCameraClassWrappers) {
   EXPECT_EQ(run("d:setCanTakeDamage()"), "");
   EXPECT_TRUE(damageable->canTakeDamage());
 }
+// Movers from scripts: the easy transform's three forms of
+// setInterpolationParams and its setters, the path follower's keys and
+// positions.
+TEST_F(ScriptModuleTest, EasyTransformAndPathFollowerWrappers) {
+  VantelBaseEntity* e = entity();
+  setGlobal("e", e);
+  ASSERT_EQ(run("t = e:AddComponentOfType('VantelEasyTransform') f = e:AddComponentOfType('VantelPathFollower')"), "");
+  auto* t = e->Components().GetComponentOfType<VantelEasyTransform>();
+  auto* f = e->Components().GetComponentOfType<VantelPathFollower>();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(eval("swig_type(t), swig_type(f)"), "VantelEasyTransform *,VantelPathFollower *");
+
+  struct Form {
+    const char* call;
+    bool use;
+    float tension, bias;
+  };
+  const Form forms[] = {{"t:setInterpolationParams(true)", true, 0.0f, 0.0f},
+                        {"t:setInterpolationParams(true, 0.5)", true, 0.5f, 0.0f},
+                        {"t:setInterpolationParams(false, 0.25, -0.5)", false, 0.25f, -0.5f}};
+  for (const Form& form : forms) {
+    EXPECT_EQ(run(form.call), "") << form.call;
+    EXPECT_EQ(t->mUseInterpolation != FALSE, form.use) << form.call;
+    EXPECT_EQ(t->mInterpolationTension, form.tension) << form.call;
+    EXPECT_EQ(t->mInterpolationBias, form.bias) << form.call;
+  }
+  expectCases(*this, {{"t:setInterpolationParams(1)",
+                       "error: Wrong arguments for overloaded function 'VantelEasyTransform_setInterpolationParams'\n"
+                       "  Possible C/C++ prototypes are:\n"
+                       "    setInterpolationParams(VantelEasyTransform *,bool,float,float)\n"
+                       "    setInterpolationParams(VantelEasyTransform *,bool,float)\n"
+                       "    setInterpolationParams(VantelEasyTransform *,bool)\n"},
+                      {"t:addPositionKey(1)", "error: Error in addPositionKey expected 3..3 args, got 2"}});
+
+  ASSERT_EQ(run("t:addPositionKey(0, Vision.hkvVec3(0, 0, 0)) t:addPositionKey(2, Vision.hkvVec3(4, 0, 0)) "
+                "t:addRotationKey(1, Vision.hkvVec3(90, 0, 0)) t:setRepeatMode(1) t:setPlayOnInit(true) "
+                "t:setUseAdditiveTransformation(true) t:setDisregardParentRotation(true) t:play()"),
+            "");
+  EXPECT_EQ(t->positionTrack().keys.size(), 2u);
+  EXPECT_EQ(t->rotationTrack().keys.size(), 1u);
+  EXPECT_EQ(t->positionTrack().repeatMode, EasyTransformRepeat::Loop);
+  EXPECT_TRUE(t->mAdditiveTransformation);
+  EXPECT_TRUE(t->mDisregardParentRotation);
+  EXPECT_TRUE(t->isPlaying());
+  EXPECT_EQ(run("t:stop()"), "");
+  EXPECT_FALSE(t->isPlaying());
+
+  expectCases(*this, {{"f:getPathPosition(), f:getMeterToPathFactor()", "0,-1"},
+                      {"f:setPathPosition(0.5) or f:getPathPosition()", "0.5"},
+                      {"f:addKey(10, 5) or f:addKey(20, 8)", "nil"},
+                      {"f:setPathObject(nil) or f:setNextPathObject(nil)", "nil"}});
+  EXPECT_EQ(f->getKeyCount(), 2);
+  EXPECT_EQ(run("f:clearKeys()"), "");
+  EXPECT_EQ(f->getKeyCount(), 0);
+}
+

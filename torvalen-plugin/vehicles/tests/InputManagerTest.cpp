@@ -243,4 +243,12 @@ TEST_F(InputManagerTest, LastUsedDeviceAndIconSheet) {
   frame();
   EXPECT_EQ(VantelInputManager::sLastUsedInputDevice, InputDevice::Pad);
   EXPECT_EQ(VantelInputManager::sLastUsedInputTexture, padSheet);
+  // With both pads gone the keys' sheet comes back on the next frame,
+  // without a key being pressed.
+  input.setPadAxis(1, kLeftY, 0.0f);
+  input.connectPad(0, false);
+  input.connectPad(1, false);
+  frame();
+  EXPECT_EQ(VantelInputManager::sLastUsedInputDevice, InputDevice::KeyboardAndMouse);
+  EXPECT_EQ(VantelInputManager::sLastUsedInputTexture, keyboardSheet);
 }

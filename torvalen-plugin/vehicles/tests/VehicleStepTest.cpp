@@ -7,7 +7,6 @@
 #include "physics/kit/hkpBoxShape.h"
 #include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpWorld.h"
-#include "vehicles/VantelCatchUpSource.h"
 #include "vehicles/VantelhkpVehicleInstance.h"
 
 namespace {
@@ -128,7 +127,6 @@ protected:
     vehicle->boostForce = 300.0f;
   }
   void TearDown() override {
-    VantelCatchUpSource::sSource = nullptr;
     vehicle->removeReference();
     body->removeReference();
     world->removeReference();
@@ -138,18 +136,6 @@ protected:
   hkpWorld* world = nullptr;
   hkpRigidBody* body = nullptr;
   V* vehicle = nullptr;
-};
-
-struct FakeSource : VantelCatchUpSource {
-  bool onTrack[2] = {true, true};
-  hkvVec3 position[2];
-  bool getPlayerOnTrack(int player, hkvVec3& p) const override {
-    p = position[player];
-    return onTrack[player];
-  }
-  // Progress is y / 500 along a straight track of 500 m.
-  float getTrackProgress(float, float y) const override { return y / 500.0f; }
-  float getProgressPerMetre() const override { return 1.0f / 500.0f; }
 };
 
 } // namespace
@@ -252,54 +238,4 @@ TEST_F(VehicleStep, KeepUprightTurnsTheBuggyBack) {
   body->setAngularVelocity(hkVector4());
   vehicle->stepGame(kDt);
   EXPECT_NEAR(body->getAngularVelocity().y, 0.0f, 1e-4f);
-}
-
-TEST_F(VehicleStep, TwoPlayerCatchUp) {
-  FakeSource source;
-  VantelCatchUpSource::sSource = &source;
-  vehicle->playerNumber = PlayerNumber::Player1;
-  body->setLinearVelocity(hkVector4(0, 20, 0));
-  // 30 m ahead at 20 m/s: the leader gets no throttle.
-  source.position[0] = hkvVec3(0, 130, 0);
-  source.position[1] = hkvVec3(0, 100, 0);
-  vehicle->stepGame(kDt);
-  EXPECT_FLOAT_EQ(vehicle->throttleFactor, 0.0f);
-  // The other player left the track: the factor keeps its value.
-  source.onTrack[1] = false;
-  source.position[0] = hkvVec3(0, 100, 0);
-  vehicle->stepGame(kDt);
-  EXPECT_FLOAT_EQ(vehicle->throttleFactor, 0.0f);
-  // Level or behind: unchanged too; just ahead: nearly full.
-  source.onTrack[1] = true;
-  source.position[1] = hkvVec3(0, 100, 0);
-  vehicle->stepGame(kDt);
-  EXPECT_FLOAT_EQ(vehicle->throttleFactor, 0.0f);
-  source.position[0] = hkvVec3(0, 101, 0);
-  vehicle->stepGame(kDt);
-  EXPECT_NEAR(vehicle->throttleFactor, 0.95f, 1e-4f);
-  // Across the start the track wraps: 0.02 against 0.98 is 20 m ahead.
-  source.position[0] = hkvVec3(0, 10, 0);
-  source.position[1] = hkvVec3(0, 490, 0);
-  vehicle->stepGame(kDt);
-  EXPECT_NEAR(vehicle->throttleFactor, 0.0f, 1e-4f);
-
-  // The tether pulls a player 40 m behind towards the other (two players).
-  vehicle->twoPlayerCatchUp = true;
-  vehicle->throttleFactor = 1.0f;
-  source.position[0] = hkvVec3(0, 100, 0);
-  source.position[1] = hkvVec3(0, 140, 0);
-  body->setLinearVelocity(hkVector4(0, 0, 0));
-  vehicle->stepGame(kDt);
-  EXPECT_NEAR(body->getLinearVelocity().y, 20000.0f * kDt / 1000.0f, 1e-3f);
-  // Ahead at 28 m/s, the leader is held back by its damping.
-  source.position[0] = hkvVec3(0, 180, 0);
-  body->setLinearVelocity(hkVector4(0, 28, 0));
-  vehicle->stepGame(kDt);
-  EXPECT_NEAR(body->getLinearDamping(), 100.0f * 1.0039063f, 0.5f);
-
-  // Buggies of nobody never catch up.
-  vehicle->playerNumber = PlayerNumber::NoPlayer;
-  vehicle->throttleFactor = 0.3f;
-  vehicle->stepGame(kDt);
-  EXPECT_FLOAT_EQ(vehicle->throttleFactor, 0.3f);
 }

@@ -99,7 +99,7 @@ TEST_F(CallbackSenderQueueTest, UnknownIdsAndStrayBytesAreReportedAndSkipped) {
   ASSERT_EQ(recorder.firings.size(), 2u);
   EXPECT_EQ(recorder.firings[0].value, 10);
   EXPECT_EQ(recorder.firings[1].value, 12);
-  EXPECT_TRUE(messages.saw("callback id 4 is not registered"));
+  EXPECT_TRUE(messages.saw("1 received callback(s) are not registered here (the first id 4)"));
   EXPECT_TRUE(messages.saw("3 stray bytes"));
 }
 

@@ -273,6 +273,22 @@ TEST_F(ParticleWorld, ConstraintsRunForEveryGroupAtEveryStep) {
   EXPECT_EQ(push->GetRefCount(), 1) << "the effect let go of it";
 }
 
+TEST_F(ParticleWorld, TheBoundingBoxFollowsParticlesMovedBetweenSteps) {
+  VisParticleEffect_cl* fx = create("particles/box.xml", emitter("burst=\"3\" lifetime=\"10\""));
+  run(2);
+  hkvVec3 lo, hi, lo2, hi2;
+  ASSERT_TRUE(fx->GetParticleBoundingBox(lo, hi));
+  ASSERT_TRUE(fx->GetParticleBoundingBox(lo2, hi2));
+  EXPECT_TRUE(lo2.isEqual(lo, 0.0f) && hi2.isEqual(hi, 0.0f)) << "asked twice, the same box";
+  // A constraint (or anything holding the particles) moves them up.
+  VisParticleGroup_cl* group = fx->GetParticleGroup(0);
+  for (int i = 0; i < group->GetParticleCount(); ++i)
+    group->GetParticles()[i].position += hkvVec3(0, 0, 50);
+  ASSERT_TRUE(fx->GetParticleBoundingBox(lo2, hi2));
+  EXPECT_NEAR(lo2.z - lo.z, 50.0f, 1e-3f);
+  EXPECT_NEAR(hi2.z - hi.z, 50.0f, 1e-3f);
+}
+
 TEST_F(ParticleWorld, MotionFollowsSpeedGravityAndDrag) {
   VisParticleEffect_cl* fx =
       create("particles/fall.xml", emitter("burst=\"1\" lifetime=\"10\" speed=\"4\" direction=\"1 0 0\" "
@@ -367,6 +383,9 @@ TEST_F(ParticleWorld, AnEffectDrawsInOneCommandAlphaBatchesFarToNearThenAdditive
   EXPECT_EQ(batches[1]->state.GetTransparency(), VIS_TRANSP_ADDITIVE);
   EXPECT_EQ(batches[1]->textureName, "textures/particles/spark.dds");
   // The camera looks along +x from x = -20: far means larger x.
+  // Ten frames drawn: the vertex buffers of earlier frames were reused.
+  for (const VDrawCommand* c : batches)
+    EXPECT_EQ(c->geometry.size(), std::size_t(c->itemCount) * 6);
   const std::vector<VSimpleVertex>& g = batches[0]->geometry;
   for (std::size_t q = 1; q < 8; ++q)
     EXPECT_GE(g[(q - 1) * 6].pos.x, g[q * 6].pos.x) << q;

@@ -30,6 +30,8 @@ using nlohmann::json;
 namespace {
 // Reads a model with textures named but not loaded (their paths are noted).
 struct Reader {
+  std::size_t modelPixels = VGltfModelReader::MaxModelPixels;
+  std::size_t* scenePixelsLeft = nullptr;
   std::vector<std::string> texturePaths;
   std::vector<std::string> embedded;
   std::map<std::string, std::vector<unsigned char>> files;
@@ -53,6 +55,8 @@ struct Reader {
       embedded.push_back(n + " " + std::to_string(w) + "x" + std::to_string(h));
       return nullptr;
     };
+    f.modelPixels = modelPixels;
+    f.scenePixelsLeft = scenePixelsLeft;
     error.clear();
     warnings.clear();
     return VGltfModelReader::read(mesh, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
@@ -217,6 +221,77 @@ TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
   ASSERT_TRUE(r.read(mesh, g.text())) << r.error;
   EXPECT_EQ(r.embedded, (std::vector<std::string>{"models/test/thing.gltf#image0 2x2"}));
   EXPECT_TRUE(r.texturePaths.empty());
+}
+
+namespace {
+// The data URI of a PNG that has only its header: the size it claims is
+// read, decoding it fails.
+std::string pngHeaderUri(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png.push_back(std::uint8_t(v >> shift));
+  png.insert(png.end(), {8, 6, 0, 0, 0});     // 8-bit RGBA
+  std::uint32_t crc = 0xffffffffu;            // of the chunk's type and data
+  for (std::size_t i = 12; i < png.size(); ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xffffffffu;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(std::uint8_t(crc >> shift));
+  return "data:image/png;base64," + VGltfTestModel::base64(png);
+}
+} // namespace
+
+// Embedded images decode within a budget of pixels per model and per scene:
+// an image that would go beyond what is left is left out, before it is
+// decoded, with a warning, and its surface goes without a texture.
+TEST(GltfModelReader, EmbeddedImagesDecodeWithinThePixelBudgets) {
+  const std::string small = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAE0lEQVR4nG"
+                            "P4z8DwHwyBNAg0AABJSQl4KKDbdwAAAABJRU5ErkJggg=="; // 2 x 2
+  auto model = [](const std::vector<std::string>& images) {
+    VGltfTestModel g;
+    json triangles = json::array();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      g.doc["images"].push_back({{"uri", images[i]}});
+      g.doc["textures"].push_back({{"source", i}});
+      const int mat = g.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", i}}}}}});
+      triangles.push_back(g.triangle(float(i), 0, 0, mat));
+    }
+    g.scene({g.node({{"mesh", g.mesh(triangles)}})});
+    return g.text();
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> images;
+    std::size_t modelPixels, scenePixels;
+    std::size_t decoded;
+    std::size_t sceneLeftAfter;
+  } cases[] = {
+      {"within both", {small, small}, 8, 100, 2, 92},
+      {"the model's budget runs out", {small, small, small}, 8, 100, 2, 92},
+      {"the scene's budget runs out", {small, small, small}, 100, 9, 2, 1},
+      // Eight images that would each decode to 256 MiB: none is decoded.
+      {"eight huge images", std::vector<std::string>(8, pngHeaderUri(8192, 8192)),
+       VGltfModelReader::MaxModelPixels, VMeshManager::MaxScenePixels, 0, VMeshManager::MaxScenePixels},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reader r;
+    r.modelPixels = c.modelPixels;
+    std::size_t sceneLeft = c.scenePixels;
+    r.scenePixelsLeft = &sceneLeft;
+    VBaseMesh mesh;
+    ASSERT_TRUE(r.read(mesh, model(c.images))) << r.error;
+    EXPECT_EQ(r.embedded.size(), c.decoded);
+    EXPECT_EQ(sceneLeft, c.sceneLeftAfter);
+    const std::size_t leftOut = c.images.size() - c.decoded;
+    EXPECT_EQ(r.warnings.size(), leftOut);
+    for (const std::string& w : r.warnings)
+      EXPECT_NE(w.find("is left out"), std::string::npos) << w;
+  }
 }
 
 TEST(GltfModelReader, RefusesDamagedFilesAndKeepsTheMeshAsItWas) {
@@ -387,6 +462,41 @@ TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
     names.push_back(snapshot.GetResourceEntry(i).m_sResourceName.AsChar());
   EXPECT_EQ(names,
             (std::vector<std::string>{"models/kit/part.obj", "models/kit/part.mtl", "models/kit/paint.dds"}));
+}
+
+// A damaged material library is reported, naming the file: binary data,
+// lines that are no material statements, and materials the faces use that it
+// leaves out (a file cut short).
+TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
+  const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\nusemtl glass\nf 1 3 2\n";
+  const struct {
+    const char* what;
+    std::string mtl;
+    const char* warning; // null: none
+  } cases[] = {
+      {"good", "# made by hand\nnewmtl wood\nKd 1 0 0\nillum 2\nnewmtl glass\nd 0.5\n", nullptr},
+      {"binary", std::string("newmtl wood\nKd 1 0\0\x01\x02 0\nnewmtl glass\n", 30), "binary data"},
+      {"foreign lines", "newmtl wood\nKd 1 0 0\nxyzzy 3\nnewmtl glass\n\xff\xfe junk\n",
+       "2 line(s) are no material statements (the first: line 3 'xyzzy')"},
+      {"cut short", "newmtl wood\nKd 1 0 0\n", "material 'glass' is in none of its material libraries"},
+  };
+  VMeshManager& meshes = VMeshManager::GlobalManager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("models/mtl/") + c.what;
+    const std::string text = "mtllib " + std::string(c.what) + ".mtl\n" + obj;
+    writeFile((name + ".obj").c_str(), std::vector<unsigned char>(text.begin(), text.end()));
+    writeFile((name + ".mtl").c_str(), std::vector<unsigned char>(c.mtl.begin(), c.mtl.end()));
+    WarningCatcher warnings;
+    ASSERT_TRUE(meshes.LoadDynamicMesh((name + ".obj").c_str()));
+    if (!c.warning) {
+      EXPECT_TRUE(warnings.warnings.empty()) << warnings.warnings.front();
+      continue;
+    }
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(name + ".obj"), std::string::npos) << warnings.warnings[0];
+    EXPECT_NE(warnings.warnings[0].find(c.warning), std::string::npos) << warnings.warnings[0];
+  }
 }
 
 // Scenes and prefabs carry light sources and entities with models; a

@@ -2,6 +2,8 @@
 // frame.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "GUITestSupport.h"
 #include "combat/VantelDamageInfoProperty.h"
 #include "players/VantelPlayerManager.h"
@@ -75,6 +77,26 @@ TEST_F(HUD, BarsAndNumbersFollowThePlayerRecord) {
   setStates({VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::DisableGUI});
   steps(2);
   EXPECT_TRUE(frame().getVisibleQuads("textures/gui/hud_combimeter.dds").empty());
+}
+
+// Records from a save or a peer may hold any number: the panel shows it
+// held inside the int range, never converting out of range.
+TEST_F(HUD, NumbersOutsideTheIntRangeShowHeldAtItsEnds) {
+  const struct {
+    float value;
+    const char* shown;
+  } cases[] = {
+      {2147483647.0f, "2147483647"}, // gold or score 2^31-1 (2^31 as a float)
+      {std::numeric_limits<float>::infinity(), "2147483647"},
+      {-3e9f, "-2147483648"},
+      {std::numeric_limits<float>::quiet_NaN(), "000000"},
+      {99999.4f, "099999"},
+  };
+  for (const auto& c : cases) {
+    setLevelState(1.0f, 1.0f, c.value, c.value);
+    step();
+    EXPECT_EQ(frame().getTexts(c.shown).size(), 2u) << c.shown;
+  }
 }
 
 TEST_F(HUD, LowHealthWarnsOncePerDrop) {

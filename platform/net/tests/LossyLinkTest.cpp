@@ -1,0 +1,157 @@
+// Peers over a bad link (the lossy link of the layer's test support): what
+// arrives is what was sent, and the link itself repeats its decisions.
+#include "TestPeer.h"
+
+#include "net/testing/LossyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace {
+
+using namespace nettest;
+using RakNet::testing::Impairment;
+using RakNet::testing::LossyLink;
+
+constexpr unsigned char kPayload = ID_USER_PACKET_ENUM + 7;
+constexpr unsigned char kEnd = ID_USER_PACKET_ENUM + 8;
+
+// A UDP socket on loopback.
+struct Socket {
+  Socket() {
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t size = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    port = ntohs(a.sin_port);
+  }
+  ~Socket() { ::close(fd); }
+  void sendTo(unsigned short to, std::uint32_t n) const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(to);
+    ::sendto(fd, &n, sizeof(n), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  }
+  // The first `count` datagrams that come (fewer only when the sender has
+  // gone silent for a minute).
+  std::set<std::uint32_t> receive(std::size_t count) const {
+    std::set<std::uint32_t> got;
+    pollfd p{fd, POLLIN, 0};
+    while (got.size() < count && ::poll(&p, 1, 60000) > 0) {
+      std::uint32_t n = 0;
+      if (::recv(fd, &n, sizeof(n), 0) == sizeof(n))
+        got.insert(n);
+    }
+    return got;
+  }
+  int fd = -1;
+  unsigned short port = 0;
+};
+
+// What 200 datagrams sent one after another through a link with this seed
+// and a third of them dropped come out as.
+std::set<std::uint32_t> throughLink(std::uint32_t seed) {
+  Socket target, sender;
+  Impairment lossy;
+  lossy.drop = 1.0 / 3.0;
+  LossyLink link(target.port, lossy, Impairment{}, seed);
+  EXPECT_TRUE(link.ok());
+  for (std::uint32_t n = 0; n < 200; ++n) {
+    sender.sendTo(link.port(), n);
+    // One at a time, so that the link sees them in this order.
+    while (link.countsToTarget().passed + link.countsToTarget().dropped <= n)
+      ::usleep(1000);
+  }
+  return target.receive(link.countsToTarget().passed);
+}
+
+TEST(LossyLink, TheSameSeedDropsTheSameDatagrams) {
+  const auto first = throughLink(7);
+  EXPECT_GT(first.size(), 100u);
+  EXPECT_LT(first.size(), 170u);
+  EXPECT_EQ(throughLink(7), first);
+  EXPECT_NE(throughLink(8), first);
+}
+
+// The message numbered n: its number and bytes that follow from it.
+std::vector<char> patterned(unsigned char id, std::uint32_t n) {
+  BitStream s;
+  s.Write(id);
+  s.Write(n);
+  for (std::uint32_t i = 0; i < 60; ++i)
+    s.Write(static_cast<unsigned char>((n * 31 + i * 7) & 0xFF));
+  return std::vector<char>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+}
+
+bool intact(const Received& r, std::uint32_t& n) {
+  BitStream s(const_cast<unsigned char*>(r.data.data()), static_cast<unsigned>(r.data.size()), false);
+  unsigned char id = 0;
+  if (!s.Read(id) || !s.Read(n) || r.data.size() != 65)
+    return false;
+  return std::vector<char>(r.data.begin(), r.data.end()) == patterned(id, n);
+}
+
+// Datagrams damaged on the way are dropped by the transport's checksum (and
+// the reliable ones sent again): every message that arrives is the message
+// that was sent, and every reliable one arrives once, in order.
+TEST(LossyLink, DamagedDatagramsNeverReachTheCaller) {
+  TestPeer sender(withTimeout(20000));
+  TestPeer receiver(withTimeout(20000));
+  Impairment damaging;
+  damaging.corrupt = 0.2;
+  damaging.drop = 0.02;
+  LossyLink link(receiver.port(), damaging, damaging, 3);
+  ASSERT_TRUE(link.ok());
+  ASSERT_EQ(sender->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 20, 500), CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(waitUntil([&] { return sender.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&sender, &receiver},
+                        std::chrono::seconds(60)));
+  const RakNetGUID to = sender.first(ID_CONNECTION_REQUEST_ACCEPTED)->guid;
+  constexpr std::uint32_t kCount = 300;
+  for (std::uint32_t n = 0; n < kCount; ++n) {
+    const auto reliable = patterned(kPayload, n);
+    sender->Send(reliable.data(), static_cast<int>(reliable.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to,
+                 false);
+    const auto unreliable = patterned(kPayload + 2, n);
+    sender->Send(unreliable.data(), static_cast<int>(unreliable.size()), HIGH_PRIORITY, UNRELIABLE, 1, to,
+                 false);
+    // Spread over many datagrams.
+    if (n % 5 == 0) {
+      receiver.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  const auto end = patterned(kEnd, 0);
+  sender->Send(end.data(), static_cast<int>(end.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false);
+  ASSERT_TRUE(waitUntil([&] { return receiver.got(kEnd); }, {&sender, &receiver}, std::chrono::seconds(120)));
+  ASSERT_GT(link.countsToTarget().corrupted, 10u) << "the link damaged datagrams";
+
+  std::vector<std::uint32_t> reliable;
+  std::size_t unreliable = 0;
+  for (const Received& r : receiver.log) {
+    if (r.id() == ID_NEW_INCOMING_CONNECTION || r.id() == kEnd)
+      continue;
+    std::uint32_t n = 0;
+    ASSERT_TRUE(intact(r, n)) << "a damaged message of id " << int(r.id()) << " reached the caller";
+    if (r.id() == kPayload)
+      reliable.push_back(n);
+    else
+      ++unreliable;
+  }
+  ASSERT_EQ(reliable.size(), kCount);
+  for (std::uint32_t n = 0; n < kCount; ++n)
+    EXPECT_EQ(reliable[n], n);
+  EXPECT_GT(unreliable, 0u);
+}
+
+} // namespace
