@@ -57,7 +57,8 @@ void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool auto
   x.component("VantelShot", {{"vsBulletPrefabName", "prefabs/bullets/" + e.bullet + ".vprefab"},
                              {"vsParticleEffekt", "particles/muzzle_flash.xml"},
                              {"mBulletSpeed", num(bulletSpeed(e.bullet))},
-                             {"mShootFrequency", num(e.shotsPerSecond)},
+                             // The type's rate is the whole enemy's: its guns share it.
+                             {"mShootFrequency", num(e.shotsPerSecond / float(e.muzzles.size()))},
                              // Flyers shoot down at the road ahead.
                              {"mVelocityZOffset", e.hovers() ? "-6" : "0"},
                              {"mInAccuracySpreadingAngle", "2"},

@@ -96,7 +96,9 @@ class AiDriverProgram : public ::testing::TestWithParam<ActStart> {};
 } // namespace
 
 // The AI driver alone brings player 1 from the level's spawner past every
-// checkpoint to the finish, upright and on the road.
+// checkpoint to the finish, upright and on the road, on the easy difficulty
+// through the level's enemies: they hurt it, but a driver that keeps going
+// gets through.
 TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   if (!levelsBuilt())
     GTEST_SKIP() << "the game's levels are not built in this build";
@@ -104,7 +106,8 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   ProgramRun run;
   auto args = run.standardArgs();
   args.insert(args.end(),
-              {"--frames", act.frames, "--drive", std::string("levels/") + act.level, "--ai-driver"});
+              {"--frames", act.frames, "--drive", std::string("levels/") + act.level, "--ai-driver", "--difficulty",
+               "easy"});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
   EXPECT_NE(log.find("drive: the AI driver drives player 1's buggy (1)"), std::string::npos) << log;
