@@ -218,11 +218,14 @@ protected:
   void tellWhyTheSessionEnded() {
     const bool lost = sm().isStateSet(S::ConnectionLost);
     if (lost && !m_lostTold) {
-      std::fprintf(stderr, "[two machines] %s: the session ended as lost; the last warnings:\n",
-                   m_hostLink ? "joiner" : "host");
-      const std::size_t n = capture.warnings.size();
-      for (std::size_t i = n > 12 ? n - 12 : 0; i < n; ++i)
-        std::fprintf(stderr, "  %s\n", capture.warnings[i].c_str());
+      std::fprintf(stderr, "[two machines] %s: the session ended as lost after %ld frames; the last warnings "
+                   "and messages:\n",
+                   m_hostLink ? "joiner" : "host", m_frames);
+      for (const std::vector<std::string>* list : {&capture.warnings, &capture.messages}) {
+        const std::size_t n = list->size();
+        for (std::size_t i = n > 8 ? n - 8 : 0; i < n; ++i)
+          std::fprintf(stderr, "  %s\n", (*list)[i].c_str());
+      }
     }
     m_lostTold = lost;
   }
@@ -267,6 +270,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
+      beforeFrame();
       tick();
       ++m_frames;
       afterFrame();
@@ -274,6 +278,7 @@ protected:
     }
     return true;
   }
+  virtual void beforeFrame() {} // input held through a wait goes here
   virtual void afterFrame() {}
   // Why the last wait that failed gave up.
   std::string m_waitEnd;
