@@ -26,10 +26,12 @@ constexpr float kRowY = 374.0f;
 constexpr float kRowStep = 57.0f;
 constexpr float kEntryX = 1210.0f;
 
+// The list's texts: in the game's font the large slot would not fit the
+// 57-pixel rows and the 130-pixel rank column.
 template <class Widget> void placeText(Widget& text, float x, float y) {
   text.scaleWithResolution = true;
   text.fadeTime = Vantel::MenuBlendTime;
-  text.setFont(VantelFont::Large);
+  text.setFont(VantelFont::Small);
   text.setRelativeXPos(ScreenEdge::Absolute, x);
   text.setRelativeYPos(ScreenEdge::Top, y);
 }
