@@ -35,7 +35,9 @@ public:
   // The AI driver's ramp from its start to its drive-to order (seconds).
   static constexpr float AiDriverRampTime = 1.0f;
 
-  explicit DriveStart(std::string scene, bool aiDriver = false);
+  // `difficulty` 0 to 2 sets the game's difficulty before the scene loads;
+  // -1 leaves it.
+  explicit DriveStart(std::string scene, bool aiDriver = false, int difficulty = -1);
   // Logs where the buggy ended (see report).
   ~DriveStart() override;
   DriveStart(const DriveStart&) = delete;
@@ -94,6 +96,7 @@ private:
   HandOver m_handOver;
   bool m_handedOver = false;
   bool m_aiDriver = false;
+  int m_difficulty = -1;
   int m_aiDriverInstalls = 0;
   // By the units' unique ids: a unit removed at its death stays counted.
   mutable std::map<std::uint64_t, UnitSeen> m_units;
