@@ -297,3 +297,29 @@ TEST(MoversProgram, AFullThrottleRunMeetsEveryMoverOfTheRoad) {
     hoveringFloatingAndPatrollingMovers(r);
   }
 }
+
+// A gunboat spawned ahead of the players on the boat road's flooded stretch
+// learns the water's height and floats there, its hull a little under the
+// surface, while it drives along with the AI-driven buggy.
+TEST(MoversProgram, ABoatSpawnedOnTheWaterFloatsAtItsHeightAndDrives) {
+  std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
+  if (!moversRoadBuilt() || !std::filesystem::exists(data / "levels/test_boats.vscene"))
+    GTEST_SKIP() << "the game's data (database, boat road, buggy) is not built in this build";
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "900", "--drive", "levels/test_boats", "--ai-driver"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  Reports r(run.log());
+  EXPECT_EQ(r.count("enemies: gunboat_lvl1 floats on the water at 0.90"), 1) << run.log();
+  const std::vector<Sample>& boat = r.movers["gunboat_lvl1"];
+  ASSERT_GE(boat.size(), 8u) << run.log();
+  for (const Sample& s : boat) {
+    SCOPED_TRACE(s.time);
+    EXPECT_NEAR(s.water, 0.9f, 1e-3f);
+    EXPECT_LT(s.z, s.water);
+    EXPECT_GT(s.z, s.water - 0.4f);
+  }
+  // It keeps up with the buggy along the flooded road.
+  const float metresPerSecond = (boat.back().x - boat.front().x) / (boat.back().time - boat.front().time);
+  EXPECT_GT(metresPerSecond, 10.0f);
+}
