@@ -259,6 +259,15 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       if (!needArgs(0, 0, "daytime"))
         continue;
       dayFollowsProgress = true;
+    } else if (cmd == "intro") {
+      float v = 0.0f;
+      if (!needArgs(1, 1, "intro SECONDS") || !num(1, "the intro's length", v))
+        continue;
+      if (!(v >= 1.0f && v <= 30.0f)) {
+        fail("the intro must last between 1 and 30 seconds");
+        continue;
+      }
+      introSeconds = v;
     } else if (cmd == "include") {
       if (!needArgs(1, 1, "include FILE"))
         continue;

@@ -20,6 +20,10 @@
 //                                            (auto, the default; a track that
 //                                            places its own spawn points gets
 //                                            none from the builder)
+//   daytime                                  the day follows the players
+//   intro SECONDS                            the level opens with a camera
+//                                            flight to the start (1 to 30 s)
+//                                            that ends the intro by itself
 //
 //   straight LENGTH [options]
 //   curve RADIUS ANGLE [options]             ANGLE > 0 turns left, < 0 right
@@ -154,6 +158,10 @@ struct TrackDescription {
   // "daytime": the renderer's day time follows the players along the road
   // (midnight at the start, noon half-way).
   bool dayFollowsProgress = false;
+  // "intro SECONDS": the level opens with a camera flight to the start that
+  // ends the intro by itself after this many seconds (0: no intro of its
+  // own; the players skip it with the accept or back key either way).
+  float introSeconds = 0.0f;
   std::vector<Segment> segments;
   std::vector<Entity> entities;
   std::vector<Water> waters;

@@ -227,6 +227,10 @@ std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
 
+std::string introScriptName(const std::string& sceneName) {
+  return "scripts/levels/" + stem(sceneName) + "_intro.lua";
+}
+
 std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, const std::string& sceneName,
                          const LevelValues::ChainPlace& place) {
   const std::string script = "    <script file=\"" + scriptName(sceneName) + "\"/>\n";
@@ -316,6 +320,21 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
   else
     out += "    <component class=\"VantelPlayerProgressPosition\"/>\n";
   out += "  </object>\n";
+  // The intro: an entity whose script flies the camera to its view over the
+  // spawn point and then ends the intro.
+  if (d.introSeconds > 0.0f) {
+    const TrackGeometry::Placement spawn = g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f);
+    const float heading = spawn.yaw * 3.14159265f / 180.0f;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "  <object class=\"VantelBaseEntity\" key=\"%s\" position=\"%.3f %.3f %.3f\" "
+                  "orientation=\"%.3f %.3f 0\">\n",
+                  INTRO_KEY, spawn.x - std::cos(heading) * INTRO_VIEW_BACK,
+                  spawn.y - std::sin(heading) * INTRO_VIEW_BACK, spawn.z + INTRO_VIEW_UP, spawn.yaw,
+                  INTRO_VIEW_PITCH);
+    out += text;
+    out += "    <script file=\"" + introScriptName(sceneName) + "\"/>\n  </object>\n";
+  }
   out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
   // On the levels of the chain a buggy that leaves the road falls and is put
   // back on it.
@@ -427,19 +446,66 @@ end
   return out;
 }
 
-bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters) {
-  const std::filesystem::path path = std::filesystem::path(dataDir) / scriptName(sceneName);
+std::string introScriptText(const std::string& sceneName, const std::string& sourceFile, float seconds) {
+  const std::string name = stem(sceneName);
+  std::string out;
+  out += "-- " + name + ": the level's intro, written by torvalen-trackbuilder from " +
+         std::filesystem::path(sourceFile).filename().string() + ".\n";
+  out += "-- The camera flies to the view over the start; when the intro's time is up\n"
+         "-- it ends and the buggies are spawned. The accept and back keys end it sooner.\n\n";
+  out += "local level = \"" + name + "\"\n";
+  out += "local length = " + number(seconds) + "\n";
+  out += "local flightSpeed = " + number(INTRO_FLIGHT_SPEED) + "\n";
+  out += R"(local left = length
+local started = false
+
+-- The game's clock stands still while it is paused (the loading screen, the
+-- pause menu), and so does the intro.
+function OnThink(self)
+  if not started then
+    started = true
+    if Vantel:GetPlayer(0) then
+      -- The level already runs (a restart): no intro.
+      self:Remove()
+      return
+    end
+    Vision.Log(string.format("level %s: intro of %.1f s", level, length))
+    Vantel:InterpolateCamTo(self, flightSpeed)
+  end
+  left = left - Vision.GetTimeDifference()
+  if left <= 0 then
+    Vision.Log("level " .. level .. ": intro over")
+    Vantel:EndOfIntro()
+    self:Remove()
+  end
+end
+)";
+  return out;
+}
+
+namespace {
+bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary);
-  out << scriptText(sceneName, sourceFile, drainsTorvalen, waters);
+  out << text;
   out.close();
   if (!out) {
     error = "cannot write " + path.string();
     return false;
   }
   return true;
+}
+} // namespace
+
+bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
+                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters,
+                 float introSeconds) {
+  const std::filesystem::path dir(dataDir);
+  if (!writeFile(dir / scriptName(sceneName), scriptText(sceneName, sourceFile, drainsTorvalen, waters), error))
+    return false;
+  return introSeconds <= 0.0f ||
+         writeFile(dir / introScriptName(sceneName), introScriptText(sceneName, sourceFile, introSeconds), error);
 }
 
 } // namespace TrackProgress

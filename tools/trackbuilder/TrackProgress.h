@@ -29,6 +29,14 @@ constexpr const char* ENEMY_SPAWN_KEY = "enemy_spawn";
 constexpr const char* FINISH_KEY = "level_end";
 constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
+// The intro's entity (the game removes it when the intro ends) and where its
+// view lies: behind and above the spawn point, looking down the road.
+constexpr const char* INTRO_KEY = "cutsceneManager";
+constexpr float INTRO_VIEW_BACK = 16.0f;
+constexpr float INTRO_VIEW_UP = 9.0f;
+constexpr float INTRO_VIEW_PITCH = 25.0f;
+// How fast (metres a second) the intro's camera flies to its view.
+constexpr float INTRO_FLIGHT_SPEED = 12.0f;
 
 // Pick-ups on the road of the levels of the chain (test roads, shops and
 // cut-scenes have none): a large torvalen crystal about every this many
@@ -113,8 +121,19 @@ std::vector<WaterSection> waterSections(const TrackGeometry& geometry);
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen,
                        const std::vector<WaterSection>& waters = {});
 
-// Writes the level script below `dataDir`; false with a reason.
+// The intro script's file for a scene name: "scripts/levels/<name>_intro.lua".
+std::string introScriptName(const std::string& sceneName);
+
+// The intro's script: on its first frame the camera starts its flight to the
+// intro entity's view; after `seconds` of game time the intro ends
+// ("EndOfIntro") and the buggies are spawned. A level that already runs (its
+// buggy spawned, as on a restart) skips it.
+std::string introScriptText(const std::string& sceneName, const std::string& sourceFile, float seconds);
+
+// Writes the level script (and, with `introSeconds` > 0, the intro script)
+// below `dataDir`; false with a reason.
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters = {});
+                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters = {},
+                 float introSeconds = 0.0f);
 
 } // namespace TrackProgress

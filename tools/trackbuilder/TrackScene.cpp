@@ -284,7 +284,7 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
       return false;
   }
     if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0,
-                                   TrackProgress::waterSections(g)))
+                                   TrackProgress::waterSections(g), d.introSeconds))
     return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls, place), error);
 }

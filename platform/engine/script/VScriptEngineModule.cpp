@@ -10,6 +10,7 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "engine/script/VScriptRuntime.h"
+#include "engine/time/IVTimer.h"
 #include "engine/world/VisBaseEntity_cl.h"
 
 namespace {
@@ -182,6 +183,16 @@ void* entityToTypedObject(void* p) {
   return static_cast<VTypedObject*>(static_cast<VisBaseEntity_cl*>(p));
 }
 
+// --- GetTimeDifference ---------------------------------------------------------
+
+// The seconds the frame clock moved since the last frame: what a script
+// counts its own waits with (a fixed 1/60 s in headless runs).
+int timeDifference(lua_State* L) {
+  IVTimer* timer = Vision::GetTimer();
+  lua_pushnumber(L, timer ? timer->GetTimeDifference() : 0.0f);
+  return 1;
+}
+
 // --- Log -----------------------------------------------------------------------
 
 int logMessage(lua_State* L) {
@@ -277,7 +288,8 @@ VScriptTypeInfo tEngineObject{"VisTypedEngineObject_cl *", nullptr, kEngineObjec
 VScriptTypeInfo tTypedObject{"VTypedObject *", nullptr, kTypedObjectCasts};
 
 VScriptTypeInfo* const kTypes[] = {&tVec3, &tEntity, &tEngineObject, &tTypedObject};
-const VScriptModuleInfo::Command kCommands[] = {{"Log", logMessage}, {"Include", includeFile}};
+const VScriptModuleInfo::Command kCommands[] = {
+    {"Log", logMessage}, {"Include", includeFile}, {"GetTimeDifference", timeDifference}};
 const VScriptClassInfo* const kClasses[] = {&cVec3, &cEntity};
 const VScriptModuleInfo kModule{"Vision", kTypes, kCommands, {}, kClasses};
 

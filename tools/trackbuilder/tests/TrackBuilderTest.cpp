@@ -127,6 +127,10 @@ TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
       {"straight 10\nwater at=2 until=8 lateral=0\n", 2, "'lateral' is no option of water"},
       {"straight 10\npath at=2 until=8\n", 2, "usage: path KEY"},
       {"straight 10\npath p at=2 until=8 step=0.5\n", 2, "of at least 1"},
+      {"intro 0.5\nstraight 10\n", 1, "between 1 and 30 seconds"},
+      {"intro 45\nstraight 10\n", 1, "between 1 and 30 seconds"},
+      {"intro soon\nstraight 10\n", 1, "is not a number"},
+      {"intro\nstraight 10\n", 1, "usage: intro SECONDS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

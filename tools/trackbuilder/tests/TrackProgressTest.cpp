@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,51 @@ TEST(TrackProgress, SceneObjectsAndScript) {
             std::string::npos);
   // Without water the enemy script hears of none.
   EXPECT_EQ(script.find("Enemies.addWater"), std::string::npos);
+}
+
+// "intro SECONDS" gives the level one intro entity, keyed as the game looks
+// for it, behind and above the spawn point looking along the road, with its
+// own script that ends the intro; a track without the statement has none.
+TEST(TrackProgress, AnIntroEntityOverlooksTheStartAndEndsTheIntro) {
+  for (const bool intro : {false, true}) {
+    SCOPED_TRACE(intro);
+    TrackDescription d;
+    ASSERT_TRUE(d.parse(std::string(intro ? "intro 4\n" : "") + "start 0 0 2 0\nstraight 200\n", "t.track"));
+    TrackGeometry g;
+    ASSERT_TRUE(g.build(d));
+    const std::string xml = TrackProgress::sceneObjects(d, g, "levels/riverbed_01");
+    EXPECT_EQ(count(xml, "key=\"cutsceneManager\""), intro ? 1 : 0);
+    EXPECT_EQ(count(xml, "<script file=\"scripts/levels/riverbed_01_intro.lua\"/>"), intro ? 1 : 0);
+    if (!intro)
+      continue;
+    float x = 0, y = 0, z = 0, yaw = 0, pitch = 0;
+    const std::size_t at = xml.find("key=\"cutsceneManager\"");
+    ASSERT_EQ(std::sscanf(xml.c_str() + at, "key=\"cutsceneManager\" position=\"%f %f %f\" orientation=\"%f %f",
+                          &x, &y, &z, &yaw, &pitch),
+              5);
+    EXPECT_NEAR(x, TrackProgress::SPAWN_AT - TrackProgress::INTRO_VIEW_BACK, 0.01f);
+    EXPECT_NEAR(y, 0.0f, 0.01f);
+    EXPECT_NEAR(z, 2.0f + TrackProgress::INTRO_VIEW_UP, 0.01f);
+    EXPECT_NEAR(yaw, 0.0f, 0.01f);
+    EXPECT_GT(pitch, 0.0f); // looking down on the road
+  }
+  const std::string script = TrackProgress::introScriptText("levels/riverbed_01", "/x/riverbed_01.track", 4.0f);
+  EXPECT_NE(script.find("local length = 4.000"), std::string::npos);
+  for (const char* call : {"function OnThink(self)", "Vantel:InterpolateCamTo(self, flightSpeed)",
+                           "Vision.GetTimeDifference()", "Vantel:EndOfIntro()"})
+    EXPECT_NE(script.find(call), std::string::npos) << call;
+
+  // Both scripts are written, the intro's only with an intro.
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "intro_scripts";
+  std::filesystem::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(TrackProgress::writeScript("levels/a", "a.track", dir.string(), error, true, {}, 0.0f)) << error;
+  ASSERT_TRUE(TrackProgress::writeScript("levels/b", "b.track", dir.string(), error, true, {}, 5.0f)) << error;
+  EXPECT_TRUE(std::filesystem::exists(dir / "scripts/levels/a.lua"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "scripts/levels/a_intro.lua"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "scripts/levels/b.lua"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "scripts/levels/b_intro.lua"));
+  std::filesystem::remove_all(dir);
 }
 
 // The builder's enemy spawn points: two, unless the description says
