@@ -124,6 +124,7 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
       {"models/collectables/coin.glb", {"idle"}},
       {"models/collectables/torvalen.glb", {"idle"}},
       {"models/props/crate.glb", {}},
+      {"models/props/target.glb", {}},
       {"models/characters/zivedavede_driver.glb",
        {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
         "die"}},
