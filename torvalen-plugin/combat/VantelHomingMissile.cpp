@@ -96,8 +96,13 @@ void VantelHomingMissile::onStart() {
   if (!m_registered)
     Vantel::VantelCallback3.RegisterCallback(this);
   m_registered = true;
+  relaunch();
+}
+
+void VantelHomingMissile::relaunch() {
   m_lifeLeft = mLifeTime;
   m_lockedOn = false;
+  m_target = nullptr;
   m_body = m_owner ? m_owner->Components().GetComponentOfType<VantelHavokRigidBody>() : nullptr;
   // Once per launch: a restart does not raise the height again.
   m_climbHeight = mTemporaryTargetHeight + (m_owner ? m_owner->GetPosition().z : 0.0f);

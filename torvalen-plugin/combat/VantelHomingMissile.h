@@ -38,6 +38,9 @@ public:
 
   // One frame of dt seconds.
   void update(float dt);
+  // A new flight from where the missile is now (the bullet pool's re-arm):
+  // full life, climbing again from here.
+  void relaunch();
 
   bool isLockedOn() const { return m_lockedOn; }
   VantelBaseEntity* getTarget() const { return m_target; }
