@@ -124,6 +124,7 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
       {"models/collectables/coin.glb", {"idle"}},
       {"models/collectables/torvalen.glb", {"idle"}},
       {"models/props/crate.glb", {}},
+      {"models/props/target.glb", {}},
       {"models/characters/zivedavede_driver.glb",
        {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
         "die"}},
@@ -230,6 +231,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
       EXPECT_EQ(tyres, 4u);
       EXPECT_NE(prefab.find("VantelHavokChassis"), std::string::npos);
     }
+    // Whatever moves has the scripted driver; rammers boost, flyers fly along the track.
+    EXPECT_EQ(prefab.find("VantelKIInputScriptable") != std::string::npos, !e.isTurret());
+    EXPECT_EQ(prefab.find("VantelBoost") != std::string::npos, e.rams);
+    EXPECT_EQ(prefab.find("VantelSimpleSectorMovement") != std::string::npos, e.hovers());
     if (e.isTurret()) {
       ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
       const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();
