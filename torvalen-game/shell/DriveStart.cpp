@@ -82,6 +82,7 @@ void DriveStart::report() const {
   }
   Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
   m_enemies.report();
+  m_movers.report();
 }
 
 bool DriveStart::start(std::string& error) {
@@ -230,7 +231,9 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
     installAiDriver();
     watchUnits();
-    followBuggy(Vision::GetTimer()->GetTimeDifference());
+    const float dt = Vision::GetTimer()->GetTimeDifference();
+    m_movers.frame(m_buggy, dt);
+    followBuggy(dt);
     checkLevelEnd();
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "shell/DriveEnemyReport.h"
+#include "shell/DriveMoverReport.h"
 
 class VantelBaseEntity;
 
@@ -86,6 +87,7 @@ private:
 
   std::string m_scene;
   DriveEnemyReport m_enemies;
+  DriveMoverReport m_movers;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;

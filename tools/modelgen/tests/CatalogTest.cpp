@@ -253,5 +253,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
     for (const char* component : {"VantelDamageable", "VantelEnemy", "VantelEnemyExplodeOnDie",
                                   "VantelAddScoreOnDie", "VantelBlinkOnDamage", "explosionPos"})
       EXPECT_NE(prefab.find(component), std::string::npos) << component;
+    // Boats, and only boats, can float; their water comes from the level.
+    const bool boat = e.family == EnemyLayout::Family::Boat;
+    EXPECT_EQ(prefab.find("VantelHavokBuoyancy") != std::string::npos, boat);
+    if (boat)
+      EXPECT_LT(prefab.find("VantelHavokRigidBody"), prefab.find("VantelHavokBuoyancy"));
   }
 }
