@@ -137,6 +137,18 @@ local function placeOnTrack(leftRight, frontBack, height)
   return position, orientation, progress
 end
 
+-- An enemy that appears behind the players sets off at the nearest
+-- player's speed: from a standstill it would fall too far behind at once
+-- and be lost.
+local function startAtPlayersSpeed(enemy, position)
+  local player = Vantel:GetPlayer(-1, position)
+  local from = player and player:GetComponentOfType("VantelHavokRigidBody")
+  local body = enemy:GetComponentOfType("VantelHavokRigidBody")
+  if from and body then
+    body:SetLinearVelocity(from:GetLinearVelocity())
+  end
+end
+
 -- Spawns `count` enemies of `enemyType` as a spawn point asks
 -- (OnPlayerProgress) and gives them their rewards' weights and orders.
 -- Returns the enemies made.
@@ -208,6 +220,9 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then
         orders(ai, leftRight, startFrontBack, rams(enemyType))
+        if startFrontBack < 0 then
+          startAtPlayersSpeed(enemy, position)
+        end
       end
       Vision.Log(string.format("enemies: %s (%s) spawned at frontBack %.2f, leftRight %.2f", enemyType, behaviour,
         startFrontBack, leftRight))
