@@ -22,6 +22,59 @@ set(TORVALEN_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity source of the sani
 
 # Files compiled on their own, by path from the source root.
 set(TORVALEN_UNITY_EXCLUDE
+  platform/engine/scene/VGltfModelReader.cpp
+  platform/engine/scene/tests/ModelReaderTest.cpp
+  platform/engine/scene/tests/PathTest.cpp
+  platform/engine/scene/tests/SceneRoundTripTest.cpp
+  platform/net/tests/SocketLayerOverrideTest.cpp
+  platform/online/tests/LeaderboardTest.cpp
+  platform/sound/EventSystem.cpp
+  platform/sound/tests/MusicTest.cpp
+  tools/guiart/FrontEndArt.cpp
+  tools/guiart/MenuScreensArt.cpp
+  tools/guiart/ShopArt.cpp
+  tools/guiart/WorldMapArt.cpp
+  tools/modelgen/MeshBuilder.cpp
+  tools/trackbuilder/TrackProgress.cpp
+  tools/trackbuilder/tests/LevelValuesTest.cpp
+  torvalen-game/screens/InGameMenu.cpp
+  torvalen-game/screens/SharedMenuActions.cpp
+  torvalen-game/screens/TorvalenGameModeMenu.cpp
+  torvalen-game/screens/TorvalenPlayerProfileManager.cpp
+  torvalen-game/screens/TorvalenSlotselectionMenu.cpp
+  torvalen-game/screens/TorvalenWorldMapScreen.cpp
+  torvalen-game/screens/VantelLevelCompleteScreen.cpp
+  torvalen-game/screens/VantelShop.cpp
+  torvalen-game/screens/tests/HubScreenTest.cpp
+  torvalen-game/screens/tests/PauseNetworkTest.cpp
+  torvalen-game/screens/tests/ShopNetworkTest.cpp
+  torvalen-game/screens/tests/ShopScreenTest.cpp
+  torvalen-game/shell/tests/AppConfigTest.cpp
+  torvalen-game/shell/tests/FrontEndProgramTest.cpp
+  torvalen-game/shell/tests/LevelDangersProgramTest.cpp
+  torvalen-game/shell/tests/MenuFlowProgramTest.cpp
+  torvalen-plugin/combat/VantelDieOnImpact.cpp
+  torvalen-plugin/combat/tests/ImpactComponentsTest.cpp
+  torvalen-plugin/multiplayer/VantelPacketListenerClient.cpp
+  torvalen-plugin/multiplayer/VantelPacketListenerServer.cpp
+  torvalen-plugin/multiplayer/tests/NetworkManagerTest.cpp
+  torvalen-plugin/players/VantelLevelInfoManager.cpp
+  torvalen-plugin/players/VantelPlayerManager.cpp
+  torvalen-plugin/players/tests/LevelRewardsTest.cpp
+  torvalen-plugin/players/tests/PlayerComponentTest.cpp
+  torvalen-plugin/players/tests/PlayerManagerTest.cpp
+  torvalen-plugin/players/tests/PlayerSpawnTest.cpp
+  torvalen-plugin/players/tests/ProgressTriggerTest.cpp
+  torvalen-plugin/players/tests/ShopTest.cpp
+  torvalen-plugin/presentation/audio/VantelSoundManager.cpp
+  torvalen-plugin/presentation/audio/tests/SoundComponentsTest.cpp
+  torvalen-plugin/presentation/audio/tests/SoundManagerTest.cpp
+  torvalen-plugin/presentation/audio/tests/StateMusicTest.cpp
+  torvalen-plugin/presentation/camera/VantelCameraManager.cpp
+  torvalen-plugin/vehicles/VantelHavokChassis.cpp
+  torvalen-plugin/vehicles/VantelSimpleSectorMovement.cpp
+  torvalen-plugin/vehicles/tests/BoostTest.cpp
+  torvalen-plugin/vehicles/tests/RigidBodyTest.cpp
 )
 
 # Names defined by many files for themselves alone (never in a header).
