@@ -48,8 +48,10 @@ function Enemies.orders.default(ai, leftRight, frontBack, rammer)
       Enemies.orders.default(ai, 0.5, 0.6, rammer)
     end)
   else
+    -- Fires in bursts: while it closes in, holds its fire while it swerves
+    -- across, then fires again.
     ai:driveTo(0.35, 0.6, 3.0, true)
-    ai:driveTo(0.65, 0.45, 4.0, true)
+    ai:driveTo(0.65, 0.45, 4.0, false)
     ai:driveTo(0.4, 0.5, 4.0, true):andThen(function()
       Enemies.orders.default(ai, 0.4, 0.5, rammer)
     end)
@@ -151,6 +153,10 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       local reward = enemy:GetComponentOfType("VantelAddScoreOnDie")
       if reward then
         reward:setFactors(score, torvalen, gold)
+      end
+      local flight = enemy:GetComponentOfType("VantelSimpleSectorMovement")
+      if flight then
+        flight:SetProperty("mZTarget", position.z)
       end
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then

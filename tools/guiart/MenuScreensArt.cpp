@@ -556,6 +556,10 @@ std::vector<FrontEndTexture> menuScreenTextures() {
   // drop-in and delete questions (with their buttons below the text) in the
   // second.
   t.push_back({"textures/gui/elements/superbox_options.dds", 1180, 640, [](G& g) { superbox(g, kAccent); }});
+  // The highscore list (ten rows below the column heads) and its options
+  // beside it.
+  t.push_back({"textures/gui/elements/superbox_highscore.dds", 860, 760, [](G& g) { superbox(g, kAccent); }});
+  t.push_back({"textures/gui/elements/superbox_highscoreoptions.dds", 720, 560, [](G& g) { superbox(g, kWarm); }});
   t.push_back(
       {"textures/gui/elements/superbox_singleplayerJoin.dds", 1100, 480, [](G& g) { superbox(g, kWarm); }});
   // Room for the longest slot description (the German act names).

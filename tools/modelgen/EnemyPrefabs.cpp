@@ -57,7 +57,8 @@ void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool auto
   x.component("VantelShot", {{"vsBulletPrefabName", "prefabs/bullets/" + e.bullet + ".vprefab"},
                              {"vsParticleEffekt", "particles/muzzle_flash.xml"},
                              {"mBulletSpeed", num(bulletSpeed(e.bullet))},
-                             {"mShootFrequency", num(e.shotsPerSecond)},
+                             // The type's rate is the whole enemy's: its guns share it.
+                             {"mShootFrequency", num(e.shotsPerSecond / float(e.muzzles.size()))},
                              // Flyers shoot down at the road ahead.
                              {"mVelocityZOffset", e.hovers() ? "-6" : "0"},
                              {"mInAccuracySpreadingAngle", "2"},
@@ -87,6 +88,16 @@ void lifeAndDeath(Xml& x, const EnemyLayout& e) {
 void explosionPlaces(Xml& x, const EnemyLayout& e) {
   for (const Point& p : e.explosionPlaces)
     x.line("<object class=\"VisBaseEntity_cl\" key=\"explosionPos\" position=\"" + vec(p) + "\"/>");
+}
+
+// The scripted driver that the level script gives its orders; a rammer
+// boosts into the player it rams.
+void driver(Xml& x, const EnemyLayout& e) {
+  x.component("VantelKIInputScriptable", {{"mBoostWhenRamming", e.rams ? "TRUE" : "FALSE"}});
+  if (e.rams)
+    x.component("VantelBoost", {{"vsParticleEffekt", "particles/boost_flame.xml"},
+                                {"mBoostSoundEvent", "audio/sfx/vehicles/boost"},
+                                {"mBoostChargeEvent", "audio/sfx/vehicles/boost_charge"}});
 }
 
 void groundVehicle(Xml& x, const EnemyLayout& e) {
@@ -129,6 +140,7 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
   for (const Point& muzzle : e.muzzles)
     gun(x, e, muzzle, 0.0f, false, ++index);
   explosionPlaces(x, e);
+  driver(x, e);
   x.component("VantelHavokChassis", {{"mTopSpeed", num(e.topSpeedKmh)},
                                      {"mEngineTorque", "650"},
                                      {"mKeepUprightForce", "60"},
@@ -147,6 +159,11 @@ void hoveringVehicle(Xml& x, const EnemyLayout& e) {
                {"mGravityFactor", "0"}});
   x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
   lifeAndDeath(x, e);
+  // Flies along the track by the driver's throttle and steering; the level
+  // script sets the height to hold where it spawns the flyer.
+  // Fast enough along the track to keep up with the players' buggies.
+  x.component("VantelSimpleSectorMovement", {{"mMaxFrontbackVelocity", "45"}, {"mMaxLeftRightVelocity", "20"}});
+  driver(x, e);
   int index = 0;
   for (const Point& muzzle : e.muzzles)
     gun(x, e, muzzle, 0.0f, false, ++index);

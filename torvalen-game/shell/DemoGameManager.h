@@ -15,6 +15,7 @@
 #include "screens/ShopKeeperLevelMenu.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
 #include "screens/TorvalenGameModeMenu.h"
+#include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/TorvalenSlotselectionMenu.h"
 #include "screens/TorvalenWorldMapScreen.h"
@@ -98,6 +99,7 @@ public:
   Credits& getCredits() { return m_credits; }
   HelpScreen& getHelpScreen() { return m_helpScreen; }
   Options& getOptions() { return m_options; }
+  TorvalenHighscore& getHighscore() { return m_highscore; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -139,6 +141,7 @@ private:
   Credits m_credits;
   HelpScreen m_helpScreen;
   Options m_options{&saveSettings};
+  TorvalenHighscore m_highscore;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};

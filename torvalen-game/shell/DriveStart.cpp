@@ -38,7 +38,8 @@ constexpr float kCameraAbove = 3.5f;
 constexpr float kCameraFollowRate = 5.0f;
 } // namespace
 
-DriveStart::DriveStart(std::string scene, bool aiDriver) : m_scene(std::move(scene)), m_aiDriver(aiDriver) {
+DriveStart::DriveStart(std::string scene, bool aiDriver, int difficulty)
+    : m_scene(std::move(scene)), m_aiDriver(aiDriver), m_difficulty(difficulty) {
   if (m_scene.size() < 7 || m_scene.compare(m_scene.size() - 7, 7, ".vscene") != 0)
     m_scene += ".vscene";
 }
@@ -92,6 +93,10 @@ bool DriveStart::start(std::string& error) {
   // player spawner brings player 1's buggy.
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  // The difficulty before anything of the level reads it (the spawners, the
+  // buggies' health).
+  if (m_difficulty >= 0 && VantelPlayerManager::sGlobalManager)
+    VantelPlayerManager::sGlobalManager->setDifficulty(static_cast<Difficulty::Enum>(std::min(m_difficulty, 2)));
   VSceneLoader loader;
   if (!loader.LoadScene(m_scene.c_str())) {
     error = "the scene " + m_scene + " cannot be loaded";

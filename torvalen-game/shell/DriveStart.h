@@ -33,7 +33,9 @@ public:
   // The AI driver's ramp from its start to its drive-to order (seconds).
   static constexpr float AiDriverRampTime = 1.0f;
 
-  explicit DriveStart(std::string scene, bool aiDriver = false);
+  // `difficulty` 0 to 2 sets the game's difficulty before the scene loads;
+  // -1 leaves it.
+  explicit DriveStart(std::string scene, bool aiDriver = false, int difficulty = -1);
   // Logs where the buggy ended (see report).
   ~DriveStart() override;
   DriveStart(const DriveStart&) = delete;
@@ -84,5 +86,6 @@ private:
   HandOver m_handOver;
   bool m_handedOver = false;
   bool m_aiDriver = false;
+  int m_difficulty = -1;
   int m_aiDriverInstalls = 0;
 };

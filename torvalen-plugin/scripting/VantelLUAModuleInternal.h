@@ -44,7 +44,9 @@ class VColorRef;
   X(VantelCamera)                                                                                        \
   X(VantelPlayer)                                                                                        \
   X(VantelAddScoreOnDie)                                                                                 \
-  X(VantelKIInputScriptable)
+  X(VantelKIInputScriptable)                                                                             \
+  X(VantelDamageZone)                                                                                    \
+  X(VantelDamageOverTime)
 
 namespace vlua {
 

@@ -97,10 +97,18 @@ void VInputBackendSDL::handleSdlEvent(const SDL_Event& event) {
   switch (event.type) {
   case SDL_KEYDOWN:
   case SDL_KEYUP:
-    if (event.key.repeat)
-      return;
-    if (const VInputCodeTable::Key* key = VInputCodeTable::findKeyForScancode(event.key.keysym.scancode))
-      VInputDeviceManagerPC::GetKeyboard().setKeyDown(key->code, event.type == SDL_KEYDOWN);
+    if (const VInputCodeTable::Key* key = VInputCodeTable::findKeyForScancode(event.key.keysym.scancode)) {
+      // A held key's repeats reach text fields only, never the key's state.
+      if (event.key.repeat) {
+        if (event.type == SDL_KEYDOWN)
+          VInputDeviceManagerPC::GetKeyboard().repeatKey(key->code);
+      } else {
+        VInputDeviceManagerPC::GetKeyboard().setKeyDown(key->code, event.type == SDL_KEYDOWN);
+      }
+    }
+    return;
+  case SDL_TEXTINPUT:
+    VInputDeviceManagerPC::GetKeyboard().addText(event.text.text);
     return;
   case SDL_MOUSEMOTION:
     VInputDeviceManagerPC::GetMouse().setPosition(static_cast<float>(event.motion.x),

@@ -43,11 +43,18 @@ void VInputBackendVirtual::apply(const VInputScript::Event& e) {
   case Kind::PadAxis:
     setPadAxis(e.pad, e.axis, e.x);
     break;
+  case Kind::Text:
+    typeText(e.text.c_str());
+    break;
   }
 }
 
 void VInputBackendVirtual::setKey(unsigned code, bool down) {
   VInputDeviceManagerPC::GetKeyboard().setKeyDown(code, down);
+}
+
+void VInputBackendVirtual::typeText(const char* text) {
+  VInputDeviceManagerPC::GetKeyboard().addText(text);
 }
 
 void VInputBackendVirtual::setMouseButton(unsigned control, bool down) {

@@ -22,6 +22,8 @@ public:
   // Direct control; takes effect at the next input frame. Pads are 0 and 1,
   // controls as in VInputCodeTable; unknown ones are ignored.
   void setKey(unsigned code, bool down);
+  // Text typed as the system's text input gives it (UTF-8).
+  void typeText(const char* text);
   void setMouseButton(unsigned control, bool down);
   void moveMouseTo(float x, float y);
   void scrollWheel(int clicks);

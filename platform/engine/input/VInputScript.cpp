@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/gui/VUtf8.h"
 #include "engine/input/VInputCodeTable.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Tokens {
 // Parses one line's words; says what went wrong.
 class LineParser {
 public:
-  explicit LineParser(const Tokens& tokens) : m_tokens(tokens) {}
+  LineParser(const Tokens& tokens, const char* lineEnd) : m_tokens(tokens), m_lineEnd(lineEnd) {}
 
   std::string error;
 
@@ -43,7 +44,9 @@ public:
       return parseMouse(e);
     if (is(device, "pad"))
       return parsePad(e);
-    return fail("unknown device '" + std::string(device) + "' (key, mouse or pad)");
+    if (is(device, "text"))
+      return parseText(e);
+    return fail("unknown device '" + std::string(device) + "' (key, mouse, pad or text)");
   }
 
 private:
@@ -118,6 +121,42 @@ private:
     e.kind = Event::Kind::Key;
     e.code = key->code;
     return readDown(3, e.down);
+  }
+
+  // The text runs from the first character after "text" and its blanks to
+  // the end of the line (before a comment); \s stands for a space, \h for
+  // '#', \\ for a backslash.
+  bool parseText(Event& e) {
+    if (m_tokens.size() < 3)
+      return fail("expected '<frame> text <text>'");
+    const char* begin = m_tokens[2].data();
+    std::string_view raw(begin, static_cast<std::size_t>(m_lineEnd - begin));
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t'))
+      raw.remove_suffix(1);
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\\') {
+        text += raw[i];
+        continue;
+      }
+      const char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
+      if (next == 's')
+        text += ' ';
+      else if (next == 'h')
+        text += '#';
+      else if (next == '\\')
+        text += '\\';
+      else
+        return fail("unknown escape in text (\\s, \\h or \\\\)");
+      ++i;
+    }
+    if (text.size() > VInputScript::MAX_TEXT_BYTES)
+      return fail("text longer than " + std::to_string(VInputScript::MAX_TEXT_BYTES) + " bytes");
+    if (!VUtf8::isValid(text))
+      return fail("text is not UTF-8");
+    e.kind = Event::Kind::Text;
+    e.text = std::move(text);
+    return true;
   }
 
   bool parseMouse(Event& e) {
@@ -195,6 +234,7 @@ private:
   }
 
   const Tokens& m_tokens;
+  const char* m_lineEnd;
 };
 
 Tokens tokenize(std::string_view line) {
@@ -236,13 +276,13 @@ bool VInputScript::parse(std::string_view text, std::string& error) {
       error = "line " + std::to_string(lineNumber) + ": more than " + std::to_string(MAX_EVENTS) + " events";
       return false;
     }
-    LineParser parser(tokens);
+    LineParser parser(tokens, line.data() + line.size());
     Event e;
     if (!parser.parse(e)) {
       error = "line " + std::to_string(lineNumber) + ": " + parser.error;
       return false;
     }
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   auto byFrame = [](const Event& a, const Event& b) { return a.frame < b.frame; };
   if (!std::is_sorted(events.begin(), events.end(), byFrame))

@@ -15,15 +15,19 @@
 //   <frame> pad <0|1> connect|disconnect
 //   <frame> pad <0|1> button <name or code> down|up
 //   <frame> pad <0|1> axis leftx|lefty|rightx|righty|lefttrigger|righttrigger <value>
+//   <frame> text <text>
 //
 // Frames count input frames from 0, the first frame after the script is
 // started; events of one frame apply in file order. Key, button and axis
 // names are those of VInputCodeTable; a number names a key or pad control by
-// its code.
+// its code. A text event types its text (UTF-8, at most MAX_TEXT_BYTES
+// bytes) as the system's text input would: it runs to the end of the line,
+// with \s for a space, \h for '#' and \\ for a backslash; it presses no
+// keys.
 class VInputScript {
 public:
   struct Event {
-    enum class Kind { Key, MouseMove, MouseButton, MouseWheel, PadConnect, PadButton, PadAxis };
+    enum class Kind { Key, MouseMove, MouseButton, MouseWheel, PadConnect, PadButton, PadAxis, Text };
     int frame = 0;
     Kind kind = Kind::Key;
     int pad = 0;
@@ -33,6 +37,7 @@ public:
     float x = 0.0f;    // mouse x, axis value
     float y = 0.0f;
     int clicks = 0;
+    std::string text; // typed text
   };
 
   static constexpr int MAX_FRAME = 100000000;
@@ -40,6 +45,7 @@ public:
   static constexpr std::size_t MAX_FILE_SIZE = 16u << 20;
   static constexpr float MAX_MOUSE_COORDINATE = 1.0e6f;
   static constexpr int MAX_WHEEL_CLICKS = 10000;
+  static constexpr std::size_t MAX_TEXT_BYTES = 256;
 
   // Replaces the events with those of the text. On an error the events stay
   // as they were and `error` says "line <n>: <what>".

@@ -230,6 +230,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
       EXPECT_EQ(tyres, 4u);
       EXPECT_NE(prefab.find("VantelHavokChassis"), std::string::npos);
     }
+    // Whatever moves has the scripted driver; rammers boost, flyers fly along the track.
+    EXPECT_EQ(prefab.find("VantelKIInputScriptable") != std::string::npos, !e.isTurret());
+    EXPECT_EQ(prefab.find("VantelBoost") != std::string::npos, e.rams);
+    EXPECT_EQ(prefab.find("VantelSimpleSectorMovement") != std::string::npos, e.hovers());
     if (e.isTurret()) {
       ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
       const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();

@@ -79,7 +79,7 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"100000001 key W down", "line 1: bad frame '100000001' (0 to 100000000)"},
       {"99999999999999999999 key W down", "line 1: bad frame '99999999999999999999' (0 to 100000000)"},
       {"0", "line 1: missing device"},
-      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse or pad)"},
+      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse, pad or text)"},
       {"0 key NoSuchKey down", "line 1: unknown key 'NoSuchKey'"},
       {"0 key 0 down", "line 1: unknown key '0'"}, // numbers are codes; code 0 is unused
       {"0 key 300 down", "line 1: bad key code '300' (0 to 255)"},
@@ -102,6 +102,10 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"0 pad 0 axis lefttrigger -0.5", "line 1: bad trigger value (0 to 1) '-0.5'"},
       {"0 pad 0 axis wheel 0", "line 1: unknown pad axis 'wheel'"},
       {"0 pad 0 shake", "line 1: unknown pad event 'shake'"},
+      {"0 text   ", "line 1: expected '<frame> text <text>'"},
+      {"0 text a\\qb", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
+      {"0 text ab\\", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
+      {"0 text \xC3", "line 1: text is not UTF-8"},
   };
   for (const Case& c : cases) {
     VInputScript script;
@@ -110,6 +114,75 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_FALSE(script.parse(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(script.getEvents().size(), 1u) << "a failed parse keeps the events: " << c.text;
+  }
+}
+
+TEST(InputScriptParseTest, TextRunsToTheEndOfTheLineWithItsEscapes) {
+  const struct {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"0 text hello world", "hello world"},
+      {"0 text   two  spaces  # a comment", "two  spaces"},
+      {"0 text \\sleading\\s", " leading "},
+      {"0 text \\h1 \\\\ caf\xC3\xA9", "#1 \\ caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    VInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse(c.line, error)) << c.line << ": " << error;
+    ASSERT_EQ(script.getEvents().size(), 1u);
+    EXPECT_EQ(script.getEvents()[0].kind, VInputScript::Event::Kind::Text);
+    EXPECT_EQ(script.getEvents()[0].text, c.text) << c.line;
+  }
+  VInputScript script;
+  std::string error;
+  EXPECT_TRUE(script.parse("0 text " + std::string(VInputScript::MAX_TEXT_BYTES, 'a'), error)) << error;
+  EXPECT_FALSE(script.parse("0 text " + std::string(VInputScript::MAX_TEXT_BYTES + 1, 'a'), error));
+  EXPECT_EQ(error, "line 1: text longer than 256 bytes");
+}
+
+TEST_F(InputScriptTest, TypedTextAndKeyPressesArriveWithTheirFrame) {
+  VInputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("0 text ab\n"
+                           "0 key Backspace down\n"
+                           "0 key Backspace up\n"
+                           "0 key A down\n"
+                           "1 text c\n"
+                           "2 key A up\n",
+                           error))
+      << error;
+  input.setScript(script);
+  frame();
+  EXPECT_EQ(Vision::Key.GetTypedText(), "ab");
+  EXPECT_EQ(Vision::Key.GetPressedKeys(), (std::vector<unsigned>{82, 139})) << "each press once, in order";
+  frame();
+  EXPECT_EQ(Vision::Key.GetTypedText(), "c");
+  EXPECT_TRUE(Vision::Key.GetPressedKeys().empty()) << "a held key is no new press";
+  frame();
+  EXPECT_EQ(Vision::Key.GetTypedText(), "");
+}
+
+TEST_F(InputScriptTest, WhileTextEntryIsOnTheTypingKeysAreNoGameKeys) {
+  const struct {
+    const char* key;
+    unsigned code;
+    bool typing;
+  } cases[] = {{"A", 139, true},      {"Space", 106, true},   {"Backspace", 82, true}, {"1", 1, true},
+               {"Enter", 87, false},  {"Escape", 101, false}, {"Up", 102, false},      {"KPEnter", 35, false},
+               {"LShift", 76, false}, {"F1", 184, false}};
+  for (const auto& c : cases) {
+    input.setKey(c.code, true);
+    Vision::Key.setTextEntry(true);
+    frame();
+    EXPECT_EQ(Vision::Key.IsPressed(static_cast<int>(c.code)), !c.typing) << c.key;
+    EXPECT_EQ(Vision::Key.GetRawControlValue(c.code), c.typing ? 0.0f : 1.0f) << c.key;
+    EXPECT_FALSE(Vision::Key.GetPressedKeys().empty()) << "text fields still see the press: " << c.key;
+    Vision::Key.setTextEntry(false);
+    EXPECT_TRUE(Vision::Key.IsPressed(static_cast<int>(c.code))) << c.key;
+    input.setKey(c.code, false);
+    frame();
   }
 }
 
