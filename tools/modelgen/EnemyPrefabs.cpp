@@ -111,6 +111,15 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
                                        {"Havok_Restitution", "0.1"},
                                        {"mCollisionLayer", "EnemyVehicle"}});
   x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
+  // Boats float where the level has water: the level script that spawns one
+  // on a water surface gives its buoyancy the water's height; until then the
+  // plane lies far below every road. In the water the hull rides up and the
+  // wheels keep a light hold on the bed.
+  if (e.family == EnemyLayout::Family::Boat)
+    x.component("VantelHavokBuoyancy", {{"mWaterPlaneZPos", "-10000"},
+                                        {"mMaxUpForce", "100000"},
+                                        {"mDepthForMaxForce", "0.5"},
+                                        {"mMaxDragFactor", "300"}});
   lifeAndDeath(x, e);
   if (e.rams)
     x.component("VantelDamageOnImpact", {{"mDamageType", "Ram"},

@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "shell/DriveEnemyReport.h"
+#include "shell/DriveMoverReport.h"
 
 class VantelBaseEntity;
 
@@ -48,7 +51,8 @@ public:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
   // torvalen T, alive" (or "dead")
-  // and "drive: N damageable units, H hurt, D destroyed" for the others.
+  // and "drive: N damageable units, H hurt, D destroyed" for the others
+  // (every unit seen during the drive, also those a death removed).
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
@@ -73,9 +77,17 @@ private:
   bool handOverWhenTheGameLoads();
   // Puts the AI driver on player 1's buggy when it has none.
   void installAiDriver();
+  // Notes what each damageable unit other than the buggy has been through.
+  void watchUnits() const;
+
+  struct UnitSeen {
+    bool hurt = false;
+    bool dead = false;
+  };
 
   std::string m_scene;
   DriveEnemyReport m_enemies;
+  DriveMoverReport m_movers;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
@@ -88,4 +100,6 @@ private:
   bool m_aiDriver = false;
   int m_difficulty = -1;
   int m_aiDriverInstalls = 0;
+  // By the units' unique ids: a unit removed at its death stays counted.
+  mutable std::map<std::uint64_t, UnitSeen> m_units;
 };

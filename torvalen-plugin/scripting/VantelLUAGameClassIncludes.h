@@ -15,6 +15,7 @@
 #include "presentation/camera/VantelCamera.h"
 #include "scripting/VantelStageScripts.h"
 #include "vehicles/VantelEasyTransform.h"
+#include "vehicles/VantelHavokBuoyancy.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 #include "vehicles/VantelHavokRigidBody.h"
 #include "vehicles/VantelKIInputScriptable.h"

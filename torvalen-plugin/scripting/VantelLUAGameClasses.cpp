@@ -463,6 +463,17 @@ int followerSetNextPathObject(lua_State* L) {
                                                                  "VantelPathFollower_setNextPathObject");
 }
 
+// --- VantelHavokBuoyancy ----------------------------------------------------------------
+
+int buoyancySetWaterPlaneZPos(lua_State* L) {
+  Wrap w(L, "setWaterPlaneZPos", "VantelHavokBuoyancy_setWaterPlaneZPos", 2, 2);
+  w.kindObject(1, "VantelHavokBuoyancy *");
+  w.kindNumber(2);
+  auto* b = w.obj<VantelHavokBuoyancy>(1, tVantelHavokBuoyancy, "VantelHavokBuoyancy *");
+  b->setWaterPlaneZPos(w.number(2));
+  return 0;
+}
+
 // --- VantelAddScoreOnDie ---------------------------------------------------------------
 
 int scoreSetFactors(lua_State* L) {
@@ -625,6 +636,10 @@ const VScriptClassInfo::Method kFollowerMethods[] = {
     {"setNextPathObject", followerSetNextPathObject},
 };
 
+const VScriptClassInfo::Method kBuoyancyMethods[] = {
+    {"setWaterPlaneZPos", buoyancySetWaterPlaneZPos},
+};
+
 const char* const kRigidBodyBase[] = {"vHavokRigidBody"};
 const char* const kComponentBase[] = {"IVObjectComponent"};
 
@@ -658,6 +673,7 @@ VLUA_COMPONENT_CLASS(VantelAddScoreOnDie, kScoreMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelKIInputScriptable, kKiMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelEasyTransform, kEasyMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelPathFollower, kFollowerMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelHavokBuoyancy, kBuoyancyMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageZone, kZoneMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageOverTime, kDotMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelGUIScore, kGuiScoreMethods, {})

@@ -39,6 +39,7 @@ class VColorRef;
   X(VantelEasyTransform)                                                                                 \
   X(VantelPathFollower)                                                                                  \
   X(VantelGUIScore)                                                                                      \
+  X(VantelHavokBuoyancy)                                                                                 \
   X(VantelStageScripts)                                                                                  \
   X(VantelDieOnImpact)                                                                                   \
   X(VantelFMODEventInstanceComponent)                                                                    \

@@ -124,6 +124,7 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
       {"models/collectables/coin.glb", {"idle"}},
       {"models/collectables/torvalen.glb", {"idle"}},
       {"models/props/crate.glb", {}},
+      {"models/props/target.glb", {}},
       {"models/characters/zivedavede_driver.glb",
        {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
         "die"}},
@@ -252,5 +253,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
     for (const char* component : {"VantelDamageable", "VantelEnemy", "VantelEnemyExplodeOnDie",
                                   "VantelAddScoreOnDie", "VantelBlinkOnDamage", "explosionPos"})
       EXPECT_NE(prefab.find(component), std::string::npos) << component;
+    // Boats, and only boats, can float; their water comes from the level.
+    const bool boat = e.family == EnemyLayout::Family::Boat;
+    EXPECT_EQ(prefab.find("VantelHavokBuoyancy") != std::string::npos, boat);
+    if (boat)
+      EXPECT_LT(prefab.find("VantelHavokRigidBody"), prefab.find("VantelHavokBuoyancy"));
   }
 }
