@@ -50,9 +50,9 @@ void clearInputField(float PlayerInputState::*field) {
 } // namespace
 
 const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
-  // Continue and Quit need no screen of their own; multiplayer and the
-  // highscores come with their screens.
-  static const bool screens[MainMenu::EntryCount] = {true, true, false, true, true, true, false, true};
+  // Continue and Quit need no screen of their own; the highscores come with
+  // their screen.
+  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, false, true};
   return screens;
 }
 
@@ -73,6 +73,7 @@ void prepareHubQuitBox() {
 
 DemoGameManager::DemoGameManager() {
   gPrepareHubQuitBox = &prepareHubQuitBox;
+  VantelNameInputBox::saveSettings = &saveSettings;
   setDefaultLocalState(LocalNone);
   addStateSlot({VantelStates::Mainmenu}, LocalMainMenu, 0);
   addStateSlot({VantelStates::Intro}, LocalIntro, 0);

@@ -11,6 +11,8 @@
 #include "screens/InGameMenu.h"
 #include "screens/IntroSplash.h"
 #include "screens/MainMenu.h"
+#include "screens/MultiplayerMenu.h"
+#include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
 #include "screens/ShopKeeperLevelMenu.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
@@ -84,6 +86,7 @@ public:
   MainMenu& getMainMenu() { return m_mainMenu; }
   TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
   InGameMenu& getInGameMenu() { return m_inGameMenu; }
+  MultiplayerMenu& getMultiplayerMenu() { return m_multiplayerMenu; }
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
   VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
@@ -98,6 +101,7 @@ public:
   Credits& getCredits() { return m_credits; }
   HelpScreen& getHelpScreen() { return m_helpScreen; }
   Options& getOptions() { return m_options; }
+  NetworkFeedbackScreen& getNetworkFeedback() { return m_networkFeedback; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -124,6 +128,7 @@ private:
   // stored by the main menu until the first state change).
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
+  MultiplayerMenu m_multiplayerMenu;
   DeadMenu m_deadMenu{m_quitBox};
   VantelMenuCameraSystem m_menuCamera;
   VantelLoadingScreen m_loadingScreen;
@@ -139,6 +144,7 @@ private:
   Credits m_credits;
   HelpScreen m_helpScreen;
   Options m_options{&saveSettings};
+  NetworkFeedbackScreen m_networkFeedback;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};
