@@ -162,6 +162,20 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
   return true;
 }
 
+unsigned ShellOptions::startSeed(std::uint64_t clockTicks) const {
+  if (seed)
+    return *seed;
+  if (headless)
+    return 1;
+  // Every bit of the reading reaches the low 31 bits the generator uses, so
+  // two starts a moment apart differ.
+  std::uint64_t mixed = clockTicks + 0x9E3779B97F4A7C15ull;
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+  mixed ^= mixed >> 31;
+  return static_cast<unsigned>(mixed);
+}
+
 void ShellOptions::makePathsAbsolute() {
   for (std::string* path : {&userDir, &dataDir, &inputFile, &logFile, &onlineHub}) {
     std::error_code ec;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,13 @@ public:
   bool help = false;
   // Everything that is not one of our options, joined by single spaces.
   std::string gameCommandLine;
+
+  // The seed of the shared random generator for this run: --seed when
+  // given. Headless runs without it keep the generator's fixed start (1), so
+  // that they repeat; other runs take a seed from `clockTicks` (any reading
+  // of a clock), so that each start shows another of a level's loading
+  // screens and tips.
+  unsigned startSeed(std::uint64_t clockTicks) const;
 
   // Makes the paths given relative to the current directory absolute (the
   // program changes its current directory while starting).

@@ -1,5 +1,6 @@
 // The main program: takes our own options out of the command line and runs
 // the game.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)
     SdlMessageBox::install();
-  if (options.seed)
-    vSrand(*options.seed);
+  vSrand(options.startSeed(static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count())));
   if (!options.onlineHub.empty())
     OnlineSettings::setHubFolder(options.onlineHub);
 

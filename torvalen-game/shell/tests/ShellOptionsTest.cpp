@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
+#include "engine/core/VRandom.h"
 #include "shell/ShellOptions.h"
 
 namespace {
@@ -73,6 +75,43 @@ TEST(ShellOptions, SeedCoversTheUnsignedRange) {
   EXPECT_EQ(o.seed, 4294967295u);
   ASSERT_TRUE(parseArgs({"--seed", "0"}, o, error));
   EXPECT_EQ(o.seed, 0u);
+}
+
+// The shared generator's seed: --seed holds in every run, a headless run
+// without it repeats, a windowed start takes its seed from the clock.
+TEST(ShellOptions, StartSeedFollowsTheOptionsAndTheClock) {
+  struct Case {
+    std::vector<const char*> args;
+    std::uint64_t clock;
+    unsigned expected;
+  };
+  const Case cases[] = {{{"--seed", "42"}, 7, 42},           {{"--headless", "--seed", "42"}, 7, 42},
+                        {{"--seed", "0"}, 7, 0},             {{"--headless"}, 7, 1},
+                        {{"--headless"}, 1'765'000'000, 1}, {{"--headless", "--frames", "60"}, 99, 1}};
+  for (const Case& c : cases) {
+    ShellOptions o;
+    std::string error;
+    ASSERT_TRUE(parseArgs(c.args, o, error)) << error;
+    EXPECT_EQ(o.startSeed(c.clock), c.expected) << c.args.front() << " at " << c.clock;
+  }
+
+  // Windowed starts a nanosecond or a second apart: each gets its own seed,
+  // and a level's three loading screens are not all picked alike.
+  ShellOptions windowed;
+  std::string error;
+  ASSERT_TRUE(parseArgs({}, windowed, error));
+  const std::uint64_t now = 1'765'600'000'000'000'000;
+  std::set<unsigned> seeds;
+  std::set<int> screens;
+  const std::uint64_t second = 1'000'000'000;
+  for (std::uint64_t reading : {now, now + 1, now + 2, now + second, now + 2 * second, now + 3 * second}) {
+    const unsigned seed = windowed.startSeed(reading);
+    seeds.insert(seed);
+    screens.insert(VRandom(seed).next() % 3);
+  }
+  EXPECT_EQ(seeds.size(), 6u);
+  EXPECT_GT(screens.size(), 1u);
+  EXPECT_EQ(seeds.count(1u), 0u);
 }
 
 struct BadCase {
