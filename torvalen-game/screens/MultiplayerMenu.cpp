@@ -8,6 +8,7 @@
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -381,6 +382,19 @@ void MultiplayerMenu::updateInput() {
   } else if (formRow == ConfirmRow) {
     confirmForm();
   }
+  // A click on the confirm row confirms, whichever row was chosen before.
+  if (formHighlights.size() > std::size_t(ConfirmRow)) {
+    const Image& confirm = *formHighlights[ConfirmRow];
+    if (VantelHelper::hasMouseClickedRectangle(confirm.y, confirm.x, confirm.y + confirm.getSizeY(),
+                                               confirm.x + confirm.getSizeX())) {
+      if (formRow != ConfirmRow) {
+        formRow = ConfirmRow;
+        selectFormRow();
+      }
+      confirmForm();
+      return;
+    }
+  }
   // The mouse over the form's rows.
   if (Vision::Mouse.HasChanged() && !formHighlights.empty()) {
     const float mx = Vision::Mouse.GetX();
@@ -403,6 +417,13 @@ void MultiplayerMenu::updateInput() {
 void MultiplayerMenu::enterLocalState(int n) {
   const int previous = currentLocalState;
   currentLocalState = n; // showScreen looks at the new state
+  if (n == ClientLobby || n == InvitedClient) {
+    levelBeforeConnect = -1;
+  } else if ((n == JoinScreen || n == ModeChoice || n == Hidden) && levelBeforeConnect >= 0) {
+    if (players())
+      players()->setCurrentLevelID(levelBeforeConnect);
+    levelBeforeConnect = -1;
+  }
   if (n != Hidden && !Vantel::VantelCallback2.IsRegistered(this))
     Vantel::VantelCallback2.RegisterCallback(this);
   switch (n) {
@@ -795,8 +816,13 @@ void MultiplayerMenu::connectTo(const RakNet::SystemAddress& address, const RakN
     return;
   chosenDifficulty = difficulty;
   chosenSessionName = name;
-  if (players())
+  if (players()) {
+    // The session's level until the connection is made; a failed one gives
+    // the player's own level back.
+    if (levelBeforeConnect < 0)
+      levelBeforeConnect = players()->getCurrentLevelID();
     players()->setCurrentLevelID(levelId);
+  }
   if (password) {
     showPasswordDialog(address, guid, lobby);
     return;
@@ -842,6 +868,11 @@ void MultiplayerMenu::finishPasswordDialog(int result) {
   const RakNet::RakNetGUID guid = pendingGuid;
   const CSteamID lobby = pendingLobby;
   endPasswordDialog();
+  if (result != VGUIManager::ID_OK && levelBeforeConnect >= 0) {
+    if (players())
+      players()->setCurrentLevelID(levelBeforeConnect);
+    levelBeforeConnect = -1;
+  }
   if (result == VGUIManager::ID_CANCEL) {
     clearSessionList();
     if (network())
@@ -885,8 +916,10 @@ void MultiplayerMenu::openCreateServerDialog() {
   if (!dialog)
     return;
   dialog->SetPosition(920.0f * xFactor(), VantelScreenManager::sYOffset + 307.0f * yFactor());
-  if (dialog->passwordControl)
-    dialog->passwordControl->SetPosition(dialog->passwordControl->GetX(), 98.0f);
+  // The password field lies one form row (98) below the name field.
+  if (dialog->passwordControl && dialog->serverNameControl)
+    dialog->passwordControl->SetPosition(dialog->passwordControl->GetX(),
+                                         dialog->serverNameControl->GetY() + 98.0f);
   dialog->SetFocusItem(dialog->serverNameControl);
   dialog->showPlaceholder(localizedText(VantelLocalizedStrings::MultiplayerMenu_Lobby_Password).AsChar());
 }

@@ -125,6 +125,9 @@ public:
   // The chosen session, for the client lobby.
   int chosenDifficulty = 1;
   VString chosenSessionName;
+  // The player's own level while a connection to a session is tried (-1
+  // when none is).
+  int levelBeforeConnect = -1;
 
   AutoImage background{10};
   AutoImage lobbyBox{20};

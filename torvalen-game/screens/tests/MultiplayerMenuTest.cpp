@@ -306,6 +306,29 @@ TEST_F(MultiplayerScreen, ThePasswordDialogTakesTheSecondEnterAndAskingAgainOnCa
       << "a cancel searches again, on the join screen";
 }
 
+TEST_F(MultiplayerScreen, AConnectionThatIsNotMadeGivesThePlayersOwnLevelBack) {
+  VantelPlayerManager::GlobalManager().setCurrentLevelID(2);
+  enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen});
+  // Cancelled at the password.
+  screen->connectTo(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID(), "Locked", 4, 2, true);
+  EXPECT_EQ(VantelPlayerManager::GlobalManager().getCurrentLevelID(), 4);
+  EXPECT_EQ(screen->chosenDifficulty, 2);
+  ASSERT_NE(screen->getPasswordDialog(), nullptr);
+  screen->getPasswordDialog()->GetContext()->handleKey(VGUIKey::Escape, 0);
+  steps(2);
+  EXPECT_EQ(VantelPlayerManager::GlobalManager().getCurrentLevelID(), 2);
+  // Lost while connecting: the join screen comes back after the overlay.
+  screen->connectTo(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID(), "Open", 5, 1, false);
+  EXPECT_EQ(VantelPlayerManager::GlobalManager().getCurrentLevelID(), 5);
+  machine().resetStates(
+      {S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen, S::ConnectionLost});
+  steps(3);
+  machine().unSetState(S::ConnectionLost);
+  steps(3);
+  EXPECT_EQ(screen->getLocalState(), MultiplayerMenu::JoinScreen);
+  EXPECT_EQ(VantelPlayerManager::GlobalManager().getCurrentLevelID(), 2);
+}
+
 int savedSettings = 0;
 
 TEST_F(MultiplayerScreen, AnEmptyPlayerNameBecomesPlayernameAndIsSavedAtOnce) {

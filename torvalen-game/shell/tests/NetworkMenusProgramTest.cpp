@@ -12,7 +12,10 @@
 // time.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -72,8 +75,36 @@ public:
 constexpr int kFrames = 9000;
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
+// Whether nobody uses a UDP port of this machine now.
+bool portFree(unsigned short port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0)
+    return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The games' 32 ports: a block of 57000 to 57999, which the other network
+// tests leave alone, chosen by the process id and free when chosen (the
+// games search only these ports, so they meet no other test's games).
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(41000 + (::getpid() % 500) * 40);
+  static const unsigned short base = [] {
+    for (int k = 0; k < 25; ++k) {
+      const auto candidate = static_cast<unsigned short>(57000 + ((::getpid() + k) % 25) * 40);
+      bool free = true;
+      for (unsigned short p = candidate; p < candidate + 32 && free; ++p)
+        free = portFree(p);
+      if (free)
+        return candidate;
+    }
+    return static_cast<unsigned short>(57000 + (::getpid() % 25) * 40);
+  }();
+  return base;
 }
 
 class NetworkMenusProgram : public ::testing::Test {
