@@ -25,6 +25,39 @@ local function isFlyer(enemyType)
   return string.sub(enemyType, 1, 7) == "hornet_" or string.sub(enemyType, 1, 6) == "blimp_"
 end
 
+-- Boats: on a water surface of the level they float on it (their
+-- VantelHavokBuoyancy learns its height), elsewhere they drive on their
+-- wheels like the others.
+local BOATS = {aquamotortube = true, aquamotorboat = true, gunboat = true, poolbomber = true}
+local function isBoat(enemyType)
+  local family = string.match(enemyType, "^(%a+)_lvl")
+  return family ~= nil and BOATS[family] == true
+end
+
+-- The level's water surfaces (the level script adds them): from and to as
+-- shares of the track, the height of the plane. Every level object runs
+-- the level script, so a surface is added once however often it is named.
+Enemies.waters = Enemies.waters or {}
+function Enemies.addWater(from, to, z)
+  for _, w in ipairs(Enemies.waters) do
+    if w.from == from and w.to == to and w.z == z then
+      return
+    end
+  end
+  Enemies.waters[#Enemies.waters + 1] = {from = from, to = to, z = z}
+end
+
+-- The height of the water at a progress (share of the track), nil where
+-- there is none.
+function Enemies.waterAt(progress)
+  for _, w in ipairs(Enemies.waters) do
+    if progress >= w.from and progress <= w.to then
+      return w.z
+    end
+  end
+  return nil
+end
+
 -- The enemies that ram the players instead of shooting at them.
 local RAMMERS = {driller = true, kettlerider = true, peeler = true, poolbomber = true, shredder = true}
 local function rams(enemyType)
@@ -48,8 +81,10 @@ function Enemies.orders.default(ai, leftRight, frontBack, rammer)
       Enemies.orders.default(ai, 0.5, 0.6, rammer)
     end)
   else
+    -- Fires in bursts: while it closes in, holds its fire while it swerves
+    -- across, then fires again.
     ai:driveTo(0.35, 0.6, 3.0, true)
-    ai:driveTo(0.65, 0.45, 4.0, true)
+    ai:driveTo(0.65, 0.45, 4.0, false)
     ai:driveTo(0.4, 0.5, 4.0, true):andThen(function()
       Enemies.orders.default(ai, 0.4, 0.5, rammer)
     end)
@@ -99,7 +134,19 @@ local function placeOnTrack(leftRight, frontBack, height)
   local progress = Vantel:RelativeFrontBackToAbsolute(frontBack)
   local position, orientation = Vantel:GetWorldPosAndOrientation(leftRight, progress)
   position.z = position.z + height
-  return position, orientation
+  return position, orientation, progress
+end
+
+-- An enemy that appears behind the players sets off at the nearest
+-- player's speed: from a standstill it would fall too far behind at once
+-- and be lost.
+local function startAtPlayersSpeed(enemy, position)
+  local player = Vantel:GetPlayer(-1, position)
+  local from = player and player:GetComponentOfType("VantelHavokRigidBody")
+  local body = enemy:GetComponentOfType("VantelHavokRigidBody")
+  if from and body then
+    body:SetLinearVelocity(from:GetLinearVelocity())
+  end
 end
 
 -- Spawns `count` enemies of `enemyType` as a spawn point asks
@@ -145,16 +192,37 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       end
       height = 0
     end
-    local position, orientation = placeOnTrack(leftRight, startFrontBack - 0.15 * (i - 1), height)
+    local position, orientation, at = placeOnTrack(leftRight, startFrontBack - 0.15 * (i - 1), height)
+    local water = nil
+    if isBoat(enemyType) then
+      water = Enemies.waterAt(at)
+      if water and position.z < water + 0.5 then
+        position.z = water + 0.5
+      end
+    end
     local enemy = Vantel:SpawnPrefab(folder .. enemyType .. ".vprefab", position, orientation)
+    if enemy and water then
+      local buoyancy = enemy:GetComponentOfType("VantelHavokBuoyancy")
+      if buoyancy then
+        buoyancy:setWaterPlaneZPos(water)
+        Vision.Log(string.format("enemies: %s floats on the water at %.2f", enemyType, water))
+      end
+    end
     if enemy then
       local reward = enemy:GetComponentOfType("VantelAddScoreOnDie")
       if reward then
         reward:setFactors(score, torvalen, gold)
       end
+      local flight = enemy:GetComponentOfType("VantelSimpleSectorMovement")
+      if flight then
+        flight:SetProperty("mZTarget", position.z)
+      end
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then
         orders(ai, leftRight, startFrontBack, rams(enemyType))
+        if startFrontBack < 0 then
+          startAtPlayersSpeed(enemy, position)
+        end
       end
       Vision.Log(string.format("enemies: %s (%s) spawned at frontBack %.2f, leftRight %.2f", enemyType, behaviour,
         startFrontBack, leftRight))

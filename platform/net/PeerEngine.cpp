@@ -754,6 +754,12 @@ void PeerEngine::onDisconnect(ENetEvent& event) {
     clearPending(address);
     notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
   } else if (state == State::Connected) {
+    if (event.data != wire::kCloseData) {
+      netLog("connection to %s lost: no acknowledgement within the time-out (round trip %u ms, %u of its "
+             "datagrams lost)",
+             address.ToString(true), static_cast<unsigned>(event.peer->roundTripTime),
+             static_cast<unsigned>(event.peer->packetsLost));
+    }
     notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, address,
            guid);
   }

@@ -578,6 +578,10 @@ std::vector<FrontEndTexture> menuScreenTextures() {
                    p.rect(30, 38, 72, 54, 7, C::hex(0x0C1018F0)); // the visor
                    p.rect(36, 41, 56, 45, 2, kWhite.withAlpha(0.5f));
                  }});
+  // The highscore list (ten rows below the column heads) and its options
+  // beside it.
+  t.push_back({"textures/gui/elements/superbox_highscore.dds", 860, 760, [](G& g) { superbox(g, kAccent); }});
+  t.push_back({"textures/gui/elements/superbox_highscoreoptions.dds", 720, 560, [](G& g) { superbox(g, kWarm); }});
   t.push_back(
       {"textures/gui/elements/superbox_singleplayerJoin.dds", 1100, 480, [](G& g) { superbox(g, kWarm); }});
   // Room for the longest slot description (the German act names).

@@ -584,6 +584,26 @@ void props(Builder& b) {
     b.model(folder + "crate.glb", std::move(m));
   }
   {
+    // A practice target: two crates stacked as high as a buggy's guns,
+    // standing on its origin, with a painted bullseye on the upper crate's
+    // front and back.
+    GenModel m;
+    int mat = textured(m, "wood", "crate.dds");
+    int red = coloured(m, "paint_red", 0.8f, 0.08f, 0.06f);
+    int white = coloured(m, "paint_white", 0.92f, 0.9f, 0.86f);
+    int root = m.addNode("target");
+    GenNode& n = m.nodes[std::size_t(root)];
+    box(prim(n, mat), {1.2f, 1.2f, 1.2f}, {{0, 0.6f, 0}});
+    box(prim(n, mat), {1.2f, 1.2f, 1.2f}, {{0, 1.8f, 0}});
+    for (float side : {-1.0f, 1.0f}) {
+      cylinder(prim(n, white), 0.5f, 0.02f, 24, {{0, 1.8f, side * 0.61f}, {90, 0, 0}});
+      cylinder(prim(n, red), 0.34f, 0.02f, 24, {{0, 1.8f, side * 0.625f}, {90, 0, 0}});
+      cylinder(prim(n, white), 0.18f, 0.02f, 20, {{0, 1.8f, side * 0.64f}, {90, 0, 0}});
+      cylinder(prim(n, red), 0.07f, 0.02f, 16, {{0, 1.8f, side * 0.655f}, {90, 0, 0}});
+    }
+    b.model(folder + "target.glb", std::move(m));
+  }
+  {
     GenModel m;
     int mat = textured(m, "steel", "barrel.dds");
     int root = m.addNode("barrel");

@@ -57,7 +57,8 @@ void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool auto
   x.component("VantelShot", {{"vsBulletPrefabName", "prefabs/bullets/" + e.bullet + ".vprefab"},
                              {"vsParticleEffekt", "particles/muzzle_flash.xml"},
                              {"mBulletSpeed", num(bulletSpeed(e.bullet))},
-                             {"mShootFrequency", num(e.shotsPerSecond)},
+                             // The type's rate is the whole enemy's: its guns share it.
+                             {"mShootFrequency", num(e.shotsPerSecond / float(e.muzzles.size()))},
                              // Flyers shoot down at the road ahead.
                              {"mVelocityZOffset", e.hovers() ? "-6" : "0"},
                              {"mInAccuracySpreadingAngle", "2"},
@@ -89,6 +90,16 @@ void explosionPlaces(Xml& x, const EnemyLayout& e) {
     x.line("<object class=\"VisBaseEntity_cl\" key=\"explosionPos\" position=\"" + vec(p) + "\"/>");
 }
 
+// The scripted driver that the level script gives its orders; a rammer
+// boosts into the player it rams.
+void driver(Xml& x, const EnemyLayout& e) {
+  x.component("VantelKIInputScriptable", {{"mBoostWhenRamming", e.rams ? "TRUE" : "FALSE"}});
+  if (e.rams)
+    x.component("VantelBoost", {{"vsParticleEffekt", "particles/boost_flame.xml"},
+                                {"mBoostSoundEvent", "audio/sfx/vehicles/boost"},
+                                {"mBoostChargeEvent", "audio/sfx/vehicles/boost_charge"}});
+}
+
 void groundVehicle(Xml& x, const EnemyLayout& e) {
   x.component("VantelHavokRigidBody", {{"Shape_Type", "Box"},
                                        {"Shape_BoxSize", vec(e.bodySize, "/")},
@@ -98,6 +109,15 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
                                        {"Havok_Restitution", "0.1"},
                                        {"mCollisionLayer", "EnemyVehicle"}});
   x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
+  // Boats float where the level has water: the level script that spawns one
+  // on a water surface gives its buoyancy the water's height; until then the
+  // plane lies far below every road. In the water the hull rides up and the
+  // wheels keep a light hold on the bed.
+  if (e.family == EnemyLayout::Family::Boat)
+    x.component("VantelHavokBuoyancy", {{"mWaterPlaneZPos", "-10000"},
+                                        {"mMaxUpForce", "100000"},
+                                        {"mDepthForMaxForce", "0.5"},
+                                        {"mMaxDragFactor", "300"}});
   lifeAndDeath(x, e);
   if (e.rams)
     x.component("VantelDamageOnImpact", {{"mDamageType", "Ram"},
@@ -129,6 +149,7 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
   for (const Point& muzzle : e.muzzles)
     gun(x, e, muzzle, 0.0f, false, ++index);
   explosionPlaces(x, e);
+  driver(x, e);
   x.component("VantelHavokChassis", {{"mTopSpeed", num(e.topSpeedKmh)},
                                      {"mEngineTorque", "650"},
                                      {"mKeepUprightForce", "60"},
@@ -147,6 +168,11 @@ void hoveringVehicle(Xml& x, const EnemyLayout& e) {
                {"mGravityFactor", "0"}});
   x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
   lifeAndDeath(x, e);
+  // Flies along the track by the driver's throttle and steering; the level
+  // script sets the height to hold where it spawns the flyer.
+  // Fast enough along the track to keep up with the players' buggies.
+  x.component("VantelSimpleSectorMovement", {{"mMaxFrontbackVelocity", "45"}, {"mMaxLeftRightVelocity", "20"}});
+  driver(x, e);
   int index = 0;
   for (const Point& muzzle : e.muzzles)
     gun(x, e, muzzle, 0.0f, false, ++index);

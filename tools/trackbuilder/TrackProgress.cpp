@@ -338,7 +338,18 @@ std::string musicCue(const std::string& name) {
   return "Riverbed";
 }
 
-std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen) {
+std::vector<WaterSection> waterSections(const TrackGeometry& g) {
+  std::vector<WaterSection> sections;
+  const float length = g.length();
+  if (!(length > 0.0f))
+    return sections;
+  for (const TrackGeometry::PlacedWater& w : g.waters())
+    sections.push_back({w.s0 / length, w.s1 / length, w.z});
+  return sections;
+}
+
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen,
+                       const std::vector<WaterSection>& waters) {
   const std::string name = stem(sceneName);
   std::string out;
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
@@ -349,6 +360,17 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   out += "local music = \"" + musicCue(name) + "\"\n";
   out += std::string("-- Levels of the chain drain the players' torvalen from the start on.\n") +
          "local drainsTorvalen = " + (drainsTorvalen ? "true" : "false") + "\n\n";
+  if (!waters.empty()) {
+    out += "-- The level's water surfaces (from and to as shares of the track, the\n"
+           "-- height of the plane): the boats spawned on them float.\n";
+    for (const WaterSection& w : waters) {
+      char line[160];
+      std::snprintf(line, sizeof line, "Enemies.addWater(%.5f, %.5f, %.3f)\n", static_cast<double>(w.from),
+                    static_cast<double>(w.to), static_cast<double>(w.z));
+      out += line;
+    }
+    out += "\n";
+  }
   out += R"(local function keyOf(object)
   if object then
     return object:GetKey()
@@ -406,12 +428,12 @@ end
 }
 
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error, bool drainsTorvalen) {
+                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters) {
   const std::filesystem::path path = std::filesystem::path(dataDir) / scriptName(sceneName);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary);
-  out << scriptText(sceneName, sourceFile, drainsTorvalen);
+  out << scriptText(sceneName, sourceFile, drainsTorvalen, waters);
   out.close();
   if (!out) {
     error = "cannot write " + path.string();

@@ -98,12 +98,23 @@ std::string scriptName(const std::string& sceneName);
 std::string sceneObjects(const TrackDescription& description, const TrackGeometry& geometry,
                          const std::string& sceneName, const LevelValues::ChainPlace& place = {});
 
+// A water surface as the level script knows it: from and to as shares of
+// the track (the players' progress), the height of its plane.
+struct WaterSection {
+  float from = 0.0f, to = 0.0f;
+  float z = 0.0f;
+};
+std::vector<WaterSection> waterSections(const TrackGeometry& geometry);
+
 // The level script's text. With `drainsTorvalen` (the levels of the chain)
-// the players' torvalen starts to drain when their buggies are spawned.
-std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen);
+// the players' torvalen starts to drain when their buggies are spawned. The
+// water sections go to the enemy script, which floats the boats it spawns
+// on them.
+std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen,
+                       const std::vector<WaterSection>& waters = {});
 
 // Writes the level script below `dataDir`; false with a reason.
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
-                 std::string& error, bool drainsTorvalen);
+                 std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters = {});
 
 } // namespace TrackProgress

@@ -283,7 +283,8 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
         !writeText(obj, mesh.toObj(mtl.filename().string(), "track_water"), error))
       return false;
   }
-    if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0))
+    if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0,
+                                   TrackProgress::waterSections(g)))
     return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls, place), error);
 }

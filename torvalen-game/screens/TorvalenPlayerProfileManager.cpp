@@ -17,6 +17,7 @@
 #include "players/VantelPlayerManager.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "screens/CloudSaveStreams.h"
+#include "screens/TorvalenAchievementManager.h"
 
 TorvalenPlayerProfileManager* gProfileManager = nullptr;
 VisCallback_cl ProfileSlotsChangedCallback;
@@ -27,9 +28,10 @@ namespace {
 // Folder of every save file in remote storage.
 constexpr const char* kSaveFolder = "saves/";
 // The achievement record in global.sav: a version byte, 22 unlocked flags
-// and two counters. The online account is the record that counts, so the
-// copy here is written as zeros and skipped when read.
-constexpr int kAchievementInts = 22 + 2;
+// and two counters, written from the achievement manager (zeros without
+// one). The online account is the record that counts, so the copy is
+// skipped when read.
+constexpr int kAchievementInts = TorvalenAchievementManager::AchievementCount + 2;
 
 VantelLevelInfoManager* levelInfo() {
   return VantelLevelInfoManager::sGlobalManager;
@@ -404,9 +406,13 @@ bool TorvalenPlayerProfileManager::saveGlobal() {
     VArchive ar(out.get(), globalFileName.AsChar());
     writeHeader(ar, GlobalFileVersion, globalDescription(), globalProfile.levelId);
     globalProfile.write(ar);
-    ar << std::uint8_t(0);
-    for (int i = 0; i < kAchievementInts; ++i)
-      ar << std::int32_t(0);
+    if (gAchievementManager) {
+      gAchievementManager->write(ar);
+    } else {
+      ar << std::uint8_t(0);
+      for (int i = 0; i < kAchievementInts; ++i)
+        ar << std::int32_t(0);
+    }
     if (!ar.Close()) {
       Vision::Error.Warning("Konnte das Savegame nicht anlegen!! %s", globalFileName.AsChar());
       return false;
@@ -466,13 +472,7 @@ bool TorvalenPlayerProfileManager::readGlobalFile(VArchive& ar, TorvalenPlayerPr
   if (!read.read(ar, error))
     return false;
   if (version > 0) {
-    std::uint8_t achievementVersion = 0;
-    ar >> achievementVersion;
-    for (int i = 0; i < kAchievementInts; ++i) {
-      std::int32_t ignored = 0;
-      ar >> ignored;
-    }
-    if (ar.hasError()) {
+    if (!TorvalenAchievementManager::skipRecord(ar)) {
       error = "the achievement record ends early";
       return false;
     }

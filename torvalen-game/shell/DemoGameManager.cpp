@@ -22,6 +22,7 @@
 #include "screens/LevelCompleteFlow.h"
 #include "screens/MultiplayerLobbyPlatformAdapter.h"
 #include "screens/SharedMenuActions.h"
+#include "screens/TorvalenAchievementManager.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/GameSettings.h"
@@ -50,9 +51,8 @@ void clearInputField(float PlayerInputState::*field) {
 } // namespace
 
 const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
-  // Continue and Quit need no screen of their own; the highscores come with
-  // their screen.
-  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, false, true};
+  // Continue and Quit need no screen of their own.
+  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, true, true};
   return screens;
 }
 
@@ -104,6 +104,7 @@ DemoGameManager::DemoGameManager() {
   settings.language = language;
   localization.changeLanguage(language);
 
+  gAchievementManager = new TorvalenAchievementManager();
   gProfileManager = new TorvalenPlayerProfileManager();
 
   applyStartDecision();
@@ -138,6 +139,8 @@ DemoGameManager::~DemoGameManager() {
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);
   delete gProfileManager;
   gProfileManager = nullptr;
+  delete gAchievementManager;
+  gAchievementManager = nullptr;
   MultiplayerLobbyPlatformAdapter::destroy();
 }
 

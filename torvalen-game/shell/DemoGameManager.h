@@ -17,6 +17,7 @@
 #include "screens/ShopKeeperLevelMenu.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
 #include "screens/TorvalenGameModeMenu.h"
+#include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/TorvalenSlotselectionMenu.h"
 #include "screens/TorvalenWorldMapScreen.h"
@@ -102,6 +103,7 @@ public:
   HelpScreen& getHelpScreen() { return m_helpScreen; }
   Options& getOptions() { return m_options; }
   NetworkFeedbackScreen& getNetworkFeedback() { return m_networkFeedback; }
+  TorvalenHighscore& getHighscore() { return m_highscore; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
   // For a start that loads its scene itself (--drive): the level manager
@@ -145,6 +147,7 @@ private:
   HelpScreen m_helpScreen;
   Options m_options{&saveSettings};
   NetworkFeedbackScreen m_networkFeedback;
+  TorvalenHighscore m_highscore;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;
   VInputMap m_keyMap{TriggerCount, AlternativeCount};

@@ -50,6 +50,10 @@ void DriveEnemyReport::reportEnemies() const {
   const VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
   if (!levels || !mapper || !players || !(mapper->totalLength > 0.0f))
     return;
+  const PlayerLevelState& player1 = players->getPlayerLevelState(PlayerNumber::Player1);
+  Vision::Error.SystemMessage("drive: player 1 at %.0f s: progress %.3f, health %.3f, %s", m_time,
+                              players->getCurrentProgress(), player1.healthFraction,
+                              player1.isDead ? "dead" : "alive");
   for (int i = 0; i < levels->enemies.GetSize(); ++i) {
     VisBaseEntity_cl* enemy = levels->enemies.Get(i);
     if (!enemy || enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))

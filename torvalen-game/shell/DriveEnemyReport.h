@@ -5,7 +5,8 @@
 // and the tests that read the log:
 //   "drive: enemy died: KEY (N so far); player 1 score S, gold G" at each
 //   announced enemy death,
-//   every 5 s of game time for each live enemy
+//   every 5 s of game time "drive: player 1 at T s: progress P, health H, alive" (or "dead") and for each
+//   live enemy
 //   "drive: enemy KEY at T s: frontBack F, leftRight L, height H above the road, damage D of M",
 //   and at the end (report) "drive: enemies alive N, lost L, died D, enemy entities left E".
 class DriveEnemyReport : public IVisCallbackHandler_cl {

@@ -38,7 +38,8 @@ constexpr float kCameraAbove = 3.5f;
 constexpr float kCameraFollowRate = 5.0f;
 } // namespace
 
-DriveStart::DriveStart(std::string scene, bool aiDriver) : m_scene(std::move(scene)), m_aiDriver(aiDriver) {
+DriveStart::DriveStart(std::string scene, bool aiDriver, int difficulty)
+    : m_scene(std::move(scene)), m_aiDriver(aiDriver), m_difficulty(difficulty) {
   if (m_scene.size() < 7 || m_scene.compare(m_scene.size() - 7, 7, ".vscene") != 0)
     m_scene += ".vscene";
 }
@@ -72,19 +73,16 @@ void DriveStart::report() const {
         s.coins, s.healthFraction, s.torvalenFraction, s.isDead ? "dead" : "alive");
   }
   // What the guns did to the level's damageable units.
+  watchUnits();
   int units = 0, hurt = 0, destroyed = 0;
-  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
-    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
-    auto* damageable =
-        entity && entity != m_buggy ? entity->Components().GetComponentOfType<VantelDamageable>() : nullptr;
-    if (!damageable)
-      continue;
+  for (const auto& [id, seen] : m_units) {
     ++units;
-    hurt += damageable->getDamage() > 0.0f;
-    destroyed += damageable->isDead();
+    hurt += seen.hurt;
+    destroyed += seen.dead;
   }
   Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
   m_enemies.report();
+  m_movers.report();
 }
 
 bool DriveStart::start(std::string& error) {
@@ -92,6 +90,10 @@ bool DriveStart::start(std::string& error) {
   // player spawner brings player 1's buggy.
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+  // The difficulty before anything of the level reads it (the spawners, the
+  // buggies' health).
+  if (m_difficulty >= 0 && VantelPlayerManager::sGlobalManager)
+    VantelPlayerManager::sGlobalManager->setDifficulty(static_cast<Difficulty::Enum>(std::min(m_difficulty, 2)));
   VSceneLoader loader;
   if (!loader.LoadScene(m_scene.c_str())) {
     error = "the scene " + m_scene + " cannot be loaded";
@@ -228,8 +230,24 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
       m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
     installAiDriver();
-    followBuggy(Vision::GetTimer()->GetTimeDifference());
+    watchUnits();
+    const float dt = Vision::GetTimer()->GetTimeDifference();
+    m_movers.frame(m_buggy, dt);
+    followBuggy(dt);
     checkLevelEnd();
+  }
+}
+
+void DriveStart::watchUnits() const {
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    auto* damageable =
+        entity && entity != m_buggy ? entity->Components().GetComponentOfType<VantelDamageable>() : nullptr;
+    if (!damageable)
+      continue;
+    UnitSeen& seen = m_units[entity->GetUniqueID()];
+    seen.hurt = seen.hurt || damageable->getDamage() > 0.0f;
+    seen.dead = seen.dead || damageable->isDead();
   }
 }
 

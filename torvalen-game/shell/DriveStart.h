@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "shell/DriveEnemyReport.h"
+#include "shell/DriveMoverReport.h"
 
 class VantelBaseEntity;
 
@@ -33,7 +36,9 @@ public:
   // The AI driver's ramp from its start to its drive-to order (seconds).
   static constexpr float AiDriverRampTime = 1.0f;
 
-  explicit DriveStart(std::string scene, bool aiDriver = false);
+  // `difficulty` 0 to 2 sets the game's difficulty before the scene loads;
+  // -1 leaves it.
+  explicit DriveStart(std::string scene, bool aiDriver = false, int difficulty = -1);
   // Logs where the buggy ended (see report).
   ~DriveStart() override;
   DriveStart(const DriveStart&) = delete;
@@ -46,7 +51,8 @@ public:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
   // torvalen T, alive" (or "dead")
-  // and "drive: N damageable units, H hurt, D destroyed" for the others.
+  // and "drive: N damageable units, H hurt, D destroyed" for the others
+  // (every unit seen during the drive, also those a death removed).
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
@@ -71,9 +77,17 @@ private:
   bool handOverWhenTheGameLoads();
   // Puts the AI driver on player 1's buggy when it has none.
   void installAiDriver();
+  // Notes what each damageable unit other than the buggy has been through.
+  void watchUnits() const;
+
+  struct UnitSeen {
+    bool hurt = false;
+    bool dead = false;
+  };
 
   std::string m_scene;
   DriveEnemyReport m_enemies;
+  DriveMoverReport m_movers;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
@@ -84,5 +98,8 @@ private:
   HandOver m_handOver;
   bool m_handedOver = false;
   bool m_aiDriver = false;
+  int m_difficulty = -1;
   int m_aiDriverInstalls = 0;
+  // By the units' unique ids: a unit removed at its death stays counted.
+  mutable std::map<std::uint64_t, UnitSeen> m_units;
 };

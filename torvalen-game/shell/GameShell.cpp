@@ -243,7 +243,7 @@ int GameShell::runFrameLoop() {
     ShellLog::step("drive start");
     // The drive start loads its own scene and states.
     gGameManager->dropLevelManager();
-    drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver);
+    drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver, m_options.driveDifficulty);
     drive->setHandOver([](const char* overrideLevel) {
       if (gGameManager)
         gGameManager->restoreLevelManager(overrideLevel);

@@ -50,6 +50,7 @@ const char* ShellOptions::usage() {
          "  --drive SCENE      start in the scene SCENE (for example levels/test_track) with a buggy\n"
          "                     under player 1's input\n"
          "  --ai-driver        with --drive: the game's AI driver drives player 1's buggy\n"
+         "  --difficulty D     with --drive: play on D (easy, normal or hard; normal when not given)\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
          "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
@@ -140,6 +141,18 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
     } else if (name == "--ai-driver") {
       if (!flag(options.aiDriver))
         return false;
+    } else if (name == "--difficulty") {
+      if (!text(given))
+        return false;
+      const char* const names[] = {"easy", "normal", "hard"};
+      options.driveDifficulty = -1;
+      for (int d = 0; d < 3; ++d)
+        if (given == names[d])
+          options.driveDifficulty = d;
+      if (options.driveDifficulty < 0) {
+        error = "--difficulty needs easy, normal or hard, not '" + given + "'";
+        return false;
+      }
     } else if (name == "--set") {
       // "--set=KEY=VALUE" and "--set KEY=VALUE" both work.
       if (!text(given))
@@ -157,6 +170,10 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
   }
   if (options.aiDriver && options.driveScene.empty()) {
     error = "--ai-driver needs --drive SCENE";
+    return false;
+  }
+  if (options.driveDifficulty >= 0 && options.driveScene.empty()) {
+    error = "--difficulty needs --drive SCENE";
     return false;
   }
   return true;

@@ -30,6 +30,9 @@ public:
   std::string driveScene;
   // With --drive: the game's own AI driver drives player 1's buggy.
   bool aiDriver = false;
+  // With --drive: the difficulty of the game (0 easy, 1 normal, 2 hard);
+  // -1 leaves the game's own (normal).
+  int driveDifficulty = -1;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order
   std::optional<unsigned> seed;
   bool help = false;

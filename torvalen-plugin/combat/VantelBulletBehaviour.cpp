@@ -6,6 +6,7 @@
 
 #include "combat/VantelBulletPool.h"
 #include "combat/VantelDieOnImpact.h"
+#include "combat/VantelTriggerExplosion.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/particles/VisParticleEffect_cl.h"
@@ -262,4 +263,6 @@ void VantelBulletBehaviour::respawn(const hkvVec3& position, const hkvVec3& orie
   }
   if (auto* die = m_owner->Components().GetComponentOfType<VantelDieOnImpact>())
     die->rearm();
+  if (auto* explosive = m_owner->Components().GetComponentOfType<VantelTriggerExplosion>())
+    explosive->rearm();
 }

@@ -18,7 +18,9 @@ constexpr float kZeroComponent = 0.000001f;
 void printAt(const hkvVec3& position, float dx, float dy, const char* format, va_list args) {
   float x = 0.0f;
   float y = 0.0f;
-  Vision::Game.Project2D(position, x, y);
+  // A point behind the camera, or no view at all, has no place on screen.
+  if (!Vision::Game.Project2D(position, x, y))
+    return;
   VString text;
   if (format)
     text.FormatV(format, args);

@@ -5,6 +5,7 @@
 #include "engine/Vision.h"
 #include "engine/actions/VActionManager.h"
 #include "engine/core/VSmartPtr.h"
+#include "framework/DebugConsoleActions.h"
 #include "framework/DebugManager.h"
 #include "framework/VantelApp.h"
 #include "framework/VantelStateMachine.h"
@@ -97,6 +98,7 @@ void TorvalenEnginePlugin::initPlugin() {
   logCreated("VantelApp");
   Vision::SetApplication(g_app);
   Vision::RegisterModule(&gTorvalenModule);
+  registerDebugConsoleActions();
   Vision::GetActionManager()->RegisterModule(&gTorvalenModule);
 }
 

@@ -418,6 +418,8 @@ struct VantelLocalizedStrings {
     MainMenu_Title = 511,
     MultiplayerMenu_Lobby_Invite = 512,
     MainMenu_Highscore = 513,
+    Highscore_NoEntries = 514,
+    Highscore_LoadFailed = 515,
     StringCount = 536
   };
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/VantelDamageZone.h"
 #include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
@@ -29,6 +30,8 @@
 #include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
+#include "framework/VantelTriggerBox.h"
+#include "vehicles/HavokManager.h"
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelMessageIds.h"
@@ -451,6 +454,57 @@ void setDOFFocusDepth(float value) {
 void setDOFBlurRadius(float value) {
   if (VPostProcessDepthOfField* dof = depthOfField())
     dof->SetParams(dof->GetFocusPoint(), dof->GetFocusDepth(), value);
+}
+
+} // namespace Vantel
+
+namespace {
+bool addDamageZone(VisTypedEngineObject_cl* object, int shape, float radius, const hkvVec3& size, bool debug,
+                   const char* collisionLayer, const char* caller) {
+  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
+    Vision::Error.Warning("%s: the object is no VantelBaseEntity", caller);
+    return false;
+  }
+  if (!object->Components().GetComponentOfType<VantelTriggerBox>()) {
+    auto* box = new VantelTriggerBox();
+    box->mShape = shape;
+    box->mRadius = radius;
+    box->mShapeSizeX = size.x;
+    box->mShapeSizeY = size.y;
+    box->mShapeSizeZ = size.z;
+    box->mDebug = debug ? TRUE : FALSE;
+    box->mHavokCollisionLayer = HavokManager::getCollisionGroupFromName(collisionLayer ? collisionLayer : "");
+    box->mHavokCollisionGroup = 0;
+    box->mHavokSubSystemId = 0;
+    box->mHavokSubSystemDontCollideWith = 0;
+    box->mDebugColor = VColorRef(0, 0, 255, 255);
+    VSmartPtr<VantelTriggerBox> keep = box;
+    if (object->AddComponent(box) != 1) {
+      Vision::Error.Warning("%s: the trigger box could not be attached", caller);
+      return false;
+    }
+  }
+  auto* zone = new VantelDamageZone();
+  VSmartPtr<VantelDamageZone> keep = zone;
+  if (object->AddComponent(zone) != 1) {
+    Vision::Error.Warning("%s: the damage zone could not be attached", caller);
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+namespace Vantel {
+
+bool createSphereDamageZone(VisTypedEngineObject_cl* entity, float radius, bool debug, const char* collisionLayer) {
+  return addDamageZone(entity, VantelTriggerBox::Sphere, radius, hkvVec3(1.0f, 1.0f, 1.0f), debug, collisionLayer,
+                       "CreateSphereDamageZone");
+}
+
+bool createBoxDamageZone(VisTypedEngineObject_cl* entity, float sizeX, float sizeY, float sizeZ, bool debug,
+                         const char* collisionLayer) {
+  return addDamageZone(entity, VantelTriggerBox::Box, 1.0f, hkvVec3(sizeX, sizeY, sizeZ), debug, collisionLayer,
+                       "CreateBoxDamageZone");
 }
 
 } // namespace Vantel

@@ -39,6 +39,15 @@ bool spawnPrefabFile(VPrefabInstanceInfo& info, const char* prefabFile);
 // source). `collisionFilterInfo` selects what the blast sees.
 void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageRadius, float damage,
                     int collisionFilterInfo, bool debugDraw);
+// Make an entity a damage zone: a trigger box (a sphere of the radius, or a
+// box of the three sizes) seeing the layer's collision group, and beside it
+// a VantelDamageZone with its defaults (30 damage on entering and then
+// every second while inside; scripts change them with setDamage and
+// setDamageInterval). False, with a warning, when the entity is no game
+// entity or the zone cannot be attached.
+bool createSphereDamageZone(VisTypedEngineObject_cl* entity, float radius, bool debug, const char* collisionLayer);
+bool createBoxDamageZone(VisTypedEngineObject_cl* entity, float sizeX, float sizeY, float sizeZ, bool debug,
+                         const char* collisionLayer);
 // A blue debug sphere for one frame.
 void drawDebugSphere(hkvVec3 position, float radius);
 

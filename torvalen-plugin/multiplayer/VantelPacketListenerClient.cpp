@@ -81,6 +81,10 @@ bool VantelPacketListenerClient::OnPacket(unsigned char messageId, std::uint64_t
   }
   if (messageId == RakNet::ID_DISCONNECTION_NOTIFICATION || messageId == RakNet::ID_CONNECTION_LOST) {
     if (!isStateSet(S::EndbossDead)) {
+      Vision::Error.Warning("The network session ends: %s",
+                            messageId == RakNet::ID_CONNECTION_LOST
+                                ? "the connection to the host was lost (no answer within the time-out)"
+                                : "the host closed the connection");
       if (manager())
         manager()->deInit(true, true);
       setState(S::DisableGUI);
@@ -270,6 +274,7 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
     break;
   case ServerCommand::ServerShutdown:
     if (!isStateSet(S::EndbossDead)) {
+      Vision::Error.Warning("The network session ends: the host ended it");
       if (network)
         network->deInit(true, true);
       setState(S::DisableGUI);

@@ -50,7 +50,7 @@ bool VantelPacketListenerServer::OnPacket(unsigned char messageId, std::uint64_t
     // client leaving.
     if (clientGUID != 0 && senderGUID != clientGUID)
       return false;
-    return onClientLeft();
+    return onClientLeft(messageId == RakNet::ID_CONNECTION_LOST);
   }
   if (messageId == DataBlockMessage || messageId == ObjectMessage)
     return !mayClientSpeak(messageId, payload, payloadLength, senderGUID);
@@ -122,7 +122,7 @@ bool VantelPacketListenerServer::mayClientSpeak(unsigned char messageId, const u
   return false;
 }
 
-bool VantelPacketListenerServer::onClientLeft() {
+bool VantelPacketListenerServer::onClientLeft(bool lost) {
   clientGUID = 0;
   if (isStateSet(S::SessionRunningScreen)) {
     // Still in the lobby: advertise again and wait for the next player.
@@ -134,6 +134,9 @@ bool VantelPacketListenerServer::onClientLeft() {
     return true;
   }
   if (!isStateSet(S::EndbossDead)) {
+    Vision::Error.Warning("The network session ends: %s",
+                          lost ? "the connection to the other player was lost (no answer within the time-out)"
+                               : "the other player left the session");
     if (manager())
       manager()->deInit(true, true);
     setState(S::DisableGUI);

@@ -56,7 +56,8 @@ private:
                       std::uint64_t senderGUID);
   void handleCommand(const unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void onJoin(RakNet::BitStream& in, std::uint64_t senderGUID);
-  bool onClientLeft();
+  // `lost`: the transport lost the connection; otherwise the client closed it.
+  bool onClientLeft(bool lost);
 
   RefusalLog m_refusals;
 };

@@ -2,6 +2,8 @@
 // The game component classes that have a script face (see
 // VANTEL_SCRIPT_COMPONENT_CLASSES in VantelLUAModuleInternal.h).
 #include "combat/VantelCollectable.h"
+#include "combat/VantelDamageOverTime.h"
+#include "combat/VantelDamageZone.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelDieOnImpact.h"
 #include "combat/VantelShot.h"
@@ -12,6 +14,7 @@
 #include "presentation/camera/VantelCamera.h"
 #include "scripting/VantelStageScripts.h"
 #include "vehicles/VantelEasyTransform.h"
+#include "vehicles/VantelHavokBuoyancy.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 #include "vehicles/VantelHavokRigidBody.h"
 #include "vehicles/VantelKIInputScriptable.h"

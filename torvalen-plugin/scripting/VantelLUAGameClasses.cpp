@@ -258,6 +258,32 @@ int despawnGetDelay(lua_State* L) {
   return 1;
 }
 
+// --- VantelDamageZone, VantelDamageOverTime ---------------------------------------------
+
+VLUA_CALL1(zoneSetDamageInterval, VantelDamageZone, setDamageInterval)
+VLUA_CALL1(zoneSetDamage, VantelDamageZone, setDamage)
+VLUA_CALL1(dotSetDamageDuration, VantelDamageOverTime, setDamageDuration)
+VLUA_CALL1(dotSetDamageInterval, VantelDamageOverTime, setDamageInterval)
+VLUA_CALL1(dotSetDamageOverTime, VantelDamageOverTime, setDamageOverTime)
+
+int dotSetParticleEffect(lua_State* L) {
+  Wrap w(L, "setParticleEffect", "VantelDamageOverTime_setParticleEffect", 2, 2);
+  w.kindObject(1, "VantelDamageOverTime *");
+  w.kindString(2);
+  w.obj<VantelDamageOverTime>(1, tVantelDamageOverTime, "VantelDamageOverTime *")->setParticleEffect(w.string(2));
+  return 0;
+}
+
+int dotSetDamageColor(lua_State* L) {
+  Wrap w(L, "setDamageColor", "VantelDamageOverTime_setDamageColor", 5, 5);
+  w.kindObject(1, "VantelDamageOverTime *");
+  for (int i = 2; i <= 5; ++i)
+    w.kindNumber(i);
+  w.obj<VantelDamageOverTime>(1, tVantelDamageOverTime, "VantelDamageOverTime *")
+      ->setDamageColor(w.number(2), w.number(3), w.number(4), w.number(5));
+  return 0;
+}
+
 // --- VantelCollectable -------------------------------------------------------------------
 
 int collectableAddToVelocity(lua_State* L) {
@@ -436,6 +462,17 @@ int followerSetNextPathObject(lua_State* L) {
                                                                  "VantelPathFollower_setNextPathObject");
 }
 
+// --- VantelHavokBuoyancy ----------------------------------------------------------------
+
+int buoyancySetWaterPlaneZPos(lua_State* L) {
+  Wrap w(L, "setWaterPlaneZPos", "VantelHavokBuoyancy_setWaterPlaneZPos", 2, 2);
+  w.kindObject(1, "VantelHavokBuoyancy *");
+  w.kindNumber(2);
+  auto* b = w.obj<VantelHavokBuoyancy>(1, tVantelHavokBuoyancy, "VantelHavokBuoyancy *");
+  b->setWaterPlaneZPos(w.number(2));
+  return 0;
+}
+
 // --- VantelAddScoreOnDie ---------------------------------------------------------------
 
 int scoreSetFactors(lua_State* L) {
@@ -552,6 +589,12 @@ const VScriptClassInfo::Method kDamageableMethods[] = {
 };
 const VScriptClassInfo::Method kShotMethods[] = {{"shootOverTimespan", shotShootOverTimespan}, {"shoot", shotShoot}};
 const VScriptClassInfo::Method kDieMethods[] = {{"triggerDie", dieTriggerDie}};
+const VScriptClassInfo::Method kZoneMethods[] = {{"setDamageInterval", zoneSetDamageInterval},
+                                                 {"setDamage", zoneSetDamage}};
+const VScriptClassInfo::Method kDotMethods[] = {
+    {"setDamageDuration", dotSetDamageDuration}, {"setDamageInterval", dotSetDamageInterval},
+    {"setDamageOverTime", dotSetDamageOverTime}, {"setParticleEffect", dotSetParticleEffect},
+    {"setDamageColor", dotSetDamageColor}};
 const VScriptClassInfo::Method kDespawnMethods[] = {{"SetDespawnDelay", despawnSetDelay},
                                                     {"GetDespawnDelay", despawnGetDelay}};
 const VScriptClassInfo::Method kCollectableMethods[] = {{"addToVelocity", collectableAddToVelocity}};
@@ -591,6 +634,10 @@ const VScriptClassInfo::Method kFollowerMethods[] = {
     {"setNextPathObject", followerSetNextPathObject},
 };
 
+const VScriptClassInfo::Method kBuoyancyMethods[] = {
+    {"setWaterPlaneZPos", buoyancySetWaterPlaneZPos},
+};
+
 const char* const kRigidBodyBase[] = {"vHavokRigidBody"};
 const char* const kComponentBase[] = {"IVObjectComponent"};
 
@@ -624,6 +671,9 @@ VLUA_COMPONENT_CLASS(VantelAddScoreOnDie, kScoreMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelKIInputScriptable, kKiMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelEasyTransform, kEasyMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelPathFollower, kFollowerMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelHavokBuoyancy, kBuoyancyMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDamageZone, kZoneMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDamageOverTime, kDotMethods, kComponentBase)
 #undef VLUA_COMPONENT_CLASS
 
 const VScriptClassInfo cLuaEvent{"VantelLUAEvent", &tLuaEvent, nullptr, nullptr, kEventMethods, {}, {},

@@ -62,12 +62,6 @@ PlayerNumber::Enum checkPlayerOrBoth(lua_State* L, const char* function, int pla
   return static_cast<PlayerNumber::Enum>(player);
 }
 
-// A service whose game part is not in this build: the arguments are still
-// checked, then the call is reported and does nothing.
-void unavailable(const char* function) {
-  Vision::Error.Warning("[Lua] %s: this game service is not available", function);
-}
-
 // --- sound and music ------------------------------------------------------------------
 
 int triggerSound(lua_State* L) {
@@ -333,22 +327,22 @@ int spawnExplosion(lua_State* L) {
 }
 
 int createSphereDamageZone(lua_State* L) {
-  reqObject(L, 2);
-  reqFloat(L, 3);
-  reqBool(L, 4);
-  optString(L, 5, "");
-  unavailable("CreateSphereDamageZone");
+  VisTypedEngineObject_cl* entity = reqObject(L, 2);
+  float radius = reqFloat(L, 3);
+  bool debug = reqBool(L, 4);
+  const char* layer = optString(L, 5, "");
+  Vantel::createSphereDamageZone(entity, radius, debug, layer);
   return 0;
 }
 
 int createBoxDamageZone(lua_State* L) {
-  reqObject(L, 2);
-  reqFloat(L, 3);
-  reqFloat(L, 4);
-  reqFloat(L, 5);
-  reqBool(L, 6);
-  optString(L, 7, "");
-  unavailable("CreateBoxDamageZone");
+  VisTypedEngineObject_cl* entity = reqObject(L, 2);
+  float x = reqFloat(L, 3);
+  float y = reqFloat(L, 4);
+  float z = reqFloat(L, 5);
+  bool debug = reqBool(L, 6);
+  const char* layer = optString(L, 7, "");
+  Vantel::createBoxDamageZone(entity, x, y, z, debug, layer);
   return 0;
 }
 

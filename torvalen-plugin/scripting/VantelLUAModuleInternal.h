@@ -38,13 +38,16 @@ class VColorRef;
   X(VantelDespawnComponent)                                                                              \
   X(VantelEasyTransform)                                                                                 \
   X(VantelPathFollower)                                                                                  \
+  X(VantelHavokBuoyancy)                                                                                 \
   X(VantelStageScripts)                                                                                  \
   X(VantelDieOnImpact)                                                                                   \
   X(VantelFMODEventInstanceComponent)                                                                    \
   X(VantelCamera)                                                                                        \
   X(VantelPlayer)                                                                                        \
   X(VantelAddScoreOnDie)                                                                                 \
-  X(VantelKIInputScriptable)
+  X(VantelKIInputScriptable)                                                                             \
+  X(VantelDamageZone)                                                                                    \
+  X(VantelDamageOverTime)
 
 namespace vlua {
 

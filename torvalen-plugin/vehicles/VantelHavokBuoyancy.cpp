@@ -125,6 +125,18 @@ void VantelHavokBuoyancy::onStart() {
   module->UnmarkForWrite();
 }
 
+void VantelHavokBuoyancy::setWaterPlaneZPos(float z) {
+  mWaterPlaneZPos = z;
+  if (!m_action)
+    return;
+  vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
+  if (module)
+    module->MarkForWrite();
+  m_action->m_waterPlaneZ = z;
+  if (module)
+    module->UnmarkForWrite();
+}
+
 void VantelHavokBuoyancy::onStop() {
   releaseAction();
 }

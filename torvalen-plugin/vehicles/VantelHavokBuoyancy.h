@@ -45,6 +45,9 @@ public:
   const char* getComponentTypeName() override { return GetTypeName(); }
 
   VantelHavokBuoyancyAction* getAction() const { return m_action; }
+  // Moves the water plane, also for a running action: a body spawned from a
+  // prefab (a boat) learns the height of the water it was put on.
+  void setWaterPlaneZPos(float z);
 
   float mWaterPlaneZPos = 0.0f;
   float mMaxUpForce = 40000.0f;

@@ -1,12 +1,12 @@
 #include "engine/scene/VisSceneManager_cl.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/Vision.h"
 #include "engine/scene/VMeshManager.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSceneLoadedDataObject_cl.h"
+#include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
 
 namespace Vision {
@@ -32,11 +32,13 @@ void VisSceneManager_cl::UnscheduleSnapshot(VResourceSnapshot* snapshot) {
 }
 
 void VisSceneManager_cl::Tick(float) {
-  using Clock = std::chrono::steady_clock;
-  auto start = Clock::now();
+  // The budget is measured on the engine's clock: a run on a fixed frame
+  // clock (headless) loads the same entries in the same frames whatever the
+  // machine's speed.
+  const double start = VClock::now();
   bool first = true;
   while (!m_scheduled.empty()) {
-    if (!first && std::chrono::duration<float, std::milli>(Clock::now() - start).count() >= m_budgetMs)
+    if (!first && (VClock::now() - start) * 1000.0 >= m_budgetMs)
       break;
     first = false;
     VResourceSnapshot* snapshot = m_scheduled.front();

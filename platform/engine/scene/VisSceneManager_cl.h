@@ -13,8 +13,10 @@ public:
   VisSceneManager_cl& operator=(const VisSceneManager_cl&) = delete;
 
   // Per-frame tick: processes entries of the scheduled snapshots (at least
-  // one per tick, then more while the tick's time budget lasts). A snapshot
-  // leaves the schedule when all its entries are processed.
+  // one per tick, then more while the tick's time budget lasts, measured on
+  // the engine's clock (VClock): on a clock that only moves between frames
+  // every entry is processed in the first tick). A snapshot leaves the
+  // schedule when all its entries are processed.
   void Tick(float dt);
   // The snapshot must stay alive while scheduled (its destructor unschedules it).
   void ScheduleSnapshot(VResourceSnapshot* snapshot);

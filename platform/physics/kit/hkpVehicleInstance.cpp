@@ -289,7 +289,7 @@ void hkpVehicleInstance::applySuspension(float dt, float chassisMass) {
     const float denominator = std::max(normal.dot3(-w.m_suspensionDirectionWs), 0.1f);
     const btVector3 point = toBullet(w.m_contactPosition);
     btVector3 relative = pointVelocity(body, point);
-    if (isDynamic(w.m_contactBody))
+    if (w.m_contactBody)
       relative -= pointVelocity(w.m_contactBody->getBulletBody(), point);
     // Positive while the spring shortens.
     const float compressionSpeed = -fromBullet(relative).dot3(normal) / denominator;
@@ -402,7 +402,8 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
     btVector3 point;
     btVector3 forward;
     btVector3 side;
-    btRigidBody* ground; // dynamic ground, else null
+    btRigidBody* under;  // the body the wheel stands on (a moving platform's velocity counts), else null
+    btRigidBody* ground; // dynamic ground, which takes the reaction, else null
     float groundLimit;   // largest impulse the ground may take
     float forwardMass;
     float sideMass;
@@ -437,6 +438,7 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
     c.point = toBullet(at);
     c.forward = toBullet(wheelForward);
     c.side = toBullet(side);
+    c.under = w.m_contactBody ? w.m_contactBody->getBulletBody() : nullptr;
     c.ground = isDynamic(w.m_contactBody) ? w.m_contactBody->getBulletBody() : nullptr;
     c.groundLimit = c.ground ? w.m_contactBody->getMass() * p.m_maxContactBodyAcceleration * dt : 0.0f;
     auto effectiveMass = [&](const btVector3& direction) {
@@ -449,8 +451,8 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
     c.sideMass = effectiveMass(c.side);
 
     btVector3 relative = pointVelocity(body, c.point);
-    if (c.ground)
-      relative -= pointVelocity(c.ground, c.point);
+    if (c.under)
+      relative -= pointVelocity(c.under, c.point);
     const float sideSpeed = relative.dot(c.side);
     const float forwardSpeed = relative.dot(c.forward);
     w.m_sideSlipVelocity = sideSpeed;
@@ -481,8 +483,8 @@ void hkpVehicleInstance::applyFriction(const StepInput& in, float dt, const std:
   for (int iteration = 0; iteration < FrictionIterations; ++iteration) {
     for (Contact& c : contacts) {
       btVector3 relative = pointVelocity(body, c.point);
-      if (c.ground)
-        relative -= pointVelocity(c.ground, c.point);
+      if (c.under)
+        relative -= pointVelocity(c.under, c.point);
       c.accumulatedSide =
           std::clamp(c.accumulatedSide - relative.dot(c.side) * c.sideMass, -c.maxImpulse, c.maxImpulse);
       c.accumulatedBrake = std::clamp(c.accumulatedBrake - relative.dot(c.forward) * c.forwardMass,
@@ -534,7 +536,7 @@ void hkpVehicleInstance::updateWheelSpin(const StepInput& in, float dt,
       // Rolling: the wheel turns with the ground under it.
       hkVector4 wheelForward = rotateAbout(forward, up, -w.m_steeringAngle);
       btVector3 relative = pointVelocity(body, toBullet(w.m_contactPosition));
-      if (isDynamic(w.m_contactBody))
+      if (w.m_contactBody)
         relative -= pointVelocity(w.m_contactBody->getBulletBody(), toBullet(w.m_contactPosition));
       w.m_spinVelocity = fromBullet(relative).dot3(wheelForward) / p.m_radius;
     } else {

@@ -203,6 +203,26 @@ TEST_F(KitVehicle, RulesOfTheBuggy) {
          EXPECT_GT(w.m_spinVelocity, 8.0f); // about 5 m/s / 0.5 m
          EXPECT_NEAR(w.m_spinAngle - before, w.m_spinVelocity / 60.0f, 1e-3f);
        }},
+      {"a keyframed platform carries the braked buggy standing on it, sideways and along",
+       [](KitVehicle& t) {
+         // A slab moved by its velocity, as the movers' key frames move it;
+         // its top lies where the ground's does.
+         hkpRigidBody* platform =
+             t.addBox(hkVector4(0, 0, -0.5f), hkVector4(6, 6, 0.45f), hkpMotion::MOTION_KEYFRAMED);
+         t.addBuggy(hkVector4(0, 0, 0.7f));
+         t.drive(0, 1, false, 60);
+         const hkVector4 start = t.m_chassis->getPosition() - platform->getPosition();
+         for (const hkVector4 velocity : {hkVector4(2, 0, 0), hkVector4(0, 1.5f, 0)}) {
+           for (int i = 0; i < 120; ++i) {
+             platform->setLinearVelocity(velocity);
+             t.drive(0, 1, false, 1);
+           }
+         }
+         const hkVector4 offset = t.m_chassis->getPosition() - platform->getPosition();
+         EXPECT_NEAR(platform->getPosition().x, 4.0f, 0.05f);
+         EXPECT_NEAR(offset.x, start.x, 0.1f);
+         EXPECT_NEAR(offset.y, start.y, 0.1f);
+       }},
       {"wheel rays never hit their own chassis",
        [](KitVehicle& t) {
          hkpRigidBody* ground = t.addGround();

@@ -124,6 +124,7 @@ TEST(ModelCatalog, HoldsTheNamesTheGameUses) {
       {"models/collectables/coin.glb", {"idle"}},
       {"models/collectables/torvalen.glb", {"idle"}},
       {"models/props/crate.glb", {}},
+      {"models/props/target.glb", {}},
       {"models/characters/zivedavede_driver.glb",
        {"idle", "look_left", "look_right", "look_back", "aggro_left", "aggro_right", "impact", "airborne",
         "die"}},
@@ -230,6 +231,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
       EXPECT_EQ(tyres, 4u);
       EXPECT_NE(prefab.find("VantelHavokChassis"), std::string::npos);
     }
+    // Whatever moves has the scripted driver; rammers boost, flyers fly along the track.
+    EXPECT_EQ(prefab.find("VantelKIInputScriptable") != std::string::npos, !e.isTurret());
+    EXPECT_EQ(prefab.find("VantelBoost") != std::string::npos, e.rams);
+    EXPECT_EQ(prefab.find("VantelSimpleSectorMovement") != std::string::npos, e.hovers());
     if (e.isTurret()) {
       ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
       const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();
@@ -248,5 +253,10 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
     for (const char* component : {"VantelDamageable", "VantelEnemy", "VantelEnemyExplodeOnDie",
                                   "VantelAddScoreOnDie", "VantelBlinkOnDamage", "explosionPos"})
       EXPECT_NE(prefab.find(component), std::string::npos) << component;
+    // Boats, and only boats, can float; their water comes from the level.
+    const bool boat = e.family == EnemyLayout::Family::Boat;
+    EXPECT_EQ(prefab.find("VantelHavokBuoyancy") != std::string::npos, boat);
+    if (boat)
+      EXPECT_LT(prefab.find("VantelHavokRigidBody"), prefab.find("VantelHavokBuoyancy"));
   }
 }

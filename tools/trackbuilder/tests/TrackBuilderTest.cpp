@@ -9,6 +9,7 @@
 
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
+#include "TrackProgress.h"
 #include "TrackScene.h"
 #include "TrackTextures.h"
 #include "engine/core/VString.h"
@@ -400,6 +401,11 @@ TEST(TrackScene, WaterPathsAndPieces) {
     EXPECT_NE(xml.find(expected), std::string::npos) << expected;
   // Only the boat on the water gets the height.
   EXPECT_EQ(xml.find("mWaterPlaneZPos"), xml.rfind("mWaterPlaneZPos"));
+  // Boats spawned later learn the water from the level script: a quarter to
+  // three quarters of the 200 m track, at 2.8 m.
+  const std::string script = readFile(folder / TrackProgress::scriptName("levels/lake"));
+  EXPECT_NE(script.find("Enemies.addWater(0.25000, 0.75000, 2.800)"), std::string::npos) << script;
+  EXPECT_LT(script.find("Vision.Include(\"scripts/enemies.lua\")"), script.find("Enemies.addWater"));
 
   const std::string obj = readFile(folder / TrackScene::waterMeshName("levels/lake", 0));
   VBaseMesh mesh;

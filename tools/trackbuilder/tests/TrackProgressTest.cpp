@@ -99,6 +99,8 @@ TEST(TrackProgress, SceneObjectsAndScript) {
   EXPECT_NE(TrackProgress::scriptText("levels/test_track", "/x/test_track.track", false)
                 .find("local drainsTorvalen = false"),
             std::string::npos);
+  // Without water the enemy script hears of none.
+  EXPECT_EQ(script.find("Enemies.addWater"), std::string::npos);
 }
 
 // The builder's enemy spawn points: two, unless the description says

@@ -17,6 +17,7 @@
 #include "screens/HelpScreen.h"
 #include "screens/Options.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
+#include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenSlotselectionMenu.h"
 
 namespace {
@@ -183,6 +184,37 @@ TEST_P(MenuScreensPicture, Credits) {
   // left.
   EXPECT_GT(p.brightIn(1020, 0, 1620, 1080, 600), 400);
   EXPECT_LT(p.brightIn(100, 0, 700, 1080, 650), 20);
+}
+
+TEST_P(MenuScreensPicture, Highscores) {
+  // Twelve drivers on the easy board, the player among them.
+  auto hubDb = openHub();
+  const std::uint64_t board = hubDb->findBoard("Highscore storymode easy")->id;
+  const char* names[] = {"Rattlesnake", "Mira", "Kolja the Unstoppable Road Menace", "Bo", "Tester",
+                         "Quaxx", "Ilse", "Gravelgrinder", "Yuki", "Sandro", "Pim", "Orla"};
+  for (int i = 0; i < 12; ++i) {
+    const std::uint64_t account = i == 4 ? 1 : 200 + std::uint64_t(i);
+    ASSERT_TRUE(hubDb->ensureUser(account, names[i]));
+    ASSERT_TRUE(hubDb->setPersona(account, names[i]));
+    ASSERT_TRUE(hubDb->setScore(board, account, 98000 - 6500 * i));
+  }
+  TorvalenHighscore screen;
+  for (int i = 0; i < 4; ++i)
+    SteamAPI_RunCallbacks();
+  VantelStateMachine::GlobalManager().resetStates({S::Highscore});
+  for (int i = 0; i < 60; ++i) {
+    SteamAPI_RunCallbacks();
+    step();
+    frame();
+  }
+  const Shot p = shoot("highscores");
+  // The title, ten rows of rank, name and score in the list box, the
+  // options beside it and the back button below.
+  EXPECT_GT(p.brightIn(800, 40, 1500, 150, 400), 100);
+  for (int row = 0; row < 10; ++row)
+    EXPECT_GT(p.brightIn(390, 374.0f + 57.0f * float(row), 1100, 420.0f + 57.0f * float(row), 500), 20) << row;
+  EXPECT_GT(p.brightIn(1210, 290, 1850, 780, 500), 200);
+  EXPECT_EQ(screen.pageEntry->label.text.getLine(0), std::string("1 / 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreensPicture,

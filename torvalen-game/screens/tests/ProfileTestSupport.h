@@ -4,6 +4,7 @@
 // levels (1 -> 2 -> 3 -> 4 -> 5, act 1 levels 1 to 3, act 2 levels 1 and 2;
 // level 5 is the last, a boss level).
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "online/OnlineSettings.h"
 #include "online/SteamApi.h"
+#include "online/internal/HubDatabase.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "replication-plugin/VRakNetManager.h"
@@ -75,6 +77,15 @@ protected:
     SteamRemoteStorage()->FileWrite(name, bytes.data(), std::int32_t(bytes.size()));
   }
   static bool exists(const char* name) { return SteamRemoteStorage()->FileExists(name); }
+
+  // A second connection to the hub, as another program has.
+  std::unique_ptr<online::HubDatabase> openHub() {
+    std::string error;
+    auto db = online::HubDatabase::open(hub.str() + "/hub.sqlite", error);
+    EXPECT_TRUE(db) << error;
+    return db;
+  }
+  static VantelPlayerManager& players() { return *VantelPlayerManager::sGlobalManager; }
 
   // Completes a level as the level-complete screen does.
   static void complete(int levelId, float time, int score, int trophy, int isOutro = 0) {

@@ -5,47 +5,28 @@
 //
 // The host is the test; the client is this test program started again with
 // the filter ShopNetwork.Client and its base port in the environment (run
-// on its own it skips).
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// on its own it skips). Each waits on the other's progress (TwoMachineRun.h).
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "HubRun.h"
+#include "TwoMachineRun.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "players/VantelInventoryObject.h"
 #include "replication-plugin/VRakNetManager.h"
 
-extern char** environ;
-
 namespace {
+using namespace two_machines;
 using S = VantelStates;
 constexpr const char* kClientVariable = "TORVALEN_SHOP_CLIENT_PORT";
 constexpr unsigned kLizzie1 = 12;
 constexpr int kLevel = 5;
 
-class ShopNetwork : public HubRun {
+class ShopNetwork : public LinkedRun {
 protected:
   static VantelNetworkManager& net() { return VantelNetworkManager::GlobalManager(); }
-  // Frames until `done`, sleeping a little so that the other process and
-  // the network move on; false after `seconds` of real time.
-  template <class F> bool runUntil(F done, double seconds = 60.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
-        return false;
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   bool startSearching(unsigned short base) {
     net().setBasePort(base);
     sm().setState(S::JoinGameScreen);
@@ -75,30 +56,6 @@ unsigned short processBasePort() {
   return static_cast<unsigned short>(24000 + (::getpid() % 700) * 40);
 }
 
-pid_t startClient(unsigned short base) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    env.emplace_back(*e);
-  env.push_back(std::string(kClientVariable) + "=" + std::to_string(base));
-  std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=ShopNetwork.Client";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-    return -1;
-  return pid;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 } // namespace
 
 TEST_F(ShopNetwork, Client) {
@@ -106,6 +63,7 @@ TEST_F(ShopNetwork, Client) {
   if (!port)
     GTEST_SKIP() << "run by ShopNetwork.ClientShopsAsPlayerTwoAndTheHostStartsTheLevel";
   const unsigned short base = static_cast<unsigned short>(std::stoi(port));
+  linkToHost();
   net().playerName = "Guest";
   ASSERT_TRUE(startSearching(base));
   VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
@@ -146,6 +104,7 @@ TEST_F(ShopNetwork, Client) {
   // The host starts the level for both.
   ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::InGame); }));
   EXPECT_FALSE(sm().isStateSet(S::ShopKeeperLevel));
+  EXPECT_TRUE(waitForQuit()) << "the host went away";
 }
 
 TEST_F(ShopNetwork, ClientShopsAsPlayerTwoAndTheHostStartsTheLevel) {
@@ -154,43 +113,24 @@ TEST_F(ShopNetwork, ClientShopsAsPlayerTwoAndTheHostStartsTheLevel) {
   ASSERT_TRUE(startSearching(base));
   net().sessionName = "ShopVisit";
   ASSERT_TRUE(net().createSession());
-  const pid_t client = startClient(base);
-  ASSERT_GT(client, 0);
-  auto stopClient = [&] {
-    ::kill(client, SIGKILL);
-    waitFor(client);
-  };
-  if (!runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); })) {
-    stopClient();
-    FAIL() << "the client did not join";
-  }
+  JoinerProcess client;
+  ASSERT_TRUE(client.start("ShopNetwork.Client", kClientVariable, base));
+  m_joiner = &client;
+  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); }))
+      << "the client did not join: " << m_waitEnd;
   intoTheShop();
   EXPECT_EQ(hub->shop.currentPlayer, PlayerNumber::Player1);
   // The client's ready announcement and its purchase arrive.
-  if (!runUntil([&] {
-        return sm().isStateSet(S::NetworkSessionReadyForNextLevel) &&
-               pm().doesPlayerOwnItem(PlayerNumber::Player2, kLizzie1);
-      })) {
-    stopClient();
-    FAIL() << "the client's ready or loadout did not arrive";
-  }
+  ASSERT_TRUE(runUntil([&] {
+    return sm().isStateSet(S::NetworkSessionReadyForNextLevel) &&
+           pm().doesPlayerOwnItem(PlayerNumber::Player2, kLizzie1);
+  })) << "the client's ready or loadout did not arrive: "
+      << m_waitEnd;
   hub->requestFreeplayStart();
   EXPECT_TRUE(runUntil([&] { return sm().isStateSet(S::InGame); }));
   EXPECT_FALSE(sm().isStateSet(S::ShopKeeperLevel));
-  // Let the start reach the client before the session ends.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = -1;
-  while (std::chrono::steady_clock::now() < end) {
-    frames(1);
-    int s = 0;
-    if (::waitpid(client, &s, WNOHANG) == client) {
-      status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (status < 0)
-    stopClient();
-  EXPECT_EQ(status, 0);
+  // The start reaches the client: it goes into the level and waits to be
+  // told to end.
+  endJoiner(client);
   net().deInit(true, true);
 }

@@ -5,6 +5,13 @@
 // environment. The host drives the joiner through one pipe (single-character
 // commands) and reads what the joiner shows from another (one line per
 // change).
+//
+// Both processes run their frames on the fixed 1/60 s clock, and neither
+// runs more than kLeadFrames frames ahead of the other (each tells the other
+// its frames), so the two game clocks move together whatever the machine's
+// load: a wait of the game (the joiner's wait for the host's clock while the
+// host loads a level, the join's answer) counts the other machine's
+// progress, and a wait of the test gives up on frames, not on seconds.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -56,12 +63,18 @@ struct LoadCounter : IVisCallbackHandler_cl {
 // commands.
 constexpr int kBeatFrames = 30;
 constexpr char kHostBeat = '.';
+// A process that is this many frames ahead of the other waits for it (more
+// than the beats' granularity, or both could wait at once).
+constexpr long kLeadFrames = 120;
+static_assert(kLeadFrames > kBeatFrames, "two processes ahead of each other would both wait");
 // A wait gives up once both processes have run this many frames since it
-// began (far more than any step needs at full speed; a loaded machine runs
-// fewer frames in the same time, never more), or when the other process
-// has shown no progress for kSilentLimit (it hangs).
+// began (far more than any step needs), or when the other process has
+// shown no progress for kSilentLimit (it hangs; no level load comes close).
 constexpr long kStallFrames = 20000;
 constexpr auto kSilentLimit = std::chrono::minutes(10);
+// A frame of game time, and the shortest a frame may take in real time: the
+// game's clocks never run ahead of the network's, which counts real time.
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // Reads whole lines from a non-blocking descriptor; lines starting with '#'
 // are the other process's beats and only count its frames.
@@ -177,12 +190,193 @@ public:
   std::unique_ptr<LineReader> reports;
 };
 
-// One machine of the game: the level's screens and scene loading as the game
-// manager has them, frames on the real clock and the session's set-up.
-class TwoMachineRun : public HubRun {
+// A process of the game whose waits follow the other process's progress:
+// the host's joiner once it is watched (m_joiner), or the joiner's host once
+// linked (linkToHost).
+class LinkedRun : public HubRun {
 protected:
   using S = VantelStates;
 
+  void TearDown() override {
+    m_joiner = nullptr;
+    HubRun::TearDown();
+  }
+
+  // One frame of 1/60 s of game time, never sooner than 1/60 s of real time
+  // after the last one.
+  void tick() {
+    std::this_thread::sleep_until(lastTick + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(kFrameSeconds)));
+    lastTick = std::chrono::steady_clock::now();
+    sClock->advance(kFrameSeconds);
+    Vision::GetApplication()->Run();
+    clearPresses();
+    tellWhyTheSessionEnded();
+  }
+  // A session that ends as lost says why on the error stream, with the
+  // warnings that came before (the test's own output hides them).
+  void tellWhyTheSessionEnded() {
+    const bool lost = sm().isStateSet(S::ConnectionLost);
+    if (lost && !m_lostTold) {
+      std::fprintf(stderr, "[two machines] %s: the session ended as lost after %ld frames; the last warnings "
+                   "and messages:\n",
+                   m_hostLink ? "joiner" : "host", m_frames);
+      for (const std::vector<std::string>* list : {&capture.warnings, &capture.messages}) {
+        const std::size_t n = list->size();
+        for (std::size_t i = n > 8 ? n - 8 : 0; i < n; ++i)
+          std::fprintf(stderr, "  %s\n", (*list)[i].c_str());
+      }
+    }
+    m_lostTold = lost;
+  }
+  bool m_lostTold = false;
+  // The pause key pressed for one frame.
+  void pressPause() {
+    VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed = 1.0f;
+    tick();
+  }
+  // Frames until `done`. False when the other process is gone, when both
+  // processes have run `stallFrames` frames since the wait began without
+  // `done`, or when the other process has made no progress for
+  // kSilentLimit: the verdict depends on the two processes' progress, not on
+  // how busy the machine is. A process that is kLeadFrames ahead of the
+  // other waits for it.
+  template <class F> bool runUntil(F done, long stallFrames = kStallFrames) {
+    noteJoiner();
+    const long ownStart = m_frames;
+    const long otherStart = otherFrames();
+    long otherSeen = otherStart;
+    auto otherMoved = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (otherGone()) {
+        m_waitEnd = "the other process is gone";
+        return false;
+      }
+      const long other = otherFrames();
+      const auto now = std::chrono::steady_clock::now();
+      if (other != otherSeen) {
+        otherSeen = other;
+        otherMoved = now;
+      }
+      if (m_frames - ownStart >= stallFrames && other - otherStart >= stallFrames) {
+        m_waitEnd = "both processes ran " + std::to_string(stallFrames) + " frames without it";
+        return false;
+      }
+      if (now - otherMoved > kSilentLimit) {
+        m_waitEnd = "the other process made no progress for ten minutes";
+        return false;
+      }
+      if (linked() && linkedFrames() - other >= kLeadFrames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      beforeFrame();
+      tick();
+      ++m_frames;
+      afterFrame();
+      beat();
+    }
+    return true;
+  }
+  virtual void beforeFrame() {} // input held through a wait goes here
+  virtual void afterFrame() {}
+  // Why the last wait that failed gave up.
+  std::string m_waitEnd;
+
+  // The host starts counting its frames for the joiner when it begins to
+  // watch it.
+  void noteJoiner() {
+    if (m_joiner != m_watched) {
+      m_watched = m_joiner;
+      m_linkStart = m_frames;
+    }
+  }
+  bool linked() const { return m_joiner != nullptr || m_hostLink != nullptr; }
+  // This process's frames as its beats tell the other one.
+  long linkedFrames() const { return m_joiner ? m_frames - m_linkStart : m_frames; }
+  // The other process's frames as its beats tell them.
+  long otherFrames() {
+    if (m_joiner && m_joiner->reports) {
+      m_joiner->reports->pump();
+      return m_joiner->reports->beats;
+    }
+    if (m_hostLink) {
+      takeFromHost();
+      return m_hostBeats;
+    }
+    return m_frames; // no other process: only this one's frames count
+  }
+  bool otherGone() {
+    if (m_joiner)
+      return m_joiner->exitCode() >= 0 || (m_joiner->reports && m_joiner->reports->closed);
+    if (m_hostLink) {
+      takeFromHost();
+      return m_hostLink->closed;
+    }
+    return false;
+  }
+  // This process's beat to the other one.
+  void beat() {
+    if (linkedFrames() % kBeatFrames != 0)
+      return;
+    if (m_joiner && m_joiner->commands >= 0)
+      m_joiner->tell(kHostBeat);
+    else if (m_hostLink)
+      writeAll(kReportFd, "#" + std::to_string(m_frames) + "\n");
+  }
+  // The joiner's side: the host's beats count, its commands wait for
+  // their reader.
+  void takeFromHost() {
+    for (char c : m_hostLink->available()) {
+      if (c == kHostBeat)
+        m_hostBeats += kBeatFrames;
+      else
+        m_hostCommands += c;
+    }
+  }
+  // The joiner's side of the links to the host, from its first wait on.
+  void linkToHost() {
+    if (!m_hostLink)
+      m_hostLink = std::make_unique<LineReader>(kCommandFd);
+  }
+  // The joiner's side: frames until the host says 'q' or is gone.
+  bool waitForQuit() {
+    linkToHost();
+    bool quit = false;
+    runUntil(
+        [&] {
+          takeFromHost();
+          quit = quit || m_hostCommands.find('q') != std::string::npos;
+          m_hostCommands.clear();
+          return quit || m_hostLink->closed;
+        },
+        std::numeric_limits<long>::max());
+    return quit;
+  }
+  // The host's side: tells the joiner to end and waits for its exit code.
+  void endJoiner(JoinerProcess& joiner) {
+    ASSERT_TRUE(joiner.tell('q'));
+    int status = -1;
+    // Its end is what is awaited here, not a failure.
+    m_joiner = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (status = joiner.exitCode()) >= 0; }));
+    EXPECT_EQ(status, 0);
+  }
+
+  std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
+  long m_frames = 0;                       // frames of this process's waits
+  JoinerProcess* m_joiner = nullptr;       // the host's joiner, once started
+  JoinerProcess* m_watched = nullptr;      // the joiner whose frames m_linkStart is for
+  long m_linkStart = 0;                    // the host's frames when it began to watch its joiner
+  std::unique_ptr<LineReader> m_hostLink;  // the joiner's commands from the host
+  std::string m_hostCommands;              // commands not yet served
+  long m_hostBeats = 0;                    // the host's frames as its beats tell them
+};
+
+// One machine of the game: the level's screens and scene loading as the game
+// manager has them, frames on the fixed clock and the session's set-up.
+class TwoMachineRun : public LinkedRun {
+protected:
   void SetUp() override {
     VantelStateMachine::GlobalManager().resetStates({});
     frames(1);
@@ -221,124 +415,6 @@ protected:
            !sm().isStateSet(S::Loading) && !sm().isStateSet(S::WaitingForPlayer) &&
            !sm().isStateSet(S::PlayerDead) && !sm().isStateSet(S::LevelComplete) && timer &&
            !timer->IsPaused();
-  }
-  // One frame of the real time since the last one: the session's waits
-  // (the joiner's wait for the host's clock while the host loads) count
-  // real seconds, as in play.
-  void tick() {
-    const auto now = std::chrono::steady_clock::now();
-    const double dt = std::chrono::duration<double>(now - lastTick).count();
-    lastTick = now;
-    sClock->advance(std::clamp(dt, 0.001, 0.25));
-    Vision::GetApplication()->Run();
-    clearPresses();
-    tellWhyTheSessionEnded();
-  }
-  // A session that ends as lost says why on the error stream, with the
-  // warnings that came before (the test's own output hides them).
-  void tellWhyTheSessionEnded() {
-    const bool lost = sm().isStateSet(S::ConnectionLost);
-    if (lost && !m_lostTold) {
-      std::fprintf(stderr, "[two machines] %s: the session ended as lost; the last warnings:\n",
-                   m_hostLink ? "joiner" : "host");
-      const std::size_t n = capture.warnings.size();
-      for (std::size_t i = n > 12 ? n - 12 : 0; i < n; ++i)
-        std::fprintf(stderr, "  %s\n", capture.warnings[i].c_str());
-    }
-    m_lostTold = lost;
-  }
-  bool m_lostTold = false;
-  // The pause key pressed for one frame.
-  void pressPause() {
-    VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed = 1.0f;
-    tick();
-  }
-  // Frames until `done`, sleeping a little so that the other process and
-  // the network move on. False when the other process is gone, when both
-  // processes have run `stallFrames` frames since the wait began without
-  // `done`, or when the other process has made no progress for
-  // kSilentLimit: the verdict depends on the two processes' progress, not on
-  // how busy the machine is.
-  template <class F> bool runUntil(F done, long stallFrames = kStallFrames) {
-    const long ownStart = m_frames;
-    const long otherStart = otherFrames();
-    long otherSeen = otherStart;
-    auto otherMoved = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (otherGone()) {
-        m_waitEnd = "the other process is gone";
-        return false;
-      }
-      const long other = otherFrames();
-      const auto now = std::chrono::steady_clock::now();
-      if (other != otherSeen) {
-        otherSeen = other;
-        otherMoved = now;
-      }
-      if (m_frames - ownStart >= stallFrames && other - otherStart >= stallFrames) {
-        m_waitEnd = "both processes ran " + std::to_string(stallFrames) + " frames without it";
-        return false;
-      }
-      if (now - otherMoved > kSilentLimit) {
-        m_waitEnd = "the other process made no progress for ten minutes";
-        return false;
-      }
-      tick();
-      ++m_frames;
-      afterFrame();
-      beat();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  virtual void afterFrame() {}
-  // Why the last wait that failed gave up.
-  std::string m_waitEnd;
-
-  // The other process's frames as its beats tell them.
-  long otherFrames() {
-    if (m_joiner && m_joiner->reports) {
-      m_joiner->reports->pump();
-      return m_joiner->reports->beats;
-    }
-    if (m_hostLink) {
-      takeFromHost();
-      return m_hostBeats;
-    }
-    return m_frames; // no other process: only this one's frames count
-  }
-  bool otherGone() {
-    if (m_joiner)
-      return m_joiner->exitCode() >= 0 || (m_joiner->reports && m_joiner->reports->closed);
-    if (m_hostLink) {
-      takeFromHost();
-      return m_hostLink->closed;
-    }
-    return false;
-  }
-  // This process's beat to the other one.
-  void beat() {
-    if (m_frames % kBeatFrames != 0)
-      return;
-    if (m_joiner && m_joiner->commands >= 0)
-      m_joiner->tell(kHostBeat);
-    else if (m_hostLink)
-      writeAll(kReportFd, "#" + std::to_string(m_frames) + "\n");
-  }
-  // The joiner's side: the host's beats count, its commands wait for
-  // serveHost.
-  void takeFromHost() {
-    for (char c : m_hostLink->available()) {
-      if (c == kHostBeat)
-        m_hostBeats += kBeatFrames;
-      else
-        m_hostCommands += c;
-    }
-  }
-  // The joiner's side of the links to the host, from its first wait on.
-  void linkToHost() {
-    if (!m_hostLink)
-      m_hostLink = std::make_unique<LineReader>(kCommandFd);
   }
   // The joiner's side of a test: every frame the host's single-character
   // commands go to `obey`, and what `show` returns is reported through
@@ -426,22 +502,6 @@ protected:
     ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
         << "the joiner did not join: " << m_waitEnd;
   }
-  // Tells the joiner to end and waits for its exit code.
-  void endJoiner(JoinerProcess& joiner) {
-    ASSERT_TRUE(joiner.tell('q'));
-    int status = -1;
-    // Its end is what is awaited here, not a failure.
-    m_joiner = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (status = joiner.exitCode()) >= 0; }));
-    EXPECT_EQ(status, 0);
-  }
-
-  std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
-  long m_frames = 0;                       // frames of this process's waits
-  JoinerProcess* m_joiner = nullptr;       // the host's joiner, once started
-  std::unique_ptr<LineReader> m_hostLink;  // the joiner's commands from the host
-  std::string m_hostCommands;              // commands not yet served
-  long m_hostBeats = 0;                    // the host's frames as its beats tell them
   LoadCounter loads;
   std::unique_ptr<TorvalenQuitConfirmationMessage> box;
   std::unique_ptr<InGameMenu> pause;

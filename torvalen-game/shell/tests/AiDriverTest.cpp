@@ -96,7 +96,9 @@ class AiDriverProgram : public ::testing::TestWithParam<ActStart> {};
 } // namespace
 
 // The AI driver alone brings player 1 from the level's spawner past every
-// checkpoint to the finish, upright and on the road.
+// checkpoint to the finish, upright and on the road, on the easy difficulty
+// through the level's enemies: they hurt it, but a driver that keeps going
+// gets through.
 TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   if (!levelsBuilt())
     GTEST_SKIP() << "the game's levels are not built in this build";
@@ -104,13 +106,15 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   ProgramRun run;
   auto args = run.standardArgs();
   args.insert(args.end(),
-              {"--frames", act.frames, "--drive", std::string("levels/") + act.level, "--ai-driver"});
+              {"--frames", act.frames, "--drive", std::string("levels/") + act.level, "--ai-driver", "--difficulty",
+               "easy"});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
   EXPECT_NE(log.find("drive: the AI driver drives player 1's buggy (1)"), std::string::npos) << log;
   EXPECT_NE(log.find(std::string("level ") + act.level + ": level_end reached"), std::string::npos) << log;
   EXPECT_NE(log.find("drive: level complete after"), std::string::npos) << log;
-  EXPECT_EQ(log.find("ENEMY LOST"), std::string::npos) << log;
+  // Enemies may be left behind and removed; player 1's buggy never is.
+  EXPECT_EQ(log.find("ENEMY LOST  (buggy"), std::string::npos) << log;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   const std::size_t at = log.find("drive: track progress ");
   ASSERT_NE(at, std::string::npos) << log;

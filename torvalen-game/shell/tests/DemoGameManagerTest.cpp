@@ -271,7 +271,7 @@ TEST_F(GameManager, LanguageCodeOfTheSettingsIsApplied) {
 }
 
 // The title screen's and the pause menu's entries lead to the screens the
-// manager owns; multiplayer and the highscores have none yet.
+// manager owns; multiplayer has none yet.
 TEST_F(GameManager, MenuEntriesAreOfferedForTheScreensThatExist) {
   DemoGameManager manager;
   VantelStateMachine::GlobalManager().resetStates({S::Mainmenu});
@@ -280,7 +280,7 @@ TEST_F(GameManager, MenuEntriesAreOfferedForTheScreensThatExist) {
   for (const auto& [entry, offered] :
        {std::pair{MainMenu::StartSingleplayer, true}, std::pair{MainMenu::StartMultiplayer, false},
         std::pair{MainMenu::Help, true}, std::pair{MainMenu::Options, true}, std::pair{MainMenu::Credits, true},
-        std::pair{MainMenu::Highscore, false}, std::pair{MainMenu::Quit, true}})
+        std::pair{MainMenu::Highscore, true}, std::pair{MainMenu::Quit, true}})
     EXPECT_EQ(title.isEntryEnabled(entry), offered) << entry;
   VantelStateMachine::GlobalManager().resetStates({S::InGame});
   deliverStates();

@@ -37,7 +37,9 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
                          "-dev",
                          "--drive",
                          "levels/test_track",
-                         "--ai-driver"},
+                         "--ai-driver",
+                         "--difficulty",
+                         "hard"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -51,6 +53,7 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_EQ(o.onlineHub, "/hub");
   EXPECT_EQ(o.driveScene, "levels/test_track");
   EXPECT_TRUE(o.aiDriver);
+  EXPECT_EQ(o.driveDifficulty, 2);
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
   EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");
@@ -62,6 +65,7 @@ TEST(ShellOptions, DefaultsWithoutOptions) {
   ASSERT_TRUE(parseArgs({}, o, error));
   EXPECT_FALSE(o.headless);
   EXPECT_FALSE(o.aiDriver);
+  EXPECT_EQ(o.driveDifficulty, -1);
   EXPECT_EQ(o.frames, 0);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_TRUE(o.settings.empty());
@@ -143,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--set", "=1"}, "KEY=VALUE"}, BadCase{{"--user-dir="}, "--user-dir needs a value"},
         BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--fullscreen"}, "unknown option"},
         BadCase{{"--ai-driver"}, "--ai-driver needs --drive SCENE"},
-        BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"}));
+        BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"},
+        BadCase{{"--difficulty", "easy"}, "--difficulty needs --drive SCENE"},
+        BadCase{{"--drive", "levels/test_track", "--difficulty", "2"}, "easy, normal or hard, not '2'"}));
 
 } // namespace

@@ -10,12 +10,15 @@
 #include "combat/VantelBlinkOnDamage.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelCollectable.h"
+#include "combat/VantelDamageOverTime.h"
+#include "combat/VantelDamageZone.h"
 #include "combat/VantelDamageOnImpact.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelDieOnImpact.h"
 #include "combat/VantelEnemy.h"
 #include "combat/VantelEnemyExplodeOnDie.h"
 #include "combat/VantelShot.h"
+#include "combat/VantelTriggerExplosion.h"
 #include "combat/VantelWeaponTurret.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
@@ -45,6 +48,9 @@ const Make kMakers[] = {
     [] { return new VantelBlinkOnDamage(); },
     [] { return new VantelEnemy(); },
     [] { return new VantelEnemyExplodeOnDie(); },
+    [] { return new VantelTriggerExplosion(); },
+    [] { return new VantelDamageOverTime(); },
+    [] { return new VantelDamageZone(); },
 };
 constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 

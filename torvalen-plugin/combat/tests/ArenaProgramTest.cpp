@@ -16,6 +16,20 @@ bool arenaBuilt() {
          std::filesystem::exists(data / "prefabs/bullets/spittingeve.vprefab");
 }
 
+struct UnitCounts {
+  int units = -1, hurt = -1, destroyed = -1;
+};
+
+// The first "drive: N damageable units, H hurt, D destroyed" of the log.
+UnitCounts unitCounts(const std::string& log) {
+  UnitCounts c;
+  const auto at = log.rfind("drive: ", log.find("damageable units"));
+  if (at != std::string::npos)
+    std::sscanf(log.c_str() + at, "drive: %d damageable units, %d hurt, %d destroyed", &c.units, &c.hurt,
+                &c.destroyed);
+  return c;
+}
+
 } // namespace
 
 TEST(ArenaProgram, PlayerOneShootsTargetsAndCollectsThePickUps) {
@@ -46,13 +60,35 @@ TEST(ArenaProgram, PlayerOneShootsTargetsAndCollectsThePickUps) {
   EXPECT_FLOAT_EQ(score, 90.0f);
   EXPECT_FLOAT_EQ(health, 1.0f); // the repair box stays for a hurt buggy
 
-  int units = -1, hurt = -1, destroyed = -1;
-  at = log.rfind("drive: ", log.find("damageable units"));
+  const UnitCounts targets = unitCounts(log);
+  EXPECT_EQ(targets.units, 3) << log;
+  EXPECT_GE(targets.hurt, 2);
+  EXPECT_GE(targets.destroyed, 1);
+}
+
+// Throttle and trigger held all the way: the buggy runs into the first
+// target and keeps shooting it from close by (its guns stand higher than a
+// single crate); the destroyed target goes and the buggy drives on past it.
+TEST(ArenaProgram, HeldThrottleAndTriggerShootTheFirstTargetOutOfTheWay) {
+  if (!arenaBuilt())
+    GTEST_SKIP() << "the game's data (database, arena, weapons) is not built in this build";
+  ProgramRun run;
+  writeFile(run.folder / "hold.txt", "10 key Up down\n"
+                                     "10 mouse button left down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "480", "--drive", "levels/test_arena", "--input",
+                           (run.folder / "hold.txt").string()});
+  ASSERT_EQ(run.run(args), 0) << run.errors();
+  const std::string log = run.log();
+
+  const UnitCounts targets = unitCounts(log);
+  EXPECT_EQ(targets.units, 3) << log;
+  EXPECT_GE(targets.destroyed, 1);
+  float progress = -1.0f, metres = -1.0f, length = -1.0f;
+  const auto at = log.find("drive: track progress ");
   ASSERT_NE(at, std::string::npos) << log;
-  ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: %d damageable units, %d hurt, %d destroyed", &units, &hurt,
-                        &destroyed),
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: track progress %f (%f m of %f m)", &progress, &metres, &length),
             3);
-  EXPECT_EQ(units, 3);
-  EXPECT_GE(hurt, 2);
-  EXPECT_GE(destroyed, 1);
+  // The first target stands at 110 m, its far face at 110.6 m.
+  EXPECT_GT(metres, 111.0f);
 }

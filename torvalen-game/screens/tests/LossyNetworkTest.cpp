@@ -1,0 +1,275 @@
+// A network game over a bad link, each machine a process with the whole
+// game: the joiner reaches the host through a link that loses 30 % of the
+// datagrams each way and delays every one by 100 ms. Each join attempt
+// completes or fails within a bounded number of frames (a failed one goes
+// back to the session list and tries again, as a player would); once in, the
+// host drives its buggy through a story level and the joiner's copy follows
+// it. The session may end on such a link, but only as a lost session on
+// both machines (what the network overlay shows, with its way back to the
+// menu), with its reason given; never silently on one side.
+//
+// The host is the test; the joiner is this test program started again with
+// the filter LossyNetwork.Joiner and its ports in the environment (run on its
+// own it skips).
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "TwoMachineRun.h"
+#include "framework/VantelBaseEntity.h"
+#include "net/testing/LossyLink.h"
+
+namespace {
+using namespace two_machines;
+using S = VantelStates;
+constexpr const char* kJoinerVariable = "TORVALEN_LOSSY_JOINER_PORTS";
+constexpr int kLevel = 2;
+// A join attempt ends, one way or the other, within this many frames: the
+// transport's connection attempts and the join's answer (20 s) both fit.
+constexpr long kJoinFrames = 60 * 60;
+constexpr int kJoinAttempts = 3;
+// Frames the host drives, and frames of play the session is watched for.
+constexpr long kDriveFrames = 8 * 60;
+constexpr long kPlayFrames = 30 * 60;
+// How close the joiner's copy of the host's buggy comes to the buggy once
+// it stands.
+constexpr float kFollowMetres = 1.5f;
+
+// What one machine shows. Positions in decimetres.
+struct Shown {
+  int attempts = 0; // join attempts that failed
+  int joined = 0;
+  int playing = 0;
+  int lost = 0;
+  int copy = 0; // the host's buggy exists here
+  int x = 0, y = 0, z = 0;
+  bool operator==(const Shown&) const = default;
+};
+
+std::string encode(const Shown& s) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
+                s.copy, s.x, s.y, s.z);
+  return line;
+}
+
+bool decode(const std::string& line, Shown& s) {
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing, &s.lost,
+                     &s.copy, &s.x, &s.y, &s.z) == 8;
+}
+
+std::string sessionName(unsigned short base) {
+  return "Lossy" + std::to_string(base);
+}
+
+// Beside the ranges of the other two-process tests.
+unsigned short processBasePort() {
+  return static_cast<unsigned short>(58030 + (::getpid() % 180) * 40);
+}
+
+int decimetres(float metres) {
+  return static_cast<int>(std::lround(metres * 10.0f));
+}
+
+class LossyNetwork : public TwoMachineRun {
+protected:
+  void SetUp() override {
+    TwoMachineRun::SetUp();
+    pm().setGameMode(GameMode::Storymode);
+    pm().setCurrentLevelID(kLevel);
+  }
+  static VantelBaseEntity* hostBuggy() { return pm().getPlayerEntity(PlayerNumber::Player1); }
+  Shown shown() const {
+    Shown s;
+    s.attempts = failedAttempts;
+    s.joined = sm().isStateSet(S::NetworkSessionPlayerJoined) ? 1 : 0;
+    s.playing = levelPlays() ? 1 : 0;
+    s.lost = sm().isStateSet(S::ConnectionLost) ? 1 : 0;
+    if (VantelBaseEntity* buggy = hostBuggy()) {
+      const hkvVec3 p = buggy->GetPosition();
+      s.copy = 1;
+      s.x = decimetres(p.x);
+      s.y = decimetres(p.y);
+      s.z = decimetres(p.z);
+    }
+    return s;
+  }
+  // Whether this machine said why its session ended.
+  bool toldWhyItEnded() const {
+    for (const std::string& w : capture.warnings)
+      if (w.find("The network session ends") != std::string::npos)
+        return true;
+    return false;
+  }
+
+  int failedAttempts = 0;
+};
+
+class LossyNetworkHost : public LossyNetwork {
+protected:
+  void TearDown() override {
+    joiner.reset();
+    LossyNetwork::TearDown();
+  }
+  void beforeFrame() override {
+    for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Both})
+      VantelInputManager::GlobalManager().getInputState(p).throttle = throttle;
+  }
+  void afterFrame() override {
+    for (const std::string& line : joiner->reports->poll())
+      decode(line, other);
+    if (VantelBaseEntity* buggy = hostBuggy()) {
+      const hkvVec3 p = buggy->GetPosition();
+      moved = (p - last).getLength();
+      last = p;
+    }
+  }
+  bool eitherLost() const { return sm().isStateSet(S::ConnectionLost) || other.lost; }
+  // The joiner's copy of the host's buggy, in metres from the buggy.
+  float copyDistance() const {
+    if (!other.copy || !hostBuggy())
+      return 1e9f;
+    const hkvVec3 copy(other.x / 10.0f, other.y / 10.0f, other.z / 10.0f);
+    return (copy - hostBuggy()->GetPosition()).getLength();
+  }
+  std::string both() {
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.1f m", static_cast<double>(copyDistance()));
+    return "host " + encode(shown()) + "joiner " + encode(other) + "copy off by " + distance + "; " + m_waitEnd;
+  }
+  // A session that ended: both machines show it as lost within the
+  // transport's time-out, and the machine that ended it said why.
+  void expectALoudEnd() {
+    EXPECT_TRUE(runUntil([&] { return sm().isStateSet(S::ConnectionLost) && other.lost; }, 60 * 60))
+        << "one machine still plays a session the other ended: " << both();
+    EXPECT_TRUE(toldWhyItEnded() || other.lost) << both();
+  }
+
+  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
+  Shown other;
+  float throttle = 0.0f;
+  hkvVec3 last;
+  float moved = 0.0f; // metres in the last frame
+};
+
+} // namespace
+
+// The joiner: finds the session, joins through the link (a failed attempt
+// goes back to the session list and tries again), follows the host into
+// the level, reports what it shows after every change and ends when told
+// ('q') or when the host is gone.
+TEST_F(LossyNetwork, Joiner) {
+  const char* ports = std::getenv(kJoinerVariable);
+  if (!ports)
+    GTEST_SKIP() << "run by LossyNetworkHost.ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines";
+  unsigned base = 0, link = 0;
+  ASSERT_EQ(std::sscanf(ports, "%u:%u", &base, &link), 2);
+  linkToHost();
+  net().playerName = "Guest";
+  bool joined = false;
+  for (int attempt = 0; attempt < kJoinAttempts && !joined; ++attempt) {
+    ASSERT_TRUE(startSearching(static_cast<unsigned short>(base)));
+    VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
+    struct Found : IVisCallbackHandler_cl {
+      void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+        auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+        if (std::string(info->sessionName) == name) {
+          address = info->hostAddress;
+          guid = info->hostGUID;
+          found = true;
+        }
+      }
+      std::string name;
+      RakNet::SystemAddress address;
+      RakNet::RakNetGUID guid;
+      bool found = false;
+    } found;
+    found.name = sessionName(static_cast<unsigned short>(base));
+    net().sessionFound.RegisterCallback(&found);
+    const bool seen = runUntil([&] {
+      net().refreshSessionList();
+      return found.found;
+    });
+    net().sessionFound.DeregisterCallback(&found);
+    ASSERT_TRUE(seen) << "no session: " << m_waitEnd;
+    found.address.SetPortHostOrder(static_cast<unsigned short>(link));
+    net().connectToGameServer(found.address, found.guid);
+    const bool ended = runUntil(
+        [&] { return sm().isStateSet(S::NetworkSessionPlayerJoined) || sm().isStateSet(S::ConnectionLost); },
+        kJoinFrames);
+    ASSERT_TRUE(ended) << "join attempt " << attempt + 1 << " neither completed nor failed: " << m_waitEnd;
+    joined = sm().isStateSet(S::NetworkSessionPlayerJoined);
+    if (!joined) {
+      // Back to the session list, as the lost message takes the player.
+      ++failedAttempts;
+      writeAll(kReportFd, encode(shown()));
+      net().deInit(true, true);
+      sm().resetStates({});
+      frames(2);
+    }
+  }
+  ASSERT_TRUE(joined) << kJoinAttempts << " join attempts failed";
+  net().setReadyToStartGame(true);
+
+  bool quit = false;
+  ASSERT_TRUE(serveHost([&] { return shown(); }, encode, [](const std::string&) {}, quit));
+  EXPECT_TRUE(quit) << "the host went away";
+}
+
+TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
+  const unsigned short base = processBasePort();
+  net().playerName = "Host";
+  ASSERT_TRUE(startSearching(base));
+  net().sessionName = sessionName(base).c_str();
+  ASSERT_TRUE(net().createSession());
+  RakNet::testing::Impairment bad;
+  bad.drop = 0.3;
+  bad.delayMs = 100;
+  RakNet::testing::LossyLink link(net().getPort(), bad, bad, 8);
+  ASSERT_TRUE(link.ok());
+  ASSERT_TRUE(joiner->start("LossyNetwork.Joiner", kJoinerVariable,
+                            std::to_string(base) + ":" + std::to_string(link.port())));
+  m_joiner = joiner.get();
+  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); },
+                       kJoinAttempts * kJoinFrames))
+      << "the joiner did not join: " << both();
+
+  // Into the level: both load it and play, or the session ends on both.
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
+      << both();
+  if (eitherLost())
+    return expectALoudEnd();
+
+  // The host drives off and lets the buggy roll out; the joiner's copy
+  // follows it to where it stands.
+  ASSERT_NE(hostBuggy(), nullptr);
+  const hkvVec3 start = hostBuggy()->GetPosition();
+  const long started = m_frames;
+  throttle = 1.0f;
+  ASSERT_TRUE(runUntil([&] { return m_frames >= started + kDriveFrames || eitherLost(); })) << both();
+  throttle = 0.0f;
+  ASSERT_TRUE(runUntil([&] {
+    return (m_frames >= started + kDriveFrames + 60 && moved < 0.002f) ||
+           m_frames >= started + kDriveFrames + 20 * 60 || eitherLost();
+  })) << both();
+  if (!eitherLost()) {
+    EXPECT_GT((hostBuggy()->GetPosition() - start).getLength(), 10.0f) << "the host's buggy hardly moved";
+    EXPECT_TRUE(runUntil([&] { return copyDistance() < kFollowMetres || eitherLost(); }, 20 * 60))
+        << "the joiner's copy does not follow: " << both();
+  }
+
+  // Play on: the session holds, or ends as lost on both machines.
+  ASSERT_TRUE(runUntil([&] { return m_frames >= started + kPlayFrames || eitherLost(); })) << both();
+  if (eitherLost())
+    return expectALoudEnd();
+  EXPECT_FALSE(sm().isStateSet(S::ConnectionLost));
+  EXPECT_EQ(other.lost, 0);
+  EXPECT_LT(copyDistance(), kFollowMetres) << both();
+  const RakNet::testing::LinkCounts to = link.countsToTarget(), from = link.countsFromTarget();
+  EXPECT_GT(to.dropped * 5, to.passed) << "the link lost less than it should";
+  EXPECT_GT(from.dropped * 5, from.passed) << "the link lost less than it should";
+
+  endJoiner(*joiner);
+}

@@ -1,0 +1,219 @@
+// The enemies in headless runs of the built program: on the enemy test road
+// the AI driver meets one enemy of each kind in turn; on the ambush road a
+// buggy stopped in front of two turrets is shot to pieces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "shell/ExitCode.h"
+
+namespace {
+
+bool levelsBuilt() {
+  std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
+  return std::filesystem::exists(data / "levels/test_enemies.vscene") &&
+         std::filesystem::exists(data / "levels/test_ambush.vscene") &&
+         std::filesystem::exists(data / "prefabs/vehicles/racingtub_lvl2.vprefab") &&
+         std::filesystem::exists(data / "prefabs/buggy/buggy.vprefab");
+}
+
+// "drive: enemy KEY at T s: frontBack F, leftRight L, height H above the road, damage D of M"
+struct EnemySeen {
+  std::string key;
+  float time = 0, frontBack = 0, leftRight = 0, height = 0, damage = 0, maxDamage = 0;
+};
+
+// "drive: player 1 at T s: progress P, health H, alive"
+struct PlayerSeen {
+  float time = 0, progress = 0, health = 0;
+  bool dead = false;
+};
+
+struct DriveLog {
+  std::string text;
+  std::vector<EnemySeen> enemies;
+  std::vector<PlayerSeen> player;
+
+  explicit DriveLog(std::string log) : text(std::move(log)) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      char key[64] = {};
+      EnemySeen e;
+      if (std::sscanf(
+              line.c_str(),
+              "[info] drive: enemy %63s at %f s: frontBack %f, leftRight %f, height %f above the road, "
+              "damage %f of %f",
+              key, &e.time, &e.frontBack, &e.leftRight, &e.height, &e.damage, &e.maxDamage) == 7) {
+        e.key = key;
+        enemies.push_back(e);
+      }
+      PlayerSeen p;
+      char life[16] = {};
+      if (std::sscanf(line.c_str(), "[info] drive: player 1 at %f s: progress %f, health %f, %15s", &p.time,
+                      &p.progress, &p.health, life) == 4) {
+        p.dead = std::string(life) == "dead";
+        player.push_back(p);
+      }
+    }
+  }
+
+  std::vector<EnemySeen> seen(const std::string& key) const {
+    std::vector<EnemySeen> found;
+    for (const EnemySeen& e : enemies)
+      if (e.key == key)
+        found.push_back(e);
+    return found;
+  }
+  std::size_t count(const std::string& what) const {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  }
+  bool has(const std::string& what) const { return text.find(what) != std::string::npos; }
+};
+
+// The racing tub that appears behind the players catches up (it sets off at
+// their speed) and then keeps to its orders: near the players, between the
+// lanes its orders name, never lost.
+void anEnemyFromBehindCatchesUpAndKeepsToItsOrders(const DriveLog& log) {
+  ASSERT_TRUE(log.has("enemies: racingtub_lvl2 (default) spawned at frontBack -0.30")) << log.text;
+  const std::vector<EnemySeen> chaser = log.seen("racingtub_lvl2");
+  ASSERT_GE(chaser.size(), 2u) << log.text;
+  for (const EnemySeen& e : chaser) {
+    EXPECT_GT(e.frontBack, -0.5f) << "at " << e.time << " s";
+    EXPECT_LT(e.frontBack, 1.0f) << "at " << e.time << " s";
+    EXPECT_GE(e.leftRight, 0.3f) << "at " << e.time << " s";
+    EXPECT_LE(e.leftRight, 0.7f) << "at " << e.time << " s";
+    EXPECT_NEAR(e.height, 0.7f, 0.3f) << "on its wheels at " << e.time << " s";
+  }
+  // It moves up from behind towards the place ahead its orders name.
+  EXPECT_GT(chaser.back().frontBack, chaser.front().frontBack + 0.2f);
+  EXPECT_FALSE(log.has("ENEMY LOST  (racingtub_lvl2")) << log.text;
+}
+
+// Player 1's guns kill the tub waiting ahead and, later, the chaser once it
+// is ahead: each death is announced once and pays player 1 its score.
+void playerOnesFireKillsTheEnemiesInFrontOfIt(const DriveLog& log) {
+  EXPECT_EQ(log.count("drive: enemy died: racingtub_lvl1 "), 1u) << log.text;
+  EXPECT_EQ(log.count("drive: enemy died: racingtub_lvl2 "), 1u) << log.text;
+  const std::size_t at = log.text.find("drive: level complete after ");
+  ASSERT_NE(at, std::string::npos) << log.text;
+  int checkpoints = 0, score = 0;
+  ASSERT_EQ(std::sscanf(log.text.c_str() + at, "drive: level complete after %d checkpoints, score %d",
+                        &checkpoints, &score),
+            2);
+  EXPECT_GT(score, 0);
+  int alive = 0, lost = 0, died = 0, left = 0;
+  const std::size_t end = log.text.find("drive: enemies alive ");
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.text.c_str() + end,
+                        "drive: enemies alive %d, lost %d, died %d, enemy entities left %d", &alive, &lost,
+                        &died, &left),
+            4);
+  EXPECT_EQ(died, 2);
+}
+
+// The lorry of the drive-by comes towards the players on one side, is passed
+// and falls behind until the game removes it with the message; the enemies
+// that stay with the players are not removed.
+void theDriveByIsLeftBehindAndRemovedWithItsMessage(const DriveLog& log) {
+  ASSERT_TRUE(log.has("enemies: lorry_lvl1 (driveby) spawned at frontBack 1.20")) << log.text;
+  EXPECT_EQ(log.count("!!!!!!   ENEMY LOST  (lorry_lvl1, prog: "), 1u) << log.text;
+  EXPECT_EQ(log.count("ENEMY LOST"), 1u) << log.text;
+  const std::vector<EnemySeen> lorry = log.seen("lorry_lvl1");
+  ASSERT_FALSE(lorry.empty());
+  // Last seen behind the players, on its side of the road.
+  EXPECT_LT(lorry.back().frontBack, 0.0f);
+  EXPECT_NEAR(lorry.back().leftRight, 0.2f, 0.1f);
+}
+
+// The hornet flies along the track with the players at the height above the
+// road it was spawned at.
+void theHornetHoldsItsHeightOverTheRoad(const DriveLog& log) {
+  const std::vector<EnemySeen> hornet = log.seen("hornet_lvl1");
+  ASSERT_GE(hornet.size(), 3u) << log.text;
+  for (const EnemySeen& e : hornet) {
+    EXPECT_NEAR(e.height, 4.0f, 0.5f) << "at " << e.time << " s";
+    EXPECT_GT(e.frontBack, -0.5f) << "at " << e.time << " s";
+    EXPECT_LT(e.frontBack, 1.0f) << "at " << e.time << " s";
+  }
+}
+
+// The rammer at the end of the road rams player 1 and costs it health, and
+// player 1 still reaches the finish.
+void theRammerCostsHealthButTheDriverGetsThrough(const DriveLog& log) {
+  ASSERT_FALSE(log.player.empty());
+  EXPECT_FALSE(log.player.back().dead);
+  EXPECT_LT(log.player.back().health, 1.0f) << log.text;
+  EXPECT_TRUE(log.has("drive: level complete after 7 checkpoints")) << log.text;
+  const std::vector<EnemySeen> rammer = log.seen("kettlerider_lvl1");
+  ASSERT_FALSE(rammer.empty());
+}
+
+} // namespace
+
+// One run of the enemy road with the AI driver on player 1 on the normal
+// difficulty, through each of its enemies in turn.
+TEST(EnemyRoadProgram, TheAiDriverMeetsEachEnemyOfTheRoad) {
+  if (!levelsBuilt())
+    GTEST_SKIP() << "the game's test levels are not built in this build";
+  ProgramRun run;
+  auto args = run.standardArgs();
+  // About three seconds beyond the finish (30 s).
+  args.insert(args.end(), {"--frames", "2000", "--drive", "levels/test_enemies", "--ai-driver"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const DriveLog log(run.log());
+  ASSERT_FALSE(log.has("Script error")) << log.text;
+  {
+    SCOPED_TRACE("the chaser");
+    anEnemyFromBehindCatchesUpAndKeepsToItsOrders(log);
+  }
+  {
+    SCOPED_TRACE("kills");
+    playerOnesFireKillsTheEnemiesInFrontOfIt(log);
+  }
+  {
+    SCOPED_TRACE("the drive-by");
+    theDriveByIsLeftBehindAndRemovedWithItsMessage(log);
+  }
+  {
+    SCOPED_TRACE("the hornet");
+    theHornetHoldsItsHeightOverTheRoad(log);
+  }
+  {
+    SCOPED_TRACE("the rammer");
+    theRammerCostsHealthButTheDriverGetsThrough(log);
+  }
+}
+
+// On the hard difficulty a buggy that drives a few metres and stops in front
+// of the two turrets loses to their shots within seconds.
+TEST(EnemyAmbushProgram, ABuggyStoppedInFrontOfTheTurretsIsShotToPieces) {
+  if (!levelsBuilt())
+    GTEST_SKIP() << "the game's test levels are not built in this build";
+  ProgramRun run;
+  // One second on the throttle past the turrets' spawn point, then brakes.
+  writeFile(run.folder / "stop.txt", "10 key Up down\n70 key Up up\n70 key Down down\n110 key Down up\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "600", "--drive", "levels/test_ambush", "--difficulty", "hard",
+                           "--input", (run.folder / "stop.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const DriveLog log(run.log());
+  EXPECT_TRUE(log.has("level test_ambush: music Riverbed, difficulty 2")) << log.text;
+  EXPECT_TRUE(log.has("enemies: turret_lvl1 (default) spawned")) << log.text;
+  EXPECT_TRUE(log.has("enemies: turret_lvl2 (default) spawned")) << log.text;
+  ASSERT_FALSE(log.player.empty()) << log.text;
+  // Standing: it got no further than a few metres past the start.
+  EXPECT_LT(log.player.back().progress, 0.2f);
+  EXPECT_TRUE(log.player.back().dead) << log.text;
+  EXPECT_TRUE(log.has("drive: player 1 gold 0, score 0, coins 0, health 0.000")) << log.text;
+  // Nobody touched the turrets.
+  for (const EnemySeen& e : log.enemies)
+    EXPECT_EQ(e.damage, 0.0f) << e.key;
+}
