@@ -749,16 +749,15 @@ void PeerEngine::onDisconnect(ENetEvent& event) {
   const State state = remote->state;
   const SystemAddress address = remote->address;
   const RakNetGUID guid = remote->guid;
+  const TimeMS timeout = remote->timeout != 0 ? remote->timeout : settings_.timeoutTime;
   removeRemote(remote);
   if (state == State::Connecting) {
     clearPending(address);
     notify(ID_CONNECTION_ATTEMPT_FAILED, address, UNASSIGNED_RAKNET_GUID);
   } else if (state == State::Connected) {
     if (event.data != wire::kCloseData) {
-      netLog("connection to %s lost: no acknowledgement within the time-out (round trip %u ms, %u of its "
-             "datagrams lost)",
-             address.ToString(true), static_cast<unsigned>(event.peer->roundTripTime),
-             static_cast<unsigned>(event.peer->packetsLost));
+      netLog("connection to %s lost: nothing sent to it was acknowledged within the time-out of %u ms",
+             address.ToString(true), static_cast<unsigned>(timeout));
     }
     notify(event.data == wire::kCloseData ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, address,
            guid);

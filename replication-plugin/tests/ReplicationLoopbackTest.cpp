@@ -59,14 +59,18 @@ void stopPlugin() {
   VClock::setSource({});
 }
 
-// Reads one line; empty when nothing came within the limit.
+// Reads one line; empty when the writer is gone or nothing came within
+// `limit` worth of empty polls of 10 ms (polls, not the wall clock: a loaded
+// machine runs fewer of them in the same time, and the other process fewer
+// frames).
 std::string readLine(int fd, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
   std::string line;
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
+  for (long long polls = 0; polls < limit.count() / 10;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10) <= 0)
+    if (::poll(&p, 1, 10) <= 0) {
+      ++polls;
       continue;
+    }
     char c = 0;
     if (::read(fd, &c, 1) != 1)
       return line;
@@ -96,8 +100,8 @@ int serverMain(int commands, int replies) {
 
   ReplicaTestEntity* entity = nullptr;
   std::string pending;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
+  // Until the test says quit or goes away (its end of the pipe closes).
+  for (;;) {
     runFrame();
     pollfd p{commands, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0) {
@@ -141,8 +145,6 @@ int serverMain(int commands, int replies) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  stopPlugin();
-  return 12;
 }
 
 class TwoMachines : public ::testing::Test {
@@ -188,9 +190,9 @@ protected:
       command("quit");
     int status = -1;
     if (server_ > 0) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-      while (::waitpid(server_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
+      // Frames of this side, each of at least 2 ms, not the wall clock.
+      for (int frame = 0; ::waitpid(server_, &status, WNOHANG) == 0; ++frame) {
+        if (frame >= 7500) {
           ::kill(server_, SIGKILL);
           ::waitpid(server_, &status, 0);
           ADD_FAILURE() << "the server did not stop";

@@ -166,12 +166,11 @@ void RawPeer::send(const std::vector<unsigned char>& bytes, char channel, Packet
 
 bool waitUntil(const std::function<bool()>& condition, const std::function<void()>& step,
                std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  for (long long round = 0;; ++round) {
     step();
     if (condition())
       return true;
-    if (std::chrono::steady_clock::now() > end)
+    if (round >= limit.count())
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

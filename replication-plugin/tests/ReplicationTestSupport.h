@@ -148,7 +148,9 @@ public:
   std::set<unsigned char> consume;
 };
 
-// Calls step until condition holds; false after the limit.
+// Calls step until condition holds; false after `limit` worth of steps of at
+// least a millisecond each (steps, not the wall clock: a loaded machine runs
+// fewer of them, and fewer of the network's, in the same time).
 bool waitUntil(const std::function<bool()>& condition, const std::function<void()>& step,
                std::chrono::milliseconds limit = std::chrono::seconds(15));
 

@@ -6,6 +6,7 @@
 
 #include "combat/VantelBulletPool.h"
 #include "combat/VantelDieOnImpact.h"
+#include "combat/VantelHomingMissile.h"
 #include "combat/VantelTriggerExplosion.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
@@ -265,4 +266,6 @@ void VantelBulletBehaviour::respawn(const hkvVec3& position, const hkvVec3& orie
     die->rearm();
   if (auto* explosive = m_owner->Components().GetComponentOfType<VantelTriggerExplosion>())
     explosive->rearm();
+  if (auto* missile = m_owner->Components().GetComponentOfType<VantelHomingMissile>())
+    missile->relaunch();
 }

@@ -2,10 +2,13 @@
 // The game component classes that have a script face (see
 // VANTEL_SCRIPT_COMPONENT_CLASSES in VantelLUAModuleInternal.h).
 #include "combat/VantelCollectable.h"
+#include "combat/VantelDamageNearest.h"
 #include "combat/VantelDamageOverTime.h"
 #include "combat/VantelDamageZone.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelDieOnImpact.h"
+#include "combat/VantelPushNPullObjects.h"
+#include "combat/VantelShield.h"
 #include "combat/VantelShot.h"
 #include "framework/VantelDespawnComponent.h"
 #include "players/VantelAddScoreOnDie.h"

@@ -284,6 +284,20 @@ int dotSetDamageColor(lua_State* L) {
   return 0;
 }
 
+// --- VantelDamageNearest, VantelPushNPullObjects, VantelShield -----------------------------
+
+VLUA_CALL0(nearestExecute, VantelDamageNearest, execute)
+VLUA_CALL0(shieldRemove, VantelShield, removeShield)
+
+// pull(): the weapon's own trigger, with its slot.
+int pushPull(lua_State* L) {
+  Wrap w(L, "pull", "VantelPushNPullObjects_pull", 1, 1);
+  w.kindObject(1, "VantelPushNPullObjects *");
+  auto* p = w.obj<VantelPushNPullObjects>(1, tVantelPushNPullObjects, "VantelPushNPullObjects *");
+  p->triggerShot(p->mShootCategory);
+  return 0;
+}
+
 // --- VantelCollectable -------------------------------------------------------------------
 
 int collectableAddToVelocity(lua_State* L) {
@@ -591,6 +605,9 @@ const VScriptClassInfo::Method kShotMethods[] = {{"shootOverTimespan", shotShoot
 const VScriptClassInfo::Method kDieMethods[] = {{"triggerDie", dieTriggerDie}};
 const VScriptClassInfo::Method kZoneMethods[] = {{"setDamageInterval", zoneSetDamageInterval},
                                                  {"setDamage", zoneSetDamage}};
+const VScriptClassInfo::Method kNearestMethods[] = {{"execute", nearestExecute}};
+const VScriptClassInfo::Method kPushMethods[] = {{"pull", pushPull}};
+const VScriptClassInfo::Method kShieldMethods[] = {{"removeShield", shieldRemove}};
 const VScriptClassInfo::Method kDotMethods[] = {
     {"setDamageDuration", dotSetDamageDuration}, {"setDamageInterval", dotSetDamageInterval},
     {"setDamageOverTime", dotSetDamageOverTime}, {"setParticleEffect", dotSetParticleEffect},
@@ -674,6 +691,9 @@ VLUA_COMPONENT_CLASS(VantelPathFollower, kFollowerMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelHavokBuoyancy, kBuoyancyMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageZone, kZoneMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageOverTime, kDotMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelDamageNearest, kNearestMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelPushNPullObjects, kPushMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelShield, kShieldMethods, kComponentBase)
 #undef VLUA_COMPONENT_CLASS
 
 const VScriptClassInfo cLuaEvent{"VantelLUAEvent", &tLuaEvent, nullptr, nullptr, kEventMethods, {}, {},

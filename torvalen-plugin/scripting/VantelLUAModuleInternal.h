@@ -47,7 +47,10 @@ class VColorRef;
   X(VantelAddScoreOnDie)                                                                                 \
   X(VantelKIInputScriptable)                                                                             \
   X(VantelDamageZone)                                                                                    \
-  X(VantelDamageOverTime)
+  X(VantelDamageOverTime)                                                                                \
+  X(VantelDamageNearest)                                                                                 \
+  X(VantelPushNPullObjects)                                                                              \
+  X(VantelShield)
 
 namespace vlua {
 

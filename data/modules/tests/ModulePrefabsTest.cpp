@@ -8,6 +8,7 @@
 
 #include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/render/VisShaderManager_cl.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VPrefab.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
@@ -38,6 +39,9 @@ std::vector<std::string> databasePrefabs() {
 TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
   VMessageCapture capture(true);
   Vision::File.AddDataDirectory(TORVALEN_DATA_DIR);
+  // The game's shader library, as the engine loads it at start: the beam
+  // weapons make their beam technique from it.
+  ASSERT_NE(Vision::Shaders.LoadShaderLibrary("shaders/ShadyVantel_fx.ShaderLib"), nullptr);
   std::vector<std::string> prefabs = databasePrefabs();
   ASSERT_EQ(prefabs.size(), 86u);
   prefabs.push_back("prefabs/collectables/torvalen.vprefab");
@@ -49,14 +53,15 @@ TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
     info.m_vInstancePos = hkvVec3(3, 4, 5);
     ASSERT_TRUE(prefab->Instantiate(info));
     // A primary weapon (and a secondary that shoots) also carries its gun: a
-    // shot position below the module.
+    // shot position below the module (a ray's for the railgun).
     const bool primary = name.find("/primary/") != std::string::npos;
     const bool gun = primary || info.m_Instances.size() == 2;
     ASSERT_EQ(info.m_Instances.size(), gun ? 2u : 1u);
     ASSERT_TRUE(info.m_Instances[0]->IsOfType(VantelBaseEntity::GetClassTypeId()));
     if (gun) {
       EXPECT_EQ(info.m_Instances[1]->GetParent(), info.m_Instances[0]);
-      EXPECT_NE(info.m_Instances[1]->Components().GetComponentOfType("VantelShot"), nullptr);
+      EXPECT_TRUE(info.m_Instances[1]->Components().GetComponentOfType("VantelShot") ||
+                  info.m_Instances[1]->Components().GetComponentOfType("VantelDamageRay"));
     }
     auto* module = static_cast<VisBaseEntity_cl*>(info.m_Instances[0]);
     ASSERT_NE(module->GetMesh(), nullptr);
@@ -64,5 +69,6 @@ TEST(ModulePrefabs, EveryItemAndTheCollectableShowTheirModels) {
   }
   EXPECT_TRUE(capture.warnings.empty()) << capture.warnings.front();
   Vision::DeInitWorld();
+  Vision::Shaders.UnloadAllLibraries();
   Vision::File.RemoveDataDirectory(TORVALEN_DATA_DIR);
 }

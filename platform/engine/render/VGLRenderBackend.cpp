@@ -118,12 +118,13 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
+uniform vec4 uUVTransform; // xy: tiling, zw: offset
 out vec4 vColor;
 out vec2 vUV;
 void main() {
   gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
   vColor = aColor;
-  vUV = aUV;
+  vUV = aUV * uUVTransform.xy + uUVTransform.zw;
 })";
 const char* kFsGeometry = R"(#version 330 core
 in vec4 vColor;
@@ -271,6 +272,7 @@ bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, 
   p.uClip = gl.GetUniformLocation(p.id, "uClip");
   p.uViewport = gl.GetUniformLocation(p.id, "uViewport");
   p.uFrame = gl.GetUniformLocation(p.id, "uFrame");
+  p.uUVTransform = gl.GetUniformLocation(p.id, "uUVTransform");
   return true;
 }
 
@@ -655,6 +657,12 @@ void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VDrawCommand& 
   gl.UniformMatrix4fv(m_geometry.uModel, 1, GL_FALSE, cmd.transform);
   gl.Uniform1i(m_geometry.uTex, 0);
   gl.Uniform1f(m_geometry.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
+  // Tiled and scrolling textures (beams): "UVtiling" repeats, "UVScroll"
+  // moves the texture.
+  VShaderConstantBuffer::Value tiling{1, 1, 0, 0}, scroll{0, 0, 0, 0};
+  cmd.constants.GetValue("UVtiling", tiling);
+  cmd.constants.GetValue("UVScroll", scroll);
+  gl.Uniform4f(m_geometry.uUVTransform, tiling[0], tiling[1], scroll[0], scroll[1]);
   applySampler(textureFor(cmd.texture), s.IsFlagSet(RENDERSTATEFLAG_FILTERING), true, frame.textureLODBias,
                frame.textureFilterMode);
   gl.BindVertexArray(m_vaoGeometry);

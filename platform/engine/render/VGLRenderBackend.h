@@ -39,7 +39,8 @@ private:
           uAmbient = -1, uSunColor = -1, uAmbientColor = -1, uColor = -1, uCamera = -1, uLit = -1, uLightCount = -1, uLightPos = -1,
           uLightRadius = -1, uLightColor = -1, uAlphaThreshold = -1, uFlashColor = -1, uFlashStrength = -1,
           uAmbientMultiplier = -1, uMaterialParams = -1, uDepth = -1, uBlur = -1, uTexel = -1,
-          uDirection = -1, uRadius = -1, uFocus = -1, uClip = -1, uViewport = -1, uFrame = -1;
+          uDirection = -1, uRadius = -1, uFocus = -1, uClip = -1, uViewport = -1, uFrame = -1,
+          uUVTransform = -1;
   };
   bool buildProgram(Program& p, const char* vs, const char* fs, std::string& error);
   bool ensureTargets(int width, int height);

@@ -1,5 +1,10 @@
 #include "engine/render/VisMeshBufferObject_cl.h"
 
+#include <cmath>
+
+#include "engine/Vision.h"
+#include "engine/time/IVTimer.h"
+
 #include <algorithm>
 
 #include "engine/core/VModule.h"
@@ -96,6 +101,13 @@ void VisMeshBufferObject_cl::draw(VSceneDrawContext& context) {
       if (VCompiledShaderPass* pass = technique->GetShader(0)) {
         c.constants = *pass->GetConstantBuffer(1);
         pass->UpdateObjectConstants(this, c.constants);
+      }
+      // Animated effects scroll their texture: the offset of this moment,
+      // "AnimSpeed" texture lengths a second along v, kept within one length.
+      if (c.constants.GetRegisterByName("AnimSpeed") >= 0) {
+        const double now = Vision::GetTimer() ? Vision::GetTimer()->GetTime() : 0.0;
+        const double scroll = now * double(c.constants.GetFloat("AnimSpeed"));
+        c.constants.SetValue("UVScroll", {0.0f, float(scroll - std::floor(scroll)), 0.0f, 0.0f});
       }
       VCompiledEffect* effect = technique->GetSourceEffect();
       if (effect && effect->GetTransparency() >= 0)

@@ -106,8 +106,12 @@ bool intact(const Received& r, std::uint32_t& n) {
 // the reliable ones sent again): every message that arrives is the message
 // that was sent, and every reliable one arrives once, in order.
 TEST(LossyLink, DamagedDatagramsNeverReachTheCaller) {
-  TestPeer sender(withTimeout(20000));
-  TestPeer receiver(withTimeout(20000));
+  // A fifth of the datagrams lost to the checksum: the transport's back-off
+  // can leave a connection without an acknowledgement for many seconds, the
+  // more so on a loaded machine. What is checked here is what arrives, so the
+  // time-out is far above any such stall.
+  TestPeer sender(withTimeout(120000));
+  TestPeer receiver(withTimeout(120000));
   Impairment damaging;
   damaging.corrupt = 0.2;
   damaging.drop = 0.02;

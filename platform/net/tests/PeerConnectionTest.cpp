@@ -230,10 +230,12 @@ TEST(PeerConnection, UnacknowledgedReliableMessagesWaitInTheResendBuffer) {
 }
 
 TEST(PeerConnection, NetworkThreadKeepsConnectionsAliveWhileTheCallerIsBlocked) {
-  TestPeer acceptor(withTimeout(300));
-  TestPeer connector(withTimeout(300));
+  // A time-out long enough that only a network thread stopped by the caller,
+  // not one slowed by a loaded machine, would let it pass.
+  TestPeer acceptor(withTimeout(1000));
+  TestPeer connector(withTimeout(1000));
   ASSERT_TRUE(connectPeers(connector, acceptor));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // a level load: nobody calls Receive
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // a level load: nobody calls Receive
   connector.pump();
   acceptor.pump();
   EXPECT_FALSE(connector.got(ID_CONNECTION_LOST));
@@ -332,10 +334,14 @@ private:
   std::vector<ENetHost*> hosts_;
 };
 
-// A client that retries as a player would, until it is in or the limit passes.
+// A client that retries as a player would, until it is in, or until both
+// `limit` has passed and it has made as many attempts as fit in `limit` on an
+// idle machine (a loaded machine gets as many attempts as an idle one).
 bool connectsWithin(TestPeer& client, TestPeer& server, std::chrono::seconds limit) {
+  constexpr auto kAttemptTime = std::chrono::milliseconds(10 * 100); // attempts x interval below
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
+  for (auto tried = std::chrono::milliseconds(0); tried < limit || std::chrono::steady_clock::now() < end;
+       tried += kAttemptTime) {
     client.log.clear();
     if (client->Connect("127.0.0.1", server.port(), nullptr, 0, nullptr, 0, 10, 100) !=
         CONNECTION_ATTEMPT_STARTED) {

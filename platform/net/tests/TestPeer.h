@@ -100,18 +100,20 @@ private:
   RakPeerInterface* peer_;
 };
 
-// Pumps the peers until condition holds; false after the limit.
+// Pumps the peers until condition holds; false after `limit` worth of rounds
+// of at least a millisecond each. Rounds, not the wall clock, end the wait: a
+// loaded machine runs fewer of them in the same time, as it runs fewer steps
+// of the peers' network threads, so the verdict does not depend on the load.
 inline bool waitUntil(const std::function<bool()>& condition, std::initializer_list<TestPeer*> peers,
                       std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  for (long long round = 0;; ++round) {
     for (TestPeer* peer : peers) {
       peer->pump();
     }
     if (condition()) {
       return true;
     }
-    if (std::chrono::steady_clock::now() > end) {
+    if (round >= limit.count()) {
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -9,9 +9,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// Only a guard against hanging: the exchange itself takes milliseconds.
-constexpr auto kGiveUpAfter = std::chrono::seconds(30);
+// Only a guard against hanging: the exchange itself takes milliseconds. A
+// count of rounds of at least a millisecond each, not the wall clock: a
+// loaded machine runs fewer of them, in both processes, in the same time.
+constexpr long kGiveUpAfterRounds = 30000;
 
 // The host side of the join handshake of an online session: create a lobby
 // that names this user, accept the joining user's session, answer its request.
@@ -26,8 +27,7 @@ public:
   // Exit code: 0 when the handshake was answered.
   int run() {
     SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 2);
-    auto deadline = Clock::now() + kGiveUpAfter;
-    while (Clock::now() < deadline) {
+    for (long round = 0; round < kGiveUpAfterRounds; ++round) {
       SteamAPI_RunCallbacks();
       std::uint32_t size = 0;
       if (SteamNetworking()->IsP2PPacketAvailable(&size, 0)) {
@@ -102,9 +102,13 @@ TEST(P2PTwoProcesses, AJoiningProcessFindsTheHostsLobbyAndCompletesTheHandshake)
   }
   ::close(pipeFds[1]);
 
-  // Wait until the host's lobby exists.
+  // Wait until the host's lobby exists (or the host is gone: its end of the
+  // pipe closes).
   pollfd ready{pipeFds[0], POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kGiveUpAfter).count())), 1);
+  int polled = 0;
+  for (long round = 0; round < kGiveUpAfterRounds && polled == 0; ++round)
+    polled = ::poll(&ready, 1, 1);
+  ASSERT_EQ(polled, 1);
   char byte = 0;
   ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1);
   ::close(pipeFds[0]);
@@ -126,9 +130,8 @@ TEST(P2PTwoProcesses, AJoiningProcessFindsTheHostsLobbyAndCompletesTheHandshake)
   ASSERT_TRUE(SteamNetworking()->SendP2PPacket(hostId, &request, 4, k_EP2PSendReliable, 0));
   std::int32_t answer = 0;
   CSteamID from;
-  auto deadline = Clock::now() + kGiveUpAfter;
   bool got = false;
-  while (!got && Clock::now() < deadline) {
+  for (long round = 0; !got && round < kGiveUpAfterRounds; ++round) {
     SteamAPI_RunCallbacks();
     std::uint32_t size = 0;
     if (SteamNetworking()->IsP2PPacketAvailable(&size, 0))

@@ -41,6 +41,7 @@ struct Shown {
   int joined = 0;
   int playing = 0;
   int lost = 0;
+  int told = 0; // this machine said why its session ended
   int copy = 0; // the host's buggy exists here
   int x = 0, y = 0, z = 0;
   bool operator==(const Shown&) const = default;
@@ -48,14 +49,14 @@ struct Shown {
 
 std::string encode(const Shown& s) {
   char line[128];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
-                s.copy, s.x, s.y, s.z);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
+                s.told, s.copy, s.x, s.y, s.z);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing, &s.lost,
-                     &s.copy, &s.x, &s.y, &s.z) == 8;
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing, &s.lost,
+                     &s.told, &s.copy, &s.x, &s.y, &s.z) == 9;
 }
 
 std::string sessionName(unsigned short base) {
@@ -85,6 +86,7 @@ protected:
     s.joined = sm().isStateSet(S::NetworkSessionPlayerJoined) ? 1 : 0;
     s.playing = levelPlays() ? 1 : 0;
     s.lost = sm().isStateSet(S::ConnectionLost) ? 1 : 0;
+    s.told = toldWhyItEnded() ? 1 : 0;
     if (VantelBaseEntity* buggy = hostBuggy()) {
       const hkvVec3 p = buggy->GetPosition();
       s.copy = 1;
@@ -138,11 +140,12 @@ protected:
     return "host " + encode(shown()) + "joiner " + encode(other) + "copy off by " + distance + "; " + m_waitEnd;
   }
   // A session that ended: both machines show it as lost within the
-  // transport's time-out, and the machine that ended it said why.
+  // transport's time-out, and each says why.
   void expectALoudEnd() {
     EXPECT_TRUE(runUntil([&] { return sm().isStateSet(S::ConnectionLost) && other.lost; }, 60 * 60))
         << "one machine still plays a session the other ended: " << both();
-    EXPECT_TRUE(toldWhyItEnded() || other.lost) << both();
+    EXPECT_TRUE(toldWhyItEnded()) << both();
+    EXPECT_EQ(other.told, 1) << both();
   }
 
   std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
@@ -206,6 +209,7 @@ TEST_F(LossyNetwork, Joiner) {
       net().deInit(true, true);
       sm().resetStates({});
       frames(2);
+      capture.clear();
     }
   }
   ASSERT_TRUE(joined) << kJoinAttempts << " join attempts failed";
@@ -222,6 +226,9 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
   ASSERT_TRUE(startSearching(base));
   net().sessionName = sessionName(base).c_str();
   ASSERT_TRUE(net().createSession());
+  // The host waits in its session's lobby: a joiner lost there lets the
+  // next attempt in.
+  sm().setState(S::SessionRunningScreen);
   RakNet::testing::Impairment bad;
   bad.drop = 0.3;
   bad.delayMs = 100;

@@ -10,6 +10,11 @@
 #include "combat/VantelBlinkOnDamage.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelCollectable.h"
+#include "combat/VantelDamageNearest.h"
+#include "combat/VantelDamageRay.h"
+#include "combat/VantelHomingMissile.h"
+#include "combat/VantelPushNPullObjects.h"
+#include "combat/VantelShield.h"
 #include "combat/VantelDamageOverTime.h"
 #include "combat/VantelDamageZone.h"
 #include "combat/VantelDamageOnImpact.h"
@@ -51,6 +56,11 @@ const Make kMakers[] = {
     [] { return new VantelTriggerExplosion(); },
     [] { return new VantelDamageOverTime(); },
     [] { return new VantelDamageZone(); },
+    [] { return new VantelDamageNearest(); },
+    [] { return new VantelDamageRay(); },
+    [] { return new VantelShield(); },
+    [] { return new VantelHomingMissile(); },
+    [] { return new VantelPushNPullObjects(); },
 };
 constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 

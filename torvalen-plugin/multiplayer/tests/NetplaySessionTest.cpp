@@ -71,12 +71,12 @@ public:
     VRakNetManager::GlobalManager().ProcessPackages();
     RakSleep(1);
   }
-  // Frames until `done`: at most `frames` of them, or without a count for
-  // at most a minute of real time (the other process may start slowly on a
-  // loaded machine).
-  template <class F> bool runUntil(F done, int frames = -1) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int i = 0; (frames < 0 ? std::chrono::steady_clock::now() < end : i < frames) && !done(); ++i)
+  // Frames until `done`: at most `frames` of them (each at least a
+  // millisecond long; frames, not the wall clock: the other process, which
+  // may start slowly, runs fewer of its own in the same time on a loaded
+  // machine, as this one does).
+  template <class F> bool runUntil(F done, int frames = 60000) {
+    for (int i = 0; i < frames && !done(); ++i)
       frame();
     return done();
   }

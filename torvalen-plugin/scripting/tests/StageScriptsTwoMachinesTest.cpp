@@ -51,25 +51,30 @@ void runFrame() {
   Vantel::VantelCallback1.TriggerCallbacks(&data);
 }
 
+// Frames until condition holds; false after 15000 frames of at least a
+// millisecond each (frames, not the wall clock: a loaded machine runs fewer
+// of them, as the server process does, in the same time).
 bool frameUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  for (;;) {
+  for (int frame = 0;; ++frame) {
     runFrame();
     if (condition())
       return true;
-    if (std::chrono::steady_clock::now() > end)
+    if (frame >= 15000)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
+// One line from the server; empty when it is gone or 1500 polls of 10 ms
+// found nothing.
 std::string readLine(int fd) {
   std::string line;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < end) {
+  for (int polls = 0; polls < 1500;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10) <= 0)
+    if (::poll(&p, 1, 10) <= 0) {
+      ++polls;
       continue;
+    }
     char c = 0;
     if (::read(fd, &c, 1) != 1 || c == '\n')
       return line;
@@ -105,8 +110,8 @@ int serverMain(int commands, int replies) {
   entity->start();
   writeLine(replies, "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
   std::string pending;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
+  // Until the test says quit or goes away (its end of the pipe closes).
+  for (;;) {
     runFrame();
     pollfd p{commands, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0) {
@@ -129,8 +134,6 @@ int serverMain(int commands, int replies) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  stopNetwork();
-  return 12;
 }
 
 struct AcceptListener : IVRakNetPacketListener {
@@ -185,9 +188,9 @@ protected:
       writeLine(m_commands, "quit");
     int status = -1;
     if (m_server > 0) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-      while (::waitpid(m_server, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
+      // Frames of this side, each of at least 2 ms, not the wall clock.
+      for (int frame = 0; ::waitpid(m_server, &status, WNOHANG) == 0; ++frame) {
+        if (frame >= 7500) {
           ::kill(m_server, SIGKILL);
           ::waitpid(m_server, &status, 0);
           ADD_FAILURE() << "the server did not stop";

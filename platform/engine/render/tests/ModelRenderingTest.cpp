@@ -22,6 +22,8 @@
 #include "engine/scene/VisSurfaceTextureSet_cl.h"
 #include "engine/testing/VGltfTestModel.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "engine/time/IVTimer.h"
+#include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
 #include "testing/TempFolder.h"
 
@@ -55,6 +57,10 @@ const char* kLibrary = R"(<shaderlib>
     <param name="FlashColor" value="1,1,1,1"/>
   </effect>
   <effect name="glow" shading="unlit" transparency="additive"/>
+  <effect name="beam" shading="unlit" transparency="additive">
+    <param name="AnimSpeed" value="1"/>
+    <param name="UVtiling" value="1,1"/>
+  </effect>
 </shaderlib>)";
 
 class ModelRendering : public HeadlessEngine {
@@ -334,4 +340,48 @@ TEST_F(ModelRendering, RendererNodesApplyTheirPostProcessorsAfterTheScene) {
   dof->SetActive(true);
   node->RemoveComponent(dof);
   EXPECT_EQ(frame().count(VDrawCommand::Type::PostProcess), 0);
+}
+
+TEST_F(ModelRendering, AnimatedBeamsAreAdditiveTiledAndScrollWithTime) {
+  VSmartPtr<VisMeshBuffer_cl> mb = new VisMeshBuffer_cl(6);
+  auto* v = static_cast<VSimpleVertex*>(mb->LockVertices());
+  for (int i = 0; i < 6; ++i)
+    v[i].pos.set(0, float(i % 2), float(i / 3));
+  mb->UnLockVertices();
+  mb->SetDefaultTransparency(VIS_TRANSP_ALPHA);
+  VSmartPtr<VisMeshBufferObject_cl> beam = new VisMeshBufferObject_cl(mb);
+  beam->SetObjectKey("beam");
+  VSmartPtr<VCompiledTechnique> technique = Vision::Shaders.CreateTechnique("beam", "AnimSpeed=3;UVtiling=1,4");
+  ASSERT_TRUE(technique);
+  beam->SetTechnique(technique);
+
+  VManualClock clock;
+  clock.install();
+  Vision::GetTimer()->Init();
+  auto scrollAfter = [&](double seconds) {
+    clock.advance(seconds);
+    Vision::GetTimer()->Update();
+    Vision::GetTimer()->Update(); // the step counts from the next update on
+    const VDrawList& f = frame();
+    const std::vector<const VDrawCommand*> drawn = f.getGeometry("beam");
+    EXPECT_EQ(drawn.size(), 1u);
+    if (drawn.empty())
+      return -1.0f;
+    const VDrawCommand* g = drawn[0];
+    EXPECT_EQ(g->techniqueName, "beam");
+    EXPECT_EQ(g->state.GetTransparency(), VIS_TRANSP_ADDITIVE);
+    EXPECT_FALSE(g->lit);
+    VShaderConstantBuffer::Value tiling{0, 0, 0, 0}, scroll{0, 0, 0, 0};
+    EXPECT_TRUE(g->constants.GetValue("UVtiling", tiling));
+    EXPECT_FLOAT_EQ(tiling[0], 1.0f);
+    EXPECT_FLOAT_EQ(tiling[1], 4.0f);
+    EXPECT_FLOAT_EQ(g->constants.GetFloat("AnimSpeed"), 3.0f);
+    EXPECT_TRUE(g->constants.GetValue("UVScroll", scroll));
+    return scroll[1];
+  };
+  const float first = scrollAfter(0.1);
+  EXPECT_NEAR(first, 0.3f, 1e-4f);
+  EXPECT_NEAR(scrollAfter(0.1), 0.6f, 1e-4f);
+  EXPECT_NEAR(scrollAfter(0.2), 0.2f, 1e-4f) << "kept within one texture length";
+  VManualClock::uninstall();
 }
