@@ -15,37 +15,70 @@ function(torvalen_add_folder dir)
   add_subdirectory(${dir})
 endfunction()
 
-# torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s])
+# torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
+#                   [FRESH_SUITES suite...])
 # Builds a GoogleTest program into the common bin folder and registers its
-# cases with CTest. XVFB runs the program under a virtual X server of its own
-# (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
+# cases with CTest, one test per suite (cmake/TorvalenGTestSuites.cmake):
+# <name>/<suite> runs the suite's cases in one process. The suites named in
+# FRESH_SUITES, whose cases must not share a process, get one test per case,
+# <name>/<suite>.<case>. XVFB runs the program under a virtual X server of its
+# own (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
 # without a display and parallel runs never share one. TIMEOUT (300 s unless
-# given) is CTest's last resort against a case that hangs; a test that waits
-# for another process gives a larger one, since its own waits follow that
-# process's progress and a loaded machine only makes both slower.
+# given) is CTest's last resort against a case that hangs, per case (a suite
+# gets it once for each of its cases); a test that waits for another process
+# gives a larger one, since its own waits follow that process's progress and a
+# loaded machine only makes both slower. A run whose cases were all skipped is
+# reported as skipped (tools/testing/gtest_main.cpp).
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;FRESH_SUITES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(NOT TARGET torvalen_gtest_main)
+    # The test programs' main function, compiled once for all of them.
+    add_library(torvalen_gtest_main STATIC ${CMAKE_SOURCE_DIR}/tools/testing/gtest_main.cpp)
+    target_link_libraries(torvalen_gtest_main PUBLIC GTest::gtest)
+    set_target_properties(torvalen_gtest_main PROPERTIES TORVALEN_NO_PCH ON)
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} torvalen_gtest_main GTest::gtest GTest::gmock)
+  set(_emulator "")
   if(T_XVFB)
     find_program(TORVALEN_XVFB Xvfb)
     if(TORVALEN_XVFB)
-      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "${CMAKE_SOURCE_DIR}/tools/testing/with-xvfb")
+      set(_emulator "${CMAKE_SOURCE_DIR}/tools/testing/with-xvfb")
     endif()
   endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set(_ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "," _fresh "${T_FRESH_SUITES}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -DTEST_TARGET=${name}
+      -DTEST_EXECUTABLE=$<TARGET_FILE:${name}>
+      -DTEST_EMULATOR=${_emulator}
+      -DTEST_WORKING_DIR=${T_WORKING_DIRECTORY}
+      -DTEST_TIMEOUT=${T_TIMEOUT}
+      -DFRESH_SUITES=${_fresh}
+      -DCTEST_FILE=${_ctest_file}
+      -P ${TORVALEN_GTEST_SUITES_SCRIPT}
+    BYPRODUCTS ${_ctest_file}
+    VERBATIM)
+  set(_include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${_include_file}
+    "if(EXISTS \"${_ctest_file}\")\n"
+    "  include(\"${_ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include_file})
 endfunction()
+set(TORVALEN_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TorvalenGTestSuites.cmake)
 
 # torvalen_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir...]
 #                     [MIN_EDGES n] [RUNS n])

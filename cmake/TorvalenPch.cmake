@@ -15,7 +15,9 @@
 # The headers are included into every file of a target as if it began with
 # them (clang's -include-pch); a file still includes what it uses, the dev
 # build (g++, no precompiled headers) checks that. A target whose own options
-# change the language (an -O level) keeps compiling without one.
+# change the language (an -O level) keeps compiling without one, and so does
+# one with the property TORVALEN_NO_PCH (a single file would pay for a
+# precompiled header of its own).
 #
 # The header each precompiled header is built from lives at a path that
 # depends only on its contents and flags (TORVALEN_PCH_DIR/<key>/pch.hxx), and
@@ -100,6 +102,10 @@ function(torvalen_finish_pch)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(_no_pch ${_t} TORVALEN_NO_PCH)
+    if(_no_pch)
       continue()
     endif()
     get_target_property(_sources ${_t} SOURCES)

@@ -100,6 +100,8 @@ void driver(Xml& x, const EnemyLayout& e) {
                                 {"mBoostChargeEvent", "audio/sfx/vehicles/boost_charge"}});
 }
 
+void rider(Xml& x, const EnemyLayout& e);
+
 void groundVehicle(Xml& x, const EnemyLayout& e) {
   x.component("VantelHavokRigidBody", {{"Shape_Type", "Box"},
                                        {"Shape_BoxSize", vec(e.bodySize, "/")},
@@ -150,10 +152,30 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
     gun(x, e, muzzle, 0.0f, false, ++index);
   explosionPlaces(x, e);
   driver(x, e);
+  if (e.family == EnemyLayout::Family::Tub)
+    rider(x, e);
   x.component("VantelHavokChassis", {{"mTopSpeed", num(e.topSpeedKmh)},
                                      {"mEngineTorque", "650"},
                                      {"mKeepUprightForce", "60"},
                                      {"mBoostForce", "300"}});
+}
+
+// The creature riding a racing tub: it sits on top of the body, idles,
+// looks about, flails while the tub flies and slumps when it dies.
+void rider(Xml& x, const EnemyLayout& e) {
+  const Point seat{0.0f, -0.15f * e.bodySize.y, 0.5f * e.bodySize.z};
+  x.open("<object class=\"VantelBaseEntity\" key=\"rider\" position=\"" + vec(seat) +
+         "\" mesh=\"models/characters/zivedavede_driver.glb\">");
+  x.component("VantelAnimationZivedavedeRacing", {{"mAnimNames[IdleAnim]", "idle"},
+                                                  {"mAnimNames[ImpactAnim]", "impact"},
+                                                  {"mAnimNames[AirborneAnim]", "airborne"},
+                                                  {"mAnimNames[AggroLeftAnim]", "aggro_left"},
+                                                  {"mAnimNames[AggroRightAnim]", "aggro_right"},
+                                                  {"mAnimNames[LookLeftAnim]", "look_left"},
+                                                  {"mAnimNames[LookRightAnim]", "look_right"},
+                                                  {"mAnimNames[LookBackAnim]", "look_back"},
+                                                  {"mAnimNames[OnDieAnim]", "die"}});
+  x.close("</object>");
 }
 
 void hoveringVehicle(Xml& x, const EnemyLayout& e) {

@@ -8,7 +8,6 @@
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
-#include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
@@ -17,6 +16,7 @@
 #include "physics/binding/VisCollisionToolkit_cl.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/VantelAnimationComponents.h"
 #include "screens/ShopHubLinks.h"
 #include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
@@ -199,8 +199,9 @@ void VeverTheShopkeeper::setLocalState(int state) {
   speech.setStringID(VantelLocalizedStrings::Enum(text));
   speech.fadeIn();
   playSound("audio/sfx/characters/vever/vever_talk");
-  if (entity)
-    VisAnimConfig_cl::StartSkeletalAnimation(entity, "stan", 0, 1.0f);
+  // The shopkeeper talks; his idling takes over again afterwards.
+  if (auto* animation = entity ? entity->Components().GetComponentOfType<VantelAnimationRandom>() : nullptr)
+    animation->overrideCurrentAnim("stan");
   messageKind = Gossip;
 }
 

@@ -14,6 +14,7 @@
 #include "players/VantelAddScoreOnDie.h"
 #include "players/VantelPlayer.h"
 #include "presentation/audio/VantelFMODEventInstanceComponent.h"
+#include "presentation/VantelImageWorldSpace.h"
 #include "presentation/camera/VantelCamera.h"
 #include "scripting/VantelStageScripts.h"
 #include "vehicles/VantelEasyTransform.h"

@@ -249,6 +249,7 @@ VLUA_CALL1(shotShootOverTimespan, VantelShot, shootOverTimespan)
 VLUA_CALL0(shotShoot, VantelShot, shoot)
 VLUA_CALL0(dieTriggerDie, VantelDieOnImpact, triggerDie)
 VLUA_CALL1(despawnSetDelay, VantelDespawnComponent, SetDespawnDelay)
+VLUA_CALL0(scoreStartFading, VantelGUIScore, StartFading)
 
 int despawnGetDelay(lua_State* L) {
   Wrap w(L, "GetDespawnDelay", "VantelDespawnComponent_GetDespawnDelay", 1, 1);
@@ -614,6 +615,7 @@ const VScriptClassInfo::Method kDotMethods[] = {
     {"setDamageColor", dotSetDamageColor}};
 const VScriptClassInfo::Method kDespawnMethods[] = {{"SetDespawnDelay", despawnSetDelay},
                                                     {"GetDespawnDelay", despawnGetDelay}};
+const VScriptClassInfo::Method kGuiScoreMethods[] = {{"StartFading", scoreStartFading}};
 const VScriptClassInfo::Method kCollectableMethods[] = {{"addToVelocity", collectableAddToVelocity}};
 const VScriptClassInfo::Method kCameraMethods[] = {{"activate", cameraActivate}, {"blendToFOV", cameraBlendDispatch}};
 const VScriptClassInfo::Method kScoreMethods[] = {{"setFactors", scoreSetFactors}};
@@ -691,6 +693,7 @@ VLUA_COMPONENT_CLASS(VantelPathFollower, kFollowerMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelHavokBuoyancy, kBuoyancyMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageZone, kZoneMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelDamageOverTime, kDotMethods, kComponentBase)
+VLUA_COMPONENT_CLASS(VantelGUIScore, kGuiScoreMethods, {})
 VLUA_COMPONENT_CLASS(VantelDamageNearest, kNearestMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelPushNPullObjects, kPushMethods, kComponentBase)
 VLUA_COMPONENT_CLASS(VantelShield, kShieldMethods, kComponentBase)

@@ -38,6 +38,7 @@ class VColorRef;
   X(VantelDespawnComponent)                                                                              \
   X(VantelEasyTransform)                                                                                 \
   X(VantelPathFollower)                                                                                  \
+  X(VantelGUIScore)                                                                                      \
   X(VantelHavokBuoyancy)                                                                                 \
   X(VantelStageScripts)                                                                                  \
   X(VantelDieOnImpact)                                                                                   \
