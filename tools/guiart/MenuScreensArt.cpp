@@ -556,6 +556,28 @@ std::vector<FrontEndTexture> menuScreenTextures() {
   // drop-in and delete questions (with their buttons below the text) in the
   // second.
   t.push_back({"textures/gui/elements/superbox_options.dds", 1180, 640, [](G& g) { superbox(g, kAccent); }});
+  // The multiplayer screens: the session list's box, the host form's
+  // fields and the lobby's player bars and pictures (a driver's helmet in
+  // the player's colour).
+  t.push_back(
+      {"textures/gui/elements/superbox_serverlist.dds", 1240, 620, [](G& g) { superbox(g, kAccent); }});
+  t.push_back({"textures/gui/elements/infofield_single.dds", 400, 64, [](G& g) { longField(g); }});
+  t.push_back({"textures/gui/elements/player_status.dds", 480, 88, [](G& g) {
+                 Painter p{g, 1.0f};
+                 p.rect(0, 0, 480, 88, 16, p.vertical(0, 88, C::hex(0x22304AEE), C::hex(0x0E1420F0)));
+                 p.frame(0, 0, 480, 88, 16, 2, kEdge.withAlpha(0.55f));
+               }});
+  const C helmets[2] = {kAccent, kWarm};
+  for (int i = 0; i < 2; ++i)
+    t.push_back({"textures/gui/elements/player_picture" + std::to_string(i + 1) + ".dds", 88, 88,
+                 [c = helmets[i]](G& g) {
+                   Painter p{g, 1.0f};
+                   p.rect(2, 2, 86, 86, 14, p.vertical(2, 86, C::hex(0x2A3A58FF), C::hex(0x121A2AFF)));
+                   p.frame(2, 2, 86, 86, 14, 3, c);
+                   p.circle(44, 46, 27, p.vertical(19, 73, c.lerp(kWhite, 0.35f), c));
+                   p.rect(30, 38, 72, 54, 7, C::hex(0x0C1018F0)); // the visor
+                   p.rect(36, 41, 56, 45, 2, kWhite.withAlpha(0.5f));
+                 }});
   // The highscore list (ten rows below the column heads) and its options
   // beside it.
   t.push_back({"textures/gui/elements/superbox_highscore.dds", 860, 760, [](G& g) { superbox(g, kAccent); }});

@@ -51,9 +51,8 @@ void clearInputField(float PlayerInputState::*field) {
 } // namespace
 
 const bool (&DemoGameManager::mainMenuScreens())[MainMenu::EntryCount] {
-  // Continue and Quit need no screen of their own; multiplayer comes with
-  // its screens.
-  static const bool screens[MainMenu::EntryCount] = {true, true, false, true, true, true, true, true};
+  // Continue and Quit need no screen of their own.
+  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, true, true};
   return screens;
 }
 
@@ -74,6 +73,7 @@ void prepareHubQuitBox() {
 
 DemoGameManager::DemoGameManager() {
   gPrepareHubQuitBox = &prepareHubQuitBox;
+  VantelNameInputBox::saveSettings = &saveSettings;
   setDefaultLocalState(LocalNone);
   addStateSlot({VantelStates::Mainmenu}, LocalMainMenu, 0);
   addStateSlot({VantelStates::Intro}, LocalIntro, 0);

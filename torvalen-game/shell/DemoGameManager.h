@@ -11,6 +11,8 @@
 #include "screens/InGameMenu.h"
 #include "screens/IntroSplash.h"
 #include "screens/MainMenu.h"
+#include "screens/MultiplayerMenu.h"
+#include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
 #include "screens/ShopKeeperLevelMenu.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
@@ -85,6 +87,7 @@ public:
   MainMenu& getMainMenu() { return m_mainMenu; }
   TorvalenQuitConfirmationMessage& getQuitBox() { return m_quitBox; }
   InGameMenu& getInGameMenu() { return m_inGameMenu; }
+  MultiplayerMenu& getMultiplayerMenu() { return m_multiplayerMenu; }
   DeadMenu& getDeadMenu() { return m_deadMenu; }
   VantelLevelCompleteScreen& getLevelCompleteScreen() { return m_levelCompleteScreen; }
   VantelLoadingScreen& getLoadingScreen() { return m_loadingScreen; }
@@ -99,6 +102,7 @@ public:
   Credits& getCredits() { return m_credits; }
   HelpScreen& getHelpScreen() { return m_helpScreen; }
   Options& getOptions() { return m_options; }
+  NetworkFeedbackScreen& getNetworkFeedback() { return m_networkFeedback; }
   TorvalenHighscore& getHighscore() { return m_highscore; }
   // The scene loading that follows the global states (null once dropped).
   VantelLevelManager* getLevelManager() const { return m_levelManager.get(); }
@@ -126,6 +130,7 @@ private:
   // stored by the main menu until the first state change).
   MainMenu m_mainMenu{m_quitBox, mainMenuScreens()};
   InGameMenu m_inGameMenu{m_quitBox, pauseMenuScreens()};
+  MultiplayerMenu m_multiplayerMenu;
   DeadMenu m_deadMenu{m_quitBox};
   VantelMenuCameraSystem m_menuCamera;
   VantelLoadingScreen m_loadingScreen;
@@ -141,6 +146,7 @@ private:
   Credits m_credits;
   HelpScreen m_helpScreen;
   Options m_options{&saveSettings};
+  NetworkFeedbackScreen m_networkFeedback;
   TorvalenHighscore m_highscore;
   TorvalenQuitConfirmationMessage m_quitBox;
   std::unique_ptr<VantelLevelManager> m_levelManager;

@@ -153,6 +153,12 @@ bool GameShell::startEngine() {
   if (VantelNetworkManager::sGlobalManager) {
     const char* persona = SteamFriends() ? SteamFriends()->GetPersonaName() : "";
     VantelNetworkManager::sGlobalManager->playerName = readString("multiplayername", persona ? persona : "");
+    // Developer settings: the first of the 32 ports a host may take and
+    // searches on this machine only (two games on one machine).
+    const int basePort = readInt("networkBasePort", VantelLANSession::BASE_PORT);
+    if (basePort >= 1024 && basePort <= 65535 - VantelLANSession::PORT_COUNT)
+      VantelNetworkManager::sGlobalManager->setBasePort(static_cast<unsigned short>(basePort));
+    VantelNetworkManager::sGlobalManager->setLANLoopback(readInt("lanLoopback", 0) != 0);
   }
 #endif
 

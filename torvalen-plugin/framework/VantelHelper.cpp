@@ -163,7 +163,7 @@ bool hasMouseClickedRectangle(float minY, float minX, float maxY, float maxX) {
   const float y = Vision::Mouse.GetY();
   if (!(minX < x && x < maxX && minY < y && y < maxY))
     return false;
-  return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+  return !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->isGuiMouseBlocked());
 }
 
 namespace {

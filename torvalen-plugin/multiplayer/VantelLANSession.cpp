@@ -54,7 +54,7 @@ void VantelLANSession::searchSessions() {
     return;
   for (unsigned short i = 0; i < PORT_COUNT; ++i) {
     pingStartTime = RakNet::GetTimeMS();
-    peer->Ping("255.255.255.255", static_cast<unsigned short>(basePort + i), false);
+    peer->Ping(loopback ? "127.0.0.1" : "255.255.255.255", static_cast<unsigned short>(basePort + i), false);
   }
 }
 

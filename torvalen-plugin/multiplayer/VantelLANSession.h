@@ -40,5 +40,8 @@ public:
   VString gameIdentifier;
   VString sessionName;
   unsigned short basePort = BASE_PORT;
+  // Searches ping the own machine instead of the broadcast address (a
+  // developer setting: two games on one machine find each other).
+  bool loopback = false;
   bool ready = false;
 };

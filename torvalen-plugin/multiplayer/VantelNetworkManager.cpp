@@ -303,6 +303,7 @@ bool VantelNetworkManager::init() {
   peer->SetUnreliableTimeout(300);
   m_lanSession.setup(this, peer, GAME_IDENTIFIER);
   m_lanSession.basePort = m_basePort;
+  m_lanSession.loopback = m_lanLoopback;
   m_searching = true;
   m_watchdogCountdown = WATCHDOG_SECONDS;
   return true;
@@ -378,6 +379,8 @@ bool VantelNetworkManager::createSession() {
   manager.m_pPacketListener = m_serverListener.get();
   setState(S::NetworkLobbyRunningAsServer);
   m_searching = false;
+  Vision::Error.SystemMessage("Session '%s' created on port %u, %s", sessionName.AsChar(), unsigned(m_port),
+                              password.IsEmpty() ? "open to everyone" : "with a password");
   return true;
 }
 

@@ -120,6 +120,9 @@ public:
   // Ours: the first port a host may take (tests move the range off the
   // game's own so that parallel runs never meet).
   void setBasePort(unsigned short port) { m_basePort = port; }
+  unsigned short getBasePort() const { return m_basePort; }
+  // Ours: LAN searches on the own machine only (see VantelLANSession).
+  void setLANLoopback(bool loopback) { m_lanLoopback = loopback; }
 
   // Fired once for every found session (VantelSessionInfoDataObject).
   VisCallback_cl sessionFound;
@@ -162,6 +165,7 @@ private:
   bool m_waitingForJoinAnswer = false;
   float m_joinWait = 0.0f;
   unsigned short m_basePort = VantelLANSession::BASE_PORT;
+  bool m_lanLoopback = false;
   unsigned short m_port = 0;
 };
 

@@ -267,6 +267,7 @@ void VantelPacketListenerServer::onJoin(RakNet::BitStream& in, std::uint64_t sen
   }
   setState(S::NetworkSessionPlayerJoined);
   clientGUID = senderGUID;
+  Vision::Error.SystemMessage("Player '%s' joined the session", clientName.AsChar());
   RakNet::BitStream out(22);
   out.Write(static_cast<unsigned char>(ServerCommandMessage));
   out.Write(static_cast<std::int32_t>(ServerCommand::JoinAccepted));

@@ -204,5 +204,5 @@ bool VantelTexturePlane3D::isMouseOverTexturePlane() const {
 bool VantelTexturePlane3D::hasMouseClickedTexturePlane() const {
   return isMouseOverTexturePlane() && Vision::Mouse.IsLeftButtonPressed() &&
          !VantelHelper::LeftMouseDownLastFrame &&
-         !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked);
+         !(VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->isGuiMouseBlocked());
 }

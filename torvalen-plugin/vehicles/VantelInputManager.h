@@ -83,6 +83,13 @@ public:
   // Set by the main program while a text entry has the keyboard: the update
   // then does nothing.
   bool inputBlocked = false;
+  // Mouse clicks on the GUI do not register while either is set (the rest of
+  // the input goes on): the network overlay's block over the screens below
+  // it, and the on-screen keyboard of the pad while it is up.
+  bool mouseClickBlocked = false;
+  bool onScreenTextInput = false;
+  // Whether the GUI's mouse hit tests report no click now.
+  bool isGuiMouseBlocked() const { return inputBlocked || mouseClickBlocked || onScreenTextInput; }
 
   // Once per frame on Vantel::VantelCallback1.
   void update();

@@ -182,8 +182,7 @@ void VTextControl::OnPaint(VGraphicsInfo& graphics) {
     return;
   const VRectanglef rect = GetScreenRect();
   const float alpha = IsEnabled() ? 1.0f : kDisabledAlpha;
-  const VColorRef back = backColor.a ? backColor : VColorRef(10, 10, 30, 200);
-  fill(graphics, rect, back, alpha);
+  fill(graphics, rect, backColor, alpha);
   // A frame, brighter while the field has the focus.
   const VColorRef frame = m_hasFocus ? VColorRef(250, 200, 60, 255) : VColorRef(120, 120, 160, 255);
   const float t = 2.0f;

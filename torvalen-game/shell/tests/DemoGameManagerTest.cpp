@@ -271,14 +271,14 @@ TEST_F(GameManager, LanguageCodeOfTheSettingsIsApplied) {
 }
 
 // The title screen's and the pause menu's entries lead to the screens the
-// manager owns; multiplayer has none yet.
+// manager owns.
 TEST_F(GameManager, MenuEntriesAreOfferedForTheScreensThatExist) {
   DemoGameManager manager;
   VantelStateMachine::GlobalManager().resetStates({S::Mainmenu});
   deliverStates();
   MainMenu& title = manager.getMainMenu();
   for (const auto& [entry, offered] :
-       {std::pair{MainMenu::StartSingleplayer, true}, std::pair{MainMenu::StartMultiplayer, false},
+       {std::pair{MainMenu::StartSingleplayer, true}, std::pair{MainMenu::StartMultiplayer, true},
         std::pair{MainMenu::Help, true}, std::pair{MainMenu::Options, true}, std::pair{MainMenu::Credits, true},
         std::pair{MainMenu::Highscore, true}, std::pair{MainMenu::Quit, true}})
     EXPECT_EQ(title.isEntryEnabled(entry), offered) << entry;

@@ -207,9 +207,10 @@ TEST(MenuFlowProgram, OptionsOkWritesTheSettingsBackLeavesThem) {
     fs::create_directories(run.userDir);
     const std::string before = "language = en\nvolumeMusic = 16\n";
     writeFile(run.userDir / "game.cfg", before);
-    // Help, Options; four steps down on the music row, the next language.
+    // Options (below Multiplayer and Help); four steps down on the music
+    // row, the next language.
     Script script = Script::title();
-    script.taps("Down", 2).tap("Enter").taps("Down", 3).taps("Left", 4).taps("Down", 2).tap("Right").tap(
+    script.taps("Down", 3).tap("Enter").taps("Down", 3).taps("Left", 4).taps("Down", 2).tap("Right").tap(
         leave);
     ASSERT_EQ(runScript(run, script, script.frame + 60), ExitNormal) << run.errors();
     const std::string cfg = readFile(run.userDir / "game.cfg");
@@ -226,10 +227,10 @@ TEST(MenuFlowProgram, HelpFromTheMainMenuThenTheCreditsScroll) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
   ProgramRun run;
-  // Help, its four pages; Credits (Single Player, Help, Options, Credits),
-  // five seconds of them, then back.
+  // Help (below Multiplayer), its four pages; Credits (Single Player,
+  // Multiplayer, Help, Options, Credits), five seconds of them, then back.
   Script script = Script::title();
-  script.tap("Down").tap("Enter").taps("Enter", 4).taps("Down", 3).tap("Enter", 300).tap("Escape");
+  script.taps("Down", 2).tap("Enter").taps("Enter", 4).taps("Down", 4).tap("Enter", 300).tap("Escape");
   ASSERT_EQ(runScript(run, script, script.frame + 40), ExitNormal) << run.errors();
   const std::string log = run.log();
   float seconds = 0.0f, pixels = 0.0f;
@@ -322,7 +323,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   script.wait(720);
   script.text += std::to_string(script.frame) + " key Up up\n";
   script.frame = 1100;
-  script.taps("Enter", 25, 30).taps("Escape", 9, 30).wait(20).taps("Down", 6).tap("Enter", 40).tap("Enter");
+  script.taps("Enter", 25, 30).taps("Escape", 9, 30).wait(20).taps("Down", 7).tap("Enter", 40).tap("Enter");
   ProgramRun& again = run;
   writeFile(again.folder / "keys.txt", script.text);
   auto play = again.standardArgs();

@@ -48,7 +48,11 @@ public:
 
   // Runs the program with the arguments; returns its exit code (-1 when it
   // did not exit normally).
-  int run(const std::vector<std::string>& args) {
+  int run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+  // Starts the program without waiting for it; the process id, -1 when it
+  // could not start.
+  pid_t start(const std::vector<std::string>& args) {
     std::vector<std::string> argStrings{program.string()};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -82,7 +86,13 @@ public:
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+  }
+
+  // Waits for a started program; its exit code (-1 when it did not exit
+  // normally or did not start).
+  static int finish(pid_t pid) {
+    if (pid <= 0)
       return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

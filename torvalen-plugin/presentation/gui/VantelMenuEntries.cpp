@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kIconSheet = "textures/gui/icon_buttons_keyboard.dds";
 
 bool inputBlockedByManager() {
-  return VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked;
+  return VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->isGuiMouseBlocked();
 }
 
 float combinedInput(float PlayerInputState::*field) {

@@ -16,7 +16,7 @@ float combinedLeftClick() {
   return VantelInputManager::sGlobalManager->getInputState(PlayerNumber::Both).leftMousePressed;
 }
 bool managerInputBlocked() {
-  return VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->inputBlocked;
+  return VantelInputManager::sGlobalManager && VantelInputManager::sGlobalManager->isGuiMouseBlocked();
 }
 } // namespace
 

@@ -1,0 +1,253 @@
+// Two players meet through the menus alone: two headless games on this
+// machine, each driven by its own key script, find each other on the LAN
+// (searching the own machine), one hosts from the host form, the other
+// joins from the session list (with the session's password when it has
+// one), both get ready and start, and both load the story's first level.
+// A joiner that dies in the level leaves the host with "connection lost"
+// and, after the overlay's countdown, on the main menu.
+//
+// The two games run at whatever speed the machine gives them: the scripts
+// repeat the keys that move on (refresh and choose, start) until the other
+// game has caught up, and the test waits for what the games log, not for a
+// time.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool gameBuilt() {
+  const fs::path dir = ProgramRun::builtProgram().parent_path();
+  return fs::exists(dir / "libTorvalenEnginePlugin.so") && fs::exists(dir / "../data/bin/torvalen") &&
+         fs::exists(dir / "../data/levels/riverbed_01.vscene") &&
+         fs::exists(dir / "../data/textures/gui/network/CreateServer.xml");
+}
+
+// A key script: taps (3 frames down) and typed text, one after the other.
+class Script {
+public:
+  Script& tap(const char* key, int gap = 25) {
+    text += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
+            " up\n";
+    frame += gap;
+    return *this;
+  }
+  Script& type(const char* typed, int gap = 25) {
+    text += std::to_string(frame) + " text " + typed + "\n";
+    frame += gap;
+    return *this;
+  }
+  Script& wait(int frames) {
+    frame += frames;
+    return *this;
+  }
+  // Repeats the taps, `gap` frames apart, until frame `until`.
+  Script& repeat(std::vector<const char*> keys, int gap, int until) {
+    while (frame < until)
+      for (const char* key : keys)
+        tap(key, gap);
+    return *this;
+  }
+  // From the start to the LAN join screen: the intro skipped, Multiplayer,
+  // Story, LAN.
+  static Script toJoinScreen() {
+    Script s;
+    s.tap("Space", 40).tap("Down").tap("Enter", 40).tap("Enter", 40).tap("Down").tap("Enter", 60);
+    return s;
+  }
+  std::string text;
+  int frame = 20;
+};
+
+// Frames each game may run: far more than the meeting needs at full speed.
+constexpr int kFrames = 9000;
+const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
+
+// Whether nobody uses a UDP port of this machine now.
+bool portFree(unsigned short port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0)
+    return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The games' 32 ports: a block of 57000 to 57999, which the other network
+// tests leave alone, chosen by the process id and free when chosen (the
+// games search only these ports, so they meet no other test's games).
+unsigned short processBasePort() {
+  static const unsigned short base = [] {
+    for (int k = 0; k < 25; ++k) {
+      const auto candidate = static_cast<unsigned short>(57000 + ((::getpid() + k) % 25) * 40);
+      bool free = true;
+      for (unsigned short p = candidate; p < candidate + 32 && free; ++p)
+        free = portFree(p);
+      if (free)
+        return candidate;
+    }
+    return static_cast<unsigned short>(57000 + (::getpid() % 25) * 40);
+  }();
+  return base;
+}
+
+class NetworkMenusProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!gameBuilt())
+      GTEST_SKIP() << "the game, its data or its dialogs are not built in this build";
+  }
+  void TearDown() override { stop(); }
+
+  // Starts both games with their scripts on the LAN of this machine, each
+  // in fresh folders.
+  void start(const Script& hostKeys, const Script& joinerKeys, int hostFrames = kFrames) {
+    stop();
+    host = std::make_unique<ProgramRun>();
+    joiner = std::make_unique<ProgramRun>();
+    hostPid = start(*host, hostKeys, hostFrames, "Hostess");
+    joinerPid = start(*joiner, joinerKeys, kFrames, "Joiner");
+    ASSERT_GT(hostPid, 0);
+    ASSERT_GT(joinerPid, 0);
+  }
+  static pid_t start(ProgramRun& run, const Script& script, int frames, const char* name) {
+    writeFile(run.folder / "keys.txt", script.text);
+    auto args = run.standardArgs();
+    args.insert(args.end(),
+                {"--frames", std::to_string(frames), "--input", (run.folder / "keys.txt").string(), "--set",
+                 "lanLoopback=1", "--set", "networkBasePort=" + std::to_string(processBasePort()), "--set",
+                 std::string("multiplayername=") + name});
+    return run.start(args);
+  }
+  // Waits until `done` holds or both games have ended; whether it held.
+  template <class Done> bool waitFor(Done done) {
+    for (;;) {
+      if (done())
+        return true;
+      if (exited(hostPid) && exited(joinerPid))
+        return done();
+      ::usleep(20000);
+    }
+  }
+  static bool exited(pid_t& pid) {
+    if (pid <= 0)
+      return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return true;
+    }
+    return false;
+  }
+  void kill(pid_t& pid) {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ProgramRun::finish(pid);
+      pid = -1;
+    }
+  }
+  void stop() {
+    kill(hostPid);
+    kill(joinerPid);
+  }
+  bool bothInTheFirstLevel() const { return has(*host, kFirstLevel) && has(*joiner, kFirstLevel); }
+  std::string logs() const { return "host:\n" + host->log() + "\njoiner:\n" + joiner->log(); }
+  static bool has(const ProgramRun& run, const std::string& line) {
+    return run.log().find(line) != std::string::npos;
+  }
+  static int count(const ProgramRun& run, const std::string& line) {
+    const std::string log = run.log();
+    int n = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+      ++n;
+    return n;
+  }
+
+  std::unique_ptr<ProgramRun> host;
+  std::unique_ptr<ProgramRun> joiner;
+  pid_t hostPid = -1;
+  pid_t joinerPid = -1;
+};
+
+// Host: create, the first slot, the form (a password when given), confirm;
+// then start whenever the joiner is ready.
+Script hostScript(const char* password) {
+  Script s = Script::toJoinScreen();
+  s.tap("F1", 40).tap("Enter", 60);
+  if (password)
+    s.tap("Down").type(password).tap("Down").tap("Down");
+  else
+    s.tap("Down").tap("Down").tap("Down");
+  s.tap("Enter", 40);
+  s.repeat({"Space"}, 40, kFrames - 100);
+  return s;
+}
+
+// Joiner: refresh and choose the first row (typing the password into the
+// dialog when one opens), then ready, again and again.
+Script joinerScript(const char* password) {
+  Script s = Script::toJoinScreen();
+  while (s.frame < kFrames - 200) {
+    s.tap("PageDown", 40).tap("Enter", 20);
+    if (password)
+      s.type(password, 20).tap("Enter", 40);
+  }
+  return s;
+}
+
+TEST_F(NetworkMenusProgram, HostAndJoinerMeetOnTheLANAndBothLoadTheFirstLevel) {
+  start(hostScript(nullptr), joinerScript(nullptr));
+  EXPECT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
+  EXPECT_TRUE(has(*host, "Session 'Hostesssgame' created on port")) << logs();
+  EXPECT_TRUE(has(*host, "Player 'Joiner' joined the session")) << logs();
+}
+
+TEST_F(NetworkMenusProgram, TheRightPasswordLetsTheJoinerInAndAWrongOneDoesNot) {
+  struct Case {
+    const char* hostPassword;
+    const char* typed;
+    bool joins;
+  };
+  for (const Case& c : {Case{"tiger", "TiGeR", true}, Case{"tiger", "lion", false}}) {
+    start(hostScript(c.hostPassword), joinerScript(c.typed));
+    if (c.joins) {
+      EXPECT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
+      EXPECT_TRUE(has(*host, "with a password")) << logs();
+    } else {
+      // Refused, asked again and refused again; never in.
+      EXPECT_TRUE(waitFor([&] { return count(*joiner, "failed with code: INVALID_PASSWORD") >= 2; }))
+          << logs();
+      EXPECT_FALSE(has(*host, "joined the session")) << logs();
+    }
+  }
+}
+
+TEST_F(NetworkMenusProgram, AJoinerThatDiesInTheLevelLeavesTheHostOnTheMainMenu) {
+  start(hostScript(nullptr), joinerScript(nullptr), kFrames * 2);
+  ASSERT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
+  kill(joinerPid);
+  const std::size_t before = host->log().size();
+  EXPECT_TRUE(waitFor([&] {
+    const std::string log = host->log();
+    const std::size_t lost = log.find("closeP2PSession", before);
+    return lost != std::string::npos && log.find("VantelLevelManager: loading", lost) != std::string::npos;
+  })) << host->log().substr(before);
+}
+
+} // namespace
