@@ -309,7 +309,9 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   // level, continue when it has loaded; full throttle to the finish; Enter
   // through the results (their presentation takes its time: the first taps
   // only hurry it), Escape through the slides (on the main menu it does
-  // nothing); then Quit and yes.
+  // nothing); then Quit and yes. The Enter taps are counted: too few leave
+  // the results on screen, too many step through the slides and on into a
+  // new game (16 to 22 reach the menu today; 19 sits in the middle).
   Script script;
   script.frame = 20;
   script.tap("Space", 40)
@@ -323,7 +325,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
   script.wait(720);
   script.text += std::to_string(script.frame) + " key Up up\n";
   script.frame = 1100;
-  script.taps("Enter", 25, 30).taps("Escape", 9, 30).wait(20).taps("Down", 7).tap("Enter", 40).tap("Enter");
+  script.taps("Enter", 19, 30).taps("Escape", 9, 30).wait(20).taps("Down", 7).tap("Enter", 40).tap("Enter");
   ProgramRun& again = run;
   writeFile(again.folder / "keys.txt", script.text);
   auto play = again.standardArgs();
