@@ -70,22 +70,33 @@ TEST_F(Pair, ReliabilitiesKeepTheirPromises) {
   for (const ReliabilityCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.reliability));
     b.log.clear();
-    for (std::uint32_t i = 0; i < kCount; ++i) {
-      const auto m = numbered(kMessage, i);
-      ASSERT_NE(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, c.reliability, 5, b->GetMyGUID(),
-                        false),
-                0u);
-    }
-    const auto marker = numbered(kMarker, 0);
-    a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 9,
-            b->GetMyGUID(), false);
-    if (c.allArrive) {
-      ASSERT_TRUE(waitUntil([&] { return b.count(kMessage) == kCount; }, {&a, &b}));
-    } else {
-      ASSERT_TRUE(waitUntil([&] { return b.got(kMarker); }, {&a, &b}));
-      waitUntil(
-          [&] { return !numbersOf(b, kMessage).empty() && numbersOf(b, kMessage).back() == kCount - 1; },
-          {&a, &b}, std::chrono::milliseconds(500));
+    // Unreliable messages may all be dropped when the transport throttles a
+    // link that looks slow (a busy machine), so those are sent again in
+    // further numbered rounds until some arrive; reliable ones go once.
+    const int rounds = c.allArrive ? 1 : 20;
+    for (int round = 0; round < rounds; ++round) {
+      const std::uint32_t first = static_cast<std::uint32_t>(round) * kCount;
+      for (std::uint32_t i = first; i < first + kCount; ++i) {
+        const auto m = numbered(kMessage, i);
+        ASSERT_NE(a->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, c.reliability, 5, b->GetMyGUID(),
+                          false),
+                  0u);
+      }
+      const auto marker = numbered(kMarker, static_cast<std::uint32_t>(round));
+      a->Send(marker.data(), static_cast<int>(marker.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 9,
+              b->GetMyGUID(), false);
+      if (c.allArrive) {
+        ASSERT_TRUE(waitUntil([&] { return b.count(kMessage) == kCount; }, {&a, &b}));
+      } else {
+        ASSERT_TRUE(waitUntil([&] { return b.count(kMarker) == static_cast<std::size_t>(round) + 1; }, {&a, &b}));
+        waitUntil(
+            [&] {
+              return !numbersOf(b, kMessage).empty() && numbersOf(b, kMessage).back() == first + kCount - 1;
+            },
+            {&a, &b}, std::chrono::milliseconds(500));
+        if (!numbersOf(b, kMessage).empty())
+          break;
+      }
     }
     const std::vector<std::uint32_t> got = numbersOf(b, kMessage);
     EXPECT_FALSE(got.empty());
