@@ -173,20 +173,7 @@ TEST_F(LossyNetwork, Joiner) {
   for (int attempt = 0; attempt < kJoinAttempts && !joined; ++attempt) {
     ASSERT_TRUE(startSearching(static_cast<unsigned short>(base)));
     VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
-    struct Found : IVisCallbackHandler_cl {
-      void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-        auto* info = static_cast<VantelSessionInfoDataObject*>(data);
-        if (std::string(info->sessionName) == name) {
-          address = info->hostAddress;
-          guid = info->hostGUID;
-          found = true;
-        }
-      }
-      std::string name;
-      RakNet::SystemAddress address;
-      RakNet::RakNetGUID guid;
-      bool found = false;
-    } found;
+    SessionFinder found;
     found.name = sessionName(static_cast<unsigned short>(base));
     net().sessionFound.RegisterCallback(&found);
     const bool seen = runUntil([&] {

@@ -67,19 +67,8 @@ TEST_F(ShopNetwork, Client) {
   net().playerName = "Guest";
   ASSERT_TRUE(startSearching(base));
   VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
-  struct Found : IVisCallbackHandler_cl {
-    void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-      auto* info = static_cast<VantelSessionInfoDataObject*>(data);
-      if (std::string(info->sessionName) == "ShopVisit") {
-        address = info->hostAddress;
-        guid = info->hostGUID;
-        found = true;
-      }
-    }
-    RakNet::SystemAddress address;
-    RakNet::RakNetGUID guid;
-    bool found = false;
-  } found;
+  SessionFinder found;
+  found.name = "ShopVisit";
   net().sessionFound.RegisterCallback(&found);
   ASSERT_TRUE(runUntil([&] {
     net().refreshSessionList();

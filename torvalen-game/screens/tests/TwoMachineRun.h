@@ -56,6 +56,23 @@ struct LoadCounter : IVisCallbackHandler_cl {
   int count = 0;
 };
 
+// Notes the host and address of the session called `name` when a LAN
+// search reports it.
+struct SessionFinder : IVisCallbackHandler_cl {
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+    if (std::string(info->sessionName) == name) {
+      address = info->hostAddress;
+      guid = info->hostGUID;
+      found = true;
+    }
+  }
+  std::string name;
+  RakNet::SystemAddress address;
+  RakNet::RakNetGUID guid;
+  bool found = false;
+};
+
 // What each process sends the other besides its commands and reports: a
 // beat every kBeatFrames frames, so that a wait measures the other
 // process's progress (its frames), not the wall clock. The joiner's beats
@@ -461,20 +478,7 @@ protected:
     net().playerName = "Guest";
     ASSERT_TRUE(startSearching(base));
     VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
-    struct Found : IVisCallbackHandler_cl {
-      void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
-        auto* info = static_cast<VantelSessionInfoDataObject*>(data);
-        if (std::string(info->sessionName) == name) {
-          address = info->hostAddress;
-          guid = info->hostGUID;
-          found = true;
-        }
-      }
-      std::string name;
-      RakNet::SystemAddress address;
-      RakNet::RakNetGUID guid;
-      bool found = false;
-    } found;
+    SessionFinder found;
     found.name = name;
     net().sessionFound.RegisterCallback(&found);
     const bool seen = runUntil([&] {
