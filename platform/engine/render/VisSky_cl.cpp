@@ -79,40 +79,71 @@ VisSky_cl* VisSky_cl::GetActiveSky() {
   return nullptr;
 }
 
+VisSky_cl::Palette VisSky_cl::paletteFor(const hkvVec3& lightDir, const float* dayTime) const {
+  Palette p;
+  p.zenith = m_zenith;
+  p.horizon = m_horizon;
+  p.ground = m_ground;
+  p.glow = m_fSunGlow;
+  p.glowColor = VColorRef(255, 246, 220);
+  if (dayTime) {
+    VTimeOfDay::tintSky(*dayTime, p.zenith, p.horizon, p.ground);
+    const VTimeOfDay::Lighting light = VTimeOfDay::lightingAt(*dayTime);
+    const float strongest = std::max({light.lightColor[0], light.lightColor[1], light.lightColor[2], 1e-3f});
+    p.glowColor = VColorRef::fromFloat(light.lightColor[0] / strongest, light.lightColor[1] / strongest,
+                                       light.lightColor[2] / strongest);
+    // The moon glows less than the sun.
+    p.glow = m_fSunGlow * mix(0.35f, 1.0f, light.daylight);
+  }
+  p.toSun = -lightDir;
+  p.hasSun = p.glow > 0.0f && p.toSun.normalize();
+  return p;
+}
+
 VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir) const {
-  return colorAt(dir, lightDir, m_zenith, m_horizon, m_ground, m_fSunGlow, VColorRef(255, 246, 220));
+  return colorAt(dir, paletteFor(lightDir, nullptr));
 }
 
 VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir, float dayTime) const {
-  VColorRef zenith = m_zenith, horizon = m_horizon, ground = m_ground;
-  VTimeOfDay::tintSky(dayTime, zenith, horizon, ground);
-  const VTimeOfDay::Lighting light = VTimeOfDay::lightingAt(dayTime);
-  const float strongest = std::max({light.lightColor[0], light.lightColor[1], light.lightColor[2], 1e-3f});
-  const VColorRef glowColor = VColorRef::fromFloat(light.lightColor[0] / strongest, light.lightColor[1] / strongest,
-                                                   light.lightColor[2] / strongest);
-  // The moon glows less than the sun.
-  const float glow = m_fSunGlow * mix(0.35f, 1.0f, light.daylight);
-  return colorAt(dir, lightDir, zenith, horizon, ground, glow, glowColor);
+  return colorAt(dir, paletteFor(lightDir, &dayTime));
 }
 
-VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const hkvVec3& lightDir, VColorRef zenith, VColorRef horizon,
-                             VColorRef ground, float glowStrength, VColorRef glowColor) {
+VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const Palette& palette) {
   const float up = std::clamp(dir.z, -1.0f, 1.0f);
   VColorRef c;
   if (up >= 0.0f) {
     // Most of the change happens near the horizon, as with a real sky.
-    c = mixColor(horizon, zenith, std::pow(up, 0.45f));
+    c = mixColor(palette.horizon, palette.zenith, std::pow(up, 0.45f));
   } else {
-    c = mixColor(horizon, ground, std::min(1.0f, -up * 12.0f));
+    c = mixColor(palette.horizon, palette.ground, std::min(1.0f, -up * 12.0f));
   }
-  hkvVec3 toSun = -lightDir;
-  if (glowStrength > 0.0f && toSun.normalize()) {
-    const float facing = std::max(0.0f, dir.dot(toSun));
-    const float glow = glowStrength * (0.85f * std::pow(facing, 48.0f) + 0.3f * std::pow(facing, 6.0f));
-    c = mixColor(c, glowColor, glow);
+  if (palette.hasSun) {
+    const float facing = std::max(0.0f, dir.dot(palette.toSun));
+    const float glow = palette.glow * (0.85f * std::pow(facing, 48.0f) + 0.3f * std::pow(facing, 6.0f));
+    c = mixColor(c, palette.glowColor, glow);
   }
   return c;
 }
+
+namespace {
+// The dome's triangles: the same for every view.
+const std::vector<std::uint32_t>& domeIndices() {
+  static const std::vector<std::uint32_t> indices = [] {
+    constexpr int rings = int(std::size(kRingElevations));
+    std::vector<std::uint32_t> list;
+    list.reserve(std::size_t((rings - 1) * kSlices * 6));
+    for (int r = 0; r + 1 < rings; ++r) {
+      for (int s = 0; s < kSlices; ++s) {
+        const std::uint32_t a = std::uint32_t(r * (kSlices + 1) + s), b = a + 1,
+                            d = a + std::uint32_t(kSlices + 1), e = d + 1;
+        list.insert(list.end(), {a, d, b, b, d, e});
+      }
+    }
+    return list;
+  }();
+  return indices;
+}
+} // namespace
 
 void VisSky_cl::drawScene(VSceneDrawContext& context) {
   if (GetActiveSky() != this || !context.viewInfo || !context.frame)
@@ -122,6 +153,7 @@ void VisSky_cl::drawScene(VSceneDrawContext& context) {
   // world drew is nearer and wins the depth test.
   const float radius = std::max(view.nearClip * 4.0f, view.farClip * 0.5f);
   constexpr int rings = int(std::size(kRingElevations));
+  const Palette palette = paletteFor(view.lightDir, view.timeOfDayActive ? &view.dayTime : nullptr);
   std::vector<VSimpleVertex> vertices;
   vertices.reserve(std::size_t(rings * (kSlices + 1)));
   for (int r = 0; r < rings; ++r) {
@@ -131,22 +163,14 @@ void VisSky_cl::drawScene(VSceneDrawContext& context) {
       hkvVec3 dir(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
                   std::sin(elevation));
       VSimpleVertex v;
-      const VColorRef colour =
-          view.timeOfDayActive ? colorAt(dir, view.lightDir, view.dayTime) : colorAt(dir, view.lightDir);
-      v.set(view.cameraPos + dir * radius, colour,
+      v.set(view.cameraPos + dir * radius, colorAt(dir, palette),
             hkvVec2(float(s) / kSlices, float(r) / (rings - 1)));
       vertices.push_back(v);
     }
   }
   VDrawCommand& c = context.addGeometry();
   c.geometry = std::move(vertices);
-  for (int r = 0; r + 1 < rings; ++r) {
-    for (int s = 0; s < kSlices; ++s) {
-      const std::uint32_t a = std::uint32_t(r * (kSlices + 1) + s), b = a + 1,
-                          d = a + std::uint32_t(kSlices + 1), e = d + 1;
-      c.geometryIndices.insert(c.geometryIndices.end(), {a, d, b, b, d, e});
-    }
-  }
+  c.geometryIndices = domeIndices();
   c.state = VSimpleRenderState_t(VIS_TRANSP_NONE, RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE);
   c.label = GetObjectKey() && *GetObjectKey() ? GetObjectKey() : "sky";
 }

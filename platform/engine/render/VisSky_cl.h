@@ -50,8 +50,17 @@ public:
   static void VisSky_cl_BuildVarList(VisVariableList_cl* vars);
 
 private:
-  static VColorRef colorAt(const hkvVec3& dir, const hkvVec3& lightDir, VColorRef zenith, VColorRef horizon,
-                           VColorRef ground, float glow, VColorRef glowColor);
+  // What the colour of every direction of one view depends on: the colours
+  // of the moment and the direction towards the light (worked out once per
+  // view, not once per vertex of the dome).
+  struct Palette {
+    VColorRef zenith, horizon, ground, glowColor;
+    float glow = 0.0f;
+    hkvVec3 toSun;
+    bool hasSun = false;
+  };
+  Palette paletteFor(const hkvVec3& lightDir, const float* dayTime) const;
+  static VColorRef colorAt(const hkvVec3& dir, const Palette& palette);
 
   VColorRef m_zenith{70, 120, 200, 255};
   VColorRef m_horizon{190, 210, 230, 255};
