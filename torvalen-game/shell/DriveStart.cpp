@@ -151,19 +151,25 @@ void DriveStart::installAiDriver() {
     if (VantelBaseEntity* player =
             VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1))
       buggy = player;
+  if (!putAiDriverOn(buggy))
+    return;
+  ++m_aiDriverInstalls;
+  Vision::Error.SystemMessage("drive: the AI driver drives player 1's buggy (%d)", m_aiDriverInstalls);
+}
+
+bool DriveStart::putAiDriverOn(VantelBaseEntity* buggy) {
   if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
       buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
-    return;
+    return false;
   if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
     buggy->RemoveComponent(human);
   VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
   if (buggy->AddComponent(driver) != 1)
-    return;
+    return false;
   driver->startAt(0.5f, 0.0f);
   driver->addScriptKey(0.5f, 1.0f, AiDriverRampTime, 1, AIKeyKind::DriveTo);
   driver->disableDeathByScreen();
-  ++m_aiDriverInstalls;
-  Vision::Error.SystemMessage("drive: the AI driver drives player 1's buggy (%d)", m_aiDriverInstalls);
+  return true;
 }
 
 bool DriveStart::spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error) {

@@ -46,6 +46,10 @@ public:
 
   // Loads the scene and spawns the buggy; false with the reason in `error`.
   bool start(std::string& error);
+  // Puts the AI driver with the orders above on the buggy in place of its
+  // human input; false (and nothing changed) when the buggy is missing, being
+  // removed or already has the AI driver.
+  static bool putAiDriverOn(VantelBaseEntity* buggy);
   VantelBaseEntity* getBuggy() const { return m_buggy; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
