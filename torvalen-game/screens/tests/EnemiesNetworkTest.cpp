@@ -1,0 +1,336 @@
+// A network game through a story level with its enemies, each machine a
+// process with the whole game: the level whose scene holds the most enemy
+// spawn points, both buggies driven by the game's AI driver (each machine
+// drives its own). The host's spawn points bring the enemies; the joiner
+// shows each of them, sees them move and sees them die (those the buggies'
+// guns do not kill, the host destroys at the end; those left behind are
+// removed on both). What arrives in each
+// direction stays within the netplay bar, 8 KB a second.
+//
+// The host is the test; the joiner is this test program started again with
+// the filter EnemiesNetwork.Joiner and its base port in the environment (run
+// on its own it skips).
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "TwoMachineRun.h"
+#include "combat/DamageType.h"
+#include "combat/VantelDamageable.h"
+#include "combat/VantelEnemy.h"
+#include "framework/VantelBaseEntity.h"
+#include "replication-plugin/IVRakNetPacketListener.h"
+#include "vehicles/VantelKIInputScriptable.h"
+
+namespace {
+using namespace two_machines;
+using S = VantelStates;
+constexpr const char* kJoinerVariable = "TORVALEN_ENEMIES_JOINER_PORT";
+// The netplay bar: bytes a second in each direction.
+constexpr double kBarBytesPerSecond = 8.0 * 1024.0;
+// The measured stretch of the level ends at its finish or after this many
+// frames of both playing.
+constexpr long kPlayFrames = 2400;
+// An enemy that got this far from where it appeared has moved.
+constexpr float kMovedMetres = 3.0f;
+
+// The story level (1 to 33) whose scene names the most enemy spawn points.
+int densestLevel() {
+  const char* acts[] = {"riverbed", "castle", "underground"};
+  const char* bosses[] = {"boss_mantis", "boss_wellnesstrain", "boss_metalcount"};
+  int best = 1;
+  std::size_t most = 0;
+  for (int act = 0; act < 3; ++act) {
+    for (int i = 1; i <= 11; ++i) {
+      char scene[96];
+      if (i <= 10)
+        std::snprintf(scene, sizeof scene, "%s/levels/%s_%02d.vscene", TORVALEN_BUILD_DATA_DIR, acts[act], i);
+      else
+        std::snprintf(scene, sizeof scene, "%s/levels/%s.vscene", TORVALEN_BUILD_DATA_DIR, bosses[act]);
+      std::ifstream in(scene, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::size_t n = 0;
+      const std::string what = "VantelTriggerEnemyOnPlayerProgress";
+      for (auto at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+        ++n;
+      if (n > most) {
+        most = n;
+        best = act * 11 + i;
+      }
+    }
+  }
+  return best;
+}
+
+// Counts what arrives from the other machine (every packet: the message id,
+// its time stamp and its payload), then hands it on to the game's listener.
+struct ByteCounter : IVRakNetPacketListener {
+  bool OnPacket(unsigned char id, std::uint64_t timeStamp, unsigned char* payload, std::uint32_t length,
+                std::uint64_t sender) override {
+    bytes += 1 + length + (timeStamp ? 9 : 0);
+    return inner && inner->OnPacket(id, timeStamp, payload, length, sender);
+  }
+  void install() {
+    VRakNetManager& net = VRakNetManager::GlobalManager();
+    if (net.m_pPacketListener == this)
+      return;
+    inner = net.m_pPacketListener;
+    net.m_pPacketListener = this;
+  }
+  void uninstall() {
+    VRakNetManager& net = VRakNetManager::GlobalManager();
+    if (net.m_pPacketListener == this)
+      net.m_pPacketListener = inner;
+    inner = nullptr;
+  }
+  void restart() {
+    bytes = 0;
+    since = std::chrono::steady_clock::now();
+  }
+  long milliseconds() const {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+  }
+  IVRakNetPacketListener* inner = nullptr;
+  long bytes = 0;
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+};
+
+// What one machine shows.
+struct Shown {
+  int playing = 0;
+  int seen = 0;     // enemies that appeared
+  int moved = 0;    // of them, those that moved
+  int dead = 0;     // of them, those seen dead
+  int alive = 0;    // enemies in the level now, alive
+  int complete = 0; // the level's finish was reached
+  long kilobytes = 0; // what arrived since the count began, in whole KB
+  long bytes = -1, milliseconds = -1; // the final count, once told to stop counting
+  bool operator==(const Shown&) const = default;
+};
+
+std::string encode(const Shown& s) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %ld %ld %ld\n", s.playing, s.seen, s.moved, s.dead,
+                s.alive, s.complete, s.kilobytes, s.bytes, s.milliseconds);
+  return line;
+}
+
+bool decode(const std::string& line, Shown& s) {
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %ld %ld %ld", &s.playing, &s.seen, &s.moved, &s.dead,
+                     &s.alive, &s.complete, &s.kilobytes, &s.bytes, &s.milliseconds) == 9;
+}
+
+std::string describe(const Shown& s) {
+  std::string text = encode(s);
+  text.pop_back();
+  return "[playing seen moved dead alive complete KB bytes ms: " + text + "]";
+}
+
+std::string sessionName(unsigned short base) {
+  return "Enemies" + std::to_string(base);
+}
+
+// Between the ranges of the other two-process tests.
+unsigned short processBasePort() {
+  return static_cast<unsigned short>(58030 + (::getpid() % 180) * 40);
+}
+
+class EnemiesNetwork : public TwoMachineRun {
+protected:
+  void SetUp() override {
+    TwoMachineRun::SetUp();
+    pm().setGameMode(GameMode::Storymode);
+    pm().setDifficulty(Difficulty::Easy);
+    pm().setCurrentLevelID(densestLevel());
+  }
+  void TearDown() override {
+    counter.uninstall();
+    TwoMachineRun::TearDown();
+  }
+
+  // Every frame: the AI driver on this machine's own buggy, both players
+  // kept alive (the level is played, not lost), the enemies watched.
+  void afterFrame() override {
+    if (!levelPlays() && !sm().isStateSet(S::LevelComplete))
+      return;
+    const bool host = VRakNetManager::GlobalManager().GetNetType() == VNT_Server;
+    for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Player2}) {
+      pm().setPlayerHealth(p, 1.0f);
+      pm().setPlayerTorvalen(p, 1.0f);
+    }
+    driveWithAi(pm().getPlayerEntity(host ? PlayerNumber::Player1 : PlayerNumber::Player2));
+    watchEnemies();
+  }
+
+  static void driveWithAi(VantelBaseEntity* buggy) {
+    if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
+        buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
+      return;
+    if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
+      buggy->RemoveComponent(human);
+    VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
+    if (buggy->AddComponent(driver) != 1)
+      return;
+    driver->startAt(0.5f, 0.0f);
+    driver->addScriptKey(0.5f, 1.0f, 1.0f, 1, AIKeyKind::DriveTo);
+    driver->disableDeathByScreen();
+  }
+
+  // Each enemy by its entity's unique id: where it appeared, whether it
+  // moved, whether it was seen dead.
+  struct Watched {
+    hkvVec3 first;
+    bool moved = false;
+    bool dead = false;
+  };
+
+  void watchEnemies() {
+    m_alive = 0;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
+      if (!e || !e->Components().GetComponentOfType<VantelEnemy>())
+        continue;
+      const auto [it, added] = m_enemies.try_emplace(e->GetUniqueID());
+      Watched& w = it->second;
+      if (added)
+        w.first = e->GetPosition();
+      w.moved = w.moved || (e->GetPosition() - w.first).getLength() > kMovedMetres;
+      auto* damageable = e->Components().GetComponentOfType<VantelDamageable>();
+      const bool dead = damageable && damageable->isDead();
+      w.dead = w.dead || dead;
+      if (!dead && !e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+        ++m_alive;
+    }
+  }
+
+  Shown shown() const {
+    Shown s;
+    s.playing = levelPlays() ? 1 : 0;
+    for (const auto& [id, w] : m_enemies) {
+      ++s.seen;
+      s.moved += w.moved;
+      s.dead += w.dead;
+    }
+    s.alive = m_alive;
+    s.complete = sm().isStateSet(S::LevelComplete) ? 1 : 0;
+    s.kilobytes = counter.bytes / 1024;
+    s.bytes = m_finalBytes;
+    s.milliseconds = m_finalMilliseconds;
+    return s;
+  }
+
+  // The host destroys the enemies still alive.
+  void destroyEnemies() {
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
+      auto* enemy = e ? e->Components().GetComponentOfType<VantelEnemy>() : nullptr;
+      auto* damageable = enemy ? e->Components().GetComponentOfType<VantelDamageable>() : nullptr;
+      if (damageable && !damageable->isDead())
+        damageable->takeDamage(1.0e6f, DamageType::Any, 0);
+    }
+  }
+
+  void stopCounting() {
+    m_finalBytes = counter.bytes;
+    m_finalMilliseconds = counter.milliseconds();
+  }
+
+  ByteCounter counter;
+  std::map<std::uint64_t, Watched> m_enemies;
+  int m_alive = 0;
+  long m_finalBytes = -1, m_finalMilliseconds = -1;
+};
+
+class EnemiesNetworkHost : public EnemiesNetwork {
+protected:
+  void TearDown() override {
+    joiner.reset();
+    EnemiesNetwork::TearDown();
+  }
+  void afterFrame() override {
+    EnemiesNetwork::afterFrame();
+    for (const std::string& line : joiner->reports->poll())
+      decode(line, other);
+  }
+  std::string both() { return "host " + describe(shown()) + ", joiner " + describe(other); }
+
+  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
+  Shown other;
+};
+
+} // namespace
+
+// The joiner: joins, follows the host into the level, counts what arrives
+// from when it is told ('m') until told to stop ('e'), reports what it
+// shows after every change and ends when told ('q') or when the host is gone.
+TEST_F(EnemiesNetwork, Joiner) {
+  const char* port = std::getenv(kJoinerVariable);
+  if (!port)
+    GTEST_SKIP() << "run by EnemiesNetworkHost.EnemiesAppearMoveAndDieOnBothMachinesWithinTheNetplayBar";
+  const unsigned short base = static_cast<unsigned short>(std::stoi(port));
+  joinSession(base, sessionName(base));
+  if (HasFatalFailure())
+    return;
+  counter.install();
+  bool quit = false;
+  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
+                        [&](const std::string& told) {
+                          if (told.find('m') != std::string::npos)
+                            counter.restart();
+                          if (told.find('e') != std::string::npos)
+                            stopCounting();
+                        },
+                        quit));
+  EXPECT_TRUE(quit) << "the host went away";
+}
+
+TEST_F(EnemiesNetworkHost, EnemiesAppearMoveAndDieOnBothMachinesWithinTheNetplayBar) {
+  const unsigned short base = processBasePort();
+  hostSession(base, sessionName(base), *joiner, "EnemiesNetwork.Joiner", kJoinerVariable);
+  if (HasFatalFailure())
+    return;
+  const int level = pm().getCurrentLevelID();
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return shown().playing && other.playing; })) << both() << m_waitEnd;
+
+  // Both count what arrives from here on.
+  counter.install();
+  counter.restart();
+  ASSERT_TRUE(joiner->tell('m'));
+  const long start = m_frames;
+  ASSERT_TRUE(runUntil([&] { return shown().complete || m_frames - start >= kPlayFrames; })) << both() << m_waitEnd;
+  stopCounting();
+  ASSERT_TRUE(joiner->tell('e'));
+  ASSERT_TRUE(runUntil([&] { return other.bytes >= 0; })) << both() << m_waitEnd;
+  const Shown host = shown();
+
+  // The enemies that are left die at the host's hand; the joiner shows
+  // every enemy the host had, and sees each of them die.
+  destroyEnemies();
+  ASSERT_TRUE(runUntil([&] {
+    const Shown now = shown();
+    return now.alive == 0 && other.seen == now.seen && other.dead == now.dead;
+  })) << both() << m_waitEnd;
+  const Shown end = shown();
+
+  const double hostSeconds = host.milliseconds / 1000.0, joinerSeconds = other.milliseconds / 1000.0;
+  const double toHost = host.bytes / hostSeconds, toJoiner = other.bytes / joinerSeconds;
+  std::printf("level %d: %d enemies, %d moved on the host and %d on the joiner, %d killed by the buggies "
+              "before the end; to the host %.0f B/s (%ld B in %.1f s), to the joiner %.0f B/s (%ld B in %.1f s)\n",
+              level, end.seen, host.moved, other.moved, host.dead, toHost, host.bytes, hostSeconds, toJoiner,
+              other.bytes, joinerSeconds);
+  EXPECT_GT(end.seen, 0) << "the level's spawn points brought no enemy: " << both();
+  EXPECT_EQ(other.seen, end.seen) << both();
+  EXPECT_GT(other.moved, 0) << "no enemy moved on the joiner: " << both();
+  EXPECT_GT(end.dead, 0) << both();
+  EXPECT_EQ(other.dead, end.dead) << both();
+  EXPECT_LE(toHost, kBarBytesPerSecond) << both();
+  EXPECT_LE(toJoiner, kBarBytesPerSecond) << both();
+
+  endJoiner(*joiner);
+}
