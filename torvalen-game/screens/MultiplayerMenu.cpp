@@ -122,6 +122,7 @@ VDialog* showScaledDialog(VantelGUIMainContext& host, const char* base) {
 // --- Construction --------------------------------------------------------------------
 
 MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
+  SteamAPI_RegisterCallback(&textInputDismissed, GamepadTextInputDismissed_t::kCallbackId);
   for (int b = 0; b < ButtonCount; ++b)
     buttons[b] = &buttonObjects[b];
   if (network())
@@ -311,6 +312,7 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
 
 MultiplayerMenu::~MultiplayerMenu() {
   Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::VantelCallback3.DeregisterCallback(this);
   if (network())
     network()->sessionFound.DeregisterCallback(this);
   if (passwordHost)
@@ -348,7 +350,44 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
                                      ? 1
                                      : 0;
     updateInput();
+  } else if (data->m_pSender == &Vantel::VantelCallback3) {
+    runTextInputCoolDown();
   }
+}
+
+void MultiplayerMenu::onGamepadTextInputDismissed(GamepadTextInputDismissed_t* event) {
+  if (event && event->submitted) {
+    char text[11] = {};
+    if (SteamUtils())
+      SteamUtils()->GetEnteredGamepadTextInput(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    VWindowBase* control = nullptr;
+    if (isSet(S::JoinGameScreen)) {
+      control = nameInputDialog ? nameInputDialog->FindItem("NAME_INPUT") : nullptr;
+    } else if (isSet(S::SessionRunningScreen)) {
+      VantelServerNameAndPasswordBox* dialog = getCreateServerDialog();
+      if (dialog && formRow == NameRow)
+        control = dialog->serverNameControl;
+      else if (dialog && formRow == PasswordRow)
+        control = dialog->passwordControl;
+    }
+    if (control)
+      control->SetText(text);
+  }
+  if (!Vantel::VantelCallback3.IsRegistered(this))
+    Vantel::VantelCallback3.RegisterCallback(this);
+  textInputCoolDown = TEXT_INPUT_COOL_DOWN;
+}
+
+void MultiplayerMenu::runTextInputCoolDown() {
+  textInputCoolDown -= Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f;
+  if (textInputCoolDown > 0.0f)
+    return;
+  textInputCoolDown = 0.0f;
+  if (VantelInputManager::sGlobalManager)
+    VantelInputManager::GlobalManager().onScreenTextInput = false;
+  buttons[Back]->initialised = 1;
+  Vantel::VantelCallback3.DeregisterCallback(this);
 }
 
 void MultiplayerMenu::updateInput() {

@@ -7,6 +7,8 @@
 #include "net/RakNetGUID.h"
 #include "net/SystemAddress.h"
 #include "online/CSteamID.h"
+#include "online/SteamCallback.h"
+#include "online/SteamEvents.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
 #include "presentation/gui/VantelImage.h"
 #include "presentation/gui/VantelImageAutoUnload.h"
@@ -118,6 +120,13 @@ public:
   bool isDifficultyLocked() const { return difficultyLocked; }
   // The menu input of this frame (mode choice back key; the form's rows).
   void updateInput();
+  // The on-screen keyboard was closed: a submitted text goes into the field
+  // of the current view, and the back button stays unusable for a second
+  // (the key that closed the keyboard must not also leave the screen).
+  void onGamepadTextInputDismissed(GamepadTextInputDismissed_t* event);
+  float getTextInputCoolDown() const { return textInputCoolDown; }
+  // How long the back button rests after the on-screen keyboard, in seconds.
+  static constexpr float TEXT_INPUT_COOL_DOWN = 1.0f;
 
   bool isButtonShown(Button b) const { return buttons[b]->getCurrentState() == shownState[b]; }
   TorvalenGUIButton& button(Button b) { return *buttons[b]; }
@@ -159,6 +168,12 @@ private:
   void endPasswordDialog();
   std::vector<Image*> formImages();
 
+  // One frame of the rest after the on-screen keyboard.
+  void runTextInputCoolDown();
+
+  SteamCallback<MultiplayerMenu, GamepadTextInputDismissed_t> textInputDismissed{
+      this, &MultiplayerMenu::onGamepadTextInputDismissed};
+  float textInputCoolDown = 0.0f;
   TorvalenGUIButton buttonObjects[ButtonCount] = {
       TorvalenGUIButton(100), TorvalenGUIButton(100), TorvalenGUIButton(100),
       TorvalenGUIButton(100), TorvalenGUIButton(100), TorvalenGUIButton(100),
