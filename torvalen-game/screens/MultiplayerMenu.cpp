@@ -1,6 +1,7 @@
 #include "screens/MultiplayerMenu.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
@@ -202,12 +203,12 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
     Label* text;
     VantelLocalizedStrings::Enum id;
     float x;
-  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, 538.0f},
-                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, 838.0f},
-                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, 958.0f},
-                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, 1158.0f},
-                 {&columnLevel, VantelLocalizedStrings::Common_Level, 1318.0f},
-                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, 1438.0f}};
+  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, kColumnX[0]},
+                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, kColumnX[1]},
+                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, kColumnX[2]},
+                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, kColumnX[3]},
+                 {&columnLevel, VantelLocalizedStrings::Common_Level, kColumnX[4]},
+                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, kColumnX[5]}};
   for (const auto& c : columns) {
     placeText(*c.text, VantelFont::Small, c.x, ScreenEdge::Absolute, -234.0f, ScreenEdge::Center);
     c.text->setStringID(c.id);
@@ -634,6 +635,22 @@ void MultiplayerMenu::showJoinScreen() {
     openNameInputDialog();
   }
   fade(player2Mark, Fade::Out);
+  fitColumnHeadings();
+}
+
+void MultiplayerMenu::fitColumnHeadings() {
+  Label* headings[] = {&columnName, &columnPing, &columnLanguage, &columnDifficulty, &columnLevel, &columnPassword};
+  for (std::size_t i = 0; i < std::size(headings); ++i) {
+    Label& heading = *headings[i];
+    heading.scale = 1.0f;
+    heading.updateLayout();
+    const float right = i + 1 < std::size(headings) ? kColumnX[i + 1] : kSessionListRight;
+    const float room = (right - kColumnX[i] - kColumnGap) * xFactor();
+    const float width = heading.getLineWidth(0);
+    if (width > room && room > 0.0f)
+      heading.scale = room / width;
+    heading.changed = true;
+  }
 }
 
 void MultiplayerMenu::showHostForm() {

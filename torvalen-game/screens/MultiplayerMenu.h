@@ -128,6 +128,12 @@ public:
   // How long the back button rests after the on-screen keyboard, in seconds.
   static constexpr float TEXT_INPUT_COOL_DOWN = 1.0f;
 
+  // Where the session list's column headings start, and where the list's
+  // last column ends (reference pixels), and the room kept between headings.
+  static constexpr float kColumnX[6] = {538.0f, 838.0f, 958.0f, 1158.0f, 1318.0f, 1438.0f};
+  static constexpr float kSessionListRight = 1590.0f;
+  static constexpr float kColumnGap = 16.0f;
+
   bool isButtonShown(Button b) const { return buttons[b]->getCurrentState() == shownState[b]; }
   TorvalenGUIButton& button(Button b) { return *buttons[b]; }
 
@@ -163,6 +169,9 @@ private:
   void showJoinScreen();
   void showHostForm();
   void showLobbyState(int n);
+  // Each column heading fits between its column and the next: a heading
+  // wider than its column (a long word, a wide font) is drawn smaller.
+  void fitColumnHeadings();
   void setButton(Button b, bool shown);
   void finishPasswordDialog(int result);
   void endPasswordDialog();
