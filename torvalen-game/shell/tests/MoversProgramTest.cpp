@@ -323,3 +323,30 @@ TEST(MoversProgram, ABoatSpawnedOnTheWaterFloatsAtItsHeightAndDrives) {
   const float metresPerSecond = (boat.back().x - boat.front().x) / (boat.back().time - boat.front().time);
   EXPECT_GT(metresPerSecond, 10.0f);
 }
+
+// The riverbed act's fourth level floods its road from 70 m to 220 m: the
+// two boats of its spawn point come down on the water and float there, and
+// the AI-driven buggy wades through it and drives on.
+TEST(MoversProgram, TheStoryBoatsFloatOnTheFloodedRoadThatTheBuggyWades) {
+  std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
+  if (!moversRoadBuilt() || !std::filesystem::exists(data / "levels/riverbed_04.vscene"))
+    GTEST_SKIP() << "the game's data (database, riverbed levels, buggy) is not built in this build";
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1200", "--drive", "levels/riverbed_04", "--ai-driver"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  Reports r(run.log());
+  EXPECT_EQ(r.count("enemies: aquamotortube_lvl1 floats on the water at 0.90"), 2) << run.log();
+  EXPECT_EQ(r.count("Script error"), 0) << run.log();
+  // Through the water: wading slows the buggy, the road beyond the flood
+  // is reached.
+  const std::string* end = r.find("drive: track progress ");
+  ASSERT_NE(end, nullptr) << run.log();
+  float progress = 0, metres = 0;
+  ASSERT_EQ(std::sscanf(end->c_str(), "[info] drive: track progress %f (%f m", &progress, &metres), 2);
+  EXPECT_GT(metres, 240.0f) << run.log();
+  int floodedGrounds = 0;
+  for (const Ground& g : r.grounds)
+    floodedGrounds += g.effect == "particles/water_splash.xml" && g.metres > 60.0f && g.metres < 225.0f;
+  EXPECT_GE(floodedGrounds, 3);
+}
