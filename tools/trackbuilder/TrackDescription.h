@@ -19,7 +19,9 @@
 //   enemies auto|none                        the builder's enemy spawn points
 //                                            (auto, the default; a track that
 //                                            places its own spawn points gets
-//                                            none from the builder)
+//                                            none from the builder; spawn
+//                                            points of boats, whose mIcon
+//                                            names a boat type, do not count)
 //   daytime                                  the day follows the players
 //   intro SECONDS                            the level opens with a camera
 //                                            flight to the start (1 to 30 s)
@@ -38,13 +40,28 @@
 //   entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K]
 //          [name=N] [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
 //   component CLASS [name=N] [VARIABLE=VALUE ...]   on the entity above
-//   script FILE                                      on the entity above
+//   script FILE                                      on the entity above (an
+//          enemy spawn point, VantelTriggerEnemyOnPlayerProgress, without one
+//          runs the level's own script, which spawns its enemies)
 //   piece MESH X Y Z [size=X/Y/Z] [mass=KG]          a loose piece of the entity
 //          above (a gate's plank, a fence's post): a child entity X Y Z metres
 //          from it in its own frame (x along the driving direction, y to the
 //          left, z up) with a dynamic box body of `size` (1/1/1) and `mass`
 //          (20 kg) on the Debris layer; it rests (and sleeps) until something
 //          breaks the entity or knocks it over
+//
+//   hazard barrel|mine|acid|fire [at=POS] [lateral=L] [yaw=DEG] [key=K]
+//          [every=STEP until=POS] [damage=D]
+//          a ready-made hazard (TrackHazards.h): an explosive barrel, a mine
+//          that explodes under a buggy, a pool of acid or a burning patch
+//          that hurt whatever is in them; component and script statements
+//          may follow as after an entity
+//
+//   boss NAME [at=POS]                       the level is a boss fight: the
+//          players meet the boss NAME at POS (60 m); the boss script
+//          (scripts/bosses/NAME.lua) sets it on the road and the boss's
+//          defeat completes the level, which has no finish. The road from
+//          POS to the end must be a straight, level run along +y
 //
 //   water at=POS until=POS [level=H] [margin=M] [key=K]
 //          a water surface from at to until: a flat plane H metres (0.5) above
@@ -125,6 +142,8 @@ struct TrackDescription {
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<Component> components;
     std::vector<Piece> pieces;
+    // Particle effects (their files) shown on the entity.
+    std::vector<std::string> effects;
     std::string file;
     int line = 0;
   };
@@ -162,6 +181,11 @@ struct TrackDescription {
   // ends the intro by itself after this many seconds (0: no intro of its
   // own; the players skip it with the accept or back key either way).
   float introSeconds = 0.0f;
+  // "boss NAME": the boss of the level (empty: none), where the fight starts.
+  std::string boss;
+  Position bossAt{Position::Unit::Metres, 60.0f};
+  std::string bossFile;
+  int bossLine = 0;
   std::vector<Segment> segments;
   std::vector<Entity> entities;
   std::vector<Water> waters;

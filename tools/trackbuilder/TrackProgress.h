@@ -29,6 +29,11 @@ constexpr const char* ENEMY_SPAWN_KEY = "enemy_spawn";
 constexpr const char* FINISH_KEY = "level_end";
 constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
+// A boss level's trigger across the road where the fight starts (its boss
+// script, scripts/bosses/NAME.lua, brings the boss); such a level has no
+// finish.
+constexpr const char* BOSS_SPAWN_KEY = "boss_spawn";
+std::string bossScriptName(const std::string& boss);
 // The intro's entity (the game removes it when the intro ends) and where its
 // view lies: behind and above the spawn point, looking down the road.
 constexpr const char* INTRO_KEY = "cutsceneManager";
@@ -78,7 +83,8 @@ std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
 // Metres along the track of the enemy spawn points.
 std::vector<float> enemySpawnPlaces(const TrackGeometry& geometry);
 // The builder's own spawn points of a description: those above, unless the
-// description says "enemies none" or places spawn points itself.
+// description says "enemies none" or places spawn points itself (spawn points
+// of boats, for its water sections, do not count).
 std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description,
                                            const TrackGeometry& geometry);
 // The level's enemies: one per builder spawn point and mEnemyCount (1 when

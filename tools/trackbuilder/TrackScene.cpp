@@ -155,7 +155,13 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
-    const bool empty = e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty();
+    // An enemy spawn point hands its wishes to a script: the one the
+    // description names, else the level's own (which spawns the enemies).
+    const std::string script = !e.script.empty() || e.className != "VantelTriggerEnemyOnPlayerProgress"
+                                   ? e.script
+                                   : TrackProgress::scriptName(sceneName);
+    const bool empty =
+        e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -183,8 +189,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       variables(out, vars, "      ");
       out += "    </component>\n";
     }
-    if (!e.script.empty())
-      out += "    <script file=\"" + escape(e.script) + "\"/>\n";
+    if (!script.empty())
+      out += "    <script file=\"" + escape(script) + "\"/>\n";
     for (const TrackDescription::Piece& piece : e.pieces) {
       char size[96], mass[32];
       std::snprintf(size, sizeof size, "%.3f/%.3f/%.3f", piece.sizeX, piece.sizeY, piece.sizeZ);
@@ -198,6 +204,11 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += std::string("        <variable name=\"Havok_Mass\" value=\"") + mass + "\"/>\n";
       out += "        <variable name=\"mCollisionLayer\" value=\"Debris\"/>\n";
       out += "      </component>\n";
+      out += "    </object>\n";
+    }
+    for (const std::string& effect : e.effects) {
+      out += "    <object class=\"VisParticleEffect_cl\">\n";
+      out += "      <variable name=\"EffectFile\" value=\"" + escape(effect) + "\"/>\n";
       out += "    </object>\n";
     }
     out += "  </object>\n";
