@@ -208,6 +208,9 @@ TEST_F(OnlineMenusProgram, FriendsMeetThroughTheLobbyListAndBothLoadTheFirstLeve
 
 TEST_F(OnlineMenusProgram, AHostAnswersAgainWhenAJoinerGotThePasswordWrong) {
   const std::size_t host = start(HostAccount, hostScript(false, true, "tiger"));
+  // The joiner's first choice of a row must find the session: it starts once
+  // the lobby exists.
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
   const std::size_t joiner = start(JoinerAccount, passwordJoinerScript("lion", "TiGeR"));
   EXPECT_TRUE(waitFor([&] { return has(host, kFirstLevel) && has(joiner, kFirstLevel); })) << logs();
   EXPECT_TRUE(has(joiner, "failed with code: INVALID_PASSWORD")) << logs();
