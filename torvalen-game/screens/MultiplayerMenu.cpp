@@ -99,13 +99,6 @@ const char* const kPasswordDialog = "textures/gui/network/PasswordInput.xml";
 const char* const kSelectSound = "audio/SFX/menu/menu_select";
 const char* const kSwitchSound = "audio/SFX/menu/menu_switch";
 
-// Sessions between two machines over the online services need the network
-// manager's online branch (lobbies and the peer-to-peer join), which this
-// game does not have yet: until then the internet entry stays dimmed.
-bool internetSessionsAvailable() {
-  return false;
-}
-
 VantelGUIMainContext* ensureHost(VSmartPtr<VantelGUIMainContext>& host) {
   if (!host)
     host = new VantelGUIMainContext();
@@ -347,6 +340,13 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   } else if (data->m_pSender == &Vantel::VantelCallback2) {
     if (modalOpen && passwordDialog && passwordDialog->GetDialogResult() != 0)
       finishPasswordDialog(passwordDialog->GetDialogResult());
+    // The host's lobby is made while the host already waits: the invite
+    // button becomes usable when it exists (and not after it was left).
+    if (currentLocalState == HostWaiting && network())
+      buttons[Invite]->enabled = network()->getCurrentNetworkMode() == NetworkMode::Internet &&
+                                         network()->currentLobby.IsValid()
+                                     ? 1
+                                     : 0;
     updateInput();
   }
 }
@@ -445,7 +445,7 @@ void MultiplayerMenu::enterLocalState(int n) {
     }
     if (n == ModeChoice) {
       modeList.enableMenuEntry(modeEntries[InternetEntry]);
-      if (!SteamUser() || !SteamUser()->BLoggedOn() || !internetSessionsAvailable())
+      if (!SteamUser() || !SteamUser()->BLoggedOn())
         modeList.disableMenuEntry(modeEntries[InternetEntry]);
     } else if (n == JoinScreen) {
       showJoinScreen();
@@ -701,15 +701,28 @@ void MultiplayerMenu::showLobbyState(int n) {
       buttons[Start]->enabled = 1;
     buttons[Back]->enabled = 1;
     break;
-  case InvitedClient:
+  case InvitedClient: {
     openCreateServerDialog();
     dialog = getCreateServerDialog();
     setDifficultyText(players() ? int(players()->getDifficulty()) : 1);
+    // The invited lobby's names, as checked lobby data.
+    std::string lobbySessionName;
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    if (net && matchmaking) {
+      const CSteamID lobby = net->currentLobby;
+      const auto session = readLobbySession(
+          [&](const char* key) { return std::string(matchmaking->GetLobbyData(lobby, key)); },
+          VantelNetworkManager::isLevelOnChain);
+      if (session) {
+        lobbySessionName = session->sessionName;
+        net->serverName = session->serverName.c_str();
+      }
+    }
     if (dialog) {
       dialog->SetStatus(VItemStatus::Enabled, false);
       dialog->SetFocusItem(nullptr);
       if (dialog->serverNameControl)
-        dialog->serverNameControl->SetText(chosenSessionName.AsChar());
+        dialog->serverNameControl->SetText(lobbySessionName.c_str());
       if (dialog->passwordControl)
         dialog->passwordControl->SetText("");
     }
@@ -728,6 +741,7 @@ void MultiplayerMenu::showLobbyState(int n) {
     buttons[DifficultyUp]->enabled = 0;
     buttons[DifficultyDown]->enabled = 0;
     break;
+  }
   case MatchHost:
     fade(background, Fade::In);
     fade(title, Fade::In);
