@@ -400,6 +400,17 @@ void turretHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenMo
   b.model(e.modelBase() + "_head.glb", std::move(m));
 }
 
+// A flyer's gun head under its belly: a ball with barrels along the
+// engine's -x axis, each ending at its muzzle.
+void flyerGunHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenModel m) {
+  int root = m.addNode(e.key + "_head");
+  GenNode& hd = m.nodes[std::size_t(root)];
+  sphere(prim(hd, paint), {0.3f, 0.25f, 0.3f}, 12, 8, {{0, 0, 0}});
+  for (const EnemyLayout::Point& m : e.muzzles)
+    cylinder(prim(hd, metalMat), 0.07f, 0.6f, 8, {{m.y, m.z, m.x + 0.3f}, {90, 0, 0}});
+  b.model(e.modelBase() + "_head.glb", std::move(m));
+}
+
 // An enemy: its body (without wheels; a turret without its head), and the
 // wheel or head models the prefab puts on child entities.
 void enemy(Builder& b, const EnemyLayout& e) {
@@ -419,9 +430,12 @@ void enemy(Builder& b, const EnemyLayout& e) {
   int white = coloured(m, "porcelain", 0.92f, 0.92f, 0.95f, "asset_diff_blink");
   int water = coloured(m, "water", 0.3f, 0.6f, 0.95f, "asset_diff_blink");
   int eye = coloured(m, "eye", 1.0f, 0.25f, 0.1f, "asset_unlit");
-  if (e.isTurret()) {
+  if (e.hasHead()) {
     GenModel head = m; // the same materials
-    turretHead(b, e, body, metalMat, std::move(head));
+    if (e.isTurret())
+      turretHead(b, e, body, metalMat, std::move(head));
+    else
+      flyerGunHead(b, e, body, metalMat, std::move(head));
   }
   int root = m.addNode(key);
   GenNode* n = &m.nodes[std::size_t(root)];
@@ -468,20 +482,20 @@ void enemy(Builder& b, const EnemyLayout& e) {
     }
     guns();
   } else if (type == "hornet" || type == "blimp") {
-    // Flyers: a body with wings or a gas bag.
+    // Flyers: a body with wings or a gas bag, round the entity's origin
+    // (their collision box); the gun hangs below in a head of its own.
     if (type == "blimp") {
-      sphere(prim(*n, body), {1.4f * s, 1.4f * s, 3.2f * s}, 20, 12, {{0, 1.2f * s, 0}});
-      box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -0.5f, 0}});
+      sphere(prim(*n, body), {1.4f * s, 1.4f * s, 3.2f * s}, 20, 12, {{0, 0.2f * s, 0}});
+      box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -1.3f * s, 0}});
       for (float side : {-1.0f, 1.0f})
-        box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 1.2f * s, -3.0f * s}});
-      guns();
+        box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 0.2f * s, -3.0f * s}});
     } else {
-      sphere(prim(*n, body), {0.6f * s, 0.5f * s, 1.5f * s}, 16, 10, {{0, 0.5f, 0}});
-      sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.6f, 1.35f * s}});
+      sphere(prim(*n, body), {0.6f * s, 0.6f, 1.5f * s}, 16, 10, {{0, 0, 0}});
+      sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.1f, 1.35f * s}});
       int wings = m.addNode(key + "_wings", root);
       n = &m.nodes[std::size_t(root)];
       GenNode& wn = m.nodes[std::size_t(wings)];
-      wn.translation[1] = 0.9f;
+      wn.translation[1] = 0.4f;
       for (float side : {-1.0f, 1.0f})
         box(prim(wn, metalMat), {1.6f * s, 0.04f, 0.5f}, {{side * 0.9f * s, 0, 0}, {0, 0, side * 10}});
       GenAnimation idle;
@@ -489,7 +503,6 @@ void enemy(Builder& b, const EnemyLayout& e) {
       idle.channels.push_back(turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f}));
       m.animations.push_back(idle);
       n = &m.nodes[std::size_t(root)];
-      guns();
     }
   } else if (type == "driller" || type == "shredder" || type == "peeler" || type == "sucker" ||
              type == "quencher") {

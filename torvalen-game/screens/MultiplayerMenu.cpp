@@ -1,6 +1,7 @@
 #include "screens/MultiplayerMenu.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
@@ -11,6 +12,7 @@
 #include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "online/SteamApi.h"
@@ -122,6 +124,7 @@ VDialog* showScaledDialog(VantelGUIMainContext& host, const char* base) {
 // --- Construction --------------------------------------------------------------------
 
 MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
+  SteamAPI_RegisterCallback(&textInputDismissed, GamepadTextInputDismissed_t::kCallbackId);
   for (int b = 0; b < ButtonCount; ++b)
     buttons[b] = &buttonObjects[b];
   if (network())
@@ -177,13 +180,15 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
   placeImage(player2Picture, "textures/gui/elements/player_picture2.dds", 803.0f, 790.0f);
   placeImage(player2Mark, "textures/gui/icon_buttons_keyboard.dds", 1183.0f, 800.0f);
   if (player2Mark.texture) {
-    // One cell of the icon sheet.
+    // The tick's cell of the icon sheet (as the shop's ready marks): the
+    // rectangle in the sheet's texels, the sheet's size as the image's, both
+    // scaled to the screen together.
+    player2Mark.width = player2Mark.referenceWidth = float(player2Mark.texture->GetTextureWidth());
+    player2Mark.height = player2Mark.referenceHeight = float(player2Mark.texture->GetTextureHeight());
     player2Mark.uvRect[0] = 128.0f;
-    player2Mark.uvRect[1] = 256.0f;
-    player2Mark.uvRect[2] = 192.0f;
+    player2Mark.uvRect[1] = 192.0f;
+    player2Mark.uvRect[2] = 256.0f;
     player2Mark.uvRect[3] = 320.0f;
-    player2Mark.width = player2Mark.referenceWidth = 128.0f;
-    player2Mark.height = player2Mark.referenceHeight = 128.0f;
     player2Mark.scaleToResolution();
   }
   placeImage(namePadIcon, "textures/gui/icon_buttons_xbox360.dds", 818.0f, 310.0f);
@@ -201,12 +206,12 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
     Label* text;
     VantelLocalizedStrings::Enum id;
     float x;
-  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, 538.0f},
-                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, 838.0f},
-                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, 958.0f},
-                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, 1158.0f},
-                 {&columnLevel, VantelLocalizedStrings::Common_Level, 1318.0f},
-                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, 1438.0f}};
+  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, kColumnX[0]},
+                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, kColumnX[1]},
+                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, kColumnX[2]},
+                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, kColumnX[3]},
+                 {&columnLevel, VantelLocalizedStrings::Common_Level, kColumnX[4]},
+                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, kColumnX[5]}};
   for (const auto& c : columns) {
     placeText(*c.text, VantelFont::Small, c.x, ScreenEdge::Absolute, -234.0f, ScreenEdge::Center);
     c.text->setStringID(c.id);
@@ -311,6 +316,7 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
 
 MultiplayerMenu::~MultiplayerMenu() {
   Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::VantelCallback3.DeregisterCallback(this);
   if (network())
     network()->sessionFound.DeregisterCallback(this);
   if (passwordHost)
@@ -348,7 +354,44 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
                                      ? 1
                                      : 0;
     updateInput();
+  } else if (data->m_pSender == &Vantel::VantelCallback3) {
+    runTextInputCoolDown();
   }
+}
+
+void MultiplayerMenu::onGamepadTextInputDismissed(GamepadTextInputDismissed_t* event) {
+  if (event && event->submitted) {
+    char text[11] = {};
+    if (SteamUtils())
+      SteamUtils()->GetEnteredGamepadTextInput(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    VWindowBase* control = nullptr;
+    if (isSet(S::JoinGameScreen)) {
+      control = nameInputDialog ? nameInputDialog->FindItem("NAME_INPUT") : nullptr;
+    } else if (isSet(S::SessionRunningScreen)) {
+      VantelServerNameAndPasswordBox* dialog = getCreateServerDialog();
+      if (dialog && formRow == NameRow)
+        control = dialog->serverNameControl;
+      else if (dialog && formRow == PasswordRow)
+        control = dialog->passwordControl;
+    }
+    if (control)
+      control->SetText(text);
+  }
+  if (!Vantel::VantelCallback3.IsRegistered(this))
+    Vantel::VantelCallback3.RegisterCallback(this);
+  textInputCoolDown = TEXT_INPUT_COOL_DOWN;
+}
+
+void MultiplayerMenu::runTextInputCoolDown() {
+  textInputCoolDown -= Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f;
+  if (textInputCoolDown > 0.0f)
+    return;
+  textInputCoolDown = 0.0f;
+  if (VantelInputManager::sGlobalManager)
+    VantelInputManager::GlobalManager().onScreenTextInput = false;
+  buttons[Back]->initialised = 1;
+  Vantel::VantelCallback3.DeregisterCallback(this);
 }
 
 void MultiplayerMenu::updateInput() {
@@ -595,6 +638,22 @@ void MultiplayerMenu::showJoinScreen() {
     openNameInputDialog();
   }
   fade(player2Mark, Fade::Out);
+  fitColumnHeadings();
+}
+
+void MultiplayerMenu::fitColumnHeadings() {
+  Label* headings[] = {&columnName, &columnPing, &columnLanguage, &columnDifficulty, &columnLevel, &columnPassword};
+  for (std::size_t i = 0; i < std::size(headings); ++i) {
+    Label& heading = *headings[i];
+    heading.scale = 1.0f;
+    heading.updateLayout();
+    const float right = i + 1 < std::size(headings) ? kColumnX[i + 1] : kSessionListRight;
+    const float room = (right - kColumnX[i] - kColumnGap) * xFactor();
+    const float width = heading.getLineWidth(0);
+    if (width > room && room > 0.0f)
+      heading.scale = room / width;
+    heading.changed = true;
+  }
 }
 
 void MultiplayerMenu::showHostForm() {
@@ -705,18 +764,12 @@ void MultiplayerMenu::showLobbyState(int n) {
     openCreateServerDialog();
     dialog = getCreateServerDialog();
     setDifficultyText(players() ? int(players()->getDifficulty()) : 1);
-    // The invited lobby's names, as checked lobby data.
+    // The invited lobby's names, as read when the host answered.
     std::string lobbySessionName;
-    ISteamMatchmaking* matchmaking = SteamMatchmaking();
-    if (net && matchmaking) {
-      const CSteamID lobby = net->currentLobby;
-      const auto session = readLobbySession(
-          [&](const char* key) { return std::string(matchmaking->GetLobbyData(lobby, key)); },
-          VantelNetworkManager::isLevelOnChain);
-      if (session) {
-        lobbySessionName = session->sessionName;
-        net->serverName = session->serverName.c_str();
-      }
+    if (net && net->getOnlineSession().getJoinedSession()) {
+      const LobbySession& session = *net->getOnlineSession().getJoinedSession();
+      lobbySessionName = session.sessionName;
+      net->serverName = session.serverName.c_str();
     }
     if (dialog) {
       dialog->SetStatus(VItemStatus::Enabled, false);
