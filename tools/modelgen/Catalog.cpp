@@ -667,6 +667,75 @@ void props(Builder& b) {
     sphere(prim(m.nodes[std::size_t(root)], red), {0.2f, 0.2f, 0.2f}, 10, 8, {{0, 0.8f, 0}});
     b.model(folder + "buoy.glb", std::move(m));
   }
+  // The track's hazards, standing on their origins: an explosive barrel
+  // (red with a yellow warning band), a flat mine with a blinking cap, and
+  // the floors of the damage zones at their sizes (acid 8 m, fire 6 m
+  // square), glowing so they show from afar.
+  {
+    GenModel m;
+    int red = coloured(m, "barrel_red", 0.78f, 0.1f, 0.06f);
+    int band = coloured(m, "barrel_band", 0.95f, 0.78f, 0.08f);
+    int dark = coloured(m, "barrel_rim", 0.2f, 0.2f, 0.22f);
+    int root = m.addNode("barrel_explosive");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, red), 0.42f, 1.2f, 18, {{0, 0.6f, 0}});
+    cylinder(prim(n, band), 0.43f, 0.22f, 18, {{0, 0.72f, 0}}, false);
+    for (float y : {0.12f, 1.12f})
+      torus(prim(n, dark), 0.42f, 0.04f, 18, 6, {{0, y, 0}});
+    cylinder(prim(n, dark), 0.08f, 0.1f, 8, {{0.2f, 1.24f, 0}});
+    b.model(folder + "barrel_explosive.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int body = coloured(m, "mine_body", 0.3f, 0.32f, 0.26f);
+    int cap = coloured(m, "mine_cap", 1.0f, 0.15f, 0.05f, "asset_unlit");
+    int root = m.addNode("mine");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, body), 0.5f, 0.12f, 20, {{0, 0.06f, 0}});
+    cylinder(prim(n, body), 0.32f, 0.1f, 16, {{0, 0.16f, 0}});
+    for (int i = 0; i < 4; ++i) {
+      const float a = float(i) * kPi * 0.5f;
+      cylinder(prim(n, body), 0.04f, 0.12f, 6, {{0.22f * std::cos(a), 0.25f, 0.22f * std::sin(a)}});
+    }
+    int blink = m.addNode("mine_light", root);
+    sphere(prim(m.nodes[std::size_t(blink)], cap), {0.07f, 0.07f, 0.07f}, 8, 6, {{0, 0.24f, 0}});
+    GenAnimation idle;
+    idle.name = "idle";
+    GenChannel pulse;
+    pulse.node = blink;
+    pulse.path = "scale";
+    pulse.times = {0.0f, 0.4f, 0.8f};
+    pulse.values = {1, 1, 1, 1.8f, 1.8f, 1.8f, 1, 1, 1};
+    idle.channels.push_back(pulse);
+    m.animations.push_back(idle);
+    b.model(folder + "mine.glb", std::move(m));
+  }
+  struct Zone {
+    const char* name;
+    float side;
+    float r, g, b;
+    float rimR, rimG, rimB;
+  };
+  for (Zone z : {Zone{"acid_pool", 8.0f, 0.35f, 0.95f, 0.15f, 0.25f, 0.3f, 0.18f},
+                 Zone{"fire_pit", 6.0f, 1.0f, 0.45f, 0.08f, 0.18f, 0.12f, 0.1f}}) {
+    GenModel m;
+    int glow = coloured(m, std::string(z.name) + "_glow", z.r, z.g, z.b, "asset_unlit");
+    int rim = coloured(m, std::string(z.name) + "_rim", z.rimR, z.rimG, z.rimB);
+    int root = m.addNode(z.name);
+    GenNode& n = m.nodes[std::size_t(root)];
+    const float h = 0.5f * z.side;
+    box(prim(n, glow), {z.side - 0.6f, 0.06f, z.side - 0.6f}, {{0, 0.05f, 0}});
+    for (float s : {-1.0f, 1.0f}) {
+      box(prim(n, rim), {z.side, 0.14f, 0.3f}, {{0, 0.07f, s * (h - 0.15f)}});
+      box(prim(n, rim), {0.3f, 0.14f, z.side}, {{s * (h - 0.15f), 0.07f, 0}});
+    }
+    // Lumps in the pool: bubbles of acid, embers of the fire.
+    for (int i = 0; i < 7; ++i) {
+      const float a = float(i) * 2.4f, d = (0.15f + 0.1f * float(i)) * (h - 0.6f);
+      sphere(prim(n, glow), {0.35f, 0.12f, 0.35f}, 8, 4, {{d * std::cos(a), 0.08f, d * std::sin(a)}});
+    }
+    b.model(folder + z.name + ".glb", std::move(m));
+  }
 }
 
 // ---------------------------------------------------------------- characters

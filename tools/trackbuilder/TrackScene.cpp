@@ -155,7 +155,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
-    const bool empty = e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty();
+    const bool empty =
+        e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -198,6 +199,11 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += std::string("        <variable name=\"Havok_Mass\" value=\"") + mass + "\"/>\n";
       out += "        <variable name=\"mCollisionLayer\" value=\"Debris\"/>\n";
       out += "      </component>\n";
+      out += "    </object>\n";
+    }
+    for (const std::string& effect : e.effects) {
+      out += "    <object class=\"VisParticleEffect_cl\">\n";
+      out += "      <variable name=\"EffectFile\" value=\"" + escape(effect) + "\"/>\n";
       out += "    </object>\n";
     }
     out += "  </object>\n";
