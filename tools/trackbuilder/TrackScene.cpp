@@ -155,8 +155,13 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
+    // An enemy spawn point hands its wishes to a script: the one the
+    // description names, else the level's own (which spawns the enemies).
+    const std::string script = !e.script.empty() || e.className != "VantelTriggerEnemyOnPlayerProgress"
+                                   ? e.script
+                                   : TrackProgress::scriptName(sceneName);
     const bool empty =
-        e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty() && e.effects.empty();
+        e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -184,8 +189,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       variables(out, vars, "      ");
       out += "    </component>\n";
     }
-    if (!e.script.empty())
-      out += "    <script file=\"" + escape(e.script) + "\"/>\n";
+    if (!script.empty())
+      out += "    <script file=\"" + escape(script) + "\"/>\n";
     for (const TrackDescription::Piece& piece : e.pieces) {
       char size[96], mass[32];
       std::snprintf(size, sizeof size, "%.3f/%.3f/%.3f", piece.sizeX, piece.sizeY, piece.sizeZ);

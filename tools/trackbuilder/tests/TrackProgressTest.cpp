@@ -151,7 +151,8 @@ TEST(TrackProgress, AnIntroEntityOverlooksTheStartAndEndsTheIntro) {
 }
 
 // The builder's enemy spawn points: two, unless the description says
-// "enemies none" or places its own; the level's enemy count follows.
+// "enemies none" or places its own road enemies (boats of its water sections
+// do not count); the level's enemy count follows.
 TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
   struct Case {
     const char* what;
@@ -165,6 +166,15 @@ TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
        "entity VantelTriggerEnemyOnPlayerProgress at=50 mEnemyCount=3\n"
        "entity VantelTriggerEnemyOnPlayerProgress at=90\n",
        0, 2, 4},
+      {"boats on the water beside the builder's",
+       "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=poolbomber_lvl2 mEnemyCount=2\n",
+       2, 2, 5},
+      {"a road enemy beside boats", "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=aquamotortube_lvl1\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=racingtub_lvl1\n",
+       0, 2, 2},
+      {"boats and enemies none", "enemies none\nentity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n",
+       0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
