@@ -407,7 +407,7 @@ void flyerGunHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, Gen
   GenNode& hd = m.nodes[std::size_t(root)];
   sphere(prim(hd, paint), {0.3f, 0.25f, 0.3f}, 12, 8, {{0, 0, 0}});
   for (const EnemyLayout::Point& m : e.muzzles)
-    cylinder(prim(hd, metalMat), 0.07f, 0.6f, 8, {{m.y, m.z, m.x + 0.3f}, {90, 0, 0}});
+    cylinder(prim(hd, metalMat), 0.07f, 0.6f, 8, {{-(m.x + 0.3f), m.z, m.y}, {0, 0, 90}});
   b.model(e.modelBase() + "_head.glb", std::move(m));
 }
 
