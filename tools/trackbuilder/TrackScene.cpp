@@ -155,7 +155,9 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
-    const bool empty = e.variables.empty() && e.components.empty() && e.script.empty() && e.pieces.empty();
+    const std::string script =
+        e.script.empty() && e.levelScript ? TrackProgress::scriptName(sceneName) : e.script;
+    const bool empty = e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -183,8 +185,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       variables(out, vars, "      ");
       out += "    </component>\n";
     }
-    if (!e.script.empty())
-      out += "    <script file=\"" + escape(e.script) + "\"/>\n";
+    if (!script.empty())
+      out += "    <script file=\"" + escape(script) + "\"/>\n";
     for (const TrackDescription::Piece& piece : e.pieces) {
       char size[96], mass[32];
       std::snprintf(size, sizeof size, "%.3f/%.3f/%.3f", piece.sizeX, piece.sizeY, piece.sizeZ);
@@ -284,7 +286,8 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
       return false;
   }
     if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0,
-                                   TrackProgress::waterSections(g), d.introSeconds))
+                                   TrackProgress::waterSections(g), d.introSeconds,
+                                   TrackProgress::enemyCounts(d, g)))
     return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls, place), error);
 }
