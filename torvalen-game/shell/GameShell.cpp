@@ -269,6 +269,10 @@ int GameShell::runFrameLoop() {
       m_clock->advance(FixedFrameTime);
     if (m_options.frames > 0 && frames >= m_options.frames)
       break;
+#if TORVALEN_HAVE_GAME_PLUGIN
+    if (m_options.untilComplete && drive && drive->isLevelComplete())
+      break;
+#endif
     if (m_options.headless && m_options.frames == 0 && frames >= headlessLimit) {
       Vision::Error.Warning("The headless run did not end within %d frames.", headlessLimit);
       exitCode = ExitTimedOut;
