@@ -1,6 +1,7 @@
 #include "screens/MultiplayerMenu.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
@@ -99,13 +100,6 @@ const char* const kPasswordDialog = "textures/gui/network/PasswordInput.xml";
 const char* const kSelectSound = "audio/SFX/menu/menu_select";
 const char* const kSwitchSound = "audio/SFX/menu/menu_switch";
 
-// Sessions between two machines over the online services need the network
-// manager's online branch (lobbies and the peer-to-peer join), which this
-// game does not have yet: until then the internet entry stays dimmed.
-bool internetSessionsAvailable() {
-  return false;
-}
-
 VantelGUIMainContext* ensureHost(VSmartPtr<VantelGUIMainContext>& host) {
   if (!host)
     host = new VantelGUIMainContext();
@@ -129,6 +123,7 @@ VDialog* showScaledDialog(VantelGUIMainContext& host, const char* base) {
 // --- Construction --------------------------------------------------------------------
 
 MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
+  SteamAPI_RegisterCallback(&textInputDismissed, GamepadTextInputDismissed_t::kCallbackId);
   for (int b = 0; b < ButtonCount; ++b)
     buttons[b] = &buttonObjects[b];
   if (network())
@@ -208,12 +203,12 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
     Label* text;
     VantelLocalizedStrings::Enum id;
     float x;
-  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, 538.0f},
-                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, 838.0f},
-                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, 958.0f},
-                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, 1158.0f},
-                 {&columnLevel, VantelLocalizedStrings::Common_Level, 1318.0f},
-                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, 1438.0f}};
+  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, kColumnX[0]},
+                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, kColumnX[1]},
+                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, kColumnX[2]},
+                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, kColumnX[3]},
+                 {&columnLevel, VantelLocalizedStrings::Common_Level, kColumnX[4]},
+                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, kColumnX[5]}};
   for (const auto& c : columns) {
     placeText(*c.text, VantelFont::Small, c.x, ScreenEdge::Absolute, -234.0f, ScreenEdge::Center);
     c.text->setStringID(c.id);
@@ -318,6 +313,7 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
 
 MultiplayerMenu::~MultiplayerMenu() {
   Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::VantelCallback3.DeregisterCallback(this);
   if (network())
     network()->sessionFound.DeregisterCallback(this);
   if (passwordHost)
@@ -347,8 +343,52 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   } else if (data->m_pSender == &Vantel::VantelCallback2) {
     if (modalOpen && passwordDialog && passwordDialog->GetDialogResult() != 0)
       finishPasswordDialog(passwordDialog->GetDialogResult());
+    // The host's lobby is made while the host already waits: the invite
+    // button becomes usable when it exists (and not after it was left).
+    if (currentLocalState == HostWaiting && network())
+      buttons[Invite]->enabled = network()->getCurrentNetworkMode() == NetworkMode::Internet &&
+                                         network()->currentLobby.IsValid()
+                                     ? 1
+                                     : 0;
     updateInput();
+  } else if (data->m_pSender == &Vantel::VantelCallback3) {
+    runTextInputCoolDown();
   }
+}
+
+void MultiplayerMenu::onGamepadTextInputDismissed(GamepadTextInputDismissed_t* event) {
+  if (event && event->submitted) {
+    char text[11] = {};
+    if (SteamUtils())
+      SteamUtils()->GetEnteredGamepadTextInput(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    VWindowBase* control = nullptr;
+    if (isSet(S::JoinGameScreen)) {
+      control = nameInputDialog ? nameInputDialog->FindItem("NAME_INPUT") : nullptr;
+    } else if (isSet(S::SessionRunningScreen)) {
+      VantelServerNameAndPasswordBox* dialog = getCreateServerDialog();
+      if (dialog && formRow == NameRow)
+        control = dialog->serverNameControl;
+      else if (dialog && formRow == PasswordRow)
+        control = dialog->passwordControl;
+    }
+    if (control)
+      control->SetText(text);
+  }
+  if (!Vantel::VantelCallback3.IsRegistered(this))
+    Vantel::VantelCallback3.RegisterCallback(this);
+  textInputCoolDown = TEXT_INPUT_COOL_DOWN;
+}
+
+void MultiplayerMenu::runTextInputCoolDown() {
+  textInputCoolDown -= Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f;
+  if (textInputCoolDown > 0.0f)
+    return;
+  textInputCoolDown = 0.0f;
+  if (VantelInputManager::sGlobalManager)
+    VantelInputManager::GlobalManager().onScreenTextInput = false;
+  buttons[Back]->initialised = 1;
+  Vantel::VantelCallback3.DeregisterCallback(this);
 }
 
 void MultiplayerMenu::updateInput() {
@@ -445,7 +485,7 @@ void MultiplayerMenu::enterLocalState(int n) {
     }
     if (n == ModeChoice) {
       modeList.enableMenuEntry(modeEntries[InternetEntry]);
-      if (!SteamUser() || !SteamUser()->BLoggedOn() || !internetSessionsAvailable())
+      if (!SteamUser() || !SteamUser()->BLoggedOn())
         modeList.disableMenuEntry(modeEntries[InternetEntry]);
     } else if (n == JoinScreen) {
       showJoinScreen();
@@ -595,6 +635,22 @@ void MultiplayerMenu::showJoinScreen() {
     openNameInputDialog();
   }
   fade(player2Mark, Fade::Out);
+  fitColumnHeadings();
+}
+
+void MultiplayerMenu::fitColumnHeadings() {
+  Label* headings[] = {&columnName, &columnPing, &columnLanguage, &columnDifficulty, &columnLevel, &columnPassword};
+  for (std::size_t i = 0; i < std::size(headings); ++i) {
+    Label& heading = *headings[i];
+    heading.scale = 1.0f;
+    heading.updateLayout();
+    const float right = i + 1 < std::size(headings) ? kColumnX[i + 1] : kSessionListRight;
+    const float room = (right - kColumnX[i] - kColumnGap) * xFactor();
+    const float width = heading.getLineWidth(0);
+    if (width > room && room > 0.0f)
+      heading.scale = room / width;
+    heading.changed = true;
+  }
 }
 
 void MultiplayerMenu::showHostForm() {
@@ -701,15 +757,28 @@ void MultiplayerMenu::showLobbyState(int n) {
       buttons[Start]->enabled = 1;
     buttons[Back]->enabled = 1;
     break;
-  case InvitedClient:
+  case InvitedClient: {
     openCreateServerDialog();
     dialog = getCreateServerDialog();
     setDifficultyText(players() ? int(players()->getDifficulty()) : 1);
+    // The invited lobby's names, as checked lobby data.
+    std::string lobbySessionName;
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    if (net && matchmaking) {
+      const CSteamID lobby = net->currentLobby;
+      const auto session = readLobbySession(
+          [&](const char* key) { return std::string(matchmaking->GetLobbyData(lobby, key)); },
+          VantelNetworkManager::isLevelOnChain);
+      if (session) {
+        lobbySessionName = session->sessionName;
+        net->serverName = session->serverName.c_str();
+      }
+    }
     if (dialog) {
       dialog->SetStatus(VItemStatus::Enabled, false);
       dialog->SetFocusItem(nullptr);
       if (dialog->serverNameControl)
-        dialog->serverNameControl->SetText(chosenSessionName.AsChar());
+        dialog->serverNameControl->SetText(lobbySessionName.c_str());
       if (dialog->passwordControl)
         dialog->passwordControl->SetText("");
     }
@@ -728,6 +797,7 @@ void MultiplayerMenu::showLobbyState(int n) {
     buttons[DifficultyUp]->enabled = 0;
     buttons[DifficultyDown]->enabled = 0;
     break;
+  }
   case MatchHost:
     fade(background, Fade::In);
     fade(title, Fade::In);

@@ -7,6 +7,8 @@
 #include "net/RakNetGUID.h"
 #include "net/SystemAddress.h"
 #include "online/CSteamID.h"
+#include "online/SteamCallback.h"
+#include "online/SteamEvents.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
 #include "presentation/gui/VantelImage.h"
 #include "presentation/gui/VantelImageAutoUnload.h"
@@ -118,6 +120,19 @@ public:
   bool isDifficultyLocked() const { return difficultyLocked; }
   // The menu input of this frame (mode choice back key; the form's rows).
   void updateInput();
+  // The on-screen keyboard was closed: a submitted text goes into the field
+  // of the current view, and the back button stays unusable for a second
+  // (the key that closed the keyboard must not also leave the screen).
+  void onGamepadTextInputDismissed(GamepadTextInputDismissed_t* event);
+  float getTextInputCoolDown() const { return textInputCoolDown; }
+  // How long the back button rests after the on-screen keyboard, in seconds.
+  static constexpr float TEXT_INPUT_COOL_DOWN = 1.0f;
+
+  // Where the session list's column headings start, and where the list's
+  // last column ends (reference pixels), and the room kept between headings.
+  static constexpr float kColumnX[6] = {538.0f, 838.0f, 958.0f, 1158.0f, 1318.0f, 1438.0f};
+  static constexpr float kSessionListRight = 1590.0f;
+  static constexpr float kColumnGap = 16.0f;
 
   bool isButtonShown(Button b) const { return buttons[b]->getCurrentState() == shownState[b]; }
   TorvalenGUIButton& button(Button b) { return *buttons[b]; }
@@ -154,11 +169,20 @@ private:
   void showJoinScreen();
   void showHostForm();
   void showLobbyState(int n);
+  // Each column heading fits between its column and the next: a heading
+  // wider than its column (a long word, a wide font) is drawn smaller.
+  void fitColumnHeadings();
   void setButton(Button b, bool shown);
   void finishPasswordDialog(int result);
   void endPasswordDialog();
   std::vector<Image*> formImages();
 
+  // One frame of the rest after the on-screen keyboard.
+  void runTextInputCoolDown();
+
+  SteamCallback<MultiplayerMenu, GamepadTextInputDismissed_t> textInputDismissed{
+      this, &MultiplayerMenu::onGamepadTextInputDismissed};
+  float textInputCoolDown = 0.0f;
   TorvalenGUIButton buttonObjects[ButtonCount] = {
       TorvalenGUIButton(100), TorvalenGUIButton(100), TorvalenGUIButton(100),
       TorvalenGUIButton(100), TorvalenGUIButton(100), TorvalenGUIButton(100),

@@ -14,6 +14,7 @@
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
+#include "multiplayer/VantelNetworkManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -182,10 +183,13 @@ void DemoGameManager::applyStartDecision() {
       players()->setCurrentLevelID(gProfileManager->currentProfile.levelId);
     break;
   case StartDecision::Choice::ConnectLobby:
-    // Joining the invited lobby belongs to the network session; until it can
-    // join, the game starts as usual instead of showing nothing.
-    Vision::Error.Warning(
-        "The invitation on the command line cannot be followed yet; starting with the intro.");
+    // The network session follows the invitation from here; one that names
+    // no lobby starts the game as usual instead of showing nothing.
+    if (VantelNetworkManager::sGlobalManager &&
+        VantelNetworkManager::sGlobalManager->connectToInvitedLobby(VString(gCommandLine)))
+      break;
+    Vision::Error.Warning("The invitation on the command line names no lobby that can be joined; starting with "
+                          "the intro.");
     states().setState(VantelStates::Intro);
     break;
   case StartDecision::Choice::Intro:

@@ -8,6 +8,8 @@
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ServerCommand.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
+#include "multiplayer/VantelSocketLayerOverride.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/BitStream.h"
@@ -15,6 +17,7 @@
 #include "net/RakPeerInterface.h"
 #include "net/SocketDescriptor.h"
 #include "net/SocketLayer.h"
+#include "online/SteamApi.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "replication-plugin/VRM3ReplicaManager.h"
@@ -166,9 +169,12 @@ VantelNetworkManager::VantelNetworkManager() {
   Vantel::VantelCallback3.RegisterCallback(this);
   m_serverListener = std::make_unique<VantelPacketListenerServer>();
   m_clientListener = std::make_unique<VantelPacketListenerClient>();
+  m_onlineSession = std::make_unique<VantelDirectoryServerSession>(*this);
+  m_socketLayerOverride = std::make_unique<VantelSocketLayerOverride>(*this);
 }
 
 VantelNetworkManager::~VantelNetworkManager() {
+  removeSocketLayerOverride();
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
   VRakNetManager& manager = net();
@@ -304,6 +310,9 @@ bool VantelNetworkManager::init() {
   m_lanSession.setup(this, peer, GAME_IDENTIFIER);
   m_lanSession.basePort = m_basePort;
   m_lanSession.loopback = m_lanLoopback;
+  if (networkMode == NetworkMode::Internet && !m_onlineSession->isServerSet())
+    m_onlineSession->setServer(peer, VantelDirectoryServerSession::DIRECTORY_SERVER,
+                               VantelDirectoryServerSession::DIRECTORY_PORT, GAME_IDENTIFIER);
   m_searching = true;
   m_watchdogCountdown = WATCHDOG_SECONDS;
   return true;
@@ -319,6 +328,8 @@ void VantelNetworkManager::receivePackets() {
     if (m_connectPhase == 0) {
       if (networkMode == NetworkMode::LAN)
         m_lanSession.handlePong(packet);
+      else if (networkMode == NetworkMode::Internet)
+        m_onlineSession->handlePacket(packet);
     } else if (m_connectPhase == 2) {
       handleConnectResult(packet);
     }
@@ -371,6 +382,8 @@ bool VantelNetworkManager::createSession() {
   peer->SetIncomingPassword(password.AsChar(), password.GetLength());
   if (networkMode == NetworkMode::LAN)
     m_lanSession.setAdvertisement(sessionName.AsChar(), !password.IsEmpty());
+  else if (networkMode == NetworkMode::Internet)
+    m_onlineSession->createLobby(sessionName.AsChar(), !password.IsEmpty());
   VRakNetManager& manager = net();
   manager.SetNetType(VNT_Server);
   manager.BroadcastServerTime();
@@ -385,37 +398,56 @@ bool VantelNetworkManager::createSession() {
 }
 
 void VantelNetworkManager::connectToGameServer(const RakNet::SystemAddress& address,
-                                               const RakNet::RakNetGUID& guid, CSteamID) {
+                                               const RakNet::RakNetGUID& guid, CSteamID lobby) {
   enteredPassword.ToUpper();
-  const auto advertised = m_advertisedPasswords.find(guid.g);
+  const bool internet = networkMode == NetworkMode::Internet;
   bool passwordNeeded = true;
-  if (advertised != m_advertisedPasswords.end()) {
-    passwordNeeded = advertised->second.first;
-    // A host that advertises the password itself is checked here as well.
-    if (!advertised->second.second.empty() && advertised->second.second != enteredPassword.AsChar()) {
-      setState(S::IncorrectPassword);
-      return;
+  if (internet) {
+    const auto advertised = m_lobbyPasswordNeeded.find(lobby.ConvertToUint64());
+    if (advertised != m_lobbyPasswordNeeded.end())
+      passwordNeeded = advertised->second;
+  } else {
+    const auto advertised = m_advertisedPasswords.find(guid.g);
+    if (advertised != m_advertisedPasswords.end()) {
+      passwordNeeded = advertised->second.first;
+      // A host that advertises the password itself is checked here as well.
+      if (!advertised->second.second.empty() && advertised->second.second != enteredPassword.AsChar()) {
+        setState(S::IncorrectPassword);
+        return;
+      }
     }
   }
   setState(S::Connecting);
-  if (networkMode != NetworkMode::LAN) {
-    Vision::Error.Warning("VantelNetworkManager: online sessions are not available");
-    failConnection(S::ConnectionLost);
-    return;
-  }
   // The dialog's untouched text is no password.
   VString placeholder = PASSWORD_PLACEHOLDER;
   placeholder.ToUpper();
   const char* password = passwordNeeded && enteredPassword != placeholder ? enteredPassword.AsChar() : "";
+  if (internet) {
+    // The host checks the password once its answer has let the transport
+    // through (connectToHostPeer).
+    m_joinPassword = password;
+    m_onlineSession->joinLobby(lobby);
+    return;
+  }
+  if (networkMode != NetworkMode::LAN) {
+    Vision::Error.Warning("VantelNetworkManager: no network mode is chosen");
+    failConnection(S::ConnectionLost);
+    return;
+  }
+  startConnectAttempt(address, password);
+}
+
+bool VantelNetworkManager::startConnectAttempt(const RakNet::SystemAddress& address, const char* password) {
   const RakNet::ConnectionAttemptResult result = m_lanSession.connect(address, password);
   if (result == RakNet::CONNECTION_ATTEMPT_STARTED) {
     m_connectPhase = 2;
-    return;
+    return true;
   }
   const char* message = connectAttemptMessage(result);
   Vision::Message.Print(300, 10, 10, "%s", message);
   Vision::Error.Warning("VantelNetworkManager: %s", message);
   failConnection(S::ConnectionLost);
+  return false;
 }
 
 void VantelNetworkManager::connectToGameServer(const RakNet::SystemAddress& address,
@@ -442,6 +474,109 @@ void VantelNetworkManager::OnConnectionAccepted(std::uint64_t serverGUID) {
 void VantelNetworkManager::refreshSessionList() {
   if (networkMode == NetworkMode::LAN)
     m_lanSession.searchSessions();
+  else if (networkMode == NetworkMode::Internet)
+    m_onlineSession->requestLobbyList();
+}
+
+bool VantelNetworkManager::connectToInvitedLobby(const VString& commandLine) {
+  const CSteamID lobby = lobbyOfCommandLine(commandLine.AsChar());
+  if (!lobby.IsValid()) {
+    Vision::Error.Warning("VantelNetworkManager: the command line names no lobby to join (%s)", commandLine.AsChar());
+    return false;
+  }
+  m_onlineSession->acceptInvitation(lobby);
+  return true;
+}
+
+void VantelNetworkManager::onLobbySessionFound(const LobbySession& session, int ping, CSteamID lobby) {
+  const SessionAdvertisement& parsed = session.advertisement;
+  m_lobbyPasswordNeeded[lobby.ConvertToUint64()] = parsed.passwordSet;
+  const int localMode = players() ? players()->getGameMode() : 0;
+  if (parsed.gameMode != localMode)
+    return;
+  VantelSessionInfoDataObject data(&sessionFound);
+  data.sessionName = parsed.name.c_str();
+  data.ping = ping;
+  data.languageTextId = parsed.languageTextId;
+  data.difficultyTextId = parsed.difficultyTextId;
+  data.difficultyIndex = parsed.difficultyIndex;
+  data.levelId = parsed.levelId;
+  data.passwordSet = parsed.passwordSet;
+  data.lobby = lobby;
+  sessionFound.TriggerCallbacks(&data);
+}
+
+bool VantelNetworkManager::isLevelOnChain(int levelId) {
+  VantelLevelInfoManager* info = levels();
+  if (!info || levelId <= 0 || levelId >= static_cast<int>(info->levels.size()))
+    return false;
+  int id = info->getStartingLevelID();
+  for (std::size_t steps = 0; steps < info->levels.size() && id > 0 && id < static_cast<int>(info->levels.size());
+       ++steps) {
+    if (id == levelId)
+      return true;
+    id = info->getLevelDescription(id).followingLevelId;
+  }
+  return false;
+}
+
+void VantelNetworkManager::setP2PPeers(CSteamID host, CSteamID joiner) {
+  // The network threads read the table only through the override: it is
+  // written while no override is installed.
+  removeSocketLayerOverride();
+  const CSteamID users[2] = {host, joiner};
+  for (std::size_t i = 0; i < m_peers.size(); ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.0.0.0", static_cast<unsigned>(i + 1));
+    m_peers[i].address = RakNet::SystemAddress(text, 256);
+    m_peers[i].user = users[i];
+  }
+  RakNet::SocketLayer::SetSocketLayerOverride(m_socketLayerOverride.get());
+}
+
+bool VantelNetworkManager::getPeerAddress(CSteamID user, RakNet::SystemAddress& address) const {
+  for (const PeerEntry& entry : m_peers) {
+    if (user.IsValid() && entry.user == user) {
+      address = entry.address;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool VantelNetworkManager::getPeerUser(const RakNet::SystemAddress& address, CSteamID& user) const {
+  for (const PeerEntry& entry : m_peers) {
+    if (entry.user.IsValid() && entry.address == address) {
+      user = entry.user;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool VantelNetworkManager::isSocketLayerOverrideInstalled() const {
+  return m_socketLayerOverride && RakNet::SocketLayer::GetSocketLayerOverride() == m_socketLayerOverride.get();
+}
+
+void VantelNetworkManager::removeSocketLayerOverride() {
+  if (isSocketLayerOverrideInstalled())
+    RakNet::SocketLayer::SetSocketLayerOverride(nullptr);
+}
+
+void VantelNetworkManager::connectToHostPeer(CSteamID host, CSteamID self) {
+  if (!init()) {
+    failJoin();
+    return;
+  }
+  setP2PPeers(host, self);
+  RakNet::SystemAddress address;
+  getPeerAddress(host, address);
+  startConnectAttempt(address, m_joinPassword.c_str());
+}
+
+void VantelNetworkManager::failJoin() {
+  failConnection(S::ConnectionLost);
+  Vision::Error.SystemMessage("The online session could not be joined");
 }
 
 void VantelNetworkManager::setReadyToStartGame(bool ready) {
@@ -530,6 +665,7 @@ void VantelNetworkManager::sendShutdownMessage() {
 
 void VantelNetworkManager::stopAdvertising() {
   m_lanSession.stopAdvertising();
+  m_onlineSession->leaveLobby();
 }
 
 void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
@@ -538,6 +674,7 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
     if (sendShutdown)
       sendShutdownMessage();
     m_lanSession.stopAdvertising();
+    m_onlineSession->leaveLobby();
   }
   manager.SetNetType(VNT_None);
   manager.m_pPacketListener = nullptr;
@@ -552,7 +689,20 @@ void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   shutDownSession(sendShutdown, unused);
   m_searching = false;
   m_connectPhase = 0;
+  m_onlineSession->leaveLobby();
   Vision::Error.SystemMessage("closeP2PSession");
+  // The other machine's peer-to-peer session, then the override and the
+  // table: a later session starts from nothing.
+  ISteamUser* user = SteamUser();
+  ISteamNetworking* networking = SteamNetworking();
+  for (const PeerEntry& entry : m_peers) {
+    if (networking && entry.user.IsValid() && (!user || entry.user != user->GetSteamID()))
+      networking->CloseP2PSessionWithUser(entry.user);
+  }
+  removeSocketLayerOverride();
+  m_peers = {};
+  m_joinPassword.clear();
+  m_onlineSession->clearLobbyFlags();
 }
 
 void VantelNetworkManager::shutdownRakPeer() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "framework/VantelStateHolder.h"
 #include "multiplayer/NetworkMode.h"
 #include "multiplayer/SessionAdvertisement.h"
+#include "multiplayer/LobbySession.h"
 #include "multiplayer/VantelLANSession.h"
 #include "multiplayer/VantelPacketListenerClient.h"
 #include "multiplayer/VantelPacketListenerServer.h"
@@ -24,6 +26,9 @@
 // player records in step, watches the connection and ends the session when
 // it degrades or the other side leaves. One machine is the server (net type
 // 1), the other the client (net type 2).
+class VantelDirectoryServerSession;
+class VantelSocketLayerOverride;
+
 class VantelNetworkManager : public VantelStateHolder, public IVisCallbackHandler_cl {
 public:
   VantelNetworkManager();
@@ -60,6 +65,10 @@ public:
   void refreshSessionList();
   void setReadyToStartGame(bool ready);
   void resetPasswords();
+  // An invitation on the command line ("+connect_lobby <id>"): that lobby
+  // becomes the current one and the game follows the invitation alone.
+  // False (nothing changed) when the command line names no lobby.
+  bool connectToInvitedLobby(const VString& commandLine);
 
   VString getServerName() const { return serverName; }
   VString getClientName() const { return clientName; }
@@ -103,6 +112,29 @@ public:
                       const RakNet::SystemAddress& address);
   // Parses an advertisement and keeps its password part for the host.
   SessionAdvertisement parseSessionString(const char* advertisement, std::uint64_t hostGUID);
+  // A lobby of the list: for a session of the local game mode, fires
+  // sessionFound with the lobby (and no transport address).
+  void onLobbySessionFound(const LobbySession& session, int ping, CSteamID lobby);
+
+  // Online sessions: the peer table maps the two machines' users to fake
+  // transport addresses (entry 0 the host, entry 1 the joining machine);
+  // the socket-layer override carries the transport over peer-to-peer
+  // packets while installed.
+  void setP2PPeers(CSteamID host, CSteamID joiner);
+  bool getPeerAddress(CSteamID user, RakNet::SystemAddress& address) const;
+  bool getPeerUser(const RakNet::SystemAddress& address, CSteamID& user) const;
+  void removeSocketLayerOverride();
+  bool isSocketLayerOverrideInstalled() const;
+  // The joining machine once the host answered: the network started, the
+  // peers set and the transport's connection to the host's fake address
+  // started (with the password the player typed).
+  void connectToHostPeer(CSteamID host, CSteamID self);
+  // A join that cannot go on: the connection counts as lost.
+  void failJoin();
+  void setConnectPhase(int phase) { m_connectPhase = phase; }
+  VantelDirectoryServerSession& getOnlineSession() { return *m_onlineSession; }
+  // Whether a level id lies on the level chain (from the starting level on).
+  static bool isLevelOnChain(int levelId);
 
   int getLocalState() const { return m_localState; }
   VantelPacketListenerServer& getServerListener() { return *m_serverListener; }
@@ -137,10 +169,17 @@ public:
   VString playerName;
   // The other machine has loaded the story's starting level.
   bool levelReady = false;
-  // The online session's lobby (online sessions come with their own issue).
+  // The lobby of the running online session.
   CSteamID currentLobby;
 
 private:
+  struct PeerEntry {
+    RakNet::SystemAddress address;
+    CSteamID user;
+  };
+  // Starts the transport's connection attempt to a host; false (with the
+  // message shown and the connection lost) when it cannot start.
+  bool startConnectAttempt(const RakNet::SystemAddress& address, const char* password);
   void finishStartGame();
   void failConnection(VantelStates::Enum state);
   // Ends the session as lost: the reason in the log, the session shut down
@@ -153,6 +192,13 @@ private:
   std::unique_ptr<VantelPacketListenerServer> m_serverListener;
   std::unique_ptr<VantelPacketListenerClient> m_clientListener;
   VantelLANSession m_lanSession;
+  std::unique_ptr<VantelDirectoryServerSession> m_onlineSession;
+  std::unique_ptr<VantelSocketLayerOverride> m_socketLayerOverride;
+  std::array<PeerEntry, 2> m_peers;
+  // Whether lobbies of the list need a password, by lobby id.
+  std::map<std::uint64_t, bool> m_lobbyPasswordNeeded;
+  // The password of an online join, used once the host has answered.
+  std::string m_joinPassword;
   // Advertised password parts by host GUID, for the join that follows.
   std::map<std::uint64_t, std::pair<bool, std::string>> m_advertisedPasswords;
   int m_localState = 0;

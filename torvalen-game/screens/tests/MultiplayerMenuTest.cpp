@@ -260,6 +260,33 @@ TEST_F(MultiplayerScreen, TheFirstKeyInTheUntouchedPasswordFieldReplacesThePlace
   }
 }
 
+TEST_F(MultiplayerScreen, TheBackButtonRestsASecondAfterTheOnScreenKeyboardCloses) {
+  enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::SessionRunningScreen});
+  VantelServerNameAndPasswordBox* dialog = screen->getCreateServerDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->passwordControl->SetText("tiger");
+  press(&PlayerInputState::downPressed); // the password row
+  ASSERT_EQ(screen->getFormRow(), MultiplayerMenu::PasswordRow);
+  // Opened from the form: the back button and the GUI mouse wait.
+  screen->button(B::Back).initialised = 0;
+  VantelInputManager::GlobalManager().onScreenTextInput = true;
+
+  GamepadTextInputDismissed_t event;
+  event.submitted = true;
+  screen->onGamepadTextInputDismissed(&event);
+  // What came back (nothing, here) lands in the field of the current row.
+  EXPECT_EQ(dialog->passwordControl->GetText(), "");
+  EXPECT_EQ(dialog->serverNameControl->GetText(), "Adasgame");
+
+  steps(9, 0.1f);
+  EXPECT_FALSE(screen->button(B::Back).initialised) << "the key that closed the keyboard must not go back";
+  EXPECT_TRUE(VantelInputManager::GlobalManager().onScreenTextInput);
+  steps(2, 0.1f);
+  EXPECT_TRUE(screen->button(B::Back).initialised);
+  EXPECT_FALSE(VantelInputManager::GlobalManager().onScreenTextInput);
+  EXPECT_EQ(screen->getTextInputCoolDown(), 0.0f);
+}
+
 TEST_F(MultiplayerScreen, AFieldIgnoresKeysInTheFrameItGotTheFocusAndTheNext) {
   enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::SessionRunningScreen});
   VantelServerNameAndPasswordBox* dialog = screen->getCreateServerDialog();

@@ -1,0 +1,307 @@
+#include "multiplayer/VantelDirectoryServerSession.h"
+
+#include "engine/Vision.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "multiplayer/P2PHandshake.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "players/VantelPlayerManager.h"
+#include "replication-plugin/VRakNetManager.h"
+
+namespace {
+using S = VantelStates;
+
+VantelStateMachine* states() {
+  return VantelStateMachine::sGlobalManager;
+}
+
+VantelPlayerManager* players() {
+  return VantelPlayerManager::sGlobalManager;
+}
+
+std::string lobbyText(CSteamID lobby) {
+  return std::to_string(lobby.ConvertToUint64());
+}
+
+// The data of one lobby as the online services give it.
+LobbyDataReader dataOf(CSteamID lobby) {
+  return [lobby](const char* key) {
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    return std::string(matchmaking ? matchmaking->GetLobbyData(lobby, key) : "");
+  };
+}
+
+bool sendHandshake(CSteamID to, std::int32_t message) {
+  ISteamNetworking* networking = SteamNetworking();
+  const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
+  return networking &&
+         networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()), k_EP2PSendReliable, 0);
+}
+} // namespace
+
+VantelDirectoryServerSession::VantelDirectoryServerSession(VantelNetworkManager& owner)
+    : m_owner(owner), m_p2pSessionRequest(this, &VantelDirectoryServerSession::onP2PSessionRequest),
+      m_lobbyJoinRequested(this, &VantelDirectoryServerSession::onLobbyJoinRequested) {
+  addStateSlot({S::InvitationAccepted}, 1, 0);
+  SteamAPI_RegisterCallback(&m_p2pSessionRequest, P2PSessionRequest_t::kCallbackId);
+  SteamAPI_RegisterCallback(&m_lobbyJoinRequested, GameLobbyJoinRequested_t::kCallbackId);
+  Vantel::VantelClientLeft.RegisterCallback(this);
+}
+
+VantelDirectoryServerSession::~VantelDirectoryServerSession() {
+  stopPolling();
+  Vantel::VantelClientLeft.DeregisterCallback(this);
+}
+
+void VantelDirectoryServerSession::setServer(RakNet::RakPeerInterface* peer, const char* endpoint,
+                                             unsigned short port, const char* identifier) {
+  m_peer = peer;
+  m_endpoint = endpoint;
+  m_port = port;
+  m_identifier = identifier;
+  m_serverSet = true;
+}
+
+void VantelDirectoryServerSession::requestLobbyList() {
+  m_pingStartTime = RakNet::GetTimeMS();
+  // Not gated by setServer: an invitation at start-up asks for the list
+  // before the network has been started.
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  if (!matchmaking) {
+    Vision::Error.Warning("VantelDirectoryServerSession: the online services are not running; no lobbies");
+    return;
+  }
+  m_lobbyList.set(matchmaking->RequestLobbyList(), this, &VantelDirectoryServerSession::onLobbyList);
+  m_owner.setConnectPhase(0);
+}
+
+void VantelDirectoryServerSession::createLobby(const char* sessionName, bool passwordSet) {
+  leaveLobby();
+  LobbySettings settings;
+  settings.sessionName = sessionName ? sessionName : "";
+  for (char& c : settings.sessionName) {
+    if (c == '|')
+      c = 'I';
+  }
+  settings.passwordSet = passwordSet;
+  if (VantelStringLocalizationManager::sGlobalManager)
+    settings.language = VantelStringLocalizationManager::sGlobalManager->getCurrentLanguage();
+  if (VantelPlayerManager* p = players()) {
+    settings.difficulty = p->getDifficulty();
+    settings.levelId = p->getCurrentLevelID();
+    settings.gameMode = p->getGameMode();
+  }
+  m_lobbySettings = settings;
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  if (!matchmaking) {
+    Vision::Error.Warning("VantelDirectoryServerSession: the online services are not running; no lobby");
+    return;
+  }
+  m_lobbyCreated.set(matchmaking->CreateLobby(k_ELobbyTypePublic, 2), this,
+                     &VantelDirectoryServerSession::onLobbyCreated);
+  startPolling();
+}
+
+void VantelDirectoryServerSession::onLobbyCreated(LobbyCreated_t* event, bool ioFailure) {
+  if (ioFailure || !event || event->result != k_EResultOK || !event->lobby.IsValid()) {
+    Vision::Error.Warning("VantelDirectoryServerSession: the lobby could not be created");
+    return;
+  }
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  ISteamUser* user = SteamUser();
+  if (!matchmaking || !user)
+    return;
+  m_lobbySettings.host = user->GetSteamID();
+  m_lobbySettings.serverName = m_owner.playerName.AsChar();
+  for (const auto& [key, value] : lobbyDataOf(m_lobbySettings))
+    matchmaking->SetLobbyData(event->lobby, key.c_str(), value.c_str());
+  m_owner.currentLobby = event->lobby;
+  m_owner.serverName = m_owner.playerName;
+  m_owner.removeSocketLayerOverride();
+  Vision::Error.SystemMessage("Lobby %s created for session '%s'", lobbyText(event->lobby).c_str(),
+                              m_lobbySettings.sessionName.c_str());
+}
+
+void VantelDirectoryServerSession::leaveLobby() {
+  if (!m_owner.currentLobby.IsValid())
+    return;
+  if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
+    matchmaking->LeaveLobby(m_owner.currentLobby);
+  // A lobby that was left cannot be offered to a friend any more.
+  m_owner.currentLobby = CSteamID();
+}
+
+void VantelDirectoryServerSession::onLobbyList(LobbyMatchList_t* event, bool ioFailure) {
+  if (m_invited) {
+    if (states())
+      states()->setState(S::Connecting);
+    joinLobby(m_owner.currentLobby);
+    m_lobbyListReceived = true;
+    return;
+  }
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  if (!ioFailure && event && matchmaking) {
+    const int ping = static_cast<int>(RakNet::GetTimeMS() - m_pingStartTime);
+    for (std::uint32_t i = 0; i < event->lobbiesMatching; ++i) {
+      const CSteamID lobby = matchmaking->GetLobbyByIndex(static_cast<int>(i));
+      if (!lobby.IsValid() || !lobby.IsLobby())
+        continue;
+      std::string why;
+      const std::optional<LobbySession> session =
+          readLobbySession(dataOf(lobby), VantelNetworkManager::isLevelOnChain, &why);
+      if (!session) {
+        Vision::Error.SystemMessage("Lobby %s skipped: %s", lobbyText(lobby).c_str(), why.c_str());
+        continue;
+      }
+      m_owner.onLobbySessionFound(*session, ping, lobby);
+      m_owner.currentLobby = lobby;
+    }
+  }
+  m_lobbyListReceived = true;
+}
+
+void VantelDirectoryServerSession::setLocalState(int localState) {
+  if (localState == m_localState)
+    return;
+  m_localState = localState;
+  if (localState != 1)
+    return;
+  if (!m_lobbyListReceived) {
+    requestLobbyList();
+  } else {
+    if (states())
+      states()->setState(S::Connecting);
+    joinLobby(m_owner.currentLobby);
+  }
+}
+
+void VantelDirectoryServerSession::joinLobby(CSteamID lobby) {
+  if (!lobby.IsValid() || !lobby.IsLobby())
+    return;
+  m_owner.removeSocketLayerOverride();
+  startPolling();
+  m_joinedLobby = lobby;
+  m_owner.currentLobby = lobby;
+  const std::optional<std::uint64_t> host = parseUInt64(dataOf(lobby)("serverID"));
+  m_hostId = CSteamID(host.value_or(0));
+  if (!m_hostId.IsValid() || !m_hostId.IsIndividual()) {
+    // The lobby is gone (or was never a session): nobody can answer.
+    Vision::Error.SystemMessage("Lobby %s cannot be joined: it names no host", lobbyText(lobby).c_str());
+    m_owner.failJoin();
+    return;
+  }
+  sendHandshake(m_hostId, P2PHandshake::JoinRequest);
+  m_joining = true;
+  Vision::Error.SystemMessage("Join request sent to the host of lobby %s", lobbyText(lobby).c_str());
+}
+
+bool VantelDirectoryServerSession::readLobbyGameSettings() {
+  std::string why;
+  const std::optional<LobbySession> session =
+      readLobbySession(dataOf(m_joinedLobby), VantelNetworkManager::isLevelOnChain, &why);
+  if (!session) {
+    Vision::Error.Warning("VantelDirectoryServerSession: lobby %s cannot be joined: %s",
+                          lobbyText(m_joinedLobby).c_str(), why.c_str());
+    return false;
+  }
+  if (VantelPlayerManager* p = players()) {
+    p->setGameMode(session->gameMode == 1 ? GameMode::Storymode : GameMode::Freeplay);
+    p->setCurrentLevelID(session->levelId);
+    p->setDifficulty(static_cast<Difficulty::Enum>(session->difficulty));
+  }
+  return true;
+}
+
+void VantelDirectoryServerSession::handleP2PPackets() {
+  ISteamUser* user = SteamUser();
+  if (!user)
+    return;
+  P2PHandshake::ChannelZero channel;
+  if (m_joining) {
+    const CSteamID host = P2PHandshake::take(channel, m_hostId, P2PHandshake::JoinAnswer);
+    if (!host.IsValid())
+      return;
+    stopPolling();
+    Vision::Error.SystemMessage("The host of lobby %s answered the join request", lobbyText(m_joinedLobby).c_str());
+    if (!readLobbyGameSettings()) {
+      m_owner.failJoin();
+      return;
+    }
+    m_owner.connectToHostPeer(host, user->GetSteamID());
+    return;
+  }
+  const CSteamID joiner = P2PHandshake::take(channel, CSteamID(), P2PHandshake::JoinRequest);
+  if (!joiner.IsValid())
+    return;
+  stopPolling();
+  m_owner.setP2PPeers(user->GetSteamID(), joiner);
+  sendHandshake(joiner, P2PHandshake::JoinAnswer);
+  Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());
+}
+
+void VantelDirectoryServerSession::onP2PSessionRequest(P2PSessionRequest_t* event) {
+  if (!event)
+    return;
+  Vision::Error.SystemMessage("P2PSessionRequest accepted");
+  if (ISteamNetworking* networking = SteamNetworking())
+    networking->AcceptP2PSessionWithUser(event->remote);
+}
+
+void VantelDirectoryServerSession::acceptInvitation(CSteamID lobby) {
+  Vision::Error.SystemMessage("InvitationAccepted accepted");
+  // A session or search that runs now ends first: ending it later (as the
+  // states change) would forget the invitation.
+  if (m_owner.isSearching() || VRakNetManager::GlobalManager().GetNetType() != VNT_None)
+    m_owner.deInit(true, true);
+  m_invited = true;
+  m_owner.currentLobby = lobby;
+  m_owner.networkMode = NetworkMode::Internet;
+  if (states())
+    states()->resetStates({S::InvitationAccepted});
+}
+
+void VantelDirectoryServerSession::onLobbyJoinRequested(GameLobbyJoinRequested_t* event) {
+  if (!event || !event->lobby.IsValid() || !event->lobby.IsLobby())
+    return;
+  acceptInvitation(event->lobby);
+}
+
+void VantelDirectoryServerSession::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data)
+    return;
+  if (data->m_pSender == &Vantel::VantelCallback3) {
+    handleP2PPackets();
+  } else if (data->m_pSender == &Vantel::VantelClientLeft) {
+    // The host's client left in the lobby: wait for a new join request.
+    if (m_owner.networkMode == NetworkMode::Internet && !m_joining && !m_polling) {
+      startPolling();
+      m_owner.removeSocketLayerOverride();
+    }
+  }
+}
+
+void VantelDirectoryServerSession::startPolling() {
+  if (!m_polling) {
+    Vantel::VantelCallback3.RegisterCallback(this);
+    m_polling = true;
+  }
+}
+
+void VantelDirectoryServerSession::stopPolling() {
+  if (m_polling) {
+    Vantel::VantelCallback3.DeregisterCallback(this);
+    m_polling = false;
+  }
+}
+
+void VantelDirectoryServerSession::clearLobbyFlags() {
+  stopPolling();
+  m_lobbyList.cancel();
+  m_lobbyCreated.cancel();
+  m_lobbyListReceived = false;
+  m_invited = false;
+  m_joining = false;
+  m_hostId = CSteamID();
+  m_joinedLobby = CSteamID();
+}

@@ -1,0 +1,197 @@
+// The network manager's online sessions on one machine, with the online
+// services on a hub of the test's own: the lobby list as session rows, the
+// join of the chosen lobby, invitations, and what ending a session clears.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "NetworkTestSupport.h"
+#include "engine/time/VDefaultTimer.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelGlobals.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
+#include "multiplayer/VantelSessionInfoDataObject.h"
+#include "net/SocketLayer.h"
+#include "online/SteamApi.h"
+
+namespace {
+using S = VantelStates;
+
+// Every found session, as the session list sees it.
+struct Rows : IVisCallbackHandler_cl {
+  struct Row {
+    std::string name;
+    CSteamID lobby;
+    int levelId;
+    bool passwordSet;
+  };
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    auto* info = static_cast<VantelSessionInfoDataObject*>(data);
+    rows.push_back({info->sessionName, info->lobby, info->levelId, info->passwordSet});
+  }
+  std::vector<Row> rows;
+};
+
+class OnlineSession : public SessionFixture {
+protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    OnlineSettings::reset();
+    OnlineSettings::setEnabled(true);
+    OnlineSettings::setHubFolder(hub.str());
+    OnlineSettings::setUser(1, "Tester");
+    ASSERT_TRUE(SteamAPI_Init());
+    peer = RakNet::RakPeerInterface::GetInstance();
+    VRakNetManager::GlobalManager().m_pRakPeer = peer;
+    network->setBasePort(static_cast<unsigned short>(21000 + (::getpid() % 800) * 40));
+    network->networkMode = NetworkMode::Internet;
+    players.setGameMode(GameMode::Storymode);
+    Vantel::MenuTimer = new VDefaultTimer(true);
+    network->sessionFound.RegisterCallback(&rows);
+  }
+  void TearDown() override {
+    network->sessionFound.DeregisterCallback(&rows);
+    network->deInit(false);
+    Vantel::MenuTimer = nullptr;
+    SessionFixture::TearDown();
+    RakNet::RakPeerInterface::DestroyInstance(peer);
+    SteamAPI_Shutdown();
+    OnlineSettings::reset();
+  }
+
+  // A lobby of this process carrying the data of another user's session.
+  CSteamID lobby(std::uint64_t hostAccount, const char* name, int level, bool passwordSet, int gameMode = 1) {
+    created = CSteamID();
+    SteamCallResult<OnlineSession, LobbyCreated_t> answer;
+    answer.set(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 2), this, &OnlineSession::onCreated);
+    SteamAPI_RunCallbacks();
+    EXPECT_TRUE(created.IsValid());
+    LobbySettings s;
+    s.host = CSteamID::Individual(hostAccount);
+    s.sessionName = name;
+    s.serverName = "Host" + std::to_string(hostAccount);
+    s.difficulty = 2;
+    s.levelId = level;
+    s.passwordSet = passwordSet;
+    s.gameMode = gameMode;
+    for (const auto& [key, value] : lobbyDataOf(s))
+      SteamMatchmaking()->SetLobbyData(created, key.c_str(), value.c_str());
+    return created;
+  }
+  void onCreated(LobbyCreated_t* event, bool) { created = event->lobby; }
+
+  // Asks for the list and lets its answer come.
+  void list() {
+    rows.rows.clear();
+    network->refreshSessionList();
+    SteamAPI_RunCallbacks();
+  }
+
+  TempFolder hub;
+  RakNet::RakPeerInterface* peer = nullptr;
+  Rows rows;
+  CSteamID created;
+};
+
+TEST_F(OnlineSession, LobbiesOfTheLocalGameModeBecomeSessionRowsAndBadOnesAreSkipped) {
+  const CSteamID open = lobby(2, "Open road", 2, false);
+  const CSteamID locked = lobby(3, "Locked|gate", 3, true);
+  lobby(4, "Free ride", 2, false, 2);
+  const CSteamID offChain = lobby(5, "Nowhere", 5, false);
+  SteamMatchmaking()->SetLobbyData(offChain, "levelID", "5");
+  const CSteamID noHost = lobby(6, "Ghost", 2, false);
+  SteamMatchmaking()->SetLobbyData(noHost, "serverID", "banana");
+  ASSERT_TRUE(network->init());
+
+  list();
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0].name, "Open road");
+  EXPECT_EQ(rows.rows[0].lobby, open);
+  EXPECT_FALSE(rows.rows[0].passwordSet);
+  EXPECT_EQ(rows.rows[1].name, "LockedIgate");
+  EXPECT_EQ(rows.rows[1].lobby, locked);
+  EXPECT_EQ(rows.rows[1].levelId, 3);
+  EXPECT_TRUE(rows.rows[1].passwordSet);
+}
+
+TEST_F(OnlineSession, AJoinerAsksTheHostOfTheLobbyItChoseNotOfTheLastListed) {
+  const CSteamID first = lobby(2, "First", 2, false);
+  lobby(3, "Last", 3, false);
+  ASSERT_TRUE(network->init());
+  list();
+  ASSERT_EQ(rows.rows.size(), 2u);
+
+  network->enteredPassword = "";
+  network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), first);
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  EXPECT_TRUE(isSet(S::Connecting));
+  EXPECT_TRUE(online.isJoining());
+  EXPECT_TRUE(online.isPolling());
+  EXPECT_EQ(online.getHostId(), CSteamID::Individual(2));
+  EXPECT_EQ(network->currentLobby, first);
+  // The chosen lobby's settings are the ones the joiner takes.
+  ASSERT_TRUE(online.readLobbyGameSettings());
+  EXPECT_EQ(players.getCurrentLevelID(), 2);
+  EXPECT_EQ(int(players.getDifficulty()), 2);
+}
+
+TEST_F(OnlineSession, ALobbyThatNamesNoHostCannotBeJoined) {
+  const CSteamID ghost = lobby(2, "Ghost", 2, false);
+  ASSERT_TRUE(network->init());
+  list();
+  SteamMatchmaking()->SetLobbyData(ghost, "serverID", "0");
+  network->enteredPassword = "";
+  network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), ghost);
+  EXPECT_TRUE(isSet(S::ConnectionLost));
+  EXPECT_FALSE(isSet(S::Connecting));
+  EXPECT_FALSE(network->getOnlineSession().isJoining());
+}
+
+TEST_F(OnlineSession, AnInvitationOnTheCommandLineIsFollowedAloneOrRefused) {
+  const CSteamID invited = CSteamID::Lobby(77);
+  setStates({S::Intro});
+  network->networkMode = NetworkMode::LAN;
+  EXPECT_FALSE(network->connectToInvitedLobby("+connect_lobby 77"));
+  EXPECT_TRUE(isSet(S::Intro));
+  EXPECT_FALSE(network->getOnlineSession().isInvited());
+
+  EXPECT_TRUE(network->connectToInvitedLobby(
+      VString(("+connect_lobby " + std::to_string(invited.ConvertToUint64()) + " -dev").c_str())));
+  EXPECT_TRUE(states.getCurrentStates() == VantelGlobalStates{S::InvitationAccepted});
+  EXPECT_TRUE(network->getOnlineSession().isInvited());
+  EXPECT_EQ(network->currentLobby, invited);
+  EXPECT_EQ(network->getCurrentNetworkMode(), NetworkMode::Internet);
+}
+
+TEST_F(OnlineSession, EndingTheSessionRemovesTheOverrideThePeersAndTheLobby) {
+  const CSteamID self = SteamUser()->GetSteamID();
+  const CSteamID other = CSteamID::Individual(2);
+  ASSERT_TRUE(network->init());
+  network->sessionName = "Mine";
+  ASSERT_TRUE(network->createSession());
+  SteamAPI_RunCallbacks();
+  ASSERT_TRUE(network->currentLobby.IsValid());
+  EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(network->currentLobby, "sessionName"), "Mine");
+  EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(network->currentLobby, "serverName"), "Host");
+  const CSteamID own = network->currentLobby;
+
+  network->setP2PPeers(self, other);
+  EXPECT_TRUE(network->isSocketLayerOverrideInstalled());
+  RakNet::SystemAddress address;
+  ASSERT_TRUE(network->getPeerAddress(other, address));
+  EXPECT_EQ(address, RakNet::SystemAddress("2.0.0.0", 256));
+  CSteamID user;
+  ASSERT_TRUE(network->getPeerUser(RakNet::SystemAddress("1.0.0.0", 256), user));
+  EXPECT_EQ(user, self);
+
+  network->deInit(true);
+  EXPECT_FALSE(network->isSocketLayerOverrideInstalled());
+  EXPECT_EQ(RakNet::SocketLayer::GetSocketLayerOverride(), nullptr);
+  EXPECT_FALSE(network->getPeerAddress(other, address));
+  EXPECT_FALSE(network->currentLobby.IsValid());
+  EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(own, "serverID"), "");
+  EXPECT_FALSE(network->getOnlineSession().isPolling());
+}
+
+} // namespace
