@@ -52,6 +52,7 @@ const char* ShellOptions::usage() {
          "  --ai-driver        with --drive: the game's AI driver drives player 1's buggy\n"
          "  --difficulty D     with --drive: play on D (easy, normal or hard; normal when not given)\n"
          "  --until-complete   with --drive: end the run once the level is complete\n"
+         "  --no-drawing       with --headless: leave the frames undrawn (the game runs as always)\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
          "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
@@ -142,6 +143,9 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
     } else if (name == "--ai-driver") {
       if (!flag(options.aiDriver))
         return false;
+    } else if (name == "--no-drawing") {
+      if (!flag(options.noDrawing))
+        return false;
     } else if (name == "--until-complete") {
       if (!flag(options.untilComplete))
         return false;
@@ -174,6 +178,10 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
   }
   if (options.aiDriver && options.driveScene.empty()) {
     error = "--ai-driver needs --drive SCENE";
+    return false;
+  }
+  if (options.noDrawing && !options.headless) {
+    error = "--no-drawing needs --headless";
     return false;
   }
   if (options.untilComplete && options.driveScene.empty()) {

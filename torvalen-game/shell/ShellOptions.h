@@ -35,6 +35,8 @@ public:
   int driveDifficulty = -1;
   // With --drive: the run ends once the level is complete.
   bool untilComplete = false;
+  // Headless: the frames are not drawn (nothing looks at them).
+  bool noDrawing = false;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order
   std::optional<unsigned> seed;
   bool help = false;

@@ -40,7 +40,8 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
                          "--ai-driver",
                          "--difficulty",
                          "hard",
-                         "--until-complete"},
+                         "--until-complete",
+                         "--no-drawing"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -56,6 +57,7 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_TRUE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, 2);
   EXPECT_TRUE(o.untilComplete);
+  EXPECT_TRUE(o.noDrawing);
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
   EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");
@@ -69,6 +71,7 @@ TEST(ShellOptions, DefaultsWithoutOptions) {
   EXPECT_FALSE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, -1);
   EXPECT_FALSE(o.untilComplete);
+  EXPECT_FALSE(o.noDrawing);
   EXPECT_EQ(o.frames, 0);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_TRUE(o.settings.empty());
@@ -153,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"},
         BadCase{{"--difficulty", "easy"}, "--difficulty needs --drive SCENE"},
         BadCase{{"--until-complete"}, "--until-complete needs --drive SCENE"},
+        BadCase{{"--no-drawing"}, "--no-drawing needs --headless"},
         BadCase{{"--drive", "levels/test_track", "--difficulty", "2"}, "easy, normal or hard, not '2'"}));
 
 } // namespace
