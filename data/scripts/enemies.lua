@@ -13,9 +13,18 @@ Enemies = {}
 -- Where an enemy appears when its spawn point names no offset.
 local DEFAULT_AHEAD = 1.0
 local DEFAULT_BEHIND = -0.4
--- Heights above the road at which enemies appear.
+-- Heights above the road at which enemies appear. The track's map has no
+-- heights: the road is taken to lie as high as under the nearest player
+-- (whose buggy rides BUGGY_ABOVE_ROAD above it), and a driving enemy that
+-- appears where the road has risen or fallen since is dropped onto it.
+-- Flyers then keep their own height over the ground (scripts/flyer.lua).
+local BUGGY_ABOVE_ROAD = 0.75
 local GROUND_HEIGHT = 1.2
-local FLYER_HEIGHT = 4.0
+local FLYER_HEIGHT = 3.0
+-- A driving enemy appears this much higher still, and is dropped onto the
+-- road and lifted by WHEELS_BELOW so that it lands on its wheels.
+local DROP_FROM = 3.0
+local WHEELS_BELOW = 0.5
 
 local function isTurret(enemyType)
   return string.sub(enemyType, 1, 7) == "turret_"
@@ -128,13 +137,32 @@ function Enemies.orders.jumpout(ai, leftRight, frontBack, rammer)
   end)
 end
 
+-- The height of the road near the players (0 without players).
+local function roadHeightNearPlayers(position)
+  local player = Vantel:GetPlayer(-1, position)
+  if player then
+    return player:GetPosition().z - BUGGY_ABOVE_ROAD
+  end
+  return 0
+end
+
 -- The place of an enemy: its world position and orientation at leftRight
--- and frontBack (relative to the players), raised by height.
+-- and frontBack (relative to the players), raised by height above the road.
 local function placeOnTrack(leftRight, frontBack, height)
   local progress = Vantel:RelativeFrontBackToAbsolute(frontBack)
   local position, orientation = Vantel:GetWorldPosAndOrientation(leftRight, progress)
-  position.z = position.z + height
+  position.z = roadHeightNearPlayers(position) + height
   return position, orientation, progress
+end
+
+-- Puts a driving enemy onto the road below it, on its wheels.
+local function dropOntoTheRoad(enemy)
+  local body = enemy:GetComponentOfType("VantelHavokRigidBody")
+  if body and body:DropToFloor(2 * DROP_FROM + GROUND_HEIGHT) then
+    local position = enemy:GetPosition()
+    position.z = position.z + WHEELS_BELOW
+    body:SetPosition(position)
+  end
 end
 
 -- An enemy that appears behind the players sets off at the nearest
@@ -172,8 +200,9 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
   if turret then
     folder = "prefabs/turrets/"
   end
-  local height = GROUND_HEIGHT
-  if isFlyer(enemyType) then
+  local flyer = isFlyer(enemyType)
+  local height = GROUND_HEIGHT + DROP_FROM
+  if flyer then
     height = FLYER_HEIGHT
   end
   local orders = Enemies.orders[behaviour] or Enemies.orders.default
@@ -196,7 +225,7 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
     local water = nil
     if isBoat(enemyType) then
       water = Enemies.waterAt(at)
-      if water and position.z < water + 0.5 then
+      if water then
         position.z = water + 0.5
       end
     end
@@ -207,6 +236,9 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
         buoyancy:setWaterPlaneZPos(water)
         Vision.Log(string.format("enemies: %s floats on the water at %.2f", enemyType, water))
       end
+    end
+    if enemy and not (turret or flyer or water) then
+      dropOntoTheRoad(enemy)
     end
     if enemy then
       -- The spawn point's weights in the level's rewards are shared by the

@@ -578,6 +578,22 @@ std::vector<FrontEndTexture> menuScreenTextures() {
                    p.rect(30, 38, 72, 54, 7, C::hex(0x0C1018F0)); // the visor
                    p.rect(36, 41, 56, 45, 2, kWhite.withAlpha(0.5f));
                  }});
+  // The session list's mark of a session that needs a password: a padlock.
+  t.push_back({"textures/gui/network/lock.dds", 64, 64, [](G& g) {
+                 const C steel = C::hex(0xC9D3E0FF);
+                 const C shadow = C::hex(0x05080DC0);
+                 const G::Inside shackle = G::both(G::ring(32, 27, 10, 16), [](float, float y) { return y < 30.0f; });
+                 const G::Inside legs = [](float x, float y) {
+                   return y >= 27.0f && y < 34.0f && ((x >= 16.0f && x < 22.0f) || (x >= 42.0f && x < 48.0f));
+                 };
+                 g.fill(G::roundRect(9, 31, 57, 61, 8), shadow);
+                 g.fill(shackle, G::vertical(11, 30, steel, C::hex(0x7D8A9CFF)));
+                 g.fill(legs, C::hex(0x7D8A9CFF));
+                 g.fill(G::roundRect(10, 29, 54, 58, 7), G::vertical(29, 58, C::hex(0xFFE08AFF), C::hex(0xD99A1EFF)));
+                 g.fill(G::roundRect(12, 31, 52, 35, 2), C::hex(0xFFFFFF50));
+                 g.fill(G::circle(32, 41, 5), C::hex(0x2A1C08FF));
+                 g.fill(G::polygon({{29, 43}, {35, 43}, {37, 52}, {27, 52}}), C::hex(0x2A1C08FF));
+               }});
   // The highscore list (ten rows below the column heads) and its options
   // beside it.
   t.push_back({"textures/gui/elements/superbox_highscore.dds", 860, 760, [](G& g) { superbox(g, kAccent); }});

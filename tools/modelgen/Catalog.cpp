@@ -400,6 +400,17 @@ void turretHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenMo
   b.model(e.modelBase() + "_head.glb", std::move(m));
 }
 
+// A flyer's gun head under its belly: a ball with barrels along the
+// engine's -x axis, each ending at its muzzle.
+void flyerGunHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenModel m) {
+  int root = m.addNode(e.key + "_head");
+  GenNode& hd = m.nodes[std::size_t(root)];
+  sphere(prim(hd, paint), {0.3f, 0.25f, 0.3f}, 12, 8, {{0, 0, 0}});
+  for (const EnemyLayout::Point& m : e.muzzles)
+    cylinder(prim(hd, metalMat), 0.07f, 0.6f, 8, {{m.y, m.z, m.x + 0.3f}, {90, 0, 0}});
+  b.model(e.modelBase() + "_head.glb", std::move(m));
+}
+
 // An enemy: its body (without wheels; a turret without its head), and the
 // wheel or head models the prefab puts on child entities.
 void enemy(Builder& b, const EnemyLayout& e) {
@@ -419,9 +430,12 @@ void enemy(Builder& b, const EnemyLayout& e) {
   int white = coloured(m, "porcelain", 0.92f, 0.92f, 0.95f, "asset_diff_blink");
   int water = coloured(m, "water", 0.3f, 0.6f, 0.95f, "asset_diff_blink");
   int eye = coloured(m, "eye", 1.0f, 0.25f, 0.1f, "asset_unlit");
-  if (e.isTurret()) {
+  if (e.hasHead()) {
     GenModel head = m; // the same materials
-    turretHead(b, e, body, metalMat, std::move(head));
+    if (e.isTurret())
+      turretHead(b, e, body, metalMat, std::move(head));
+    else
+      flyerGunHead(b, e, body, metalMat, std::move(head));
   }
   int root = m.addNode(key);
   GenNode* n = &m.nodes[std::size_t(root)];
@@ -468,20 +482,20 @@ void enemy(Builder& b, const EnemyLayout& e) {
     }
     guns();
   } else if (type == "hornet" || type == "blimp") {
-    // Flyers: a body with wings or a gas bag.
+    // Flyers: a body with wings or a gas bag, round the entity's origin
+    // (their collision box); the gun hangs below in a head of its own.
     if (type == "blimp") {
-      sphere(prim(*n, body), {1.4f * s, 1.4f * s, 3.2f * s}, 20, 12, {{0, 1.2f * s, 0}});
-      box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -0.5f, 0}});
+      sphere(prim(*n, body), {1.4f * s, 1.4f * s, 3.2f * s}, 20, 12, {{0, 0.2f * s, 0}});
+      box(prim(*n, metalMat), {0.8f, 0.5f, 1.4f}, {{0, -1.3f * s, 0}});
       for (float side : {-1.0f, 1.0f})
-        box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 1.2f * s, -3.0f * s}});
-      guns();
+        box(prim(*n, body), {0.08f, 1.2f, 0.9f}, {{side * 0.7f, 0.2f * s, -3.0f * s}});
     } else {
-      sphere(prim(*n, body), {0.6f * s, 0.5f * s, 1.5f * s}, 16, 10, {{0, 0.5f, 0}});
-      sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.6f, 1.35f * s}});
+      sphere(prim(*n, body), {0.6f * s, 0.6f, 1.5f * s}, 16, 10, {{0, 0, 0}});
+      sphere(prim(*n, eye), {0.25f, 0.2f, 0.2f}, 10, 6, {{0, 0.1f, 1.35f * s}});
       int wings = m.addNode(key + "_wings", root);
       n = &m.nodes[std::size_t(root)];
       GenNode& wn = m.nodes[std::size_t(wings)];
-      wn.translation[1] = 0.9f;
+      wn.translation[1] = 0.4f;
       for (float side : {-1.0f, 1.0f})
         box(prim(wn, metalMat), {1.6f * s, 0.04f, 0.5f}, {{side * 0.9f * s, 0, 0}, {0, 0, side * 10}});
       GenAnimation idle;
@@ -489,7 +503,6 @@ void enemy(Builder& b, const EnemyLayout& e) {
       idle.channels.push_back(turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f}));
       m.animations.push_back(idle);
       n = &m.nodes[std::size_t(root)];
-      guns();
     }
   } else if (type == "driller" || type == "shredder" || type == "peeler" || type == "sucker" ||
              type == "quencher") {
@@ -653,6 +666,75 @@ void props(Builder& b) {
     cylinder(prim(m.nodes[std::size_t(root)], white), 0.35f, 0.5f, 12, {{0, 0.45f, 0}});
     sphere(prim(m.nodes[std::size_t(root)], red), {0.2f, 0.2f, 0.2f}, 10, 8, {{0, 0.8f, 0}});
     b.model(folder + "buoy.glb", std::move(m));
+  }
+  // The track's hazards, standing on their origins: an explosive barrel
+  // (red with a yellow warning band), a flat mine with a blinking cap, and
+  // the floors of the damage zones at their sizes (acid 8 m, fire 6 m
+  // square), glowing so they show from afar.
+  {
+    GenModel m;
+    int red = coloured(m, "barrel_red", 0.78f, 0.1f, 0.06f);
+    int band = coloured(m, "barrel_band", 0.95f, 0.78f, 0.08f);
+    int dark = coloured(m, "barrel_rim", 0.2f, 0.2f, 0.22f);
+    int root = m.addNode("barrel_explosive");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, red), 0.42f, 1.2f, 18, {{0, 0.6f, 0}});
+    cylinder(prim(n, band), 0.43f, 0.22f, 18, {{0, 0.72f, 0}}, false);
+    for (float y : {0.12f, 1.12f})
+      torus(prim(n, dark), 0.42f, 0.04f, 18, 6, {{0, y, 0}});
+    cylinder(prim(n, dark), 0.08f, 0.1f, 8, {{0.2f, 1.24f, 0}});
+    b.model(folder + "barrel_explosive.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int body = coloured(m, "mine_body", 0.3f, 0.32f, 0.26f);
+    int cap = coloured(m, "mine_cap", 1.0f, 0.15f, 0.05f, "asset_unlit");
+    int root = m.addNode("mine");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, body), 0.5f, 0.12f, 20, {{0, 0.06f, 0}});
+    cylinder(prim(n, body), 0.32f, 0.1f, 16, {{0, 0.16f, 0}});
+    for (int i = 0; i < 4; ++i) {
+      const float a = float(i) * kPi * 0.5f;
+      cylinder(prim(n, body), 0.04f, 0.12f, 6, {{0.22f * std::cos(a), 0.25f, 0.22f * std::sin(a)}});
+    }
+    int blink = m.addNode("mine_light", root);
+    sphere(prim(m.nodes[std::size_t(blink)], cap), {0.07f, 0.07f, 0.07f}, 8, 6, {{0, 0.24f, 0}});
+    GenAnimation idle;
+    idle.name = "idle";
+    GenChannel pulse;
+    pulse.node = blink;
+    pulse.path = "scale";
+    pulse.times = {0.0f, 0.4f, 0.8f};
+    pulse.values = {1, 1, 1, 1.8f, 1.8f, 1.8f, 1, 1, 1};
+    idle.channels.push_back(pulse);
+    m.animations.push_back(idle);
+    b.model(folder + "mine.glb", std::move(m));
+  }
+  struct Zone {
+    const char* name;
+    float side;
+    float r, g, b;
+    float rimR, rimG, rimB;
+  };
+  for (Zone z : {Zone{"acid_pool", 8.0f, 0.35f, 0.95f, 0.15f, 0.25f, 0.3f, 0.18f},
+                 Zone{"fire_pit", 6.0f, 1.0f, 0.45f, 0.08f, 0.18f, 0.12f, 0.1f}}) {
+    GenModel m;
+    int glow = coloured(m, std::string(z.name) + "_glow", z.r, z.g, z.b, "asset_unlit");
+    int rim = coloured(m, std::string(z.name) + "_rim", z.rimR, z.rimG, z.rimB);
+    int root = m.addNode(z.name);
+    GenNode& n = m.nodes[std::size_t(root)];
+    const float h = 0.5f * z.side;
+    box(prim(n, glow), {z.side - 0.6f, 0.06f, z.side - 0.6f}, {{0, 0.05f, 0}});
+    for (float s : {-1.0f, 1.0f}) {
+      box(prim(n, rim), {z.side, 0.14f, 0.3f}, {{0, 0.07f, s * (h - 0.15f)}});
+      box(prim(n, rim), {0.3f, 0.14f, z.side}, {{s * (h - 0.15f), 0.07f, 0}});
+    }
+    // Lumps in the pool: bubbles of acid, embers of the fire.
+    for (int i = 0; i < 7; ++i) {
+      const float a = float(i) * 2.4f, d = (0.15f + 0.1f * float(i)) * (h - 0.6f);
+      sphere(prim(n, glow), {0.35f, 0.12f, 0.35f}, 8, 4, {{d * std::cos(a), 0.08f, d * std::sin(a)}});
+    }
+    b.model(folder + z.name + ".glb", std::move(m));
   }
 }
 

@@ -79,15 +79,21 @@ EnemyLayout describe(const Row& row) {
     if (armed)
       e.muzzles = {{0.0f, 2.25f * s, 0.35f}};
     break;
+  // Flyers carry their gun in a turning head under the belly, which aims
+  // it at the nearest player (its barrel looks along the head's -x, as a
+  // turret's does). The body is modelled round the entity's origin, so that
+  // the collision box is where the body is seen.
   case Family::Flyer:
-    e.bodySize = {1.4f * s, 3.0f * s, 1.6f};
+    e.bodySize = {1.4f * s, 3.0f * s, 1.2f};
+    e.headPlace = {0.0f, 0.7f * s, -0.6f};
     if (armed)
-      e.muzzles = {{0.0f, 1.65f * s, 0.2f}};
+      e.muzzles = {{-0.75f, 0.0f, 0.0f}};
     break;
   case Family::Blimp:
     e.bodySize = {2.8f * s, 6.4f * s, 3.2f * s};
+    e.headPlace = {0.0f, 0.6f, -1.6f * s - 0.3f};
     if (armed)
-      e.muzzles = {{0.0f, 1.5f, -0.7f}};
+      e.muzzles = {{-0.9f, 0.0f, 0.0f}};
     break;
   case Family::Turret:
     e.bodySize = {1.6f * s, 1.6f * s, 3.0f};

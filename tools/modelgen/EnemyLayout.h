@@ -32,16 +32,20 @@ struct EnemyLayout {
   std::vector<Point> wheels;
   // The body's collision box, centred on the entity.
   Point bodySize;
-  // The guns' muzzles (shot positions); on a turret, relative to its head.
+  // The guns' muzzles (shot positions); where the enemy has a head that
+  // aims them (hasHead), relative to the head.
   std::vector<Point> muzzles;
   // Where the explosions of its death go off.
   std::vector<Point> explosionPlaces;
-  // A turret's head on its base.
+  // The head that turns the guns towards the nearest player: a turret's on
+  // its base, a flyer's under its belly.
   Point headPlace;
 
   bool isGroundVehicle() const { return !wheels.empty(); }
   bool hovers() const { return family == Family::Flyer || family == Family::Blimp; }
   bool isTurret() const { return family == Family::Turret; }
+  // Turrets, and armed flyers, turn their guns in a head of their own.
+  bool hasHead() const { return isTurret() || (hovers() && !bullet.empty()); }
   // "models/vehicles/racingtub_lvl1" or "models/turrets/turret_lvl1".
   std::string modelBase() const;
   // "prefabs/vehicles/racingtub_lvl1.vprefab" or "prefabs/turrets/turret_lvl1.vprefab".

@@ -59,8 +59,6 @@ void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool auto
                              {"mBulletSpeed", num(bulletSpeed(e.bullet))},
                              // The type's rate is the whole enemy's: its guns share it.
                              {"mShootFrequency", num(e.shotsPerSecond / float(e.muzzles.size()))},
-                             // Flyers shoot down at the road ahead.
-                             {"mVelocityZOffset", e.hovers() ? "-6" : "0"},
                              {"mInAccuracySpreadingAngle", "2"},
                              {"mShotSoundEventName", e.isTurret() ? "audio/sfx/weapons/turret_shot"
                                                                   : "audio/sfx/weapons/enemy_shot"},
@@ -93,7 +91,16 @@ void explosionPlaces(Xml& x, const EnemyLayout& e) {
 // The scripted driver that the level script gives its orders; a rammer
 // boosts into the player it rams.
 void driver(Xml& x, const EnemyLayout& e) {
-  x.component("VantelKIInputScriptable", {{"mBoostWhenRamming", e.rams ? "TRUE" : "FALSE"}});
+  if (e.hovers())
+    // A flyer's throttle is its speed along the track, not a push: with the
+    // usual half screen between full throttle and full brake it would hang
+    // back almost that far from the place its orders name. A narrow band
+    // keeps it within a few metres of it.
+    x.component("VantelKIInputScriptable", {{"mFrontBackDiffMax", "0.15"},
+                                            {"mFrontBackDiffMin", "0.15"},
+                                            {"mBoostWhenRamming", e.rams ? "TRUE" : "FALSE"}});
+  else
+    x.component("VantelKIInputScriptable", {{"mBoostWhenRamming", e.rams ? "TRUE" : "FALSE"}});
   if (e.rams)
     x.component("VantelBoost", {{"vsParticleEffekt", "particles/boost_flame.xml"},
                                 {"mBoostSoundEvent", "audio/sfx/vehicles/boost"},
@@ -190,14 +197,30 @@ void hoveringVehicle(Xml& x, const EnemyLayout& e) {
                {"mGravityFactor", "0"}});
   x.component("VantelHavokImpactSensor", {{"mImpactThreshold", "3.0"}});
   lifeAndDeath(x, e);
-  // Flies along the track by the driver's throttle and steering; the level
-  // script sets the height to hold where it spawns the flyer.
-  // Fast enough along the track to keep up with the players' buggies.
-  x.component("VantelSimpleSectorMovement", {{"mMaxFrontbackVelocity", "45"}, {"mMaxLeftRightVelocity", "20"}});
+  // Flies along the track by the driver's throttle and steering, fast
+  // enough to keep up with the players' buggies at about half throttle. The height to hold comes
+  // from the level script where it spawns the flyer; the flyer's own script
+  // keeps it that high over the road below and brings it down when it dies.
+  x.component("VantelSimpleSectorMovement", {{"mMaxFrontbackVelocity", "60"}, {"mMaxLeftRightVelocity", "20"}});
+  x.component("VantelTriggerOnDieScriptComponent");
+  x.line("<script file=\"scripts/flyer.lua\"/>");
   driver(x, e);
-  int index = 0;
-  for (const Point& muzzle : e.muzzles)
-    gun(x, e, muzzle, 0.0f, false, ++index);
+  if (e.hasHead()) {
+    // The gun head aims freely at the nearest player within reach; the
+    // driver's orders say when it fires.
+    x.open("<object class=\"VantelBaseEntity\" key=\"head\" mesh=\"" + e.modelBase() +
+           "_head.glb\" position=\"" + vec(e.headPlace) + "\">");
+    x.component("VantelWeaponTurret", {{"mShotAngleRange", "180"},
+                                       {"mViewRange", "40"},
+                                       {"mFixedZPos", "FALSE"},
+                                       {"mUseViewRange", "TRUE"}});
+    x.component("VantelBlinkOnDamage",
+                {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
+    int index = 0;
+    for (const Point& muzzle : e.muzzles)
+      gun(x, e, muzzle, 90.0f, false, ++index);
+    x.close("</object>");
+  }
   explosionPlaces(x, e);
 }
 

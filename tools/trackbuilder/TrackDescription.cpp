@@ -1,5 +1,7 @@
 #include "TrackDescription.h"
 
+#include "TrackHazards.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -301,6 +303,25 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         continue;
       }
       introSeconds = v;
+    } else if (cmd == "boss") {
+      if (n < 2 || n > 3 || !identifier(w[1])) {
+        fail("usage: boss NAME [at=POS]");
+        continue;
+      }
+      std::string key, value;
+      Position at{Position::Unit::Metres, 60.0f};
+      if (n == 3 && (!splitOption(w[2], key, value) || key != "at" || !position(value, at))) {
+        fail("usage: boss NAME [at=POS]");
+        continue;
+      }
+      if (!boss.empty()) {
+        fail("a level has one boss");
+        continue;
+      }
+      boss = w[1];
+      bossAt = at;
+      bossFile = file;
+      bossLine = lineNo;
     } else if (cmd == "include") {
       if (!needArgs(1, 1, "include FILE"))
         continue;
@@ -428,10 +449,13 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       state.bank = seg.bankEnd;
       state.started = true;
       segments.push_back(seg);
-    } else if (cmd == "entity") {
-      if (n < 2 || !identifier(w[1])) {
-        fail("usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K] [name=N] "
-             "[mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]");
+    } else if (cmd == "entity" || cmd == "hazard") {
+      const bool hazard = cmd == "hazard";
+      if (n < 2 || (!hazard && !identifier(w[1])) || (hazard && w[1].find('=') != std::string::npos)) {
+        fail(hazard ? "usage: hazard barrel|mine|acid|fire [at=POS] [lateral=L] [yaw=DEG] [key=K] "
+                      "[every=STEP until=POS] [damage=D]"
+                    : "usage: entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K] "
+                      "[name=N] [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]");
         state.lastEntity = -1;
         continue;
       }
@@ -441,6 +465,7 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       e.line = lineNo;
       bool ok = true;
       bool hasEvery = false, hasUntil = false;
+      float damage = 0.0f;
       for (std::size_t i = 2; i < n && ok; ++i) {
         std::string key, value;
         if (!splitOption(w[i], key, value)) {
@@ -455,7 +480,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
             ok = false;
           }
           hasUntil = hasUntil || key == "until";
-        } else if (key == "lateral" || key == "height" || key == "yaw" || key == "pitch" || key == "every") {
+        } else if (key == "lateral" || key == "height" || key == "yaw" || key == "pitch" || key == "every" ||
+                   (hazard && key == "damage")) {
           if (!number(value, v)) {
             fail("the " + key + " '" + value + "' is not a number");
             ok = false;
@@ -465,6 +491,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
             e.height = v;
           } else if (key == "yaw") {
             e.yaw = v;
+          } else if (key == "damage") {
+            damage = v;
           } else if (key == "pitch") {
             if (v < -90.0f || v > 90.0f) {
               fail("the pitch must lie between -90 and 90 degrees");
@@ -483,8 +511,11 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
           e.key = value;
         } else if (key == "name") {
           e.name = value;
-        } else if (key == "mesh") {
+        } else if (!hazard && key == "mesh") {
           e.mesh = value;
+        } else if (hazard) {
+          fail("'" + key + "' is no option of hazard");
+          ok = false;
         } else if (identifier(key)) {
           e.variables.emplace_back(key, value);
         } else {
@@ -497,6 +528,11 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         ok = false;
       }
       e.repeated = hasEvery;
+      std::string reason;
+      if (ok && hazard && !TrackHazards::fill(w[1], damage, e, reason)) {
+        fail(reason);
+        ok = false;
+      }
       if (!ok) {
         state.lastEntity = -1;
         continue;

@@ -46,6 +46,19 @@
 //          (20 kg) on the Debris layer; it rests (and sleeps) until something
 //          breaks the entity or knocks it over
 //
+//   hazard barrel|mine|acid|fire [at=POS] [lateral=L] [yaw=DEG] [key=K]
+//          [every=STEP until=POS] [damage=D]
+//          a ready-made hazard (TrackHazards.h): an explosive barrel, a mine
+//          that explodes under a buggy, a pool of acid or a burning patch
+//          that hurt whatever is in them; component and script statements
+//          may follow as after an entity
+//
+//   boss NAME [at=POS]                       the level is a boss fight: the
+//          players meet the boss NAME at POS (60 m); the boss script
+//          (scripts/bosses/NAME.lua) sets it on the road and the boss's
+//          defeat completes the level, which has no finish. The road from
+//          POS to the end must be a straight, level run along +y
+//
 //   water at=POS until=POS [level=H] [margin=M] [key=K]
 //          a water surface from at to until: a flat plane H metres (0.5) above
 //          the road at `at`, reaching M metres (15) beyond both road edges. It
@@ -146,6 +159,8 @@ struct TrackDescription {
     std::vector<Piece> pieces;
     // Runs the level's own script (the enemy spawn points of `enemy`).
     bool levelScript = false;
+    // Particle effects (their files) shown on the entity.
+    std::vector<std::string> effects;
     std::string file;
     int line = 0;
   };
@@ -183,6 +198,11 @@ struct TrackDescription {
   // ends the intro by itself after this many seconds (0: no intro of its
   // own; the players skip it with the accept or back key either way).
   float introSeconds = 0.0f;
+  // "boss NAME": the boss of the level (empty: none), where the fight starts.
+  std::string boss;
+  Position bossAt{Position::Unit::Metres, 60.0f};
+  std::string bossFile;
+  int bossLine = 0;
   std::vector<Segment> segments;
   std::vector<Entity> entities;
   std::vector<Water> waters;

@@ -136,7 +136,34 @@ bool TrackGeometry::build(const TrackDescription& d) {
     placeEntities(d);
   if (m_errors.empty())
     placeWatersAndPaths(d);
+  if (m_errors.empty() && !d.boss.empty())
+    checkBossRun(d);
   return m_errors.empty();
+}
+
+// A boss moves along +y at a fixed height: from where the fight starts to
+// the end the road must run that way, level and unbanked.
+void TrackGeometry::checkBossRun(const TrackDescription& d) {
+  float from = 0.0f;
+  if (!resolve(d.bossAt, from)) {
+    m_errors.push_back({d.bossFile, d.bossLine, "the boss's place lies off the track"});
+    return;
+  }
+  const float halfPi = 1.57079633f;
+  const Sample* first = nullptr;
+  for (const Sample& s : m_samples) {
+    if (s.s < from)
+      continue;
+    if (!first)
+      first = &s;
+    const float turn = std::remainder(s.heading - halfPi, 2.0f * 3.14159265f);
+    if (std::fabs(turn) > 0.01f || std::fabs(s.z - first->z) > 0.05f || std::fabs(s.bank) > 0.5f || s.gap ||
+        s.kicker > 0.0f) {
+      m_errors.push_back({d.bossFile, d.bossLine,
+                          "a boss fight needs a straight, level road along +y from its start to the end"});
+      return;
+    }
+  }
 }
 
 void TrackGeometry::sample(const TrackDescription& d) {

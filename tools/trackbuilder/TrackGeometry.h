@@ -112,6 +112,7 @@ private:
   void sample(const TrackDescription& d);
   void check(const TrackDescription& d);
   void placeEntities(const TrackDescription& d);
+  void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);
 
   std::vector<Sample> m_samples;

@@ -244,6 +244,10 @@ std::string scriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + ".lua";
 }
 
+std::string bossScriptName(const std::string& boss) {
+  return "scripts/bosses/" + boss + ".lua";
+}
+
 std::string introScriptName(const std::string& sceneName) {
   return "scripts/levels/" + stem(sceneName) + "_intro.lua";
 }
@@ -312,23 +316,34 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
                   variable("mGold", coinGold, "      ") +
                       variable("mCollectSound", "audio/sfx/collectables/coin", "      "));
 
-  const float finish = finishAt(g);
-  out += object("VantelTriggerOnPlayerProgress", FINISH_KEY, g.placeAt(finish, 0.5f, 0.0f, 0.0f));
-  out += script + "  </object>\n";
-
-  // A box across the road at the finish: 6 m along it, 4 m wider than the
-  // road, 6 m high, seeing the player buggies' layer.
-  out += object("VantelBaseEntity", FINISH_ZONE_KEY, g.placeAt(finish, 0.5f, 2.0f, 0.0f));
-  out += "    <component class=\"VantelTriggerBox\">\n";
-  out += variable("mShape", "Box", "      ");
-  out += variable("mShapeSizeX", "6", "      ");
-  out += variable("mShapeSizeY", number(widthAt(g, finish) + 4.0f), "      ");
-  out += variable("mShapeSizeZ", "6", "      ");
-  out += variable("mCollisionLayer", "TriggerBox", "      ");
-  out += variable("mHavokCollisionLayer", "19", "      ");
-  out += variable("mDebug", "FALSE", "      ");
-  out += "    </component>\n";
-  out += script + "  </object>\n";
+  // A box across the road, 6 m along it, 4 m wider than the road, 6 m high,
+  // seeing the player buggies' layer: the finish zone, or a boss level's
+  // place where the fight starts.
+  const auto acrossTheRoad = [&](const char* key, float at, bool once, const std::string& scriptFile) {
+    std::string text = object("VantelBaseEntity", key, g.placeAt(at, 0.5f, 2.0f, 0.0f));
+    text += "    <component class=\"VantelTriggerBox\">\n";
+    text += variable("mShape", "Box", "      ");
+    text += variable("mShapeSizeX", "6", "      ");
+    text += variable("mShapeSizeY", number(widthAt(g, at) + 4.0f), "      ");
+    text += variable("mShapeSizeZ", "6", "      ");
+    text += variable("mCollisionLayer", "TriggerBox", "      ");
+    text += variable("mHavokCollisionLayer", "19", "      ");
+    text += variable("mDebug", "FALSE", "      ");
+    if (once)
+      text += variable("mTriggerOnlyOnce", "TRUE", "      ");
+    text += "    </component>\n";
+    return text + "    <script file=\"" + scriptFile + "\"/>\n  </object>\n";
+  };
+  if (d.boss.empty()) {
+    const float finish = finishAt(g);
+    out += object("VantelTriggerOnPlayerProgress", FINISH_KEY, g.placeAt(finish, 0.5f, 0.0f, 0.0f));
+    out += script + "  </object>\n";
+    out += acrossTheRoad(FINISH_ZONE_KEY, finish, false, scriptName(sceneName));
+  } else {
+    float at = 0.0f;
+    g.resolve(d.bossAt, at);
+    out += acrossTheRoad(BOSS_SPAWN_KEY, at, true, bossScriptName(d.boss));
+  }
 
   out += object("VantelBaseEntity", PROGRESS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
   if (d.dayFollowsProgress)

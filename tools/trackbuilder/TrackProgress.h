@@ -33,6 +33,11 @@ constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
 // The entity of the level callbacks (levels of the chain).
 constexpr const char* LEVEL_CALLBACKS_KEY = "level_callbacks";
+// A boss level's trigger across the road where the fight starts (its boss
+// script, scripts/bosses/NAME.lua, brings the boss); such a level has no
+// finish.
+constexpr const char* BOSS_SPAWN_KEY = "boss_spawn";
+std::string bossScriptName(const std::string& boss);
 // The intro's entity (the game removes it when the intro ends) and where its
 // view lies: behind and above the spawn point, looking down the road.
 constexpr const char* INTRO_KEY = "cutsceneManager";

@@ -157,7 +157,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += " mesh=\"" + escape(e.mesh) + "\"";
     const std::string script =
         e.script.empty() && e.levelScript ? TrackProgress::scriptName(sceneName) : e.script;
-    const bool empty = e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty();
+    const bool empty =
+        e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -200,6 +201,11 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += std::string("        <variable name=\"Havok_Mass\" value=\"") + mass + "\"/>\n";
       out += "        <variable name=\"mCollisionLayer\" value=\"Debris\"/>\n";
       out += "      </component>\n";
+      out += "    </object>\n";
+    }
+    for (const std::string& effect : e.effects) {
+      out += "    <object class=\"VisParticleEffect_cl\">\n";
+      out += "      <variable name=\"EffectFile\" value=\"" + escape(effect) + "\"/>\n";
       out += "    </object>\n";
     }
     out += "  </object>\n";

@@ -12,6 +12,7 @@
 #include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "online/SteamApi.h"
@@ -179,13 +180,15 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
   placeImage(player2Picture, "textures/gui/elements/player_picture2.dds", 803.0f, 790.0f);
   placeImage(player2Mark, "textures/gui/icon_buttons_keyboard.dds", 1183.0f, 800.0f);
   if (player2Mark.texture) {
-    // One cell of the icon sheet.
+    // The tick's cell of the icon sheet (as the shop's ready marks): the
+    // rectangle in the sheet's texels, the sheet's size as the image's, both
+    // scaled to the screen together.
+    player2Mark.width = player2Mark.referenceWidth = float(player2Mark.texture->GetTextureWidth());
+    player2Mark.height = player2Mark.referenceHeight = float(player2Mark.texture->GetTextureHeight());
     player2Mark.uvRect[0] = 128.0f;
-    player2Mark.uvRect[1] = 256.0f;
-    player2Mark.uvRect[2] = 192.0f;
+    player2Mark.uvRect[1] = 192.0f;
+    player2Mark.uvRect[2] = 256.0f;
     player2Mark.uvRect[3] = 320.0f;
-    player2Mark.width = player2Mark.referenceWidth = 128.0f;
-    player2Mark.height = player2Mark.referenceHeight = 128.0f;
     player2Mark.scaleToResolution();
   }
   placeImage(namePadIcon, "textures/gui/icon_buttons_xbox360.dds", 818.0f, 310.0f);
@@ -761,18 +764,12 @@ void MultiplayerMenu::showLobbyState(int n) {
     openCreateServerDialog();
     dialog = getCreateServerDialog();
     setDifficultyText(players() ? int(players()->getDifficulty()) : 1);
-    // The invited lobby's names, as checked lobby data.
+    // The invited lobby's names, as read when the host answered.
     std::string lobbySessionName;
-    ISteamMatchmaking* matchmaking = SteamMatchmaking();
-    if (net && matchmaking) {
-      const CSteamID lobby = net->currentLobby;
-      const auto session = readLobbySession(
-          [&](const char* key) { return std::string(matchmaking->GetLobbyData(lobby, key)); },
-          VantelNetworkManager::isLevelOnChain);
-      if (session) {
-        lobbySessionName = session->sessionName;
-        net->serverName = session->serverName.c_str();
-      }
+    if (net && net->getOnlineSession().getJoinedSession()) {
+      const LobbySession& session = *net->getOnlineSession().getJoinedSession();
+      lobbySessionName = session.sessionName;
+      net->serverName = session.serverName.c_str();
     }
     if (dialog) {
       dialog->SetStatus(VItemStatus::Enabled, false);

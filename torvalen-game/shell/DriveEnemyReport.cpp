@@ -5,19 +5,41 @@
 #include "engine/Vision.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelBaseEntityDataObject.h"
+#include "framework/VantelEntityDestroyCallbackData.h"
 #include "framework/VantelEvents.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelSectorMapper.h"
+#include "physics/binding/vHavokPhysicsModule.h"
+#include "physics/binding/vHavokSweepResult.h"
+#include "vehicles/VantelHavokRigidBody.h"
+
+namespace {
+// The height of an entity above the ground (or whatever else) below it: its
+// body swept straight down to where it touches; without a body or anything
+// below within reach, above the height 0.
+float heightAboveGround(VisBaseEntity_cl* entity) {
+  const hkvVec3 position = entity->GetPosition();
+  auto* body = entity->Components().GetComponentOfType<VantelHavokRigidBody>();
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  vHavokSweepResult hit;
+  if (body && physics && physics->PerformSweep(&hit, 1, body, hkvVec3(0.0f, 0.0f, -1.0f), 100.0f) == 1)
+    return position.z - hit.m_vContactPoint.z;
+  return position.z;
+}
+} // namespace
 
 DriveEnemyReport::DriveEnemyReport() {
   VantelEnemy::OnEnemyDied.RegisterCallback(this);
+  VantelBaseEntity::OnEntityDestroyed.RegisterCallback(this);
   Vantel::VantelCallback5.RegisterCallback(this);
 }
 
 DriveEnemyReport::~DriveEnemyReport() {
   VantelEnemy::OnEnemyDied.DeregisterCallback(this);
+  VantelBaseEntity::OnEntityDestroyed.DeregisterCallback(this);
   Vantel::VantelCallback5.DeregisterCallback(this);
 }
 
@@ -32,9 +54,14 @@ void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       score = players->getPlayerLevelState(PlayerNumber::Player1).score;
       gold = players->getPlayerLevelState(PlayerNumber::Player1).gold;
     }
-    Vision::Error.SystemMessage("drive: enemy died: %s (%d so far); player 1 score %.0f, gold %.0f",
-                                died->mEntity ? died->mEntity->GetObjectKey() : "(none)", m_died, score,
-                                gold);
+    Vision::Error.SystemMessage("drive: enemy died: %s (%d so far); player 1 score %.0f, gold %.0f, at %.2f s",
+                                died->mEntity ? died->mEntity->GetObjectKey() : "(none)", m_died, score, gold,
+                                m_time);
+  } else if (data->m_pSender == &VantelBaseEntity::OnEntityDestroyed) {
+    // An enemy or its wreck leaves the game.
+    auto* gone = static_cast<VantelEntityDestroyCallbackData*>(data);
+    if (gone->mEntity && gone->mEntity->Components().GetComponentOfType<VantelEnemy>())
+      Vision::Error.SystemMessage("drive: enemy %s gone at %.2f s", gone->mEntity->GetObjectKey(), m_time);
   } else if (data->m_pSender == &Vantel::VantelCallback5) {
     m_time += Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
     if (m_time >= m_nextReport) {
@@ -63,8 +90,6 @@ void DriveEnemyReport::reportEnemies() const {
         mapper->getSectorInterpolationFromWorldPosExact(hkvVec2(position.x, position.y));
     if (!where.isOnTrack())
       continue;
-    hkvVec3 road, direction;
-    mapper->getWorldPosAndDirection(where.progress, where.lateral, road, direction);
     const float frontBack = (where.progress - players->getCurrentProgress()) * mapper->totalLength / 50.0f;
     float damage = 0.0f, maxDamage = 0.0f;
     if (const auto* d = enemy->Components().GetComponentOfType<VantelDamageable>()) {
@@ -73,7 +98,7 @@ void DriveEnemyReport::reportEnemies() const {
     }
     Vision::Error.SystemMessage("drive: enemy %s at %.0f s: frontBack %.2f, leftRight %.2f, height %.2f "
                                 "above the road, damage %.0f of %.0f",
-                                enemy->GetObjectKey(), m_time, frontBack, where.lateral, position.z - road.z,
+                                enemy->GetObjectKey(), m_time, frontBack, where.lateral, heightAboveGround(enemy),
                                 damage, maxDamage);
   }
 }

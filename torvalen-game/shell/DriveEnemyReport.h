@@ -3,8 +3,9 @@
 
 // What the enemies do during a drive start (--drive), for the developer
 // and the tests that read the log:
-//   "drive: enemy died: KEY (N so far); player 1 score S, gold G" at each
-//   announced enemy death,
+//   "drive: enemy died: KEY (N so far); player 1 score S, gold G, at T s" at each
+//   announced enemy death, "drive: enemy KEY gone at T s" when an enemy (or
+//   its wreck) leaves the game,
 //   every 5 s of game time "drive: player 1 at T s: progress P, health H, alive" (or "dead") and for each
 //   live enemy
 //   "drive: enemy KEY at T s: frontBack F, leftRight L, height H above the road, damage D of M",

@@ -205,6 +205,7 @@ bool VantelDirectoryServerSession::readLobbyGameSettings() {
                           lobbyText(m_joinedLobby).c_str(), why.c_str());
     return false;
   }
+  m_joinedSession = session;
   if (VantelPlayerManager* p = players()) {
     p->setGameMode(session->gameMode == 1 ? GameMode::Storymode : GameMode::Freeplay);
     p->setCurrentLevelID(session->levelId);
@@ -304,4 +305,5 @@ void VantelDirectoryServerSession::clearLobbyFlags() {
   m_joining = false;
   m_hostId = CSteamID();
   m_joinedLobby = CSteamID();
+  m_joinedSession.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -59,6 +60,9 @@ public:
   bool isServerSet() const { return m_serverSet; }
   CSteamID getHostId() const { return m_hostId; }
   CSteamID getJoinedLobby() const { return m_joinedLobby; }
+  // The joined lobby's session as it was read when the host answered (the
+  // host leaves its lobby once the join is done).
+  const std::optional<LobbySession>& getJoinedSession() const { return m_joinedSession; }
   int getLocalState() const { return m_localState; }
   // What the own lobby advertises (set by createLobby).
   const LobbySettings& getLobbySettings() const { return m_lobbySettings; }
@@ -82,6 +86,7 @@ private:
   SteamCallback<VantelDirectoryServerSession, GameLobbyJoinRequested_t> m_lobbyJoinRequested;
   CSteamID m_hostId;
   CSteamID m_joinedLobby;
+  std::optional<LobbySession> m_joinedSession;
   bool m_lobbyListReceived = false;
   bool m_invited = false;
   bool m_joining = false;

@@ -277,28 +277,33 @@ bool VantelNetworkManager::init() {
 
   if (!peer->IsActive()) {
     // Only the ports the LAN search pings: a host outside them would never
-    // be found.
+    // be found. Another game on this machine can take a port between the
+    // probe and the start, so a port lost that way moves on to the next one.
     unsigned short port = 0;
+    RakNet::StartupResult result = RakNet::SOCKET_PORT_ALREADY_IN_USE;
     for (unsigned short i = 0; i < VantelLANSession::PORT_COUNT; ++i) {
       const unsigned short candidate = static_cast<unsigned short>(m_basePort + i);
-      if (!RakNet::SocketLayer::IsPortInUse(candidate)) {
+      if (RakNet::SocketLayer::IsPortInUse(candidate))
+        continue;
+      RakNet::SocketDescriptor socket(candidate, nullptr);
+      result = peer->Startup(32, &socket, 1);
+      if (result == RakNet::RAKNET_STARTED) {
         port = candidate;
         break;
       }
+      if (result != RakNet::SOCKET_PORT_ALREADY_IN_USE && result != RakNet::SOCKET_FAILED_TO_BIND)
+        break;
     }
-    if (port == 0) {
+    if (port == 0 && (result == RakNet::SOCKET_PORT_ALREADY_IN_USE || result == RakNet::SOCKET_FAILED_TO_BIND)) {
       Vision::Error.Warning("VantelNetworkManager::init: ports %u to %u are all in use; network play is "
                             "not available",
                             m_basePort, m_basePort + VantelLANSession::PORT_COUNT - 1);
       Vision::Message.Print(300, 10, 10, "Error: No free network port!");
       return false;
     }
-    RakNet::SocketDescriptor socket(port, nullptr);
-    const RakNet::StartupResult result = peer->Startup(32, &socket, 1);
-    if (result != RakNet::RAKNET_STARTED) {
-      Vision::Error.Warning(
-          "VantelNetworkManager::init: the network peer did not start on port %u (result %i)", port,
-          static_cast<int>(result));
+    if (port == 0) {
+      Vision::Error.Warning("VantelNetworkManager::init: the network peer did not start (result %i)",
+                            static_cast<int>(result));
       Vision::Message.Print(300, 10, 10, "Error: The network could not be started!");
       return false;
     }

@@ -53,6 +53,8 @@ const Expectation kEffects[] = {
     {"particles/water_splash.xml", 0.0f},
     {"particles/mud_spray.xml", 0.0f},
     {"particles/ice_frost.xml", 0.0f},
+    {"particles/zone_acid.xml", 0.0f},
+    {"particles/zone_fire.xml", 0.0f},
 };
 } // namespace
 

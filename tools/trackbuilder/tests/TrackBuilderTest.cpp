@@ -144,6 +144,16 @@ TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
       {"straight 10\nenemy hornet_lvl1 at=5 gold=-1\n", 2, "of at least 0"},
       {"straight 10\nenemy hornet_lvl1 at=5 speed=3\n", 2, "'speed' is no option of enemy"},
       {"straight 10\nlevel\n", 2, "usage: level NAME"},
+      {"straight 10\nhazard lava at=5\n", 2, "unknown hazard 'lava'"},
+      {"straight 10\nhazard at=5\n", 2, "usage: hazard barrel|mine|acid|fire"},
+      {"straight 10\nhazard mine damage=-1\n", 2, "must not be negative"},
+      {"straight 10\nhazard mine damage=lots\n", 2, "the damage 'lots' is not a number"},
+      {"straight 10\nhazard barrel mesh=m.glb\n", 2, "'mesh' is no option of hazard"},
+      {"straight 10\nhazard fire mDamage=3\n", 2, "'mDamage' is no option of hazard"},
+      {"straight 10\nentity Foo damage=3 every=0.5 until=8\n", 2, "every must be at least 1 metre"},
+      {"straight 10\nboss\n", 2, "usage: boss NAME [at=POS]"},
+      {"straight 10\nboss mantis height=3\n", 2, "usage: boss NAME [at=POS]"},
+      {"straight 10\nboss mantis\nboss metalcount\n", 3, "a level has one boss"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -532,6 +542,123 @@ TEST(TrackScene, WaterPathsAndPieces) {
   EXPECT_NEAR(mesh.GetBoundingBox().m_vMax.y, 16.0f, 1e-2f); // 6 m half road + 10 m margin
   const std::vector<std::string> drawn = TrackTextures::allNames();
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), TrackTextures::waterName()), drawn.end());
+}
+
+// A hazard statement writes the whole entity: its model, body, damage and
+// effects, placed like any entity and open to further components.
+TEST(TrackScene, HazardsBecomeCompleteEntities) {
+  struct Case {
+    const char* line;
+    const char* key;
+    const char* mesh;
+    std::vector<std::string> expected; // in the entity's XML, in this order
+  };
+  const Case cases[] = {
+      {"hazard barrel at=20 lateral=0.1",
+       "explosive_barrel",
+       "models/props/barrel_explosive.glb",
+       {"<component class=\"VantelHavokRigidBody\">", "value=\"Fixed\"", "value=\"StaticDestructable\"",
+        "<component class=\"VantelDamageable\">", "<component class=\"VantelTriggerExplosion\">",
+        "<variable name=\"mTriggerOnImpact\" value=\"NoImpacts\"/>",
+        "<variable name=\"mCollisionLayer\" value=\"All\"/>", "<variable name=\"mSplashDamage\" value=\"40\"/>",
+        "<component class=\"VantelOnDieRemove\"/>"}},
+      {"hazard mine at=20 damage=55",
+       "mine",
+       "models/props/mine.glb",
+       {"<component class=\"VantelHavokImpactSensor\">", "<component class=\"VantelTriggerExplosion\">",
+        "<variable name=\"mTriggerOnImpact\" value=\"DynamicsOnly\"/>",
+        "<variable name=\"mSplashDamage\" value=\"55\"/>", "<component class=\"VantelOnDieRemove\"/>"}},
+      {"hazard acid at=20",
+       "acid_zone",
+       "models/props/acid_pool.glb",
+       {"<component class=\"VantelTriggerBox\">", "<variable name=\"mShapeSizeX\" value=\"8\"/>",
+        "<variable name=\"mDebug\" value=\"FALSE\"/>", "<component class=\"VantelDamageZone\">",
+        "<variable name=\"mDamage\" value=\"6\"/>", "<object class=\"VisParticleEffect_cl\">",
+        "<variable name=\"EffectFile\" value=\"particles/zone_acid.xml\"/>"}},
+      {"hazard fire at=20 key=campfire",
+       "campfire",
+       "models/props/fire_pit.glb",
+       {"<component class=\"VantelTriggerBox\">", "<variable name=\"mShapeSizeX\" value=\"6\"/>",
+        "<component class=\"VantelDamageZone\">", "<variable name=\"mDamage\" value=\"10\"/>",
+        "<variable name=\"EffectFile\" value=\"particles/zone_fire.xml\"/>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempFolder folder;
+    const TrackDescription d = parsed(std::string("start 0 0 0 0\nstraight 100\n") + c.line + "\n");
+    ASSERT_EQ(d.entities.size(), 1u);
+    EXPECT_EQ(d.entities[0].className, "VantelBaseEntity");
+    const TrackGeometry g = built(d);
+    std::string error;
+    ASSERT_TRUE(TrackScene::write(d, g, "levels/h", "h.track", folder.str(), folder.file("h.xml"), error)) << error;
+    const std::string xml = readFile(folder / "h.xml");
+    const std::string head = std::string("<object class=\"VantelBaseEntity\" key=\"") + c.key + "\" position=\"20.000 ";
+    std::size_t at = xml.find(head);
+    ASSERT_NE(at, std::string::npos) << xml;
+    const std::size_t end = xml.find("\n  </object>", at);
+    EXPECT_NE(xml.find(std::string("mesh=\"") + c.mesh + "\"", at), std::string::npos);
+    for (const std::string& part : c.expected) {
+      const std::size_t next = xml.find(part, at);
+      EXPECT_LT(next, end) << part;
+      if (next < end)
+        at = next;
+    }
+  }
+
+  // Repeated like entities; a component statement after it joins the hazard.
+  const TrackDescription d = parsed("straight 100\nhazard barrel at=10 every=5 until=20 damage=12\n"
+                                    "component VantelBlinkOnDamage\nscript scripts/target.lua\n");
+  ASSERT_EQ(d.entities.size(), 1u);
+  EXPECT_TRUE(d.entities[0].repeated);
+  EXPECT_EQ(d.entities[0].components.back().className, "VantelBlinkOnDamage");
+  EXPECT_EQ(d.entities[0].script, "scripts/target.lua");
+  EXPECT_EQ(built(d).entities().size(), 3u);
+}
+
+// A boss level: the fight starts at a trigger across the road that runs the
+// boss's script, there is no finish, and the road of the fight must run
+// straight and level along +y.
+TEST(TrackScene, ABossLevelHasTheBossTriggerAndNoFinish) {
+  TempFolder folder;
+  const TrackDescription d = parsed("start 0 0 0 0\nstraight 100\ncurve 40 90\nstraight 400\nboss mantis at=200\n");
+  EXPECT_EQ(d.boss, "mantis");
+  const TrackGeometry g = built(d);
+  std::string error;
+  ASSERT_TRUE(TrackScene::write(d, g, "levels/b", "b.track", folder.str(), folder.file("b.xml"), error)) << error;
+  const std::string xml = readFile(folder / "b.xml");
+  const auto spawn = xml.find(std::string("key=\"") + TrackProgress::BOSS_SPAWN_KEY + "\"");
+  ASSERT_NE(spawn, std::string::npos);
+  const auto end = xml.find("</object>", spawn);
+  for (const char* expected : {"<component class=\"VantelTriggerBox\">",
+                               "<variable name=\"mTriggerOnlyOnce\" value=\"TRUE\"/>",
+                               "<script file=\"scripts/bosses/mantis.lua\"/>"})
+    EXPECT_LT(xml.find(expected, spawn), end) << expected;
+  EXPECT_EQ(xml.find(TrackProgress::FINISH_KEY), std::string::npos);
+  EXPECT_EQ(xml.find(TrackProgress::FINISH_ZONE_KEY), std::string::npos);
+
+  struct Case {
+    const char* text;
+    bool fits;
+  };
+  const Case roads[] = {
+      {"start 0 0 0 90\nstraight 300\nboss mantis\n", true},
+      {"start 0 0 0 90\nstraight 300\ncurve 50 20\nboss mantis\n", false},        // turns away
+      {"start 0 0 0 0\nstraight 300\nboss mantis at=100\n", false},               // along +x
+      {"start 0 0 0 90\nstraight 100\nstraight 200 rise=5\nboss mantis\n", false}, // climbs
+      {"start 0 0 0 90\nstraight 100\nstraight 200 bank=5\nboss mantis\n", false}, // banked
+      {"start 0 0 0 90\nstraight 100\njump 10 2\nstraight 100\nboss mantis\n", false},
+      {"start 0 0 0 0\ncurve 40 90 rise=3\nstraight 300\nboss mantis at=80\n", true}, // only the run counts
+  };
+  for (const Case& c : roads) {
+    SCOPED_TRACE(c.text);
+    TrackGeometry road;
+    EXPECT_EQ(road.build(parsed(c.text)), c.fits);
+    if (!c.fits) {
+      ASSERT_FALSE(road.errors().empty());
+      EXPECT_NE(road.errors()[0].reason.find("a boss fight needs a straight, level road along +y"), std::string::npos)
+          << road.errors()[0].reason;
+    }
+  }
 }
 
 TEST(TrackTextures, RoadsShowTheirEdgesAndCentre) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ bool levelsBuilt() {
   std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
   return std::filesystem::exists(data / "levels/test_enemies.vscene") &&
          std::filesystem::exists(data / "levels/test_ambush.vscene") &&
+         std::filesystem::exists(data / "levels/test_flyers.vscene") &&
          std::filesystem::exists(data / "prefabs/vehicles/racingtub_lvl2.vprefab") &&
          std::filesystem::exists(data / "prefabs/buggy/buggy.vprefab");
 }
@@ -76,6 +78,40 @@ struct DriveLog {
     return n;
   }
   bool has(const std::string& what) const { return text.find(what) != std::string::npos; }
+
+  // The game time of "drive: enemy died: KEY ..." and of "drive: enemy KEY
+  // gone at T s"; -1 when the log has no such line.
+  float diedAt(const std::string& key) const {
+    const std::size_t at = text.find("drive: enemy died: " + key + " ");
+    if (at == std::string::npos)
+      return -1.0f;
+    const std::size_t time = text.find(", at ", at);
+    float t = -1.0f;
+    if (time == std::string::npos || text.find('\n', at) < time ||
+        std::sscanf(text.c_str() + time, ", at %f s", &t) != 1)
+      return -1.0f;
+    return t;
+  }
+  float goneAt(const std::string& key) const {
+    const std::size_t at = text.find("drive: enemy " + key + " gone at ");
+    float t = -1.0f;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at + std::strlen("drive: enemy ") + key.size(), " gone at %f s", &t) != 1)
+      return -1.0f;
+    return t;
+  }
+  // "drive: enemies alive A, lost L, died D, enemy entities left E" at the end.
+  struct EndCount {
+    int alive = -1, lost = -1, died = -1, left = -1;
+  };
+  EndCount endCount() const {
+    EndCount c;
+    const std::size_t at = text.find("drive: enemies alive ");
+    if (at != std::string::npos)
+      std::sscanf(text.c_str() + at, "drive: enemies alive %d, lost %d, died %d, enemy entities left %d", &c.alive,
+                  &c.lost, &c.died, &c.left);
+    return c;
+  }
 };
 
 // The racing tub that appears behind the players catches up (it sets off at
@@ -98,7 +134,8 @@ void anEnemyFromBehindCatchesUpAndKeepsToItsOrders(const DriveLog& log) {
 }
 
 // Player 1's guns kill the tub waiting ahead and, later, the chaser once it
-// is ahead: each death is announced once and pays player 1 its score.
+// is ahead (and the hornet, below): each death is announced once and pays
+// player 1 its score.
 void playerOnesFireKillsTheEnemiesInFrontOfIt(const DriveLog& log) {
   EXPECT_EQ(log.count("drive: enemy died: racingtub_lvl1 "), 1u) << log.text;
   EXPECT_EQ(log.count("drive: enemy died: racingtub_lvl2 "), 1u) << log.text;
@@ -116,7 +153,7 @@ void playerOnesFireKillsTheEnemiesInFrontOfIt(const DriveLog& log) {
                         "drive: enemies alive %d, lost %d, died %d, enemy entities left %d", &alive, &lost,
                         &died, &left),
             4);
-  EXPECT_EQ(died, 2);
+  EXPECT_EQ(died, 3);
 }
 
 // The lorry of the drive-by comes towards the players on one side, is passed
@@ -133,16 +170,18 @@ void theDriveByIsLeftBehindAndRemovedWithItsMessage(const DriveLog& log) {
   EXPECT_NEAR(lorry.back().leftRight, 0.2f, 0.1f);
 }
 
-// The hornet flies along the track with the players at the height above the
-// road it was spawned at.
-void theHornetHoldsItsHeightOverTheRoad(const DriveLog& log) {
+// The hornet flies along the track ahead of the players, low enough to be
+// in player 1's line of fire, and player 1's fire brings it down.
+void theHornetFliesInTheLineOfFireAndIsShotDown(const DriveLog& log) {
   const std::vector<EnemySeen> hornet = log.seen("hornet_lvl1");
-  ASSERT_GE(hornet.size(), 3u) << log.text;
+  ASSERT_FALSE(hornet.empty()) << log.text;
   for (const EnemySeen& e : hornet) {
-    EXPECT_NEAR(e.height, 4.0f, 0.5f) << "at " << e.time << " s";
-    EXPECT_GT(e.frontBack, -0.5f) << "at " << e.time << " s";
+    EXPECT_NEAR(e.height, 1.75f, 0.3f) << "at " << e.time << " s";
+    EXPECT_GT(e.frontBack, 0.0f) << "at " << e.time << " s";
     EXPECT_LT(e.frontBack, 1.0f) << "at " << e.time << " s";
   }
+  EXPECT_EQ(log.count("drive: enemy died: hornet_lvl1 "), 1u) << log.text;
+  EXPECT_FALSE(log.has("ENEMY LOST  (hornet_lvl1")) << log.text;
 }
 
 // The rammer at the end of the road rams player 1 and costs it health, and
@@ -184,7 +223,7 @@ TEST(EnemyRoadProgram, TheAiDriverMeetsEachEnemyOfTheRoad) {
   }
   {
     SCOPED_TRACE("the hornet");
-    theHornetHoldsItsHeightOverTheRoad(log);
+    theHornetFliesInTheLineOfFireAndIsShotDown(log);
   }
   {
     SCOPED_TRACE("the rammer");
@@ -216,4 +255,69 @@ TEST(EnemyAmbushProgram, ABuggyStoppedInFrontOfTheTurretsIsShotToPieces) {
   // Nobody touched the turrets.
   for (const EnemySeen& e : log.enemies)
     EXPECT_EQ(e.damage, 0.0f) << e.key;
+}
+
+namespace {
+// The flyer road: a straight over crests and dips with one hornet that
+// flies ahead of the players from the start. Player 1 drives it straight on
+// at full throttle, with the fire button held or not, on Easy (so that a
+// player who does not fight back lives long enough to watch the hornet).
+std::string runTheFlyerRoad(ProgramRun& run, bool holdFire, int frames) {
+  std::string input = "10 key Up down\n";
+  if (holdFire)
+    input += "10 key Space down\n";
+  writeFile(run.folder / "throttle.txt", input);
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", std::to_string(frames), "--drive", "levels/test_flyers", "--difficulty",
+                           "easy", "--input", (run.folder / "throttle.txt").string()});
+  EXPECT_EQ(run.run(args), ExitNormal) << run.errors();
+  return run.log();
+}
+} // namespace
+
+// A player who does not shoot: the hornet keeps at the height of the
+// buggies' guns above the road over the crests and dips for more than 30 s,
+// stays with the players and shoots player 1, the only target it has.
+TEST(FlyerProgram, AHornetHoldsItsHeightOverTheRoadAndShootsAPlayerThatDoesNotFire) {
+  if (!levelsBuilt())
+    GTEST_SKIP() << "the game's test levels are not built in this build";
+  ProgramRun run;
+  const DriveLog log(runTheFlyerRoad(run, false, 2220));
+  ASSERT_FALSE(log.has("Script error")) << log.text;
+  EXPECT_EQ(log.count("spawned at frontBack"), 1u) << log.text;
+  ASSERT_TRUE(log.has("enemies: hornet_lvl1 (default) spawned")) << log.text;
+  const std::vector<EnemySeen> hornet = log.seen("hornet_lvl1");
+  ASSERT_FALSE(hornet.empty()) << log.text;
+  EXPECT_GE(hornet.back().time - hornet.front().time, 30.0f) << log.text;
+  for (const EnemySeen& e : hornet) {
+    EXPECT_NEAR(e.height, 1.75f, 0.3f) << "at " << e.time << " s";
+    EXPECT_GT(e.frontBack, -0.5f) << "at " << e.time << " s";
+    EXPECT_LT(e.frontBack, 1.0f) << "at " << e.time << " s";
+    EXPECT_EQ(e.damage, 0.0f) << "at " << e.time << " s";
+  }
+  ASSERT_FALSE(log.player.empty()) << log.text;
+  EXPECT_LT(log.player.back().health, 0.95f) << log.text;
+  EXPECT_FALSE(log.has("ENEMY LOST")) << log.text;
+}
+
+// A player holding fire shoots the hornet down: its death is announced
+// once, its wreck leaves the game 8 s later, and at the end no enemy is
+// left, alive or as a wreck.
+TEST(FlyerProgram, APlayerHoldingFireShootsTheHornetDownAndItsWreckGoesEightSecondsLater) {
+  if (!levelsBuilt())
+    GTEST_SKIP() << "the game's test levels are not built in this build";
+  ProgramRun run;
+  const DriveLog log(runTheFlyerRoad(run, true, 1700));
+  ASSERT_FALSE(log.has("Script error")) << log.text;
+  EXPECT_EQ(log.count("drive: enemy died: hornet_lvl1 "), 1u) << log.text;
+  const float died = log.diedAt("hornet_lvl1");
+  const float gone = log.goneAt("hornet_lvl1");
+  ASSERT_GT(died, 0.0f) << log.text;
+  ASSERT_GT(gone, 0.0f) << "the wreck is still there at the end\n" << log.text;
+  EXPECT_NEAR(gone - died, 8.0f, 0.1f) << log.text;
+  const DriveLog::EndCount end = log.endCount();
+  EXPECT_EQ(end.alive, 0) << log.text;
+  EXPECT_EQ(end.died, 1) << log.text;
+  EXPECT_EQ(end.lost, 0) << log.text;
+  EXPECT_EQ(end.left, 0) << log.text;
 }

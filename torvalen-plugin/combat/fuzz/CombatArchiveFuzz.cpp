@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/VantelBlinkOnDamage.h"
+#include "combat/VantelBoss.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelCollectable.h"
 #include "combat/VantelDamageNearest.h"
@@ -61,6 +62,7 @@ const Make kMakers[] = {
     [] { return new VantelShield(); },
     [] { return new VantelHomingMissile(); },
     [] { return new VantelPushNPullObjects(); },
+    [] { return new VantelBoss(); },
 };
 constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 

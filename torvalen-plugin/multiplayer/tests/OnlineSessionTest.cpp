@@ -134,6 +134,10 @@ TEST_F(OnlineSession, AJoinerAsksTheHostOfTheLobbyItChoseNotOfTheLastListed) {
   ASSERT_TRUE(online.readLobbyGameSettings());
   EXPECT_EQ(players.getCurrentLevelID(), 2);
   EXPECT_EQ(int(players.getDifficulty()), 2);
+  // Kept for the lobby view: the host leaves its lobby once the join is done.
+  ASSERT_TRUE(online.getJoinedSession());
+  EXPECT_EQ(online.getJoinedSession()->sessionName, "First");
+  EXPECT_EQ(online.getJoinedSession()->serverName, "Host2");
 }
 
 TEST_F(OnlineSession, ALobbyThatNamesNoHostCannotBeJoined) {
