@@ -19,7 +19,9 @@
 //   enemies auto|none                        the builder's enemy spawn points
 //                                            (auto, the default; a track that
 //                                            places its own spawn points gets
-//                                            none from the builder)
+//                                            none from the builder; spawn
+//                                            points of boats, whose mIcon
+//                                            names a boat type, do not count)
 //   daytime                                  the day follows the players
 //   intro SECONDS                            the level opens with a camera
 //                                            flight to the start (1 to 30 s)
@@ -38,7 +40,9 @@
 //   entity CLASS [at=POS] [lateral=L] [height=H] [yaw=DEG] [pitch=DEG] [key=K]
 //          [name=N] [mesh=M] [every=STEP until=POS] [VARIABLE=VALUE ...]
 //   component CLASS [name=N] [VARIABLE=VALUE ...]   on the entity above
-//   script FILE                                      on the entity above
+//   script FILE                                      on the entity above (an
+//          enemy spawn point, VantelTriggerEnemyOnPlayerProgress, without one
+//          runs the level's own script, which spawns its enemies)
 //   piece MESH X Y Z [size=X/Y/Z] [mass=KG]          a loose piece of the entity
 //          above (a gate's plank, a fence's post): a child entity X Y Z metres
 //          from it in its own frame (x along the driving direction, y to the

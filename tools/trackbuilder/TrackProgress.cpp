@@ -80,9 +80,25 @@ std::vector<float> checkpointPlaces(const TrackGeometry& g) {
   return places;
 }
 
+// A spawn point of boats (its icon names a boat type: aquamotortube_lvl1, ...).
+bool spawnsBoats(const TrackDescription::Entity& e) {
+  static const char* const boats[] = {"aquamotortube_", "aquamotorboat_", "gunboat_", "poolbomber_"};
+  for (const auto& [name, value] : e.variables) {
+    if (name != "mIcon")
+      continue;
+    for (const char* boat : boats) {
+      if (value.rfind(boat, 0) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Boats belong to the water sections they float on; the road's enemies are
+// the builder's until the description places some of its own.
 bool placesOwnEnemies(const TrackDescription& description) {
   for (const TrackDescription::Entity& e : description.entities) {
-    if (e.className == "VantelTriggerEnemyOnPlayerProgress")
+    if (e.className == "VantelTriggerEnemyOnPlayerProgress" && !spawnsBoats(e))
       return true;
   }
   return false;

@@ -87,7 +87,8 @@ std::vector<float> checkpointPlaces(const TrackGeometry& geometry);
 // Metres along the track of the enemy spawn points.
 std::vector<float> enemySpawnPlaces(const TrackGeometry& geometry);
 // The builder's own spawn points of a description: those above, unless the
-// description says "enemies none" or places spawn points itself.
+// description says "enemies none" or places spawn points itself (spawn points
+// of boats, for its water sections, do not count).
 std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description,
                                            const TrackGeometry& geometry);
 // The level's enemies on each difficulty (easy, normal, hard): one per

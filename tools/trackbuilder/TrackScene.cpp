@@ -155,8 +155,12 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
            "\" orientation=\"" + orientation + "\"";
     if (!e.mesh.empty())
       out += " mesh=\"" + escape(e.mesh) + "\"";
+    // An enemy spawn point hands its wishes to a script: the one the
+    // description names, else the level's own (which spawns the enemies).
     const std::string script =
-        e.script.empty() && e.levelScript ? TrackProgress::scriptName(sceneName) : e.script;
+        !e.script.empty() || (!e.levelScript && e.className != "VantelTriggerEnemyOnPlayerProgress")
+            ? e.script
+            : TrackProgress::scriptName(sceneName);
     const bool empty =
         e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {

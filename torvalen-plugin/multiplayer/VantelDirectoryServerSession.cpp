@@ -236,6 +236,13 @@ void VantelDirectoryServerSession::handleP2PPackets() {
   if (!joiner.IsValid())
     return;
   stopPolling();
+  answerJoinRequest(joiner);
+}
+
+void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner) {
+  ISteamUser* user = SteamUser();
+  if (!user || !joiner.IsValid())
+    return;
   m_owner.setP2PPeers(user->GetSteamID(), joiner);
   sendHandshake(joiner, P2PHandshake::JoinAnswer);
   Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());

@@ -50,6 +50,8 @@ public:
   void handlePacket(RakNet::Packet*) {}
   // One frame of the handshake (while polling).
   void handleP2PPackets();
+  // The host lets this joining user in: the peers set, the answer sent.
+  void answerJoinRequest(CSteamID joiner);
   // Forgets the lobby flags and stops waiting for the handshake.
   void clearLobbyFlags();
 

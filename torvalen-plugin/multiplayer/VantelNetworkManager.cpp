@@ -213,6 +213,13 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3) {
+    // A host whose answered joiner never connected (a refused password, a
+    // lost machine) answers the next request while nobody has joined.
+    if (isSocketLayerOverrideInstalled()) {
+      const CSteamID request = m_socketLayerOverride->takeJoinRequest();
+      if (request.IsValid() && netType() == VNT_Server && m_serverListener->clientGUID == 0)
+        m_onlineSession->answerJoinRequest(request);
+    }
     receivePackets();
     const float dt = menuFrameTime();
     runJoinerWaits(dt);
@@ -361,8 +368,11 @@ void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
   }
   if (!isConnectFailure(id))
     return;
-  // A refused password is the player's typing, not the network.
-  failConnection(id == RakNet::ID_INVALID_PASSWORD ? S::IncorrectPassword : S::ConnectionLost);
+  // A refused password is the player's typing, not the network; an
+  // invitation has no password to give, so its join ends as lost (which
+  // leads back to the main menu).
+  const bool wrongPassword = id == RakNet::ID_INVALID_PASSWORD && !m_onlineSession->isInvited();
+  failConnection(wrongPassword ? S::IncorrectPassword : S::ConnectionLost);
   Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s",
                               rakNetMessageIdToString(id).AsChar());
 }

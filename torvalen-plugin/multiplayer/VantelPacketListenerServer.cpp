@@ -46,9 +46,10 @@ VantelPacketListenerServer::~VantelPacketListenerServer() {
 bool VantelPacketListenerServer::OnPacket(unsigned char messageId, std::uint64_t, unsigned char* payload,
                                           std::uint32_t payloadLength, std::uint64_t senderGUID) {
   if (messageId == RakNet::ID_DISCONNECTION_NOTIFICATION || messageId == RakNet::ID_CONNECTION_LOST) {
-    // Another connection (one that never joined) going away is not the
+    // Another connection going away, or one while no client has joined (an
+    // attempt the host refused, such as a wrong password), is not the
     // client leaving.
-    if (clientGUID != 0 && senderGUID != clientGUID)
+    if (clientGUID == 0 || senderGUID != clientGUID)
       return false;
     return onClientLeft(messageId == RakNet::ID_CONNECTION_LOST);
   }

@@ -1,6 +1,7 @@
 #include "multiplayer/VantelSocketLayerOverride.h"
 
 #include "engine/Vision.h"
+#include "multiplayer/P2PHandshake.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "net/SocketLayer.h"
 #include "online/SteamApi.h"
@@ -32,6 +33,12 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
     CSteamID sender;
     if (!networking->ReadP2PPacket(buffer, MAX_LENGTH, &size, &sender, 0))
       return 0;
+    // The transport never sends a datagram this small.
+    if (P2PHandshake::isMessage(reinterpret_cast<const unsigned char*>(buffer), size, sender, CSteamID(),
+                                P2PHandshake::JoinRequest)) {
+      m_joinRequest.store(sender.ConvertToUint64());
+      continue;
+    }
     if (m_owner.getPeerAddress(sender, *from))
       return static_cast<int>(size);
   }

@@ -1,5 +1,9 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+
 #include "net/SocketLayerOverride.h"
+#include "online/CSteamID.h"
 
 class VantelNetworkManager;
 
@@ -19,6 +23,13 @@ public:
   // The largest datagram a peer-to-peer packet carries.
   static constexpr int MAX_LENGTH = 1200;
 
+  // A join request that came in while the override was installed (the host
+  // answered someone who then did not connect, or who is trying again); it
+  // is no datagram of the transport. Invalid when none came since the last
+  // call.
+  CSteamID takeJoinRequest() { return CSteamID(m_joinRequest.exchange(0)); }
+
 private:
   VantelNetworkManager& m_owner;
+  std::atomic<std::uint64_t> m_joinRequest{0};
 };

@@ -9,13 +9,15 @@
 #include "engine/core/VSmartPtr.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/scene/VisPath_cl.h"
 #include "engine/script/VScriptRuntime.h"
 #include "engine/time/IVTimer.h"
+#include "engine/world/VisGame_cl.h"
 #include "engine/world/VisBaseEntity_cl.h"
 
 namespace {
 
-extern VScriptTypeInfo tVec3, tEntity, tEngineObject, tTypedObject;
+extern VScriptTypeInfo tVec3, tEntity, tEngineObject, tTypedObject, tPath;
 
 // --- hkvVec3 -----------------------------------------------------------------
 
@@ -183,6 +185,51 @@ void* entityToTypedObject(void* p) {
   return static_cast<VTypedObject*>(static_cast<VisBaseEntity_cl*>(p));
 }
 
+// --- Paths -------------------------------------------------------------------
+
+// Vision.SearchPath(key): the scene's path with that object key (ignoring
+// case; the first loaded of several), or nil. Scripts hand it on to what
+// follows paths.
+int searchPath(lua_State* L) {
+  VScriptRuntime::checkArgCount(L, "SearchPath", 1, 1);
+  if (!lua_isstring(L, 1))
+    VScriptRuntime::argError(L, "SearchPath", 1, "char const *");
+  // The engine's proxy: it holds a reference to the path (nil for none).
+  VScriptRuntime::pushTypedObject(L, Vision::Game.SearchPath(lua_tostring(L, 1)));
+  return 1;
+}
+
+VisPath_cl* pathSelf(lua_State* L, const char* method, const char* function) {
+  VScriptRuntime::checkArgCount(L, method, 1, 1);
+  void* p = nullptr;
+  if (!VScriptRuntime::toObject(L, 1, tPath, &p, false))
+    VScriptRuntime::argError(L, function, 1, "VisPath_cl *");
+  return static_cast<VisPath_cl*>(p);
+}
+
+int pathGetKey(lua_State* L) {
+  lua_pushstring(L, pathSelf(L, "GetKey", "VisPath_cl_GetKey")->GetObjectKey());
+  return 1;
+}
+
+int pathGetLength(lua_State* L) {
+  VScriptRuntime::pushFloat(L, pathSelf(L, "GetLength", "VisPath_cl_GetLength")->GetLength());
+  return 1;
+}
+
+// A path's script object holds a reference, so a script that keeps one never
+// reaches a path its scene has dropped.
+void pathRetain(void* p) {
+  static_cast<VisPath_cl*>(p)->AddRef();
+}
+void pathRelease(void* p) {
+  VSmartPtr<VisPath_cl> last(static_cast<VisPath_cl*>(p));
+  last->Release();
+}
+void* pathFromTypedObject(VTypedObject* o) {
+  return static_cast<VisPath_cl*>(o);
+}
+
 // --- GetTimeDifference ---------------------------------------------------------
 
 // The seconds the frame clock moved since the last frame: what a script
@@ -279,6 +326,10 @@ const VScriptClassInfo cEntity{"VisBaseEntity_cl", &tEntity,     nullptr,      n
                                kEntityMethods,     {},           kEntityBases, entityFromTypedObject,
                                entityRetain,       entityRelease};
 
+const VScriptClassInfo::Method kPathMethods[] = {{"GetKey", pathGetKey}, {"GetLength", pathGetLength}};
+const VScriptClassInfo cPath{"VisPath_cl", &tPath,      nullptr,     nullptr,   kPathMethods, {}, {},
+                             pathFromTypedObject, pathRetain, pathRelease};
+
 const VScriptTypeInfo::Cast kEngineObjectCasts[] = {{&tEntity, entityToEngineObject}};
 const VScriptTypeInfo::Cast kTypedObjectCasts[] = {{&tEntity, entityToTypedObject}};
 
@@ -286,11 +337,14 @@ VScriptTypeInfo tVec3{"hkvVec3 *", &cVec3};
 VScriptTypeInfo tEntity{"VisBaseEntity_cl *", &cEntity};
 VScriptTypeInfo tEngineObject{"VisTypedEngineObject_cl *", nullptr, kEngineObjectCasts};
 VScriptTypeInfo tTypedObject{"VTypedObject *", nullptr, kTypedObjectCasts};
+VScriptTypeInfo tPath{"VisPath_cl *", &cPath};
 
-VScriptTypeInfo* const kTypes[] = {&tVec3, &tEntity, &tEngineObject, &tTypedObject};
-const VScriptModuleInfo::Command kCommands[] = {
-    {"Log", logMessage}, {"Include", includeFile}, {"GetTimeDifference", timeDifference}};
-const VScriptClassInfo* const kClasses[] = {&cVec3, &cEntity};
+VScriptTypeInfo* const kTypes[] = {&tVec3, &tEntity, &tEngineObject, &tTypedObject, &tPath};
+const VScriptModuleInfo::Command kCommands[] = {{"Log", logMessage},
+                                                {"Include", includeFile},
+                                                {"GetTimeDifference", timeDifference},
+                                                {"SearchPath", searchPath}};
+const VScriptClassInfo* const kClasses[] = {&cVec3, &cEntity, &cPath};
 const VScriptModuleInfo kModule{"Vision", kTypes, kCommands, {}, kClasses};
 
 } // namespace

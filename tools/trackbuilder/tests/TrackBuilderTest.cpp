@@ -544,6 +544,27 @@ TEST(TrackScene, WaterPathsAndPieces) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), TrackTextures::waterName()), drawn.end());
 }
 
+// An enemy spawn point of the description hands its wishes to the level's
+// script unless it names its own; other entities get no script of their own.
+TEST(TrackScene, EnemySpawnPointsRunTheLevelScript) {
+  const TrackDescription d = parsed("straight 200\n"
+                                    "entity VantelTriggerEnemyOnPlayerProgress at=50 key=plain mIcon=gunboat_lvl1\n"
+                                    "entity VantelTriggerEnemyOnPlayerProgress at=90 key=own\n"
+                                    "script scripts/special.lua\n"
+                                    "entity VantelBaseEntity at=120 key=prop\n");
+  const std::string xml = TrackScene::sceneXml(d, built(d), "levels/river", "river.track", false);
+  auto objectOf = [&](const char* key) {
+    const std::size_t at = xml.find(std::string("key=\"") + key + "\"");
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t end = xml.find("<object ", at);
+    return xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  };
+  EXPECT_NE(objectOf("plain").find("<script file=\"scripts/levels/river.lua\"/>"), std::string::npos) << xml;
+  EXPECT_NE(objectOf("own").find("<script file=\"scripts/special.lua\"/>"), std::string::npos) << xml;
+  EXPECT_EQ(objectOf("own").find("scripts/levels/river.lua"), std::string::npos) << xml;
+  EXPECT_EQ(objectOf("prop").find("<script"), std::string::npos) << xml;
+}
+
 // A hazard statement writes the whole entity: its model, body, damage and
 // effects, placed like any entity and open to further components.
 TEST(TrackScene, HazardsBecomeCompleteEntities) {

@@ -160,10 +160,11 @@ TEST(TrackProgress, AnIntroEntityOverlooksTheStartAndEndsTheIntro) {
 }
 
 // The builder's enemy spawn points: two, unless the description says
-// "enemies none" or places its own; the level's enemy count follows, per
-// difficulty (a spawn point that does not fire on one, or is inactive, does
-// not count there). The level values count the normal difficulty's, and the
-// level script knows all three.
+// "enemies none" or places its own road enemies (boats of its water sections
+// do not count); the level's enemy count follows, per difficulty (a spawn
+// point that does not fire on one, or is inactive, does not count there).
+// The level values count the normal difficulty's, and the level script
+// knows all three.
 TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
   struct Case {
     const char* what;
@@ -184,6 +185,15 @@ TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
        "entity VantelTriggerEnemyOnPlayerProgress at=95 mActive=FALSE\n",
        0, 3, {1, 4, 3}},
       {"enemy rows", "enemy hornet_lvl1 at=50 count=1/2/3\nenemy turret_lvl1 at=90 count=0/1/1\n", 0, 4, {1, 3, 4}},
+      {"boats on the water beside the builder's",
+       "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=poolbomber_lvl2 mEnemyCount=2\n",
+       2, 2, {5, 5, 5}},
+      {"a road enemy beside boats", "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=aquamotortube_lvl1\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=racingtub_lvl1\n",
+       0, 2, {2, 2, 2}},
+      {"boats and enemies none", "enemies none\nentity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n",
+       0, 1, {1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -219,7 +219,8 @@ void theGalePushesTheBuggyToTheLeft(const Reports& r) {
 
 // The crate hovers up and down and drifts after the buggy; the buoys float
 // on the flooded stretch, a little sunk into it; the patrol boat goes round
-// its 100 m path at 6 m/s on the water; the lift goes 4 m up and down.
+// its 100 m path at 6 m/s on the water; the ferry shuttles on the paths its
+// script found for it; the lift goes 4 m up and down.
 void hoveringFloatingAndPatrollingMovers(Reports& r) {
   std::map<std::string, std::vector<Sample>>& m = r.movers;
   ASSERT_GE(m["hover_1"].size(), 25u);
@@ -257,6 +258,28 @@ void hoveringFloatingAndPatrollingMovers(Reports& r) {
     }
   }
   EXPECT_EQ(wraps, 1); // 29 s at 6 m/s round a 100 m loop
+
+  // The ferry's script gave it its paths: 20 m out along the launch path,
+  // then up the circuit to its far end (510 m) and back down it, on the
+  // water's height beside the road.
+  const std::vector<Sample>& ferry = m["ferry_1"];
+  ASSERT_GE(ferry.size(), 25u);
+  EXPECT_NEAR(ferry.front().x, 425.0f, 0.5f); // 1 s out at 5 m/s
+  std::size_t far = 0;
+  for (std::size_t i = 0; i < ferry.size(); ++i) {
+    SCOPED_TRACE(ferry[i].time);
+    EXPECT_NEAR(ferry[i].y, ferry.front().y, 0.01f);
+    EXPECT_NEAR(ferry[i].z, 0.7f, 0.01f);
+    if (ferry[i].x > ferry[far].x)
+      far = i;
+  }
+  // The smooth circuit swings a little beyond its end node.
+  EXPECT_GT(ferry[far].x, 505.0f);
+  EXPECT_LT(ferry[far].x, 516.0f);
+  EXPECT_GE(ferry[far].time, 17.0f); // 20 m + over 70 m at 5 m/s
+  EXPECT_LE(ferry[far].time, 20.0f);
+  EXPECT_LT(ferry.back().x, ferry[far].x - 40.0f);
+  EXPECT_GT(ferry.back().x, 440.0f); // still on the circuit
 
   float top = -1e9f, bottom = 1e9f;
   for (const Sample& s : m["lift_1"]) {
@@ -322,4 +345,31 @@ TEST(MoversProgram, ABoatSpawnedOnTheWaterFloatsAtItsHeightAndDrives) {
   // It keeps up with the buggy along the flooded road.
   const float metresPerSecond = (boat.back().x - boat.front().x) / (boat.back().time - boat.front().time);
   EXPECT_GT(metresPerSecond, 10.0f);
+}
+
+// The riverbed act's fourth level floods its road from 70 m to 220 m: the
+// two boats of its spawn point come down on the water and float there, and
+// the AI-driven buggy wades through it and drives on.
+TEST(MoversProgram, TheStoryBoatsFloatOnTheFloodedRoadThatTheBuggyWades) {
+  std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
+  if (!moversRoadBuilt() || !std::filesystem::exists(data / "levels/riverbed_04.vscene"))
+    GTEST_SKIP() << "the game's data (database, riverbed levels, buggy) is not built in this build";
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "1200", "--drive", "levels/riverbed_04", "--ai-driver"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  Reports r(run.log());
+  EXPECT_EQ(r.count("enemies: aquamotortube_lvl1 floats on the water at 0.90"), 2) << run.log();
+  EXPECT_EQ(r.count("Script error"), 0) << run.log();
+  // Through the water: wading slows the buggy, the road beyond the flood
+  // is reached.
+  const std::string* end = r.find("drive: track progress ");
+  ASSERT_NE(end, nullptr) << run.log();
+  float progress = 0, metres = 0;
+  ASSERT_EQ(std::sscanf(end->c_str(), "[info] drive: track progress %f (%f m", &progress, &metres), 2);
+  EXPECT_GT(metres, 240.0f) << run.log();
+  int floodedGrounds = 0;
+  for (const Ground& g : r.grounds)
+    floodedGrounds += g.effect == "particles/water_splash.xml" && g.metres > 60.0f && g.metres < 225.0f;
+  EXPECT_GE(floodedGrounds, 3);
 }

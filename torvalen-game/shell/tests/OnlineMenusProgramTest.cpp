@@ -49,11 +49,17 @@ MenuKeyScript toInternetJoinScreen() {
   return s;
 }
 
-// Host: create, the first slot, the form, confirm; then (when asked) the
-// invite key once; then start whenever the joiner is ready.
-MenuKeyScript hostScript(bool invite, bool start = true) {
+// Host: create, the first slot, the form (a password when given), confirm;
+// then (when asked) the invite key once; then start whenever the joiner is
+// ready.
+MenuKeyScript hostScript(bool invite, bool start = true, const char* password = nullptr) {
   MenuKeyScript s = toInternetJoinScreen();
-  s.tap("F1", 40).tap("Enter", 60).tap("Down").tap("Down").tap("Down").tap("Enter", 60);
+  s.tap("F1", 40).tap("Enter", 60);
+  if (password)
+    s.tap("Down").type(password).tap("Down").tap("Down");
+  else
+    s.tap("Down").tap("Down").tap("Down");
+  s.tap("Enter", 60);
   if (invite)
     s.tap("H", 60);
   if (start)
@@ -66,6 +72,15 @@ MenuKeyScript hostScript(bool invite, bool start = true) {
 MenuKeyScript listJoinerScript() {
   MenuKeyScript s = toInternetJoinScreen();
   s.repeat({"PageDown", "Enter"}, 30, kFrames - 200);
+  return s;
+}
+
+// Joiner from the lobby list into a session with a password: the first
+// try with a wrong one, every later one with the right one.
+MenuKeyScript passwordJoinerScript(const char* wrong, const char* right) {
+  MenuKeyScript s = toInternetJoinScreen();
+  for (const char* typed = wrong; s.frame < kFrames - 200; typed = right)
+    s.tap("PageDown", 40).tap("Enter", 20).type(typed, 20).tap("Enter", 40);
   return s;
 }
 
@@ -189,6 +204,17 @@ TEST_F(OnlineMenusProgram, FriendsMeetThroughTheLobbyListAndBothLoadTheFirstLeve
   EXPECT_TRUE(waitFor([&] { return has(host, kFirstLevel) && has(joiner, kFirstLevel); })) << logs();
   EXPECT_TRUE(has(host, "Player 'Joiner' joined the session")) << logs();
   EXPECT_TRUE(has(joiner, "answered the join request")) << logs();
+}
+
+TEST_F(OnlineMenusProgram, AHostAnswersAgainWhenAJoinerGotThePasswordWrong) {
+  const std::size_t host = start(HostAccount, hostScript(false, true, "tiger"));
+  // The joiner's first choice of a row must find the session: it starts once
+  // the lobby exists.
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
+  const std::size_t joiner = start(JoinerAccount, passwordJoinerScript("lion", "TiGeR"));
+  EXPECT_TRUE(waitFor([&] { return has(host, kFirstLevel) && has(joiner, kFirstLevel); })) << logs();
+  EXPECT_TRUE(has(joiner, "failed with code: INVALID_PASSWORD")) << logs();
+  EXPECT_GE(count(host, "Join request of user"), 2) << logs();
 }
 
 TEST_F(OnlineMenusProgram, AFriendFollowsAnInvitationFromTheOverlayOrFromTheCommandLine) {

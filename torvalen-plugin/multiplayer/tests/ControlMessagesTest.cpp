@@ -518,6 +518,13 @@ TEST_F(ControlMessagesTest, OnlyTheSessionsConnectionEndsOrCommandsIt) {
   EXPECT_FALSE(network->getServerListener().OnPacket(RakNet::ID_CONNECTION_LOST, 0, none, 0, stranger));
   EXPECT_FALSE(isSet(S::ConnectionLost));
   EXPECT_EQ(network->getServerListener().clientGUID, there.guid());
+  // The host's lobby before anyone joined: a refused attempt that ends is no
+  // client leaving (the lobby is not made anew).
+  network->getServerListener().clientGUID = 0;
+  setStates({S::MultiplayerMenu, S::SessionRunningScreen, S::NetworkLobbyRunningAsServer});
+  EXPECT_FALSE(
+      network->getServerListener().OnPacket(RakNet::ID_DISCONNECTION_NOTIFICATION, 0, none, 0, stranger));
+  network->getServerListener().clientGUID = there.guid();
   // The client: a stranger leaves, and orders this machine about.
   VRakNetManager::GlobalManager().SetNetType(VNT_Client);
   EXPECT_FALSE(network->getClientListener().OnPacket(RakNet::ID_DISCONNECTION_NOTIFICATION, 0, none, 0, stranger));

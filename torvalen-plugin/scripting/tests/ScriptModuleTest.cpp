@@ -4,6 +4,7 @@
 
 #include "engine/core/VTypeManager.h"
 #include "engine/render/VisRenderContext_cl.h"
+#include "engine/scene/VisPath_cl.h"
 #include "engine/script/VScriptComponent.h"
 #include "engine/time/IVTimer.h"
 #include "engine/script/VScriptRuntime.h"
@@ -617,6 +618,20 @@ TEST_F(ScriptModuleTest, EasyTransformAndPathFollowerWrappers) {
                       {"f:addKey(10, 5) or f:addKey(20, 8)", "nil"},
                       {"f:setPathObject(nil) or f:setNextPathObject(nil)", "nil"}});
   EXPECT_EQ(f->getKeyCount(), 2);
+
+  // A path the script found by its key: the follower measures it (40 m) and
+  // takes it as its next path too; other objects are refused.
+  auto* route = new VisPath_cl();
+  route->SetObjectKey("route");
+  route->AddPathNode(hkvVec3(0, 0, 0));
+  route->AddPathNode(hkvVec3(0, 40, 0));
+  Vision::Game.registerSceneObject(route);
+  expectCases(*this, {{"f:setPathObject(Vision.SearchPath('route')) or math.floor(1 / f:getMeterToPathFactor() + 0.5)",
+                       "40"},
+                      {"f:setNextPathObject(Vision.SearchPath('route')) or 'taken'", "taken"},
+                      {"f:setPathObject(e)", "error: Error in VantelPathFollower_setPathObject (arg 2), expected "
+                                             "'VisPath_cl *' got 'VisBaseEntity_cl *'"}});
+  EXPECT_EQ(f->getPath(), route);
   EXPECT_EQ(run("f:clearKeys()"), "");
   EXPECT_EQ(f->getKeyCount(), 0);
 }

@@ -10,6 +10,7 @@
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/scene/VisPath_cl.h"
 #include "engine/script/IVScriptManager.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptProxyCreationDataObject.h"
@@ -496,6 +497,41 @@ TEST_F(ScriptHostTest, ScriptsKeepingAnEntityNeverReachFreedMemory) {
   VString key;
   EXPECT_TRUE(instanceOf(keeper)->CallFunction("Ask", ">s", &key));
   EXPECT_STREQ(key.AsChar(), "victim");
+}
+
+// Scripts find the scene's paths by key and may keep them: a path the world
+// has dropped stays whole while a script holds it.
+TEST_F(ScriptHostTest, ScriptsFindPathsByKeyAndKeepThem) {
+  auto* path = new VisPath_cl();
+  path->SetObjectKey("ferry_route");
+  path->AddPathNode(hkvVec3(0, 0, 0));
+  path->AddPathNode(hkvVec3(30, 40, 0));
+  Vision::Game.registerSceneObject(path);
+  std::string file = writeScript("paths.lua", "function Find(key) kept = Vision.SearchPath(key) return kept end\n"
+                                              "function Ask() return kept:GetKey(), kept:GetLength() end\n");
+  VisBaseEntity_cl* e = entity("finder", file);
+  struct Case {
+    const char* key;
+    const char* found;
+  } cases[] = {{"ferry_route", "VisPath_cl *"}, {"FERRY_ROUTE", "VisPath_cl *"}, {"no_such_path", "nil"}};
+  lua_State* L = manager.GetMasterState();
+  for (const Case& c : cases) {
+    lua_pushfstring(L, "local p = Vision.SearchPath('%s') return p and swig_type(p) or 'nil'", c.key);
+    ASSERT_EQ(luaL_dostring(L, lua_tostring(L, -1)), 0) << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), c.found) << c.key;
+    lua_settop(L, 0);
+  }
+  ASSERT_NE(luaL_dostring(L, "return Vision.SearchPath(nil)"), 0);
+  EXPECT_NE(std::string(lua_tostring(L, -1)).find("SearchPath"), std::string::npos) << lua_tostring(L, -1);
+  lua_settop(L, 0);
+
+  ASSERT_TRUE(instanceOf(e)->CallFunction("Find", "s", "ferry_route"));
+  Vision::Game.unregisterSceneObject(path); // the script's reference keeps it
+  VString key;
+  float length = 0;
+  ASSERT_TRUE(instanceOf(e)->CallFunction("Ask", ">sf", &key, &length));
+  EXPECT_STREQ(key.AsChar(), "ferry_route");
+  EXPECT_NEAR(length, 50.0f, 0.01f);
 }
 
 TEST_F(ScriptHostTest, ThinkRunsEveryFrameUnlessPausedOrBlocked) {
