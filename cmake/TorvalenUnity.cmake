@@ -38,22 +38,35 @@ set(TORVALEN_UNITY_EXCLUDE
   tools/trackbuilder/TrackProgress.cpp
   tools/trackbuilder/tests/LevelValuesTest.cpp
   torvalen-game/screens/InGameMenu.cpp
+  torvalen-game/screens/MultiplayerMenu.cpp
+  torvalen-game/screens/NetworkDialogs.cpp
+  torvalen-game/screens/NetworkFeedbackScreen.cpp
+  torvalen-game/screens/Options.cpp
   torvalen-game/screens/SharedMenuActions.cpp
+  torvalen-game/screens/ShopHubLinks.cpp
+  torvalen-game/screens/TorvalenDifficultySelectionMenu.cpp
   torvalen-game/screens/TorvalenGameModeMenu.cpp
   torvalen-game/screens/TorvalenPlayerProfileManager.cpp
   torvalen-game/screens/TorvalenSlotselectionMenu.cpp
   torvalen-game/screens/TorvalenWorldMapScreen.cpp
   torvalen-game/screens/VantelLevelCompleteScreen.cpp
   torvalen-game/screens/VantelShop.cpp
+  torvalen-game/screens/VantelShopMenuAnimController.cpp
+  torvalen-game/screens/tests/DamageNetworkTest.cpp
   torvalen-game/screens/tests/HubScreenTest.cpp
+  torvalen-game/screens/tests/LevelEndNetworkTest.cpp
+  torvalen-game/screens/tests/LossyNetworkTest.cpp
   torvalen-game/screens/tests/PauseNetworkTest.cpp
   torvalen-game/screens/tests/ShopNetworkTest.cpp
   torvalen-game/screens/tests/ShopScreenTest.cpp
+  torvalen-game/screens/tests/TorvalenGUIButtonTest.cpp
   torvalen-game/shell/tests/AppConfigTest.cpp
+  torvalen-game/shell/tests/EnemiesProgramTest.cpp
   torvalen-game/shell/tests/FrontEndProgramTest.cpp
   torvalen-game/shell/tests/LevelDangersProgramTest.cpp
   torvalen-game/shell/tests/MenuFlowProgramTest.cpp
   torvalen-plugin/combat/VantelDieOnImpact.cpp
+  torvalen-plugin/combat/tests/ExplosionTest.cpp
   torvalen-plugin/combat/tests/ImpactComponentsTest.cpp
   torvalen-plugin/multiplayer/VantelPacketListenerClient.cpp
   torvalen-plugin/multiplayer/VantelPacketListenerServer.cpp

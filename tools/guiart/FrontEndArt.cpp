@@ -92,7 +92,7 @@ void plate(G& g, float iconX, bool iconLeft) {
   g.fill(G::roundRect(sx, 14, sx + 6, h - 14, 3), kAccent);
   const float cx = iconX + 32.0f;
   if (cx > 0 && cx < w)
-    g.fill(G::circle(cx, 47.0f, 22), C::hex(0x0A0E16C0)); // under the icon cell at y 15
+    g.fill(G::circle(cx, 37.0f, 22), C::hex(0x0A0E16C0)); // under the icon cell at y 5
 }
 
 // A five-pointed star filling the canvas, gold with a lighter centre.

@@ -660,6 +660,61 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       }
     } else if (cmd == "enemy") {
       parseEnemy(w, file, lineNo, state);
+    } else if (cmd == "zone") {
+      Zone zone;
+      if (n < 2 || w[1].find('=') != std::string::npos || !zoneKind(w[1], zone)) {
+        fail("usage: zone ice|mud|water at=POS until=POS [friction=F] [damping=D] [effect=FILE|none] "
+             "[sound=EVENT|none] [key=K]");
+        continue;
+      }
+      bool ok = true, hasAt = false, hasUntil = false;
+      for (std::size_t i = 2; i < n && ok; ++i) {
+        std::string key, value;
+        float v = 0.0f;
+        if (!splitOption(w[i], key, value)) {
+          fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+          ok = false;
+        } else if (key == "at" || key == "until") {
+          if (!position(value, key == "at" ? zone.at : zone.until)) {
+            fail("the position '" + value + "' is neither metres nor a share like 40%");
+            ok = false;
+          }
+          (key == "at" ? hasAt : hasUntil) = true;
+        } else if (key == "friction") {
+          ok = number(value, v) && v >= 0.05f && v <= 5.0f;
+          if (!ok)
+            fail("the friction '" + value + "' is not a number from 0.05 to 5");
+          zone.friction = v;
+        } else if (key == "damping") {
+          ok = number(value, v) && v >= 0.0f && v <= 20.0f;
+          if (!ok)
+            fail("the damping '" + value + "' is not a number from 0 to 20");
+          zone.damping = v;
+        } else if (key == "effect") {
+          ok = value == "none" || (value.size() > 4 && value.compare(value.size() - 4, 4, ".xml") == 0);
+          if (!ok)
+            fail("the effect '" + value + "' is neither a particle effect file (.xml) nor none");
+          zone.effect = value == "none" ? "" : value;
+        } else if (key == "sound") {
+          zone.sound = value == "none" ? "" : value;
+        } else if (key == "key") {
+          zone.key = value;
+        } else {
+          fail("'" + key + "' is no option of zone");
+          ok = false;
+        }
+      }
+      if (ok && (!hasAt || !hasUntil)) {
+        fail("zone needs at=POS and until=POS");
+        ok = false;
+      }
+      if (!ok)
+        continue;
+      zone.file = file;
+      zone.line = lineNo;
+      if (zone.key.empty())
+        zone.key = "zone_" + std::to_string(zones.size() + 1);
+      zones.push_back(zone);
     } else if (cmd == "script") {
       if (state.lastEntity < 0) {
         fail("script without an entity above it");
@@ -782,4 +837,29 @@ void TrackDescription::parseEnemy(const std::vector<std::string>& w, const std::
                            {{"mScoreFactor", score}, {"mTorvalenFactor", torvalen}, {"mGoldFactor", gold}});
     entities.push_back(spawn);
   }
+}
+
+bool zoneKind(const std::string& kind, TrackDescription::Zone& zone) {
+  struct Kind {
+    const char* name;
+    float friction, damping;
+    const char* effect;
+    const char* sound;
+  };
+  static const Kind kinds[] = {
+      {"ice", 0.3f, 0.0f, "particles/ice_frost.xml", "audio/sfx/vehicles/drive_ice"},
+      {"mud", 1.6f, 1.5f, "particles/mud_spray.xml", "audio/sfx/vehicles/drive_mud"},
+      {"water", 0.8f, 0.6f, "particles/water_splash.xml", "audio/sfx/vehicles/drive_water"},
+  };
+  for (const Kind& k : kinds) {
+    if (kind == k.name) {
+      zone.kind = k.name;
+      zone.friction = k.friction;
+      zone.damping = k.damping;
+      zone.effect = k.effect;
+      zone.sound = k.sound;
+      return true;
+    }
+  }
+  return false;
 }

@@ -68,6 +68,24 @@
 //          the road at `at`, reaching M metres (15) beyond both road edges. It
 //          is drawn, and every VantelHavokBuoyancy placed on it without its
 //          own mWaterPlaneZPos floats at its height
+//   zone ice|mud|water at=POS until=POS [friction=F] [damping=D]
+//          [effect=FILE|none] [sound=EVENT|none] [key=K]
+//          a patch of other ground from at to until: trigger boxes along the
+//          road (at most 25 m long, 2 m beyond both edges, never overlapping
+//          on curves) with a VantelWheelEffectZone each, keyed K (zone_N).
+//          The kind gives the values that the options may change:
+//            ice    friction 0.3, damping 0,   particles/ice_frost.xml,
+//                   audio/sfx/vehicles/drive_ice
+//            mud    friction 1.6, damping 1.5, particles/mud_spray.xml,
+//                   audio/sfx/vehicles/drive_mud
+//            water  friction 0.8, damping 0.6, particles/water_splash.xml,
+//                   audio/sfx/vehicles/drive_water
+//          friction multiplies the wheels' grip (0.05 to 5), damping is the
+//          buggy's extra linear damping (0 to 20), effect the wheels' particle
+//          effect, sound the event the buggy's engine sound adds while inside.
+//          The sound must be an event of the game's event project (the
+//          builder names the choices of its group when it is not); so must
+//          the mDriveThroughSound of a VantelWheelEffectZone component
 //   path KEY at=POS until=POS [lateral=L] [height=H] [step=S] [closed=1]
 //          a path (VisPath_cl keyed KEY) along the road from at to until,
 //          `lateral` across (0.5) and `height` above the surface (1), a node
@@ -178,6 +196,19 @@ struct TrackDescription {
     int line = 0;
   };
 
+  // A patch of other ground (ice, mud, water) along the road.
+  struct Zone {
+    std::string kind;
+    std::string key;
+    Position at, until;
+    float friction = 1.0f;
+    float damping = 0.0f;
+    std::string effect; // wheel particle effect, empty: none
+    std::string sound;  // extra engine sound event, empty: none
+    std::string file;
+    int line = 0;
+  };
+
   struct Path {
     std::string key;
     Position at, until;
@@ -210,6 +241,7 @@ struct TrackDescription {
   std::vector<Segment> segments;
   std::vector<Entity> entities;
   std::vector<Water> waters;
+  std::vector<Zone> zones;
   std::vector<Path> paths;
   std::vector<Error> errors;
 
@@ -235,3 +267,6 @@ const std::vector<std::string>& trackGrounds();
 // and the behaviour keys.
 const std::vector<std::string>& enemyTypeKeys();
 const std::vector<std::string>& enemyBehaviours();
+// The kinds of the zone statement; false for an unknown kind. `zone` gets
+// the kind's values.
+bool zoneKind(const std::string& kind, TrackDescription::Zone& zone);

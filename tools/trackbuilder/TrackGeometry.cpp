@@ -126,6 +126,7 @@ bool TrackGeometry::build(const TrackDescription& d) {
   m_entities.clear();
   m_waters.clear();
   m_paths.clear();
+  m_zones.clear();
   m_errors.clear();
   m_segments.clear();
   for (const TrackDescription::Segment& seg : d.segments)
@@ -136,6 +137,8 @@ bool TrackGeometry::build(const TrackDescription& d) {
     placeEntities(d);
   if (m_errors.empty())
     placeWatersAndPaths(d);
+  if (m_errors.empty())
+    placeZones(d);
   if (m_errors.empty() && !d.boss.empty())
     checkBossRun(d);
   return m_errors.empty();
@@ -407,6 +410,90 @@ void TrackGeometry::placeWatersAndPaths(const TrackDescription& d) {
       placed.nodes.push_back(placeAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps),
                                      p.lateral, p.height, 0.0f));
     m_paths.push_back(placed);
+  }
+}
+
+namespace {
+// Whether two boxes of a zone overlap, seen from above (separating axes of
+// the two rectangles).
+bool overlapFromAbove(const TrackGeometry::ZoneBox& a, const TrackGeometry::ZoneBox& b) {
+  auto corners = [](const TrackGeometry::ZoneBox& box, float (&out)[4][2]) {
+    const float h = box.placement.yaw * kDeg, c = std::cos(h), s = std::sin(h);
+    const float l = box.length * 0.5f, w = box.width * 0.5f;
+    const float signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      const float dx = signs[i][0] * l, dy = signs[i][1] * w;
+      out[i][0] = box.placement.x + c * dx - s * dy;
+      out[i][1] = box.placement.y + s * dx + c * dy;
+    }
+  };
+  float ca[4][2], cb[4][2];
+  corners(a, ca);
+  corners(b, cb);
+  for (const auto* poly : {&ca, &cb}) {
+    for (int i = 0; i < 4; ++i) {
+      const float nx = (*poly)[(i + 1) % 4][1] - (*poly)[i][1];
+      const float ny = (*poly)[i][0] - (*poly)[(i + 1) % 4][0];
+      float minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
+      for (int k = 0; k < 4; ++k) {
+        const float pa = nx * ca[k][0] + ny * ca[k][1], pb = nx * cb[k][0] + ny * cb[k][1];
+        minA = std::min(minA, pa);
+        maxA = std::max(maxA, pa);
+        minB = std::min(minB, pb);
+        maxB = std::max(maxB, pb);
+      }
+      if (maxA < minB || maxB < minA)
+        return false;
+    }
+  }
+  return true;
+}
+} // namespace
+
+// A zone becomes boxes of equal share along the road. A wheel effect zone
+// keeps no record of who is inside, so leaving one box while inside the next
+// would take the effect away: neighbours never touch, and on curves the boxes
+// are shortened until they no longer overlap.
+void TrackGeometry::placeZones(const TrackDescription& d) {
+  for (const TrackDescription::Zone& z : d.zones) {
+    float from = 0.0f, to = 0.0f;
+    if (!resolve(z.at, from) || !resolve(z.until, to)) {
+      m_errors.push_back({z.file, z.line, "at or until lies off the track"});
+      continue;
+    }
+    if (!(to > from)) {
+      m_errors.push_back({z.file, z.line, "until must lie after at"});
+      continue;
+    }
+    PlacedZone placed;
+    placed.zone = &z;
+    const int count = std::max(1, static_cast<int>(std::ceil((to - from) / ZONE_BOX_MAX_LENGTH - 1e-4f)));
+    const float share = (to - from) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+      const float s = from + share * (static_cast<float>(i) + 0.5f);
+      ZoneBox box;
+      box.placement = placeAt(s, 0.5f, ZONE_BOX_HEIGHT, 0.0f);
+      box.length = share;
+      const Placement left = placeAt(s, 0.0f, 0.0f, 0.0f), right = placeAt(s, 1.0f, 0.0f, 0.0f);
+      box.width = std::hypot(left.x - right.x, left.y - right.y) + 2.0f * ZONE_BOX_BEYOND_EDGE;
+      placed.boxes.push_back(box);
+    }
+    // One length for all boxes: a quarter metre apart on a straight, less
+    // where neighbours would overlap (down to half their share).
+    auto anyOverlap = [&] {
+      for (std::size_t i = 1; i < placed.boxes.size(); ++i) {
+        if (overlapFromAbove(placed.boxes[i - 1], placed.boxes[i]))
+          return true;
+      }
+      return false;
+    };
+    float length = placed.boxes.size() > 1 ? share - ZONE_BOX_GAP : share;
+    do {
+      for (ZoneBox& box : placed.boxes)
+        box.length = length;
+      length -= ZONE_BOX_GAP;
+    } while (length >= share * 0.5f && anyOverlap());
+    m_zones.push_back(placed);
   }
 }
 

@@ -74,6 +74,22 @@ public:
     const TrackDescription::Path* path = nullptr;
     std::vector<Placement> nodes;
   };
+  // A zone's trigger boxes along the road: each centred on the road at
+  // ZONE_BOX_HEIGHT above it, turned along it, `length` along the road and
+  // `width` across, ZONE_BOX_TALL high.
+  struct ZoneBox {
+    Placement placement;
+    float length = 0.0f, width = 0.0f;
+  };
+  struct PlacedZone {
+    const TrackDescription::Zone* zone = nullptr;
+    std::vector<ZoneBox> boxes;
+  };
+  static constexpr float ZONE_BOX_MAX_LENGTH = 25.0f;
+  static constexpr float ZONE_BOX_BEYOND_EDGE = 2.0f;
+  static constexpr float ZONE_BOX_HEIGHT = 1.0f;
+  static constexpr float ZONE_BOX_TALL = 4.0f;
+  static constexpr float ZONE_BOX_GAP = 0.25f;
 
   // Lays out the track and checks it (it must not come close to or cross
   // itself, entities must lie on it). False with errors naming the
@@ -85,6 +101,7 @@ public:
   const std::vector<PlacedEntity>& entities() const { return m_entities; }
   const std::vector<PlacedWater>& waters() const { return m_waters; }
   const std::vector<PlacedPath>& paths() const { return m_paths; }
+  const std::vector<PlacedZone>& zones() const { return m_zones; }
   // The height of the water over the track at `s` (the first water that
   // covers it); false when there is none.
   bool waterAt(float s, float& z) const;
@@ -114,12 +131,14 @@ private:
   void placeEntities(const TrackDescription& d);
   void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);
+  void placeZones(const TrackDescription& d);
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;
   std::vector<PlacedEntity> m_entities;
   std::vector<PlacedWater> m_waters;
   std::vector<PlacedPath> m_paths;
+  std::vector<PlacedZone> m_zones;
   std::vector<TrackDescription::Error> m_errors;
   std::vector<const TrackDescription::Segment*> m_segments;
 };

@@ -221,6 +221,38 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
     out += "  <object class=\"VisBaseEntity_cl\" key=\"" + escape(w.water->key) + "\" position=\"0 0 0\" mesh=\"" +
            escape(waterMeshName(sceneName, i)) + "\"/>\n";
   }
+  // Zones of other ground: a trigger box with its wheel effect zone per box.
+  for (const TrackGeometry::PlacedZone& z : g.zones()) {
+    const TrackDescription::Zone& zone = *z.zone;
+    for (const TrackGeometry::ZoneBox& box : z.boxes) {
+      char number[64];
+      auto fixed = [&](float v) {
+        std::snprintf(number, sizeof number, "%.3f", v);
+        return std::string(number);
+      };
+      std::snprintf(orientation, sizeof orientation, "%.3f 0.000 0", box.placement.yaw);
+      out += "  <object class=\"VantelBaseEntity\" key=\"" + escape(zone.key) + "\" position=\"" +
+             vec(box.placement.x, box.placement.y, box.placement.z) + "\" orientation=\"" + orientation + "\">\n";
+      out += "    <component class=\"VantelTriggerBox\">\n";
+      variables(out,
+                {{"mShape", "Box"},
+                 {"mShapeSizeX", fixed(box.length)},
+                 {"mShapeSizeY", fixed(box.width)},
+                 {"mShapeSizeZ", fixed(TrackGeometry::ZONE_BOX_TALL)},
+                 {"mDebug", "FALSE"}},
+                "      ");
+      out += "    </component>\n";
+      out += "    <component class=\"VantelWheelEffectZone\">\n";
+      variables(out,
+                {{"mFrictionFactor", fixed(zone.friction)},
+                 {"mAdditionalLinearDamping", fixed(zone.damping)},
+                 {"mParticleEffectFileName", zone.effect},
+                 {"mDriveThroughSound", zone.sound}},
+                "      ");
+      out += "    </component>\n";
+      out += "  </object>\n";
+    }
+  }
   // Paths for path followers.
   for (const TrackGeometry::PlacedPath& p : g.paths()) {
     const TrackGeometry::Placement& first = p.nodes.front();

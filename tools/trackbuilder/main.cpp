@@ -1,7 +1,7 @@
 // torvalen-trackbuilder: turns a track description into what the scene
 // export needs, and draws the tracks' textures.
 //
-//   torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE]
+//   torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE [EVENT_PROJECT]]
 //       reads DESCRIPTION (see TrackDescription.h), writes the meshes below
 //       DATA_DIR (meshes/tracks/<name>_road.obj, _ground.obj, _walls.obj and
 //       their .mtl files) and the scene's XML source XML_OUT, for the scene
@@ -9,6 +9,9 @@
 //       level table (the SQL that fills inventory_level); the level's place
 //       in its chain sets the level's budgets (see LevelValues.h). Without
 //       it, or for a scene the table does not name, the first level's.
+//       EVENT_PROJECT is the source of the game's event project
+//       (data/audio/audio.xml): the sounds the description names must be
+//       its events (see TrackSounds.h); without it they are not checked.
 //   torvalen-trackbuilder --textures DATA_DIR [STAMP]
 //       writes the road, ground and wall textures below DATA_DIR
 //       (meshes/tracks/textures/*.dds, beside the meshes that use them: a
@@ -27,11 +30,13 @@
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 #include "TrackScene.h"
+#include "TrackSounds.h"
 #include "TrackTextures.h"
 
 namespace {
 int usage() {
-  std::fprintf(stderr, "usage: torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE]\n"
+  std::fprintf(stderr, "usage: torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE "
+                       "[EVENT_PROJECT]]\n"
                        "       torvalen-trackbuilder --textures DATA_DIR [STAMP]\n");
   return 2;
 }
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
       std::ofstream(argv[3]) << TrackTextures::allNames().size() << " track textures\n";
     return 0;
   }
-  if (argc != 5 && argc != 6)
+  if (argc < 5 || argc > 7)
     return usage();
   const std::string source = argv[1], sceneName = argv[2], dataDir = argv[3], xmlOut = argv[4];
   std::error_code ec;
@@ -73,8 +78,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
+  if (argc == 7) {
+    std::ifstream in(argv[6], std::ios::binary);
+    if (!in.is_open()) {
+      std::fprintf(stderr, "torvalen-trackbuilder: cannot read the event project %s\n", argv[6]);
+      return 1;
+    }
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> events;
+    if (!TrackSounds::readEvents(xml, events, error)) {
+      std::fprintf(stderr, "torvalen-trackbuilder: %s: %s\n", argv[6], error.c_str());
+      return 1;
+    }
+    const std::vector<TrackDescription::Error> wrong = TrackSounds::check(description, events);
+    if (!wrong.empty()) {
+      printErrors(wrong);
+      return 1;
+    }
+  }
   LevelValues::ChainPlace place;
-  if (argc == 6) {
+  if (argc >= 6) {
     std::ifstream in(argv[5], std::ios::binary);
     if (!in.is_open()) {
       std::fprintf(stderr, "torvalen-trackbuilder: cannot read the level table %s\n", argv[5]);

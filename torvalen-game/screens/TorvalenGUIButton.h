@@ -92,7 +92,9 @@ public:
   // 72-pixel plates; the font of scaled buttons shrinks with the plate.
   float labelOffsetY = 17.0f;
   float iconOffsetX = 265.0f;
-  float iconOffsetY = 15.0f;
+  // The key cell's body (rows 4 to 58 of its 64, shadow to 62) centred on
+  // the label's capitals, inside the plate's rim (rows 6 to 66).
+  float iconOffsetY = 5.0f;
   int currentState = -1;
   ScreenEdge::Enum xEdge = ScreenEdge::Absolute;
   ScreenEdge::Enum yEdge = ScreenEdge::Top;

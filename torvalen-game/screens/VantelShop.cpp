@@ -214,6 +214,13 @@ void VantelShop::layoutPanel() {
   for (auto* icon : {&acceptIcon, &sellIcon})
     icon->setSize(kIconSheetSize * VantelScreenManager::sXResolutionFactor,
                   kIconSheetSize * VantelScreenManager::sYResolutionFactor);
+  // The coins shrink with the panel too; their rows are only 60 layout
+  // pixels apart.
+  for (auto* coin : {&buyCoin, &sellCoin}) {
+    coin->referenceWidth = coin->referenceHeight = kCoinSize;
+    coin->setSize(kCoinSize * VantelScreenManager::sXResolutionFactor,
+                  kCoinSize * VantelScreenManager::sYResolutionFactor);
+  }
 }
 
 VantelMenu& VantelShop::menuOf(InventoryCategory::Enum category) {

@@ -72,6 +72,9 @@ public:
   static constexpr float kSellRowY = 485.0f;
   // The glyphs of the accept and sell keys: one cell of a 512-pixel sheet.
   static constexpr float kIconSheetSize = 512.0f;
+  // The price coins: drawn this size (of the 64-pixel coin), so that the two
+  // rows' coins keep apart and stay inside the panel's lower edge.
+  static constexpr float kCoinSize = 48.0f;
 
   VantelShop();
   ~VantelShop() override;

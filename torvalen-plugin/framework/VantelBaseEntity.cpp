@@ -246,7 +246,10 @@ void VantelBaseEntity::OnAttachedToParent(VisObject3D_cl* parent) {
 }
 
 void VantelBaseEntity::ModSysNotifyFunctionOnDisconnect() {
-  if (m_started)
+  // An entity that shared its parent's unit gets one of its own; one with its
+  // own unit keeps it (replacing it would delete the callers that may be
+  // running this very detach, a part's death for one).
+  if (m_started && mVantelConnectToParent)
     setCompoundInterface(new VantelCompoundInterface());
   VisBaseEntity_cl::ModSysNotifyFunctionOnDisconnect();
 }

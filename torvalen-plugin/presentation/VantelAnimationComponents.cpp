@@ -1,6 +1,8 @@
 #include "presentation/VantelAnimationComponents.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <cstring>
 
 #include "engine/Vision.h"
@@ -308,9 +310,12 @@ BOOL VantelAnimationRandom::CanAttachToObject(VisTypedEngineObject_cl* object, V
 }
 
 void VantelAnimationRandom::drawIdleLoops() {
-  const int span = mMaxIdleLoopsUntilRandom - mMinIdleLoopsUntilRandom;
+  // Wide enough for any pair of stored counts.
+  const std::int64_t minimum = mMinIdleLoopsUntilRandom;
+  const std::int64_t span = std::int64_t(mMaxIdleLoopsUntilRandom) - minimum;
   // A span of 0 or less keeps the minimum; at least one idle run.
-  m_idleLoopsLeft = std::max(mMinIdleLoopsUntilRandom + (span > 0 ? vRand() % span : 0), 1);
+  const std::int64_t loops = minimum + (span > 0 ? std::int64_t(vRand()) % span : 0);
+  m_idleLoopsLeft = int(std::clamp<std::int64_t>(loops, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
 void VantelAnimationRandom::onStart() {

@@ -22,15 +22,19 @@ public:
   void render(IVRender2DInterface* renderer);
   void clear() { m_entries.clear(); }
   int getPendingCount() const { return int(m_entries.size()); }
-  // Drops the font (the renderer stops).
-  void releaseFont() { m_font = nullptr; }
 
-private:
+  // A printed text waiting for its frames.
   struct Entry {
     int framesLeft;
     int x, y;
     std::string text;
   };
+  // The pending texts in the order they were printed.
+  const std::vector<Entry>& getPending() const { return m_entries; }
+  // Drops the font (the renderer stops).
+  void releaseFont() { m_font = nullptr; }
+
+private:
   std::vector<Entry> m_entries;
   VSmartPtr<VisFont_cl> m_font;
   bool m_fontFailed = false;

@@ -235,7 +235,12 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
     EXPECT_EQ(prefab.find("VantelKIInputScriptable") != std::string::npos, !e.isTurret());
     EXPECT_EQ(prefab.find("VantelBoost") != std::string::npos, e.rams);
     EXPECT_EQ(prefab.find("VantelSimpleSectorMovement") != std::string::npos, e.hovers());
-    if (e.isTurret()) {
+    // Turrets and armed flyers turn their guns in a head: a turret's on its
+    // base about the vertical, a flyer's under its belly freely, so that it
+    // can shoot down at the buggies behind it.
+    EXPECT_EQ(e.hasHead(), e.isTurret() || (e.hovers() && !e.bullet.empty()));
+    EXPECT_EQ(prefab.find("VantelWeaponTurret") != std::string::npos, e.hasHead());
+    if (e.hasHead()) {
       ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
       const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();
       // The barrels look along the head's -x: their muzzles lie just beyond them.
@@ -243,8 +248,16 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
         EXPECT_LT(m.x, head.m_vMin.x + 0.2f);
         EXPECT_GT(m.x, head.m_vMin.x - 0.3f);
       }
-      EXPECT_NE(prefab.find("VantelWeaponTurret"), std::string::npos);
       EXPECT_NE(prefab.find(e.key + "_head.glb"), std::string::npos);
+      EXPECT_NE(prefab.find(std::string("name=\"mFixedZPos\" value=\"") + (e.isTurret() ? "TRUE" : "FALSE")),
+                std::string::npos);
+    }
+    if (e.hovers()) {
+      // The head hangs at the bottom of the body.
+      EXPECT_LE(e.headPlace.z, -0.5f * e.bodySize.z);
+      // The flyer's script keeps it at its height over the ground.
+      EXPECT_NE(prefab.find("scripts/flyer.lua"), std::string::npos);
+      EXPECT_NE(prefab.find("VantelTriggerOnDieScriptComponent"), std::string::npos);
     }
     // Armed enemies carry a gun per muzzle with the table's bullet.
     if (!e.bullet.empty())

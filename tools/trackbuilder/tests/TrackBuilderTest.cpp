@@ -12,6 +12,7 @@
 #include "TrackGeometry.h"
 #include "TrackProgress.h"
 #include "TrackScene.h"
+#include "TrackSounds.h"
 #include "TrackTextures.h"
 #include "engine/core/VString.h"
 #include "engine/scene/VBaseMesh.h"
@@ -678,6 +679,109 @@ TEST(TrackScene, ABossLevelHasTheBossTriggerAndNoFinish) {
       ASSERT_FALSE(road.errors().empty());
       EXPECT_NE(road.errors()[0].reason.find("a boss fight needs a straight, level road along +y"), std::string::npos)
           << road.errors()[0].reason;
+    }
+  }
+}
+
+// A zone becomes wheel effect zones along the road: its kind's values with
+// the options' changes, boxes of at most 25 m that never overlap, also where
+// the road curves; a zone off the road or of an unknown kind is refused.
+TEST(TrackScene, ZonesLayWheelEffectBoxesAlongTheRoad) {
+  const TrackDescription d = parsed("width 12\nstraight 100\ncurve 40 90\nstraight 50\n"
+                                    "zone ice at=20 until=80\n"
+                                    "zone mud at=100 until=160 friction=2 sound=none key=bog\n");
+  const TrackGeometry g = built(d);
+  ASSERT_EQ(g.zones().size(), 2u);
+  const TrackGeometry::PlacedZone& ice = g.zones()[0];
+  ASSERT_EQ(ice.boxes.size(), 3u); // 60 m in shares of 20 m, a quarter metre apart
+  for (const TrackGeometry::ZoneBox& box : ice.boxes) {
+    EXPECT_NEAR(box.length, 19.75f, 1e-3f);
+    EXPECT_NEAR(box.width, 16.0f, 1e-2f);
+  }
+  EXPECT_NEAR(ice.boxes[0].placement.x, 30.0f, 1e-2f);
+  // On the curve the boxes are shortened until neighbours no longer touch.
+  const TrackGeometry::PlacedZone& bog = g.zones()[1];
+  ASSERT_EQ(bog.boxes.size(), 3u);
+  EXPECT_LT(bog.boxes[1].length, 19.0f);
+  for (std::size_t i = 1; i < bog.boxes.size(); ++i) {
+    const TrackGeometry::ZoneBox& a = bog.boxes[i - 1];
+    const TrackGeometry::ZoneBox& b = bog.boxes[i];
+    const float gap = std::hypot(a.placement.x - b.placement.x, a.placement.y - b.placement.y);
+    EXPECT_LT(a.length * 0.5f + b.length * 0.5f, gap);
+  }
+
+  const std::string xml = TrackScene::sceneXml(d, g, "levels/z", "z.track", false);
+  for (const char* expected :
+       {"<object class=\"VantelBaseEntity\" key=\"zone_1\" position=\"30.000 0.000 1.000\" orientation=\"0.000 0.000 0\">",
+        "<variable name=\"mShapeSizeX\" value=\"19.750\"/>", "<variable name=\"mFrictionFactor\" value=\"0.300\"/>",
+        "<variable name=\"mParticleEffectFileName\" value=\"particles/ice_frost.xml\"/>",
+        "<variable name=\"mDriveThroughSound\" value=\"audio/sfx/vehicles/drive_ice\"/>", "key=\"bog\"",
+        "<variable name=\"mFrictionFactor\" value=\"2.000\"/>",
+        "<variable name=\"mAdditionalLinearDamping\" value=\"1.500\"/>",
+        "<variable name=\"mDriveThroughSound\" value=\"\"/>"})
+    EXPECT_NE(xml.find(expected), std::string::npos) << expected;
+
+  struct Bad {
+    const char* text;
+    const char* reason;
+  };
+  const Bad bad[] = {{"straight 50\nzone lava at=10 until=20\n", "usage: zone ice|mud|water"},
+                     {"straight 50\nzone ice at=10\n", "zone needs at=POS and until=POS"},
+                     {"straight 50\nzone ice at=10 until=20 friction=9\n", "is not a number from 0.05 to 5"},
+                     {"straight 50\nzone mud at=10 until=20 effect=mud.png\n", "nor none"}};
+  for (const Bad& b : bad) {
+    TrackDescription wrong;
+    EXPECT_FALSE(wrong.parse(b.text, "t.track")) << b.text;
+    ASSERT_FALSE(wrong.errors.empty());
+    EXPECT_NE(wrong.errors[0].reason.find(b.reason), std::string::npos) << wrong.errors[0].reason;
+  }
+  TrackDescription off = parsed("straight 50\nzone water at=30 until=80\n");
+  TrackGeometry road;
+  EXPECT_FALSE(road.build(off));
+}
+
+// The sounds a description names must be events of the event project; a
+// wrong one names the events of its group (the choices a drop-down offers).
+TEST(TrackSounds, NamedSoundsMustBeEventsOfTheProject) {
+  const std::string project =
+      "<project name=\"audio\"><category name=\"sfx\"/>"
+      "<group name=\"sfx\"><group name=\"vehicles\">"
+      "<event name=\"drive_ice\" category=\"sfx\"><sound file=\"a.wav\"/></event>"
+      "<event name=\"drive_mud\" category=\"sfx\"><sound file=\"b.wav\"/></event></group>"
+      "<group name=\"menu\"><event name=\"menu_back\" category=\"sfx\"><sound file=\"c.wav\"/></event></group>"
+      "</group></project>";
+  std::vector<std::string> events;
+  std::string error;
+  ASSERT_TRUE(TrackSounds::readEvents(project, events, error)) << error;
+  EXPECT_EQ(events, (std::vector<std::string>{"audio/sfx/vehicles/drive_ice", "audio/sfx/vehicles/drive_mud",
+                                              "audio/sfx/menu/menu_back"}));
+  EXPECT_FALSE(TrackSounds::readEvents("<project name=\"audio\"><bogus/></project>", events, error));
+
+  events = {"audio/sfx/vehicles/drive_ice", "audio/sfx/vehicles/drive_mud", "audio/sfx/menu/menu_back"};
+  struct Case {
+    const char* text;
+    const char* error; // empty: no error
+  };
+  const Case cases[] = {
+      {"zone ice at=5 until=20\n", ""},
+      {"zone mud at=5 until=20 sound=none\n", ""},
+      {"zone water at=5 until=20\n",
+       "t.track:2: the zone's sound \"audio/sfx/vehicles/drive_water\" is no sound event; the events of "
+       "audio/sfx/vehicles: audio/sfx/vehicles/drive_ice, audio/sfx/vehicles/drive_mud"},
+      {"entity VantelBaseEntity at=10\ncomponent VantelWheelEffectZone mDriveThroughSound=splash\n",
+       "t.track:2: mDriveThroughSound \"splash\" is no sound event; the events: audio/sfx/vehicles/drive_ice, "
+       "audio/sfx/vehicles/drive_mud, audio/sfx/menu/menu_back"},
+      {"entity VantelBaseEntity at=10\ncomponent VantelSoundPlayer mDriveThroughSound=splash\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<TrackDescription::Error> errors =
+        TrackSounds::check(parsed(std::string("straight 50\n") + c.text), events);
+    if (!*c.error) {
+      EXPECT_TRUE(errors.empty()) << errors[0].text();
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].text(), c.error);
     }
   }
 }

@@ -268,8 +268,9 @@ TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
 }
 
 // Every item's description, in English and in German, ends above the buy
-// row of the information panel, and the rows' key glyphs end before their
-// texts begin (at 1280 x 720, where the panel is smallest).
+// row of the information panel, the rows' key glyphs end before their
+// texts begin and the two price coins neither touch nor cross the panel's
+// edge (at 1280 x 720, where the panel is smallest).
 TEST_F(ShopScreen, TheInformationPanelsTextsDoNotOverlap) {
   pm().setCurrentLevelID(33); // every item is offered
   enterShop();
@@ -296,4 +297,9 @@ TEST_F(ShopScreen, TheInformationPanelsTextsDoNotOverlap) {
   texts.changeLanguage(before);
   for (auto [icon, text] : {std::pair{&shop().acceptIcon, &shop().buyText}, std::pair{&shop().sellIcon, &shop().sellText}})
     EXPECT_LE(icon->getDrawX() + icon->getSizeX(), text->getDrawX());
+  // The price coins keep apart and end inside the panel.
+  const auto& plate = shop().infoPlate;
+  EXPECT_LE(shop().buyCoin.getDrawY() + shop().buyCoin.getSizeY(), shop().sellCoin.getDrawY());
+  EXPECT_LE(shop().sellCoin.getDrawY() + shop().sellCoin.getSizeY(), plate.getDrawY() + plate.getSizeY());
+  EXPECT_LE(shop().sellCoin.getDrawX() + shop().sellCoin.getSizeX(), plate.getDrawX() + plate.getSizeX());
 }

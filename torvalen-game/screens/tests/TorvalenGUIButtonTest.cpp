@@ -159,6 +159,19 @@ TEST_F(Buttons, OnlyAnActiveEnabledButtonAnswersAndADisabledOneFadesWithItsScree
   EXPECT_EQ(b.icon.color.a, 0);
 }
 
+// The key glyph's cell (its key drawn down to row 62 of 64, with the
+// shadow) stays inside the plate's rim (rows 4 to 68 of the 72-pixel plate).
+// A scaled button scales both alike.
+TEST_F(Buttons, TheKeyGlyphSitsInsideItsPlate) {
+  TorvalenGUIButton b(40);
+  build(b);
+  enter({S::Mainmenu});
+  ASSERT_GT(b.plate.getSizeY(), 0.0f) << "the plate texture did not load";
+  const float plateRow = b.plate.getSizeY() / 72.0f, cellRow = b.icon.getSizeY() / 64.0f;
+  EXPECT_GE(b.icon.y, b.plate.y + 4.0f * plateRow);
+  EXPECT_LE(b.icon.y + 62.0f * cellRow, b.plate.y + 68.0f * plateRow);
+}
+
 TEST_F(Buttons, MouseClicksInsideThePlateOnlyWhilePressable) {
   TorvalenGUIButton b(40);
   build(b);

@@ -3,6 +3,7 @@
 // pick-up images fly and the score images fade, and their archives.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,18 @@ TEST_F(RandomIdling, RandomAnimationsFollowTheirNumberOfIdleRuns) {
       EXPECT_LE(runs, c.most);
       animation->GetOwner()->RemoveComponent(animation);
     }
+  }
+}
+
+// Counts from a damaged export, as far apart as they can be, still give a
+// number of idle runs of at least one.
+TEST_F(RandomIdling, StoredCountsFarApartStillGiveIdleRuns) {
+  const std::pair<int, int> counts[] = {
+      {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}, {-5, -1}};
+  for (auto [minimum, maximum] : counts) {
+    VantelAnimationRandom* animation = shopkeeper(minimum, maximum);
+    EXPECT_GE(animation->getIdleLoopsLeft(), 1) << minimum << " to " << maximum;
+    animation->GetOwner()->RemoveComponent(animation);
   }
 }
 
