@@ -11,10 +11,12 @@
 #
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EMULATOR (a list, may be
 # empty), TEST_WORKING_DIR, TEST_TIMEOUT (seconds per case), FRESH_SUITES
-# (comma-separated), CTEST_FILE.
+# (comma-separated), TEST_LABELS (comma-separated CTest labels of every test
+# of the program, may be empty), CTEST_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" FRESH_SUITES "${FRESH_SUITES}")
+string(REPLACE "," ";" TEST_LABELS "${TEST_LABELS}")
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -60,6 +62,11 @@ foreach(_word IN LISTS TEST_EMULATOR ITEMS "${TEST_EXECUTABLE}")
   string(APPEND _command " ${_q}")
 endforeach()
 _quote(_dir "${TEST_WORKING_DIR}")
+set(_labels "")
+if(TEST_LABELS)
+  _quote(_labels_quoted "${TEST_LABELS}")
+  set(_labels " LABELS ${_labels_quoted}")
+endif()
 
 set(_script "")
 macro(_add_test name filter count)
@@ -68,7 +75,7 @@ macro(_add_test name filter count)
   math(EXPR _timeout "${TEST_TIMEOUT} * ${count}")
   string(APPEND _script
     "add_test(${_name}${_command} ${_filter})\n"
-    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77)\n")
+    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_labels})\n")
 endmacro()
 
 foreach(_suite IN LISTS _suites)

@@ -16,7 +16,7 @@ function(torvalen_add_folder dir)
 endfunction()
 
 # torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
-#                   [FRESH_SUITES suite...])
+#                   [FRESH_SUITES suite...] [LABELS label...])
 # Builds a GoogleTest program into the common bin folder and registers its
 # cases with CTest, one test per suite (cmake/TorvalenGTestSuites.cmake):
 # <name>/<suite> runs the suite's cases in one process. The suites named in
@@ -28,12 +28,13 @@ endfunction()
 # gets it once for each of its cases); a test that waits for another process
 # gives a larger one, since its own waits follow that process's progress and a
 # loaded machine only makes both slower. A run whose cases were all skipped is
-# reported as skipped (tools/testing/gtest_main.cpp).
+# reported as skipped (tools/testing/gtest_main.cpp). LABELS are CTest labels
+# given to every test of the program (ctest -L / -LE select by them).
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;FRESH_SUITES" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;FRESH_SUITES;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -57,6 +58,7 @@ function(torvalen_add_test name)
   endif()
   set(_ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "," _fresh "${T_FRESH_SUITES}")
+  string(REPLACE ";" "," _labels "${T_LABELS}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -DTEST_TARGET=${name}
@@ -65,6 +67,7 @@ function(torvalen_add_test name)
       -DTEST_WORKING_DIR=${T_WORKING_DIRECTORY}
       -DTEST_TIMEOUT=${T_TIMEOUT}
       -DFRESH_SUITES=${_fresh}
+      -DTEST_LABELS=${_labels}
       -DCTEST_FILE=${_ctest_file}
       -P ${TORVALEN_GTEST_SUITES_SCRIPT}
     BYPRODUCTS ${_ctest_file}

@@ -241,9 +241,11 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       dropOntoTheRoad(enemy)
     end
     if enemy then
+      -- The spawn point's weights in the level's rewards are shared by the
+      -- enemies it makes, so that killing them all pays its share once.
       local reward = enemy:GetComponentOfType("VantelAddScoreOnDie")
       if reward then
-        reward:setFactors(score, torvalen, gold)
+        reward:setFactors(score / count, torvalen / count, gold / count)
       end
       local flight = enemy:GetComponentOfType("VantelSimpleSectorMovement")
       if flight then

@@ -262,23 +262,28 @@ Values compute(const Track& t, const ChainPlace& place) {
     v.healthBudget[d] = healthBudget[d];
     v.scoreBudget[d] = static_cast<std::int32_t>(500.0f * std::pow(static_cast<float>(n), 0.7f) * scoreFactor[d]);
   }
-  // The levels' enemies are not spawned with reward components, so the
-  // checkpoints carry the whole budgets on the first two difficulties. On the
-  // third the game gives the checkpoints nothing anyway.
+  // The enemies' rewards share what the checkpoints leave of the budgets
+  // (the game's usual parts); a level without enemies gives everything at its
+  // checkpoints. On the third difficulty the game gives the checkpoints
+  // nothing anyway.
   for (int d = 0; d < 2; ++d) {
-    v.checkpointTorvalenShare[d] = 1.0f;
-    v.checkpointGoldShare[d] = 1.0f;
+    v.checkpointTorvalenShare[d] = t.enemyCount > 0 ? ENEMY_LEVEL_CHECKPOINT_SHARE[d] : 1.0f;
+    v.checkpointGoldShare[d] = t.enemyCount > 0 ? ENEMY_LEVEL_CHECKPOINT_SHARE[d] : 1.0f;
   }
   v.checkpointTorvalenShare[2] = 0.0f;
   v.checkpointGoldShare[2] = 0.0f;
+  // Score the enemies pay when every one of them is killed (their reward
+  // takes three quarters of its weight), on the normal difficulty.
+  const float enemyScore = t.enemyCount > 0 ? ENEMY_SCORE_PAID * static_cast<float>(v.scoreBudget[1]) : 0.0f;
 
   for (int s = 0; s < 4; ++s) {
     v.timeStarLimits[s] = roundUp(t.drivenLength / STAR_SPEEDS[s]);
     v.enemyStarShares[s] = 0.25f * static_cast<float>(s + 1);
     v.coinStarShares[s] = 0.25f * static_cast<float>(s + 1);
-    // The score a level offers: its pick-ups and the time bonus; four stars
-    // need four fifths of it.
-    v.scoreStarLimits[s] = std::round((t.pickupScore + TIME_BONUS) * 0.2f * static_cast<float>(s + 1));
+    // The score a level offers: its pick-ups, its enemies and the time
+    // bonus; four stars need four fifths of it.
+    v.scoreStarLimits[s] =
+        std::round((t.pickupScore + enemyScore + TIME_BONUS) * 0.2f * static_cast<float>(s + 1));
   }
   return v;
 }

@@ -26,6 +26,13 @@ constexpr float TORVALEN_PACE = 12.0f;
 // Part of the level's gold that lies on the road as score coins; the rest is
 // the checkpoints' budget.
 constexpr float COIN_GOLD_SHARE = 0.2f;
+// Part of the torvalen and gold budgets the checkpoints give on the easy and
+// normal difficulty of a level with enemies; the enemies' rewards share the
+// rest.
+constexpr float ENEMY_LEVEL_CHECKPOINT_SHARE[2] = {0.5f, 0.35f};
+// Part of the score budget that the enemies pay out (a spawned enemy's
+// reward takes three quarters of its spawn point's weight).
+constexpr float ENEMY_SCORE_PAID = 0.75f;
 
 // Where a level stands in the chain of the game database's level table.
 struct ChainPlace {

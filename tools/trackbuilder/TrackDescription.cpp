@@ -26,6 +26,20 @@ const std::vector<std::string>& trackGrounds() {
   return grounds;
 }
 
+const std::vector<std::string>& enemyTypeKeys() {
+  static const std::vector<std::string> keys = {
+#define VANTEL_ENEMY_TYPE(key, family, health, topSpeed, bullet, rate, rams) #key,
+#include "enemy_types.def"
+#undef VANTEL_ENEMY_TYPE
+  };
+  return keys;
+}
+
+const std::vector<std::string>& enemyBehaviours() {
+  static const std::vector<std::string> behaviours = {"default", "wave_simple", "driveby", "jumpout"};
+  return behaviours;
+}
+
 namespace {
 constexpr int kMaxIncludeDepth = 8;
 
@@ -139,11 +153,15 @@ struct TrackDescription::State {
   float wallHeight = 2.5f;
   bool started = false; // a segment has been given
   int lastEntity = -1;  // index into entities
+  std::string trackName; // the described track's file name without ".track"
+  bool skipping = false; // inside a `level` section of other tracks
+  int enemyRows = 0;     // `enemy` statements read
 };
 
 bool TrackDescription::parse(const std::string& text, const std::string& file) {
   *this = TrackDescription();
   State state;
+  state.trackName = std::filesystem::path(file).stem().string();
   parseText(text, file, state, 0);
   if (segments.empty() && errors.empty())
     error(file, 1, "the track has no segments (straight, curve or jump)");
@@ -165,6 +183,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
   std::string line;
   int lineNo = 0;
   std::vector<std::string> w;
+  // A `level` section ends with the file it starts in.
+  const bool outerSkipping = state.skipping;
   while (std::getline(lines, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r')
@@ -178,6 +198,19 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
     const std::string& cmd = w[0];
     const std::size_t n = w.size();
     auto fail = [&](const std::string& reason) { error(file, lineNo, reason); };
+    if (cmd == "level") {
+      if (n < 2) {
+        fail("usage: level NAME [NAME ...] (or level * for every track)");
+        continue;
+      }
+      state.skipping = true;
+      for (std::size_t i = 1; i < n; ++i)
+        state.skipping = state.skipping && w[i] != "*" && w[i] != state.trackName;
+      state.lastEntity = -1;
+      continue;
+    }
+    if (state.skipping)
+      continue;
     auto needArgs = [&](std::size_t min, std::size_t max, const char* usage) {
       if (n - 1 < min || n - 1 > max) {
         fail(std::string("usage: ") + usage);
@@ -625,6 +658,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         pt.line = lineNo;
         paths.push_back(pt);
       }
+    } else if (cmd == "enemy") {
+      parseEnemy(w, file, lineNo, state);
     } else if (cmd == "zone") {
       Zone zone;
       if (n < 2 || w[1].find('=') != std::string::npos || !zoneKind(w[1], zone)) {
@@ -691,6 +726,116 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
     } else {
       fail("unknown statement '" + cmd + "'");
     }
+  }
+  state.skipping = outerSkipping;
+}
+
+void TrackDescription::parseEnemy(const std::vector<std::string>& w, const std::string& file, int lineNo,
+                                  State& state) {
+  auto fail = [&](const std::string& reason) { error(file, lineNo, reason); };
+  state.lastEntity = -1;
+  if (w.size() < 2 || w[1].find('=') != std::string::npos) {
+    fail("usage: enemy TYPE at=POS [count=N|E/N/H] [behaviour=B] [side=front|behind] [offset=F] [lateral=L] "
+         "[score=F] [torvalen=F] [gold=F] [key=K]");
+    return;
+  }
+  if (!oneOf(w[1], enemyTypeKeys())) {
+    fail("unknown enemy type '" + w[1] + "' (see data/enemies/enemy_types.def)");
+    return;
+  }
+  Entity e;
+  e.className = "VantelTriggerEnemyOnPlayerProgress";
+  e.file = file;
+  e.line = lineNo;
+  e.levelScript = true;
+  e.key = "enemy_spawn_" + std::to_string(++state.enemyRows);
+  int counts[3] = {1, 1, 1};
+  std::string behaviour = "default", side = "front", offset = "0", score = "1", torvalen = "1", gold = "1";
+  bool hasAt = false;
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    std::string key, value;
+    float v = 0.0f;
+    if (!splitOption(w[i], key, value)) {
+      fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+      return;
+    }
+    if (key == "at") {
+      if (!position(value, e.at)) {
+        fail("the position '" + value + "' is neither metres nor a share like 40%");
+        return;
+      }
+      hasAt = true;
+    } else if (key == "count") {
+      std::vector<std::string> parts;
+      std::stringstream in(value);
+      for (std::string part; std::getline(in, part, '/');)
+        parts.push_back(part);
+      bool ok = parts.size() == 1 || parts.size() == 3;
+      for (std::size_t d = 0; d < 3 && ok; ++d) {
+        const std::string& part = parts[parts.size() == 1 ? 0 : d];
+        char* end = nullptr;
+        const long c = std::strtol(part.c_str(), &end, 10);
+        ok = !part.empty() && *end == '\0' && c >= 0 && c <= 8;
+        counts[d] = static_cast<int>(c);
+      }
+      if (!ok) {
+        fail("the count '" + value + "' must be one number or three (easy/normal/hard), each 0 to 8");
+        return;
+      }
+    } else if (key == "behaviour") {
+      if (!oneOf(value, enemyBehaviours())) {
+        fail("unknown behaviour '" + value + "' (known: " + joined(enemyBehaviours()) + ")");
+        return;
+      }
+      behaviour = value;
+    } else if (key == "side") {
+      if (value != "front" && value != "behind") {
+        fail("side must be front or behind, not '" + value + "'");
+        return;
+      }
+      side = value;
+    } else if (key == "key") {
+      e.key = value;
+    } else if (key == "offset" || key == "lateral" || key == "score" || key == "torvalen" || key == "gold") {
+      if (!number(value, v) || (key == "offset" && std::fabs(v) > 10.0f) ||
+          ((key == "score" || key == "torvalen" || key == "gold") && v < 0.0f)) {
+        fail("the " + key + " '" + value + "' is not a number" +
+             (key == "offset" ? " from -10 to 10" : key == "lateral" ? "" : " of at least 0"));
+        return;
+      }
+      if (key == "lateral")
+        e.lateral = v;
+      else
+        (key == "offset" ? offset : key == "score" ? score : key == "torvalen" ? torvalen : gold) = value;
+    } else {
+      fail("'" + key + "' is no option of enemy");
+      return;
+    }
+  }
+  if (!hasAt) {
+    fail("enemy needs at=POS");
+    return;
+  }
+  // One spawn point for each number of enemies: it fires on the
+  // difficulties that ask for that many, so exactly one fires on each.
+  static const char* const triggerOn[3] = {"mTriggerOnEasy", "mTriggerOnNormal", "mTriggerOnHard"};
+  for (int d = 0; d < 3; ++d) {
+    bool first = counts[d] > 0;
+    for (int earlier = 0; earlier < d && first; ++earlier)
+      first = counts[earlier] != counts[d];
+    if (!first)
+      continue;
+    Entity spawn = e;
+    spawn.variables = {{"mIcon", w[1]},
+                       {"mBehaviour", behaviour},
+                       {"mFrontBack", side},
+                       {"mFrontBackOffsetScreenrelative", offset},
+                       {"mEnemyCount", std::to_string(counts[d])}};
+    for (int other = 0; other < 3; ++other)
+      spawn.variables.emplace_back(triggerOn[other], counts[other] == counts[d] ? "TRUE" : "FALSE");
+    spawn.variables.insert(spawn.variables.end(),
+                           {{"mScoreFactor", score}, {"mTorvalenFactor", torvalen}, {"mGoldFactor", gold}});
+    entities.push_back(spawn);
   }
 }
 

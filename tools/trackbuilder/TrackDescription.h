@@ -91,6 +91,25 @@
 //          `lateral` across (0.5) and `height` above the surface (1), a node
 //          every S metres (10); for path followers (patrols, boats, platforms)
 //
+//   enemy TYPE at=POS [count=N|E/N/H] [behaviour=B] [side=front|behind]
+//          [offset=F] [lateral=L] [score=F] [torvalen=F] [gold=F] [key=K]
+//          an enemy spawn point (VantelTriggerEnemyOnPlayerProgress running
+//          the level's script): when the players' progress passes POS the
+//          level script spawns `count` enemies of the enemy type key TYPE
+//          (one of the 39 of data/enemies/enemy_types.def, the turrets
+//          included). count is one number for every difficulty or three for
+//          easy/normal/hard (0: none on that difficulty); behaviour is
+//          default, wave_simple, driveby or jumpout (default); side says
+//          whether they appear in front of the players or behind them
+//          (front); offset how far, in steps of 50 m (0: the enemy script's
+//          own distance); lateral where across the road (a turret stands at
+//          the edge nearer to it); score, torvalen and gold are the spawn
+//          point's weights in the level's reward budgets (1)
+//   level NAME [NAME ...]                    the statements that follow, up to
+//          the next `level` line or the end of the file, belong to the tracks
+//          NAME.track only ("level *" ends the section): one file (the enemy
+//          table, common/enemies.table) holds the enemies of every level
+//
 // POS is metres along the centre line ("35"), from the end when negative
 // ("-20"), or a share of the track ("40%"). lateral is 0 on the left edge,
 // 1 on the right edge (0.5 by default; values outside go beyond the edges).
@@ -160,6 +179,8 @@ struct TrackDescription {
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<Component> components;
     std::vector<Piece> pieces;
+    // Runs the level's own script (the enemy spawn points of `enemy`).
+    bool levelScript = false;
     // Particle effects (their files) shown on the entity.
     std::vector<std::string> effects;
     std::string file;
@@ -232,6 +253,7 @@ struct TrackDescription {
 private:
   struct State;
   void parseText(const std::string& text, const std::string& file, State& state, int depth);
+  void parseEnemy(const std::vector<std::string>& words, const std::string& file, int line, State& state);
   void error(const std::string& file, int line, const std::string& reason) {
     errors.push_back({file, line, reason});
   }
@@ -241,6 +263,10 @@ private:
 const std::vector<std::string>& trackThemes();
 const std::vector<std::string>& trackSurfaces();
 const std::vector<std::string>& trackGrounds();
+// The enemy type keys an `enemy` statement accepts, in the spawners' order,
+// and the behaviour keys.
+const std::vector<std::string>& enemyTypeKeys();
+const std::vector<std::string>& enemyBehaviours();
 // The kinds of the zone statement; false for an unknown kind. `zone` gets
 // the kind's values.
 bool zoneKind(const std::string& kind, TrackDescription::Zone& zone);

@@ -153,19 +153,36 @@ std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description, 
   return enemySpawnPlaces(g);
 }
 
-int enemyCount(const TrackDescription& description, const TrackGeometry& g) {
-  int count = static_cast<int>(builderEnemySpawnPlaces(description, g).size()); // one enemy each
+std::array<int, 3> enemyCounts(const TrackDescription& description, const TrackGeometry& g) {
+  const int builders = static_cast<int>(builderEnemySpawnPlaces(description, g).size()); // one enemy each
+  std::array<int, 3> counts = {builders, builders, builders};
+  static const char* const triggerOn[3] = {"mTriggerOnEasy", "mTriggerOnNormal", "mTriggerOnHard"};
+  const auto isFalse = [](const std::string& value) {
+    return value == "FALSE" || value == "false" || value == "0";
+  };
   for (const TrackDescription::Entity& e : description.entities) {
     if (e.className != "VantelTriggerEnemyOnPlayerProgress")
       continue;
     int enemies = 1;
+    bool active = true, fires[3] = {true, true, true};
     for (const auto& [name, value] : e.variables) {
       if (name == "mEnemyCount")
         enemies = std::max(0, std::atoi(value.c_str()));
+      else if (name == "mActive")
+        active = !isFalse(value);
+      for (int d = 0; d < 3; ++d) {
+        if (name == triggerOn[d])
+          fires[d] = !isFalse(value);
+      }
     }
-    count += enemies;
+    for (int d = 0; d < 3 && active; ++d)
+      counts[d] += fires[d] ? enemies : 0;
   }
-  return count;
+  return counts;
+}
+
+int enemyCount(const TrackDescription& description, const TrackGeometry& g) {
+  return enemyCounts(description, g)[1];
 }
 
 LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place, int enemies) {
@@ -366,6 +383,12 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
     out += text;
     out += "    <script file=\"" + introScriptName(sceneName) + "\"/>\n  </object>\n";
   }
+  // On the levels of the chain the level script hears of every buggy that
+  // falls off the road (its level callbacks).
+  if (place.position > 0) {
+    out += object("VantelBaseEntity", LEVEL_CALLBACKS_KEY, g.placeAt(roadFrom(g, SPAWN_AT), 0.5f, 0.0f, 0.0f));
+    out += "    <component class=\"VantelLUALevelCallbacks\"/>\n" + script + "  </object>\n";
+  }
   out += LevelValues::chunkXml(levelValues(g, place, enemyCount(d, g)));
   // On the levels of the chain a buggy that leaves the road falls and is put
   // back on it.
@@ -399,7 +422,7 @@ std::vector<WaterSection> waterSections(const TrackGeometry& g) {
 }
 
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen,
-                       const std::vector<WaterSection>& waters) {
+                       const std::vector<WaterSection>& waters, const std::array<int, 3>& enemyCounts) {
   const std::string name = stem(sceneName);
   std::string out;
   out += "-- " + name + ": the level's script, written by torvalen-trackbuilder from " +
@@ -409,7 +432,11 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
   out += "local level = \"" + name + "\"\n";
   out += "local music = \"" + musicCue(name) + "\"\n";
   out += std::string("-- Levels of the chain drain the players' torvalen from the start on.\n") +
-         "local drainsTorvalen = " + (drainsTorvalen ? "true" : "false") + "\n\n";
+         "local drainsTorvalen = " + (drainsTorvalen ? "true" : "false") + "\n";
+  out += "-- The level's enemies on the easy, normal and hard difficulty; the level\n"
+         "-- values count those of the normal one.\n";
+  out += "local enemyCounts = {" + std::to_string(enemyCounts[0]) + ", " + std::to_string(enemyCounts[1]) + ", " +
+         std::to_string(enemyCounts[2]) + "}\n\n";
   if (!waters.empty()) {
     out += "-- The level's water surfaces (from and to as shares of the track, the\n"
            "-- height of the plane): the boats spawned on them float.\n";
@@ -434,6 +461,16 @@ function OnSpawn(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
   if buggy then
     Vantel:SetCurrentLevelMusic(music)
+    -- Once per level (player 1's spawn): the enemy counter follows the
+    -- difficulty's enemies.
+    local player = buggy:GetComponentOfType("VantelPlayer")
+    local difficulty = Vantel:GetDifficulty()
+    local extra = (enemyCounts[difficulty + 1] or enemyCounts[2]) - enemyCounts[2]
+    if player and player:getPlayerNumber() == 0 and extra ~= 0 then
+      Vantel:AddToEnemyCounter(extra)
+      Vision.Log(string.format("level %s: %d enemies on difficulty %d", level, enemyCounts[difficulty + 1],
+        difficulty))
+    end
     if drainsTorvalen then
       Vantel:EnableTorvalenDecrease()
     end
@@ -463,6 +500,13 @@ function OnPlayerProgress(self, progress, lateral, enemyType, frontBack, behavio
     -- The finish: the level is complete.
     Vantel:SetState(Vantel.LevelComplete)
   end
+end
+
+-- A buggy fell off the road (the level callbacks): the player is put back
+-- on it, a little poorer in health; the pads shake.
+function OnDeathByZ(self)
+  Vision.Log("level " .. level .. ": a buggy fell off the road")
+  Vantel:Rumble(2, 1, 2, 0.4)
 end
 
 -- Something entered or left the finish zone.
@@ -531,9 +575,10 @@ bool writeFile(const std::filesystem::path& path, const std::string& text, std::
 
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
                  std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters,
-                 float introSeconds) {
+                 float introSeconds, const std::array<int, 3>& enemyCounts) {
   const std::filesystem::path dir(dataDir);
-  if (!writeFile(dir / scriptName(sceneName), scriptText(sceneName, sourceFile, drainsTorvalen, waters), error))
+  if (!writeFile(dir / scriptName(sceneName),
+                 scriptText(sceneName, sourceFile, drainsTorvalen, waters, enemyCounts), error))
     return false;
   return introSeconds <= 0.0f ||
          writeFile(dir / introScriptName(sceneName), introScriptText(sceneName, sourceFile, introSeconds), error);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include "LevelValues.h"
@@ -10,7 +11,8 @@
 // player for two-player games), checkpoints spread evenly over its length,
 // enemy spawn points, the finish (a progress trigger and a trigger box
 // across the road just before the end), the object that follows the
-// players' common progress, and the level's script that these objects run.
+// players' common progress, on the levels of the chain the level callbacks
+// (falls off the road), and the level's script that these objects run.
 namespace TrackProgress {
 
 // Metres from the start at which the players spawn, and how high above the
@@ -29,6 +31,8 @@ constexpr const char* ENEMY_SPAWN_KEY = "enemy_spawn";
 constexpr const char* FINISH_KEY = "level_end";
 constexpr const char* FINISH_ZONE_KEY = "finish_zone";
 constexpr const char* PROGRESS_KEY = "progress_position";
+// The entity of the level callbacks (levels of the chain).
+constexpr const char* LEVEL_CALLBACKS_KEY = "level_callbacks";
 // A boss level's trigger across the road where the fight starts (its boss
 // script, scripts/bosses/NAME.lua, brings the boss); such a level has no
 // finish.
@@ -87,8 +91,12 @@ std::vector<float> enemySpawnPlaces(const TrackGeometry& geometry);
 // of boats, for its water sections, do not count).
 std::vector<float> builderEnemySpawnPlaces(const TrackDescription& description,
                                            const TrackGeometry& geometry);
-// The level's enemies: one per builder spawn point and mEnemyCount (1 when
-// not given) per spawn point the description places.
+// The level's enemies on each difficulty (easy, normal, hard): one per
+// builder spawn point and mEnemyCount (1 when not given) per active spawn
+// point the description places that fires on that difficulty.
+std::array<int, 3> enemyCounts(const TrackDescription& description, const TrackGeometry& geometry);
+// The enemies of the normal difficulty: the level values' enemy count (the
+// level script adds the difference on the others).
 int enemyCount(const TrackDescription& description, const TrackGeometry& geometry);
 
 // Metres along the track of the road's torvalen crystals and score coins
@@ -123,9 +131,11 @@ std::vector<WaterSection> waterSections(const TrackGeometry& geometry);
 // The level script's text. With `drainsTorvalen` (the levels of the chain)
 // the players' torvalen starts to drain when their buggies are spawned. The
 // water sections go to the enemy script, which floats the boats it spawns
-// on them.
+// on them. When player 1's buggy is spawned the script adds the difference
+// between the difficulty's and the normal difficulty's `enemyCounts` to the
+// level's enemy counter.
 std::string scriptText(const std::string& sceneName, const std::string& sourceFile, bool drainsTorvalen,
-                       const std::vector<WaterSection>& waters = {});
+                       const std::vector<WaterSection>& waters = {}, const std::array<int, 3>& enemyCounts = {});
 
 // The intro script's file for a scene name: "scripts/levels/<name>_intro.lua".
 std::string introScriptName(const std::string& sceneName);
@@ -140,6 +150,6 @@ std::string introScriptText(const std::string& sceneName, const std::string& sou
 // below `dataDir`; false with a reason.
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
                  std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters = {},
-                 float introSeconds = 0.0f);
+                 float introSeconds = 0.0f, const std::array<int, 3>& enemyCounts = {});
 
 } // namespace TrackProgress

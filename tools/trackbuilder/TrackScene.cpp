@@ -157,9 +157,10 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       out += " mesh=\"" + escape(e.mesh) + "\"";
     // An enemy spawn point hands its wishes to a script: the one the
     // description names, else the level's own (which spawns the enemies).
-    const std::string script = !e.script.empty() || e.className != "VantelTriggerEnemyOnPlayerProgress"
-                                   ? e.script
-                                   : TrackProgress::scriptName(sceneName);
+    const std::string script =
+        !e.script.empty() || (!e.levelScript && e.className != "VantelTriggerEnemyOnPlayerProgress")
+            ? e.script
+            : TrackProgress::scriptName(sceneName);
     const bool empty =
         e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
     if (empty) {
@@ -327,7 +328,8 @@ bool write(const TrackDescription& d, const TrackGeometry& g, const std::string&
       return false;
   }
     if (!TrackProgress::writeScript(sceneName, sourceFile, dataDir, error, place.position > 0,
-                                   TrackProgress::waterSections(g), d.introSeconds))
+                                   TrackProgress::waterSections(g), d.introSeconds,
+                                   TrackProgress::enemyCounts(d, g)))
     return false;
   return writeText(xmlFile, sceneXml(d, g, sceneName, sourceFile, hasWalls, place), error);
 }

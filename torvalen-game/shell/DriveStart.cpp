@@ -83,6 +83,7 @@ void DriveStart::report() const {
   Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
   m_enemies.report();
   m_movers.report();
+  m_tally.report();
 }
 
 bool DriveStart::start(std::string& error) {
@@ -241,6 +242,7 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     m_movers.frame(m_buggy, dt);
     followBuggy(dt);
     checkLevelEnd();
+    m_tally.frame(m_buggy, m_levelCompleted);
   }
 }
 

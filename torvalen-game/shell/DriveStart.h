@@ -8,6 +8,7 @@
 #include "engine/math/hkvVec3.h"
 #include "shell/DriveEnemyReport.h"
 #include "shell/DriveMoverReport.h"
+#include "shell/DriveTally.h"
 
 class VantelBaseEntity;
 
@@ -51,12 +52,15 @@ public:
   // removed or already has the AI driver.
   static bool putAiDriverOn(VantelBaseEntity* buggy);
   VantelBaseEntity* getBuggy() const { return m_buggy; }
+  // The level script set LevelComplete and the drive counted it.
+  bool isLevelComplete() const { return m_levelCompleted; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
   // torvalen T, alive" (or "dead")
   // and "drive: N damageable units, H hurt, D destroyed" for the others
-  // (every unit seen during the drive, also those a death removed).
+  // (every unit seen during the drive, also those a death removed), and the
+  // tally up to the level's completion (DriveTally).
   void report() const;
 
   // The chase camera, every frame (Vantel::VantelCallback5).
@@ -92,6 +96,7 @@ private:
   std::string m_scene;
   DriveEnemyReport m_enemies;
   DriveMoverReport m_movers;
+  DriveTally m_tally;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;

@@ -28,6 +28,7 @@
 #include "shell/WindowIcon.h"
 
 #if TORVALEN_HAVE_GAME_PLUGIN
+#include "framework/VantelApp.h"
 #include "framework/VantelUserSettingsManager.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "shell/DemoGameManager.h"
@@ -259,6 +260,11 @@ int GameShell::runFrameLoop() {
   }
 #endif
 
+#if TORVALEN_HAVE_GAME_PLUGIN
+  if (m_options.noDrawing)
+    if (auto* vantel = dynamic_cast<VantelApp*>(app.GetPtr()))
+      vantel->setDrawing(false);
+#endif
   ShellLog::step("frame loop");
   int frames = 0;
   int exitCode = ExitNormal;
@@ -269,6 +275,10 @@ int GameShell::runFrameLoop() {
       m_clock->advance(FixedFrameTime);
     if (m_options.frames > 0 && frames >= m_options.frames)
       break;
+#if TORVALEN_HAVE_GAME_PLUGIN
+    if (m_options.untilComplete && drive && drive->isLevelComplete())
+      break;
+#endif
     if (m_options.headless && m_options.frames == 0 && frames >= headlessLimit) {
       Vision::Error.Warning("The headless run did not end within %d frames.", headlessLimit);
       exitCode = ExitTimedOut;

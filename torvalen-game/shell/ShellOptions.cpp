@@ -51,6 +51,8 @@ const char* ShellOptions::usage() {
          "                     under player 1's input\n"
          "  --ai-driver        with --drive: the game's AI driver drives player 1's buggy\n"
          "  --difficulty D     with --drive: play on D (easy, normal or hard; normal when not given)\n"
+         "  --until-complete   with --drive: end the run once the level is complete\n"
+         "  --no-drawing       with --headless: leave the frames undrawn (the game runs as always)\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
          "Exit codes: 0 the game quit, 2 fatal error, 3 headless run timed out, 64 bad command line.\n";
@@ -141,6 +143,12 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
     } else if (name == "--ai-driver") {
       if (!flag(options.aiDriver))
         return false;
+    } else if (name == "--no-drawing") {
+      if (!flag(options.noDrawing))
+        return false;
+    } else if (name == "--until-complete") {
+      if (!flag(options.untilComplete))
+        return false;
     } else if (name == "--difficulty") {
       if (!text(given))
         return false;
@@ -170,6 +178,14 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
   }
   if (options.aiDriver && options.driveScene.empty()) {
     error = "--ai-driver needs --drive SCENE";
+    return false;
+  }
+  if (options.noDrawing && !options.headless) {
+    error = "--no-drawing needs --headless";
+    return false;
+  }
+  if (options.untilComplete && options.driveScene.empty()) {
+    error = "--until-complete needs --drive SCENE";
     return false;
   }
   if (options.driveDifficulty >= 0 && options.driveScene.empty()) {

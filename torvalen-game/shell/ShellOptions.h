@@ -33,6 +33,10 @@ public:
   // With --drive: the difficulty of the game (0 easy, 1 normal, 2 hard);
   // -1 leaves the game's own (normal).
   int driveDifficulty = -1;
+  // With --drive: the run ends once the level is complete.
+  bool untilComplete = false;
+  // Headless: the frames are not drawn (nothing looks at them).
+  bool noDrawing = false;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order
   std::optional<unsigned> seed;
   bool help = false;

@@ -166,7 +166,8 @@ bool VantelApp::Run() {
   VantelHelper::LeftMouseDownLastFrame = Vision::Mouse.IsLeftButtonPressed();
   VantelHelper::RightMouseDownLastFrame = Vision::Mouse.IsRightButtonPressed();
 
-  renderFrame();
+  if (m_drawing)
+    renderFrame();
   OnFinishScene();
   if (GetUpdateScreen())
     Vision::Video.Present();

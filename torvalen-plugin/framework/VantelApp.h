@@ -44,6 +44,11 @@ public:
   VInputMap& getDebugInputMap() { return *m_debugInputMap; }
   float getFixedStepAccumulator() const { return m_fixedStepAccumulator; }
   bool isRenderingSuspended() const { return m_renderingSuspended; }
+  // Headless runs that look at no picture (the AI driver's play-through of
+  // the levels) may leave the frames undrawn: everything else of the frame
+  // runs as always. Drawing is on by default.
+  void setDrawing(bool drawing) { m_drawing = drawing; }
+  bool isDrawing() const { return m_drawing; }
   // Time (seconds) of the last loading-screen redraw.
   double getLastLoadingRedrawTime() const { return m_lastLoadingRedraw; }
 
@@ -65,5 +70,6 @@ private:
   float m_fixedStepAccumulator = 0.0f;
   float m_frameTimes[5] = {kFixedStep, kFixedStep, kFixedStep, kFixedStep, kFixedStep};
   bool m_renderingSuspended = false;
+  bool m_drawing = true;
   double m_lastLoadingRedraw = 0.0;
 };

@@ -20,6 +20,7 @@
 #include "framework/VantelEvents.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelSectorMapper.h"
+#include "players/VantelTriggerEnemyOnPlayerProgress.h"
 
 namespace {
 struct SceneName {
@@ -118,6 +119,38 @@ protected:
     }
   }
 
+  // The level's enemy spawn points: on the sector map, and the enemies that
+  // fire on the normal difficulty are the level values' enemy count. A story
+  // level (not a boss level) has enemies on every difficulty, more on hard
+  // than on easy, and turrets among them.
+  void expectEnemiesAsCounted(const std::string& file) {
+    int counts[3] = {}, turrets = 0, spawners = 0;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+      if (!entity || !entity->IsOfType(VantelTriggerEnemyOnPlayerProgress::GetClassTypeId()))
+        continue;
+      const auto* spawner = static_cast<VantelTriggerEnemyOnPlayerProgress*>(entity);
+      if (!spawner->mActive)
+        continue;
+      ++spawners;
+      const hkvVec3 at = entity->GetPosition();
+      EXPECT_TRUE(mapper.getSectorInterpolationFromWorldPosExact(hkvVec2(at.x, at.y)).isOnTrack())
+          << entity->GetObjectKey() << " lies off the track";
+      const BOOL fires[3] = {spawner->mTriggerOnEasy, spawner->mTriggerOnNormal, spawner->mTriggerOnHard};
+      for (int d = 0; d < 3; ++d)
+        counts[d] += fires[d] ? spawner->mEnemyCount : 0;
+      turrets += spawner->mIcon == 34 || spawner->mIcon == 35;
+    }
+    EXPECT_EQ(levelInfo.enemyCount, counts[1]);
+    const std::string name = file.substr(file.find('/') + 1);
+    if (name.rfind("boss_", 0) == 0)
+      return;
+    EXPECT_GT(counts[0], 0) << "no enemies on the easy difficulty";
+    EXPECT_GT(counts[2], counts[0]) << "the hard difficulty has no more enemies than the easy one";
+    EXPECT_GT(turrets, 0) << "no turret by the road";
+    EXPECT_GE(spawners, 4);
+  }
+
   MessageCapture capture;
   VantelSectorMapper mapper;
   VantelLevelInfoManager levelInfo;
@@ -166,6 +199,7 @@ TEST_P(SceneOfTheGame, Loads) {
   EXPECT_TRUE(levelInfo.infoLoaded);
   EXPECT_NE(VisSky_cl::GetActiveSky(), nullptr) << "no sky";
   expectSaneMap();
+  expectEnemiesAsCounted(scene.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, SceneOfTheGame, ::testing::ValuesIn(scenesOfTheGame()), testName);

@@ -134,14 +134,36 @@ TEST(LevelValues, ChainPlaceGivesBudgets) {
         << c.place.position;
     EXPECT_EQ(v.coinCount, 0);
     EXPECT_EQ(v.coinValue, 0);
-    // The checkpoints pay out their whole budgets on the first two difficulties.
-    EXPECT_EQ(v.checkpointGoldShare[0], 1.0f);
-    EXPECT_EQ(v.checkpointTorvalenShare[1], 1.0f);
     EXPECT_GT(v.healthBudget[2], 0.0f);
     EXPECT_GT(v.scoreBudget[2], v.scoreBudget[0]);
   }
   // Later levels give more score.
   EXPECT_GT(TrackProgress::levelValues(g, {10, 1}).scoreBudget[0], TrackProgress::levelValues(g, {1, 1}).scoreBudget[0]);
+}
+
+// The checkpoints give the game's usual parts of the torvalen and gold
+// budgets on the first two difficulties when the level has enemies (their
+// rewards share the rest) and everything on a road without; on the third
+// the enemies get it all. The score stars count what the enemies pay.
+TEST(LevelValues, EnemiesShareTheBudgetsWithTheCheckpoints) {
+  const TrackGeometry g = built("straight 1228\n");
+  struct Case {
+    int enemies;
+    float shares[3];
+  };
+  const Case cases[] = {{0, {1.0f, 1.0f, 0.0f}}, {1, {0.5f, 0.35f, 0.0f}}, {12, {0.5f, 0.35f, 0.0f}}};
+  for (const Case& c : cases) {
+    const LevelValues::Values v = TrackProgress::levelValues(g, {5, 1250}, c.enemies);
+    EXPECT_EQ(v.enemyCount, c.enemies);
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_FLOAT_EQ(v.checkpointGoldShare[d], c.shares[d]) << c.enemies << " enemies, difficulty " << d;
+      EXPECT_FLOAT_EQ(v.checkpointTorvalenShare[d], c.shares[d]) << c.enemies << " enemies, difficulty " << d;
+    }
+  }
+  const LevelValues::Values without = TrackProgress::levelValues(g, {5, 1250}, 0);
+  const LevelValues::Values with = TrackProgress::levelValues(g, {5, 1250}, 6);
+  EXPECT_NEAR(with.scoreStarLimits[3] - without.scoreStarLimits[3],
+              0.8f * LevelValues::ENEMY_SCORE_PAID * static_cast<float>(with.scoreBudget[1]), 1.0f);
 }
 
 // The torvalen the checkpoints give keeps a buggy at the torvalen pace

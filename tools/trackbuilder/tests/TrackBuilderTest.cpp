@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -132,6 +133,18 @@ TEST(TrackDescription, ErrorsNameTheLineAndTheReason) {
       {"intro 45\nstraight 10\n", 1, "between 1 and 30 seconds"},
       {"intro soon\nstraight 10\n", 1, "is not a number"},
       {"intro\nstraight 10\n", 1, "usage: intro SECONDS"},
+      {"straight 10\nenemy at=5\n", 2, "usage: enemy TYPE"},
+      {"straight 10\nenemy tank_lvl9 at=5\n", 2, "unknown enemy type 'tank_lvl9'"},
+      {"straight 10\nenemy hornet_lvl1\n", 2, "enemy needs at=POS"},
+      {"straight 10\nenemy hornet_lvl1 at=5 count=1/2\n", 2, "one number or three"},
+      {"straight 10\nenemy hornet_lvl1 at=5 count=9\n", 2, "each 0 to 8"},
+      {"straight 10\nenemy hornet_lvl1 at=5 count=-1/1/1\n", 2, "each 0 to 8"},
+      {"straight 10\nenemy hornet_lvl1 at=5 behaviour=circle\n", 2, "unknown behaviour 'circle'"},
+      {"straight 10\nenemy hornet_lvl1 at=5 side=left\n", 2, "side must be front or behind"},
+      {"straight 10\nenemy hornet_lvl1 at=5 offset=20\n", 2, "from -10 to 10"},
+      {"straight 10\nenemy hornet_lvl1 at=5 gold=-1\n", 2, "of at least 0"},
+      {"straight 10\nenemy hornet_lvl1 at=5 speed=3\n", 2, "'speed' is no option of enemy"},
+      {"straight 10\nlevel\n", 2, "usage: level NAME"},
       {"straight 10\nhazard lava at=5\n", 2, "unknown hazard 'lava'"},
       {"straight 10\nhazard at=5\n", 2, "usage: hazard barrel|mine|acid|fire"},
       {"straight 10\nhazard mine damage=-1\n", 2, "must not be negative"},
@@ -175,6 +188,105 @@ TEST(TrackDescription, IncludesAreReadBesideTheFile) {
   std::ofstream(folder / "self.track") << "straight 20\ninclude self.track\n";
   EXPECT_FALSE(d.parseFile(folder.file("self.track")));
   EXPECT_NE(d.errors.back().reason.find("nest too deep"), std::string::npos);
+}
+
+// An enemy row becomes one spawn point per number of enemies, each firing on
+// the difficulties that ask for that many, so exactly one fires on each
+// difficulty that has any; the spawn points run the level's script.
+TEST(TrackDescription, EnemyRowsBecomeSpawnPointsPerDifficulty) {
+  struct SpawnPoint {
+    const char* count;
+    const char* easy;
+    const char* normal;
+    const char* hard;
+  };
+  struct Case {
+    const char* options;
+    std::vector<SpawnPoint> points;
+  };
+  const Case cases[] = {
+      {"", {{"1", "TRUE", "TRUE", "TRUE"}}},
+      {"count=2", {{"2", "TRUE", "TRUE", "TRUE"}}},
+      {"count=0/1/2", {{"1", "FALSE", "TRUE", "FALSE"}, {"2", "FALSE", "FALSE", "TRUE"}}},
+      {"count=1/1/3", {{"1", "TRUE", "TRUE", "FALSE"}, {"3", "FALSE", "FALSE", "TRUE"}}},
+      {"count=2/0/2", {{"2", "TRUE", "FALSE", "TRUE"}}},
+      {"count=0/0/0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const TrackDescription d =
+        parsed(std::string("straight 100\nenemy gunboat_lvl2 at=40% ") + c.options + "\n");
+    ASSERT_EQ(d.entities.size(), c.points.size());
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+      const TrackDescription::Entity& e = d.entities[i];
+      EXPECT_EQ(e.className, "VantelTriggerEnemyOnPlayerProgress");
+      EXPECT_TRUE(e.levelScript);
+      EXPECT_EQ(e.key, "enemy_spawn_1");
+      EXPECT_EQ(e.at.unit, TrackDescription::Position::Unit::Share);
+      const std::map<std::string, std::string> vars(e.variables.begin(), e.variables.end());
+      EXPECT_EQ(vars.at("mIcon"), "gunboat_lvl2");
+      EXPECT_EQ(vars.at("mEnemyCount"), c.points[i].count);
+      EXPECT_EQ(vars.at("mTriggerOnEasy"), c.points[i].easy);
+      EXPECT_EQ(vars.at("mTriggerOnNormal"), c.points[i].normal);
+      EXPECT_EQ(vars.at("mTriggerOnHard"), c.points[i].hard);
+    }
+  }
+  // The other options reach the spawn point's variables and place.
+  const TrackDescription d = parsed("straight 100\nenemy turret_lvl2 at=30 behaviour=driveby side=behind "
+                                    "offset=0.6 lateral=0.9 score=2 torvalen=0.5 gold=3 key=gatehouse\n");
+  ASSERT_EQ(d.entities.size(), 1u);
+  const TrackDescription::Entity& e = d.entities[0];
+  EXPECT_EQ(e.key, "gatehouse");
+  EXPECT_FLOAT_EQ(e.lateral, 0.9f);
+  EXPECT_FLOAT_EQ(e.at.value, 30.0f);
+  const std::map<std::string, std::string> vars(e.variables.begin(), e.variables.end());
+  EXPECT_EQ(vars.at("mBehaviour"), "driveby");
+  EXPECT_EQ(vars.at("mFrontBack"), "behind");
+  EXPECT_EQ(vars.at("mFrontBackOffsetScreenrelative"), "0.6");
+  EXPECT_EQ(vars.at("mScoreFactor"), "2");
+  EXPECT_EQ(vars.at("mTorvalenFactor"), "0.5");
+  EXPECT_EQ(vars.at("mGoldFactor"), "3");
+  // In the scene the spawn point runs the level's script, which spawns its
+  // enemies.
+  const std::string xml = TrackScene::sceneXml(d, built(d), "levels/castle_09", "castle_09.track", false, {});
+  const std::size_t at = xml.find("key=\"gatehouse\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string object = xml.substr(at, xml.find("</object>", at) - at);
+  EXPECT_NE(object.find("<script file=\"scripts/levels/castle_09.lua\"/>"), std::string::npos) << object;
+}
+
+// One table holds the enemies of every level: a track keeps the statements
+// of its own sections (and of "level *"), a section ends with its file, and
+// the rows of other tracks are not read at all.
+TEST(TrackDescription, LevelSectionsKeepTheTracksOwnRows) {
+  TempFolder folder;
+  std::ofstream(folder / "table.inc") << "entity Everywhere at=1\n"
+                                         "level castle_01 castle_02\nenemy hornet_lvl1 at=10\n"
+                                         "level castle_03\nenemy lorry_lvl1 at=20\nnot even a statement\n"
+                                         "level *\nentity Shared at=2\n"
+                                         "level riverbed_01\n";
+  std::ofstream(folder / "castle_02.track") << "straight 50\ninclude table.inc\nentity After at=3\n";
+  std::ofstream(folder / "castle_03.track") << "straight 50\ninclude table.inc\nentity After at=3\n";
+  std::ofstream(folder / "riverbed_09.track") << "straight 50\ninclude table.inc\nentity After at=3\n";
+  struct Case {
+    const char* track;
+    bool ok;
+    std::vector<std::string> classes;
+  };
+  const Case cases[] = {
+      {"castle_02.track", true, {"Everywhere", "VantelTriggerEnemyOnPlayerProgress", "Shared", "After"}},
+      {"castle_03.track", false, {"Everywhere", "VantelTriggerEnemyOnPlayerProgress", "Shared", "After"}},
+      {"riverbed_09.track", true, {"Everywhere", "Shared", "After"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    TrackDescription d;
+    EXPECT_EQ(d.parseFile(folder.file(c.track)), c.ok);
+    std::vector<std::string> classes;
+    for (const TrackDescription::Entity& e : d.entities)
+      classes.push_back(e.className);
+    EXPECT_EQ(classes, c.classes);
+  }
 }
 
 // --- the layout ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,14 @@ TEST(TrackProgress, SceneObjectsAndScript) {
             std::string::npos);
   // Without water the enemy script hears of none.
   EXPECT_EQ(script.find("Enemies.addWater"), std::string::npos);
+  // A level of the chain has the level callbacks, which tell its script of
+  // buggies falling off the road; test roads do not.
+  EXPECT_EQ(count(xml, "VantelLUALevelCallbacks"), 0);
+  const std::string chained = TrackProgress::sceneObjects(d, g, "levels/riverbed_02", {2, 500});
+  EXPECT_EQ(count(chained, "<component class=\"VantelLUALevelCallbacks\"/>\n    <script file=\"scripts/levels/"
+                           "riverbed_02.lua\"/>"),
+            1);
+  EXPECT_NE(script.find("function OnDeathByZ(self)"), std::string::npos);
 }
 
 // "intro SECONDS" gives the level one intro entity, keyed as the game looks
@@ -152,29 +161,39 @@ TEST(TrackProgress, AnIntroEntityOverlooksTheStartAndEndsTheIntro) {
 
 // The builder's enemy spawn points: two, unless the description says
 // "enemies none" or places its own road enemies (boats of its water sections
-// do not count); the level's enemy count follows.
+// do not count); the level's enemy count follows, per difficulty (a spawn
+// point that does not fire on one, or is inactive, does not count there).
+// The level values count the normal difficulty's, and the level script
+// knows all three.
 TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
   struct Case {
     const char* what;
     const char* extra;
-    int builderSpawns, placed, enemies;
+    int builderSpawns, placed;
+    std::array<int, 3> enemies;
   };
   const Case cases[] = {
-      {"the builder's", "", 2, 0, 2},
-      {"none", "enemies none\n", 0, 0, 0},
+      {"the builder's", "", 2, 0, {2, 2, 2}},
+      {"none", "enemies none\n", 0, 0, {0, 0, 0}},
       {"the description's own",
        "entity VantelTriggerEnemyOnPlayerProgress at=50 mEnemyCount=3\n"
        "entity VantelTriggerEnemyOnPlayerProgress at=90\n",
-       0, 2, 4},
+       0, 2, {4, 4, 4}},
+      {"by difficulty",
+       "entity VantelTriggerEnemyOnPlayerProgress at=50 mEnemyCount=3 mTriggerOnEasy=FALSE\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=90 mTriggerOnHard=FALSE\n"
+       "entity VantelTriggerEnemyOnPlayerProgress at=95 mActive=FALSE\n",
+       0, 3, {1, 4, 3}},
+      {"enemy rows", "enemy hornet_lvl1 at=50 count=1/2/3\nenemy turret_lvl1 at=90 count=0/1/1\n", 0, 4, {1, 3, 4}},
       {"boats on the water beside the builder's",
        "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n"
        "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=poolbomber_lvl2 mEnemyCount=2\n",
-       2, 2, 5},
+       2, 2, {5, 5, 5}},
       {"a road enemy beside boats", "entity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=aquamotortube_lvl1\n"
        "entity VantelTriggerEnemyOnPlayerProgress at=90 mIcon=racingtub_lvl1\n",
-       0, 2, 2},
+       0, 2, {2, 2, 2}},
       {"boats and enemies none", "enemies none\nentity VantelTriggerEnemyOnPlayerProgress at=50 mIcon=gunboat_lvl1\n",
-       0, 1, 1},
+       0, 1, {1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,9 +202,15 @@ TEST(TrackProgress, EnemySpawnPointsFromTheBuilderOrTheDescription) {
     TrackGeometry g;
     ASSERT_TRUE(g.build(d));
     EXPECT_EQ(TrackProgress::builderEnemySpawnPlaces(d, g).size(), std::size_t(c.builderSpawns));
-    EXPECT_EQ(TrackProgress::enemyCount(d, g), c.enemies);
+    EXPECT_EQ(TrackProgress::enemyCounts(d, g), c.enemies);
+    EXPECT_EQ(TrackProgress::enemyCount(d, g), c.enemies[1]);
     const std::string xml = TrackProgress::sceneObjects(d, g, "levels/test");
     EXPECT_EQ(count(xml, "key=\"enemy_spawn_"), c.builderSpawns);
+    char counts[64];
+    std::snprintf(counts, sizeof counts, "local enemyCounts = {%d, %d, %d}", c.enemies[0], c.enemies[1],
+                  c.enemies[2]);
+    EXPECT_NE(TrackProgress::scriptText("levels/test", "test.track", true, {}, c.enemies).find(counts),
+              std::string::npos);
   }
   TrackDescription bad;
   EXPECT_FALSE(bad.parse("enemies some\n", "t.track"));

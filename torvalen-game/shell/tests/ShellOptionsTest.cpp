@@ -39,7 +39,9 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
                          "levels/test_track",
                          "--ai-driver",
                          "--difficulty",
-                         "hard"},
+                         "hard",
+                         "--until-complete",
+                         "--no-drawing"},
                         o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -54,6 +56,8 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_EQ(o.driveScene, "levels/test_track");
   EXPECT_TRUE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, 2);
+  EXPECT_TRUE(o.untilComplete);
+  EXPECT_TRUE(o.noDrawing);
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
   EXPECT_EQ(o.gameCommandLine, "+connect_lobby 109775241 -dev");
@@ -66,6 +70,8 @@ TEST(ShellOptions, DefaultsWithoutOptions) {
   EXPECT_FALSE(o.headless);
   EXPECT_FALSE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, -1);
+  EXPECT_FALSE(o.untilComplete);
+  EXPECT_FALSE(o.noDrawing);
   EXPECT_EQ(o.frames, 0);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_TRUE(o.settings.empty());
@@ -149,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--ai-driver"}, "--ai-driver needs --drive SCENE"},
         BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"},
         BadCase{{"--difficulty", "easy"}, "--difficulty needs --drive SCENE"},
+        BadCase{{"--until-complete"}, "--until-complete needs --drive SCENE"},
+        BadCase{{"--no-drawing"}, "--no-drawing needs --headless"},
         BadCase{{"--drive", "levels/test_track", "--difficulty", "2"}, "easy, normal or hard, not '2'"}));
 
 } // namespace
