@@ -134,9 +134,11 @@ std::string sessionName(unsigned short base) {
   return "Enemies" + std::to_string(base);
 }
 
-// Between the ranges of the other two-process tests.
+// A block of its own (8000 to 19999 hold one suite's blocks each, below
+// every other network test's ports), so that suites running at the same
+// time never search each other's ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(58030 + (::getpid() % 180) * 40);
+  return static_cast<unsigned short>(8000 + (::getpid() % 50) * 40);
 }
 
 class EnemiesNetwork : public TwoMachineRun {

@@ -84,10 +84,11 @@ std::string sessionName(unsigned short base) {
   return "LevelEnd" + std::to_string(base);
 }
 
-// In the pause test's range, halfway between its bases, so that parallel
-// runs never search each other's ports.
+// A block of its own (8000 to 19999 hold one suite's blocks each, below
+// every other network test's ports), so that suites running at the same
+// time never search each other's ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(58020 + (::getpid() % 180) * 40);
+  return static_cast<unsigned short>(16000 + (::getpid() % 50) * 40);
 }
 
 class LevelEndNetwork : public TwoMachineRun {

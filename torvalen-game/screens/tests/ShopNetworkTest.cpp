@@ -52,8 +52,11 @@ protected:
   }
 };
 
+// A block of its own (8000 to 19999 hold one suite's blocks each, below
+// every other network test's ports), so that suites running at the same
+// time never search each other's ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(24000 + (::getpid() % 700) * 40);
+  return static_cast<unsigned short>(10000 + (::getpid() % 50) * 40);
 }
 
 } // namespace
