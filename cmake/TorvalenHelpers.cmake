@@ -253,3 +253,25 @@ function(torvalen_add_exports out_var)
   endwhile()
   set(${out_var} ${_all} PARENT_SCOPE)
 endfunction()
+
+# torvalen_plain_tool(<target>)
+# A build-time tool whose own code runs over every pixel or sample it makes
+# and that links no library of the tree: compiled at -O2 and, in the
+# sanitizer build, without the sanitizers (nor their runtime) and without a
+# precompiled header. Its checks are the tests of what it makes; running it
+# under the sanitizers at every build cost more than the rest of the content.
+function(torvalen_plain_tool target)
+  get_target_property(_options ${target} COMPILE_OPTIONS)
+  if(NOT _options)
+    set(_options "")
+  endif()
+  list(FILTER _options EXCLUDE REGEX "^-f(no-)?sanitize")
+  list(APPEND _options -O2)
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${_options})
+  get_target_property(_link ${target} LINK_OPTIONS)
+  if(_link)
+    list(FILTER _link EXCLUDE REGEX "^-f(no-)?sanitize")
+    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${_link})
+  endif()
+  set_property(TARGET ${target} PROPERTY TORVALEN_NO_PCH ON)
+endfunction()
