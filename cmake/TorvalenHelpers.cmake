@@ -23,11 +23,12 @@ endfunction()
 # FRESH_SUITES, whose cases must not share a process, get one test per case,
 # <name>/<suite>.<case>. XVFB runs the program under a virtual X server of its
 # own (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
-# without a display and parallel runs never share one. TIMEOUT (300 s unless
+# without a display and parallel runs never share one. TIMEOUT (1200 s unless
 # given) is CTest's last resort against a case that hangs, per case (a suite
-# gets it once for each of its cases); a test that waits for another process
-# gives a larger one, since its own waits follow that process's progress and a
-# loaded machine only makes both slower. A run whose cases were all skipped is
+# gets it once for each of its cases): far above what a case takes on a busy
+# two-core machine (a program run of a level takes up to about 400 s there),
+# since every case's own waits count frames or follow the other process's
+# progress, and a loaded machine only makes it slower, not wrong. A run whose cases were all skipped is
 # reported as skipped (tools/testing/gtest_main.cpp). LABELS are CTest labels
 # given to every test of the program (ctest -L / -LE select by them). COST is
 # the rough processor time of one of its tests: CTest starts the costliest
@@ -39,7 +40,7 @@ function(torvalen_add_test name)
   endif()
   cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST" "SOURCES;LIBS;FRESH_SUITES;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 1200)
   endif()
   if(NOT TARGET torvalen_gtest_main)
     # The test programs' main function, compiled once for all of them.
