@@ -138,7 +138,10 @@ TEST(LossyLink, DamagedDatagramsNeverReachTheCaller) {
   const auto end = patterned(kEnd, 0);
   sender->Send(end.data(), static_cast<int>(end.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false);
   ASSERT_TRUE(waitUntil([&] { return receiver.got(kEnd); }, {&sender, &receiver}, std::chrono::seconds(120)));
-  ASSERT_GT(link.countsToTarget().corrupted, 10u) << "the link damaged datagrams";
+  // How many datagrams carry the messages depends on how the sender batches
+  // them, which a loaded machine changes; a fifth of them, however many, were
+  // damaged.
+  ASSERT_GT(link.countsToTarget().corrupted, 0u) << "the link damaged datagrams";
 
   std::vector<std::uint32_t> reliable;
   std::size_t unreliable = 0;
