@@ -131,6 +131,15 @@ public:
   void scheduleTrackReset(float progress, float height, PlayerNumber::Enum player);
   void resetPlayer(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player);
   void resetPlayers(float progress, float height);
+  // How far along the track a respawn over a hole in the road (a jump's
+  // gap) looks for the road, in metres.
+  static constexpr int RespawnGroundSearchMetres = 40;
+  // The track progress a respawn at `progress` (lateral `lateral`, dropped
+  // from `height`) lands on: the same, or, when no level geometry lies
+  // between that height and the death height there, the first place ahead
+  // (metre by metre) where it does. Unchanged when nothing is found within
+  // RespawnGroundSearchMetres, or without a sector map or a physics world.
+  float groundedResetProgress(float progress, float lateral, float height) const;
 
   // --- Shop (player 0 or 1) ----------------------------------------------------
   bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);
