@@ -261,6 +261,35 @@ std::vector<Texture> textures() {
                  g.fill(G::roundRect(2, 2, 4, 22, 1), kWhite);
                  g.fill(G::polygon({{4, 3}, {15, 7}, {4, 12}}), kGold);
                }});
+  // What a paid-out pick-up sends into the HUD: a coin and a crystal that
+  // fly to the panel's gold and torvalen symbols, and the star that pops up
+  // for its score.
+  t.push_back({"textures/gui/hud_pickup_gold.dds", 64, 64, [](G& g) {
+                 g.fill(G::circle(32, 34, 28), kShadow);
+                 g.fill(G::circle(32, 32, 27), G::vertical(5, 59, C::hex(0xFFE9A8FF), C::hex(0xE0A422FF)));
+                 g.fill(G::ring(32, 32, 19, 23), C::hex(0xB8860BFF));
+                 g.fill(G::roundRect(29, 20, 35, 44, 2), C::hex(0xB8860BFF));
+                 g.fill(G::circle(24, 22, 4), kWhite.withAlpha(0.7f));
+               }});
+  t.push_back({"textures/gui/hud_pickup_torvalen.dds", 64, 64, [](G& g) {
+                 g.fill(G::polygon({{32, 3}, {54, 33}, {32, 62}, {10, 33}}), kShadow);
+                 g.fill(G::polygon({{32, 4}, {51, 32}, {32, 59}, {13, 32}}), G::vertical(4, 59, kTorvalenTop, kTorvalenBottom));
+                 g.fill(G::polygon({{32, 4}, {32, 59}, {13, 32}}), kWhite.withAlpha(0.25f));
+                 g.fill(G::polygon({{32, 12}, {38, 30}, {32, 26}}), kWhite.withAlpha(0.7f));
+               }});
+  t.push_back({"textures/gui/hud_pickup_score.dds", 96, 96, [](G& g) {
+                 std::vector<std::pair<float, float>> star, shadow;
+                 for (int i = 0; i < 10; ++i) {
+                   const float a = float(i) * 3.14159265f / 5.0f;
+                   const float r = i % 2 == 0 ? 44.0f : 19.0f;
+                   star.push_back({48 + r * std::sin(a), 49 - r * std::cos(a)});
+                   shadow.push_back({48 + r * std::sin(a), 52 - r * std::cos(a)});
+                 }
+                 g.fill(G::polygon(shadow), kShadow);
+                 g.fill(G::polygon(star), G::vertical(5, 90, C::hex(0xFFF3B0FF), kGold));
+                 g.fill(G::roundRect(44, 34, 52, 62, 2), C::hex(0xB8560BFF));
+                 g.fill(G::roundRect(34, 44, 62, 52, 2), C::hex(0xB8560BFF));
+               }});
   // Menu elements.
   t.push_back({"textures/gui/elements/selection_mainmenu.dds", 640, 72, [](G& g) {
                  auto paint = [](float x, float) {

@@ -19,6 +19,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelHUDPickUps.h"
 
 VTYPE_IMPLEMENT(VantelCollectable, IVObjectComponent, &gTorvalenModule)
 V_REGISTER_VARIABLES(VantelCollectable)
@@ -276,8 +277,9 @@ void VantelCollectable::payOut(int player) {
   VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
   const bool multiplayer = VantelStateMachine::sGlobalManager &&
                            VantelStateMachine::sGlobalManager->isStateSet(VantelStates::Multiplayer);
+  const bool paysGold = mGold > 0.0f;
   if (players) {
-    if (mGold > 0.0f) {
+    if (paysGold) {
       if (mCountAsScoreCoin) {
         players->addToCoins(p, 1);
         Vantel::fireWithoutData(OnScoreCoinCollected);
@@ -300,5 +302,7 @@ void VantelCollectable::payOut(int player) {
     if (mTorvalen > 0.0f)
       players->addToTorvalen(p, mTorvalen);
   }
+  // What was paid flies into the player's HUD on this machine.
+  VantelHUDPickUps::showPayOut(player, m_owner->GetPosition(), paysGold, mTorvalen > 0.0f, mScore > 0.0f);
   m_owner->Remove();
 }

@@ -200,7 +200,8 @@ void Racing::play(int slot, bool loop) {
   VisSkeletalAnimSequence_cl* sequence = m_mesh->GetSequence(mAnimNames[slot].AsChar());
   if (!sequence)
     return;
-  m_controls[slot] = VisAnimConfig_cl::StartSkeletalAnimation(m_owner, sequence, loop ? VANIMCTRL_LOOP : 0, 1.0f);
+  const unsigned flags = loop ? unsigned(VANIMCTRL_LOOP) : 0u;
+  m_controls[slot] = VisAnimConfig_cl::StartSkeletalAnimation(m_owner, sequence, flags, 1.0f);
 }
 
 void Racing::tick() {

@@ -46,6 +46,9 @@ bool parseFloat(const std::string& text, float& out) {
   errno = 0;
   char* end = nullptr;
   float v = std::strtof(t.c_str(), &end);
+  // Class tables may write a default as a C literal ("1000.0f").
+  if (end != t.c_str() && (*end == 'f' || *end == 'F'))
+    ++end;
   if (*end != '\0' || !std::isfinite(v))
     return false;
   out = v;
