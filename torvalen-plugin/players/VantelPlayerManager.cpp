@@ -1097,10 +1097,14 @@ namespace {
 // enemies, wrecks, movers) are passed through.
 struct GroundRay : VisPhysicsRaycastBase_cl {
   bool onHit(const VisPhysicsHit_cl& hit) override {
-    hitGround = hit.isStaticGeometry;
-    return !hitGround;
+    if (!hit.isStaticGeometry)
+      return true;
+    hitGround = true;
+    ground = hit;
+    return false;
   }
   bool hitGround = false;
+  VisPhysicsHit_cl ground;
 };
 } // namespace
 
@@ -1122,10 +1126,11 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
       continue;
     GroundRay ray;
     ray.vRayStart.set(xy.x, xy.y, height);
-    ray.vRayEnd.set(xy.x, xy.y, deathHeight_);
+    ray.vRayEnd.set(xy.x, xy.y, std::max(deathHeight_, height - RespawnRoadReach));
     ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
     physics->PerformRaycast(&ray);
-    if (!ray.hitGround)
+    // Road a buggy can stand on, not the side of a pit.
+    if (!ray.hitGround || ray.ground.vImpactNormal.z < RespawnRoadNormalZ)
       continue;
     if (m > 0)
       Vision::Error.SystemMessage("respawn moved %d m along the track: no ground below progress %f", m,

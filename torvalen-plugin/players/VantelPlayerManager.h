@@ -132,12 +132,18 @@ public:
   void resetPlayer(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player);
   void resetPlayers(float progress, float height);
   // How far along the track a respawn over a hole in the road (a jump's
-  // gap) looks for the road, in metres.
+  // gap) looks for the road, in metres; how far below the respawn height
+  // the road may lie (a buggy is dropped onto the road from a little above
+  // it, a pit's floor lies deeper), and how level it must be there (the
+  // up component of the surface's normal).
   static constexpr int RespawnGroundSearchMetres = 40;
+  static constexpr float RespawnRoadReach = 8.0f;
+  static constexpr float RespawnRoadNormalZ = 0.8f;
   // The track progress a respawn at `progress` (lateral `lateral`, dropped
-  // from `height`) lands on: the same, or, when no level geometry lies
-  // between that height and the death height there, the first place ahead
-  // (metre by metre) where it does. Unchanged when nothing is found within
+  // from `height`) lands on: the same, or, when there is no road there (level
+  // geometry no deeper than RespawnRoadReach below that height, above the
+  // death height, and level enough to stand on), the first place ahead,
+  // metre by metre, where there is. Unchanged when none is found within
   // RespawnGroundSearchMetres, or without a sector map or a physics world.
   float groundedResetProgress(float progress, float lateral, float height) const;
 

@@ -1,7 +1,9 @@
 // Where a fallen player comes back: a respawn over a hole in the road (a
 // jump's gap) would fall again at once, so it moves along the track to the
 // first road after the hole. A straight 200 m road along +y, 10 m wide: road
-// from 0 to 100 m and from 110 to 150 m, nothing beyond.
+// from 0 to 100 m and from 110 to 150 m, nothing beyond; in the gap a pit
+// whose floor lies 12 m below the road (above the death height) and whose
+// far side is a slope.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +27,17 @@ protected:
     VantelPlayerManager::sGlobalManager = &players;
     road(0.0f, 100.0f);
     road(110.0f, 150.0f);
-    // A wreck lies at the bottom of the gap: it is no road.
+    // The pit's floor and its far side (level geometry), and a wreck in the
+    // pit: none of them is road.
+    pitFloor = new VisStaticMeshInstance_cl();
+    ASSERT_TRUE(pitFloor->SetMeshFile("#box 10 10 1"));
+    pitFloor->SetPosition(hkvVec3(0.0f, 105.0f, -12.5f));
+    Vision::Game.registerSceneObject(pitFloor);
+    pitSide = new VisStaticMeshInstance_cl();
+    ASSERT_TRUE(pitSide->SetMeshFile("#box 10 3 1"));
+    pitSide->SetPosition(hkvVec3(0.0f, 108.5f, -4.0f));
+    pitSide->SetOrientation(hkvVec3(0.0f, 0.0f, 45.0f));
+    Vision::Game.registerSceneObject(pitSide);
     body(entity(hkvVec3(0.0f, 105.0f, -10.0f)), hkvVec3(4.0f, 4.0f, 2.0f), hkpMotion::MOTION_FIXED, 1.0f,
          CollisionLayer::All);
     frame();
@@ -33,6 +45,8 @@ protected:
   void TearDown() override {
     for (auto& r : roads)
       r = nullptr;
+    pitFloor = nullptr;
+    pitSide = nullptr;
     VantelSectorMapper::sGlobalManager = nullptr;
     VantelPlayerManager::sGlobalManager = nullptr;
     VehicleWorld::TearDown();
@@ -53,6 +67,7 @@ protected:
   VantelSectorMapper mapper;
   VantelPlayerManager players;
   VSmartPtr<VisStaticMeshInstance_cl> roads[2];
+  VSmartPtr<VisStaticMeshInstance_cl> pitFloor, pitSide;
   int count = 0;
 };
 } // namespace
