@@ -1115,27 +1115,36 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
       !(height > deathHeight_))
     return progress;
   const float metre = 1.0f / sectors->totalLength;
-  for (int m = 0; m <= RespawnGroundSearchMetres; ++m) {
+  // Road at `m` metres along the track from the asked place.
+  auto roadAt = [&](int m) {
     SectorInterpolationParams at;
     at.progress = progress + static_cast<float>(m) * metre;
     at.lateral = lateral;
-    if (at.progress >= 1.0f)
-      break;
+    if (at.progress < 0.0f || at.progress >= 1.0f)
+      return false;
     const hkvVec2 xy = sectors->getWorldPosFromSectorInterpolation(at);
     if (xy.x == -1.0f && xy.y == -1.0f)
-      continue;
+      return false;
     GroundRay ray;
     ray.vRayStart.set(xy.x, xy.y, height);
     ray.vRayEnd.set(xy.x, xy.y, std::max(deathHeight_, height - RespawnRoadReach));
     ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
     physics->PerformRaycast(&ray);
     // Road a buggy can stand on, not the side of a pit.
-    if (!ray.hitGround || ray.ground.vImpactNormal.z < RespawnRoadNormalZ)
+    return ray.hitGround && ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+  };
+  // The first place with road under the whole buggy.
+  constexpr int needed = RespawnRoadBehind + RespawnRoadAhead + 1;
+  int run = 0;
+  for (int m = -RespawnRoadBehind; m <= RespawnGroundSearchMetres + RespawnRoadAhead; ++m) {
+    run = roadAt(m) ? run + 1 : 0;
+    if (run < needed)
       continue;
-    if (m > 0)
-      Vision::Error.SystemMessage("respawn moved %d m along the track: no ground below progress %f", m,
+    const int moved = m - RespawnRoadAhead;
+    if (moved > 0)
+      Vision::Error.SystemMessage("respawn moved %d m along the track: no road below progress %f", moved,
                                   static_cast<double>(progress));
-    return at.progress;
+    return progress + static_cast<float>(moved) * metre;
   }
   return progress;
 }

@@ -139,12 +139,18 @@ public:
   static constexpr int RespawnGroundSearchMetres = 40;
   static constexpr float RespawnRoadReach = 8.0f;
   static constexpr float RespawnRoadNormalZ = 0.8f;
+  // Metres of road the buggy needs behind and ahead of where it comes down
+  // (it is 2.8 m long; half off a ledge it tips over).
+  static constexpr int RespawnRoadBehind = 2;
+  static constexpr int RespawnRoadAhead = 3;
   // The track progress a respawn at `progress` (lateral `lateral`, dropped
-  // from `height`) lands on: the same, or, when there is no road there (level
-  // geometry no deeper than RespawnRoadReach below that height, above the
-  // death height, and level enough to stand on), the first place ahead,
-  // metre by metre, where there is. Unchanged when none is found within
-  // RespawnGroundSearchMetres, or without a sector map or a physics world.
+  // from `height`) lands on: the same when there is road under the whole
+  // buggy there (level geometry no deeper than RespawnRoadReach below that
+  // height, above the death height, and level enough to stand on, every
+  // metre from RespawnRoadBehind behind to RespawnRoadAhead ahead), else the
+  // first such place ahead, metre by metre. Unchanged when none is found
+  // within RespawnGroundSearchMetres, or without a sector map or a physics
+  // world.
   float groundedResetProgress(float progress, float lateral, float height) const;
 
   // --- Shop (player 0 or 1) ----------------------------------------------------

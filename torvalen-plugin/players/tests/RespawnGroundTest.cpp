@@ -81,17 +81,20 @@ TEST_F(RespawnGround, ARespawnOverAHoleComesDownOnTheRoadAfterIt) {
   };
   const Case cases[] = {
       {50.0f, 3.0f, 50.0f},   // on the road
-      {99.0f, 3.0f, 99.0f},   // the road's last metre
-      {101.5f, 3.0f, 110.5f}, // over the gap: the first metre of road after it
-      {108.5f, 3.0f, 110.5f},
+      {96.5f, 3.0f, 96.5f},   // road under the whole buggy up to the gap
+      {98.5f, 3.0f, 112.5f},  // half over the gap: past it, on the road under the whole buggy
+      {101.5f, 3.0f, 112.5f}, // over the gap
+      {108.5f, 3.0f, 112.5f}, // over the pit's sloping side
+      {111.5f, 3.0f, 112.5f}, // just after the gap: its tail would hang over it
       {101.5f, -30.0f, 101.5f}, // below the death height nothing is looked for
+      {145.0f, 3.0f, 145.0f},   // near the end of the road
       {160.0f, 3.0f, 160.0f},   // no road within reach: it stays
   };
   for (const Case& c : cases) {
     const float progress = players.groundedResetProgress(at(c.metres), 0.5f, c.height);
     EXPECT_NEAR(progress * Length, c.expected, 0.01f) << "asked at " << c.metres << " m from " << c.height;
   }
-  EXPECT_TRUE(capture.sawMessage("respawn moved 9 m along the track"));
+  EXPECT_TRUE(capture.sawMessage("respawn moved 11 m along the track"));
   // Without a sector map the respawn stays where it was asked for.
   VantelSectorMapper::sGlobalManager = nullptr;
   EXPECT_FLOAT_EQ(players.groundedResetProgress(at(104.0f), 0.5f, 3.0f), at(104.0f));
