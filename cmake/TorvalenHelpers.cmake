@@ -196,3 +196,60 @@ endfunction()
 if(TORVALEN_FUZZ)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL torvalen_finish_fuzzers)
 endif()
+
+# torvalen_add_exports(<outputs-var> SOURCES xml... NAMES name... OUTPUT_DIR dir
+#                      [ARGS arg...] [DEPENDS dep...] [BATCH n] COMMENT text)
+# Exports each XML source to its name (same place in the two lists) below
+# OUTPUT_DIR with torvalen-export, BATCH sources per run of the tool (16
+# unless given): starting the tool and loading the plug-ins costs more than
+# exporting one prefab, most of all under the sanitizers. A batch is exported
+# again when one of its sources changes. ARGS are the tool's options
+# (--plugin, --data-dir, --output-dir); DEPENDS what every export needs
+# first. The exported files are appended to <outputs-var>.
+function(torvalen_add_exports out_var)
+  cmake_parse_arguments(E "" "OUTPUT_DIR;BATCH;COMMENT" "SOURCES;NAMES;ARGS;DEPENDS" ${ARGN})
+  if(NOT E_BATCH)
+    set(E_BATCH 16)
+  endif()
+  list(LENGTH E_SOURCES _count)
+  list(LENGTH E_NAMES _names)
+  if(NOT _count EQUAL _names)
+    message(FATAL_ERROR "torvalen_add_exports: ${_count} sources but ${_names} names")
+  endif()
+  set(_all ${${out_var}})
+  set(_first 0)
+  while(_first LESS _count)
+    math(EXPR _end "${_first} + ${E_BATCH}")
+    if(_end GREATER _count)
+      set(_end ${_count})
+    endif()
+    math(EXPR _last "${_end} - 1")
+    set(_pairs)
+    set(_outputs)
+    set(_sources)
+    foreach(_i RANGE ${_first} ${_last})
+      list(GET E_SOURCES ${_i} _source)
+      list(GET E_NAMES ${_i} _name)
+      list(APPEND _pairs ${_source} ${_name})
+      list(APPEND _outputs ${E_OUTPUT_DIR}/${_name})
+      list(APPEND _sources ${_source})
+    endforeach()
+    math(EXPR _size "${_end} - ${_first}")
+    if(_size EQUAL 1)
+      set(_what "${E_COMMENT} ${_name}")
+    else()
+      list(GET E_NAMES ${_first} _from)
+      math(EXPR _more "${_size} - 1")
+      set(_what "${E_COMMENT} ${_from} and ${_more} more")
+    endif()
+    add_custom_command(
+      OUTPUT ${_outputs}
+      COMMAND torvalen-export ${E_ARGS} ${_pairs}
+      DEPENDS torvalen-export ${E_DEPENDS} ${_sources}
+      COMMENT "${_what}"
+      VERBATIM)
+    list(APPEND _all ${_outputs})
+    set(_first ${_end})
+  endwhile()
+  set(${out_var} ${_all} PARENT_SCOPE)
+endfunction()

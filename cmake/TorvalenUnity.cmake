@@ -68,6 +68,7 @@ set(TORVALEN_UNITY_EXCLUDE
   torvalen-plugin/combat/VantelDieOnImpact.cpp
   torvalen-plugin/combat/tests/ExplosionTest.cpp
   torvalen-plugin/combat/tests/ImpactComponentsTest.cpp
+  torvalen-plugin/multiplayer/VantelDirectoryServerSession.cpp
   torvalen-plugin/multiplayer/VantelPacketListenerClient.cpp
   torvalen-plugin/multiplayer/VantelPacketListenerServer.cpp
   torvalen-plugin/multiplayer/tests/NetworkManagerTest.cpp

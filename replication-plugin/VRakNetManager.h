@@ -89,6 +89,11 @@ public:
   bool isClockSynchronized() const { return m_bClockSynchronized; }
   // The engine's high-resolution time in milliseconds (the server's clock).
   static std::int64_t engineTimeMS();
+  // What the game's per-entity records are paced by: the engine's frame
+  // clock (real time in play, the fixed 1/60 s step in headless runs), so
+  // that what an entity sends per second of play does not depend on how
+  // fast the machine runs its frames.
+  static std::int64_t sendClockMS() { return engineTimeMS(); }
 
   // Used directly by the game and the main program.
   RakNet::RakPeerInterface* m_pRakPeer = nullptr;

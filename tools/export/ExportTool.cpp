@@ -1,7 +1,7 @@
 // torvalen-export: turns the XML source of a scene or prefab into the binary
 // file the game loads.
 //
-//   torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME
+//   torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME [SOURCE.xml NAME]...
 //
 // The plug-ins are loaded by name first, so that their classes can be built
 // and their export handlers run. The objects are built as the editor would
@@ -9,8 +9,14 @@
 // .vprefab for a <prefab> source) below the output directory, which is also
 // where export handlers write their own files. Data directories are searched
 // for the files the source names (meshes); the output directory is searched
-// too. Exit code 0 on success, 1 when the source has problems or nothing
-// could be written (nothing is written then), 2 for a bad command line.
+// too.
+//
+// Several sources can be exported by one run (the build exports a folder's
+// prefabs together, which saves starting the tool and loading the plug-ins
+// for each file). Each starts from an empty world, as a run of its own would,
+// and a source with problems does not stop the others.
+// Exit code 0 when every source was written, 1 when a source has problems or
+// could not be written (nothing is written for it), 2 for a bad command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,13 +28,15 @@
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneXmlSource.h"
 #include "engine/world/VisGame_cl.h"
+#include "engine/world/VisObjectNumbers.h"
 
 namespace {
 int usage(const char* problem) {
   std::fprintf(
       stderr,
       "torvalen-export: %s\n"
-      "usage: torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME\n",
+      "usage: torvalen-export --output-dir DIR [--data-dir DIR]... [--plugin NAME]... SOURCE.xml NAME "
+      "[SOURCE.xml NAME]...\n",
       problem);
   return 2;
 }
@@ -42,6 +50,30 @@ int finish(int code) {
   Vision::DeInitWorld();
   Vision::Shutdown();
   return code;
+}
+
+// Exports one source as `name`; false (with a message) when nothing could be
+// written. The world is emptied afterwards for the next source.
+bool exportOne(const std::string& source, const std::string& name) {
+  bool ok = false;
+  {
+    VSceneXmlSource xml;
+    if (!xml.LoadFile(source.c_str())) {
+      std::fprintf(stderr, "torvalen-export: %s: %d problem(s); nothing written\n", source.c_str(),
+                   xml.GetErrorCount());
+    } else if (const char* expected = xml.IsPrefab() ? ".vprefab" : ".vscene"; !endsWith(name, expected)) {
+      std::fprintf(stderr, "torvalen-export: %s is a %s source: its output name must end in %s\n",
+                   source.c_str(), xml.IsPrefab() ? "prefab" : "scene", expected);
+    } else {
+      VSceneExporter exporter;
+      ok = xml.IsPrefab() ? exporter.ExportPrefab(name.c_str(), xml.GetObjects())
+                          : exporter.ExportScene(name.c_str(), xml.GetObjects(), xml.GetChunks());
+      if (!ok)
+        std::fprintf(stderr, "torvalen-export: %s: %s\n", name.c_str(), exporter.GetLastError());
+    }
+  }
+  Vision::DeInitWorld();
+  return ok;
 }
 } // namespace
 
@@ -68,10 +100,8 @@ int main(int argc, char** argv) {
   }
   if (outputDir.empty())
     return usage("no output directory");
-  if (positional.size() != 2)
-    return usage("give one source file and one output name");
-  const std::string& source = positional[0];
-  const std::string& name = positional[1];
+  if (positional.empty() || positional.size() % 2 != 0)
+    return usage("give each source file with its output name");
 
   for (const std::string& plugin : plugins) {
     if (!VisPluginManager_cl::LoadEnginePlugin(plugin.c_str())) {
@@ -87,24 +117,16 @@ int main(int argc, char** argv) {
   Vision::File.AddDataDirectory(outputDir.c_str());
 
   Vision::Editor.SetInEditor(true);
-  VSceneXmlSource xml;
-  if (!xml.LoadFile(source.c_str())) {
-    std::fprintf(stderr, "torvalen-export: %s: %d problem(s); nothing written\n", source.c_str(),
-                 xml.GetErrorCount());
-    return finish(1);
+  // Every source numbers its objects from where the first one starts, as
+  // in a run of the tool of its own.
+  const std::uint64_t firstNumber = VisObjectNumbers::next();
+  int failed = 0;
+  for (std::size_t i = 0; i < positional.size(); i += 2) {
+    VisObjectNumbers::restartAt(firstNumber);
+    if (!exportOne(positional[i], positional[i + 1]))
+      ++failed;
   }
-  const char* expected = xml.IsPrefab() ? ".vprefab" : ".vscene";
-  if (!endsWith(name, expected)) {
-    std::fprintf(stderr, "torvalen-export: %s is a %s source: its output name must end in %s\n",
-                 source.c_str(), xml.IsPrefab() ? "prefab" : "scene", expected);
-    return finish(1);
-  }
-  VSceneExporter exporter;
-  bool ok = xml.IsPrefab() ? exporter.ExportPrefab(name.c_str(), xml.GetObjects())
-                           : exporter.ExportScene(name.c_str(), xml.GetObjects(), xml.GetChunks());
-  if (!ok) {
-    std::fprintf(stderr, "torvalen-export: %s: %s\n", name.c_str(), exporter.GetLastError());
-    return finish(1);
-  }
-  return finish(0);
+  if (failed > 0 && positional.size() > 2)
+    std::fprintf(stderr, "torvalen-export: %d of %zu source(s) not written\n", failed, positional.size() / 2);
+  return finish(failed == 0 ? 0 : 1);
 }

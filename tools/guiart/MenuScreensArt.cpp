@@ -198,8 +198,11 @@ void volumeRamp(G& g) {
 }
 
 // The frame every help page shares: the backdrop, a band for the title and
-// a panel on the right where the texts go.
-void helpFrame(Painter& p, float panelX0, float panelX1) {
+// a panel on the right where the texts go. The panel reaches far enough
+// right to hold the Continue button (370 from the right edge, 336 wide).
+constexpr float kHelpPanelRight = 1896;
+void helpFrame(Painter& p, float panelX0) {
+  const float panelX1 = kHelpPanelRight;
   paintPixels(p.g, p.k, [](float x, float y) { return scaled(menuBackdrop(x, y), 0.85f); });
   p.rect(panelX0, 20, panelX1, 118, 30, C::hex(0x0A0F18B0));
   p.rect(panelX0 + 200, 112, panelX1 - 200, 116, 2, kAccent.withAlpha(0.9f));
@@ -210,7 +213,7 @@ void helpFrame(Painter& p, float panelX0, float panelX1) {
 // its label stands.
 void helpPad(G& g) {
   Painter p{g, float(g.width) / 1920.0f};
-  helpFrame(p, 700, 1800);
+  helpFrame(p, 700);
   const C body = C::hex(0x39465CFF), bodyDark = C::hex(0x1C2332FF), line = C::hex(0xE6EDF7FF);
   // Triggers and shoulder buttons first, the body over their lower part.
   p.rect(770, 268, 890, 330, 24, p.vertical(268, 330, C::hex(0x59657AFF), C::hex(0x2A3242FF)));
@@ -294,12 +297,15 @@ void mouseIcon(Painter& p, float x, float cy, int lit) {
 // Page 2: the keys of each control, row by row, left of the labels.
 void helpKeyboard(G& g) {
   Painter p{g, float(g.width) / 1920.0f};
-  helpFrame(p, 420, 1800);
+  helpFrame(p, 420);
   // Row centres: the labels' tops plus half a line.
+  // The last label ("Share" / "torvalen") has two lines: its row is two
+  // lines tall.
   const float accelerate = 256, steering = 325, brake = 391, primary = 469, boost = 545, secondary = 625,
-              share = 713;
-  for (float row : {accelerate, steering, brake, primary, boost, secondary, share})
+              share = 737;
+  for (float row : {accelerate, steering, brake, primary, boost, secondary})
     p.rect(470, row - 33, 1740, row + 33, 33, C::hex(0xFFFFFF0C));
+  p.rect(470, 678, 1740, 796, 33, C::hex(0xFFFFFF0C));
   const float x = 520;
   keyCap(p, x, accelerate, 56, "", 0);
   keyCap(p, x + 70, accelerate, 56, "W");
@@ -374,7 +380,7 @@ void coin(Painter& p, float cx, float cy, float r) {
 // the text.
 void helpIntro(G& g) {
   Painter p{g, float(g.width) / 1920.0f};
-  helpFrame(p, 680, 1800);
+  helpFrame(p, 680);
   p.rect(60, 160, 650, 1000, 30, C::hex(0x0A0F1890));
   // The road running into the distance.
   p.poly({{200, 980}, {520, 980}, {380, 380}, {340, 380}},
@@ -399,7 +405,7 @@ void helpIntro(G& g) {
 // Page 4: a big torvalen crystal beside a draining gauge.
 void helpTorvalen(G& g) {
   Painter p{g, float(g.width) / 1920.0f};
-  helpFrame(p, 790, 1800);
+  helpFrame(p, 790);
   p.rect(60, 160, 700, 1000, 30, C::hex(0x0A0F1890));
   crystal(p, 330, 520, 520, 1.0f);
   for (float x : {150.0f, 520.0f})
@@ -408,7 +414,8 @@ void helpTorvalen(G& g) {
   p.rect(600, 250, 660, 850, 18, C::hex(0x05080DF0));
   p.rect(606, 650, 654, 844, 14, p.vertical(650, 844, kCrystal, kCrystalDeep));
   // The hint's corner, its gold bar left of the text.
-  p.rect(716, 640, 1800, 940, 30, C::hex(0x0A0F18A0));
+  // Its bottom stays clear of the Continue button.
+  p.rect(716, 640, 1800, 900, 30, C::hex(0x0A0F18A0));
   p.rect(726, 656, 734, 770, 4, kGold);
 }
 

@@ -738,6 +738,60 @@ void props(Builder& b) {
   }
 }
 
+// The secondary weapons' own flying parts: the nuke's missile (its nose
+// along +x, the missile's forward axis) and a drone (a flat body on four
+// spinning rotors with a gun under its belly).
+void weaponParts(Builder& b) {
+  const std::string folder = "models/bullets/";
+  {
+    GenModel m;
+    int hull = coloured(m, "nuke_hull", 0.9f, 0.78f, 0.12f);
+    int band = coloured(m, "nuke_band", 0.12f, 0.12f, 0.12f);
+    int glow = coloured(m, "nuke_exhaust", 1.0f, 0.55f, 0.1f, "asset_unlit");
+    int root = m.addNode("nuke_missile");
+    GenNode& n = m.nodes[std::size_t(root)];
+    cylinder(prim(n, hull), 0.28f, 1.3f, 16, {{0, 0, 0}, {0, 0, -90}});
+    cone(prim(n, hull), 0.28f, 0.55f, 16, {{0.92f, 0, 0}, {0, 0, -90}});
+    for (float x : {-0.2f, 0.3f})
+      cylinder(prim(n, band), 0.29f, 0.12f, 16, {{x, 0, 0}, {0, 0, -90}}, false);
+    for (int i = 0; i < 4; ++i)
+      box(prim(n, band), {0.4f, 0.04f, 0.32f}, {{-0.5f, 0, 0}, {float(i) * 90.0f + 45.0f, 0, 0}});
+    cylinder(prim(n, glow), 0.16f, 0.06f, 12, {{-0.68f, 0, 0}, {0, 0, -90}});
+    b.model(folder + "nuke_missile.glb", std::move(m));
+  }
+  {
+    GenModel m;
+    int body = coloured(m, "drone_body", 0.35f, 0.37f, 0.45f);
+    int dark = coloured(m, "drone_dark", 0.12f, 0.12f, 0.14f);
+    int eye = coloured(m, "drone_eye", 0.3f, 0.85f, 1.0f, "asset_unlit");
+    int root = m.addNode("drone");
+    // The node list grows below: take the root's node afresh each time.
+    auto hull = [&]() -> GenNode& { return m.nodes[std::size_t(root)]; };
+    cylinder(prim(hull(), body), 0.42f, 0.16f, 18);
+    sphere(prim(hull(), body), {0.3f, 0.18f, 0.3f}, 12, 6, {{0, 0.1f, 0}});
+    sphere(prim(hull(), eye), {0.1f, 0.06f, 0.1f}, 8, 4, {{0, 0.02f, -0.38f}});
+    cylinder(prim(hull(), dark), 0.05f, 0.5f, 8, {{0, -0.14f, -0.2f}, {90, 0, 0}});
+    GenAnimation idle;
+    idle.name = "idle";
+    for (int i = 0; i < 4; ++i) {
+      const float a = float(i) * kPi * 0.5f + kPi * 0.25f;
+      const float x = 0.62f * std::cos(a), z = 0.62f * std::sin(a);
+      box(prim(hull(), dark), {0.5f, 0.05f, 0.08f},
+          {{0.4f * std::cos(a), 0.02f, 0.4f * std::sin(a)}, {0, -a * 180.0f / kPi, 0}});
+      torus(prim(hull(), dark), 0.24f, 0.025f, 16, 4, {{x, 0.06f, z}});
+      const int rotor = m.addNode("drone_rotor_" + std::to_string(i), root);
+      GenNode& r = m.nodes[std::size_t(rotor)];
+      r.translation[0] = x;
+      r.translation[1] = 0.08f;
+      r.translation[2] = z;
+      box(prim(r, body), {0.44f, 0.015f, 0.06f});
+      idle.channels.push_back(spin(rotor, {0, 1, 0}, 0.25f));
+    }
+    m.animations.push_back(idle);
+    b.model(folder + "drone.glb", std::move(m));
+  }
+}
+
 // ---------------------------------------------------------------- characters
 
 // A figure with a body, a head and two arms; its animations move them.
@@ -1174,6 +1228,7 @@ Catalog Catalog::build() {
 
   collectables(b);
   props(b);
+  weaponParts(b);
   bosses(b);
   character(b, "zivedavede_driver", {120, 170, 80}, {70, 110, 50}, false, {});
   character(b, "wellbot_driver", {200, 205, 215}, {60, 60, 70}, true, {});

@@ -664,15 +664,26 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       Zone zone;
       if (n < 2 || w[1].find('=') != std::string::npos || !zoneKind(w[1], zone)) {
         fail("usage: zone ice|mud|water at=POS until=POS [friction=F] [damping=D] [effect=FILE|none] "
-             "[sound=EVENT|none] [key=K]");
+             "[sound=EVENT|none] [key=K], or zone conveyor|wind at=POS until=POS "
+             "[direction=forward|back|left|right] [strength=A] [norm=KG] [key=K]");
         continue;
       }
+      // The options of the other family of kinds.
+      auto foreign = [&](const std::string& key) {
+        static const std::vector<std::string> wheelOptions = {"friction", "damping", "effect", "sound"};
+        static const std::vector<std::string> pushOptions = {"direction", "strength", "norm"};
+        const std::vector<std::string>& others = zone.pushes ? wheelOptions : pushOptions;
+        return std::find(others.begin(), others.end(), key) != others.end();
+      };
       bool ok = true, hasAt = false, hasUntil = false;
       for (std::size_t i = 2; i < n && ok; ++i) {
         std::string key, value;
         float v = 0.0f;
         if (!splitOption(w[i], key, value)) {
           fail("'" + w[i] + "' is not an option (NAME=VALUE)");
+          ok = false;
+        } else if (foreign(key)) {
+          fail("'" + key + "' is no option of " + zone.kind + " zones");
           ok = false;
         } else if (key == "at" || key == "until") {
           if (!position(value, key == "at" ? zone.at : zone.until)) {
@@ -697,6 +708,31 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
           zone.effect = value == "none" ? "" : value;
         } else if (key == "sound") {
           zone.sound = value == "none" ? "" : value;
+        } else if (key == "direction") {
+          static const std::pair<const char*, Zone::Direction> directions[] = {
+              {"forward", Zone::Direction::Forward},
+              {"back", Zone::Direction::Back},
+              {"left", Zone::Direction::Left},
+              {"right", Zone::Direction::Right}};
+          ok = false;
+          for (const auto& [name, direction] : directions) {
+            if (value == name) {
+              zone.direction = direction;
+              ok = true;
+            }
+          }
+          if (!ok)
+            fail("the direction '" + value + "' is none of forward, back, left, right");
+        } else if (key == "strength") {
+          ok = number(value, v) && v >= 1.0f && v <= 10000.0f;
+          if (!ok)
+            fail("the strength '" + value + "' is not a number from 1 to 10000");
+          zone.strength = v;
+        } else if (key == "norm") {
+          ok = number(value, v) && (v == -1.0f || (v >= 1.0f && v <= 100000.0f));
+          if (!ok)
+            fail("the norm '" + value + "' is neither a mass from 1 to 100000 kg nor -1");
+          zone.normMass = v;
         } else if (key == "key") {
           zone.key = value;
         } else {
@@ -840,16 +876,26 @@ void TrackDescription::parseEnemy(const std::vector<std::string>& w, const std::
 }
 
 bool zoneKind(const std::string& kind, TrackDescription::Zone& zone) {
+  using Direction = TrackDescription::Zone::Direction;
   struct Kind {
     const char* name;
     float friction, damping;
     const char* effect;
     const char* sound;
+    bool pushes;
+    Direction direction;
+    float strength;
+    bool drawn;
   };
   static const Kind kinds[] = {
-      {"ice", 0.3f, 0.0f, "particles/ice_frost.xml", "audio/sfx/vehicles/drive_ice"},
-      {"mud", 1.6f, 1.5f, "particles/mud_spray.xml", "audio/sfx/vehicles/drive_mud"},
-      {"water", 0.8f, 0.6f, "particles/water_splash.xml", "audio/sfx/vehicles/drive_water"},
+      {"ice", 0.3f, 0.0f, "particles/ice_frost.xml", "audio/sfx/vehicles/drive_ice", false, Direction::Forward, 0.0f,
+       true},
+      {"mud", 1.6f, 1.5f, "particles/mud_spray.xml", "audio/sfx/vehicles/drive_mud", false, Direction::Forward, 0.0f,
+       true},
+      {"water", 0.8f, 0.6f, "particles/water_splash.xml", "audio/sfx/vehicles/drive_water", false,
+       Direction::Forward, 0.0f, false},
+      {"conveyor", 1.0f, 0.0f, "", "", true, Direction::Forward, 300.0f, true},
+      {"wind", 1.0f, 0.0f, "", "", true, Direction::Left, 1200.0f, false},
   };
   for (const Kind& k : kinds) {
     if (kind == k.name) {
@@ -858,6 +904,11 @@ bool zoneKind(const std::string& kind, TrackDescription::Zone& zone) {
       zone.damping = k.damping;
       zone.effect = k.effect;
       zone.sound = k.sound;
+      zone.pushes = k.pushes;
+      zone.direction = k.direction;
+      zone.strength = k.strength;
+      zone.normMass = 1000.0f;
+      zone.drawn = k.drawn;
       return true;
     }
   }

@@ -70,10 +70,13 @@
 //          own mWaterPlaneZPos floats at its height
 //   zone ice|mud|water at=POS until=POS [friction=F] [damping=D]
 //          [effect=FILE|none] [sound=EVENT|none] [key=K]
+//   zone conveyor|wind at=POS until=POS [direction=forward|back|left|right]
+//          [strength=A] [norm=KG] [key=K]
 //          a patch of other ground from at to until: trigger boxes along the
 //          road (at most 25 m long, 2 m beyond both edges, never overlapping
-//          on curves) with a VantelWheelEffectZone each, keyed K (zone_N).
-//          The kind gives the values that the options may change:
+//          on curves), keyed K (zone_N). Ice, mud and water boxes carry a
+//          VantelWheelEffectZone each; the kind gives the values that the
+//          options may change:
 //            ice    friction 0.3, damping 0,   particles/ice_frost.xml,
 //                   audio/sfx/vehicles/drive_ice
 //            mud    friction 1.6, damping 1.5, particles/mud_spray.xml,
@@ -85,7 +88,16 @@
 //          effect, sound the event the buggy's engine sound adds while inside.
 //          The sound must be an event of the game's event project (the
 //          builder names the choices of its group when it is not); so must
-//          the mDriveThroughSound of a VantelWheelEffectZone component
+//          the mDriveThroughSound of a VantelWheelEffectZone component.
+//          Conveyor and wind boxes carry a VantelHavokForceField that pushes
+//          whatever is inside along the road's direction at the box
+//          (`direction` as the road runs there):
+//            conveyor  forward, strength 300 (a booster belt), norm 1000
+//            wind      left, strength 1200 (a gust), norm 1000
+//          strength is the field's mForceStrength (1 to 10000; bodies of
+//          `norm` kg are pushed at strength / 60 m/s2), norm its mNormMass
+//          (-1: the same force for any mass). Ice, mud and conveyor belts are
+//          drawn on the road; water is drawn by its `water` statement
 //   path KEY at=POS until=POS [lateral=L] [height=H] [step=S] [closed=1]
 //          a path (VisPath_cl keyed KEY) along the road from at to until,
 //          `lateral` across (0.5) and `height` above the surface (1), a node
@@ -196,8 +208,10 @@ struct TrackDescription {
     int line = 0;
   };
 
-  // A patch of other ground (ice, mud, water) along the road.
+  // A patch of other ground (ice, mud, water) or a push (a conveyor belt,
+  // wind) along the road.
   struct Zone {
+    enum class Direction { Forward, Back, Left, Right };
     std::string kind;
     std::string key;
     Position at, until;
@@ -205,6 +219,14 @@ struct TrackDescription {
     float damping = 0.0f;
     std::string effect; // wheel particle effect, empty: none
     std::string sound;  // extra engine sound event, empty: none
+    // Pushing kinds (conveyor, wind): a force field instead of a wheel
+    // effect zone, pushing `direction` as the road runs.
+    bool pushes = false;
+    Direction direction = Direction::Forward;
+    float strength = 0.0f;
+    float normMass = 1000.0f;
+    // Drawn on the road with the kind's texture.
+    bool drawn = false;
     std::string file;
     int line = 0;
   };

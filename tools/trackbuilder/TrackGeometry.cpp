@@ -467,6 +467,8 @@ void TrackGeometry::placeZones(const TrackDescription& d) {
     }
     PlacedZone placed;
     placed.zone = &z;
+    placed.s0 = from;
+    placed.s1 = to;
     const int count = std::max(1, static_cast<int>(std::ceil((to - from) / ZONE_BOX_MAX_LENGTH - 1e-4f)));
     const float share = (to - from) / static_cast<float>(count);
     for (int i = 0; i < count; ++i) {
@@ -529,6 +531,63 @@ TrackMesh TrackGeometry::buildWater(const PlacedWater& water) const {
     if (i > 0)
       mesh.quad(previous, previous + 1, left + 1, left);
     previous = left;
+  }
+  return mesh;
+}
+
+TrackMesh TrackGeometry::buildZoneSurface(const PlacedZone& zone) const {
+  TrackMesh mesh;
+  if (!zone.zone || !zone.zone->drawn)
+    return mesh;
+  using Direction = TrackDescription::Zone::Direction;
+  const Direction direction = zone.zone->pushes ? zone.zone->direction : Direction::Forward;
+  constexpr float repeat = 4.0f;
+  // Texture coordinates of a point `across` metres from the left edge at
+  // `s`: v runs the way the zone pushes.
+  auto uv = [&](float s, float across, float width) -> std::pair<float, float> {
+    switch (direction) {
+    case Direction::Back:
+      return {(width - across) / repeat, -s / repeat};
+    case Direction::Left:
+      return {s / repeat, (width - across) / repeat};
+    case Direction::Right:
+      return {-s / repeat, across / repeat};
+    case Direction::Forward:
+    default:
+      return {across / repeat, s / repeat};
+    }
+  };
+  // Rows across the road: at s0, at every sample inside, at s1; a row pair
+  // is left out over a gap or a kicker.
+  struct Row {
+    float s;
+    bool open; // no flat road from here to the next row
+  };
+  std::vector<Row> rows;
+  for (const Sample& smp : m_samples) {
+    if (smp.s <= zone.s0 || smp.s >= zone.s1)
+      continue;
+    if (rows.empty())
+      rows.push_back({zone.s0, smp.gap || smp.kicker > 0.0f});
+    rows.push_back({smp.s, smp.gap || smp.kicker > 0.0f});
+  }
+  if (rows.empty())
+    rows.push_back({zone.s0, false});
+  rows.push_back({zone.s1, true});
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    if (rows[i].open || (i + 2 < rows.size() && rows[i + 1].open))
+      continue;
+    std::uint32_t corners[4];
+    for (int e = 0; e < 2; ++e) {
+      const float s = rows[i + static_cast<std::size_t>(e)].s;
+      const Placement l = placeAt(s, 0.0f, ZONE_SURFACE_LIFT, 0.0f), r = placeAt(s, 1.0f, ZONE_SURFACE_LIFT, 0.0f);
+      const float width = std::hypot(l.x - r.x, l.y - r.y);
+      const auto [lu, lv] = uv(s, 0.0f, width);
+      const auto [ru, rv] = uv(s, width, width);
+      corners[e * 2] = mesh.add({l.x, l.y, l.z, 0, 0, 1, lu, lv});
+      corners[e * 2 + 1] = mesh.add({r.x, r.y, r.z, 0, 0, 1, ru, rv});
+    }
+    mesh.quad(corners[0], corners[1], corners[3], corners[2]);
   }
   return mesh;
 }

@@ -83,8 +83,11 @@ public:
   };
   struct PlacedZone {
     const TrackDescription::Zone* zone = nullptr;
+    float s0 = 0.0f, s1 = 0.0f; // metres along the track
     std::vector<ZoneBox> boxes;
   };
+  // How high a drawn zone lies over the road.
+  static constexpr float ZONE_SURFACE_LIFT = 0.04f;
   static constexpr float ZONE_BOX_MAX_LENGTH = 25.0f;
   static constexpr float ZONE_BOX_BEYOND_EDGE = 2.0f;
   static constexpr float ZONE_BOX_HEIGHT = 1.0f;
@@ -124,6 +127,10 @@ public:
   // A water plane: the road's cross-section widened by the margin each side,
   // flat at the water's height.
   TrackMesh buildWater(const PlacedWater& water) const;
+  // A drawn zone (ice, mud, a conveyor belt): the road's surface from s0 to
+  // s1 (not over gaps), ZONE_SURFACE_LIFT above it, edge to edge; its
+  // texture repeats every 4 m and runs along the zone's push.
+  TrackMesh buildZoneSurface(const PlacedZone& zone) const;
 
 private:
   void sample(const TrackDescription& d);

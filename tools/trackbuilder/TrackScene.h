@@ -23,6 +23,8 @@ constexpr const char* START_ENTITY_KEY = "navmesh_L_START";
 std::string meshName(const std::string& sceneName, const char* part);
 // The mesh of the scene's water surface `index` (0 for the first).
 std::string waterMeshName(const std::string& sceneName, std::size_t index);
+// The mesh of the scene's zone `index` (0 for the first) when it is drawn.
+std::string zoneMeshName(const std::string& sceneName, std::size_t index);
 
 // The XML source (text) of the scene.
 // `place` is the level's place in the level chain (see LevelValues.h).

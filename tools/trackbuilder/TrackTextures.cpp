@@ -312,6 +312,67 @@ VDdsImage waterPicture() {
   return p.image();
 }
 
+// Frozen ground: pale blue ice with frosty patches and dark cracks.
+VDdsImage icePicture() {
+  Picture p(256, 256);
+  p.fill([&](int x, int y) {
+    const float n = fbm(x, y, 256, 256, 6, 4, 57);
+    const float frost = fbm(x, y, 256, 256, 16, 3, 58);
+    Rgb c = mix(hex(0x9cc8e0), hex(0xe4f2fa), smooth((n - 0.35f) * 2.5f));
+    c = mix(c, hex(0xf6fbff), smooth((frost - 0.6f) * 6.0f) * 0.7f);
+    // Cracks: thin lines where a coarse noise crosses its middle.
+    const float crack = std::abs(fbm(x, y, 256, 256, 4, 3, 59) - 0.5f);
+    if (crack < 0.012f)
+      c = mix(c, hex(0x5a86a0), 1.0f - crack / 0.012f);
+    return c;
+  });
+  return p.image();
+}
+
+// Mud: dark brown sludge with wet, glinting puddles and ruts.
+VDdsImage mudPicture() {
+  Picture p(256, 256);
+  p.fill([&](int x, int y) {
+    const float n = fbm(x, y, 256, 256, 8, 4, 71);
+    const float puddle = fbm(x, y, 256, 256, 4, 3, 72);
+    Rgb c = mix(hex(0x3a2a1a), hex(0x6a4f33), n);
+    c = mix(c, hex(0x2a2018), smooth((puddle - 0.55f) * 8.0f) * 0.8f);
+    if (puddle > 0.62f && n > 0.6f)
+      c = mix(c, hex(0x9a8a70), 0.5f); // wet glints
+    // Two ruts along the road.
+    const float u = static_cast<float>(x) / 256.0f;
+    c = c * (1.0f - 0.25f * (band(u, 0.2f, 0.3f, 0.05f) + band(u, 0.7f, 0.8f, 0.05f)));
+    return c;
+  });
+  return p.image();
+}
+
+// A conveyor belt: dark rubber slats with yellow arrows pointing to +v
+// (towards the top of the picture's rows read bottom up).
+VDdsImage conveyorPicture() {
+  Picture p(256, 256);
+  p.fill([&](int x, int y) {
+    const float u = static_cast<float>(x) / 256.0f;
+    const float v = 1.0f - static_cast<float>(y) / 256.0f; // OBJ's v runs up the picture
+    const float n = fbm(x, y, 256, 256, 16, 2, 83);
+    Rgb c = mix(hex(0x26282a), hex(0x3a3c3e), n);
+    // Slats across the belt, eight to a picture.
+    const float slat = std::fmod(v * 8.0f, 1.0f);
+    if (slat < 0.08f)
+      c = c * 0.55f;
+    // An arrow (a chevron) in the middle of the picture's height.
+    const float dv = v - 0.5f, du = std::abs(u - 0.5f);
+    const float chevron = dv + du; // constant along a chevron's arms
+    if (du < 0.3f && chevron > 0.0f && chevron < 0.12f)
+      c = mix(c, hex(0xe8b820), 0.9f);
+    // Worn metal edges.
+    if (u < 0.03f || u > 0.97f)
+      c = mix(c, hex(0x8a8c90), 0.8f);
+    return c;
+  });
+  return p.image();
+}
+
 bool writeImage(const std::string& dataDir, const std::string& name, const VDdsImage& image,
                 std::string& error) {
   const std::filesystem::path path = std::filesystem::path(dataDir) / name;
@@ -341,6 +402,15 @@ std::string wallName(const std::string& theme) {
 
 std::string waterName() {
   return "meshes/tracks/textures/water.dds";
+}
+
+std::string zoneName(const std::string& kind) {
+  return "meshes/tracks/textures/zone_" + kind + ".dds";
+}
+
+const std::vector<std::string>& drawnZoneKinds() {
+  static const std::vector<std::string> kinds = {"ice", "mud", "conveyor"};
+  return kinds;
 }
 
 std::string defaultSurface(const std::string& theme) {
@@ -381,6 +451,13 @@ VDdsImage wall(const std::string& theme) {
 VDdsImage water() {
   return waterPicture();
 }
+VDdsImage zone(const std::string& kind) {
+  if (kind == "ice")
+    return icePicture();
+  if (kind == "mud")
+    return mudPicture();
+  return conveyorPicture();
+}
 
 std::vector<std::string> allNames() {
   std::vector<std::string> names;
@@ -391,6 +468,8 @@ std::vector<std::string> allNames() {
     names.push_back(wallName(t));
   }
   names.push_back(waterName());
+  for (const std::string& k : drawnZoneKinds())
+    names.push_back(zoneName(k));
   return names;
 }
 
@@ -403,6 +482,9 @@ bool writeAll(const std::string& dataDir, std::string& error) {
         !writeImage(dataDir, wallName(t), wall(t), error))
       return false;
   }
+  for (const std::string& k : drawnZoneKinds())
+    if (!writeImage(dataDir, zoneName(k), zone(k), error))
+      return false;
   return writeImage(dataDir, waterName(), water(), error);
 }
 } // namespace TrackTextures

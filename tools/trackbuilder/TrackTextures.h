@@ -15,6 +15,10 @@ std::string groundName(const std::string& theme);
 std::string wallName(const std::string& theme);
 // Water surfaces (repeats each way).
 std::string waterName();
+// The drawn zones' grounds (ice, mud, conveyor; repeat each way, a
+// conveyor's arrows point to +v).
+std::string zoneName(const std::string& kind);
+const std::vector<std::string>& drawnZoneKinds();
 // The theme's default road surface and ground style.
 std::string defaultSurface(const std::string& theme);
 std::string defaultGround(const std::string& theme);
@@ -23,6 +27,7 @@ VDdsImage road(const std::string& surface);
 VDdsImage ground(const std::string& theme);
 VDdsImage wall(const std::string& theme);
 VDdsImage water();
+VDdsImage zone(const std::string& kind);
 
 // Writes every texture below `dataDir`; false with a reason.
 bool writeAll(const std::string& dataDir, std::string& error);

@@ -11,6 +11,7 @@
 #include "framework/VantelStateMachine.h"
 #include "online/SteamApi.h"
 #include "players/VantelPlayerManager.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/SharedMenuActions.h"
 
 using S = VantelStates;
@@ -94,10 +95,14 @@ void HighscoreRow::setEntry(const char* playerName, int rankValue, int scoreValu
   rank.setFormattedText("%i", rankValue);
   score.setFormattedText("%i", scoreValue);
   name.updateLayout();
-  if (name.getLineWidth(0) <= NameWidthLimit)
+  // The limits are pixels of the 1920 x 1080 layout; the measured line is
+  // in pixels of the font the screen's size uses (smaller on a smaller
+  // screen, where unscaled limits let the name run into the score).
+  const float f = VantelScreenManager::sXResolutionFactor;
+  if (name.getLineWidth(0) <= NameWidthLimit * f)
     return;
   std::string cut = playerName ? playerName : "";
-  while (name.getLineWidth(0) > NameCutWidth) {
+  while (name.getLineWidth(0) > NameCutWidth * f) {
     if (characterCount(cut) < 2)
       break;
     cut = withoutLastCharacter(cut);

@@ -20,7 +20,9 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelStateMachine.h"
+#include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayer.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
@@ -95,6 +97,8 @@ bool DriveStart::start(std::string& error) {
   // buggies' health).
   if (m_difficulty >= 0 && VantelPlayerManager::sGlobalManager)
     VantelPlayerManager::sGlobalManager->setDifficulty(static_cast<Difficulty::Enum>(std::min(m_difficulty, 2)));
+  if (!equip(error))
+    return false;
   VSceneLoader loader;
   if (!loader.LoadScene(m_scene.c_str())) {
     error = "the scene " + m_scene + " cannot be loaded";
@@ -141,6 +145,25 @@ bool DriveStart::start(std::string& error) {
   Vantel::VantelCallback5.RegisterCallback(this);
   installAiDriver();
   followBuggy(0.0f);
+  return true;
+}
+
+bool DriveStart::equip(std::string& error) const {
+  if (m_equipment.empty())
+    return true;
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  const VantelInventoryManager* inventory = VantelInventoryManager::sGlobalManager;
+  if (!players || !inventory) {
+    error = "no player manager or inventory to equip the buggy from";
+    return false;
+  }
+  for (unsigned id : m_equipment) {
+    if (!inventory->isKnownId(id)) {
+      error = "the inventory has no item " + std::to_string(id) + " to equip";
+      return false;
+    }
+    players->equipItem(PlayerNumber::Player1, id);
+  }
   return true;
 }
 
@@ -244,7 +267,31 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     followBuggy(dt);
     checkLevelEnd();
     m_tally.frame(m_buggy, m_levelCompleted);
+    watchSecondary(dt);
   }
+}
+
+void DriveStart::watchSecondary(float dt) {
+  m_time += dt;
+  const VantelPlayer* player = m_buggy ? m_buggy->Components().GetComponentOfType<VantelPlayer>() : nullptr;
+  const VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!player || !players)
+    return;
+  const float gauge = player->getSecondaryWeaponValue();
+  const float health = players->getPlayerLevelState(PlayerNumber::Player1).healthFraction;
+  if (gauge > 0.0f && !(m_secondaryGauge > 0.0f)) {
+    // The health of the frame before: a repair kit heals in the frame it is used.
+    Vision::Error.SystemMessage("drive: secondary weapon used at %.2f s, gauge %.2f, health %.3f", m_time, gauge,
+                                m_health);
+    m_nextGaugeReport = m_time + 1.0f;
+  } else if (gauge > 0.0f && m_time >= m_nextGaugeReport) {
+    Vision::Error.SystemMessage("drive: secondary gauge %.2f at %.2f s, health %.3f", gauge, m_time, health);
+    m_nextGaugeReport += 1.0f;
+  } else if (!(gauge > 0.0f) && m_secondaryGauge > 0.0f) {
+    Vision::Error.SystemMessage("drive: secondary weapon ready at %.2f s, health %.3f", m_time, health);
+  }
+  m_secondaryGauge = gauge;
+  m_health = health;
 }
 
 void DriveStart::watchUnits() const {

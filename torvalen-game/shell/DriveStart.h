@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/math/hkvVec3.h"
@@ -45,7 +46,11 @@ public:
   DriveStart(const DriveStart&) = delete;
   DriveStart& operator=(const DriveStart&) = delete;
 
-  // Loads the scene and spawns the buggy; false with the reason in `error`.
+  // Inventory items player 1 has equipped for the drive (--equip), each in
+  // the slot of its shop category; set before start.
+  void setEquipment(std::vector<unsigned> items) { m_equipment = std::move(items); }
+  // Loads the scene and spawns the buggy; false with the reason in `error`
+  // (also for an equipment id the inventory does not know).
   bool start(std::string& error);
   // Puts the AI driver with the orders above on the buggy in place of its
   // human input; false (and nothing changed) when the buggy is missing, being
@@ -74,6 +79,7 @@ public:
 
 private:
   void findStart(hkvVec3& position, float& yaw) const;
+  bool equip(std::string& error) const;
   // The buggy prefab alone, for a game without player manager.
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
@@ -87,6 +93,12 @@ private:
   void installAiDriver();
   // Notes what each damageable unit other than the buggy has been through.
   void watchUnits() const;
+  // Logs player 1's secondary weapon gauge (the cooldown shown on the HUD):
+  // "drive: secondary weapon used at T s, gauge G, health H" (the health
+  // just before) when it rises above 0, "drive: secondary gauge G at T s,
+  // health H" every second while it is,
+  // "drive: secondary weapon ready at T s, health H" when it is back at 0.
+  void watchSecondary(float dt);
 
   struct UnitSeen {
     bool hurt = false;
@@ -108,7 +120,12 @@ private:
   bool m_handedOver = false;
   bool m_aiDriver = false;
   int m_difficulty = -1;
+  std::vector<unsigned> m_equipment;
   int m_aiDriverInstalls = 0;
+  float m_time = 0.0f;
+  float m_secondaryGauge = 0.0f;
+  float m_health = 1.0f;
+  float m_nextGaugeReport = 0.0f;
   // By the units' unique ids: a unit removed at its death stays counted.
   mutable std::map<std::uint64_t, UnitSeen> m_units;
 };

@@ -245,6 +245,7 @@ int GameShell::runFrameLoop() {
     // The drive start loads its own scene and states.
     gGameManager->dropLevelManager();
     drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver, m_options.driveDifficulty);
+    drive->setEquipment(m_options.driveEquipment);
     drive->setHandOver([](const char* overrideLevel) {
       if (gGameManager)
         gGameManager->restoreLevelManager(overrideLevel);

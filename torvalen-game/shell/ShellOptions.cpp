@@ -52,6 +52,7 @@ const char* ShellOptions::usage() {
          "  --ai-driver        with --drive: the game's AI driver drives player 1's buggy\n"
          "  --difficulty D     with --drive: play on D (easy, normal or hard; normal when not given)\n"
          "  --until-complete   with --drive: end the run once the level is complete\n"
+         "  --equip ID         with --drive: player 1 has the inventory item ID equipped (repeatable)\n"
          "  --no-drawing       with --headless: leave the frames undrawn (the game runs as always)\n"
          "  --help             show this text\n"
          "Arguments that are not options of ours (such as +connect_lobby <id>) go to the game.\n"
@@ -161,6 +162,14 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
         error = "--difficulty needs easy, normal or hard, not '" + given + "'";
         return false;
       }
+    } else if (name == "--equip") {
+      if (!text(given))
+        return false;
+      if (!parseNumber(given, 0xffffffffull, number)) {
+        error = "--equip needs an inventory item id (a whole number), not '" + given + "'";
+        return false;
+      }
+      options.driveEquipment.push_back(static_cast<unsigned>(number));
     } else if (name == "--set") {
       // "--set=KEY=VALUE" and "--set KEY=VALUE" both work.
       if (!text(given))
@@ -178,6 +187,10 @@ bool ShellOptions::parse(int argc, const char* const* argv, ShellOptions& option
   }
   if (options.aiDriver && options.driveScene.empty()) {
     error = "--ai-driver needs --drive SCENE";
+    return false;
+  }
+  if (!options.driveEquipment.empty() && options.driveScene.empty()) {
+    error = "--equip needs --drive SCENE";
     return false;
   }
   if (options.noDrawing && !options.headless) {

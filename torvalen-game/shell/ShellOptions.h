@@ -35,6 +35,9 @@ public:
   int driveDifficulty = -1;
   // With --drive: the run ends once the level is complete.
   bool untilComplete = false;
+  // With --drive: inventory items player 1 has equipped (each in the slot of
+  // its shop category), in the order given.
+  std::vector<unsigned> driveEquipment;
   // Headless: the frames are not drawn (nothing looks at them).
   bool noDrawing = false;
   std::vector<std::pair<std::string, std::string>> settings; // --set, in order

@@ -209,10 +209,11 @@ void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabF
     return;
   auto* input = new VantelNetworkInput();
   entity->AddComponent(input);
-  input->configure(VantelNetworkInput::Sending);
+  // The host drives it alone: its records go at the reduced rate.
+  input->configure(VantelNetworkInput::Sending, VantelNetworkInput::Reduced);
   auto* physics = new VantelNetworkPhysics();
   entity->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Sending);
+  physics->configure(VantelNetworkPhysics::Sending, VantelNetworkPhysics::Reduced);
   RakNet::BitStream stream(128);
   stream.Write(static_cast<unsigned char>(ServerCommandMessage));
   stream.Write(static_cast<std::int32_t>(ServerCommand::SpawnNetworkPrefab));

@@ -6,7 +6,9 @@ struct NetworkDataBlock {
   enum Enum : unsigned int {
     StageIndex = 0,               // int stage (VantelStageScripts)
     PhysicsState = 200,           // 13 floats: position, rotation, linear and angular velocity
+    PhysicsStateReduced = 202,    // the same, quantised (VantelNetworkPhysics::writeReducedState)
     InputState = 400,             // the driver's controls (VantelNetworkInput::Record)
+    InputStateReduced = 402,      // the same in 3 bytes (VantelNetworkInput::writeReducedRecord)
     RemoveEntity = 401,           // no payload: the client removes its copy
     DamageState = 500,            // int damage type, int source, float damage total
     DamageEvent = 501,            // float amount

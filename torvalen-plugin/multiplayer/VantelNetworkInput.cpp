@@ -52,6 +52,38 @@ bool VantelNetworkInput::readRecord(RakNet::BitStream& stream, Record& record) {
   return true;
 }
 
+namespace {
+std::int8_t toSignedByte(float value) {
+  if (!std::isfinite(value))
+    return 0;
+  return static_cast<std::int8_t>(std::clamp(std::round(value * 127.0f), -127.0f, 127.0f));
+}
+} // namespace
+
+void VantelNetworkInput::writeReducedRecord(RakNet::BitStream& stream, const Record& record) {
+  const std::uint8_t buttons = static_cast<std::uint8_t>((record.boost ? 1 : 0) | (record.primaryFire ? 2 : 0) |
+                                                         (record.secondaryFire ? 4 : 0) | (record.flag ? 8 : 0));
+  stream.Write(buttons);
+  stream.Write(toSignedByte(record.steering));
+  stream.Write(toSignedByte(record.throttle));
+}
+
+bool VantelNetworkInput::readReducedRecord(RakNet::BitStream& stream, Record& record) {
+  std::uint8_t buttons = 0;
+  std::int8_t steering = 0, throttle = 0;
+  if (!stream.Read(buttons) || !stream.Read(steering) || !stream.Read(throttle))
+    return false;
+  Record r;
+  r.boost = (buttons & 1) != 0;
+  r.primaryFire = (buttons & 2) != 0;
+  r.secondaryFire = (buttons & 4) != 0;
+  r.flag = (buttons & 8) != 0;
+  r.steering = steering / 127.0f;
+  r.throttle = throttle / 127.0f;
+  record = r;
+  return true;
+}
+
 VantelNetworkInput::~VantelNetworkInput() {
   Vantel::VantelCallback3.DeregisterCallback(this);
 }
@@ -81,6 +113,8 @@ void VantelNetworkInput::onStart() {
   lastSendTime = 0;
   seenAsServer = false;
   seenAsClient = false;
+  m_sentAny = false;
+  m_lastAnalogTime = 0;
 }
 
 void VantelNetworkInput::onStop() {
@@ -98,8 +132,9 @@ void VantelNetworkInput::detachFromCompound(VantelCompoundInterface*) {
   m_input = nullptr;
 }
 
-void VantelNetworkInput::configure(Mode newMode) {
+void VantelNetworkInput::configure(Mode newMode, Rate newRate) {
   mode = newMode;
+  rate = newRate;
   active = true;
 }
 
@@ -144,15 +179,7 @@ void VantelNetworkInput::update() {
   previousSecondaryFire = secondary;
 }
 
-void VantelNetworkInput::send() {
-  VRakNetManager& net = VRakNetManager::GlobalManager();
-  const std::int64_t now = net.m_Context.m_iServerTimeMS;
-  // A server time before the last send means the clock was set to the
-  // server's since (it jumps when a session's clock is taken over): send now
-  // rather than wait out the jump.
-  if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
-    return;
-  lastSendTime = now;
+VantelNetworkInput::Record VantelNetworkInput::sample() const {
   Record record;
   if (m_input) {
     record.boost = m_input->boostWanted != 0;
@@ -162,6 +189,22 @@ void VantelNetworkInput::send() {
     record.steering = m_input->steering;
     record.throttle = m_input->throttle;
   }
+  return record;
+}
+
+void VantelNetworkInput::send() {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  const std::int64_t now = VRakNetManager::sendClockMS();
+  // A clock before the last send means it was set back since (a new run of
+  // the frame clock): send now rather than wait out the jump.
+  if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
+    return;
+  if (rate == Reduced) {
+    sendReduced(now);
+    return;
+  }
+  lastSendTime = now;
+  Record record = sample();
   if (IVTimer* timer = Vision::GetTimer())
     record.time = timer->GetTimeDifference();
   RakNet::BitStream stream(21);
@@ -171,6 +214,34 @@ void VantelNetworkInput::send() {
                            (stream.GetNumberOfBitsUsed() + 7) / 8, targetGUID, false, &settings);
 }
 
+void VantelNetworkInput::sendReduced(std::int64_t now) {
+  // The record as it travels, to compare with the last one sent.
+  Record record;
+  {
+    RakNet::BitStream packed(3);
+    writeReducedRecord(packed, sample());
+    readReducedRecord(packed, record);
+  }
+  const bool buttons = record.boost != m_lastSent.boost || record.primaryFire != m_lastSent.primaryFire ||
+                       record.secondaryFire != m_lastSent.secondaryFire || record.flag != m_lastSent.flag;
+  const bool analog = record.steering != m_lastSent.steering || record.throttle != m_lastSent.throttle;
+  const bool clockBack = now < lastSendTime || now < m_lastAnalogTime;
+  const bool due = !m_sentAny || clockBack || buttons || now - lastSendTime >= REFRESH_INTERVAL_MS ||
+                   (analog && now - m_lastAnalogTime >= ANALOG_INTERVAL_MS);
+  if (!due)
+    return;
+  lastSendTime = now;
+  m_lastAnalogTime = now;
+  m_lastSent = record;
+  m_sentAny = true;
+  RakNet::BitStream stream(3);
+  writeReducedRecord(stream, record);
+  VMessageSettings settings(3, 1, 2);
+  VRakNetManager::GlobalManager().SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::InputStateReduced,
+                                                       stream.GetData(), stream.GetNumberOfBytesUsed(),
+                                                       targetGUID, false, &settings);
+}
+
 void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
   IVObjectComponent::MessageFunction(id, paramA, paramB);
   if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked())
@@ -178,11 +249,12 @@ void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t param
   const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
   if (targetGUID == 0)
     targetGUID = info->m_iSenderGUID;
-  if (info->m_iBlockID != NetworkDataBlock::InputState)
+  const bool reduced = info->m_iBlockID == NetworkDataBlock::InputStateReduced;
+  if (info->m_iBlockID != NetworkDataBlock::InputState && !reduced)
     return;
   RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
   Record record;
-  if (!readRecord(in, record)) {
+  if (!(reduced ? readReducedRecord(in, record) : readRecord(in, record))) {
     Vision::Error.Warning("VantelNetworkInput: input record of %u bytes is too short; dropped",
                           info->m_iSize);
     return;
@@ -194,6 +266,10 @@ void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t param
     });
     return;
   }
+  take(record);
+}
+
+void VantelNetworkInput::take(const Record& record) {
   if (!m_input)
     return;
   m_input->boostWanted = record.boost ? 1 : 0;

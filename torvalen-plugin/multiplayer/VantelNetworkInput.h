@@ -21,12 +21,22 @@ class BitStream;
 // turns the two fire buttons into trigger and release calls on the weapons.
 // Created in code (network buggies and replicated prefabs), which then
 // chooses the mode and makes it active.
+//
+// Vehicles the host drives by itself (enemies and other spawned prefabs) go
+// at the reduced rate: a 3-byte record (InputStateReduced) only when the
+// controls changed, the buttons at once, steering and throttle at most
+// every ANALOG_INTERVAL_MS, and again every REFRESH_INTERVAL_MS (a lost
+// record must not hold a button down for good). Players' buggies keep the
+// full record at every interval.
 class VantelNetworkInput : public IVObjectComponent,
                            public VantelBaseComponent,
                            public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelNetworkInput)
 public:
   enum Mode : int { Sending = 0, Receiving = 1 };
+  enum Rate : int { Full = 0, Reduced = 1 };
+  static constexpr std::int64_t ANALOG_INTERVAL_MS = 200;
+  static constexpr std::int64_t REFRESH_INTERVAL_MS = 500;
 
   // One input record.
   struct Record {
@@ -43,6 +53,11 @@ public:
   // 140 bits on the wire.
   static void writeRecord(RakNet::BitStream& stream, const Record& record);
   static bool readRecord(RakNet::BitStream& stream, Record& record);
+  // The reduced record: the four buttons in one byte (boost, primary,
+  // secondary, flag from the lowest bit up), then steering and throttle as
+  // signed bytes in steps of 1/127.
+  static void writeReducedRecord(RakNet::BitStream& stream, const Record& record);
+  static bool readReducedRecord(RakNet::BitStream& stream, Record& record);
 
   VantelNetworkInput() = default;
   ~VantelNetworkInput() override;
@@ -64,12 +79,13 @@ public:
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
-  // The creator's set-up: the mode, and active.
-  void configure(Mode mode);
+  // The creator's set-up: the mode, the rate, and active.
+  void configure(Mode mode, Rate rate = Full);
   // The per-frame work (Vantel::VantelCallback3).
   void update();
 
   int mode = Sending;
+  int rate = Full;
   bool active = false;
   std::uint64_t targetGUID = 0;
   std::int64_t lastSendTime = 0;
@@ -81,9 +97,17 @@ public:
 private:
   bool isNetworked();
   void send();
+  Record sample() const;
+  void sendReduced(std::int64_t now);
+  void take(const Record& record);
 
   VantelBaseEntity* m_ownerEntity = nullptr;
   VantelTriggerShotInterfaceCaller* m_triggerShot = nullptr;
   VantelInputProperty* m_input = nullptr;
   RefusalLog m_refusals;
+  // The reduced rate's last record sent (as the record carries it), when,
+  // and when steering or throttle last went.
+  Record m_lastSent;
+  bool m_sentAny = false;
+  std::int64_t m_lastAnalogTime = 0;
 };

@@ -79,6 +79,67 @@ bool VantelNetworkPhysics::readState(RakNet::BitStream& stream, State& out) {
 }
 
 namespace {
+// The reduced record's steps.
+constexpr float kRotationStep = 1.0f / 32767.0f;
+constexpr float kLinearStep = 0.01f;
+constexpr float kAngularStep = 0.001f;
+
+std::int16_t toSteps(float value, float step) {
+  if (!std::isfinite(value))
+    return 0;
+  const float steps = std::round(value / step);
+  return static_cast<std::int16_t>(std::clamp(steps, -32767.0f, 32767.0f));
+}
+
+void writeSteps(RakNet::BitStream& s, const hkVector4& v, float step) {
+  s.Write(toSteps(v.x, step));
+  s.Write(toSteps(v.y, step));
+  s.Write(toSteps(v.z, step));
+}
+
+bool readSteps(RakNet::BitStream& s, hkVector4& v, float step) {
+  std::int16_t x = 0, y = 0, z = 0;
+  if (!s.Read(x) || !s.Read(y) || !s.Read(z))
+    return false;
+  v = hkVector4(x * step, y * step, z * step);
+  return true;
+}
+} // namespace
+
+void VantelNetworkPhysics::writeReducedState(RakNet::BitStream& stream, const State& s) {
+  writeVector(stream, s.position);
+  stream.Write(toSteps(s.rotation.x, kRotationStep));
+  stream.Write(toSteps(s.rotation.y, kRotationStep));
+  stream.Write(toSteps(s.rotation.z, kRotationStep));
+  stream.Write(toSteps(s.rotation.w, kRotationStep));
+  writeSteps(stream, s.linearVelocity, kLinearStep);
+  writeSteps(stream, s.angularVelocity, kAngularStep);
+}
+
+bool VantelNetworkPhysics::readReducedState(RakNet::BitStream& stream, State& out) {
+  State s;
+  std::int16_t q[4] = {};
+  if (!readVector(stream, s.position) || !stream.Read(q[0]) || !stream.Read(q[1]) || !stream.Read(q[2]) ||
+      !stream.Read(q[3]) || !readSteps(stream, s.linearVelocity, kLinearStep) ||
+      !readSteps(stream, s.angularVelocity, kAngularStep))
+    return false;
+  s.rotation.x = q[0] * kRotationStep;
+  s.rotation.y = q[1] * kRotationStep;
+  s.rotation.z = q[2] * kRotationStep;
+  s.rotation.w = q[3] * kRotationStep;
+  out = s;
+  return true;
+}
+
+VantelNetworkPhysics::State VantelNetworkPhysics::quantised(const State& state) {
+  RakNet::BitStream stream(32);
+  writeReducedState(stream, state);
+  State out;
+  readReducedState(stream, out);
+  return out;
+}
+
+namespace {
 // What a state from the other machine may hold: every value a number, a
 // body inside the world and moving as a body can, a rotation of about unit
 // length (a damaged record is none of these).
@@ -195,6 +256,8 @@ void VantelNetworkPhysics::onStart() {
   targetGUID = 0;
   seenAsServer = false;
   seenAsClient = false;
+  following = false;
+  m_sentAny = false;
   smoothingFactor = 2.0f;
   rotationBlend = 0.75f;
   const VNetType_e type = VRakNetManager::GlobalManager().GetNetType();
@@ -208,8 +271,9 @@ void VantelNetworkPhysics::onStop() {
   Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
 }
 
-void VantelNetworkPhysics::configure(Mode newMode) {
+void VantelNetworkPhysics::configure(Mode newMode, Rate newRate) {
   mode = newMode;
+  rate = newRate;
   active = true;
 }
 
@@ -217,12 +281,12 @@ bool VantelNetworkPhysics::isNetworked() {
   VRakNetManager& net = VRakNetManager::GlobalManager();
   if (!seenAsServer && net.GetNetType() == VNT_Server) {
     seenAsServer = true;
-    lastSendTime = net.m_Context.m_iServerTimeMS;
+    lastSendTime = VRakNetManager::sendClockMS();
   }
   if (!seenAsClient && net.GetNetType() == VNT_Client) {
     seenAsClient = true;
     targetGUID = net.m_iServerGUID;
-    lastSendTime = net.m_Context.m_iServerTimeMS;
+    lastSendTime = VRakNetManager::sendClockMS();
   }
   if (seenAsServer || seenAsClient) {
     active = true;
@@ -246,30 +310,74 @@ void VantelNetworkPhysics::step(float dt) {
     return;
   if (mode == Sending)
     send();
+  else if (following)
+    followStep(dt);
   else
     receiveStep(dt);
 }
 
+void VantelNetworkPhysics::readBody(State& out) const {
+  out.position = m_body->getPosition();
+  out.rotation = m_body->getRotation();
+  out.linearVelocity = m_body->getLinearVelocity();
+  out.angularVelocity = m_body->getAngularVelocity();
+}
+
 void VantelNetworkPhysics::send() {
   VRakNetManager& net = VRakNetManager::GlobalManager();
-  const std::int64_t now = net.m_Context.m_iServerTimeMS;
-  // A server time before the last send means the clock was set to the
-  // server's since (it jumps when a session's clock is taken over): send now
-  // rather than wait out the jump.
+  const std::int64_t now = VRakNetManager::sendClockMS();
+  if (rate == Reduced) {
+    sendReduced(now);
+    return;
+  }
+  // A clock before the last send means it was set back since (a new run of
+  // the frame clock): send now rather than wait out the jump.
   if (now >= lastSendTime && now - lastSendTime < static_cast<std::int64_t>(net.m_Context.m_iUpdateIntervalMS))
     return;
   lastSendTime = now;
   if (!m_body)
     return;
-  state.position = m_body->getPosition();
-  state.rotation = m_body->getRotation();
-  state.linearVelocity = m_body->getLinearVelocity();
-  state.angularVelocity = m_body->getAngularVelocity();
+  readBody(state);
   RakNet::BitStream stream(64);
   writeState(stream, state);
   VMessageSettings settings(3, 1, 2);
   net.SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::PhysicsState, stream.GetData(),
                            stream.GetNumberOfBytesUsed(), targetGUID, false, &settings);
+}
+
+namespace {
+// Below these a reduced state shows a body at rest.
+bool resting(const VantelNetworkPhysics::State& s) {
+  auto still = [](const hkVector4& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; };
+  return still(s.linearVelocity) && still(s.angularVelocity);
+}
+constexpr float kRestMoved = 0.01f;
+} // namespace
+
+void VantelNetworkPhysics::sendReduced(std::int64_t now) {
+  const std::int64_t since = now - lastSendTime;
+  if (now >= lastSendTime && since < REDUCED_INTERVAL_MS)
+    return;
+  if (!m_body)
+    return;
+  State current;
+  readBody(current);
+  current = quantised(current);
+  // A body that rests where it rested when last sent is told again only
+  // now and then (a lost record must not leave it moving on the other side).
+  if (m_sentAny && now >= lastSendTime && since < REST_INTERVAL_MS && resting(current) && resting(m_lastSent) &&
+      distance(current.position, m_lastSent.position) < kRestMoved)
+    return;
+  lastSendTime = now;
+  state = current;
+  m_lastSent = current;
+  m_sentAny = true;
+  RakNet::BitStream stream(32);
+  writeReducedState(stream, current);
+  VMessageSettings settings(3, 1, 2);
+  VRakNetManager::GlobalManager().SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::PhysicsStateReduced,
+                                                       stream.GetData(), stream.GetNumberOfBytesUsed(),
+                                                       targetGUID, false, &settings);
 }
 
 void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
@@ -279,11 +387,12 @@ void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t par
   const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
   if (targetGUID == 0)
     targetGUID = info->m_iSenderGUID;
-  if (info->m_iBlockID != NetworkDataBlock::PhysicsState)
+  const bool reduced = info->m_iBlockID == NetworkDataBlock::PhysicsStateReduced;
+  if (info->m_iBlockID != NetworkDataBlock::PhysicsState && !reduced)
     return;
   RakNet::BitStream in(static_cast<unsigned char*>(info->m_pData), info->m_pData ? info->m_iSize : 0, false);
   State received;
-  if (!readState(in, received)) {
+  if (!(reduced ? readReducedState(in, received) : readState(in, received))) {
     Vision::Error.Warning("VantelNetworkPhysics: physics state of %u bytes is too short; dropped",
                           info->m_iSize);
     return;
@@ -297,6 +406,8 @@ void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t par
   }
   state = received;
   stateReceived = true;
+  following = reduced;
+  receivedTime = VRakNetManager::sendClockMS();
 }
 
 int VantelNetworkPhysics::currentPing() const {
@@ -347,6 +458,47 @@ void VantelNetworkPhysics::receiveStep(float dt) {
   m_body->setRotation(newRotation);
   m_body->setLinearVelocity(state.linearVelocity);
   m_body->setAngularVelocity(state.angularVelocity);
+  if (physics)
+    physics->UnmarkForWrite();
+  stateReceived = false;
+}
+
+void VantelNetworkPhysics::followStep(float dt) {
+  if (!m_body)
+    return;
+  const hkVector4 bodyPosition = m_body->getPosition();
+  const hkQuaternion bodyRotation = m_body->getRotation();
+  // Where the body is now on the sending side: the state moved forward by
+  // its age (and, extrapolated, by the ping), never farther than a few
+  // records' worth.
+  float ahead = std::clamp(static_cast<float>(VRakNetManager::sendClockMS() - receivedTime) * 0.001f, 0.0f,
+                           MAX_FOLLOW_SECONDS);
+  if (mInterpolationMode == Extrapolated)
+    ahead += predictionSeconds(currentPing());
+  const State predicted = extrapolate(state, ahead);
+  const hkVector4& target = predicted.position;
+  const float k = std::clamp(smoothingFactor * dt, 0.0f, 1.0f);
+  hkVector4 newPosition(bodyPosition.x + (target.x - bodyPosition.x) * k,
+                        bodyPosition.y + (target.y - bodyPosition.y) * k,
+                        bodyPosition.z + (target.z - bodyPosition.z) * k, bodyPosition.w);
+  hkQuaternion newRotation;
+  newRotation.setSlerp(bodyRotation, predicted.rotation, rotationBlend);
+  if (!sane(bodyPosition, kMaxCoordinate) || distance(bodyPosition, target) > SNAP_DISTANCE ||
+      !std::isfinite(bodyRotation.x) || !std::isfinite(bodyRotation.y) || !std::isfinite(bodyRotation.z) ||
+      !std::isfinite(bodyRotation.w)) {
+    newPosition = hkVector4(target.x, target.y, target.z, bodyPosition.w);
+    newRotation = predicted.rotation;
+  }
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  if (physics)
+    physics->MarkForWrite();
+  m_body->setPosition(newPosition);
+  m_body->setRotation(newRotation);
+  // The velocities once per record: in between the body moves on its own.
+  if (stateReceived) {
+    m_body->setLinearVelocity(state.linearVelocity);
+    m_body->setAngularVelocity(state.angularVelocity);
+  }
   if (physics)
     physics->UnmarkForWrite();
   stateReceived = false;

@@ -23,6 +23,13 @@ class BitStream;
 // (receiving) pulls its body towards each received state once, either
 // directly ("Interpolated") or after predicting it forward by the ping
 // ("Extrapolated"), and gives it the received velocities.
+//
+// Bodies the host drives by itself (enemies and other spawned prefabs) go
+// at the reduced rate: a quantised state (PhysicsStateReduced, 32 bytes) at
+// most every REDUCED_INTERVAL_MS, and only every REST_INTERVAL_MS while the
+// body rests. The receiving side then follows the last state every step,
+// moved forward by its age, so the body glides between the records.
+// Players' buggies keep the full rate.
 class VantelNetworkPhysics : public IVObjectComponent,
                              public VantelBaseComponent,
                              public IVisCallbackHandler_cl,
@@ -31,6 +38,12 @@ class VantelNetworkPhysics : public IVObjectComponent,
 public:
   enum Mode : int { Sending = 0, Receiving = 1 };
   enum InterpolationMode : int { Extrapolated = 0, Interpolated = 1 };
+  enum Rate : int { Full = 0, Reduced = 1 };
+  static constexpr std::int64_t REDUCED_INTERVAL_MS = 100;
+  static constexpr std::int64_t REST_INTERVAL_MS = 500;
+  // A state older than this is no longer moved forward on the receiving
+  // side (lost records: the body keeps its own motion).
+  static constexpr float MAX_FOLLOW_SECONDS = 0.3f;
 
   // The 13 values of a physics state (52 bytes on the wire).
   struct State {
@@ -41,6 +54,14 @@ public:
   };
   static void writeState(RakNet::BitStream& stream, const State& state);
   static bool readState(RakNet::BitStream& stream, State& state);
+  // The reduced record (256 bits): the position as three floats, the
+  // rotation as four 16-bit fractions of 1, the linear velocity in 16-bit
+  // steps of 1/100 and the angular velocity in steps of 1/1000 (each
+  // clamped to what 16 bits hold).
+  static void writeReducedState(RakNet::BitStream& stream, const State& state);
+  static bool readReducedState(RakNet::BitStream& stream, State& state);
+  // A state as the reduced record carries it.
+  static State quantised(const State& state);
   // Ping (ms) to the prediction time (s): clamped to 16..120 ms; an unknown
   // ping (below 0) counts as 16.
   static float predictionSeconds(int pingMS);
@@ -76,8 +97,8 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   void onDie(int dieType, int source) override;
 
-  // The creator's set-up: the mode, and active.
-  void configure(Mode mode);
+  // The creator's set-up: the mode, the rate, and active.
+  void configure(Mode mode, Rate rate = Full);
   // One physics step of dt seconds.
   void step(float dt);
   // The receiving side's pull for one step (public for tests).
@@ -87,6 +108,7 @@ public:
   int mInterpolationMode = Extrapolated;
 
   int mode = Sending;
+  int rate = Full;
   bool active = false;
   bool stateReceived = false;
   std::uint64_t targetGUID = 0;
@@ -96,14 +118,24 @@ public:
   float smoothingFactor = 2.0f;
   float rotationBlend = 0.75f;
   State state;
+  // The receiving side of the reduced rate: a state is held and followed
+  // (received at this send-clock time).
+  bool following = false;
+  std::int64_t receivedTime = 0;
 
 private:
   bool isNetworked();
   void send();
+  void sendReduced(std::int64_t now);
+  void followStep(float dt);
   int currentPing() const;
+  void readBody(State& out) const;
 
   VantelBaseEntity* m_ownerEntity = nullptr;
   VantelHavokRigidBody* m_rigidBody = nullptr;
   hkpRigidBody* m_body = nullptr;
   RefusalLog m_refusals;
+  // The reduced rate's last state sent (as quantised) and whether one was.
+  State m_lastSent;
+  bool m_sentAny = false;
 };

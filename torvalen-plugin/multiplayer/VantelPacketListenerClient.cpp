@@ -370,10 +370,10 @@ void VantelPacketListenerClient::spawnNetworkPrefab(const char* file, const hkvV
   entity->AddComponent(view);
   auto* input = new VantelNetworkInput();
   entity->AddComponent(input);
-  input->configure(VantelNetworkInput::Receiving);
+  input->configure(VantelNetworkInput::Receiving, VantelNetworkInput::Reduced);
   auto* physics = new VantelNetworkPhysics();
   entity->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Receiving);
+  physics->configure(VantelNetworkPhysics::Receiving, VantelNetworkPhysics::Reduced);
   // The host alone decides the prefab's damage: its damageables (the
   // entity's own and its parts') change only through the host's blocks.
   if (auto* own = entity->Components().GetComponentOfType<VantelDamageable>()) {

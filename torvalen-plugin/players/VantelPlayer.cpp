@@ -211,10 +211,10 @@ void VantelPlayer::changeTorvalen(float delta) {
   if (netType() != VNT_Server)
     return;
   const VNetworkViewContext& context = VRakNetManager::GlobalManager().m_Context;
-  if (context.m_iServerTimeMS - m_lastTorvalenSendTime >
-      static_cast<std::int64_t>(context.m_iUpdateIntervalMS)) {
+  const std::int64_t now = VRakNetManager::sendClockMS();
+  if (now - m_lastTorvalenSendTime > static_cast<std::int64_t>(context.m_iUpdateIntervalMS)) {
     sendTorvalenValue();
-    m_lastTorvalenSendTime = context.m_iServerTimeMS;
+    m_lastTorvalenSendTime = now;
   }
 }
 

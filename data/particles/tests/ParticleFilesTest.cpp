@@ -55,6 +55,9 @@ const Expectation kEffects[] = {
     {"particles/ice_frost.xml", 0.0f},
     {"particles/zone_acid.xml", 0.0f},
     {"particles/zone_fire.xml", 0.0f},
+    {"particles/repair_sparks.xml", 1.5f},
+    {"particles/drone_thruster.xml", 0.0f},
+    {"particles/explosion_nuke.xml", 5.0f},
 };
 } // namespace
 

@@ -11,17 +11,21 @@
 #include "engine/world/IVObjectComponent.h"
 #include "engine/world/VBoundingBox.h"
 #include "engine/world/VisGame_cl.h"
+#include "engine/world/VisObjectNumbers.h"
 
 VTYPE_IMPLEMENT(VisObject3D_cl, VisTypedEngineObject_cl, &gEngineModule)
 
 namespace {
 constexpr std::uint8_t kArchiveVersion = 1;
 
-std::uint64_t nextUniqueId() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
+std::atomic<std::uint64_t> nextNumber{1};
+
+std::uint64_t nextUniqueId() { return nextNumber.fetch_add(1, std::memory_order_relaxed); }
 } // namespace
+
+std::uint64_t VisObjectNumbers::next() { return nextNumber.load(std::memory_order_relaxed); }
+
+void VisObjectNumbers::restartAt(std::uint64_t number) { nextNumber.store(number, std::memory_order_relaxed); }
 
 VisObject3D_cl::VisObject3D_cl() : m_iUniqueID(nextUniqueId()) {}
 

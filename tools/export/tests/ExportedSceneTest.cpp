@@ -71,6 +71,7 @@ TEST_F(ExportedScene, TheToolRefusesBadInput) {
   const Case cases[] = {
       {"", 2},
       {"--output-dir " + tmp + " " + fixture, 2},
+      {"--output-dir " + tmp + " " + fixture + " a.vscene " + fixture, 2},
       {"--bogus --output-dir " + tmp + " " + fixture + " a.vscene", 2},
       {"--output-dir " + tmp + " " + bad + " a.vscene", 1},
       {"--output-dir " + tmp + " " + fixture + " a.vscene", 1}, // the test classes are not loaded
@@ -85,5 +86,55 @@ TEST_F(ExportedScene, TheToolRefusesBadInput) {
   }
   EXPECT_FALSE(std::filesystem::exists(tmp + "/a.vscene"));
   EXPECT_TRUE(std::filesystem::exists(tmp + "/levels/a.vscene"));
+  std::filesystem::remove_all(tmp);
+}
+
+namespace {
+std::string fileBytes(const std::filesystem::path& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+} // namespace
+
+// The build exports a folder's sources in one run of the tool: each file must
+// come out as a run of its own writes it (object numbers included), and a bad
+// source stops neither the others nor the exit code from saying so.
+TEST_F(ExportedScene, OneRunExportsEachSourceAsARunOfItsOwn) {
+  char pattern[] = "/tmp/export-batch-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path tmp = pattern;
+  auto write = [&](const char* name, const char* text) {
+    const std::string path = (tmp / name).string();
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
+    return path;
+  };
+  const std::string bad = write("bad.xml", "<scene><object class=\"NoSuchClass\"/></scene>");
+  const std::string prefab = write("thing.xml", "<prefab><object class=\"StTrackEntity\" key=\"a\" mesh=\"#box 1 1 1\">"
+                                                "<object class=\"VisObject3D_cl\" key=\"b\"/></object></prefab>");
+  const std::string scene = std::string(FIXTURE_DIR) + "/fixture_scene.xml";
+  const std::string tool = "--plugin SceneTestPlugin --output-dir " + tmp.string() + " ";
+
+  ASSERT_EQ(runTool(tool + scene + " alone/scene.vscene"), 0);
+  ASSERT_EQ(runTool(tool + prefab + " alone/thing.vprefab"), 0);
+  EXPECT_EQ(runTool(tool + scene + " one/scene.vscene " + prefab + " one/thing.vprefab " + bad +
+                    " one/bad.vscene " + scene + " two/scene.vscene"),
+            1);
+
+  const std::string alone = fileBytes(tmp / "alone/scene.vscene");
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(fileBytes(tmp / "one/scene.vscene"), alone);
+  EXPECT_EQ(fileBytes(tmp / "two/scene.vscene"), alone);
+  EXPECT_EQ(fileBytes(tmp / "one/thing.vprefab"), fileBytes(tmp / "alone/thing.vprefab"));
+  EXPECT_EQ(fileBytes(tmp / "one/thing.vres"), fileBytes(tmp / "alone/thing.vres"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "one/bad.vscene"));
   std::filesystem::remove_all(tmp);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -738,6 +740,122 @@ TEST(TrackScene, ZonesLayWheelEffectBoxesAlongTheRoad) {
   TrackDescription off = parsed("straight 50\nzone water at=30 until=80\n");
   TrackGeometry road;
   EXPECT_FALSE(road.build(off));
+}
+
+// Conveyor belts and wind push along the road as it runs at each box (the
+// force field's direction is the world's); ice, mud and belts are drawn on
+// the road, wind and water zones are not.
+TEST(TrackScene, ConveyorsAndWindPushAsTheRoadRuns) {
+  TempFolder folder;
+  const TrackDescription d = parsed("width 12\nstraight 100\ncurve 40 90\nstraight 50\n"
+                                    "zone conveyor at=10 until=30\n"
+                                    "zone conveyor at=40 until=60 direction=back strength=150 key=uphill\n"
+                                    "zone wind at=100 until=160\n"
+                                    "zone wind at=170 until=190 direction=right norm=-1 key=gust\n"
+                                    "zone ice at=70 until=90\n"
+                                    "zone water at=62 until=68\n");
+  const TrackGeometry g = built(d);
+  ASSERT_EQ(g.zones().size(), 6u);
+  const std::string xml = TrackScene::sceneXml(d, g, "levels/belt", "belt.track", false);
+  // The objects of the boxes of a zone keyed `key`, in order.
+  auto boxesOf = [&](const std::string& key) {
+    std::vector<std::string> boxes;
+    const std::string head = "<object class=\"VantelBaseEntity\" key=\"" + key + "\"";
+    for (std::size_t at = xml.find(head); at != std::string::npos; at = xml.find(head, at + 1))
+      boxes.push_back(xml.substr(at, xml.find("</object>", at) - at));
+    return boxes;
+  };
+  auto direction = [](const std::string& box) {
+    const std::size_t at = box.find("name=\"mDirection\" value=\"");
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (at == std::string::npos || std::sscanf(box.c_str() + at + 25, "%f/%f/%f", &x, &y, &z) != 3)
+      return std::array<float, 3>{0.0f, 0.0f, 1.0f};
+    return std::array<float, 3>{x, y, z};
+  };
+  struct Case {
+    const char* key;
+    float x, y; // the push of its first box
+    const char* strength;
+    const char* norm;
+  };
+  const Case cases[] = {
+      {"zone_1", 1.0f, 0.0f, "300.000", "1000.000"},  // forward along +x
+      {"uphill", -1.0f, 0.0f, "150.000", "1000.000"}, // back
+      {"gust", 1.0f, 0.0f, "1200.000", "-1.000"},     // right, after the road turned to +y
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<std::string> boxes = boxesOf(c.key);
+    ASSERT_FALSE(boxes.empty());
+    const std::string& box = boxes.front();
+    EXPECT_NE(box.find("<component class=\"VantelTriggerBox\">"), std::string::npos);
+    EXPECT_NE(box.find("<component class=\"VantelHavokForceField\">"), std::string::npos);
+    EXPECT_EQ(box.find("VantelWheelEffectZone"), std::string::npos);
+    const std::array<float, 3> push = direction(box);
+    EXPECT_NEAR(push[0], c.x, 1e-3f);
+    EXPECT_NEAR(push[1], c.y, 1e-3f);
+    EXPECT_EQ(push[2], 0.0f);
+    EXPECT_NE(box.find(std::string("name=\"mForceStrength\" value=\"") + c.strength), std::string::npos);
+    EXPECT_NE(box.find(std::string("name=\"mNormMass\" value=\"") + c.norm), std::string::npos);
+  }
+  // On the curve each box of the wind pushes to the left of the road where
+  // it lies, turning with it.
+  const TrackGeometry::PlacedZone& wind = g.zones()[2];
+  const std::vector<std::string> gusts = boxesOf("zone_3");
+  ASSERT_EQ(gusts.size(), wind.boxes.size());
+  ASSERT_EQ(gusts.size(), 3u);
+  for (std::size_t i = 0; i < gusts.size(); ++i) {
+    const float yaw = wind.boxes[i].placement.yaw * 3.14159265f / 180.0f;
+    const std::array<float, 3> push = direction(gusts[i]);
+    EXPECT_NEAR(push[0], -std::sin(yaw), 1e-3f) << i;
+    EXPECT_NEAR(push[1], std::cos(yaw), 1e-3f) << i;
+  }
+  EXPECT_LT(direction(gusts.back())[0], -0.5f); // well round the curve
+
+  // Drawn: the belts and the ice, on the road between at and until.
+  std::string error;
+  ASSERT_TRUE(TrackScene::write(d, g, "levels/belt", "belt.track", folder.str(), folder.file("belt.xml"), error))
+      << error;
+  const std::vector<std::string> textures = TrackTextures::allNames();
+  for (std::size_t i = 0; i < g.zones().size(); ++i) {
+    const TrackDescription::Zone& zone = *g.zones()[i].zone;
+    SCOPED_TRACE(zone.key);
+    const std::filesystem::path obj = folder / TrackScene::zoneMeshName("levels/belt", i);
+    const bool drawn = zone.kind == "conveyor" || zone.kind == "ice";
+    EXPECT_EQ(drawn, xml.find("mesh=\"" + TrackScene::zoneMeshName("levels/belt", i) + "\"") != std::string::npos);
+    ASSERT_EQ(drawn, std::filesystem::exists(obj));
+    if (!drawn)
+      continue;
+    const std::string text = readFile(obj);
+    VBaseMesh mesh;
+    VString meshError;
+    ASSERT_TRUE(mesh.LoadObj(text.data(), text.size(), meshError)) << meshError.AsChar();
+    EXPECT_GT(mesh.GetTriangleCount(), 2);
+    const auto box = mesh.GetBoundingBox();
+    EXPECT_NEAR(box.m_vMin.z, TrackGeometry::ZONE_SURFACE_LIFT, 1e-3f);
+    EXPECT_NEAR(box.m_vMax.y - box.m_vMin.y, 12.0f, 1e-2f); // edge to edge on the straight
+    EXPECT_GE(box.m_vMin.x, g.zones()[i].s0 - 1e-2f);
+    EXPECT_LE(box.m_vMax.x, g.zones()[i].s1 + 1e-2f);
+    EXPECT_NEAR(box.m_vMax.x - box.m_vMin.x, g.zones()[i].s1 - g.zones()[i].s0, 1e-2f); // end to end
+    EXPECT_NE(std::find(textures.begin(), textures.end(), TrackTextures::zoneName(zone.kind)), textures.end());
+  }
+
+  struct Bad {
+    const char* text;
+    const char* reason;
+  };
+  const Bad bad[] = {
+      {"straight 50\nzone conveyor at=10 until=20 friction=2\n", "'friction' is no option of conveyor zones"},
+      {"straight 50\nzone ice at=10 until=20 strength=20\n", "'strength' is no option of ice zones"},
+      {"straight 50\nzone wind at=10 until=20 direction=up\n", "none of forward, back, left, right"},
+      {"straight 50\nzone wind at=10 until=20 strength=0\n", "is not a number from 1 to 10000"},
+      {"straight 50\nzone conveyor at=10 until=20 norm=0\n", "neither a mass from 1 to 100000 kg nor -1"}};
+  for (const Bad& b : bad) {
+    TrackDescription wrong;
+    EXPECT_FALSE(wrong.parse(b.text, "t.track")) << b.text;
+    ASSERT_FALSE(wrong.errors.empty());
+    EXPECT_NE(wrong.errors[0].reason.find(b.reason), std::string::npos) << wrong.errors[0].reason;
+  }
 }
 
 // The sounds a description names must be events of the event project; a

@@ -81,7 +81,7 @@ std::string describe(const Shown& s) {
 }
 
 std::string sessionName(unsigned short base) {
-  return "LevelEnd" + std::to_string(base);
+  return "LevelEnd" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
 // A block of its own (8000 to 19999 hold one suite's blocks each, below

@@ -60,7 +60,7 @@ bool decode(const std::string& line, Shown& s) {
 }
 
 std::string sessionName(unsigned short base) {
-  return "Lossy" + std::to_string(base);
+  return "Lossy" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
 // A block of its own (8000 to 19999 hold one suite's blocks each, below

@@ -43,6 +43,21 @@ struct Shot {
       }
     return n;
   }
+  // The mean height (layout pixels) of those pixels; -1 without any.
+  float brightCentreY(float x0, float y0, float x1, float y1, int level) const {
+    const float f = float(width) / 1920.0f;
+    double sum = 0.0;
+    int n = 0;
+    for (int y = int(y0 * f); y < int(y1 * f); ++y)
+      for (int x = int(x0 * f); x < int(x1 * f); ++x) {
+        const auto p = at(x, y);
+        if (p[0] + p[1] + p[2] > level) {
+          sum += y;
+          ++n;
+        }
+      }
+    return n ? float(sum / n) / f : -1.0f;
+  }
   // The share of the rectangle covered by such pixels.
   float brightShare(float x0, float y0, float x1, float y1, int level) const {
     const float f = float(width) / 1920.0f;
@@ -214,6 +229,12 @@ TEST_P(MenuScreensPicture, Highscores) {
   for (int row = 0; row < 10; ++row)
     EXPECT_GT(p.brightIn(390, 374.0f + 57.0f * float(row), 1100, 420.0f + 57.0f * float(row), 500), 20) << row;
   EXPECT_GT(p.brightIn(1210, 290, 1850, 780, 500), 200);
+  // The long third name is cut before the score column at either size.
+  EXPECT_EQ(p.brightIn(850, 374.0f + 2 * 57.0f, 900, 420.0f + 2 * 57.0f, 500), 0);
+  // Each option's label stands in the middle of its 72-pixel row, not on
+  // the field's lower rim.
+  for (float top : {294.0f, 394.0f, 494.0f, 594.0f, 694.0f})
+    EXPECT_NEAR(p.brightCentreY(1330, top + 4, 1730, top + 68, 650), top + 36.0f, 6.0f) << top;
   EXPECT_EQ(screen.pageEntry->label.text.getLine(0), std::string("1 / 2"));
 }
 

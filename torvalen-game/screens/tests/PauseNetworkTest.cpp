@@ -60,7 +60,7 @@ bool decode(const std::string& line, Shown& s) {
 
 // The host's session, told apart from any other test's.
 std::string sessionName(unsigned short base) {
-  return "PauseVisit" + std::to_string(base);
+  return "PauseVisit" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
 // A block of its own (8000 to 19999 hold one suite's blocks each, below

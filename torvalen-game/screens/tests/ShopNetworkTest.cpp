@@ -8,6 +8,7 @@
 // on its own it skips). Each waits on the other's progress (TwoMachineRun.h).
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +60,11 @@ unsigned short processBasePort() {
   return static_cast<unsigned short>(10000 + (::getpid() % 50) * 40);
 }
 
+// The host's session, told apart from any other run's.
+std::string sessionName() {
+  return "ShopVisit" + std::to_string(hostProcessId(kClientVariable));
+}
+
 } // namespace
 
 TEST_F(ShopNetwork, Client) {
@@ -67,19 +73,35 @@ TEST_F(ShopNetwork, Client) {
     GTEST_SKIP() << "run by ShopNetwork.ClientShopsAsPlayerTwoAndTheHostStartsTheLevel";
   const unsigned short base = static_cast<unsigned short>(std::stoi(port));
   linkToHost();
-  net().playerName = "Guest";
-  ASSERT_TRUE(startSearching(base));
-  VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
-  SessionFinder found;
-  found.name = "ShopVisit";
-  net().sessionFound.RegisterCallback(&found);
-  ASSERT_TRUE(runUntil([&] {
-    net().refreshSessionList();
-    return found.found;
-  }));
-  net().sessionFound.DeregisterCallback(&found);
-  net().connectToGameServer(found.address, found.guid);
-  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); }));
+  // A join that fails (refused or lost on a machine too busy to answer in
+  // time) is tried again from the search, as a player would.
+  bool joined = false;
+  for (int attempt = 1; attempt <= 3 && !joined; ++attempt) {
+    net().playerName = "Guest";
+    ASSERT_TRUE(startSearching(base));
+    VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
+    SessionFinder found;
+    found.name = sessionName();
+    net().sessionFound.RegisterCallback(&found);
+    ASSERT_TRUE(runUntil([&] {
+      net().refreshSessionList();
+      return found.found;
+    })) << m_waitEnd;
+    net().sessionFound.DeregisterCallback(&found);
+    net().connectToGameServer(found.address, found.guid);
+    ASSERT_TRUE(runUntil([&] {
+      return sm().isStateSet(S::NetworkSessionPlayerJoined) || sm().isStateSet(S::ConnectionLost) ||
+             sm().isStateSet(S::IncorrectPassword);
+    })) << m_waitEnd;
+    joined = sm().isStateSet(S::NetworkSessionPlayerJoined);
+    if (!joined) {
+      std::fprintf(stderr, "[two machines] client: join attempt %d failed; searching again\n", attempt);
+      net().deInit(true, true);
+      sm().resetStates({});
+      frames(2);
+    }
+  }
+  ASSERT_TRUE(joined) << "three join attempts failed";
   ASSERT_EQ(HubNetwork::get().netType(), 2);
 
   intoTheShop();
@@ -103,7 +125,7 @@ TEST_F(ShopNetwork, ClientShopsAsPlayerTwoAndTheHostStartsTheLevel) {
   const unsigned short base = processBasePort();
   net().playerName = "Host";
   ASSERT_TRUE(startSearching(base));
-  net().sessionName = "ShopVisit";
+  net().sessionName = sessionName().c_str();
   ASSERT_TRUE(net().createSession());
   JoinerProcess client;
   ASSERT_TRUE(client.start("ShopNetwork.Client", kClientVariable, base));

@@ -93,6 +93,15 @@ constexpr auto kSilentLimit = std::chrono::minutes(10);
 // game's clocks never run ahead of the network's, which counts real time.
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
+// The host's process id as either process sees it: the joiner, started
+// with `joinerVariable` in its environment, is the host's child. A session
+// name that carries it is one no other run on this machine uses at the same
+// time: two runs whose port blocks meet (their process ids alike modulo the
+// blocks) must not find, and join, each other's host.
+inline long hostProcessId(const char* joinerVariable) {
+  return static_cast<long>(std::getenv(joinerVariable) ? ::getppid() : ::getpid());
+}
+
 // Reads whole lines from a non-blocking descriptor; lines starting with '#'
 // are the other process's beats and only count its frames.
 class LineReader {
@@ -472,27 +481,50 @@ protected:
   }
   // The joiner's way in: finds the session called `name` on the loopback
   // address, joins it (through the port `via` of the loopback address when
-  // given: a link in front of the host) and says it is ready.
+  // given: a link in front of the host) and says it is ready. A join that
+  // fails (the connection refused or lost on a machine too busy to answer
+  // in time) is tried again from the search, as a player would.
   void joinSession(unsigned short base, const std::string& name, unsigned short via = 0) {
     linkToHost();
-    net().playerName = "Guest";
-    ASSERT_TRUE(startSearching(base));
-    VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
-    SessionFinder found;
-    found.name = name;
-    net().sessionFound.RegisterCallback(&found);
-    const bool seen = runUntil([&] {
-      net().refreshSessionList();
-      return found.found;
-    });
-    net().sessionFound.DeregisterCallback(&found);
-    ASSERT_TRUE(seen) << "no session " << name;
-    if (via != 0)
-      found.address.SetPortHostOrder(via);
-    net().connectToGameServer(found.address, found.guid);
-    ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined); }));
+    bool joined = false;
+    for (int attempt = 1; attempt <= kSessionJoinAttempts && !joined; ++attempt) {
+      net().playerName = "Guest";
+      ASSERT_TRUE(startSearching(base));
+      VRakNetManager::GlobalManager().m_pRakPeer->setBroadcastAddress("127.0.0.1");
+      SessionFinder found;
+      found.name = name;
+      net().sessionFound.RegisterCallback(&found);
+      const bool seen = runUntil([&] {
+        net().refreshSessionList();
+        return found.found;
+      });
+      net().sessionFound.DeregisterCallback(&found);
+      ASSERT_TRUE(seen) << "no session " << name << ": " << m_waitEnd;
+      if (via != 0)
+        found.address.SetPortHostOrder(via);
+      net().connectToGameServer(found.address, found.guid);
+      ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionPlayerJoined) || joinFailed(); }))
+          << m_waitEnd;
+      joined = sm().isStateSet(S::NetworkSessionPlayerJoined);
+      if (!joined) {
+        std::fprintf(stderr, "[two machines] joiner: join attempt %d failed; searching again\n", attempt);
+        leaveForTheSessionList();
+      }
+    }
+    ASSERT_TRUE(joined) << kSessionJoinAttempts << " join attempts failed";
     net().setReadyToStartGame(true);
   }
+  // A join that ended without a session.
+  bool joinFailed() const {
+    return sm().isStateSet(S::ConnectionLost) || sm().isStateSet(S::IncorrectPassword);
+  }
+  // Back to where a search starts, as the lost message takes the player.
+  void leaveForTheSessionList() {
+    net().deInit(true, true);
+    sm().resetStates({});
+    frames(2);
+  }
+  static constexpr int kSessionJoinAttempts = 3;
   // The host's way in: opens the session called `name` and starts the
   // joiner, then waits until it is ready.
   void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner,

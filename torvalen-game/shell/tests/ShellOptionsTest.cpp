@@ -41,6 +41,9 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
                          "--difficulty",
                          "hard",
                          "--until-complete",
+                         "--equip",
+                         "60",
+                         "--equip=9",
                          "--no-drawing"},
                         o, error))
       << error;
@@ -57,6 +60,7 @@ TEST(ShellOptions, TakesOurOptionsOutAndKeepsTheGameCommandLine) {
   EXPECT_TRUE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, 2);
   EXPECT_TRUE(o.untilComplete);
+  EXPECT_EQ(o.driveEquipment, (std::vector<unsigned>{60, 9}));
   EXPECT_TRUE(o.noDrawing);
   using Setting = std::pair<std::string, std::string>;
   EXPECT_EQ(o.settings, (std::vector<Setting>{{"start", "menu"}, {"fullscreen ", " 0"}}));
@@ -71,6 +75,7 @@ TEST(ShellOptions, DefaultsWithoutOptions) {
   EXPECT_FALSE(o.aiDriver);
   EXPECT_EQ(o.driveDifficulty, -1);
   EXPECT_FALSE(o.untilComplete);
+  EXPECT_TRUE(o.driveEquipment.empty());
   EXPECT_FALSE(o.noDrawing);
   EXPECT_EQ(o.frames, 0);
   EXPECT_FALSE(o.seed.has_value());
@@ -156,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--drive", "levels/test_track", "--ai-driver=1"}, "takes no value"},
         BadCase{{"--difficulty", "easy"}, "--difficulty needs --drive SCENE"},
         BadCase{{"--until-complete"}, "--until-complete needs --drive SCENE"},
+        BadCase{{"--equip", "60"}, "--equip needs --drive SCENE"},
+        BadCase{{"--drive", "levels/test_track", "--equip", "drones"}, "inventory item id"},
+        BadCase{{"--drive", "levels/test_track", "--equip", "-1"}, "inventory item id"},
+        BadCase{{"--drive", "levels/test_track", "--equip"}, "--equip needs a value"},
         BadCase{{"--no-drawing"}, "--no-drawing needs --headless"},
         BadCase{{"--drive", "levels/test_track", "--difficulty", "2"}, "easy, normal or hard, not '2'"}));
 

@@ -188,6 +188,9 @@ TEST_F(NetworkBuggiesTest, APrefabTheHostSpawnsAppearsOnTheClientFollowingTheHos
   EXPECT_EQ(component<VantelNetworkView>(clientCopy)->getNetworkId(), id);
   EXPECT_EQ(component<VantelNetworkInput>(clientCopy)->mode, VantelNetworkInput::Receiving);
   EXPECT_EQ(component<VantelNetworkPhysics>(clientCopy)->mode, VantelNetworkPhysics::Receiving);
+  // The host drives it alone: it goes at the reduced rate.
+  EXPECT_EQ(component<VantelNetworkInput>(clientCopy)->rate, VantelNetworkInput::Reduced);
+  EXPECT_EQ(component<VantelNetworkPhysics>(clientCopy)->rate, VantelNetworkPhysics::Reduced);
 }
 
 namespace {
@@ -410,7 +413,8 @@ TEST_F(NetworkBuggiesTest, TheHostSendsThePlayersValuesAndThrottlesTorvalen) {
   net.m_pRakPeer = &recorder;
   const std::int64_t interval = net.m_Context.m_iUpdateIntervalMS;
   const std::int64_t start = 1000000;
-  // A change at each of these server times; a send only after more than
+  SendClock clock;
+  // A change at each of these frame times; a send only after more than
   // one interval since the last.
   struct Step {
     std::int64_t at;
@@ -420,7 +424,7 @@ TEST_F(NetworkBuggiesTest, TheHostSendsThePlayersValuesAndThrottlesTorvalen) {
                            Step{start + interval + 1, true}, Step{start + 2 * interval + 1, false},
                            Step{start + 2 * interval + 2, true}}) {
     SCOPED_TRACE(step.at - start);
-    net.m_Context.m_iServerTimeMS = step.at;
+    clock.at(step.at);
     const std::size_t before = recorder.blocks(NetworkDataBlock::TorvalenValue).size();
     player->changeTorvalen(-1.0f);
     const auto values = recorder.blocks(NetworkDataBlock::TorvalenValue);

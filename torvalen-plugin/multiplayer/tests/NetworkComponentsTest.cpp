@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <functional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
+#include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
 #include "multiplayer/VantelNetworkInput.h"
@@ -185,9 +187,10 @@ TEST_F(NetworkComponentsTest, InputIsSentOncePerInterval) {
       n += !p.empty() && p[0] == 134;
     return n;
   };
+  SendClock clock;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.time);
-    net.m_Context.m_iServerTimeMS = step.time;
+    clock.at(step.time);
     input->update();
     pumpUntil(here, there, [&] { return blocks() >= step.sent; });
     for (int i = 0; i < 20; ++i) {
@@ -444,5 +447,309 @@ TEST_F(NetworkComponentsTest, ArchivesOfOtherVersionsAreRefusedOrReadAsTheirVers
     if (auto* physics = dynamic_cast<VantelNetworkPhysics*>(copy.GetPtr()))
       EXPECT_EQ(physics->mInterpolationMode,
                 c.changedTo > 2 ? VantelNetworkPhysics::Interpolated : VantelNetworkPhysics::Extrapolated);
+  }
+}
+
+// The reduced records of the host's own vehicles: a state in 32 bytes and
+// controls in 3, as close to the full values as their steps allow, with
+// what 16 and 8 bits cannot hold clamped, and a cut record refused.
+TEST_F(NetworkComponentsTest, ReducedRecordsCarryTheValuesToTheirSteps) {
+  VantelNetworkPhysics::State s;
+  s.position = hkVector4(1234.567f, -8.25f, 0.001f);
+  s.rotation = hkQuaternion(0.0f, 0.6f, 0.0f, 0.8f);
+  s.linearVelocity = hkVector4(12.345f, -400.0f, 0.004f);
+  s.angularVelocity = hkVector4(-1.2345f, 50.0f, 0.0f);
+  RakNet::BitStream out;
+  VantelNetworkPhysics::writeReducedState(out, s);
+  EXPECT_EQ(out.GetNumberOfBytesUsed(), 32u);
+  VantelNetworkPhysics::State back;
+  ASSERT_TRUE(VantelNetworkPhysics::readReducedState(out, back));
+  EXPECT_EQ(back.position.x, 1234.567f); // positions travel whole
+  EXPECT_EQ(back.position.z, 0.001f);
+  EXPECT_NEAR(back.rotation.y, 0.6f, 1e-4f);
+  EXPECT_NEAR(back.rotation.w, 0.8f, 1e-4f);
+  EXPECT_NEAR(back.linearVelocity.x, 12.35f, 1e-4f);
+  EXPECT_NEAR(back.linearVelocity.y, -327.67f, 1e-3f); // clamped
+  EXPECT_EQ(back.linearVelocity.z, 0.0f);
+  EXPECT_NEAR(back.angularVelocity.x, -1.235f, 1e-4f);
+  EXPECT_NEAR(back.angularVelocity.y, 32.767f, 1e-4f); // clamped
+  EXPECT_TRUE(VantelNetworkPhysics::isPlausible(back));
+  const std::vector<unsigned char> bytes = bytesOf(out);
+  RakNet::BitStream cut(const_cast<unsigned char*>(bytes.data()), 31, false);
+  EXPECT_FALSE(VantelNetworkPhysics::readReducedState(cut, back));
+
+  struct Controls {
+    bool boost, primary, secondary, flag;
+    float steering, throttle;
+    std::uint8_t buttons;
+    float steeringBack, throttleBack;
+  };
+  for (const Controls& c : {Controls{true, false, true, false, 0.5f, -1.0f, 0x05, 64 / 127.0f, -1.0f},
+                            Controls{false, true, false, true, 0.0f, 1.0f, 0x0A, 0.0f, 1.0f},
+                            Controls{false, false, false, false, -3.0f, 7.0f, 0x00, -1.0f, 1.0f},
+                            Controls{true, true, true, true, std::nanf(""), 0.01f, 0x0F, 0.0f, 1 / 127.0f}}) {
+    SCOPED_TRACE(c.buttons);
+    VantelNetworkInput::Record r;
+    r.boost = c.boost;
+    r.primaryFire = c.primary;
+    r.secondaryFire = c.secondary;
+    r.flag = c.flag;
+    r.steering = c.steering;
+    r.throttle = c.throttle;
+    RakNet::BitStream record;
+    VantelNetworkInput::writeReducedRecord(record, r);
+    ASSERT_EQ(record.GetNumberOfBytesUsed(), 3u);
+    EXPECT_EQ(record.GetData()[0], c.buttons);
+    VantelNetworkInput::Record got;
+    ASSERT_TRUE(VantelNetworkInput::readReducedRecord(record, got));
+    EXPECT_EQ(got.boost, c.boost);
+    EXPECT_EQ(got.primaryFire, c.primary);
+    EXPECT_EQ(got.secondaryFire, c.secondary);
+    EXPECT_EQ(got.flag, c.flag);
+    EXPECT_FLOAT_EQ(got.steering, c.steeringBack);
+    EXPECT_FLOAT_EQ(got.throttle, c.throttleBack);
+  }
+
+  // On the receiving side a cut record changes nothing.
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  VantelBaseEntity* enemy = entity();
+  auto* input = new VantelNetworkInput();
+  enemy->AddComponent(input);
+  input->configure(VantelNetworkInput::Receiving, VantelNetworkInput::Reduced);
+  auto* controls = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(enemy->getCompoundInterface());
+  deliverBlock(input, NetworkDataBlock::InputStateReduced, {0x02, 0x40});
+  EXPECT_EQ(controls->primaryFire, 0);
+  EXPECT_TRUE(capture.saw("too short"));
+  deliverBlock(input, NetworkDataBlock::InputStateReduced, {0x02, 0x40, 0x81});
+  EXPECT_EQ(controls->primaryFire, 1);
+  EXPECT_FLOAT_EQ(controls->steering, 64 / 127.0f);
+  EXPECT_FLOAT_EQ(controls->throttle, -1.0f);
+}
+
+namespace {
+// The host's side of networked entities: what each sends through a
+// recording peer while the frame clock runs.
+struct HostedUnit {
+  VantelBaseEntity* entity = nullptr;
+  VantelNetworkInput* input = nullptr;
+  VantelNetworkPhysics* physics = nullptr;
+  VantelInputProperty* controls = nullptr;
+  hkpRigidBody* body = nullptr;
+
+  void frame(float dt) {
+    physics->step(dt);
+    input->update();
+  }
+  void move(const hkVector4& velocity, const hkVector4& spin) {
+    vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
+    if (module)
+      module->MarkForWrite();
+    body->setLinearVelocity(velocity);
+    body->setAngularVelocity(spin);
+    if (module)
+      module->UnmarkForWrite();
+  }
+};
+
+std::size_t messageBytes(const RecordingPeer& peer) {
+  std::size_t n = 0;
+  for (const auto& s : peer.sent)
+    n += s.bytes.size();
+  return n;
+}
+} // namespace
+
+class HostedUnitsTest : public NetworkComponentsTest {
+protected:
+  void SetUp() override {
+    NetworkComponentsTest::SetUp();
+    VRakNetManager& net = VRakNetManager::GlobalManager();
+    net.SetNetType(VNT_Server);
+    net.m_Context.m_iUpdateIntervalMS = 33;
+    net.m_pRakPeer = &recorder;
+    clock.at(1000);
+  }
+  // A player's buggy as the player manager sets it up, or a vehicle the
+  // host spawned and replicated.
+  HostedUnit buggy(const hkvVec3& at) {
+    HostedUnit u = unit(at);
+    u.entity->AddComponent(new VantelNetworkView());
+    u.input = new VantelNetworkInput();
+    u.entity->AddComponent(u.input);
+    u.input->configure(VantelNetworkInput::Sending);
+    u.physics = new VantelNetworkPhysics();
+    u.entity->AddComponent(u.physics);
+    u.physics->configure(VantelNetworkPhysics::Sending);
+    return u;
+  }
+  HostedUnit spawned(const hkvVec3& at) {
+    HostedUnit u = unit(at);
+    Vantel::replicateSpawnedPrefab(u.entity, "prefabs/enemy.vprefab", 0.0f);
+    u.input = u.entity->Components().GetComponentOfType<VantelNetworkInput>();
+    u.physics = u.entity->Components().GetComponentOfType<VantelNetworkPhysics>();
+    return u;
+  }
+  HostedUnit unit(const hkvVec3& at) {
+    HostedUnit u;
+    u.entity = boxAt(at);
+    u.body = u.entity->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+    u.controls = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(u.entity->getCompoundInterface());
+    return u;
+  }
+  // One frame of 1/60 s on the frame clock.
+  void tick() {
+    clock.clock.advance(1.0 / 60.0);
+    ++frames;
+  }
+
+  RecordingPeer recorder;
+  SendClock clock;
+  long frames = 0;
+};
+
+// What the host sends per second of play with its buggy and N enemies
+// alive, each moving and steering differently in every frame (the worst
+// case): it stays within the netplay bar of 8 KB per second and direction.
+TEST_F(HostedUnitsTest, TheHostsRecordsWithEnemiesStayWithinTheNetplayBar) {
+  constexpr double kBar = 8.0 * 1024.0;
+  constexpr int kSeconds = 10;
+  for (int enemies : {1, 3, 6}) {
+    SCOPED_TRACE(enemies);
+    std::vector<HostedUnit> units = {buggy(hkvVec3(0, 0, 0))};
+    for (int i = 0; i < enemies; ++i) {
+      units.push_back(spawned(hkvVec3(10.0f * (i + 1), 0, 0)));
+      ASSERT_NE(units.back().physics, nullptr);
+      ASSERT_NE(units.back().input, nullptr);
+    }
+    recorder.sent.clear();
+    for (int f = 0; f < kSeconds * 60; ++f) {
+      tick();
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        const float t = static_cast<float>(f) / 60.0f + static_cast<float>(i);
+        units[i].move(hkVector4(8.0f * std::cos(t), 8.0f * std::sin(t), 0.5f), hkVector4(0, 0, std::sin(t)));
+        units[i].controls->steering = std::sin(3.0f * t);
+        units[i].controls->throttle = 0.5f + 0.5f * std::cos(t);
+        units[i].controls->primaryFire = (f / 45) % 2;
+        units[i].frame(1.0f / 60.0f);
+      }
+    }
+    const double perSecond = static_cast<double>(messageBytes(recorder)) / kSeconds;
+    const double perEnemy =
+        static_cast<double>(recorder.blocks(NetworkDataBlock::PhysicsStateReduced).size() * (17 + 32) +
+                            recorder.blocks(NetworkDataBlock::InputStateReduced).size() * (17 + 3)) /
+        kSeconds / enemies;
+    std::printf("the host's buggy and %d enemies: %.0f B per second of play (%.0f B per enemy)\n", enemies,
+                perSecond, perEnemy);
+    EXPECT_LE(perSecond, kBar);
+    // The buggy goes at the full rate, 30 records of each kind a second
+    // (the first state one interval after the start); each moving enemy's
+    // state ten times a second.
+    auto perSecondOf = [&](NetworkDataBlock::Enum id) {
+      return static_cast<double>(recorder.blocks(id).size()) / kSeconds;
+    };
+    EXPECT_NEAR(perSecondOf(NetworkDataBlock::PhysicsState), 30.0, 0.15);
+    EXPECT_NEAR(perSecondOf(NetworkDataBlock::InputState), 30.0, 0.15);
+    EXPECT_NEAR(perSecondOf(NetworkDataBlock::PhysicsStateReduced) / enemies, 10.0, 0.15);
+    for (HostedUnit& u : units)
+      u.entity->Remove();
+    Vision::Game.ProcessMessageQueue();
+  }
+}
+
+// A vehicle the host drives goes at the reduced rate: its state ten times
+// a second while it moves and twice a second while it rests; its controls
+// when they change (a button at once, steering and throttle at most five
+// times a second) and twice a second when they do not.
+TEST_F(HostedUnitsTest, ReducedRecordsGoWhenTheyChange) {
+  HostedUnit enemy = spawned(hkvVec3(0, 0, 0));
+  ASSERT_NE(enemy.physics, nullptr);
+  ASSERT_NE(enemy.input, nullptr);
+  EXPECT_EQ(enemy.physics->rate, VantelNetworkPhysics::Reduced);
+  EXPECT_EQ(enemy.input->rate, VantelNetworkInput::Reduced);
+  struct Phase {
+    const char* name;
+    int frames;
+    bool moving;
+    std::function<void(int frame, VantelInputProperty&)> drive;
+    int states[2];   // reduced states sent during the phase, at least and at most
+    int controls[2]; // reduced control records
+  };
+  const auto still = [](int, VantelInputProperty&) {};
+  const Phase phases[] = {
+      {"moving, controls unchanged", 120, true, still, {19, 20}, {4, 5}},
+      {"resting, controls unchanged", 180, false, still, {6, 7}, {6, 6}},
+      {"resting, steering every frame", 120, false,
+       [](int f, VantelInputProperty& c) { c.steering = 0.5f * std::sin(f * 0.3f); }, {4, 4}, {10, 10}},
+      {"resting, a button", 2, false, [](int, VantelInputProperty& c) { c.primaryFire = 1; }, {0, 1}, {1, 1}},
+  };
+  for (int f = 0; f < 60; ++f) { // the first records
+    tick();
+    enemy.move(hkVector4(5, 0, 0), hkVector4(0, 0, 0));
+    enemy.frame(1.0f / 60.0f);
+  }
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    recorder.sent.clear();
+    for (int f = 0; f < p.frames; ++f) {
+      tick();
+      enemy.move(p.moving ? hkVector4(5, 0, 0) : hkVector4(0, 0, 0), hkVector4(0, 0, 0));
+      p.drive(f, *enemy.controls);
+      enemy.frame(1.0f / 60.0f);
+    }
+    const auto states = recorder.blocks(NetworkDataBlock::PhysicsStateReduced).size();
+    const auto controls = recorder.blocks(NetworkDataBlock::InputStateReduced);
+    EXPECT_GE(states, static_cast<std::size_t>(p.states[0]));
+    EXPECT_LE(states, static_cast<std::size_t>(p.states[1]));
+    EXPECT_GE(controls.size(), static_cast<std::size_t>(p.controls[0]));
+    EXPECT_LE(controls.size(), static_cast<std::size_t>(p.controls[1]));
+    EXPECT_EQ(recorder.blocks(NetworkDataBlock::PhysicsState).size() +
+                  recorder.blocks(NetworkDataBlock::InputState).size(),
+              0u);
+    if (!controls.empty())
+      EXPECT_EQ(controls.back().bytes[0] & 2, enemy.controls->primaryFire ? 2 : 0);
+  }
+}
+
+// The receiving side of the reduced rate follows the last state moved
+// forward by its age (at most MAX_FOLLOW_SECONDS) in every step, and takes
+// the record's velocities once: in between the body moves on its own.
+TEST_F(NetworkComponentsTest, AFollowedBodyIsPulledTowardsWhereTheHostsBodyIsByNow) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  SendClock clock;
+  clock.at(5000);
+  VantelBaseEntity* enemy = boxAt(hkvVec3(0, 0, 10));
+  auto* physics = new VantelNetworkPhysics();
+  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+  enemy->AddComponent(physics);
+  physics->configure(VantelNetworkPhysics::Receiving, VantelNetworkPhysics::Reduced);
+  hkpRigidBody* body = enemy->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  const hkVector4 start = body->getPosition();
+  struct Case {
+    int ageMS;
+    float target; // metres ahead of the start the pull aims at
+  };
+  std::int64_t now = 5000;
+  for (const Case& c : {Case{0, 1.0f}, Case{50, 1.5f}, Case{1000, 1.0f + 10.0f * 0.3f}}) {
+    SCOPED_TRACE(c.ageMS);
+    body->setPosition(start);
+    body->setLinearVelocity(hkVector4(0, 0, 0));
+    VantelNetworkPhysics::State s;
+    s.position = hkVector4(start.x + 1.0f, start.y, start.z);
+    s.linearVelocity = hkVector4(10.0f, 0, 0);
+    RakNet::BitStream out;
+    VantelNetworkPhysics::writeReducedState(out, s);
+    deliverBlock(physics, NetworkDataBlock::PhysicsStateReduced, bytesOf(out));
+    now += c.ageMS;
+    clock.at(now);
+    physics->step(1.0f / 60.0f);
+    EXPECT_NEAR(body->getPosition().x - start.x, c.target / 30.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 10.0f);
+    // The next step pulls again, from where the body is, and leaves its
+    // velocity alone.
+    body->setLinearVelocity(hkVector4(2.0f, 0, 0));
+    const float before = body->getPosition().x;
+    physics->step(1.0f / 60.0f);
+    EXPECT_GT(body->getPosition().x, before);
+    EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 2.0f);
   }
 }

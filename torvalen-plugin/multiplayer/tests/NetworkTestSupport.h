@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/time/VClock.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "net/BitStream.h"
@@ -140,6 +141,17 @@ struct RecordingPeer : RakNet::RakPeerInterface {
     }
     return out;
   }
+};
+
+// The frame clock that paces what the game's entities send, set in whole
+// milliseconds while it lives.
+struct SendClock {
+  SendClock() { clock.install(); }
+  ~SendClock() { VManualClock::uninstall(); }
+  SendClock(const SendClock&) = delete;
+  SendClock& operator=(const SendClock&) = delete;
+  void at(std::int64_t ms) { clock.time = (static_cast<double>(ms) + 0.5) / 1000.0; }
+  VManualClock clock;
 };
 
 template <class F> bool pumpUntil(LoopbackPeer& a, LoopbackPeer& b, F done) {

@@ -119,12 +119,16 @@ void VantelMenuItemSimpleEntry::setScreenrelativePos(ScreenEdge::Enum xEdge, Scr
     p.setRelativeXPos(xEdge, px);
     p.setRelativeYPos(yEdge, py);
   };
+  // The label's line stands in the middle of the row: with the game's font
+  // its top goes 11 pixels below the row's top (28 left it 17 pixels low,
+  // touching the field's lower rim).
+  const float labelY = y + 11;
   place(selectionImage, x, y);
   place(fieldImage, x + W / 2 - w / 2, y + H / 2 - h / 2);
   if (type == VantelMenuItemSimpleType::TickBox)
-    place(label, x + textOffsetX, y + 28);
+    place(label, x + textOffsetX, labelY);
   else
-    place(label, x + W / 2 + textOffsetX, y + 28);
+    place(label, x + W / 2 + textOffsetX, labelY);
   if (type == VantelMenuItemSimpleType::Arrows) {
     place(leftImage, x + 20, y + H / 2 - 32);
     place(rightImage, x + W - 84, y + H / 2 - 32);
