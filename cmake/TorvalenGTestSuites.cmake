@@ -12,7 +12,8 @@
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EMULATOR (a list, may be
 # empty), TEST_WORKING_DIR, TEST_TIMEOUT (seconds per case), FRESH_SUITES
 # (comma-separated), TEST_LABELS (comma-separated CTest labels of every test
-# of the program, may be empty), CTEST_FILE.
+# of the program, may be empty), TEST_COST (CTest's COST of every test of the
+# program, may be empty), CTEST_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" FRESH_SUITES "${FRESH_SUITES}")
@@ -66,6 +67,9 @@ set(_labels "")
 if(TEST_LABELS)
   _quote(_labels_quoted "${TEST_LABELS}")
   set(_labels " LABELS ${_labels_quoted}")
+endif()
+if(TEST_COST)
+  string(APPEND _labels " COST ${TEST_COST}")
 endif()
 
 set(_script "")

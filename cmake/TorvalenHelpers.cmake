@@ -16,7 +16,7 @@ function(torvalen_add_folder dir)
 endfunction()
 
 # torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
-#                   [FRESH_SUITES suite...] [LABELS label...])
+#                   [FRESH_SUITES suite...] [LABELS label...] [COST seconds])
 # Builds a GoogleTest program into the common bin folder and registers its
 # cases with CTest, one test per suite (cmake/TorvalenGTestSuites.cmake):
 # <name>/<suite> runs the suite's cases in one process. The suites named in
@@ -29,12 +29,15 @@ endfunction()
 # gives a larger one, since its own waits follow that process's progress and a
 # loaded machine only makes both slower. A run whose cases were all skipped is
 # reported as skipped (tools/testing/gtest_main.cpp). LABELS are CTest labels
-# given to every test of the program (ctest -L / -LE select by them).
+# given to every test of the program (ctest -L / -LE select by them). COST is
+# the rough processor time of one of its tests: CTest starts the costliest
+# tests first (until it has timings of its own), so a parallel run does not
+# end waiting on a long test that started last.
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT" "SOURCES;LIBS;FRESH_SUITES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST" "SOURCES;LIBS;FRESH_SUITES;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -68,6 +71,7 @@ function(torvalen_add_test name)
       -DTEST_TIMEOUT=${T_TIMEOUT}
       -DFRESH_SUITES=${_fresh}
       -DTEST_LABELS=${_labels}
+      -DTEST_COST=${T_COST}
       -DCTEST_FILE=${_ctest_file}
       -P ${TORVALEN_GTEST_SUITES_SCRIPT}
     BYPRODUCTS ${_ctest_file}
@@ -138,6 +142,8 @@ function(torvalen_add_fuzzer name)
     # by time: the timeout only catches a hang, far above what a loaded
     # machine needs (a fresh run costs up to about 100 s of processor time).
     set_tests_properties(${name}_corpus ${name}_fresh PROPERTIES TIMEOUT 3600 LABELS fuzz)
+    # A fresh run takes tens of seconds: started before the short tests.
+    set_tests_properties(${name}_fresh PROPERTIES COST 30)
     set_tests_properties(${name}_fresh PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()
@@ -252,4 +258,26 @@ function(torvalen_add_exports out_var)
     set(_first ${_end})
   endwhile()
   set(${out_var} ${_all} PARENT_SCOPE)
+endfunction()
+
+# torvalen_plain_tool(<target>)
+# A build-time tool whose own code runs over every pixel or sample it makes
+# and that links no library of the tree: compiled at -O2 and, in the
+# sanitizer build, without the sanitizers (nor their runtime) and without a
+# precompiled header. Its checks are the tests of what it makes; running it
+# under the sanitizers at every build cost more than the rest of the content.
+function(torvalen_plain_tool target)
+  get_target_property(_options ${target} COMPILE_OPTIONS)
+  if(NOT _options)
+    set(_options "")
+  endif()
+  list(FILTER _options EXCLUDE REGEX "^-f(no-)?sanitize")
+  list(APPEND _options -O2)
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${_options})
+  get_target_property(_link ${target} LINK_OPTIONS)
+  if(_link)
+    list(FILTER _link EXCLUDE REGEX "^-f(no-)?sanitize")
+    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${_link})
+  endif()
+  set_property(TARGET ${target} PROPERTY TORVALEN_NO_PCH ON)
 endfunction()

@@ -249,7 +249,7 @@ public:
     // Events that must arrive (as damage): the host's, at their rate.
     if (m_host && m_eventsPerSecond > 0 &&
         static_cast<int>((t + kFrame) * m_eventsPerSecond) > static_cast<int>(t * m_eventsPerSecond)) {
-      std::uint32_t words[3] = {5, 2, ++eventsSent};
+      std::uint32_t words[3] = {5, 2, static_cast<std::uint32_t>(++eventsSent)};
       VMessageSettings settings(3, 3, 2);
       VRakNetManager::GlobalManager().SendDataBlockMessage(m_buggies[1], kEventBlock, words, sizeof words, 0,
                                                            false, &settings);

@@ -868,6 +868,7 @@ void MultiplayerMenu::addSessionRow(const VantelSessionInfoDataObject& session) 
   sessionList.updateVisibleEntries();
   sessionList.requestMenuUpdate();
   sessionList.setSelectedToFirstElement();
+  Vision::Error.SystemMessage("Session list: '%s'%s found", row.name.c_str(), row.locked ? " (password)" : "");
 }
 
 void MultiplayerMenu::clearSessionList() {

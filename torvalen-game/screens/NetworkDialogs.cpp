@@ -265,6 +265,11 @@ void VantelPasswordBox::OnKeyPressed(int key, int modifiers) {
   armed = true;
 }
 
+void VantelPasswordBox::OnCharTyped(const char* text) {
+  VDialog::OnCharTyped(text);
+  armed = true;
+}
+
 // --- VantelNameInputBox --------------------------------------------------------------
 
 void VantelNameInputBox::OnInitDialog() {

@@ -70,6 +70,9 @@ public:
   void OnInitDialog() override;
   void OnItemClicked(VMenuEventDataObject* event) override;
   void OnKeyPressed(int key, int modifiers) override;
+  // Typing counts as a key pressed before the enter: the keys that type
+  // reach the dialog as text only.
+  void OnCharTyped(const char* text) override;
   void storePassword();
 
   bool armed = false;

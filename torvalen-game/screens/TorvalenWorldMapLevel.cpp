@@ -94,7 +94,7 @@ TorvalenWorldMapLevel::TorvalenWorldMapLevel(TorvalenWorldMapScreen* owner,
   for (auto [t, y] : results) {
     t->setFont(VantelFont::Font32);
     t->setAlignment(TextAlignment::Right);
-    t->setRelativeXPos(ScreenEdge::Absolute, 420);
+    t->setRelativeXPos(ScreenEdge::Absolute, ResultValueX);
     t->setRelativeYPos(ScreenEdge::Center, y);
   }
   for (Text* t : texts)

@@ -19,6 +19,14 @@ class TorvalenWorldMapLevel : public VantelMenuEntryBase {
 public:
   using Text = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>;
 
+  // The info window's result rows (pixels from the left edge): the labels
+  // start at ResultLabelX, the values end at ResultValueX. The window is
+  // 530 pixels wide and its texts keep their size at every resolution, so
+  // the longest label ("Gesammelte Münzen") and a six-digit value fit side
+  // by side.
+  static constexpr float ResultLabelX = 40.0f;
+  static constexpr float ResultValueX = 500.0f;
+
   TorvalenWorldMapLevel(TorvalenWorldMapScreen* screen, const VantelLevelDescription& level,
                         const WorldMapScore& score, const WorldMapEntryRule& rule);
   ~TorvalenWorldMapLevel() override;

@@ -197,7 +197,7 @@ void TorvalenWorldMapScreen::buildMap() {
     statLabels[i]->setFont(VantelFont::Font32);
     statLabels[i]->setStringID(VantelLocalizedStrings::Enum(labels[i].first));
     statLabels[i]->fadeTime = Vantel::MenuBlendTime;
-    statLabels[i]->setRelativeXPos(ScreenEdge::Absolute, 100);
+    statLabels[i]->setRelativeXPos(ScreenEdge::Absolute, TorvalenWorldMapLevel::ResultLabelX);
     statLabels[i]->setRelativeYPos(ScreenEdge::Center, labels[i].second);
   }
   backdrop = new Image(9);

@@ -8,6 +8,7 @@
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputService.h"
 #include "engine/input/VMousePC.h"
 #include "engine/render/VRenderSettings.h"
@@ -287,6 +288,9 @@ int GameShell::runFrameLoop() {
     }
   }
   Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+  if (!m_options.inputFile.empty())
+    if (const char* waiting = VInputService::virtualInput().getWaitText())
+      Vision::Error.Warning("The input script was still waiting for a message with \"%s\"", waiting);
 
   ShellLog::step("game manager deleted");
 #if TORVALEN_HAVE_GAME_PLUGIN

@@ -151,6 +151,7 @@ void VantelPacketListenerClient::handleCommand(const unsigned char* payload, std
       network->clientName = network->playerName;
     }
     setState(S::NetworkSessionPlayerJoined);
+    Vision::Error.SystemMessage("Joined the session of '%s'", name.AsChar());
     break;
   }
   case ServerCommand::LevelNumber: {

@@ -192,6 +192,9 @@ void VantelPacketListenerServer::handleCommand(const unsigned char* payload, std
     onJoin(in, senderGUID);
     break;
   case ClientCommand::ReadyToStartGame:
+    if (!isStateSet(S::NetworkSessionClientReadyToStartGame))
+      Vision::Error.SystemMessage("Player '%s' is ready to start",
+                                  network ? network->getClientName().AsChar() : "");
     setState(S::NetworkSessionClientReadyToStartGame);
     break;
   case ClientCommand::NotReadyToStartGame:

@@ -58,6 +58,7 @@ const Expectation kEffects[] = {
     {"particles/repair_sparks.xml", 1.5f},
     {"particles/drone_thruster.xml", 0.0f},
     {"particles/explosion_nuke.xml", 5.0f},
+    {"particles/blastwave_ring.xml", 1.5f},
 };
 } // namespace
 

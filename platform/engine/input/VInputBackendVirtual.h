@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <string>
 
 #include "engine/input/IVInputBackend.h"
 #include "engine/input/VInputScript.h"
@@ -10,11 +12,16 @@
 // replays exactly. Pads start disconnected.
 class VInputBackendVirtual : public IVInputBackend {
 public:
+  VInputBackendVirtual();
+  ~VInputBackendVirtual() override;
+  VInputBackendVirtual(const VInputBackendVirtual&) = delete;
+  VInputBackendVirtual& operator=(const VInputBackendVirtual&) = delete;
+
   const char* getName() const override { return "virtual"; }
   bool init() override;
   void deInit() override;
   // Applies the script's events of the current script frame, then advances
-  // the script frame.
+  // the script frame; a wait whose message has not come holds both.
   void update() override;
   // The pads keep their motor speeds themselves; nothing else to drive.
   void setPadMotors(int, unsigned short, unsigned short) override {}
@@ -39,11 +46,20 @@ public:
   // Input frames run since the script was started.
   int getScriptFrame() const { return m_frame; }
   bool isScriptFinished() const { return m_next >= m_script.getEvents().size(); }
+  // The text of the wait that holds the script; null when none does.
+  const char* getWaitText() const;
 
 private:
+  struct MessageLog;
+
   void apply(const VInputScript::Event& e);
+  void startWatching();
+  void stopWatching();
 
   VInputScript m_script;
   std::size_t m_next = 0;
   int m_frame = 0;
+  // The messages a wait of the script may be for (filled from any thread).
+  std::shared_ptr<MessageLog> m_log;
+  int m_sink = 0;
 };

@@ -45,8 +45,10 @@ public:
     if (is(device, "pad"))
       return parsePad(e);
     if (is(device, "text"))
-      return parseText(e);
-    return fail("unknown device '" + std::string(device) + "' (key, mouse, pad or text)");
+      return parseText(e, Event::Kind::Text);
+    if (is(device, "wait"))
+      return parseText(e, Event::Kind::Wait);
+    return fail("unknown device '" + std::string(device) + "' (key, mouse, pad, text or wait)");
   }
 
 private:
@@ -123,12 +125,13 @@ private:
     return readDown(3, e.down);
   }
 
-  // The text runs from the first character after "text" and its blanks to
-  // the end of the line (before a comment); \s stands for a space, \h for
-  // '#', \\ for a backslash.
-  bool parseText(Event& e) {
+  // The text runs from the first character after "text" (or "wait") and its
+  // blanks to the end of the line (before a comment); \s stands for a space,
+  // \h for '#', \\ for a backslash.
+  bool parseText(Event& e, Event::Kind kind) {
+    const char* form = kind == Event::Kind::Wait ? "wait" : "text";
     if (m_tokens.size() < 3)
-      return fail("expected '<frame> text <text>'");
+      return fail(std::string("expected '<frame> ") + form + " <text>'");
     const char* begin = m_tokens[2].data();
     std::string_view raw(begin, static_cast<std::size_t>(m_lineEnd - begin));
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t'))
@@ -154,7 +157,7 @@ private:
       return fail("text longer than " + std::to_string(VInputScript::MAX_TEXT_BYTES) + " bytes");
     if (!VUtf8::isValid(text))
       return fail("text is not UTF-8");
-    e.kind = Event::Kind::Text;
+    e.kind = kind;
     e.text = std::move(text);
     return true;
   }

@@ -16,6 +16,7 @@
 //   <frame> pad <0|1> button <name or code> down|up
 //   <frame> pad <0|1> axis leftx|lefty|rightx|righty|lefttrigger|righttrigger <value>
 //   <frame> text <text>
+//   <frame> wait <text>
 //
 // Frames count input frames from 0, the first frame after the script is
 // started; events of one frame apply in file order. Key, button and axis
@@ -24,10 +25,19 @@
 // bytes) as the system's text input would: it runs to the end of the line,
 // with \s for a space, \h for '#' and \\ for a backslash; it presses no
 // keys.
+//
+// A wait holds the script at its line until the program logs a message (a
+// system message, warning or error) that contains its text (written as a
+// text event's), logged after the message that ended the script's previous
+// wait; the script's frames stand still meanwhile, so the lines after it
+// come as many frames after the wait ended as their frames lie after its
+// frame. A script steps on what the program shows (a screen, an answer from
+// another machine), not on a number of frames that a slow machine may not
+// reach in time.
 class VInputScript {
 public:
   struct Event {
-    enum class Kind { Key, MouseMove, MouseButton, MouseWheel, PadConnect, PadButton, PadAxis, Text };
+    enum class Kind { Key, MouseMove, MouseButton, MouseWheel, PadConnect, PadButton, PadAxis, Text, Wait };
     int frame = 0;
     Kind kind = Kind::Key;
     int pad = 0;
@@ -37,7 +47,7 @@ public:
     float x = 0.0f;    // mouse x, axis value
     float y = 0.0f;
     int clicks = 0;
-    std::string text; // typed text
+    std::string text; // typed text; the text waited for
   };
 
   static constexpr int MAX_FRAME = 100000000;

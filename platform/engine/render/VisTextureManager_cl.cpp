@@ -33,6 +33,11 @@ std::string VisTextureManager_cl::makeKey(const char* fileName) {
   return key;
 }
 
+namespace {
+// The largest file buffer kept from one texture load to the next.
+constexpr std::size_t keptFileBuffer = 16u << 20;
+} // namespace
+
 VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
   std::string key = makeKey(fileName);
   if (key.empty())
@@ -43,7 +48,18 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
 
   VTextureObject* tex = new VTextureObject(fileName, key);
   tex->m_manager = this;
-  std::vector<std::uint8_t> bytes;
+  // The file's bytes only live until they are decoded: one buffer serves
+  // every load of the thread, so loading the next texture writes into memory
+  // already mapped instead of fresh pages (a game loads tens of megabytes of
+  // textures as it starts). One that grew past a large picture is let go.
+  thread_local std::vector<std::uint8_t> bytes;
+  struct Release {
+    std::vector<std::uint8_t>& buffer;
+    ~Release() {
+      if (buffer.capacity() > keptFileBuffer)
+        std::vector<std::uint8_t>().swap(buffer);
+    }
+  } release{bytes};
   std::string error;
   VDdsImage image;
   bool read = VDataFile::readAll(fileName, bytes, error);

@@ -472,3 +472,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A joiner refused for its password tries again at once, as a player who
+// mistyped it does, with the game's settings (32 connections, one
+// incoming): every try ends with an answer (refused again or accepted),
+// never without one, whatever the refused connection is still doing on
+// either side.
+TEST(PeerConnection, ARefusedJoinerThatTriesAgainAtOnceGetsAnAnswer) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> tries; // the last one is right
+  };
+  for (const Case& c : {Case{"right after one wrong", {"lion", "TIGER"}},
+                        Case{"right after three wrong", {"lion", "puma", "lynx", "TIGER"}}}) {
+    SCOPED_TRACE(c.name);
+    PeerOptions options;
+    options.maxConnections = 32;
+    options.maxIncoming = 1;
+    options.timeout = 10000;
+    TestPeer host(options);
+    host->SetIncomingPassword("TIGER", 5);
+    PeerOptions joinerOptions;
+    joinerOptions.maxConnections = 32;
+    joinerOptions.maxIncoming = 1;
+    joinerOptions.timeout = 10000;
+    TestPeer joiner(joinerOptions);
+    for (std::size_t i = 0; i < c.tries.size(); ++i) {
+      const bool last = i + 1 == c.tries.size();
+      const unsigned char expected = last ? ID_CONNECTION_REQUEST_ACCEPTED : ID_INVALID_PASSWORD;
+      const std::size_t before = joiner.count(expected);
+      ASSERT_EQ(joiner->Connect("127.0.0.1", host.port(), c.tries[i], static_cast<int>(std::strlen(c.tries[i])),
+                                nullptr, 0, 12, 500),
+                CONNECTION_ATTEMPT_STARTED)
+          << "try " << i;
+      ASSERT_TRUE(waitUntil(
+          [&] { return joiner.count(expected) > before || joiner.got(ID_CONNECTION_ATTEMPT_FAILED); },
+          {&joiner, &host}, std::chrono::seconds(60)))
+          << "try " << i;
+      ASSERT_FALSE(joiner.got(ID_CONNECTION_ATTEMPT_FAILED)) << "try " << i;
+    }
+    EXPECT_TRUE(waitUntil([&] { return host.got(ID_NEW_INCOMING_CONNECTION); }, {&joiner, &host}));
+  }
+}

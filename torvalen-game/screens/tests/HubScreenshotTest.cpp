@@ -92,6 +92,23 @@ TEST_F(HubScreenshots, WorldMap) {
   const auto ring = p.at(int(ringX), int(ringY));
   EXPECT_GT(ring[0], 180);
   EXPECT_GT(ring[1], 150);
+  // The result rows in the window: each label (German, the longest) ends
+  // before the widest value of its row would start (counts of three
+  // digits, a six-digit score, a time), and the values end inside the
+  // window.
+  const char* widest[4] = {"999", "999", "999999", "99:59"};
+  TorvalenWorldMapLevel::Text* values[4] = {&entry->enemiesDefeated, &entry->coinsCollected, &entry->score,
+                                            &entry->bestTime};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto& label = *map->statLabels[i];
+    label.updateLayout();
+    TorvalenWorldMapLevel::Text& value = *values[i];
+    value.setText(widest[i]);
+    value.updateLayout();
+    EXPECT_LT(label.getDrawX() + label.getLineWidth(0) + 8.0f, value.getDrawX() - value.getLineWidth(0));
+    EXPECT_LT(value.getDrawX(), map->window->getDrawX() + map->window->getSizeX() - 10.0f);
+  }
 }
 
 TEST_F(HubScreenshots, GarageShop) {

@@ -14,10 +14,13 @@
 #include "framework/VantelTorvalenDB.h"
 #include "framework/VantelUserSettingsManager.h"
 #include "screens/Credits.h"
+#include "screens/DeadMenu.h"
 #include "screens/HelpScreen.h"
+#include "screens/InGameMenu.h"
 #include "screens/Options.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
 #include "screens/TorvalenHighscore.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/TorvalenSlotselectionMenu.h"
 
 namespace {
@@ -162,6 +165,39 @@ TEST_P(MenuScreensPicture, Options) {
   EXPECT_GT(p.brightIn(600, 290, 900, 830, 500), 300);
   EXPECT_GT(p.brightIn(1080, 290, 1420, 830, 300), 500);
   EXPECT_GT(p.brightIn(500, 930, 1560, 1000, 450), 100);
+}
+
+// The pause menu over a level, the options and the first help page opened
+// from it, and the Game Over menu.
+TEST_P(MenuScreensPicture, PauseAndDeathMenus) {
+  static const bool screens[InGameMenu::EntryCount] = {true, true, true, true, true, true};
+  TorvalenQuitConfirmationMessage box;
+  InGameMenu pause(box, screens);
+  DeadMenu dead(box);
+  Options options([] {});
+  HelpScreen help;
+  VantelPlayerManager::GlobalManager().setGameMode(GameMode::Storymode);
+  VantelPlayerManager::GlobalManager().setCurrentLevelID(3);
+  show({S::InGame, S::SinglePlayer, S::Storymode, S::MenuVisible});
+  const Shot paused = shoot("pause");
+  // Six entries in the middle column.
+  EXPECT_GT(paused.brightIn(660, 300, 1260, 900, 600), 500);
+  // The highlighted entry's capitals stand in the middle of its bar, clear
+  // of the bar's lower line.
+  const auto& bar = pause.menu.getEntry(0)->highlightImage;
+  const float f = float(paused.width) / 1920.0f;
+  const float barTop = bar.getDrawY() / f, barMiddle = barTop + 36.0f;
+  EXPECT_NEAR(paused.brightCentreY(860, barTop + 14, 1060, barTop + 58, 700), barMiddle, 4.0f);
+  show({S::InGame, S::SinglePlayer, S::Storymode, S::MenuVisible, S::OptionsMenu});
+  const Shot inOptions = shoot("pause_options");
+  EXPECT_GT(inOptions.brightIn(600, 290, 900, 830, 500), 300);
+  EXPECT_GT(inOptions.brightIn(500, 930, 1560, 1000, 450), 100);
+  show({S::InGame, S::SinglePlayer, S::Storymode, S::MenuVisible, S::HelpScreen, S::DisableGUI});
+  const Shot inHelp = shoot("pause_help");
+  EXPECT_GT(inHelp.brightIn(800, 30, 1700, 110, 400), 100);
+  show({S::InGame, S::SinglePlayer, S::Storymode, S::PlayerDead});
+  const Shot gameOver = shoot("game_over");
+  EXPECT_GT(gameOver.brightIn(660, 300, 1260, 900, 600), 300);
 }
 
 TEST_P(MenuScreensPicture, HelpPages) {

@@ -304,7 +304,7 @@ TEST_F(MultiplayerScreen, AFieldIgnoresKeysInTheFrameItGotTheFocusAndTheNext) {
   EXPECT_TRUE(Vision::Key.isTextEntry()) << "the typing keys are no menu keys now";
 }
 
-TEST_F(MultiplayerScreen, ThePasswordDialogTakesTheSecondEnterAndAskingAgainOnCancel) {
+TEST_F(MultiplayerScreen, ThePasswordDialogTakesTheEnterAfterTheTypingAndAsksAgainOnCancel) {
   enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen});
   screen->showPasswordDialog(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID());
   VDialog* dialog = screen->getPasswordDialog();
@@ -322,6 +322,20 @@ TEST_F(MultiplayerScreen, ThePasswordDialogTakesTheSecondEnterAndAskingAgainOnCa
   steps(2);
   EXPECT_FALSE(screen->isPasswordDialogOpen());
   EXPECT_TRUE(screen->button(B::Back).initialised);
+
+  // The opening enter never reached the dialog: the password typed (the
+  // typing keys reach it as text only) and one enter confirm.
+  enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen});
+  screen->showPasswordDialog(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID());
+  dialog = screen->getPasswordDialog();
+  ASSERT_NE(dialog, nullptr);
+  steps(3);
+  dialog->GetContext()->handleText("tiger");
+  dialog->GetContext()->handleKey(VGUIKey::Enter, 0);
+  EXPECT_EQ(dialog->GetDialogResult(), VGUIManager::ID_OK);
+  EXPECT_STREQ(network->enteredPassword.AsChar(), "TIGER");
+  steps(2);
+  EXPECT_FALSE(screen->isPasswordDialogOpen());
 
   enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen});
   screen->showPasswordDialog(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID());

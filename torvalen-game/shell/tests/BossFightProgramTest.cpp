@@ -1,9 +1,10 @@
 // The three boss fights, headless, won by the AI driver with the trigger
-// held: the boss keeps its lead of about 20 m, its three stages are entered
-// in turn while their parts' damage grows, it is defeated and the level
-// completes; the same seed plays the same fight.
+// held: the boss keeps its lead of about 20 m, its turrets hurt the buggy,
+// its three stages are entered in turn while their parts' damage grows, it
+// is defeated and the level completes; the same seed plays the same fight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -25,6 +26,7 @@ struct Fight {
   std::vector<int> damageSteps;   // "boss: stage N part at P% damage": N * 1000 + P, in order
   bool defeated = false;
   std::string tally;              // the "drive: level complete ..." line
+  float lowestHealth = 2.0f;      // player 1's, every 5 s until the level completes
 };
 
 Fight fightOf(const std::string& log) {
@@ -48,6 +50,12 @@ Fight fightOf(const std::string& log) {
         f.defeated = true;
       }
     }
+    float progress = 0.0f, health = 0.0f;
+    const auto player = line.find("drive: player 1 at ");
+    if (player != std::string::npos && f.tally.empty() &&
+        std::sscanf(line.c_str() + player, "drive: player 1 at %d s: progress %f, health %f", &second, &progress,
+                    &health) == 3)
+      f.lowestHealth = std::min(f.lowestHealth, health);
     const auto complete = line.find("drive: level complete ");
     if (complete != std::string::npos && f.tally.empty())
       f.tally = line.substr(complete);
@@ -78,11 +86,18 @@ TEST_P(BossFightProgram, TheAiDriverBeatsTheBossAndTheLevelCompletes) {
             (std::vector<int>{1025, 1050, 1075, 2025, 2050, 2075, 3025, 3050, 3075}));
   EXPECT_TRUE(fight.defeated) << log;
   EXPECT_NE(fight.tally, "") << log;
-  // The boss sets off from a stop and the buggy closes in at first; from
-  // the eighth second on it keeps about 20 m ahead.
+  // The boss sets off at its lowest speed as soon as the buggy comes within
+  // its stopping distance, so the buggy never runs up close behind it; from
+  // the third second of the fight on it keeps about 20 m ahead.
   ASSERT_GT(fight.leads.size(), 8u) << log;
-  for (std::size_t i = 7; i < fight.leads.size(); ++i)
-    EXPECT_NEAR(fight.leads[i], 20.0f, 5.0f) << "second " << i;
+  for (std::size_t i = 0; i < fight.leads.size(); ++i) {
+    EXPECT_GT(fight.leads[i], 15.0f) << "second " << i + 1;
+    if (i >= 2)
+      EXPECT_NEAR(fight.leads[i], 20.0f, 5.0f) << "second " << i + 1;
+  }
+  // The boss's turrets hurt the buggy, though not to death.
+  EXPECT_LT(fight.lowestHealth, 0.95f) << log;
+  EXPECT_GT(fight.lowestHealth, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bosses, BossFightProgram, ::testing::Values("mantis", "wellnesstrain", "metalcount"));

@@ -1,6 +1,9 @@
 #pragma once
-// A key script for a headless run of the game: taps (3 frames down) and
-// typed text, one after the other, `gap` frames apart.
+// A key script for a headless run of the game: taps (3 frames down), typed
+// text and waits for a logged message, one after the other, `gap` frames
+// apart. A wait holds the script until the game logs a message with its
+// text, so a key that depends on another machine (a session in the list, a
+// joined player) comes only once the screen shows what it is meant for.
 #include <string>
 #include <vector>
 
@@ -13,7 +16,15 @@ public:
     return *this;
   }
   MenuKeyScript& type(const char* typed, int gap = 25) {
-    text += std::to_string(frame) + " text " + typed + "\n";
+    text += std::to_string(frame) + " text " + escaped(typed) + "\n";
+    frame += gap;
+    return *this;
+  }
+  // Holds the script until the game logs a message that contains `message`
+  // (after the one that ended the previous wait); the next step comes `gap`
+  // frames later.
+  MenuKeyScript& waitFor(const char* message, int gap = 20) {
+    text += std::to_string(frame) + " wait " + escaped(message) + "\n";
     frame += gap;
     return *this;
   }
@@ -30,4 +41,22 @@ public:
   }
   std::string text;
   int frame = 20;
+
+private:
+  // The script's escapes: a space at either end, '#' and '\'.
+  static std::string escaped(const std::string& plain) {
+    std::string out;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const char c = plain[i];
+      if (c == '#')
+        out += "\\h";
+      else if (c == '\\')
+        out += "\\\\";
+      else if (c == ' ' && (i == 0 || i + 1 == plain.size()))
+        out += "\\s";
+      else
+        out += c;
+    }
+    return out;
+  }
 };

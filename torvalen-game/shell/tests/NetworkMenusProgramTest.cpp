@@ -6,10 +6,11 @@
 // A joiner that dies in the level leaves the host with "connection lost"
 // and, after the overlay's countdown, on the main menu.
 //
-// The two games run at whatever speed the machine gives them: the scripts
-// repeat the keys that move on (refresh and choose, start) until the other
-// game has caught up, and the test waits for what the games log, not for a
-// time.
+// The two games run at whatever speed the machine gives them: the joiner
+// starts once the host's session is up, each script waits for what its game
+// logs before the key that needs it (the session in the list, the joined
+// player, the other player ready), and the test waits for what the games
+// log, not for a time.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
 
 namespace {
@@ -35,44 +37,18 @@ bool gameBuilt() {
          fs::exists(dir / "../data/textures/gui/network/CreateServer.xml");
 }
 
-// A key script: taps (3 frames down) and typed text, one after the other.
-class Script {
-public:
-  Script& tap(const char* key, int gap = 25) {
-    text += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
-            " up\n";
-    frame += gap;
-    return *this;
-  }
-  Script& type(const char* typed, int gap = 25) {
-    text += std::to_string(frame) + " text " + typed + "\n";
-    frame += gap;
-    return *this;
-  }
-  Script& wait(int frames) {
-    frame += frames;
-    return *this;
-  }
-  // Repeats the taps, `gap` frames apart, until frame `until`.
-  Script& repeat(std::vector<const char*> keys, int gap, int until) {
-    while (frame < until)
-      for (const char* key : keys)
-        tap(key, gap);
-    return *this;
-  }
-  // From the start to the LAN join screen: the intro skipped, Multiplayer,
-  // Story, LAN.
-  static Script toJoinScreen() {
-    Script s;
-    s.tap("Space", 40).tap("Down").tap("Enter", 40).tap("Enter", 40).tap("Down").tap("Enter", 60);
-    return s;
-  }
-  std::string text;
-  int frame = 20;
-};
+// From the start to the LAN join screen: the intro skipped, Multiplayer,
+// Story, LAN.
+MenuKeyScript toJoinScreen() {
+  MenuKeyScript s;
+  s.tap("Space", 40).tap("Down").tap("Enter", 40).tap("Enter", 40).tap("Down").tap("Enter", 60);
+  return s;
+}
 
-// Frames each game may run: far more than the meeting needs at full speed.
-constexpr int kFrames = 9000;
+// Frames each game may run: a last resort only, far more than the meeting
+// needs however slowly the other game runs (it ends the run of a game whose
+// wait never ends).
+constexpr int kFrames = 60000;
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
 // Whether nobody uses a UDP port of this machine now.
@@ -117,20 +93,23 @@ protected:
 
   // Starts both games with their scripts on the LAN of this machine, each
   // in fresh folders.
-  void start(const Script& hostKeys, const Script& joinerKeys, int hostFrames = kFrames) {
+  // The joiner starts once the host's session is up, so that the search
+  // its join screen makes finds it.
+  void start(const MenuKeyScript& hostKeys, const MenuKeyScript& joinerKeys) {
     stop();
     host = std::make_unique<ProgramRun>();
     joiner = std::make_unique<ProgramRun>();
-    hostPid = start(*host, hostKeys, hostFrames, "Hostess");
-    joinerPid = start(*joiner, joinerKeys, kFrames, "Joiner");
+    hostPid = start(*host, hostKeys, "Hostess");
     ASSERT_GT(hostPid, 0);
+    ASSERT_TRUE(waitFor([&] { return has(*host, "Session 'Hostesssgame' created on port"); })) << logs();
+    joinerPid = start(*joiner, joinerKeys, "Joiner");
     ASSERT_GT(joinerPid, 0);
   }
-  static pid_t start(ProgramRun& run, const Script& script, int frames, const char* name) {
+  static pid_t start(ProgramRun& run, const MenuKeyScript& script, const char* name) {
     writeFile(run.folder / "keys.txt", script.text);
     auto args = run.standardArgs();
     args.insert(args.end(),
-                {"--frames", std::to_string(frames), "--input", (run.folder / "keys.txt").string(), "--set",
+                {"--frames", std::to_string(kFrames), "--input", (run.folder / "keys.txt").string(), "--set",
                  "lanLoopback=1", "--set", "networkBasePort=" + std::to_string(processBasePort()), "--set",
                  std::string("multiplayername=") + name});
     return run.start(args);
@@ -140,7 +119,8 @@ protected:
     for (;;) {
       if (done())
         return true;
-      if (exited(hostPid) && exited(joinerPid))
+      const bool hostEnded = exited(hostPid);
+      if (exited(joinerPid) && hostEnded)
         return done();
       ::usleep(20000);
     }
@@ -167,7 +147,9 @@ protected:
     kill(joinerPid);
   }
   bool bothInTheFirstLevel() const { return has(*host, kFirstLevel) && has(*joiner, kFirstLevel); }
-  std::string logs() const { return "host:\n" + host->log() + "\njoiner:\n" + joiner->log(); }
+  std::string logs() const {
+    return "host:\n" + (host ? host->log() : "") + "\njoiner:\n" + (joiner ? joiner->log() : "");
+  }
   static bool has(const ProgramRun& run, const std::string& line) {
     return run.log().find(line) != std::string::npos;
   }
@@ -185,34 +167,43 @@ protected:
   pid_t joinerPid = -1;
 };
 
+const char* const kSessionInList = "Session list: 'Hostesssgame'";
+const char* const kRefused = "failed with code: INVALID_PASSWORD";
+
 // Host: create, the first slot, the form (a password when given), confirm;
-// then start whenever the joiner is ready.
-Script hostScript(const char* password) {
-  Script s = Script::toJoinScreen();
+// then start once the joiner is ready.
+MenuKeyScript hostScript(const char* password) {
+  MenuKeyScript s = toJoinScreen();
   s.tap("F1", 40).tap("Enter", 60);
   if (password)
     s.tap("Down").type(password).tap("Down").tap("Down");
   else
     s.tap("Down").tap("Down").tap("Down");
   s.tap("Enter", 40);
-  s.repeat({"Space"}, 40, kFrames - 100);
+  s.waitFor("Player 'Joiner' is ready to start").tap("Space");
   return s;
 }
 
-// Joiner: refresh and choose the first row (typing the password into the
-// dialog when one opens), then ready, again and again.
-Script joinerScript(const char* password) {
-  Script s = Script::toJoinScreen();
-  while (s.frame < kFrames - 200) {
-    s.tap("PageDown", 40).tap("Enter", 20);
-    if (password)
-      s.type(password, 20).tap("Enter", 40);
+// Joiner: one try per password (none: a session without one), each on the
+// first row once the session is in the list, the password typed into the
+// dialog that the choice opens; every try but the last is refused. After a
+// last try that gets in: ready.
+MenuKeyScript joinerScript(std::vector<const char*> tries, bool getsIn) {
+  MenuKeyScript s = toJoinScreen();
+  for (std::size_t i = 0; i < tries.size(); ++i) {
+    s.waitFor(kSessionInList).tap("Enter", 20);
+    if (tries[i])
+      s.type(tries[i], 20).tap("Enter", 40);
+    if (i + 1 < tries.size())
+      s.waitFor(kRefused);
   }
+  if (getsIn)
+    s.waitFor("Joined the session of 'Hostess'").tap("Enter");
   return s;
 }
 
 TEST_F(NetworkMenusProgram, HostAndJoinerMeetOnTheLANAndBothLoadTheFirstLevel) {
-  start(hostScript(nullptr), joinerScript(nullptr));
+  start(hostScript(nullptr), joinerScript({nullptr}, true));
   EXPECT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
   EXPECT_TRUE(has(*host, "Session 'Hostesssgame' created on port")) << logs();
   EXPECT_TRUE(has(*host, "Player 'Joiner' joined the session")) << logs();
@@ -220,26 +211,29 @@ TEST_F(NetworkMenusProgram, HostAndJoinerMeetOnTheLANAndBothLoadTheFirstLevel) {
 
 TEST_F(NetworkMenusProgram, TheRightPasswordLetsTheJoinerInAndAWrongOneDoesNot) {
   struct Case {
-    const char* hostPassword;
-    const char* typed;
+    const char* name;
+    std::vector<const char*> tries;
+    int refusals;
     bool joins;
   };
-  for (const Case& c : {Case{"tiger", "TiGeR", true}, Case{"tiger", "lion", false}}) {
-    start(hostScript(c.hostPassword), joinerScript(c.typed));
+  for (const Case& c : {Case{"right at once, in any case", {"TiGeR"}, 0, true},
+                        Case{"wrong twice", {"lion", "lion"}, 2, false},
+                        Case{"wrong, then right at once", {"lion", "tiger"}, 1, true}}) {
+    SCOPED_TRACE(c.name);
+    start(hostScript("tiger"), joinerScript(c.tries, c.joins));
     if (c.joins) {
       EXPECT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
       EXPECT_TRUE(has(*host, "with a password")) << logs();
     } else {
-      // Refused, asked again and refused again; never in.
-      EXPECT_TRUE(waitFor([&] { return count(*joiner, "failed with code: INVALID_PASSWORD") >= 2; }))
-          << logs();
+      EXPECT_TRUE(waitFor([&] { return count(*joiner, kRefused) >= c.refusals; })) << logs();
       EXPECT_FALSE(has(*host, "joined the session")) << logs();
     }
+    EXPECT_EQ(count(*joiner, kRefused), c.refusals) << logs();
   }
 }
 
 TEST_F(NetworkMenusProgram, AJoinerThatDiesInTheLevelLeavesTheHostOnTheMainMenu) {
-  start(hostScript(nullptr), joinerScript(nullptr), kFrames * 2);
+  start(hostScript(nullptr), joinerScript({nullptr}, true));
   ASSERT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
   kill(joinerPid);
   const std::size_t before = host->log().size();

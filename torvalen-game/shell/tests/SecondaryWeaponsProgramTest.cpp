@@ -1,7 +1,7 @@
-// The secondary modules that are no guns of the buggy's own, equipped in
-// turn (--equip) and used once on a drive: a repair kit heals the hurt
-// buggy, the nuke and the drones hurt and kill the enemies ahead; each time
-// the cooldown gauge the HUD shows jumps to 1 and falls back to 0.
+// Secondary modules equipped in turn (--equip) and used once on a drive: a
+// repair kit heals the hurt buggy, the nuke and the drones hurt and kill the
+// enemies ahead, the blast wave and the magnetizer push and pull them; each
+// time the cooldown gauge the HUD shows jumps to 1 and falls back to 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"repairkit", "42", "levels/test_hazards", "560", 420, 15.0f, true, false, false},
                       Case{"superrepairkit", "57", "levels/test_hazards", "560", 420, 20.0f, true, false, false},
                       Case{"nuke", "69", "levels/test_enemies", "2200", 300, 30.0f, false, true, true},
-                      Case{"drones", "60", "levels/test_enemies", "1600", 300, 20.0f, false, true, true}),
+                      Case{"drones", "60", "levels/test_enemies", "1600", 300, 20.0f, false, true, true},
+                      Case{"blastwave", "51", "levels/test_enemies", "720", 300, 5.0f, false, false, true},
+                      Case{"themagnetizer", "54", "levels/test_enemies", "780", 300, 6.0f, false, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -205,9 +205,10 @@ unsigned VantelTorvalenMenu::addMenuEntry(VantelLocalizedStrings::Enum id, float
   row->selectSound = "audio/SFX/menu/menu_select";
   row->initText(font, id, 550, dynamicText);
   // The row's text in the middle of its 72-pixel highlight bar: with the
-  // game's font the capitals of the rows' fonts stand centred 10 below the
-  // bar's top.
-  row->setTextOffset(0.0f, textOffsetY + 10.0f);
+  // game's font the line's top goes 1 above the bar's top (the drawn pause,
+  // Game Over and main menus at 1280 x 720 and 1920 x 1080; with 10 below it
+  // the capitals sat on the bar's lower line).
+  row->setTextOffset(0.0f, textOffsetY - 1.0f);
   row->label.setAlignment(TextAlignment::Center);
   row->dynamicLabel.setAlignment(TextAlignment::Center);
   row->setScreenRelativePos(rowX + xOffset, nextRowY + extraSpacing, ScreenEdge::Center, yEdge);

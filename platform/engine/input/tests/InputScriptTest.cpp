@@ -79,7 +79,7 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"100000001 key W down", "line 1: bad frame '100000001' (0 to 100000000)"},
       {"99999999999999999999 key W down", "line 1: bad frame '99999999999999999999' (0 to 100000000)"},
       {"0", "line 1: missing device"},
-      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse, pad or text)"},
+      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse, pad, text or wait)"},
       {"0 key NoSuchKey down", "line 1: unknown key 'NoSuchKey'"},
       {"0 key 0 down", "line 1: unknown key '0'"}, // numbers are codes; code 0 is unused
       {"0 key 300 down", "line 1: bad key code '300' (0 to 255)"},
@@ -106,6 +106,8 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"0 text a\\qb", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
       {"0 text ab\\", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
       {"0 text \xC3", "line 1: text is not UTF-8"},
+      {"0 wait  # for nothing", "line 1: expected '<frame> wait <text>'"},
+      {"0 wait a\\qb", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
   };
   for (const Case& c : cases) {
     VInputScript script;
@@ -118,21 +120,24 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
 }
 
 TEST(InputScriptParseTest, TextRunsToTheEndOfTheLineWithItsEscapes) {
+  using Kind = VInputScript::Event::Kind;
   const struct {
     const char* line;
+    Kind kind;
     const char* text;
   } cases[] = {
-      {"0 text hello world", "hello world"},
-      {"0 text   two  spaces  # a comment", "two  spaces"},
-      {"0 text \\sleading\\s", " leading "},
-      {"0 text \\h1 \\\\ caf\xC3\xA9", "#1 \\ caf\xC3\xA9"},
+      {"0 text hello world", Kind::Text, "hello world"},
+      {"0 text   two  spaces  # a comment", Kind::Text, "two  spaces"},
+      {"0 text \\sleading\\s", Kind::Text, " leading "},
+      {"0 text \\h1 \\\\ caf\xC3\xA9", Kind::Text, "#1 \\ caf\xC3\xA9"},
+      {"0 WAIT Player 'Joiner' joined  # the host's lobby", Kind::Wait, "Player 'Joiner' joined"},
   };
   for (const auto& c : cases) {
     VInputScript script;
     std::string error;
     ASSERT_TRUE(script.parse(c.line, error)) << c.line << ": " << error;
     ASSERT_EQ(script.getEvents().size(), 1u);
-    EXPECT_EQ(script.getEvents()[0].kind, VInputScript::Event::Kind::Text);
+    EXPECT_EQ(script.getEvents()[0].kind, c.kind) << c.line;
     EXPECT_EQ(script.getEvents()[0].text, c.text) << c.line;
   }
   VInputScript script;
@@ -214,4 +219,72 @@ TEST_F(InputScriptTest, LoadingAFileStartsItAndABadFileKeepsTheRunningScript) {
   EXPECT_EQ(warnings[1], "Input script '" + (dir / "missing.txt").string() + "': cannot open the file");
   frame();
   EXPECT_TRUE(Vision::Key.IsPressed(101)); // the good script still runs
+}
+
+// A script that steps on what the program logs: each wait holds the
+// script's frames until a message with its text comes (one logged after the
+// message that ended the wait before it), and the lines after a wait keep
+// their distance from it.
+TEST_F(InputScriptTest, AWaitHoldsTheScriptUntilItsMessageIsLogged) {
+  VInputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("0 key A down\n"
+                           "1 wait session created\n"
+                           "3 key A up\n"
+                           "3 wait joined\n"
+                           "3 wait joined\n"
+                           "4 key B down\n",
+                           error))
+      << error;
+  input.setScript(script);
+  // Logged before the script reaches its wait: it still counts.
+  Vision::Error.SystemMessage("Session 'x' created on port 1");
+  Vision::Error.SystemMessage("the session created");
+  for (int i = 0; i < 2; ++i)
+    frame();
+  EXPECT_EQ(input.getScriptFrame(), 2) << "the first wait found its message at once";
+  frame();
+  EXPECT_TRUE(Vision::Key.IsPressed(139));
+  frame();
+  EXPECT_FALSE(Vision::Key.IsPressed(139)) << "A comes up two frames after the wait";
+  EXPECT_STREQ(input.getWaitText(), "joined");
+
+  // Unrelated messages and many frames: the script stands still.
+  Vision::Error.Warning("nobody has joi ned; the session is not created");
+  for (int i = 0; i < 50; ++i)
+    frame();
+  EXPECT_EQ(input.getScriptFrame(), 3);
+  EXPECT_STREQ(input.getWaitText(), "joined");
+  EXPECT_FALSE(Vision::Key.IsPressed(140));
+
+  // One message ends one wait; the second needs a second message.
+  Vision::Error.SystemMessage("Player 'J' joined the session");
+  frame();
+  EXPECT_EQ(input.getScriptFrame(), 3);
+  EXPECT_STREQ(input.getWaitText(), "joined");
+  Vision::Error.SystemMessage("Player 'K' joined the session");
+  frame();
+  EXPECT_EQ(input.getScriptFrame(), 4);
+  EXPECT_EQ(input.getWaitText(), nullptr);
+  frame();
+  EXPECT_TRUE(Vision::Key.IsPressed(140)) << "B, one frame after the waits";
+  EXPECT_TRUE(input.isScriptFinished());
+}
+
+TEST_F(InputScriptTest, ANewScriptForgetsTheMessagesTheOldOneSaw) {
+  VInputScript first;
+  VInputScript second;
+  std::string error;
+  ASSERT_TRUE(first.parse("0 wait ready\n", error)) << error;
+  ASSERT_TRUE(second.parse("0 wait ready\n1 key A down\n", error)) << error;
+  input.setScript(first);
+  Vision::Error.SystemMessage("ready");
+  input.setScript(second);
+  for (int i = 0; i < 3; ++i)
+    frame();
+  EXPECT_EQ(input.getScriptFrame(), 0);
+  Vision::Error.SystemMessage("ready");
+  frame();
+  frame();
+  EXPECT_TRUE(Vision::Key.IsPressed(139));
 }

@@ -2,6 +2,7 @@
 
 #include "HeadlessEngine.h"
 #include "RenderTestFiles.h"
+#include "engine/render/VDataFile.h"
 #include "engine/render/VisTextureManager_cl.h"
 
 TEST(TextureManager, LoadsSizesAndPixels) {
@@ -88,6 +89,31 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
   }
   EXPECT_EQ(Vision::TextureManager.Load2DTexture(""), nullptr);
   EXPECT_EQ(Vision::TextureManager.Load2DTexture(nullptr), nullptr);
+}
+
+// Loads share one file buffer: each must see only its own file's bytes, so a
+// short file after a long one is still short and a small picture keeps its
+// own colour.
+TEST(TextureManager, EachLoadReadsOnlyItsOwnFile) {
+  WarningLog warnings;
+  std::string large = RenderTestFiles::writeDds("tm_large.dds", 64, 64, 200, 100, 50);
+  std::string small = RenderTestFiles::writeDds("tm_small.dds", 2, 2, 1, 2, 3, 4);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(VDataFile::readAll(large.c_str(), bytes, error)) << error;
+  std::string cut = RenderTestFiles::folder() + "tm_cut.dds";
+  RenderTestFiles::write(cut, bytes.data(), bytes.size() / 2);
+
+  VSmartPtr<VTextureObject> first = Vision::TextureManager.Load2DTexture(large.c_str());
+  VSmartPtr<VTextureObject> second = Vision::TextureManager.Load2DTexture(small.c_str());
+  VSmartPtr<VTextureObject> third = Vision::TextureManager.Load2DTexture(cut.c_str());
+  ASSERT_TRUE(first && second && third);
+  EXPECT_TRUE(first->IsLoaded());
+  ASSERT_TRUE(second->IsLoaded());
+  EXPECT_EQ(second->getPixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+  EXPECT_FALSE(third->IsLoaded());
+  ASSERT_EQ(warnings.warnings.size(), 1u);
+  EXPECT_NE(warnings.warnings[0].find("truncated"), std::string::npos) << warnings.warnings[0];
 }
 
 TEST(TextureManager, TexturesFromMemory) {
