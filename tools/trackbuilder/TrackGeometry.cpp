@@ -495,6 +495,30 @@ void TrackGeometry::placeZones(const TrackDescription& d) {
         box.length = length;
       length -= ZONE_BOX_GAP;
     } while (length >= share * 0.5f && anyOverlap());
+    if (!z.pushes && placed.boxes.size() > 1) {
+      const float wide = placed.boxes.front().width + 2.0f * ZONE_EDGE_THICK;
+      for (float at : {to, from - ZONE_EDGE_BEFORE}) {
+        if (at < ZONE_EDGE_THICK)
+          continue; // the road starts within the edge's distance: no wrong way out
+        ZoneBox edge;
+        edge.placement = placeAt(at, 0.5f, ZONE_BOX_HEIGHT, 0.0f);
+        edge.length = ZONE_EDGE_THICK;
+        edge.width = wide;
+        placed.edges.push_back(edge);
+      }
+      for (const ZoneBox& box : placed.boxes) {
+        const float yaw = box.placement.yaw * kDeg;
+        const float lx = -std::sin(yaw), ly = std::cos(yaw); // to the left
+        for (float side : {1.0f, -1.0f}) {
+          ZoneBox edge = box;
+          const float out = side * (box.width + ZONE_EDGE_THICK) * 0.5f;
+          edge.placement.x += lx * out;
+          edge.placement.y += ly * out;
+          edge.width = ZONE_EDGE_THICK;
+          placed.edges.push_back(edge);
+        }
+      }
+    }
     m_zones.push_back(placed);
   }
 }

@@ -81,11 +81,23 @@ public:
     Placement placement;
     float length = 0.0f, width = 0.0f;
   };
+  // A wheel effect zone keeps no record of who is inside: a body crossing
+  // from one box into the next enters the next before it leaves the last.
+  // So the boxes of a zone of several apply their ground on entering and
+  // leave it be on leaving, and thin edge boxes around the zone give the
+  // plain ground back when a body leaves them outwards: one across the road
+  // at the zone's end, one on each side of every box, and one across the
+  // road ZONE_EDGE_BEFORE metres before the zone's start (for bodies going
+  // the wrong way; far enough that one coming in has left it before it
+  // enters the zone). A zone of one box does both itself and has no edge.
   struct PlacedZone {
     const TrackDescription::Zone* zone = nullptr;
     float s0 = 0.0f, s1 = 0.0f; // metres along the track
     std::vector<ZoneBox> boxes;
+    std::vector<ZoneBox> edges;
   };
+  static constexpr float ZONE_EDGE_THICK = 1.0f;
+  static constexpr float ZONE_EDGE_BEFORE = 12.0f;
   // How high a drawn zone lies over the road.
   static constexpr float ZONE_SURFACE_LIFT = 0.04f;
   static constexpr float ZONE_BOX_MAX_LENGTH = 25.0f;

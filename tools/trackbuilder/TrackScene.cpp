@@ -261,20 +261,29 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
   }
   for (const TrackGeometry::PlacedZone& z : g.zones()) {
     const TrackDescription::Zone& zone = *z.zone;
-    for (const TrackGeometry::ZoneBox& box : z.boxes) {
+    // Edges give the plain ground back when left; the boxes of a zone with
+    // edges only apply theirs (see TrackGeometry::PlacedZone).
+    const bool edged = !z.edges.empty();
+    std::vector<std::pair<const TrackGeometry::ZoneBox*, bool>> boxes; // box, is an edge
+    for (const TrackGeometry::ZoneBox& box : z.boxes)
+      boxes.emplace_back(&box, false);
+    for (const TrackGeometry::ZoneBox& box : z.edges)
+      boxes.emplace_back(&box, true);
+    for (const auto& [box, edge] : boxes) {
       char number[64];
       auto fixed = [&](float v) {
         std::snprintf(number, sizeof number, "%.3f", v);
         return std::string(number);
       };
-      std::snprintf(orientation, sizeof orientation, "%.3f 0.000 0", box.placement.yaw);
-      out += "  <object class=\"VantelBaseEntity\" key=\"" + escape(zone.key) + "\" position=\"" +
-             vec(box.placement.x, box.placement.y, box.placement.z) + "\" orientation=\"" + orientation + "\">\n";
+      std::snprintf(orientation, sizeof orientation, "%.3f 0.000 0", box->placement.yaw);
+      out += "  <object class=\"VantelBaseEntity\" key=\"" + escape(edge ? zone.key + "_edge" : zone.key) +
+             "\" position=\"" + vec(box->placement.x, box->placement.y, box->placement.z) + "\" orientation=\"" +
+             orientation + "\">\n";
       out += "    <component class=\"VantelTriggerBox\">\n";
       variables(out,
                 {{"mShape", "Box"},
-                 {"mShapeSizeX", fixed(box.length)},
-                 {"mShapeSizeY", fixed(box.width)},
+                 {"mShapeSizeX", fixed(box->length)},
+                 {"mShapeSizeY", fixed(box->width)},
                  {"mShapeSizeZ", fixed(TrackGeometry::ZONE_BOX_TALL)},
                  {"mDebug", "FALSE"}},
                 "      ");
@@ -282,18 +291,22 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
       if (zone.pushes) {
         out += "    <component class=\"VantelHavokForceField\">\n";
         variables(out,
-                  {{"mDirection", pushDirection(zone, box.placement.yaw)},
+                  {{"mDirection", pushDirection(zone, box->placement.yaw)},
                    {"mForceStrength", fixed(zone.strength)},
                    {"mNormMass", fixed(zone.normMass)}},
                   "      ");
       } else {
         out += "    <component class=\"VantelWheelEffectZone\">\n";
-        variables(out,
-                  {{"mFrictionFactor", fixed(zone.friction)},
-                   {"mAdditionalLinearDamping", fixed(zone.damping)},
-                   {"mParticleEffectFileName", zone.effect},
-                   {"mDriveThroughSound", zone.sound}},
-                  "      ");
+        std::vector<std::pair<std::string, std::string>> vars = {
+            {"mFrictionFactor", fixed(zone.friction)},
+            {"mAdditionalLinearDamping", fixed(zone.damping)},
+            {"mParticleEffectFileName", zone.effect},
+            {"mDriveThroughSound", zone.sound}};
+        if (edged) {
+          vars.emplace_back("mSetValuesOnEnter", edge ? "FALSE" : "TRUE");
+          vars.emplace_back("mResetValuesOnLeave", edge ? "TRUE" : "FALSE");
+        }
+        variables(out, vars, "      ");
       }
       out += "    </component>\n";
       out += "  </object>\n";

@@ -691,9 +691,10 @@ TEST(TrackScene, ABossLevelHasTheBossTriggerAndNoFinish) {
 TEST(TrackScene, ZonesLayWheelEffectBoxesAlongTheRoad) {
   const TrackDescription d = parsed("width 12\nstraight 100\ncurve 40 90\nstraight 50\n"
                                     "zone ice at=20 until=80\n"
-                                    "zone mud at=100 until=160 friction=2 sound=none key=bog\n");
+                                    "zone mud at=100 until=160 friction=2 sound=none key=bog\n"
+                                    "zone water at=180 until=200 key=puddle\n");
   const TrackGeometry g = built(d);
-  ASSERT_EQ(g.zones().size(), 2u);
+  ASSERT_EQ(g.zones().size(), 3u);
   const TrackGeometry::PlacedZone& ice = g.zones()[0];
   ASSERT_EQ(ice.boxes.size(), 3u); // 60 m in shares of 20 m, a quarter metre apart
   for (const TrackGeometry::ZoneBox& box : ice.boxes) {
@@ -712,7 +713,54 @@ TEST(TrackScene, ZonesLayWheelEffectBoxesAlongTheRoad) {
     EXPECT_LT(a.length * 0.5f + b.length * 0.5f, gap);
   }
 
+  // A body crossing from one box into the next is inside both for a moment
+  // and leaves the first after it entered the second: the boxes only apply
+  // their ground, and thin edges around the zone give the plain ground back
+  // when a body leaves them outwards: across the road at the end (and well
+  // before the start), beside every box.
+  ASSERT_EQ(ice.edges.size(), 2u + 2u * ice.boxes.size());
+  const TrackGeometry::ZoneBox& end = ice.edges[0];
+  EXPECT_NEAR(end.placement.x, 80.0f, 1e-2f);
+  EXPECT_NEAR(end.length, TrackGeometry::ZONE_EDGE_THICK, 1e-3f);
+  EXPECT_NEAR(end.width, 16.0f + 2.0f * TrackGeometry::ZONE_EDGE_THICK, 1e-2f);
+  const TrackGeometry::ZoneBox& before = ice.edges[1];
+  EXPECT_NEAR(before.placement.x, 20.0f - TrackGeometry::ZONE_EDGE_BEFORE, 1e-2f);
+  // Far enough before the zone that a buggy (5 m) coming in has left it
+  // before it reaches the first box.
+  EXPECT_GT(ice.boxes[0].placement.x - ice.boxes[0].length * 0.5f -
+                (before.placement.x + before.length * 0.5f),
+            5.0f);
+  for (std::size_t i = 0; i < ice.boxes.size(); ++i) {
+    const TrackGeometry::ZoneBox& box = ice.boxes[i];
+    for (std::size_t side = 0; side < 2; ++side) {
+      const TrackGeometry::ZoneBox& edge = ice.edges[2 + 2 * i + side];
+      EXPECT_NEAR(edge.placement.x, box.placement.x, 1e-3f);
+      EXPECT_NEAR(edge.length, box.length, 1e-3f);
+      // Touching the box's side, outside it.
+      EXPECT_NEAR(std::abs(edge.placement.y - box.placement.y), (box.width + edge.width) * 0.5f, 1e-3f);
+    }
+  }
+  const TrackGeometry::PlacedZone& puddle = g.zones()[2];
+  ASSERT_EQ(puddle.boxes.size(), 1u);
+  EXPECT_TRUE(puddle.edges.empty()); // one box applies and gives back itself
+
   const std::string xml = TrackScene::sceneXml(d, g, "levels/z", "z.track", false);
+  auto objectOf = [&](const std::string& head) {
+    const std::size_t at = xml.find(head);
+    return at == std::string::npos ? std::string() : xml.substr(at, xml.find("</object>", at) - at);
+  };
+  const std::string box = objectOf("<object class=\"VantelBaseEntity\" key=\"zone_1\"");
+  EXPECT_NE(box.find("<variable name=\"mSetValuesOnEnter\" value=\"TRUE\"/>"), std::string::npos) << box;
+  EXPECT_NE(box.find("<variable name=\"mResetValuesOnLeave\" value=\"FALSE\"/>"), std::string::npos) << box;
+  const std::string edge = objectOf("<object class=\"VantelBaseEntity\" key=\"zone_1_edge\"");
+  EXPECT_NE(edge.find("<variable name=\"mSetValuesOnEnter\" value=\"FALSE\"/>"), std::string::npos) << edge;
+  EXPECT_NE(edge.find("<variable name=\"mResetValuesOnLeave\" value=\"TRUE\"/>"), std::string::npos) << edge;
+  EXPECT_NE(edge.find("<variable name=\"mDriveThroughSound\" value=\"audio/sfx/vehicles/drive_ice\"/>"),
+            std::string::npos)
+      << "an edge names the sound it stops";
+  const std::string single = objectOf("<object class=\"VantelBaseEntity\" key=\"puddle\"");
+  EXPECT_EQ(single.find("mResetValuesOnLeave"), std::string::npos) << single;
+  EXPECT_EQ(xml.find("key=\"puddle_edge\""), std::string::npos);
   for (const char* expected :
        {"<object class=\"VantelBaseEntity\" key=\"zone_1\" position=\"30.000 0.000 1.000\" orientation=\"0.000 0.000 0\">",
         "<variable name=\"mShapeSizeX\" value=\"19.750\"/>", "<variable name=\"mFrictionFactor\" value=\"0.300\"/>",

@@ -349,7 +349,8 @@ TEST(MoversProgram, ABoatSpawnedOnTheWaterFloatsAtItsHeightAndDrives) {
 
 // The riverbed act's fourth level floods its road from 70 m to 220 m: the
 // two boats of its spawn point come down on the water and float there, and
-// the AI-driven buggy wades through it and drives on.
+// the AI-driven buggy wades through it (splashing all the way: the flood is
+// a zone of several boxes) and drives on.
 TEST(MoversProgram, TheStoryBoatsFloatOnTheFloodedRoadThatTheBuggyWades) {
   std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
   if (!moversRoadBuilt() || !std::filesystem::exists(data / "levels/riverbed_04.vscene"))
@@ -368,8 +369,17 @@ TEST(MoversProgram, TheStoryBoatsFloatOnTheFloodedRoadThatTheBuggyWades) {
   float progress = 0, metres = 0;
   ASSERT_EQ(std::sscanf(end->c_str(), "[info] drive: track progress %f (%f m", &progress, &metres), 2);
   EXPECT_GT(metres, 240.0f) << run.log();
-  int floodedGrounds = 0;
-  for (const Ground& g : r.grounds)
-    floodedGrounds += g.effect == "particles/water_splash.xml" && g.metres > 60.0f && g.metres < 225.0f;
-  EXPECT_GE(floodedGrounds, 3);
+  // The flood's boxes hand the buggy on to each other: it splashes from the
+  // flood's start to its end in one go and drives on on plain ground.
+  std::vector<const Ground*> flood;
+  for (const Ground& g : r.grounds) {
+    if (g.metres > 60.0f && g.metres < 235.0f)
+      flood.push_back(&g);
+  }
+  ASSERT_EQ(flood.size(), 2u) << run.log();
+  EXPECT_EQ(flood[0]->effect, "particles/water_splash.xml");
+  EXPECT_NEAR(flood[0]->metres, 70.0f, 5.0f);
+  EXPECT_EQ(flood[1]->effect, "none");
+  EXPECT_NEAR(flood[1]->friction, 1.0f, 1e-3f);
+  EXPECT_NEAR(flood[1]->metres, 220.0f, 5.0f);
 }

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelTorvalenDB.h"
 #include "players/VantelInventoryManager.h"
+#include "FuzzTables.h"
 
 namespace {
 const char* kSchema =
@@ -45,17 +47,16 @@ struct Reader {
   }
 };
 
-void fill(sqlite3* db, Reader& r) {
-  const char* inserts[] = {
-      "INSERT INTO inventory_inventoryobject VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-      "INSERT INTO inventory_level VALUES (?)",
-      "INSERT INTO inventory_shopitem VALUES (?,?,?,?,?)",
-      "INSERT INTO inventory_shopitem_availableInLevels VALUES (?,?,?)",
-  };
+const std::vector<const char*> kInserts = {
+    "INSERT INTO inventory_inventoryobject VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+    "INSERT INTO inventory_level VALUES (?)",
+    "INSERT INTO inventory_shopitem VALUES (?,?,?,?,?)",
+    "INSERT INTO inventory_shopitem_availableInLevels VALUES (?,?,?)",
+};
+
+void fill(FuzzTables& tables, Reader& r) {
   while (r.more()) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, inserts[r.byte() % 4], -1, &stmt, nullptr) != SQLITE_OK)
-      return;
+    sqlite3_stmt* stmt = tables.insert(r.byte() % tables.insertCount());
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
       const std::uint8_t kind = r.byte();
       if (kind % 7 == 0)
@@ -68,38 +69,28 @@ void fill(sqlite3* db, Reader& r) {
         sqlite3_bind_int64(stmt, i, r.value());
     }
     sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
   }
 }
 
 const char* kDatabaseUri = "file:/torvalen-inventory-fuzz?vfs=memdb";
+
+FuzzTables* tables = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  sqlite3_shutdown();
-  sqlite3_config(SQLITE_CONFIG_URI, 1);
-  sqlite3_initialize();
+  static FuzzTables database(kDatabaseUri, kSchema, kInserts);
+  tables = &database;
   Vision::Error.setEchoToStderr(false);
   Vision::Error.setFatalHook([](const std::string&) {});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(kDatabaseUri, &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return 0;
-  }
-  sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   Reader reader{data, size};
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  fill(db, reader);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  tables->refill([&] { fill(*tables, reader); });
 
   VantelTorvalenDB database;
-  const bool opened = database.openDatabaseFile(kDatabaseUri);
-  sqlite3_close(db);
-  if (opened) {
+  if (database.openDatabaseFile(kDatabaseUri)) {
     VantelInventoryManager inventory;
     VantelDatabaseCallbackDataObject init(&Vantel::VantelOnInitDatabase, &database);
     Vantel::VantelOnInitDatabase.TriggerCallbacks(&init);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
@@ -13,6 +14,7 @@
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelTorvalenDB.h"
 #include "players/VantelLevelInfoManager.h"
+#include "FuzzTables.h"
 
 namespace {
 const char* kSchema =
@@ -68,59 +70,48 @@ void bindValue(sqlite3_stmt* stmt, int index, Reader& r) {
     sqlite3_bind_int64(stmt, index, r.id());
 }
 
-void fill(sqlite3* db, Reader& r) {
-  const char* inserts[] = {
-      "INSERT INTO inventory_loadingscreen VALUES (?,?)",
-      "INSERT INTO inventory_loadingscreentext VALUES (?,?,?,?,?)",
-      "INSERT INTO inventory_loadingscreen_texts VALUES (?,?,?)",
-      "INSERT INTO inventory_level VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-      "INSERT INTO inventory_level_possibleLoadingScreens VALUES (?,?,?)",
-      "INSERT INTO inventory_gameconfiguration VALUES (?,?)",
-      "INSERT INTO inventory_cutscene VALUES (?,?,?,?,?)",
-      "INSERT INTO stavel_language VALUES (?,?)",
-      "INSERT INTO stavel_localizedstring VALUES (?,?,?)",
-  };
+const std::vector<const char*> kInserts = {
+    "INSERT INTO inventory_loadingscreen VALUES (?,?)",
+    "INSERT INTO inventory_loadingscreentext VALUES (?,?,?,?,?)",
+    "INSERT INTO inventory_loadingscreen_texts VALUES (?,?,?)",
+    "INSERT INTO inventory_level VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+    "INSERT INTO inventory_level_possibleLoadingScreens VALUES (?,?,?)",
+    "INSERT INTO inventory_gameconfiguration VALUES (?,?)",
+    "INSERT INTO inventory_cutscene VALUES (?,?,?,?,?)",
+    "INSERT INTO stavel_language VALUES (?,?)",
+    "INSERT INTO stavel_localizedstring VALUES (?,?,?)",
+};
+
+void fill(FuzzTables& tables, Reader& r) {
   while (r.more()) {
-    const char* sql = inserts[r.byte() % (sizeof inserts / sizeof inserts[0])];
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-      return;
+    sqlite3_stmt* stmt = tables.insert(r.byte() % tables.insertCount());
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
       bindValue(stmt, i, r);
     sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
   }
 }
 
-// A database in memory that a second connection can open by name.
+// A database in memory that the reader opens by name through a connection
+// of its own.
 const char* kDatabaseUri = "file:/torvalen-level-fuzz?vfs=memdb";
+
+FuzzTables* tables = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  sqlite3_shutdown();
-  sqlite3_config(SQLITE_CONFIG_URI, 1);
-  sqlite3_initialize();
+  static FuzzTables database(kDatabaseUri, kSchema, kInserts);
+  tables = &database;
   Vision::Error.setEchoToStderr(false);
   Vision::Error.setFatalHook([](const std::string&) {});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(kDatabaseUri, &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return 0;
-  }
-  sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   Reader reader{data, size};
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  fill(db, reader);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  tables->refill([&] { fill(*tables, reader); });
 
   VantelTorvalenDB database;
-  const bool opened = database.openDatabaseFile(kDatabaseUri);
-  sqlite3_close(db); // the last connection: the memory database goes away
-  if (opened) {
+  if (database.openDatabaseFile(kDatabaseUri)) {
     VantelLevelInfoManager levels;
     VantelStringLocalizationManager texts;
     VantelDatabaseCallbackDataObject init(&Vantel::VantelOnInitDatabase, &database);
