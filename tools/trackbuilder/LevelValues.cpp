@@ -250,7 +250,6 @@ Values compute(const Track& t, const ChainPlace& place) {
   const float checkpointGold = gold * (1.0f - COIN_GOLD_SHARE);
   const float goldFactor[3] = {1.0f, 0.75f, 0.5f};
   const float torvalenFactor[3] = {1.25f, 1.0f, 0.75f};
-  const float healthBudget[3] = {160.0f, 120.0f, 80.0f};
   const float scoreFactor[3] = {1.0f, 1.25f, 1.5f};
   // Seconds of driving at the torvalen pace beyond what a full tank lasts
   // (60 s), at least a quarter of the drive, so every checkpoint pays.
@@ -259,7 +258,7 @@ Values compute(const Track& t, const ChainPlace& place) {
   for (int d = 0; d < 3; ++d) {
     v.goldBudget[d] = static_cast<std::int32_t>(checkpointGold * goldFactor[d]);
     v.torvalenBudget[d] = std::round(needed * torvalenFactor[d]);
-    v.healthBudget[d] = healthBudget[d];
+    v.healthBudget[d] = HEALTH_BUDGET[d] + std::round(HAZARD_HEALTH_SHARE[d] * t.hazardDamage);
     v.scoreBudget[d] = static_cast<std::int32_t>(500.0f * std::pow(static_cast<float>(n), 0.7f) * scoreFactor[d]);
   }
   // The enemies' rewards share what the checkpoints leave of the budgets

@@ -33,6 +33,11 @@ constexpr float ENEMY_LEVEL_CHECKPOINT_SHARE[2] = {0.5f, 0.35f};
 // Part of the score budget that the enemies pay out (a spawned enemy's
 // reward takes three quarters of its spawn point's weight).
 constexpr float ENEMY_SCORE_PAID = 0.75f;
+// The health the checkpoints give on each difficulty, and the part of the
+// damage the level's hazards can do that they give back on top of it (a
+// player who meets every hazard once).
+constexpr float HEALTH_BUDGET[3] = {160.0f, 120.0f, 80.0f};
+constexpr float HAZARD_HEALTH_SHARE[3] = {0.5f, 0.4f, 0.3f};
 
 // Where a level stands in the chain of the game database's level table.
 struct ChainPlace {
@@ -53,6 +58,7 @@ struct Track {
   float drivenLength = 0.0f; // metres from the player spawners to the finish
   int enemyCount = 0;        // enemies the spawn points ask for
   float pickupScore = 0.0f;  // score of the pick-ups on the road
+  float hazardDamage = 0.0f; // damage of the hazards to a buggy that meets each once
 };
 
 // The 42 values in the chunk's order: 12 int32 and 30 float32. Triples are

@@ -185,12 +185,30 @@ int enemyCount(const TrackDescription& description, const TrackGeometry& g) {
   return enemyCounts(description, g)[1];
 }
 
+float hazardDamage(const TrackGeometry& g) {
+  float damage = 0.0f;
+  for (const TrackGeometry::PlacedEntity& placed : g.entities()) {
+    for (const TrackDescription::Component& c : placed.entity->components) {
+      const bool blast = c.className == "VantelTriggerExplosion";
+      const bool zone = c.className == "VantelDamageZone";
+      for (const auto& [name, value] : c.variables) {
+        if (blast && name == "mSplashDamage")
+          damage += std::max(0.0f, static_cast<float>(std::atof(value.c_str())));
+        else if (zone && name == "mDamage")
+          damage += HAZARD_ZONE_TICKS * std::max(0.0f, static_cast<float>(std::atof(value.c_str())));
+      }
+    }
+  }
+  return damage;
+}
+
 LevelValues::Values levelValues(const TrackGeometry& g, const LevelValues::ChainPlace& place, int enemies) {
   LevelValues::Track track;
   track.drivenLength = finishAt(g) - SPAWN_AT;
   track.enemyCount = enemies < 0 ? static_cast<int>(enemySpawnPlaces(g).size()) : enemies;
   if (place.position > 0)
     track.pickupScore = ROAD_CRYSTAL_SCORE * static_cast<float>(crystalPlaces(g).size());
+  track.hazardDamage = hazardDamage(g);
   return LevelValues::compute(track, place);
 }
 

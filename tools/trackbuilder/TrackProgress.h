@@ -104,6 +104,12 @@ int enemyCount(const TrackDescription& description, const TrackGeometry& geometr
 std::vector<float> crystalPlaces(const TrackGeometry& geometry);
 std::vector<float> coinPlaces(const TrackGeometry& geometry);
 
+// The damage the track's hazards do to a buggy that meets each of them once:
+// a barrel's or a mine's blast, and HAZARD_ZONE_TICKS of an acid or fire
+// zone's damage (a buggy crossing one at speed is in it for about a second).
+constexpr float HAZARD_ZONE_TICKS = 2.0f;
+float hazardDamage(const TrackGeometry& geometry);
+
 // The level's values for this track at its place in the level chain;
 // `enemies` is the level's enemy count (below 0: one for each spawn point
 // of enemySpawnPlaces).

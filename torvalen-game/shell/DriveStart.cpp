@@ -193,6 +193,7 @@ bool DriveStart::putAiDriverOn(VantelBaseEntity* buggy) {
   driver->startAt(0.5f, 0.0f);
   driver->addScriptKey(0.5f, 1.0f, AiDriverRampTime, 1, AIKeyKind::DriveTo);
   driver->disableDeathByScreen();
+  driver->enableStuckRecovery();
   return true;
 }
 

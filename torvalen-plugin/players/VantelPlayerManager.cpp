@@ -34,6 +34,8 @@
 #include "multiplayer/VantelNetworkView.h"
 #include "net/BitStream.h"
 #include "net/RakPeerInterface.h"
+#include "physics/binding/VisPhysicsRaycastBase_cl.h"
+#include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/binding/vHavokRigidBody.h"
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
@@ -1064,6 +1066,7 @@ void VantelPlayerManager::resetPlayer(const hkvVec3& position, const hkvVec3& or
 void VantelPlayerManager::resetPlayers(float progress, float height) {
   pendingResetProgress_ = progress;
   const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
+  progress = groundedResetProgress(progress, lateral, height);
   hkvVec3 position, direction;
   const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
   if (sectors)
@@ -1087,4 +1090,61 @@ void VantelPlayerManager::resetPlayers(float progress, float height) {
   if (console())
     console()->Print("resetted players");
   pendingResetProgress_ = kNoPendingReset;
+}
+
+namespace {
+// The first hit of level geometry along a ray; other bodies (buggies,
+// enemies, wrecks, movers) are passed through.
+struct GroundRay : VisPhysicsRaycastBase_cl {
+  bool onHit(const VisPhysicsHit_cl& hit) override {
+    if (!hit.isStaticGeometry)
+      return true;
+    hitGround = true;
+    ground = hit;
+    return false;
+  }
+  bool hitGround = false;
+  VisPhysicsHit_cl ground;
+};
+} // namespace
+
+float VantelPlayerManager::groundedResetProgress(float progress, float lateral, float height) const {
+  const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  if (!sectors || !sectors->isSectormapperReady() || !(sectors->totalLength > 0.0f) || !physics ||
+      !(height > deathHeight_))
+    return progress;
+  const float metre = 1.0f / sectors->totalLength;
+  // Road at `m` metres along the track from the asked place.
+  auto roadAt = [&](int m) {
+    SectorInterpolationParams at;
+    at.progress = progress + static_cast<float>(m) * metre;
+    at.lateral = lateral;
+    if (at.progress < 0.0f || at.progress >= 1.0f)
+      return false;
+    const hkvVec2 xy = sectors->getWorldPosFromSectorInterpolation(at);
+    if (xy.x == -1.0f && xy.y == -1.0f)
+      return false;
+    GroundRay ray;
+    ray.vRayStart.set(xy.x, xy.y, height);
+    ray.vRayEnd.set(xy.x, xy.y, std::max(deathHeight_, height - RespawnRoadReach));
+    ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
+    physics->PerformRaycast(&ray);
+    // Road a buggy can stand on, not the side of a pit.
+    return ray.hitGround && ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+  };
+  // The first place with road under the whole buggy.
+  constexpr int needed = RespawnRoadBehind + RespawnRoadAhead + 1;
+  int run = 0;
+  for (int m = -RespawnRoadBehind; m <= RespawnGroundSearchMetres + RespawnRoadAhead; ++m) {
+    run = roadAt(m) ? run + 1 : 0;
+    if (run < needed)
+      continue;
+    const int moved = m - RespawnRoadAhead;
+    if (moved > 0)
+      Vision::Error.SystemMessage("respawn moved %d m along the track: no road below progress %f", moved,
+                                  static_cast<double>(progress));
+    return progress + static_cast<float>(moved) * metre;
+  }
+  return progress;
 }

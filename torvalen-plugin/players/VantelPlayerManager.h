@@ -131,6 +131,27 @@ public:
   void scheduleTrackReset(float progress, float height, PlayerNumber::Enum player);
   void resetPlayer(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player);
   void resetPlayers(float progress, float height);
+  // How far along the track a respawn over a hole in the road (a jump's
+  // gap) looks for the road, in metres; how far below the respawn height
+  // the road may lie (a buggy is dropped onto the road from a little above
+  // it, a pit's floor lies deeper), and how level it must be there (the
+  // up component of the surface's normal).
+  static constexpr int RespawnGroundSearchMetres = 40;
+  static constexpr float RespawnRoadReach = 8.0f;
+  static constexpr float RespawnRoadNormalZ = 0.8f;
+  // Metres of road the buggy needs behind and ahead of where it comes down
+  // (it is 2.8 m long; half off a ledge it tips over).
+  static constexpr int RespawnRoadBehind = 2;
+  static constexpr int RespawnRoadAhead = 3;
+  // The track progress a respawn at `progress` (lateral `lateral`, dropped
+  // from `height`) lands on: the same when there is road under the whole
+  // buggy there (level geometry no deeper than RespawnRoadReach below that
+  // height, above the death height, and level enough to stand on, every
+  // metre from RespawnRoadBehind behind to RespawnRoadAhead ahead), else the
+  // first such place ahead, metre by metre. Unchanged when none is found
+  // within RespawnGroundSearchMetres, or without a sector map or a physics
+  // world.
+  float groundedResetProgress(float progress, float lateral, float height) const;
 
   // --- Shop (player 0 or 1) ----------------------------------------------------
   bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);

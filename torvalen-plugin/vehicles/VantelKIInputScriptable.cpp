@@ -270,7 +270,32 @@ void VantelKIInputScriptable::update(float dt) {
   }
   if (m_triggerShot)
     m_triggerShot->setBlockedByStun(false);
+  steerByOrders(dt);
+  // Off the map the input stays as it was; a buggy stuck there backs off too.
+  if (m_recoverWhenStuck && !m_owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+    m_stuck.update(dt, m_physical ? m_physical->speed : 0.0f, m_input->throttle, m_input->steering);
+}
 
+bool VantelKIInputScriptable::StuckRecovery::update(float dt, float speed, float& throttle, float& steering) {
+  if (reverseLeft > 0.0f) {
+    reverseLeft -= dt;
+    throttle = -1.0f;
+    steering = reverseSteering;
+    return true;
+  }
+  slowTime = throttle > 0.0f && speed < StuckSpeed ? slowTime + dt : 0.0f;
+  if (slowTime < StuckTime)
+    return false;
+  slowTime = 0.0f;
+  reverseLeft = ReverseTime;
+  // Backing up, the same wheel turns the nose the other way.
+  reverseSteering = steering > 0.1f ? -1.0f : 1.0f;
+  throttle = -1.0f;
+  steering = reverseSteering;
+  return true;
+}
+
+void VantelKIInputScriptable::steerByOrders(float dt) {
   if (m_overrideLeftRight == NoLeftRightOverride && m_overrideFrontBack == NoFrontBackOverride)
     advanceKeys(dt);
 

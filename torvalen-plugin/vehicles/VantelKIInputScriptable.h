@@ -106,6 +106,10 @@ public:
   void pause(float seconds) { m_stunTime = seconds; }
   // The enemy stays however far it gets from the players.
   void disableDeathByScreen() { m_removeWhenLost = false; }
+  // Backs up and tries again when stuck (see StuckRecovery); the players'
+  // AI driver uses it, the enemies' orders do not.
+  void enableStuckRecovery() { m_recoverWhenStuck = true; }
+  bool recoversWhenStuck() const { return m_recoverWhenStuck; }
 
   // One update of dt seconds (the main game tick).
   void update(float dt);
@@ -138,6 +142,23 @@ public:
   // Degrees to steer from `position` with heading `heading` towards `target`
   // (ground plane), times 1.7: up to about +-51; negative to the left.
   static float ramSteeringAngle(const hkvVec3& position, const hkvVec3& heading, const hkvVec3& target);
+  // A driver that holds the throttle open but stays below StuckSpeed for
+  // StuckTime (against a wall, hung on a ledge or a wreck) backs up for
+  // ReverseTime with the wheel turned against the way it wanted to steer,
+  // which brings the nose round that way, then drives on.
+  struct StuckRecovery {
+    static constexpr float StuckSpeed = 1.5f;  // m/s
+    static constexpr float StuckTime = 1.5f;   // seconds
+    static constexpr float ReverseTime = 1.2f; // seconds
+    float slowTime = 0.0f;
+    float reverseLeft = 0.0f;
+    float reverseSteering = 0.0f;
+    // Takes this frame's throttle and steering and replaces them while it
+    // backs up; true while it does.
+    bool update(float dt, float speed, float& throttle, float& steering);
+    bool reversing() const { return reverseLeft > 0.0f; }
+  };
+
   // Degrees between the heading and the direction to the target (ground plane).
   static float angleToTarget(const hkvVec3& position, const hkvVec3& heading, const hkvVec3& target);
   // The lateral target next to an object at lateral t with offset o, seen
@@ -181,6 +202,8 @@ private:
   // Track coordinates of a world point; false off the map.
   static bool trackPlace(const hkvVec3& position, TrackPlace& out);
 
+  // Turns the orders into this frame's input (not off the map).
+  void steerByOrders(float dt);
   void advanceKeys(float dt);
   void beginKey(int index);
   void driveTowards(const TrackPlace& here, float targetFrontBack, float targetLeftRight);
@@ -213,6 +236,8 @@ private:
   bool m_primaryFireBefore = false;
   bool m_secondaryFireBefore = false;
   bool m_removeWhenLost = true;
+  bool m_recoverWhenStuck = false;
+  StuckRecovery m_stuck;
   bool m_listening = false;
   bool m_missingBoostWarned = false;
   float m_stunTime = 0.0f;

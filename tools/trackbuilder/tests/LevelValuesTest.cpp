@@ -3,6 +3,7 @@
 // the track, and the chunk's bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -244,5 +245,35 @@ TEST(LevelValues, SceneObjectsCarryThePickups) {
   for (float crystal : TrackProgress::crystalPlaces(g)) {
     for (float coin : TrackProgress::coinPlaces(g))
       EXPECT_GE(std::abs(crystal - coin), 5.0f);
+  }
+}
+
+// The checkpoints give back part of what the level's hazards can do to a
+// buggy: a blast once, a zone for two of its ticks; less on harder
+// difficulties. A road without hazards keeps the plain health budget.
+TEST(LevelValues, HazardsRaiseTheHealthTheCheckpointsGive) {
+  struct Case {
+    const char* hazards;
+    float damage;
+  };
+  const Case cases[] = {
+      {"", 0.0f},
+      {"hazard barrel at=50\n", 40.0f},
+      {"hazard mine at=50\nhazard mine at=60 damage=20\n", 50.0f},
+      {"hazard acid at=50\nhazard fire at=90\n", 2.0f * 6.0f + 2.0f * 10.0f},
+      {"hazard barrel at=40 every=5 until=60\n", 5 * 40.0f}, // five barrels in a row
+  };
+  for (const Case& c : cases) {
+    // The placed hazards point into their description: it stays alive.
+    TrackDescription d;
+    ASSERT_TRUE(d.parse(std::string("start 0 0 0 0\nstraight 268\n") + c.hazards, "t.track")) << c.hazards;
+    TrackGeometry g;
+    ASSERT_TRUE(g.build(d)) << c.hazards;
+    EXPECT_FLOAT_EQ(TrackProgress::hazardDamage(g), c.damage) << c.hazards;
+    const LevelValues::Values v = TrackProgress::levelValues(g, {5, 1250}, 4);
+    for (int d = 0; d < 3; ++d)
+      EXPECT_FLOAT_EQ(v.healthBudget[d],
+                      LevelValues::HEALTH_BUDGET[d] + std::round(LevelValues::HAZARD_HEALTH_SHARE[d] * c.damage))
+          << c.hazards << " difficulty " << d;
   }
 }

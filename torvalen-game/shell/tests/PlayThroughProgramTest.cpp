@@ -97,18 +97,12 @@ void PrintTo(const Play& play, std::ostream* out) {
 std::vector<Play> plays() {
   std::vector<Play> all;
   static const char* const levels[] = {
-      "riverbed_01", "riverbed_02", "riverbed_03", "riverbed_04", "riverbed_05", "riverbed_06",
-      "riverbed_07", "riverbed_09",
-      // Left out while the AI driver cannot finish them on normal with the
-      // flyers at gun height and the flooded stretches: riverbed_08 (stuck
-      // for 2700 of 4400 frames), underground_01, _02 and _04 (falls, then
-      // stuck after the respawn), underground_09 (stuck for 6200 frames), and
-      // riverbed_10, whose buggy is knocked over for good between the second
-      // jump and the rise after it.
-      "castle_01", "castle_02", "castle_03", "castle_04", "castle_05", "castle_06", "castle_07",
-      "castle_08", "castle_09", "castle_10",
-      "underground_03", "underground_05", "underground_06", "underground_07", "underground_08",
-      "underground_10"};
+      "riverbed_01",    "riverbed_02",    "riverbed_03",    "riverbed_04",    "riverbed_05",
+      "riverbed_06",    "riverbed_07",    "riverbed_08",    "riverbed_09",    "riverbed_10",
+      "castle_01",      "castle_02",      "castle_03",      "castle_04",      "castle_05",
+      "castle_06",      "castle_07",      "castle_08",      "castle_09",      "castle_10",
+      "underground_01", "underground_02", "underground_03", "underground_04", "underground_05",
+      "underground_06", "underground_07", "underground_08", "underground_09", "underground_10"};
   for (const char* level : levels)
     all.push_back({level, "normal"});
   for (const char* level : {"riverbed_01", "castle_01", "underground_01"}) {

@@ -404,3 +404,59 @@ TEST_F(AIDriverTest, RamsWithBoostUntilItRunsOut) {
   EXPECT_EQ(driver->getMode(), KI::LineUpForRam) << "the boost ran out";
   EXPECT_EQ(input->boostWanted, 0);
 }
+
+// The players' AI driver backs off when it holds the throttle open and does
+// not move: after StuckTime below StuckSpeed it backs up for ReverseTime with
+// the wheel turned against the way it wanted to steer, then drives on. A
+// short stop does not count, and an enemy's driver never backs off.
+TEST_F(AIDriverTest, AStuckPlayersDriverBacksUpAndTriesAgain) {
+  const int stuckFrames = static_cast<int>(std::lround(KI::StuckRecovery::StuckTime / kFrame));
+  const int reverseFrames = static_cast<int>(std::lround(KI::StuckRecovery::ReverseTime / kFrame));
+  struct Case {
+    bool recovers;
+    float lateral;         // of the target; the unit drives in the middle
+    float reverseSteering; // while backing up
+  };
+  const Case cases[] = {{false, 0.9f, 0.0f}, {true, 0.9f, -1.0f}, {true, 0.5f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.recovers ? "player's driver" : "enemy's driver") << ", target at "
+                                      << c.lateral);
+    driven(0.0f);
+    if (c.recovers)
+      driver->enableStuckRecovery();
+    driver->startAt(c.lateral, 1.0f);
+    driver->addScriptKey(c.lateral, 1.0f, 1.0f, 0, AIKeyKind::DriveTo);
+    // Moving, then a stop shorter than StuckTime, then moving again.
+    physical->speed = 10.0f;
+    update(30);
+    physical->speed = 0.0f;
+    update(stuckFrames - 10);
+    physical->speed = 10.0f;
+    update();
+    EXPECT_FLOAT_EQ(input->throttle, 1.0f) << "a short stop";
+    const float wanted = input->steering;
+    // Stuck for good: the frame it backs off.
+    physical->speed = 0.0f;
+    int frames = 0;
+    while (frames < 2 * stuckFrames && input->throttle > 0.0f) {
+      update();
+      ++frames;
+    }
+    if (!c.recovers) {
+      EXPECT_EQ(frames, 2 * stuckFrames);
+      EXPECT_FLOAT_EQ(input->throttle, 1.0f);
+    } else {
+      EXPECT_NEAR(frames, stuckFrames, 1);
+      EXPECT_FLOAT_EQ(input->throttle, -1.0f);
+      EXPECT_FLOAT_EQ(input->steering, c.reverseSteering) << "it wanted to steer " << wanted;
+      // Backing up goes on whatever the speed, then the orders drive again.
+      physical->speed = 3.0f;
+      update(reverseFrames - 2);
+      EXPECT_FLOAT_EQ(input->throttle, -1.0f);
+      update(4);
+      EXPECT_FLOAT_EQ(input->throttle, 1.0f);
+      EXPECT_FLOAT_EQ(input->steering, wanted);
+    }
+    unit->Remove();
+  }
+}

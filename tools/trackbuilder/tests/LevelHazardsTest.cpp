@@ -1,0 +1,77 @@
+// The hazards of the game's own story levels: each act has its kinds, and
+// every hazard lies on solid road where a buggy meets it driving, not in a
+// jump's gap, on a kicker or where the buggy lands, nor under a flood.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TrackDescription.h"
+#include "TrackGeometry.h"
+
+namespace {
+// Clear road before a kicker and after a gap (where the buggy lands).
+constexpr float kClearBeforeKicker = 15.0f;
+constexpr float kClearAfterGap = 25.0f;
+
+// The hazard kind an entity was made from, by the key its statement gives
+// it; empty for other entities.
+std::string hazardKind(const TrackDescription::Entity& e) {
+  static const std::pair<const char*, const char*> keys[] = {
+      {"explosive_barrel", "barrel"}, {"mine", "mine"}, {"acid_zone", "acid"}, {"fire_zone", "fire"}};
+  for (const auto& [key, kind] : keys) {
+    if (e.key == key)
+      return kind;
+  }
+  return "";
+}
+
+struct Act {
+  const char* prefix;
+  std::set<std::string> kinds;
+};
+} // namespace
+
+TEST(LevelHazards, EveryStoryLevelHasItsActsHazardsOnSolidRoad) {
+  const Act acts[] = {{"riverbed_", {"barrel", "mine"}}, {"castle_", {"fire"}}, {"underground_", {"acid"}}};
+  for (const Act& act : acts) {
+    std::vector<std::filesystem::path> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(TORVALEN_TRACKS_DIR "/levels")) {
+      if (entry.path().filename().string().rfind(act.prefix, 0) == 0 && entry.path().extension() == ".track")
+        levels.push_back(entry.path());
+    }
+    std::sort(levels.begin(), levels.end());
+    ASSERT_EQ(levels.size(), 10u) << act.prefix;
+    std::set<std::string> seenInAct;
+    for (const std::filesystem::path& level : levels) {
+      SCOPED_TRACE(level.filename().string());
+      TrackDescription d;
+      ASSERT_TRUE(d.parseFile(level.string())) << d.errors.front().text();
+      TrackGeometry g;
+      ASSERT_TRUE(g.build(d)) << g.errors().front().text();
+      int hazards = 0;
+      for (const TrackGeometry::PlacedEntity& placed : g.entities()) {
+        const std::string kind = hazardKind(*placed.entity);
+        if (kind.empty())
+          continue;
+        ++hazards;
+        seenInAct.insert(kind);
+        EXPECT_TRUE(act.kinds.count(kind)) << kind << " at " << placed.s << " m";
+        for (const TrackGeometry::Sample& smp : g.samples()) {
+          const bool jump = smp.gap || smp.kicker > 0.0f;
+          EXPECT_FALSE(jump && smp.s > placed.s - kClearAfterGap && smp.s < placed.s + kClearBeforeKicker)
+              << kind << " at " << placed.s << " m is too near the jump at " << smp.s << " m";
+          if (jump && smp.s > placed.s - kClearAfterGap && smp.s < placed.s + kClearBeforeKicker)
+            break;
+        }
+        float water = 0.0f;
+        EXPECT_FALSE(g.waterAt(placed.s, water)) << kind << " at " << placed.s << " m lies under water";
+      }
+      EXPECT_GT(hazards, 0);
+    }
+    EXPECT_EQ(seenInAct, act.kinds) << act.prefix;
+  }
+}
