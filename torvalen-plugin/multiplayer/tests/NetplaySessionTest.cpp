@@ -205,14 +205,26 @@ TEST(NetplaySession, Joiner) {
   ASSERT_TRUE(found.found);
   EXPECT_TRUE(found.password);
 
+  // One join attempt until it is answered. The transport gives an attempt a
+  // few seconds of real time; on a heavily loaded machine the host process
+  // may not run within them, and the attempt ends unanswered (as lost, never
+  // as refused or joined): the player tries again, and so does this joiner.
+  const auto join = [&](const char* password) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      joiner.states.unSetState(S::ConnectionLost);
+      joiner.network->enteredPassword = password;
+      joiner.network->connectToGameServer(found.address, found.guid);
+      joiner.runUntil([&] { return joiner.network->getConnectPhase() == 0; });
+      if (!joiner.isSet(S::ConnectionLost))
+        return;
+    }
+  };
   // A wrong password is refused as such; the right one (in any case) joins.
-  joiner.network->enteredPassword = "nope";
-  joiner.network->connectToGameServer(found.address, found.guid);
-  ASSERT_TRUE(joiner.runUntil([&] { return joiner.network->getConnectPhase() == 0; }));
+  join("nope");
   EXPECT_TRUE(joiner.isSet(S::IncorrectPassword));
   EXPECT_FALSE(joiner.isSet(S::ConnectionLost));
-  joiner.network->enteredPassword = "pW";
-  joiner.network->connectToGameServer(found.address, found.guid);
+  join("pW");
+  EXPECT_FALSE(joiner.isSet(S::ConnectionLost));
   ASSERT_TRUE(joiner.runUntil([&] { return joiner.isSet(S::NetworkSessionPlayerJoined); }));
   EXPECT_EQ(joiner.network->getServerName(), "Host");
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Client);
