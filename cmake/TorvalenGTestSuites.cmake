@@ -13,7 +13,8 @@
 # empty), TEST_WORKING_DIR, TEST_TIMEOUT (seconds per case), FRESH_SUITES
 # (comma-separated), TEST_LABELS (comma-separated CTest labels of every test
 # of the program, may be empty), TEST_COST (CTest's COST of every test of the
-# program, may be empty), CTEST_FILE.
+# program, may be empty), TEST_TWO_MACHINES (a regular expression: the tests
+# whose names match run one at a time, may be empty), CTEST_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" FRESH_SUITES "${FRESH_SUITES}")
@@ -77,9 +78,13 @@ macro(_add_test name filter count)
   _quote(_name "${name}")
   _quote(_filter "--gtest_filter=${filter}")
   math(EXPR _timeout "${TEST_TIMEOUT} * ${count}")
+  set(_lock "")
+  if(TEST_TWO_MACHINES AND "${name}" MATCHES "${TEST_TWO_MACHINES}")
+    set(_lock " RESOURCE_LOCK two_machines")
+  endif()
   string(APPEND _script
     "add_test(${_name}${_command} ${_filter})\n"
-    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_labels})\n")
+    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_labels}${_lock})\n")
 endmacro()
 
 foreach(_suite IN LISTS _suites)

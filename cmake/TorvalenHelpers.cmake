@@ -33,12 +33,16 @@ endfunction()
 # given to every test of the program (ctest -L / -LE select by them). COST is
 # the rough processor time of one of its tests: CTest starts the costliest
 # tests first (until it has timings of its own), so a parallel run does not
-# end waiting on a long test that started last.
+# end waiting on a long test that started last. TWO_MACHINES is a regular
+# expression over the test names: the tests it matches start a second game
+# process of their own, and such tests (of every program) run one at a time, so
+# that two of them never starve each other's network answers on a small machine.
 function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST" "SOURCES;LIBS;FRESH_SUITES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST;TWO_MACHINES" "SOURCES;LIBS;FRESH_SUITES;LABELS"
+                        ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 1200)
   endif()
@@ -73,6 +77,7 @@ function(torvalen_add_test name)
       -DFRESH_SUITES=${_fresh}
       -DTEST_LABELS=${_labels}
       -DTEST_COST=${T_COST}
+      -DTEST_TWO_MACHINES=${T_TWO_MACHINES}
       -DCTEST_FILE=${_ctest_file}
       -P ${TORVALEN_GTEST_SUITES_SCRIPT}
     BYPRODUCTS ${_ctest_file}
