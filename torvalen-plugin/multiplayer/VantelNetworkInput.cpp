@@ -5,7 +5,6 @@
 
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
-#include "engine/net/VMessageSettings.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
@@ -14,6 +13,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
+#include "multiplayer/StateBlock.h"
 #include "net/BitStream.h"
 #include "players/VantelInputProperty.h"
 #include "replication-plugin/DataBlockInfo.h"
@@ -209,9 +209,7 @@ void VantelNetworkInput::send() {
     record.time = timer->GetTimeDifference();
   RakNet::BitStream stream(21);
   writeRecord(stream, record);
-  VMessageSettings settings(3, 1, 2);
-  net.SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::InputState, stream.GetData(),
-                           (stream.GetNumberOfBitsUsed() + 7) / 8, targetGUID, false, &settings);
+  sendStateBlock(m_ownerEntity, NetworkDataBlock::InputState, stream, targetGUID);
 }
 
 void VantelNetworkInput::sendReduced(std::int64_t now) {
@@ -236,10 +234,7 @@ void VantelNetworkInput::sendReduced(std::int64_t now) {
   m_sentAny = true;
   RakNet::BitStream stream(3);
   writeReducedRecord(stream, record);
-  VMessageSettings settings(3, 1, 2);
-  VRakNetManager::GlobalManager().SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::InputStateReduced,
-                                                       stream.GetData(), stream.GetNumberOfBytesUsed(),
-                                                       targetGUID, false, &settings);
+  sendStateBlock(m_ownerEntity, NetworkDataBlock::InputStateReduced, stream, targetGUID);
 }
 
 void VantelNetworkInput::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {

@@ -6,7 +6,6 @@
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/math/hkvEulerUtil.h"
-#include "engine/net/VMessageSettings.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
@@ -14,6 +13,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
+#include "multiplayer/StateBlock.h"
 #include "net/BitStream.h"
 #include "net/RakPeerInterface.h"
 #include "physics/binding/vHavokConversionUtils.h"
@@ -340,9 +340,7 @@ void VantelNetworkPhysics::send() {
   readBody(state);
   RakNet::BitStream stream(64);
   writeState(stream, state);
-  VMessageSettings settings(3, 1, 2);
-  net.SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::PhysicsState, stream.GetData(),
-                           stream.GetNumberOfBytesUsed(), targetGUID, false, &settings);
+  sendStateBlock(m_ownerEntity, NetworkDataBlock::PhysicsState, stream, targetGUID);
 }
 
 namespace {
@@ -374,10 +372,7 @@ void VantelNetworkPhysics::sendReduced(std::int64_t now) {
   m_sentAny = true;
   RakNet::BitStream stream(32);
   writeReducedState(stream, current);
-  VMessageSettings settings(3, 1, 2);
-  VRakNetManager::GlobalManager().SendDataBlockMessage(m_ownerEntity, NetworkDataBlock::PhysicsStateReduced,
-                                                       stream.GetData(), stream.GetNumberOfBytesUsed(),
-                                                       targetGUID, false, &settings);
+  sendStateBlock(m_ownerEntity, NetworkDataBlock::PhysicsStateReduced, stream, targetGUID);
 }
 
 void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
