@@ -8,6 +8,7 @@
 
 #include "engine/Vision.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelDatabaseStatement.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelTorvalenDB.h"
 
@@ -20,40 +21,6 @@ constexpr sqlite3_int64 kMaxTableId = 65535;
 
 constexpr const char* kNoAccess = "Der InventoryManager konnte nicht richtig auf die Datenbank zugreifen! Es "
                                   "wurden keine Inventory Objekte angelegt!";
-
-// Owns a prepared statement.
-class Statement {
-public:
-  Statement(VantelTorvalenDB& db, const char* sql) : m_stmt(db.prepareStement(sql)) {}
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  void rebind(sqlite3_int64 value) {
-    sqlite3_reset(m_stmt);
-    sqlite3_bind_int64(m_stmt, 1, value);
-  }
-  bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-  sqlite3_int64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
-  double real(int col) const { return sqlite3_column_double(m_stmt, col); }
-  bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-  VString text(int col) const {
-    const unsigned char* t = sqlite3_column_text(m_stmt, col);
-    return VString(t ? reinterpret_cast<const char*>(t) : "");
-  }
-
-private:
-  sqlite3_stmt* m_stmt;
-};
-
-// Reads "SELECT MAX(id)"; false for an empty table, a failed query or an id
-// no array may be built for.
-bool readMaxId(VantelTorvalenDB& db, const char* sql, sqlite3_int64& maxId) {
-  Statement max(db, sql);
-  if (!max.step() || max.isNull(0))
-    return false;
-  maxId = max.integer(0);
-  return true;
-}
 
 // The 32-bit database value the game stores; values beyond it are clamped.
 std::int32_t toInt32(sqlite3_int64 v) {
@@ -96,14 +63,15 @@ void VantelInventoryManager::clear() {
 void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
   clear();
   sqlite3_int64 maxObject = 0;
-  if (!readMaxId(db, VantelDatabaseQueries::MaxInventoryObjectId, maxObject) || maxObject < 0 ||
+  if (!readMaxDatabaseId(db, VantelDatabaseQueries::MaxInventoryObjectId, maxObject) || maxObject < 0 ||
       maxObject > kMaxTableId) {
     Vision::Error.Warning("%s", kNoAccess);
     return;
   }
   maxInventoryObjectId = static_cast<std::int32_t>(maxObject);
   sqlite3_int64 maxLevel = 0;
-  if (!readMaxId(db, VantelDatabaseQueries::MaxLevelId, maxLevel) || maxLevel < 0 || maxLevel > kMaxTableId) {
+  if (!readMaxDatabaseId(db, VantelDatabaseQueries::MaxLevelId, maxLevel) || maxLevel < 0 ||
+      maxLevel > kMaxTableId) {
     Vision::Error.Warning("%s", kNoAccess);
     return;
   }
@@ -118,9 +86,9 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
   inventoryObjects.resize(static_cast<std::size_t>(maxInventoryObjectId) + 1);
   for (std::size_t i = 0; i < inventoryObjects.size(); ++i)
     inventoryObjects[i].id = static_cast<std::uint32_t>(i);
-  Statement objects(db, VantelDatabaseQueries::Objects);
+  VantelDatabaseStatement objects(db, VantelDatabaseQueries::Objects);
   while (objects.step()) {
-    const sqlite3_int64 id = objects.integer(0);
+    const sqlite3_int64 id = objects.integer64(0);
     if (id < 0 || id > maxInventoryObjectId) {
       Vision::Error.Warning("InventoryManager: Inventory Objekt mit ungueltiger id %lld wird ignoriert",
                             static_cast<long long>(id));
@@ -128,11 +96,11 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
     }
     VantelInventoryObject& o = inventoryObjects[static_cast<std::size_t>(id)];
     o.id = static_cast<std::uint32_t>(id);
-    o.itemNameStringID = toInt32(objects.integer(1));
-    o.descriptionStringID = toInt32(objects.integer(2));
-    o.price = toInt32(objects.integer(3));
+    o.itemNameStringID = toInt32(objects.integer64(1));
+    o.descriptionStringID = toInt32(objects.integer64(2));
+    o.price = toInt32(objects.integer64(3));
     o.cumulativePrice = o.price;
-    o.category = toInt32(std::max<sqlite3_int64>(objects.integer(4), INT32_MIN) - 1);
+    o.category = toInt32(std::max<sqlite3_int64>(objects.integer64(4), INT32_MIN) - 1);
     o.shopImageFilename = objects.text(5);
     o.shopImageClipStartX = static_cast<float>(objects.real(6));
     o.shopImageClipEndX = static_cast<float>(objects.real(7));
@@ -141,17 +109,17 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
     o.prefabFilename = objects.text(10);
   }
 
-  Statement items(db, VantelDatabaseQueries::ShopItems);
-  Statement levels(db, VantelDatabaseQueries::ShopItemLevels);
+  VantelDatabaseStatement items(db, VantelDatabaseQueries::ShopItems);
+  VantelDatabaseStatement levels(db, VantelDatabaseQueries::ShopItemLevels);
   while (items.step()) {
-    const sqlite3_int64 l[3] = {items.integer(1), items.integer(2), items.integer(3)};
+    const sqlite3_int64 l[3] = {items.integer64(1), items.integer64(2), items.integer64(3)};
     bool valid = true;
     for (sqlite3_int64 v : l)
       valid = valid && v >= 0 && v <= maxInventoryObjectId;
     if (!valid) {
       Vision::Error.Warning("InventoryManager: Shop Item %lld nennt unbekannte Inventory Objekte und wird "
                             "ignoriert",
-                            static_cast<long long>(items.integer(0)));
+                            static_cast<long long>(items.integer64(0)));
       continue;
     }
     const VantelInventoryShopItem item{static_cast<std::uint32_t>(l[0]), static_cast<std::uint32_t>(l[1]),
@@ -165,13 +133,13 @@ void VantelInventoryManager::loadFromDatabase(VantelTorvalenDB& db) {
       }
     }
     shopItems.push_back(item);
-    levels.rebind(items.integer(0));
+    levels.rebind(items.integer64(0));
     while (levels.step()) {
-      const sqlite3_int64 level = levels.integer(0);
+      const sqlite3_int64 level = levels.integer64(0);
       if (level < 0 || level > maxLevelId) {
         Vision::Error.Warning(
             "InventoryManager: Shop Item %lld ist in einem unbekannten Level %lld verfuegbar",
-            static_cast<long long>(items.integer(0)), static_cast<long long>(level));
+            static_cast<long long>(items.integer64(0)), static_cast<long long>(level));
         continue;
       }
       shopItemsPerLevel[static_cast<std::size_t>(level)].push_back(item);

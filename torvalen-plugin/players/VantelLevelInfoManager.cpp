@@ -12,6 +12,7 @@
 #include "engine/world/VisBaseEntity_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelDatabaseStatement.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelTorvalenDB.h"
@@ -24,41 +25,6 @@ namespace {
 // Ids index arrays: a row outside this range is a broken row, not a reason
 // to allocate gigabytes.
 constexpr sqlite3_int64 kMaxTableId = 65535;
-
-// Owns a prepared statement.
-class Statement {
-public:
-  Statement(VantelTorvalenDB& db, const char* sql) : m_stmt(db.prepareStement(sql)) {}
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool valid() const { return m_stmt != nullptr; }
-  void rebind(sqlite3_int64 value) {
-    sqlite3_reset(m_stmt);
-    sqlite3_bind_int64(m_stmt, 1, value);
-  }
-  bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-  int integer(int col) const { return sqlite3_column_int(m_stmt, col); }
-  sqlite3_int64 integer64(int col) const { return sqlite3_column_int64(m_stmt, col); }
-  bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-  VString text(int col) const {
-    const unsigned char* t = sqlite3_column_text(m_stmt, col);
-    return VString(t ? reinterpret_cast<const char*>(t) : "");
-  }
-
-private:
-  sqlite3_stmt* m_stmt;
-};
-
-// "SELECT MAX(id)" always yields one row; an empty table gives NULL. Returns
-// false for an empty table (or a failed query).
-bool readMaxId(VantelTorvalenDB& db, const char* sql, sqlite3_int64& maxId) {
-  Statement max(db, sql);
-  if (!max.step() || max.isNull(0))
-    return false;
-  maxId = max.integer64(0);
-  return true;
-}
 
 bool isLive(const VisBaseEntity_cl* e) {
   return e && !e->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
@@ -199,16 +165,17 @@ bool VantelLevelInfoManager::isStoppedEntity(const VisBaseEntity_cl* entity) con
 
 bool VantelLevelInfoManager::loadLoadingScreens(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, VantelDatabaseQueries::MaxLoadingScreenId, maxId) || maxId < 0 || maxId > kMaxTableId) {
+  if (!readMaxDatabaseId(db, VantelDatabaseQueries::MaxLoadingScreenId, maxId) || maxId < 0 ||
+      maxId > kMaxTableId) {
     Vision::Error.FatalError(
         "Der VantelLevelInfoManager konnte keine LoadingScreens aus der Datenbank lesen!!");
     return false;
   }
   loadingScreens.assign(static_cast<std::size_t>(maxId + 1), VantelLoadingScreenDescription());
 
-  Statement textIds(db, VantelDatabaseQueries::ScreenTextIds);
-  Statement texts(db, VantelDatabaseQueries::ScreenText);
-  Statement screens(db, VantelDatabaseQueries::Screens);
+  VantelDatabaseStatement textIds(db, VantelDatabaseQueries::ScreenTextIds);
+  VantelDatabaseStatement texts(db, VantelDatabaseQueries::ScreenText);
+  VantelDatabaseStatement screens(db, VantelDatabaseQueries::Screens);
   while (screens.step()) {
     sqlite3_int64 id = screens.integer64(0);
     if (!idInRange(id, loadingScreens.size())) {
@@ -236,7 +203,7 @@ bool VantelLevelInfoManager::loadLoadingScreens(VantelTorvalenDB& db) {
 
 bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, VantelDatabaseQueries::MaxLevelId, maxId) || maxId < 0 || maxId > kMaxTableId) {
+  if (!readMaxDatabaseId(db, VantelDatabaseQueries::MaxLevelId, maxId) || maxId < 0 || maxId > kMaxTableId) {
     Vision::Error.FatalError("Der VantelLevelInfoManager konnte nicht auf die Datenbank zugreifen!");
     return false;
   }
@@ -244,13 +211,13 @@ bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
   levels.assign(static_cast<std::size_t>(NUMBER_OF_LEVELS), VantelLevelDescription());
 
   {
-    Statement start(db, VantelDatabaseQueries::StartingLevel);
+    VantelDatabaseStatement start(db, VantelDatabaseQueries::StartingLevel);
     startingLevelId = start.step() ? start.integer(0) : 0;
   }
   lastLevelId = 0;
 
-  Statement level(db, VantelDatabaseQueries::Level);
-  Statement screens(db, VantelDatabaseQueries::LevelScreens);
+  VantelDatabaseStatement level(db, VantelDatabaseQueries::Level);
+  VantelDatabaseStatement screens(db, VantelDatabaseQueries::LevelScreens);
   std::set<int> visited;
   int n = 1;
   for (int id = startingLevelId; id != 0;) {
@@ -297,7 +264,8 @@ bool VantelLevelInfoManager::loadLevels(VantelTorvalenDB& db) {
 
 void VantelLevelInfoManager::loadCutscenes(VantelTorvalenDB& db) {
   sqlite3_int64 maxId = 0;
-  if (!readMaxId(db, VantelDatabaseQueries::MaxCutsceneId, maxId) || maxId < 0 || maxId > kMaxTableId) {
+  if (!readMaxDatabaseId(db, VantelDatabaseQueries::MaxCutsceneId, maxId) || maxId < 0 ||
+      maxId > kMaxTableId) {
     Vision::Error.Warning("Keine Cutscenes in der Datenbank gefunden!");
     NUMBER_OF_CUTSCENES = 0;
     cutscenes.clear();
@@ -305,7 +273,7 @@ void VantelLevelInfoManager::loadCutscenes(VantelTorvalenDB& db) {
   }
   NUMBER_OF_CUTSCENES = static_cast<std::int32_t>(maxId + 1);
   cutscenes.assign(static_cast<std::size_t>(NUMBER_OF_CUTSCENES), VantelCutsceneDescription());
-  Statement rows(db, VantelDatabaseQueries::Cutscenes);
+  VantelDatabaseStatement rows(db, VantelDatabaseQueries::Cutscenes);
   while (rows.step()) {
     sqlite3_int64 id = rows.integer64(0);
     if (!idInRange(id, cutscenes.size()))
