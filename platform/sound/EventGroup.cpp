@@ -77,31 +77,43 @@ Result EventGroup::getEvent(const char* name, unsigned int mode, Event** event) 
   return ERR_EVENT_NOT_FOUND;
 }
 
-Result EventGroup::getNumGroups(int* count) const {
+Result EventGroup::countGroups(const Groups& groups, int* count) {
   if (!count)
     return ERR_INVALID_PARAM;
-  *count = static_cast<int>(m_groups.size());
+  *count = static_cast<int>(groups.size());
   return OK;
 }
 
-Result EventGroup::getGroupByIndex(int index, EventGroup** group) const {
-  if (!group || index < 0 || index >= static_cast<int>(m_groups.size()))
+Result EventGroup::groupAt(const Groups& groups, int index, EventGroup** group) {
+  if (!group || index < 0 || index >= static_cast<int>(groups.size()))
     return ERR_INVALID_PARAM;
-  *group = m_groups[static_cast<std::size_t>(index)].get();
+  *group = groups[static_cast<std::size_t>(index)].get();
   return OK;
 }
 
-Result EventGroup::getGroup(const char* name, EventGroup** group) const {
+Result EventGroup::groupNamed(const Groups& groups, const char* name, EventGroup** group) {
   if (!name || !group)
     return ERR_INVALID_PARAM;
   *group = nullptr;
-  for (const std::unique_ptr<EventGroup>& g : m_groups) {
+  for (const std::unique_ptr<EventGroup>& g : groups) {
     if (strcasecmp(name, g->m_name.c_str()) == 0) {
       *group = g.get();
       return OK;
     }
   }
   return ERR_EVENT_NOT_FOUND;
+}
+
+Result EventGroup::getNumGroups(int* count) const {
+  return countGroups(m_groups, count);
+}
+
+Result EventGroup::getGroupByIndex(int index, EventGroup** group) const {
+  return groupAt(m_groups, index, group);
+}
+
+Result EventGroup::getGroup(const char* name, EventGroup** group) const {
+  return groupNamed(m_groups, name, group);
 }
 
 void EventGroup::collect(std::vector<std::shared_ptr<detail::EventTemplate>>& out) const {

@@ -43,6 +43,12 @@ private:
              const std::string& parentPath, const std::string& folder);
   void collect(std::vector<std::shared_ptr<detail::EventTemplate>>& out) const;
   Result makeEvent(const std::shared_ptr<detail::EventTemplate>& t, unsigned int mode, Event** event);
+  // The subgroup accessors over a list of groups: a group's own and a
+  // project's.
+  using Groups = std::vector<std::unique_ptr<EventGroup>>;
+  static Result countGroups(const Groups& groups, int* count);
+  static Result groupAt(const Groups& groups, int index, EventGroup** group);
+  static Result groupNamed(const Groups& groups, const char* name, EventGroup** group);
 
   detail::Core* m_core;
   std::string m_name;

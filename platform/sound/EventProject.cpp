@@ -1,7 +1,5 @@
 #include "sound/EventProject.h"
 
-#include <strings.h>
-
 #include "sound/EventGroup.h"
 #include "sound/ProjectData.h"
 
@@ -23,30 +21,15 @@ Result EventProject::getName(const char** name) const {
 }
 
 Result EventProject::getNumGroups(int* count) const {
-  if (!count)
-    return ERR_INVALID_PARAM;
-  *count = static_cast<int>(m_groups.size());
-  return OK;
+  return EventGroup::countGroups(m_groups, count);
 }
 
 Result EventProject::getGroupByIndex(int index, EventGroup** group) const {
-  if (!group || index < 0 || index >= static_cast<int>(m_groups.size()))
-    return ERR_INVALID_PARAM;
-  *group = m_groups[static_cast<std::size_t>(index)].get();
-  return OK;
+  return EventGroup::groupAt(m_groups, index, group);
 }
 
 Result EventProject::getGroup(const char* name, EventGroup** group) const {
-  if (!name || !group)
-    return ERR_INVALID_PARAM;
-  *group = nullptr;
-  for (const std::unique_ptr<EventGroup>& g : m_groups) {
-    if (strcasecmp(name, g->m_name.c_str()) == 0) {
-      *group = g.get();
-      return OK;
-    }
-  }
-  return ERR_EVENT_NOT_FOUND;
+  return EventGroup::groupNamed(m_groups, name, group);
 }
 
 int EventProject::eventCount() const {
