@@ -8,10 +8,10 @@
 #include "TestSupport.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptManager.h"
+#include "engine/testing/VArchiveRoundTrip.h"
 #include "engine/world/VisGame_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
@@ -362,30 +362,19 @@ TEST_F(EntityTest, ArchivesRoundTripAndRefuseOtherVersions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
     VSmartPtr<VisTypedEngineObject_cl> original = c.make();
-    VMemoryOutStream out;
-    {
-      VArchive ar(&out);
-      original->Serialize(ar);
-      ASSERT_TRUE(ar.Close());
-    }
-    std::vector<unsigned char> bytes = out.GetData();
+    std::vector<unsigned char> bytes;
+    ASSERT_NO_FATAL_FAILURE(writeToArchive(*original, bytes));
     const std::size_t at = c.versionAt(bytes);
     ASSERT_LT(at, bytes.size());
     EXPECT_EQ(bytes[at], c.version);
 
     // Round trip.
     capture.clear();
-    VSmartPtr<VisTypedEngineObject_cl> copy =
-        static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-    {
-      VMemoryInStream in(bytes.data(), bytes.size());
-      VArchive ar(&in);
-      copy->Serialize(ar);
-      EXPECT_FALSE(ar.hasError());
-      EXPECT_EQ(ar.Remaining(), 0u);
-    }
+    const VArchiveReadBack copy = readFromArchive(*original, bytes.data(), bytes.size());
+    EXPECT_FALSE(copy.hasError);
+    EXPECT_EQ(copy.remaining, 0u);
     EXPECT_TRUE(capture.fatals.empty());
-    if (auto* e = dynamic_cast<VantelBaseEntity*>(copy.GetPtr())) {
+    if (auto* e = dynamic_cast<VantelBaseEntity*>(copy.object.GetPtr())) {
       EXPECT_EQ(e->mVantelConnectToParent, FALSE);
       EXPECT_STREQ(e->GetObjectKey(), "stored");
     }
@@ -395,12 +384,7 @@ TEST_F(EntityTest, ArchivesRoundTripAndRefuseOtherVersions) {
       std::vector<unsigned char> wrong = bytes;
       wrong[at] = static_cast<unsigned char>(c.version + delta);
       capture.clear();
-      VSmartPtr<VisTypedEngineObject_cl> victim =
-          static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-      VMemoryInStream in(wrong.data(), wrong.size());
-      VArchive ar(&in);
-      victim->Serialize(ar);
-      EXPECT_TRUE(ar.hasError());
+      EXPECT_TRUE(readFromArchive(*original, wrong.data(), wrong.size()).hasError);
       ASSERT_EQ(capture.fatals.size(), 1u);
       EXPECT_EQ(capture.fatals[0], c.fatal);
     }

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
-#include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
-#include "engine/io/VMemoryOutStream.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/io/VArchive.h"
+#include "engine/testing/VArchiveRoundTrip.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
@@ -419,32 +418,22 @@ TEST_F(NetworkComponentsTest, ArchivesOfOtherVersionsAreRefusedOrReadAsTheirVers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VSmartPtr<IVObjectComponent> original = c.make();
-    VMemoryOutStream out;
-    {
-      VArchive ar(&out);
-      original->Serialize(ar);
-      ASSERT_TRUE(ar.Close());
-    }
-    std::vector<unsigned char> bytes = out.GetData();
+    std::vector<unsigned char> bytes;
+    ASSERT_NO_FATAL_FAILURE(writeToArchive(*original, bytes));
     ASSERT_GE(bytes.size(), c.fromEnd);
     EXPECT_EQ(bytes[bytes.size() - c.fromEnd], c.written);
     bytes[bytes.size() - c.fromEnd] = c.changedTo;
     bytes.resize(bytes.size() - c.cut);
     capture.clear();
-    VSmartPtr<IVObjectComponent> copy = static_cast<IVObjectComponent*>(original->GetTypeId()->CreateObject());
-    {
-      VMemoryInStream in(bytes.data(), bytes.size());
-      VArchive ar(&in);
-      copy->Serialize(ar);
-      EXPECT_EQ(ar.hasError(), !c.fatal.empty());
-    }
+    const VArchiveReadBack copy = readFromArchive(*original, bytes.data(), bytes.size());
+    EXPECT_EQ(copy.hasError, !c.fatal.empty());
     if (c.fatal.empty()) {
       EXPECT_TRUE(capture.fatals.empty());
     } else {
       ASSERT_EQ(capture.fatals.size(), 1u);
       EXPECT_EQ(capture.fatals[0], c.fatal);
     }
-    if (auto* physics = dynamic_cast<VantelNetworkPhysics*>(copy.GetPtr()))
+    if (auto* physics = dynamic_cast<VantelNetworkPhysics*>(copy.object.GetPtr()))
       EXPECT_EQ(physics->mInterpolationMode,
                 c.changedTo > 2 ? VantelNetworkPhysics::Interpolated : VantelNetworkPhysics::Extrapolated);
   }

@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/math/hkvMat3.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptManager.h"
+#include "engine/testing/VArchiveRoundTrip.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -292,39 +292,23 @@ TEST_F(SoundComponentsTest, ArchivesKeepTheirFieldsAndRefuseOtherVersions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
     VSmartPtr<VisTypedEngineObject_cl> original = c.make();
-    VMemoryOutStream out;
-    {
-      VArchive ar(&out);
-      original->Serialize(ar);
-      ASSERT_TRUE(ar.Close());
-    }
-    std::vector<unsigned char> bytes = out.GetData();
+    std::vector<unsigned char> bytes;
+    ASSERT_NO_FATAL_FAILURE(writeToArchive(*original, bytes));
     ASSERT_LT(base, bytes.size());
     EXPECT_EQ(bytes[base], 0);
     capture.clear();
-    VSmartPtr<VisTypedEngineObject_cl> copy =
-        static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-    {
-      VMemoryInStream in(bytes.data(), bytes.size());
-      VArchive ar(&in);
-      copy->Serialize(ar);
-      EXPECT_FALSE(ar.hasError());
-      EXPECT_EQ(ar.Remaining(), 0u);
-    }
-    if (auto* e = dynamic_cast<VantelFMODEventInstanceComponent*>(copy.GetPtr()))
+    const VArchiveReadBack copy = readFromArchive(*original, bytes.data(), bytes.size());
+    EXPECT_FALSE(copy.hasError);
+    EXPECT_EQ(copy.remaining, 0u);
+    if (auto* e = dynamic_cast<VantelFMODEventInstanceComponent*>(copy.object.GetPtr()))
       EXPECT_STREQ(e->mEventIdentifier, "audio/sfx/hum");
-    if (auto* i = dynamic_cast<VantelSoundOnImpact*>(copy.GetPtr())) {
+    if (auto* i = dynamic_cast<VantelSoundOnImpact*>(copy.object.GetPtr())) {
       EXPECT_STREQ(i->mHeavyStaticImpactSound, "audio/sfx/impacts/heavy");
       EXPECT_EQ(i->mMediumImpactStrength, 17.5f);
       EXPECT_EQ(i->mHeavyImpactStrength, 30.0f);
     }
     bytes[base] = 1;
-    VSmartPtr<VisTypedEngineObject_cl> victim =
-        static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-    VMemoryInStream in(bytes.data(), bytes.size());
-    VArchive ar(&in);
-    victim->Serialize(ar);
-    EXPECT_TRUE(ar.hasError());
+    EXPECT_TRUE(readFromArchive(*original, bytes.data(), bytes.size()).hasError);
     ASSERT_EQ(capture.fatals.size(), 1u);
     EXPECT_EQ(capture.fatals[0],
               std::string("Fehler beim laden einer ") + c.className +

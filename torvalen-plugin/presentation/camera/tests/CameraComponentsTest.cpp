@@ -8,8 +8,8 @@
 #include "CameraWorld.h"
 #include "engine/app/VisEditorManager_cl.h"
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/testing/VArchiveRoundTrip.h"
 #include "framework/VantelCompoundInterface.h"
 #include "presentation/VantelFlickeringLight.h"
 #include "presentation/VantelParticleAdjustComponent.h"
@@ -253,13 +253,8 @@ TEST_F(CameraComponentsTest, ArchivesRoundTripAndRefuseOtherVersions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
     VSmartPtr<VisTypedEngineObject_cl> original = c.make();
-    VMemoryOutStream out;
-    {
-      VArchive ar(&out);
-      original->Serialize(ar);
-      ASSERT_TRUE(ar.Close());
-    }
-    const std::vector<unsigned char> bytes = out.GetData();
+    std::vector<unsigned char> bytes;
+    ASSERT_NO_FATAL_FAILURE(writeToArchive(*original, bytes));
     VMemoryOutStream baseOut;
     {
       VArchive ar(&baseOut);
@@ -271,41 +266,23 @@ TEST_F(CameraComponentsTest, ArchivesRoundTripAndRefuseOtherVersions) {
     EXPECT_EQ(bytes[at], c.version);
 
     capture.clear();
-    VSmartPtr<VisTypedEngineObject_cl> copy =
-        static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-    {
-      VMemoryInStream in(bytes.data(), bytes.size());
-      VArchive ar(&in);
-      copy->Serialize(ar);
-      EXPECT_FALSE(ar.hasError());
-      EXPECT_EQ(ar.Remaining(), 0u);
-    }
+    const VArchiveReadBack copy = readFromArchive(*original, bytes.data(), bytes.size());
+    EXPECT_FALSE(copy.hasError);
+    EXPECT_EQ(copy.remaining, 0u);
     EXPECT_TRUE(capture.fatals.empty());
-    c.check(copy);
+    c.check(copy.object);
 
     // Another version byte is fatal with the class's text; a cut archive
     // fails without one and without a crash.
     std::vector<unsigned char> wrong = bytes;
     wrong[at] = static_cast<unsigned char>(c.version + 1);
     capture.clear();
-    VSmartPtr<VisTypedEngineObject_cl> victim =
-        static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-    {
-      VMemoryInStream in(wrong.data(), wrong.size());
-      VArchive ar(&in);
-      victim->Serialize(ar);
-      EXPECT_TRUE(ar.hasError());
-    }
+    EXPECT_TRUE(readFromArchive(*original, wrong.data(), wrong.size()).hasError);
     ASSERT_EQ(capture.fatals.size(), 1u);
     EXPECT_EQ(capture.fatals[0], c.fatal);
     for (std::size_t cut = at; cut < bytes.size(); cut += 3) {
       capture.clear();
-      VSmartPtr<VisTypedEngineObject_cl> partial =
-          static_cast<VisTypedEngineObject_cl*>(original->GetTypeId()->CreateObject());
-      VMemoryInStream in(bytes.data(), cut);
-      VArchive ar(&in);
-      partial->Serialize(ar);
-      EXPECT_TRUE(ar.hasError()) << cut;
+      EXPECT_TRUE(readFromArchive(*original, bytes.data(), cut).hasError) << cut;
     }
   }
 }
