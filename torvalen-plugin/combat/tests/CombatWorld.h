@@ -1,8 +1,8 @@
 #pragma once
-// The engine with the physics binding and the game's HavokManager, on a
-// manual clock: every frame advances 1/60 s, steps physics and hands the
-// queued impacts to their listeners, as the main tick does. Helpers build
-// units out of the game's components.
+// The vehicles' world (the engine with the physics binding and the game's
+// HavokManager) on a manual clock: every frame advances 1/60 s, steps physics
+// and hands the queued impacts to their listeners, as the main tick does.
+// Helpers build units out of the game's components.
 #include <gtest/gtest.h>
 
 #include "combat/VantelBulletPool.h"
@@ -24,31 +24,22 @@
 #include "vehicles/HavokManager.h"
 #include "vehicles/VantelHavokImpactSensor.h"
 #include "vehicles/VantelHavokRigidBody.h"
+#include "vehicles/tests/VehicleWorld.h"
 
-class CombatWorld : public ::testing::Test {
+class CombatWorld : public VehicleWorld {
 protected:
-  static constexpr float Frame = 1.0f / 60.0f;
+  CombatWorld() : VehicleWorld("combat test") {}
 
   void SetUp() override {
     clock.install();
-    m_app = new VisionApp_cl("combat test");
-    Vision::SetApplication(m_app);
-    m_havok = new HavokManager();
-    HavokManager::sGlobalManager = m_havok;
-    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("vHavok")) << VisPluginManager_cl::getLastError();
-    module = vHavokPhysicsModule::GetInstance();
-    ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
-    HavokManager::setupCollisionGroups();
+    VehicleWorld::SetUp();
+    if (HasFatalFailure())
+      return;
     VantelBulletPool = &pool;
     Vision::GetTimer()->Init();
   }
   void TearDown() override {
-    Vision::DeInitWorld();
-    Vision::DeInit();
-    VisPluginManager_cl::UnloadAllEnginePlugins();
-    HavokManager::sGlobalManager = nullptr;
-    delete m_havok;
-    Vision::SetApplication(nullptr);
+    VehicleWorld::TearDown();
     VantelBulletPool = nullptr;
     delete[] pool.elements;
     VManualClock::uninstall();
@@ -73,20 +64,6 @@ protected:
     }
   }
 
-  VantelBaseEntity* entity(const hkvVec3& position, VisObject3D_cl* parent = nullptr) {
-    auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", position));
-    if (parent)
-      e->AttachToParent(parent);
-    return e;
-  }
-  VantelHavokRigidBody* body(VantelBaseEntity* owner, const hkvVec3& size, int motionType, float mass,
-                             CollisionLayer::Enum layer) {
-    auto* rb = new VantelHavokRigidBody();
-    rb->mCollisionLayer = layer;
-    rb->InitBoxRb(size, hkvVec3(1, 1, 1), vHavokRigidBody::InitTemplate{motionType, -1, mass});
-    EXPECT_EQ(owner->AddComponent(rb), 1);
-    return rb;
-  }
   // A fixed slab whose top is at z = 0.
   VantelBaseEntity* ground() {
     VantelBaseEntity* g = entity(hkvVec3(0.0f, 100.0f, -1.0f));
@@ -112,7 +89,4 @@ protected:
   VManualClock clock;
   VMessageCapture capture{true};
   VantelBulletPoolArray pool;
-  VisionApp_cl* m_app = nullptr;
-  HavokManager* m_havok = nullptr;
-  vHavokPhysicsModule* module = nullptr;
 };

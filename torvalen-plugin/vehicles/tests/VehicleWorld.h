@@ -24,8 +24,10 @@ class VehicleWorld : public ::testing::Test {
 protected:
   static constexpr float Frame = 1.0f / 60.0f;
 
+  explicit VehicleWorld(const char* appName = "vehicle test") : m_appName(appName) {}
+
   void SetUp() override {
-    m_app = new VisionApp_cl("vehicle test");
+    m_app = new VisionApp_cl(m_appName);
     Vision::SetApplication(m_app);
     m_havok = new HavokManager();
     HavokManager::sGlobalManager = m_havok;
@@ -112,6 +114,7 @@ protected:
     return b;
   }
 
+  const char* m_appName;
   VisionApp_cl* m_app = nullptr;
   HavokManager* m_havok = nullptr;
   vHavokPhysicsModule* module = nullptr;
