@@ -7,17 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "ForkedServer.h"
 #include "ReplicationTestSupport.h"
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -59,33 +54,6 @@ void stopPlugin() {
   VClock::setSource({});
 }
 
-// Reads one line; empty when the writer is gone or nothing came within
-// `limit` worth of empty polls of 10 ms (polls, not the wall clock: a loaded
-// machine runs fewer of them in the same time, and the other process fewer
-// frames).
-std::string readLine(int fd, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  std::string line;
-  for (long long polls = 0; polls < limit.count() / 10;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10) <= 0) {
-      ++polls;
-      continue;
-    }
-    char c = 0;
-    if (::read(fd, &c, 1) != 1)
-      return line;
-    if (c == '\n')
-      return line;
-    line += c;
-  }
-  return line;
-}
-
-void writeLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  [[maybe_unused]] ssize_t written = ::write(fd, text.data(), text.size());
-}
-
 // The server machine: hosts, and on command spawns, changes, messages and
 // removes one networked object. Returns the exit code.
 int serverMain(int commands, int replies) {
@@ -96,78 +64,50 @@ int serverMain(int commands, int replies) {
   manager.m_pRakPeer->SetMaximumIncomingConnections(1);
   manager.SetTypeServer();
   manager.BroadcastServerTime();
-  writeLine(replies, "port " + std::to_string(manager.m_pRakPeer->GetMyBoundAddress().GetPort()));
+  forked::writeLine(replies, "port " + std::to_string(manager.m_pRakPeer->GetMyBoundAddress().GetPort()));
 
   ReplicaTestEntity* entity = nullptr;
-  std::string pending;
   // Until the test says quit or goes away (its end of the pipe closes).
-  for (;;) {
-    runFrame();
-    pollfd p{commands, POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0) {
-      char c = 0;
-      if (::read(commands, &c, 1) != 1) {
-        stopPlugin();
-        return 11; // the test went away
-      }
-      if (c != '\n') {
-        pending += c;
-        continue;
-      }
-      std::istringstream command(pending);
-      pending.clear();
-      std::string word;
-      command >> word;
-      if (word == "spawn") {
-        entity =
-            static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3(1, 2, 3)));
-        entity->SetEntityKey("replicated");
-        entity->value = 5;
-        IVNetworkViewComponent* view = manager.CreateNetworkViewComponent();
-        view->SetConstructionValue(77);
-        entity->AddComponent(view);
-        writeLine(replies,
-                  "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
-      } else if (word == "set" && entity) {
-        command >> entity->value;
-      } else if (word == "send" && entity) {
-        unsigned char data[] = {1, 2, 3, 4};
-        manager.SendDataBlockMessage(entity, 600, data, 4, 0, false, nullptr);
-        manager.SendDataBlockMessage(entity, 401, nullptr, 0, 0, false, nullptr);
-        manager.SendMessageA(entity, 9, -1, 7, 0, false, nullptr);
-      } else if (word == "destroy" && entity) {
-        entity->Remove();
-        entity = nullptr;
-      } else if (word == "quit") {
-        stopPlugin();
-        return 0;
-      }
+  const int result = forked::serveCommands(commands, runFrame, [&](const std::string& line) {
+    std::istringstream command(line);
+    std::string word;
+    command >> word;
+    if (word == "spawn") {
+      entity =
+          static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3(1, 2, 3)));
+      entity->SetEntityKey("replicated");
+      entity->value = 5;
+      IVNetworkViewComponent* view = manager.CreateNetworkViewComponent();
+      view->SetConstructionValue(77);
+      entity->AddComponent(view);
+      forked::writeLine(
+          replies, "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
+    } else if (word == "set" && entity) {
+      command >> entity->value;
+    } else if (word == "send" && entity) {
+      unsigned char data[] = {1, 2, 3, 4};
+      manager.SendDataBlockMessage(entity, 600, data, 4, 0, false, nullptr);
+      manager.SendDataBlockMessage(entity, 401, nullptr, 0, 0, false, nullptr);
+      manager.SendMessageA(entity, 9, -1, 7, 0, false, nullptr);
+    } else if (word == "destroy" && entity) {
+      entity->Remove();
+      entity = nullptr;
+    } else if (word == "quit") {
+      return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+    return true;
+  });
+  stopPlugin();
+  return result;
 }
 
 class TwoMachines : public ::testing::Test {
 protected:
   void SetUp() override {
-    int toServer[2];
-    int fromServer[2];
-    ASSERT_EQ(::pipe(toServer), 0);
-    ASSERT_EQ(::pipe(fromServer), 0);
     // Forked before this process has any network thread.
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      ::close(toServer[1]);
-      ::close(fromServer[0]);
-      ::_exit(serverMain(toServer[0], fromServer[1]));
-    }
-    ::close(toServer[0]);
-    ::close(fromServer[1]);
-    commands_ = toServer[1];
-    replies_ = fromServer[0];
+    ASSERT_NO_FATAL_FAILURE(server.start(serverMain));
 
-    const std::string port = readLine(replies_);
+    const std::string port = server.reply();
     ASSERT_EQ(port.rfind("port ", 0), 0u) << "the server did not start: '" << port << "'";
 
     // This machine's transport clock runs on another base than the server's.
@@ -186,34 +126,15 @@ protected:
   }
 
   void TearDown() override {
-    if (commands_ >= 0)
-      command("quit");
-    int status = -1;
-    if (server_ > 0) {
-      // Frames of this side, each of at least 2 ms, not the wall clock.
-      for (int frame = 0; ::waitpid(server_, &status, WNOHANG) == 0; ++frame) {
-        if (frame >= 7500) {
-          ::kill(server_, SIGKILL);
-          ::waitpid(server_, &status, 0);
-          ADD_FAILURE() << "the server did not stop";
-          break;
-        }
-        runFrame(); // lets this side answer the server's shutdown
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "server status " << status;
-    }
+    server.stop(runFrame);
     manager.m_pPacketListener = nullptr;
     manager.m_iServerGUID = 0;
     manager.SetNetType(VNT_None);
     stopPlugin();
-    if (commands_ >= 0)
-      ::close(commands_);
-    if (replies_ >= 0)
-      ::close(replies_);
+    server.closePipes();
   }
 
-  void command(const std::string& line) { writeLine(commands_, line); }
+  void command(const std::string& line) { server.tell(line); }
 
   bool frameUntil(const std::function<bool()>& condition) { return waitUntil(condition, runFrame); }
 
@@ -233,7 +154,7 @@ protected:
   // Spawns the object on the server and waits for its copy here.
   ReplicaTestEntity* spawnOnServer(std::uint64_t& networkID) {
     command("spawn");
-    const std::string reply = readLine(replies_);
+    const std::string reply = server.reply();
     EXPECT_EQ(reply.rfind("id ", 0), 0u) << reply;
     if (reply.rfind("id ", 0) != 0)
       return nullptr;
@@ -244,9 +165,7 @@ protected:
 
   VRakNetManager& manager = VRakNetManager::GlobalManager();
   RecordingListener listener;
-  pid_t server_ = -1;
-  int commands_ = -1;
-  int replies_ = -1;
+  forked::ServerProcess server;
 };
 
 TEST_F(TwoMachines, AServerObjectIsConstructedUpdatedAndDestroyedOnTheClient) {

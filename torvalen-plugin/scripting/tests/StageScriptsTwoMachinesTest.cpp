@@ -2,10 +2,6 @@
 // this process is the client, a forked child the server. The server's stage
 // changes reach the client as the entity's stage block; the client's own
 // script calls change nothing.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -22,6 +18,7 @@
 #include "replication-plugin/VRM3ReplicaManager.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "replication-plugin/VRakNetNetworkViewComponent.h"
+#include "replication-plugin/tests/ForkedServer.h"
 #include "scripting/VantelStageScripts.h"
 #include "scripting/tests/ScriptModuleFixture.h"
 
@@ -65,29 +62,6 @@ bool frameUntil(const std::function<bool()>& condition) {
   }
 }
 
-// One line from the server; empty when it is gone or 1500 polls of 10 ms
-// found nothing.
-std::string readLine(int fd) {
-  std::string line;
-  for (int polls = 0; polls < 1500;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10) <= 0) {
-      ++polls;
-      continue;
-    }
-    char c = 0;
-    if (::read(fd, &c, 1) != 1 || c == '\n')
-      return line;
-    line += c;
-  }
-  return line;
-}
-
-void writeLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  [[maybe_unused]] ssize_t written = ::write(fd, text.data(), text.size());
-}
-
 // The server machine: a networked entity with the stage component; on
 // "stage N" it activates the stage. Returns the exit code.
 int serverMain(int commands, int replies) {
@@ -96,7 +70,7 @@ int serverMain(int commands, int replies) {
     return 10;
   manager.m_pRakPeer->SetMaximumIncomingConnections(1);
   manager.SetTypeServer();
-  writeLine(replies, "port " + std::to_string(manager.m_pRakPeer->GetMyBoundAddress().GetPort()));
+  forked::writeLine(replies, "port " + std::to_string(manager.m_pRakPeer->GetMyBoundAddress().GetPort()));
   auto* entity = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3()));
   entity->SetEntityKey("boss");
   IVNetworkViewComponent* view = manager.CreateNetworkViewComponent();
@@ -108,32 +82,16 @@ int serverMain(int commands, int replies) {
   stages->mStage2ScriptName = "scripts/stage2.lua";
   entity->AddComponent(stages);
   entity->start();
-  writeLine(replies, "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
-  std::string pending;
+  forked::writeLine(replies,
+                    "id " + std::to_string(static_cast<VRakNetNetworkViewComponent*>(view)->GetNetworkID()));
   // Until the test says quit or goes away (its end of the pipe closes).
-  for (;;) {
-    runFrame();
-    pollfd p{commands, POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0) {
-      char c = 0;
-      if (::read(commands, &c, 1) != 1) {
-        stopNetwork();
-        return 11;
-      }
-      if (c != '\n') {
-        pending += c;
-        continue;
-      }
-      if (pending.rfind("stage ", 0) == 0) {
-        stages->activateStage(std::stoi(pending.substr(6)));
-      } else if (pending == "quit") {
-        stopNetwork();
-        return 0;
-      }
-      pending.clear();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  const int result = forked::serveCommands(commands, runFrame, [&](const std::string& line) {
+    if (line.rfind("stage ", 0) == 0)
+      stages->activateStage(std::stoi(line.substr(6)));
+    return line != "quit";
+  });
+  stopNetwork();
+  return result;
 }
 
 struct AcceptListener : IVRakNetPacketListener {
@@ -148,29 +106,15 @@ struct AcceptListener : IVRakNetPacketListener {
 class StageScriptsTwoMachines : public ScriptModuleFixture {
 protected:
   void SetUp() override {
-    int toServer[2];
-    int fromServer[2];
-    ASSERT_EQ(::pipe(toServer), 0);
-    ASSERT_EQ(::pipe(fromServer), 0);
     // Forked before this process has any network thread or script state.
-    m_server = ::fork();
-    ASSERT_GE(m_server, 0);
-    if (m_server == 0) {
-      ::close(toServer[1]);
-      ::close(fromServer[0]);
-      ::_exit(serverMain(toServer[0], fromServer[1]));
-    }
-    ::close(toServer[0]);
-    ::close(fromServer[1]);
-    m_commands = toServer[1];
-    m_replies = fromServer[0];
+    ASSERT_NO_FATAL_FAILURE(m_server.start(serverMain));
     ScriptModuleFixture::SetUp();
     writeScript("stage1.lua", "function OnEnterStage(self, stage) _G.entered = (_G.entered or '') .. stage end\n");
     writeScript("stage2.lua", "function OnEnterStage(self, stage) _G.entered = (_G.entered or '') .. stage end\n");
 
-    const std::string port = readLine(m_replies);
+    const std::string port = m_server.reply();
     ASSERT_EQ(port.rfind("port ", 0), 0u) << "the server did not start: '" << port << "'";
-    const std::string id = readLine(m_replies);
+    const std::string id = m_server.reply();
     ASSERT_EQ(id.rfind("id ", 0), 0u) << id;
     m_networkId = std::stoull(id.substr(3));
     ASSERT_TRUE(startNetwork(manager));
@@ -184,29 +128,12 @@ protected:
   }
 
   void TearDown() override {
-    if (m_commands >= 0)
-      writeLine(m_commands, "quit");
-    int status = -1;
-    if (m_server > 0) {
-      // Frames of this side, each of at least 2 ms, not the wall clock.
-      for (int frame = 0; ::waitpid(m_server, &status, WNOHANG) == 0; ++frame) {
-        if (frame >= 7500) {
-          ::kill(m_server, SIGKILL);
-          ::waitpid(m_server, &status, 0);
-          ADD_FAILURE() << "the server did not stop";
-          break;
-        }
-        runFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "server status " << status;
-    }
+    m_server.stop(runFrame);
     manager.m_pPacketListener = nullptr;
     manager.m_iServerGUID = 0;
     stopNetwork();
     ScriptModuleFixture::TearDown();
-    ::close(m_commands);
-    ::close(m_replies);
+    m_server.closePipes();
   }
 
   // The client's copy of the server's entity.
@@ -225,9 +152,7 @@ protected:
   VRakNetManager& manager = VRakNetManager::GlobalManager();
   AcceptListener m_listener;
   std::uint64_t m_networkId = 0;
-  pid_t m_server = -1;
-  int m_commands = -1;
-  int m_replies = -1;
+  forked::ServerProcess m_server;
 };
 
 } // namespace
@@ -256,9 +181,9 @@ TEST_F(StageScriptsTwoMachines, TheClientFollowsTheServersStages) {
   EXPECT_EQ(stages->getPendingStage(), -1);
   EXPECT_EQ(eval("entered"), "nil");
 
-  writeLine(m_commands, "stage 1");
+  m_server.tell("stage 1");
   ASSERT_TRUE(frameUntil([&] { return stages->getCurrentStage() == 1; }));
-  writeLine(m_commands, "stage 2");
+  m_server.tell("stage 2");
   ASSERT_TRUE(frameUntil([&] { return stages->getCurrentStage() == 2; }));
   EXPECT_EQ(eval("entered"), "12");
 }
