@@ -37,6 +37,7 @@ void VantelhkpVehicleInstance::stepGame(float dt) {
   catchUp();
   tether(dt);
   keepUpright();
+  rightWhenTipped(dt);
   setDriverInput();
 }
 
@@ -205,6 +206,87 @@ void VantelhkpVehicleInstance::keepUpright() {
     return;
   body->activate();
   body->applyAngularImpulse(axis * (keepUprightForce * k));
+}
+
+float VantelhkpVehicleInstance::rightingGrowth(float seconds) {
+  return std::min(10.0f, 1.0f + 3.0f * std::max(0.0f, seconds));
+}
+
+void VantelhkpVehicleInstance::rightWhenTipped(float dt) {
+  const auto stop = [this] {
+    tippedSeconds = 0.0f;
+    rightingSeconds = 0.0f;
+  };
+  if (!selfRighting || !(keepUprightForce > 0.0f)) {
+    stop();
+    return;
+  }
+  hkpRigidBody* body = getEntity();
+  const hkQuaternion rotation = body->getRotation();
+  const hkVector4 up = rotation.rotate(m_data.m_chassisUp);
+  const hkVector4 worldUp(0.0f, 0.0f, 1.0f);
+  if (up.dot3(worldUp) >= RightingTipped) {
+    stop();
+    rightingSign = 1.0f;
+    return;
+  }
+  const float linear = body->getLinearVelocity().length3();
+  const hkVector4 angular = body->getAngularVelocity();
+  if (rightingSeconds <= 0.0f) {
+    if (linear < RightingStillSpeed && angular.length3() < RightingStillTurn)
+      tippedSeconds += dt;
+    else
+      tippedSeconds = 0.0f;
+    if (tippedSeconds < RightingDelay)
+      return;
+    ++rightings;
+  } else if (linear > RightingThrown) {
+    stop();
+    return;
+  }
+  rightingSeconds += dt;
+  // On its roof no push rolls it over (the roof's edge holds it), and a push
+  // that has not rolled it either way round is given up: it is set back on
+  // its wheels where it lies, facing as it did.
+  if (up.dot3(worldUp) < RightingOnTheRoof || rightingSeconds > 2.0f * RightingTurnBack) {
+    flipUpright();
+    stop();
+    rightingSign = 1.0f;
+    return;
+  }
+  if (rightingSeconds > RightingTurnBack && rightingSign > 0.0f)
+    rightingSign = -1.0f; // held up (a wall on that side): the other way round
+  // Turning the up axis towards the world's up (or away from it).
+  hkVector4 axis = up.cross(worldUp) * rightingSign;
+  if (!axis.normalize3() || angular.dot3(axis) >= RightingRollRate)
+    return;
+  const float seconds = rightingSign > 0.0f ? rightingSeconds : rightingSeconds - RightingTurnBack;
+  body->activate();
+  body->applyAngularImpulse(axis * (keepUprightForce * rightingGrowth(seconds) * dt * 60.0f));
+}
+
+void VantelhkpVehicleInstance::flipUpright() {
+  hkpRigidBody* body = getEntity();
+  const hkQuaternion rotation = body->getRotation();
+  // Its heading: where its nose points, else (standing on its nose or tail)
+  // where its roof faces.
+  hkVector4 forward = rotation.rotate(m_data.m_chassisForward);
+  forward.z = 0.0f;
+  if (forward.length3() < 0.1f) {
+    forward = rotation.rotate(m_data.m_chassisUp);
+    forward.z = 0.0f;
+  }
+  if (!forward.normalize3())
+    forward = hkVector4(0.0f, 1.0f, 0.0f);
+  // The turn about the world's up that takes the chassis's forward axis
+  // (its local +y) to that heading.
+  const hkVector4 local = m_data.m_chassisForward;
+  const float angle = std::atan2(forward.y, forward.x) - std::atan2(local.y, local.x);
+  body->setPositionAndRotation(body->getPosition() + hkVector4(0.0f, 0.0f, RightingLift),
+                               hkQuaternion(hkVector4(0.0f, 0.0f, 1.0f), angle));
+  body->setLinearVelocity(hkVector4());
+  body->setAngularVelocity(hkVector4());
+  body->activate();
 }
 
 void VantelhkpVehicleInstance::setDriverInput() {
