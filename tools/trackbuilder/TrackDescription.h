@@ -55,7 +55,12 @@
 //          a ready-made hazard (TrackHazards.h): an explosive barrel, a mine
 //          that explodes under a buggy, a pool of acid or a burning patch
 //          that hurt whatever is in them; component and script statements
-//          may follow as after an entity
+//          may follow as after an entity. Hazards stay off the run-up to a
+//          jump and the road where the buggies land (TrackGeometry's
+//          HAZARD_CLEAR_APPROACH and HAZARD_CLEAR_LANDING): the builder moves
+//          the hazards that lie there back before the run-up (or on past the
+//          landing, when that is the shorter way), together and keeping
+//          their spacing, and says so in a note
 //
 //   boss NAME [at=POS]                       the level is a boss fight: the
 //          players meet the boss NAME at POS (60 m); the boss script
@@ -195,6 +200,8 @@ struct TrackDescription {
     bool levelScript = false;
     // Particle effects (their files) shown on the entity.
     std::vector<std::string> effects;
+    // A hazard's reach along the road either side of its place (0: no hazard).
+    float hazardReach = 0.0f;
     std::string file;
     int line = 0;
   };

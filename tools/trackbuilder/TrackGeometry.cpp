@@ -124,6 +124,8 @@ std::string TrackMesh::toObj(const std::string& mtlFile, const std::string& mate
 bool TrackGeometry::build(const TrackDescription& d) {
   m_samples.clear();
   m_entities.clear();
+  m_jumps.clear();
+  m_notes.clear();
   m_waters.clear();
   m_paths.clear();
   m_zones.clear();
@@ -195,6 +197,8 @@ void TrackGeometry::sample(const TrackDescription& d) {
     if (i == 0)
       ts.insert(ts.begin(), 0.0f);
 
+    if (seg.kind == TrackDescription::Kind::Jump)
+      m_jumps.push_back({s, s + seg.length, s + total});
     const float x0 = x, y0 = y, z0 = z, h0 = heading;
     const float sign = seg.angle > 0.0f ? 1.0f : -1.0f;
     for (float t : ts) {
@@ -342,7 +346,10 @@ TrackGeometry::Placement TrackGeometry::placeAt(float s, float lateral, float he
 }
 
 void TrackGeometry::placeEntities(const TrackDescription& d) {
-  for (const TrackDescription::Entity& e : d.entities) {
+  std::vector<std::pair<float, float>> spans(d.entities.size());
+  std::vector<bool> placed(d.entities.size(), false);
+  for (std::size_t i = 0; i < d.entities.size(); ++i) {
+    const TrackDescription::Entity& e = d.entities[i];
     auto fail = [&](const std::string& reason) { m_errors.push_back({e.file, e.line, reason}); };
     float from = 0.0f;
     if (!resolve(e.at, from)) {
@@ -363,6 +370,16 @@ void TrackGeometry::placeEntities(const TrackDescription& d) {
       fail("until lies before at");
       continue;
     }
+    spans[i] = {from, to};
+    placed[i] = true;
+  }
+  const std::vector<float> shifts = hazardShifts(d, spans, placed);
+  for (std::size_t i = 0; i < d.entities.size(); ++i) {
+    if (!placed[i])
+      continue;
+    const TrackDescription::Entity& e = d.entities[i];
+    auto fail = [&](const std::string& reason) { m_errors.push_back({e.file, e.line, reason}); };
+    const float from = spans[i].first + shifts[i], to = spans[i].second + shifts[i];
     int index = 0;
     for (float s = from; s <= to + 1e-3f; s += e.repeated ? e.every : 1.0f, ++index) {
       if (index >= kMaxRepeats) {
@@ -376,6 +393,108 @@ void TrackGeometry::placeEntities(const TrackDescription& d) {
         break;
     }
   }
+}
+
+std::vector<float> TrackGeometry::hazardShifts(const TrackDescription& d,
+                                               const std::vector<std::pair<float, float>>& spans,
+                                               const std::vector<bool>& placed) {
+  std::vector<float> shifts(d.entities.size(), 0.0f);
+  // The road a hazard reaches: its places and its reach either side.
+  const auto reach = [&](std::size_t i) {
+    const float r = d.entities[i].hazardReach;
+    return std::pair<float, float>(spans[i].first + shifts[i] - r, spans[i].second + shifts[i] + r);
+  };
+  const auto clearOf = [&](const Jump& j) {
+    return std::pair<float, float>(j.kicker - HAZARD_CLEAR_APPROACH, j.end + HAZARD_CLEAR_LANDING);
+  };
+  const auto onAnyJump = [&](float lo, float hi) {
+    for (const Jump& j : m_jumps) {
+      const auto [a, b] = clearOf(j);
+      if (lo < b - 1e-3f && hi > a + 1e-3f)
+        return true;
+    }
+    return false;
+  };
+  for (const Jump& jump : m_jumps) {
+    const auto [clearFrom, clearTo] = clearOf(jump);
+    // The hazards on this jump's run-up or landing move together, and with
+    // them those within HAZARD_GROUP of one that moves (the other half of a
+    // pair, the rest of a row), by what the one furthest in needs, so that
+    // rows and pairs keep their spacing.
+    std::vector<std::size_t> moving;
+    std::vector<bool> in(d.entities.size(), false);
+    for (std::size_t i = 0; i < d.entities.size(); ++i) {
+      if (!placed[i] || !(d.entities[i].hazardReach > 0.0f))
+        continue;
+      const auto [lo, hi] = reach(i);
+      if (lo < clearTo - 1e-3f && hi > clearFrom + 1e-3f) {
+        moving.push_back(i);
+        in[i] = true;
+      }
+    }
+    for (std::size_t k = 0; k < moving.size(); ++k) {
+      const auto [lo, hi] = reach(moving[k]);
+      for (std::size_t i = 0; i < d.entities.size(); ++i) {
+        if (in[i] || !placed[i] || !(d.entities[i].hazardReach > 0.0f))
+          continue;
+        const auto [ilo, ihi] = reach(i);
+        if (ilo < hi + HAZARD_GROUP && ihi > lo - HAZARD_GROUP) {
+          moving.push_back(i);
+          in[i] = true;
+        }
+      }
+    }
+    float back = 0.0f, on = 0.0f;
+    for (std::size_t i : moving) {
+      const auto [lo, hi] = reach(i);
+      back = std::max(back, hi - clearFrom);
+      on = std::max(on, clearTo - lo);
+    }
+    if (moving.empty())
+      continue;
+    // On the track, clear of every jump and of the hazards that stay.
+    const auto fits = [&](float shift) {
+      for (std::size_t i : moving) {
+        const auto [lo, hi] = reach(i);
+        if (lo + shift < 0.0f || hi + shift > m_length || onAnyJump(lo + shift, hi + shift))
+          return false;
+        for (std::size_t k = 0; k < d.entities.size(); ++k) {
+          if (in[k] || !placed[k] || !(d.entities[k].hazardReach > 0.0f))
+            continue;
+          const auto [klo, khi] = reach(k);
+          if (lo + shift < khi && hi + shift > klo)
+            return false;
+        }
+      }
+      return true;
+    };
+    // The shorter way first.
+    const float first = back <= on ? -back : on, second = back <= on ? on : -back;
+    float shift = first;
+    if (!fits(first)) {
+      shift = second;
+      if (!fits(second)) {
+        const TrackDescription::Entity& e = d.entities[moving.front()];
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the hazard lies on the run-up or landing of the jump at %.0f m and there is no clear "
+                      "road to move it to",
+                      jump.kicker);
+        m_errors.push_back({e.file, e.line, text});
+        continue;
+      }
+    }
+    for (std::size_t i : moving) {
+      const TrackDescription::Entity& e = d.entities[i];
+      char text[200];
+      std::snprintf(text, sizeof text, "hazard moved from %.1f m to %.1f m, off the %s of the jump at %.0f m",
+                    spans[i].first + shifts[i], spans[i].first + shifts[i] + shift,
+                    shift < 0.0f ? "run-up" : "landing", jump.kicker);
+      m_notes.push_back({e.file, e.line, text});
+      shifts[i] += shift;
+    }
+  }
+  return shifts;
 }
 
 void TrackGeometry::placeWatersAndPaths(const TrackDescription& d) {

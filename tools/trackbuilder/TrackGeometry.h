@@ -58,6 +58,11 @@ public:
     float yaw = 0.0f;   // degrees, the entity's +x along the driving direction plus its own yaw
     float pitch = 0.0f; // degrees, positive tips the entity's +x down
   };
+  // A jump: its kicker from `kicker` to its lip, then its gap to `end`
+  // (the lip when it has none); metres along the track.
+  struct Jump {
+    float kicker = 0.0f, lip = 0.0f, end = 0.0f;
+  };
   struct PlacedEntity {
     const TrackDescription::Entity* entity = nullptr;
     int index = 0; // among the repetitions
@@ -96,6 +101,13 @@ public:
     std::vector<ZoneBox> boxes;
     std::vector<ZoneBox> edges;
   };
+  // Road kept clear of hazards: before a jump's kicker, where the buggies
+  // line up for it, and after its end, where they come down (at the AI
+  // driver's 30 m/s a buggy flies 25-35 m from the lip of a 1.5-2 m kicker).
+  static constexpr float HAZARD_CLEAR_APPROACH = 30.0f;
+  static constexpr float HAZARD_CLEAR_LANDING = 25.0f;
+  // Hazards this close to one that moves go with it.
+  static constexpr float HAZARD_GROUP = 10.0f;
   static constexpr float ZONE_EDGE_THICK = 1.0f;
   static constexpr float ZONE_EDGE_BEFORE = 12.0f;
   // How high a drawn zone lies over the road.
@@ -114,6 +126,10 @@ public:
   const std::vector<Sample>& samples() const { return m_samples; }
   float length() const { return m_length; }
   const std::vector<PlacedEntity>& entities() const { return m_entities; }
+  const std::vector<Jump>& jumps() const { return m_jumps; }
+  // What the builder changed on its own (hazards moved off a jump's
+  // run-up or landing), as notes on the description's lines.
+  const std::vector<TrackDescription::Error>& notes() const { return m_notes; }
   const std::vector<PlacedWater>& waters() const { return m_waters; }
   const std::vector<PlacedPath>& paths() const { return m_paths; }
   const std::vector<PlacedZone>& zones() const { return m_zones; }
@@ -148,6 +164,10 @@ private:
   void sample(const TrackDescription& d);
   void check(const TrackDescription& d);
   void placeEntities(const TrackDescription& d);
+  // How far each entity of `d` moves along the track (0 but for hazards on
+  // a jump's run-up or landing), given where each lies ([from, to]).
+  std::vector<float> hazardShifts(const TrackDescription& d, const std::vector<std::pair<float, float>>& spans,
+                                  const std::vector<bool>& placed);
   void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);
   void placeZones(const TrackDescription& d);
@@ -155,6 +175,8 @@ private:
   std::vector<Sample> m_samples;
   float m_length = 0.0f;
   std::vector<PlacedEntity> m_entities;
+  std::vector<Jump> m_jumps;
+  std::vector<TrackDescription::Error> m_notes;
   std::vector<PlacedWater> m_waters;
   std::vector<PlacedPath> m_paths;
   std::vector<PlacedZone> m_zones;

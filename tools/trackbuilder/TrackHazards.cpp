@@ -53,6 +53,7 @@ bool fill(const std::string& kind, float damage, TrackDescription::Entity& e, st
     // Stands on its origin; the body reaches below the ground to cover the
     // model whatever the road's slope.
     e.mesh = "models/props/barrel_explosive.glb";
+    e.hazardReach = 0.45f;
     if (e.key.empty())
       e.key = "explosive_barrel";
     add(e, "VantelHavokRigidBody",
@@ -68,6 +69,7 @@ bool fill(const std::string& kind, float damage, TrackDescription::Entity& e, st
     // The first body that touches it sets it off (a shot does as well). The
     // body reaches up to a buggy's underside: wheels alone touch nothing.
     e.mesh = "models/props/mine.glb";
+    e.hazardReach = 0.6f;
     if (e.key.empty())
       e.key = "mine";
     add(e, "VantelHavokRigidBody",
@@ -83,6 +85,7 @@ bool fill(const std::string& kind, float damage, TrackDescription::Entity& e, st
     const bool acid = kind == "acid";
     // The models are drawn at the zones' sizes.
     const float side = acid ? 8.0f : 6.0f;
+    e.hazardReach = 0.5f * side;
     e.mesh = acid ? "models/props/acid_pool.glb" : "models/props/fire_pit.glb";
     if (e.key.empty())
       e.key = acid ? "acid_zone" : "fire_zone";

@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     printErrors(geometry.errors());
     return 1;
   }
+  for (const TrackDescription::Error& note : geometry.notes())
+    std::printf("%s: note: %s\n", (note.file + ":" + std::to_string(note.line)).c_str(), note.reason.c_str());
   std::string error;
   if (argc == 7) {
     std::ifstream in(argv[6], std::ios::binary);

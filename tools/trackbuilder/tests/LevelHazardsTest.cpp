@@ -1,6 +1,7 @@
 // The hazards of the game's own story levels: each act has its kinds, and
 // every hazard lies on solid road where a buggy meets it driving, not in a
-// jump's gap, on a kicker or where the buggy lands, nor under a flood.
+// jump's gap, on a kicker, on its run-up or where the buggy lands, nor under
+// a flood.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,6 @@
 #include "TrackGeometry.h"
 
 namespace {
-// Clear road before a kicker and after a gap (where the buggy lands).
-constexpr float kClearBeforeKicker = 15.0f;
-constexpr float kClearAfterGap = 25.0f;
-
 // The hazard kind an entity was made from, by the key its statement gives
 // it; empty for other entities.
 std::string hazardKind(const TrackDescription::Entity& e) {
@@ -60,12 +57,12 @@ TEST(LevelHazards, EveryStoryLevelHasItsActsHazardsOnSolidRoad) {
         ++hazards;
         seenInAct.insert(kind);
         EXPECT_TRUE(act.kinds.count(kind)) << kind << " at " << placed.s << " m";
-        for (const TrackGeometry::Sample& smp : g.samples()) {
-          const bool jump = smp.gap || smp.kicker > 0.0f;
-          EXPECT_FALSE(jump && smp.s > placed.s - kClearAfterGap && smp.s < placed.s + kClearBeforeKicker)
-              << kind << " at " << placed.s << " m is too near the jump at " << smp.s << " m";
-          if (jump && smp.s > placed.s - kClearAfterGap && smp.s < placed.s + kClearBeforeKicker)
-            break;
+        // Off the run-up to a jump and the road where the buggies land.
+        const float reach = placed.entity->hazardReach;
+        for (const TrackGeometry::Jump& jump : g.jumps()) {
+          EXPECT_FALSE(placed.s + reach > jump.kicker - TrackGeometry::HAZARD_CLEAR_APPROACH + 0.01f &&
+                       placed.s - reach < jump.end + TrackGeometry::HAZARD_CLEAR_LANDING - 0.01f)
+              << kind << " at " << placed.s << " m is too near the jump at " << jump.kicker << " m";
         }
         float water = 0.0f;
         EXPECT_FALSE(g.waterAt(placed.s, water)) << kind << " at " << placed.s << " m lies under water";

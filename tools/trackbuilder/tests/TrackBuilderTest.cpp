@@ -353,6 +353,70 @@ TEST(TrackGeometry, JumpsHaveAKickerAndAGap) {
   }
 }
 
+// Hazards stay off a jump's run-up and landing: the builder moves those
+// that lie there the shorter way out, a pair or a row together (keeping its
+// spacing), says so in a note, and refuses a hazard with no clear road to go
+// to. Other entities stay where they are written.
+TEST(TrackGeometry, HazardsMoveOffTheRunUpAndLandingOfJumps) {
+  // A kicker from 200 m to its lip at 210 m, its gap to 218 m: the road from
+  // 170 m to 243 m is kept clear.
+  const std::string road = "straight 200\njump 10 1.5 gap=8\nstraight 200\n";
+  constexpr float Approach = TrackGeometry::HAZARD_CLEAR_APPROACH, Landing = TrackGeometry::HAZARD_CLEAR_LANDING;
+  static_assert(Approach == 30.0f && Landing == 25.0f, "the cases below count on these");
+  struct Case {
+    const char* what;
+    const char* hazards;
+    std::vector<float> expected; // metres along the track, in placing order
+    int notes;
+  };
+  const Case cases[] = {
+      {"clear of the jump: stays", "hazard fire at=150\nhazard acid at=260\n", {150.0f, 260.0f}, 0},
+      {"acid 20 m before the kicker: back before the run-up", "hazard acid at=180\n", {166.0f}, 1},
+      {"a mine pair on the run-up: both back, 5 m apart",
+       "hazard mine at=180 lateral=0.25\nhazard mine at=185 lateral=0.75\n",
+       {164.4f, 169.4f},
+       2},
+      {"a pair with one mine just before the run-up goes along", "hazard mine at=166\nhazard mine at=172\n",
+       {163.4f, 169.4f}, 2},
+      {"a barrel row in the landing: on past it, as a row", "hazard barrel at=230 every=3 until=236\n",
+       {243.45f, 246.45f, 249.45f}, 1},
+      {"an entity that is no hazard stays", "entity VantelBaseEntity at=190\n", {190.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TrackDescription d = parsed(road + c.hazards);
+    const TrackGeometry g = built(d);
+    ASSERT_EQ(g.entities().size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_NEAR(g.entities()[i].s, c.expected[i], 0.01f) << "entity " << i;
+      EXPECT_NEAR(g.entities()[i].placement.x, c.expected[i], 0.01f);
+    }
+    ASSERT_EQ(static_cast<int>(g.notes().size()), c.notes);
+    for (const TrackDescription::Error& note : g.notes()) {
+      EXPECT_NE(note.reason.find("hazard moved from"), std::string::npos) << note.reason;
+      EXPECT_NE(note.reason.find("jump at 200 m"), std::string::npos) << note.reason;
+    }
+  }
+
+  // A hazard moves onto no other: the acid pool that would land on the one
+  // past the landing goes back before the run-up instead.
+  {
+    const TrackGeometry g = built(parsed(road + "hazard acid at=225\nhazard acid at=250\n"));
+    ASSERT_EQ(g.entities().size(), 2u);
+    EXPECT_NEAR(g.entities()[0].s, 166.0f, 0.01f);
+    EXPECT_NEAR(g.entities()[1].s, 250.0f, 0.01f);
+  }
+
+  // Between two jumps 60 m apart, the second 20 m before the end, there is
+  // no room for a fire pit.
+  TrackGeometry tight;
+  EXPECT_FALSE(tight.build(parsed("straight 100\njump 10 1.5 gap=8\nstraight 60\njump 10 1.5\nstraight 20\n"
+                                  "hazard fire at=150\n")));
+  ASSERT_EQ(tight.errors().size(), 1u);
+  EXPECT_EQ(tight.errors()[0].line, 6);
+  EXPECT_NE(tight.errors()[0].reason.find("no clear road"), std::string::npos) << tight.errors()[0].reason;
+}
+
 TEST(TrackGeometry, TracksThatMeetThemselvesAreRefused) {
   TrackDescription d = parsed("width 12\nstraight 50\ncurve 20 180\nstraight 50\n"); // legs 40 m apart: fine
   TrackGeometry ok;
