@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/Vision.h"
+#include "engine/actions/VActionConsole.h"
 #include "engine/input/VInputBackendSDL.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputDeviceManagerPC.h"
@@ -58,6 +59,7 @@ void VInputService::startBackend(bool sdl) {
 }
 
 void VInputService::deInitService() {
+  Vision::Console.reset();
   m_started = false;
   m_frameBegun = false;
   Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
@@ -86,4 +88,5 @@ void VInputService::runInputFrame() {
   if (m_started && !m_running)
     startBackend(SDL_WasInit(SDL_INIT_VIDEO) != 0);
   VInputDeviceManagerPC::Update();
+  Vision::Console.update();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/actions/VActionConsole.h"
 #include "engine/render/VSceneRenderer.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
@@ -234,5 +235,6 @@ void VisRenderContext_cl::OnRenderScene() {
   VisRenderer_cl::fireRenderHook(RENDERHOOK_GUI);
   IVRender2DInterface* overlay = Vision::Renderer.BeginOverlayRendering();
   Vision::Message.render(overlay);
+  Vision::Console.render(overlay);
   Vision::Renderer.EndOverlayRendering();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Vision.h"
+#include "engine/actions/VActionConsole.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VNullRenderBackend.h"
@@ -77,6 +78,7 @@ void VisRenderer_cl::deInit() {
   m_debug.clear();
   Vision::Message.clear();
   Vision::Message.releaseFont();
+  Vision::Console.releaseFont();
   for (auto& node : m_nodes)
     node = nullptr;
   m_currentNode = nullptr;
