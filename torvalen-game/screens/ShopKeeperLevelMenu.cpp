@@ -15,8 +15,8 @@
 #include "framework/VantelStateMachine.h"
 #include "physics/binding/VisCollisionToolkit_cl.h"
 #include "players/VantelPlayerManager.h"
-#include "presentation/audio/VantelSoundManager.h"
 #include "presentation/VantelAnimationComponents.h"
+#include "presentation/audio/VantelSoundManager.h"
 #include "screens/ShopHubLinks.h"
 #include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
@@ -404,6 +404,11 @@ void ShopKeeperLevelMenu::requestFreeplayStart() {
 void ShopKeeperLevelMenu::switchPlayer() {
   currentPlayer = currentPlayer == PlayerNumber::Player1 ? PlayerNumber::Player2 : PlayerNumber::Player1;
   shop.switchPlayer(currentPlayer, false);
+  // The new shopper takes over back and quit, as one who walked in would.
+  if (HubNetwork::get().netType() == 0) {
+    backButton.player = currentPlayer;
+    quitButton.player = currentPlayer;
+  }
   shop.refresh();
 }
 

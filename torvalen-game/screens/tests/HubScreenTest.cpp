@@ -80,6 +80,61 @@ TEST_F(HubScreen, TheShopperIsWhoeverChoseTheGarage) {
   }
 }
 
+// Two players on one machine: the back (story) and quit (free play) keys
+// of the player who is not shopping do nothing; the shopper's leave the
+// shop.
+TEST_F(HubScreen, OnlyTheShopperLeavesTheShop) {
+  struct Case {
+    const char* name;
+    GameMode::Enum mode;
+    PlayerNumber::Enum shopper, other;
+    S::Enum leadsTo;
+  };
+  const Case cases[] = {{"story_second_shops", GameMode::Storymode, P2, P1, S::ChillOutArea},
+                        {"story_first_shops", GameMode::Storymode, P1, P2, S::ChillOutArea},
+                        {"freeplay_second_shops", GameMode::Freeplay, P2, P1, S::QuitMessage}};
+  // A press of one player's back key alone (not the combined block).
+  auto pressBack = [&](PlayerNumber::Enum player) {
+    setValue(VantelInputManager::GlobalManager().getInputState(player), ShopKeeperLevelMenu::kBackInput,
+             1.0f);
+    frames(1);
+    frames(12);
+  };
+  for (const Case& c : cases) {
+    pm().setGameMode(c.mode);
+    sm().resetStates(
+        {c.mode == GameMode::Storymode ? S::Storymode : S::Freeplay, S::Multiplayer, S::LocalMultiplayer});
+    frames(2);
+    chillOut();
+    choose(hub->toShop, c.shopper);
+    frames(int(60 * 1.5f) + 40); // the walk, then the buttons blend in
+    ASSERT_EQ(hub->localState, 3) << c.name;
+    ASSERT_EQ(hub->shop.currentPlayer, c.shopper) << c.name;
+    pressBack(c.other);
+    frames(5);
+    EXPECT_TRUE(sm().isStateSet(S::Shop)) << c.name;
+    EXPECT_FALSE(sm().isStateSet(c.leadsTo)) << c.name;
+    pressBack(c.shopper);
+    EXPECT_TRUE(sm().isStateSet(c.leadsTo)) << c.name;
+  }
+
+  // Free play: the switch button hands the shop, and with it quit, to the
+  // other player.
+  pm().setGameMode(GameMode::Freeplay);
+  sm().resetStates({S::Freeplay, S::Multiplayer, S::LocalMultiplayer});
+  frames(2);
+  chillOut();
+  choose(hub->toShop, P1);
+  frames(int(60 * 1.5f) + 40);
+  ASSERT_EQ(hub->shop.currentPlayer, P1);
+  press(ShopKeeperLevelMenu::kSwitchPlayerInput);
+  ASSERT_EQ(hub->shop.currentPlayer, P2);
+  pressBack(P1);
+  EXPECT_FALSE(sm().isStateSet(S::QuitMessage));
+  pressBack(P2);
+  EXPECT_TRUE(sm().isStateSet(S::QuitMessage));
+}
+
 TEST_F(HubScreen, GreetingAndShopHelpShowOncePerProfile) {
   profiles.greeting = true;
   profiles.shopHelp = true;
