@@ -158,7 +158,7 @@ int drawWorldMapTextures(const std::string& folder) {
   }
   G window(540, 440);
   paint(window, [](float, float) { return C::hex(0x00000000); });
-  window.fill(G::roundRect(2, 2, 538, 438, 22), C::hex(0x0E1420D8));
+  window.fill(G::roundRect(2, 2, 538, 438, 22), C::hex(0x0E1420FF));
   window.fill(G::without(G::roundRect(2, 2, 538, 438, 22), G::roundRect(7, 7, 533, 433, 18)),
               C::hex(0xC9A66BFF));
   window.fill(G::roundRect(40, 170, 500, 172, 1), C::hex(0xC9A66B80));

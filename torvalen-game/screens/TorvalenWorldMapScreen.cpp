@@ -167,7 +167,7 @@ void TorvalenWorldMapScreen::buildMap() {
       entry->levelId = rule.levelId;
     if (rule.selected) {
       selectedIndex = index;
-      scroll.value = scroll.target = WorldMapRules::scrollTargetFor(level.worldmapX);
+      scroll.value = scroll.target = WorldMapRules::scrollTargetFor(level.worldmapX, Vision::Video.GetXRes());
       scroll.speed = 0.0f;
       if (mode == GameMode::Storymode) {
         arrow.x = float(level.worldmapX) - arrow.getSizeX() * 0.5f;
@@ -269,7 +269,7 @@ void TorvalenWorldMapScreen::onLevelHighlighted(TorvalenWorldMapLevel* entry) {
   highlightedEntry = entry;
   if (!entry)
     return;
-  scroll.target = WorldMapRules::scrollTargetFor(entry->mapX);
+  scroll.target = WorldMapRules::scrollTargetFor(entry->mapX, Vision::Video.GetXRes());
   for (auto& t : actTitles)
     fade(t.GetPtr(), false);
   if (!clientWaiting && entry->act >= 1 && entry->act <= 3)
@@ -299,8 +299,8 @@ void TorvalenWorldMapScreen::setLocalState(int state) {
       scroll.value = scroll.target = scroll.speed = 0.0f;
       // A map built while the hub shows opens on its remembered level.
       if (selectedIndex >= 0 && std::size_t(selectedIndex) < entries.size())
-        scroll.value = scroll.target =
-            WorldMapRules::scrollTargetFor(entries[std::size_t(selectedIndex)]->mapX);
+        scroll.value = scroll.target = WorldMapRules::scrollTargetFor(
+            entries[std::size_t(selectedIndex)]->mapX, Vision::Video.GetXRes());
     }
     for (auto& p : panels)
       fade(p.GetPtr(), false);
@@ -405,6 +405,10 @@ void TorvalenWorldMapScreen::onResolutionChanged() {
       statLabels[i]->y = h * 0.5f + offsets[i];
   for (auto& e : entries)
     e->relayoutTexts();
+  // A wider screen shows more of the map: the highlighted level's offset
+  // follows the new width.
+  if (highlightedEntry)
+    scroll.target = WorldMapRules::scrollTargetFor(highlightedEntry->mapX, Vision::Video.GetXRes());
 }
 
 void TorvalenWorldMapScreen::OnHandleCallback(IVisCallbackDataObject_cl* data) {

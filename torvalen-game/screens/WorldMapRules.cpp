@@ -1,5 +1,6 @@
 #include "screens/WorldMapRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -57,13 +58,10 @@ std::string WorldMapRules::formatBestTime(float t) {
   return text;
 }
 
-float WorldMapRules::scrollTargetFor(int worldmapX) {
-  float x = float(worldmapX) - 900.0f;
-  if (x < 0.0f)
-    x = 0.0f;
-  if (x > 5120.0f)
-    x = 5120.0f;
-  return -x;
+float WorldMapRules::scrollTargetFor(int worldmapX, int screenWidth) {
+  constexpr float kMapWidth = 6144.0f;
+  const float limit = std::clamp(kMapWidth - float(screenWidth), 0.0f, kMapWidth - 1024.0f);
+  return -std::clamp(float(worldmapX) - 900.0f, 0.0f, limit);
 }
 
 WorldMapEntryRule WorldMapRules::entryRule(const VantelLevelInfoManager& levels,

@@ -59,8 +59,11 @@ extern const char* const kLockTexture;
 // "--:--" for no time, else minutes and seconds ("1:01").
 std::string formatBestTime(float seconds);
 
-// Horizontal map offset (0 or negative) that brings a map x into view.
-float scrollTargetFor(int worldmapX);
+// Horizontal map offset (0 or negative) that brings a map x into view: the
+// spot 900 pixels from the left edge, but the map's right end never left of
+// the screen's right edge (on a screen `screenWidth` wide; 1024 or less, or
+// 0 while there is no video, keeps the map's last 1024 pixels in view).
+float scrollTargetFor(int worldmapX, int screenWidth);
 
 // The entries of the map in chain order: levels without a scene file are
 // left out. `findScore` gives the record of a level id from the profile the

@@ -58,57 +58,96 @@ protected:
 };
 } // namespace
 
+// The world map at 1280 x 720 and, after a change of the resolution, at
+// 1920 x 1080. The map is 720 pixels high in the middle of the screen; it
+// fills the screen's width, also when it opens on the story's last level
+// at its right end, and the window's texts fit.
 TEST_F(HubScreenshots, WorldMap) {
-  pm().setCurrentLevelID(14);
-  profiles.currentLevel = 14;
-  for (int id = 1; id < 14; ++id) {
+  for (int id = 1; id < 33; ++id) {
     WorldMapScore s;
     s.levelId = id;
     s.trophy = 1 + id % 4;
     s.bestTime = 60.0f + float(id);
     profiles.currentScores.push_back(s);
   }
-  sm().setStates({S::ShopKeeperLevel, S::ChillOutArea});
-  frames(2);
-  sm().setStates({S::Map});
-  frames(90);
-  ASSERT_TRUE(map->built);
-  const Picture p = shoot("world_map");
-  ASSERT_EQ(p.width, 1280);
-  ASSERT_EQ(p.height, 720);
-  // The map fills the screen: no black beside the window.
-  const auto land = p.at(1000, 600);
-  EXPECT_GT(land[0] + land[1] + land[2], 150);
-  // The info window on the left is dark blue-grey.
-  const auto window = p.at(60, 250);
-  EXPECT_LT(window[0] + window[1] + window[2], 200);
-  // The highlighted level's selection ring is bright yellow around its icon.
-  TorvalenWorldMapLevel* entry = map->highlightedEntry;
-  ASSERT_NE(entry, nullptr);
-  const float ringX = entry->selectionImage.getDrawX() + entry->selectionImage.getSizeX() * 0.5f;
-  const float ringY = entry->selectionImage.getDrawY() + 6.0f;
-  ASSERT_GT(ringX, 0.0f);
-  ASSERT_LT(ringX, 1280.0f);
-  const auto ring = p.at(int(ringX), int(ringY));
-  EXPECT_GT(ring[0], 180);
-  EXPECT_GT(ring[1], 150);
-  // The result rows in the window: each label (German, the longest) ends
-  // before the widest value of its row would start (counts of three
-  // digits, a six-digit score, a time), and the values end inside the
-  // window.
-  const char* widest[4] = {"999", "999", "999999", "99:59"};
-  TorvalenWorldMapLevel::Text* values[4] = {&entry->enemiesDefeated, &entry->coinsCollected, &entry->score,
-                                            &entry->bestTime};
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    auto& label = *map->statLabels[i];
-    label.updateLayout();
-    TorvalenWorldMapLevel::Text& value = *values[i];
-    value.setText(widest[i]);
-    value.updateLayout();
-    EXPECT_LT(label.getDrawX() + label.getLineWidth(0) + 8.0f, value.getDrawX() - value.getLineWidth(0));
-    EXPECT_LT(value.getDrawX(), map->window->getDrawX() + map->window->getSizeX() - 10.0f);
+  struct Case {
+    int width, height, level;
+  };
+  for (const Case c :
+       {Case{1280, 720, 14}, Case{1280, 720, 33}, Case{1920, 1080, 14}, Case{1920, 1080, 33}}) {
+    const std::string name = "world_map_" + std::to_string(c.width) + "_level_" + std::to_string(c.level);
+    SCOPED_TRACE(name);
+    if (Vision::Video.GetXRes() != c.width) {
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(c.width, c.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    }
+    pm().setCurrentLevelID(c.level);
+    profiles.currentLevel = c.level;
+    sm().resetStates({});
+    frames(2);
+    sm().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+    frames(2);
+    sm().setStates({S::Map});
+    frames(90);
+    ASSERT_TRUE(map->built);
+    const Picture p = shoot(name.c_str());
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    // Map pixels: (x, y) of the 720 rows in the middle.
+    const int top = (c.height - 720) / 2;
+    auto mapAt = [&](int x, int y) { return p.at(x, top + y); };
+    // The map reaches both edges of the screen (no black beside it).
+    for (int y : {60, 360, 660})
+      for (int x : {2, c.width - 3}) {
+        const auto edge = mapAt(x, y);
+        EXPECT_GT(edge[0] + edge[1] + edge[2], 60) << x << "," << y;
+      }
+    const auto land = mapAt(c.width - 280, 600);
+    EXPECT_GT(land[0] + land[1] + land[2], 150);
+    // The info window on the left is dark blue-grey, and the level icons
+    // that the map has scrolled under it do not show through behind its
+    // result rows (no warm trophy colours there).
+    const auto window = mapAt(60, 250);
+    EXPECT_LT(window[0] + window[1] + window[2], 200);
+    const auto& frame = *map->window;
+    int warm = 0;
+    for (int y = int(frame.getDrawY()) + 190; y < int(frame.getDrawY() + frame.getSizeY()) - 20; ++y)
+      for (int x = int(frame.getDrawX()) + 20; x < int(frame.getDrawX() + frame.getSizeX()) - 20; ++x) {
+        const auto px = p.at(x, y);
+        warm += px[0] > px[2] + 5;
+      }
+    EXPECT_EQ(warm, 0);
+    // The highlighted level's selection ring is bright yellow (a boss
+    // level's orange) around its icon, on the screen.
+    TorvalenWorldMapLevel* entry = map->highlightedEntry;
+    ASSERT_NE(entry, nullptr);
+    const float ringX = entry->selectionImage.getDrawX() + entry->selectionImage.getSizeX() * 0.5f;
+    const float ringY = entry->selectionImage.getDrawY() + 6.0f;
+    ASSERT_GT(ringX, 0.0f);
+    ASSERT_LT(entry->selectionImage.getDrawX() + entry->selectionImage.getSizeX(), float(c.width));
+    const auto ring = p.at(int(ringX), int(ringY));
+    EXPECT_GT(ring[0], 180);
+    EXPECT_LT(ring[2], 140);
+    // The result rows in the window: each label (German, the longest) ends
+    // before the widest value of its row would start (counts of three
+    // digits, a six-digit score, a time), and the values end inside the
+    // window.
+    const char* widest[4] = {"999", "999", "999999", "99:59"};
+    TorvalenWorldMapLevel::Text* values[4] = {&entry->enemiesDefeated, &entry->coinsCollected, &entry->score,
+                                              &entry->bestTime};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      auto& label = *map->statLabels[i];
+      label.updateLayout();
+      TorvalenWorldMapLevel::Text& value = *values[i];
+      value.setText(widest[i]);
+      value.updateLayout();
+      EXPECT_LT(label.getDrawX() + label.getLineWidth(0) + 8.0f, value.getDrawX() - value.getLineWidth(0));
+      EXPECT_LT(value.getDrawX(), map->window->getDrawX() + map->window->getSizeX() - 10.0f);
+    }
   }
+  ASSERT_TRUE(Vision::Video.ChangeScreenResolution(1280, 720, 0));
+  Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
 }
 
 TEST_F(HubScreenshots, GarageShop) {

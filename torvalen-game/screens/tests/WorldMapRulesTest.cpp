@@ -158,8 +158,17 @@ TEST(WorldMapTexts, BestTimesAndScrollTargets) {
       {999.0f, "--:--"}, {59.9f, "0:59"}, {61.0f, "1:01"}, {0.0f, "0:00"}, {600.5f, "10:00"}};
   for (const auto& [t, text] : times)
     EXPECT_EQ(R::formatBestTime(t), text) << t;
-  EXPECT_EQ(R::scrollTargetFor(560), 0.0f);
-  EXPECT_EQ(R::scrollTargetFor(2000), -1100.0f);
-  EXPECT_EQ(R::scrollTargetFor(6100), -5120.0f);
+  // The spot 900 pixels from the left; at the map's end its right edge
+  // stays at the screen's right edge, whatever the screen's width.
+  struct Scroll {
+    int x, screenWidth;
+    float target;
+  };
+  for (const Scroll& c :
+       {Scroll{560, 1280, 0.0f}, Scroll{2000, 1280, -1100.0f}, Scroll{2000, 1920, -1100.0f},
+        Scroll{6100, 1024, -5120.0f}, Scroll{6100, 0, -5120.0f}, Scroll{6100, 800, -5120.0f},
+        Scroll{6000, 1280, -4864.0f}, Scroll{6000, 1920, -4224.0f}, Scroll{5000, 1920, -4100.0f},
+        Scroll{6000, 8000, 0.0f}})
+    EXPECT_EQ(R::scrollTargetFor(c.x, c.screenWidth), c.target) << c.x << " on " << c.screenWidth;
 }
 } // namespace
