@@ -143,7 +143,28 @@ TEST_F(MainMenuPicture, LevelCompleteResults) {
   setStates({S::InGame, S::SinglePlayer, S::LevelComplete});
   step(); // the results start when the state arrives
   const int frames = int((screen.getRemaining() + 1.0f) * 60.0f);
-  steps(frames);
+  // Blue title pixels in a band of rows (the title is still fading in:
+  // blue well above red and green).
+  auto titleIn = [](const Picture& pic, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 340; x < 940; ++x) {
+        const auto c = pic.at(x, y);
+        n += c[2] > 110 && c[2] > c[0] + 60 && c[2] > c[1] + 60;
+      }
+    return n;
+  };
+  // At 0.6 s the title has popped up in the middle of the screen; by 1.5 s
+  // it has moved up into its box.
+  steps(36);
+  const Picture popped = shoot("level_complete_title");
+  EXPECT_GT(titleIn(popped, 330, 420), 500);
+  EXPECT_EQ(titleIn(popped, 100, 210), 0);
+  steps(54);
+  const Picture risen = shoot("level_complete_box");
+  EXPECT_EQ(titleIn(risen, 330, 420), 0);
+  EXPECT_GT(titleIn(risen, 130, 210), 500);
+  steps(frames - 90);
   const Picture p = shoot("level_complete");
   // The plate stands in the middle, the rows' stars and the rating's large
   // stars shine gold.

@@ -1,7 +1,7 @@
 // The menu screens in a real window (software OpenGL under a private X
 // server) at 1280 x 720 and 1920 x 1080, with the game's database texts:
-// slot list and delete question, difficulty, options, the four help pages
-// and the credits. Each picture is read back and checked where the layout
+// slot list and delete question, difficulty, options, the four help pages,
+// the credits and the slides that close the story. Each picture is read back and checked where the layout
 // puts its parts. Set TORVALEN_GUI_SCREENSHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "framework/VantelUserSettingsManager.h"
 #include "screens/Credits.h"
 #include "screens/DeadMenu.h"
+#include "screens/EndSlideshow.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
 #include "screens/Options.h"
@@ -241,8 +242,10 @@ TEST_P(MenuScreensPicture, Highscores) {
   // Twelve drivers on the easy board, the player among them.
   auto hubDb = openHub();
   const std::uint64_t board = hubDb->findBoard("Highscore storymode easy")->id;
-  const char* names[] = {"Rattlesnake", "Mira", "Kolja the Unstoppable Road Menace", "Bo", "Tester",
-                         "Quaxx", "Ilse", "Gravelgrinder", "Yuki", "Sandro", "Pim", "Orla"};
+  const char* names[] = {"Rattlesnake", "Mira",          "Kolja the Unstoppable Road Menace",
+                         "Bo",          "Tester",        "Quaxx",
+                         "Ilse",        "Gravelgrinder", "Yuki",
+                         "Sandro",      "Pim",           "Orla"};
   for (int i = 0; i < 12; ++i) {
     const std::uint64_t account = i == 4 ? 1 : 200 + std::uint64_t(i);
     ASSERT_TRUE(hubDb->ensureUser(account, names[i]));
@@ -263,7 +266,8 @@ TEST_P(MenuScreensPicture, Highscores) {
   // options beside it and the back button below.
   EXPECT_GT(p.brightIn(800, 40, 1500, 150, 400), 100);
   for (int row = 0; row < 10; ++row)
-    EXPECT_GT(p.brightIn(390, 374.0f + 57.0f * float(row), 1100, 420.0f + 57.0f * float(row), 500), 20) << row;
+    EXPECT_GT(p.brightIn(390, 374.0f + 57.0f * float(row), 1100, 420.0f + 57.0f * float(row), 500), 20)
+        << row;
   EXPECT_GT(p.brightIn(1210, 290, 1850, 780, 500), 200);
   // The long third name is cut before the score column at either size.
   EXPECT_EQ(p.brightIn(850, 374.0f + 2 * 57.0f, 900, 420.0f + 2 * 57.0f, 500), 0);
@@ -272,6 +276,45 @@ TEST_P(MenuScreensPicture, Highscores) {
   for (float top : {294.0f, 394.0f, 494.0f, 594.0f, 694.0f})
     EXPECT_NEAR(p.brightCentreY(1330, top + 4, 1730, top + 68, 650), top + 36.0f, 6.0f) << top;
   EXPECT_EQ(screen.pageEntry->label.text.getLine(0), std::string("1 / 2"));
+}
+
+// The story's last slides: each covers the whole screen, corner to corner,
+// and each press brings the next one over it.
+TEST_P(MenuScreensPicture, EndSlides) {
+  EndSlideshow slides;
+  slides.loadSlides();
+  ASSERT_GE(slides.getSlideCount(), 2);
+  show({S::Mainmenu, S::EndSlideshow});
+  std::array<int, 3> before{-1, -1, -1};
+  for (int i = 0; i < slides.getSlideCount(); ++i) {
+    if (i > 0) {
+      VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 1.0f;
+      step();
+      VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 0.0f;
+      for (int f = 0; f < 45; ++f) { // the fade takes half a second
+        step();
+        frame();
+      }
+    }
+    ASSERT_EQ(slides.getCurrentSlide(), i);
+    const Shot p = shoot("slide_" + std::to_string(i));
+    const auto& slide = *slides.slides[std::size_t(i)];
+    EXPECT_NEAR(slide.getDrawX(), 0.0f, 1.0f) << i;
+    EXPECT_NEAR(slide.getDrawY(), 0.0f, 1.0f) << i;
+    EXPECT_NEAR(slide.getSizeX(), float(p.width), 1.0f) << i;
+    EXPECT_NEAR(slide.getSizeY(), float(p.height), 1.0f) << i;
+    // Each slide is a new picture: the middle of the screen changes.
+    const auto middle = p.at(p.width / 2, p.height / 3);
+    EXPECT_NE(middle, before) << i;
+    before = middle;
+  }
+  // A press on the last returns to the main menu.
+  VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 1.0f;
+  step();
+  VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 0.0f;
+  step();
+  EXPECT_FALSE(VantelStateMachine::GlobalManager().isStateSet(S::EndSlideshow));
+  EXPECT_TRUE(VantelStateMachine::GlobalManager().isStateSet(S::Mainmenu));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreensPicture,
