@@ -6,6 +6,8 @@
 #include "ProfileTestSupport.h"
 #include "engine/core/VRandom.h"
 #include "engine/core/VisCallbackManager_cl.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
+#include "framework/VantelTorvalenDB.h"
 #include "screens/VantelLoadingScreen.h"
 
 namespace {
@@ -172,5 +174,75 @@ TEST_F(LoadingScreen, AMenuLoadShowsThePlainPictureAndFadesItWhenDone) {
   EXPECT_EQ(screen->background.color.a, 0);
   EXPECT_EQ(screen->loadingLabel.getCurrentState(), 0);
 }
+
+// The game's own loading screens at 1280 x 720 and 1920 x 1080, in English
+// and German: every tip ends inside the screen and above the continue
+// button, and the tips of one screen do not run into each other.
+class LoadingScreenTips : public ProfileTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+  int startWidth() const override { return GetParam().first; }
+  int startHeight() const override { return GetParam().second; }
+  void SetUp() override {
+    ProfileTest::SetUp();
+    if (skipped)
+      return;
+    ASSERT_TRUE(db.openDatabase());
+    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    makeManager();
+    screen = std::make_unique<VantelLoadingScreen>();
+  }
+  void TearDown() override {
+    screen.reset();
+    db.closeDatabase();
+    ProfileTest::TearDown();
+  }
+  VantelTorvalenDB db;
+  std::unique_ptr<VantelLoadingScreen> screen;
+};
+
+TEST_P(LoadingScreenTips, EveryTipEndsAboveTheContinueButton) {
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  const int level = info.getStartingLevelID();
+  gProfileManager->currentProfile.levelId = level;
+  const float height = float(GetParam().second);
+  int checked = 0;
+  for (VantelLanguages::Enum language : {VantelLanguages::English, VantelLanguages::German}) {
+    texts.changeLanguage(language);
+    for (int id = 0; id < info.getLoadingScreenCount(); ++id) {
+      if (info.getLoadingScreenDescription(id).texts.empty())
+        continue;
+      SCOPED_TRACE("loading screen " + std::to_string(id) + ", language " + std::to_string(int(language)));
+      info.levels[std::size_t(level)].possibleLoadingScreens = {id};
+      VantelStateMachine::GlobalManager().resetStates({S::Mainmenu});
+      steps(2);
+      VantelStateMachine::GlobalManager().resetStates({S::InGame, S::Loading});
+      steps(2);
+      ASSERT_EQ(screen->getShownDescription(), id);
+      Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+      VantelStateMachine::GlobalManager().resetStates({S::InGame, S::PressStart});
+      steps(40);
+      const float buttonTop = screen->continueButton.plate.getDrawY();
+      ASSERT_GT(buttonTop, height * 0.5f);
+      float previousBottom = 0.0f;
+      for (int t = 0; t < screen->getTipCount(); ++t) {
+        VantelLoadingScreen::Tip& tip = *screen->getTip(t);
+        tip.updateLayout();
+        const float top = tip.getDrawY();
+        const float bottom = top + float(tip.getDrawnLineCount()) * tip.lineHeight;
+        EXPECT_LE(bottom, buttonTop - 4.0f) << "tip " << t << " of " << tip.getDrawnLineCount() << " lines";
+        EXPECT_GE(top, previousBottom) << "tip " << t;
+        previousBottom = bottom;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadingScreenTips,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
 
 } // namespace
