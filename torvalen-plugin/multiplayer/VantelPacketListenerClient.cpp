@@ -25,6 +25,7 @@
 #include "players/PlayerStateRecords.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "replication-plugin/VRakNetManager.h"
 
 namespace {
@@ -344,10 +345,17 @@ void VantelPacketListenerClient::spawnNetworkBuggy(PlayerNumber::Enum player, st
                                                    const hkvVec3& position, const hkvVec3& orientation,
                                                    bool flag) {
   if (VantelPlayerManager* p = players()) {
-    if (VantelBaseEntity* buggy = p->spawnPlayerBuggy(position, orientation, player, true, flag)) {
+    VantelBaseEntity* buggy = p->spawnPlayerBuggy(position, orientation, player, true, flag);
+    if (buggy) {
       if (auto* view = buggy->Components().GetComponentOfType<VantelNetworkView>())
         view->setNetworkId(networkId);
     }
+    // A level-start buggy (the flag is clear; respawns and the drop-in set
+    // it): the script of this machine's spawner of that player hears of it,
+    // as the host's did.
+    VisTypedEngineObject_cl* spawner = flag ? nullptr : p->getNetworkSpawnPoint(player);
+    if (spawner && spawner->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()))
+      static_cast<VantelPlayerSpawnerEntity*>(spawner)->raiseOnSpawn(buggy);
   }
   unSetState(S::WaitingForPlayer);
 }

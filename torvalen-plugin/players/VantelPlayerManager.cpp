@@ -40,6 +40,7 @@
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerProperty.h"
 #include "players/VantelSectorMapper.h"
@@ -980,8 +981,12 @@ void VantelPlayerManager::spawnNetworkBuggies() {
     if (!point || !point->IsOfType(VisObject3D_cl::GetClassTypeId()))
       continue;
     auto* spawn = static_cast<VisObject3D_cl*>(point);
-    spawnPlayerBuggy(spawn->GetPosition(), orientationOf(spawn), static_cast<PlayerNumber::Enum>(p), true,
-                     false);
+    VantelBaseEntity* buggy = spawnPlayerBuggy(spawn->GetPosition(), orientationOf(spawn),
+                                               static_cast<PlayerNumber::Enum>(p), true, false);
+    // The level's script hears of the level-start buggy as in a game at one
+    // machine (its music, the torvalen drain, the difficulty's enemies).
+    if (point->IsOfType(VantelPlayerSpawnerEntity::GetClassTypeId()))
+      static_cast<VantelPlayerSpawnerEntity*>(point)->raiseOnSpawn(buggy);
   }
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->unSetState(VantelStates::WaitingForPlayer);

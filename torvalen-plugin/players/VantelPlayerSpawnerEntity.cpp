@@ -89,7 +89,11 @@ void VantelPlayerSpawnerEntity::OnHandleCallback(IVisCallbackDataObject_cl* data
     return;
   if (isGameRunning())
     spawnPlayerOnLevelStart();
-  if (VRakNetManager::GlobalManager().GetNetType() == VNT_Server && VantelPlayerManager::sGlobalManager) {
+  // The host spawns both buggies at the network spawn points. A client
+  // keeps them too, the same spawners as the host's (both load the same
+  // scene), so that the script of the spawner a level-start buggy came from
+  // hears of it on both machines.
+  if (VRakNetManager::GlobalManager().GetNetType() != VNT_None && VantelPlayerManager::sGlobalManager) {
     VantelPlayerManager& manager = *VantelPlayerManager::sGlobalManager;
     const auto player = static_cast<PlayerNumber::Enum>(mPlayer);
     if (manager.getNetworkSpawnPoint(player) != this)
@@ -146,10 +150,14 @@ VantelBaseEntity* VantelPlayerSpawnerEntity::spawnPlayerWithConfiguration() {
     Vision::Error.FatalError("The level cannot start: player %d's buggy could not be made from %s.",
                              int(player) + 1, VantelPlayerManager::BUGGY_PREFAB);
   }
+  raiseOnSpawn(buggy);
+  return buggy;
+}
+
+void VantelPlayerSpawnerEntity::raiseOnSpawn(VantelBaseEntity* buggy) {
   IVScriptManager* scripts = Vision::GetScriptManager();
   if (IVScriptInstance* script = scripts ? scripts->GetScriptInstance(this) : nullptr)
     script->CallFunction("OnSpawn", "*o", static_cast<VisTypedEngineObject_cl*>(buggy));
-  return buggy;
 }
 
 void VantelPlayerSpawnerEntity::DebugRender(IVRenderInterface* renderer, VColorRef color, bool) const {

@@ -12,8 +12,10 @@ class VisVariableList_cl;
 // Where a player's buggy starts. When the level has finished loading the
 // spawner spawns its player's buggy (single player, or a local two-player
 // game from the multiplayer spawn points) or, in a networked game, records
-// the start with the player manager; on a host it is also the player's
-// network spawn point.
+// the start with the player manager and becomes the player's network spawn
+// point: the host spawns both buggies there, and on both machines the
+// spawner's script hears of its player's level-start buggy ("OnSpawn"), as
+// in a game at one machine.
 class VantelPlayerSpawnerEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
   VTYPE_DECLARE(VantelPlayerSpawnerEntity)
 public:
@@ -29,6 +31,9 @@ public:
   // equipment ids) and tells the spawner's script ("OnSpawn"). Returns the
   // buggy, or null.
   VantelBaseEntity* spawnPlayerWithConfiguration();
+  // Raises "OnSpawn" (format "*o") on the spawner's script with the buggy
+  // spawned here at the start of the level (null when that failed).
+  void raiseOnSpawn(VantelBaseEntity* buggy);
   // The level-start spawn; acts only while the global state InGame is set.
   void spawnPlayerOnLevelStart();
   int GetNetworkPlayer() const { return mPlayer; }
