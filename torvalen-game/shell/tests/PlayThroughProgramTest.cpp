@@ -1,7 +1,7 @@
 // The story played through by the game's AI driver: every level of the
-// three acts, headless, one program run per level, each within a frame
-// budget that follows the level's length; one level of each act also on the
-// easy and the hard difficulty. Each run prints its tally (enemies spawned,
+// three acts and their boss fights, headless, one program run per level,
+// each within a frame budget that follows the level's length (a boss fight's
+// is fixed); one level of each act also on the easy and the hard difficulty. Each run prints its tally (enemies spawned,
 // killed and lost, player deaths and falls, frames off the map and stuck).
 // Two runs with one seed tally alike.
 #include <gtest/gtest.h>
@@ -25,6 +25,13 @@ constexpr int FramesPerSecond = 60;
 // pace), and a few seconds for the buggy's drop and start.
 constexpr float BudgetSpeed = 15.0f; // metres a second
 constexpr float BudgetExtraSeconds = 8.0f;
+// A boss level's road runs on for as long as the fight may take; the fight
+// is its length: the AI driver wins each in under 30 s of game time.
+constexpr float BossFightSeconds = 60.0f;
+
+bool bossLevel(const std::string& level) {
+  return level.rfind("boss_", 0) == 0;
+}
 
 std::filesystem::path dataFolder() {
   return ProgramRun::builtProgram().parent_path() / "../data";
@@ -41,7 +48,8 @@ float roadLength(const std::string& level) {
 }
 
 int frameBudget(const std::string& level) {
-  return static_cast<int>(std::ceil((roadLength(level) / BudgetSpeed + BudgetExtraSeconds) * FramesPerSecond));
+  const float seconds = bossLevel(level) ? BossFightSeconds : roadLength(level) / BudgetSpeed;
+  return static_cast<int>(std::ceil((seconds + BudgetExtraSeconds) * FramesPerSecond));
 }
 
 struct Tally {
@@ -102,10 +110,8 @@ std::vector<Play> plays() {
       "castle_01",      "castle_02",      "castle_03",      "castle_04",      "castle_05",
       "castle_06",      "castle_07",      "castle_08",      "castle_09",      "castle_10",
       "underground_01", "underground_02", "underground_03", "underground_04", "underground_05",
-      "underground_06", "underground_07", "underground_08", "underground_10"};
-  // Left out: underground_09, where the AI driver on normal dies at about
-  // 50 s (health 0.63 to 0 in five seconds among its enemies and acid pools
-  // since the movers and hazards landed) and the level does not end.
+      "underground_06", "underground_07", "underground_08", "underground_09", "underground_10",
+      "boss_mantis",    "boss_wellnesstrain", "boss_metalcount"};
   for (const char* level : levels)
     all.push_back({level, "normal"});
   for (const char* level : {"riverbed_01", "castle_01", "underground_01"}) {
@@ -127,12 +133,14 @@ class PlayThroughProgram : public ::testing::TestWithParam<Play> {};
 
 // The AI driver finishes the level on the difficulty: every enemy the level
 // counts appears, no script fails, player 1's buggy is never lost, and the
-// buggy is not destroyed on the way.
+// buggy is not destroyed on the way. A boss level has no finish and no
+// enemies of its own: its boss's defeat completes it.
 TEST_P(PlayThroughProgram, TheAiDriverCompletesTheLevel) {
   const Play& play = GetParam();
   if (!levelBuilt(play.level))
     GTEST_SKIP() << "the game's levels are not built in this build";
   ASSERT_GT(roadLength(play.level), 100.0f) << "the description of " << play.level << " cannot be built";
+  const bool boss = bossLevel(play.level);
   ProgramRun run;
   ASSERT_EQ(run.run(runArgs(run, play.level, play.difficulty, "1")), ExitNormal) << run.errors();
   const std::string log = run.log();
@@ -141,14 +149,18 @@ TEST_P(PlayThroughProgram, TheAiDriverCompletesTheLevel) {
   std::printf("%s (%s, budget %d frames): %s\n", play.level, play.difficulty, frameBudget(play.level),
               tally.line.c_str());
   RecordProperty("tally", tally.line);
-  EXPECT_NE(log.find(std::string("level ") + play.level + ": level_end reached"), std::string::npos) << log;
+  if (boss)
+    EXPECT_NE(log.find("boss: defeated"), std::string::npos) << log;
+  else
+    EXPECT_NE(log.find(std::string("level ") + play.level + ": level_end reached"), std::string::npos) << log;
   ASSERT_NE(log.find("drive: level complete after"), std::string::npos)
       << play.level << " was not completed within its " << frameBudget(play.level) << " frames; "
       << tally.line;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   EXPECT_EQ(log.find("ENEMY LOST  (buggy"), std::string::npos) << log;
   EXPECT_EQ(tally.spawned, levelEnemies(log)) << "the enemies that appeared are not those the level counts";
-  EXPECT_GT(tally.spawned, 0);
+  if (!boss)
+    EXPECT_GT(tally.spawned, 0);
   EXPECT_EQ(tally.deaths, 0);
   EXPECT_LE(tally.killed + tally.lost, tally.spawned);
 }
