@@ -182,17 +182,9 @@ void DriveStart::installAiDriver() {
 }
 
 bool DriveStart::putAiDriverOn(VantelBaseEntity* buggy) {
-  if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
-      buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
+  VantelKIInputScriptable* driver = VantelKIInputScriptable::driveForPlayer(buggy, AiDriverRampTime);
+  if (!driver)
     return false;
-  if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
-    buggy->RemoveComponent(human);
-  VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
-  if (buggy->AddComponent(driver) != 1)
-    return false;
-  driver->startAt(0.5f, 0.0f);
-  driver->addScriptKey(0.5f, 1.0f, AiDriverRampTime, 1, AIKeyKind::DriveTo);
-  driver->disableDeathByScreen();
   driver->enableStuckRecovery();
   return true;
 }

@@ -234,6 +234,21 @@ VantelLUAEvent* VantelKIInputScriptable::addScriptKey(float leftRight, float fro
   return event;
 }
 
+VantelKIInputScriptable* VantelKIInputScriptable::driveForPlayer(VantelBaseEntity* buggy, float rampSeconds) {
+  if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
+      buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
+    return nullptr;
+  if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
+    buggy->RemoveComponent(human);
+  VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
+  if (buggy->AddComponent(driver) != 1)
+    return nullptr;
+  driver->startAt(0.5f, 0.0f);
+  driver->addScriptKey(0.5f, 1.0f, rampSeconds, 1, AIKeyKind::DriveTo);
+  driver->disableDeathByScreen();
+  return driver;
+}
+
 VantelLUAEvent* VantelKIInputScriptable::startAt(float leftRight, float frontBack, int fireOption) {
   // Events of the old orders go with them, unless someone (a running script
   // call, the script's own object) still holds them.

@@ -12,6 +12,7 @@
 #include "presentation/gui/VantelFactorBlenderOverTime.h"
 #include "scripting/VantelLUAEvent.h"
 
+class VantelBaseEntity;
 class VantelBoostProperty;
 class VantelInputProperty;
 class VantelPhysicalProperty;
@@ -110,6 +111,13 @@ public:
   // AI driver uses it, the enemies' orders do not.
   void enableStuckRecovery() { m_recoverWhenStuck = true; }
   bool recoversWhenStuck() const { return m_recoverWhenStuck; }
+  // Puts a new driver on a player's buggy in place of its human input, with
+  // a player's orders: from the middle of the road, to the middle of the road
+  // a screen ahead of the players within `rampSeconds`, firing, never removed
+  // for being far from them. Returns the driver; null when the buggy is
+  // missing, being removed or already has a driver (nothing changed), or the
+  // driver could not be attached.
+  static VantelKIInputScriptable* driveForPlayer(VantelBaseEntity* buggy, float rampSeconds = 1.0f);
 
   // One update of dt seconds (the main game tick).
   void update(float dt);

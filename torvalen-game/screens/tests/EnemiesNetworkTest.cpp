@@ -166,22 +166,9 @@ protected:
       pm().setPlayerHealth(p, 1.0f);
       pm().setPlayerTorvalen(p, 1.0f);
     }
-    driveWithAi(pm().getPlayerEntity(host ? PlayerNumber::Player1 : PlayerNumber::Player2));
+    VantelKIInputScriptable::driveForPlayer(
+        pm().getPlayerEntity(host ? PlayerNumber::Player1 : PlayerNumber::Player2));
     watchEnemies();
-  }
-
-  static void driveWithAi(VantelBaseEntity* buggy) {
-    if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
-        buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
-      return;
-    if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
-      buggy->RemoveComponent(human);
-    VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
-    if (buggy->AddComponent(driver) != 1)
-      return;
-    driver->startAt(0.5f, 0.0f);
-    driver->addScriptKey(0.5f, 1.0f, 1.0f, 1, AIKeyKind::DriveTo);
-    driver->disableDeathByScreen();
   }
 
   // Each enemy by its network id (the same on both machines; instances of
