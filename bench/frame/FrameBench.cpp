@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelEnemy.h"
@@ -57,7 +58,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using frame_timing::Clock;
+using frame_timing::DrawStart;
+using frame_timing::median;
+using frame_timing::TimedPhysics;
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kTargets = 50;
@@ -82,33 +86,6 @@ const char* kInput = R"(0 key Up down
 240 pad 1 axis leftx 0
 )";
 
-// Passes the frame's physics on to the engine's module and times it.
-class TimedPhysics : public IVisPhysicsModule_cl {
-public:
-  explicit TimedPhysics(IVisPhysicsModule_cl* inner) : m_inner(inner) {}
-  void RunPhysics(float dt) override {
-    const auto start = Clock::now();
-    m_inner->RunPhysics(dt);
-    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  void FetchPhysicsResults() override {
-    const auto start = Clock::now();
-    m_inner->FetchPhysicsResults();
-    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  bool IsAsynchronous() const override { return m_inner->IsAsynchronous(); }
-  void WaitForSimulationToComplete() override { m_inner->WaitForSimulationToComplete(); }
-  double take() {
-    const double s = m_seconds;
-    m_seconds = 0.0;
-    return s;
-  }
-
-private:
-  IVisPhysicsModule_cl* m_inner;
-  double m_seconds = 0.0;
-};
-
 VisTypedEngineObject_cl* spawn(const char* prefab, const hkvVec3& at,
                                const hkvVec3& orientation = hkvVec3()) {
   VPrefabInstanceInfo info;
@@ -118,12 +95,6 @@ VisTypedEngineObject_cl* spawn(const char* prefab, const hkvVec3& at,
     return nullptr;
   return info.m_Instances.front();
 }
-
-// Stamps the end of the frame's update, just before drawing.
-struct DrawStart : IVisCallbackHandler_cl {
-  Clock::time_point at;
-  void OnHandleCallback(IVisCallbackDataObject_cl*) override { at = Clock::now(); }
-};
 
 class Arena {
 public:
@@ -360,13 +331,6 @@ BENCHMARK(BM_GameFrameWithEnemies)
     ->UseManualTime()
     ->Repetitions(5)
     ->Iterations(120);
-
-double median(std::vector<double> v) {
-  if (v.empty())
-    return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The median figures of one benchmark; the game logic of its frames.
 double report(const char* title, const Arena::Figures& f) {

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "combat/VantelEnemy.h"
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
@@ -62,7 +63,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using frame_timing::Clock;
+using frame_timing::DrawStart;
+using frame_timing::median;
+using frame_timing::TimedPhysics;
 
 constexpr double kStep = 1.0 / 60.0;
 bool gWindow = false;
@@ -105,39 +109,6 @@ std::string densestLevel(const std::string& data, std::size_t& spawnPoints) {
   }
   return best;
 }
-
-// Passes the frame's physics on to the engine's module and times it.
-class TimedPhysics : public IVisPhysicsModule_cl {
-public:
-  explicit TimedPhysics(IVisPhysicsModule_cl* inner) : m_inner(inner) {}
-  void RunPhysics(float dt) override {
-    const auto start = Clock::now();
-    m_inner->RunPhysics(dt);
-    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  void FetchPhysicsResults() override {
-    const auto start = Clock::now();
-    m_inner->FetchPhysicsResults();
-    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  bool IsAsynchronous() const override { return m_inner->IsAsynchronous(); }
-  void WaitForSimulationToComplete() override { m_inner->WaitForSimulationToComplete(); }
-  double take() {
-    const double s = m_seconds;
-    m_seconds = 0.0;
-    return s;
-  }
-
-private:
-  IVisPhysicsModule_cl* m_inner;
-  double m_seconds = 0.0;
-};
-
-// Stamps the end of the frame's update, just before drawing.
-struct DrawStart : IVisCallbackHandler_cl {
-  Clock::time_point at;
-  void OnHandleCallback(IVisCallbackDataObject_cl*) override { at = Clock::now(); }
-};
 
 struct Frame {
   double frame, physics, draw; // microseconds
@@ -277,19 +248,8 @@ private:
     VantelPlayerManager& players = VantelPlayerManager::GlobalManager();
     players.setPlayerHealth(PlayerNumber::Player1, 1.0f);
     players.setPlayerTorvalen(PlayerNumber::Player1, 1.0f);
-    VantelBaseEntity* buggy = players.getPlayerEntity(PlayerNumber::Player1);
-    if (!buggy || buggy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
-        buggy->Components().GetComponentOfType<VantelKIInputScriptable>())
-      return;
-    if (IVObjectComponent* human = buggy->Components().GetComponentOfType("VantelHumanInput"))
-      buggy->RemoveComponent(human);
-    VSmartPtr<VantelKIInputScriptable> driver = new VantelKIInputScriptable();
-    if (buggy->AddComponent(driver) != 1)
-      return;
-    driver->startAt(0.5f, 0.0f);
-    driver->addScriptKey(0.5f, 1.0f, 1.0f, 1, AIKeyKind::DriveTo);
-    driver->disableDeathByScreen();
-    ++driverInstalls;
+    if (VantelKIInputScriptable::driveForPlayer(players.getPlayerEntity(PlayerNumber::Player1)))
+      ++driverInstalls;
   }
 
   VManualClock m_clock;
@@ -316,13 +276,6 @@ void BM_DensestLevel(benchmark::State& state) {
   }
   state.counters["enemies"] = r.last.enemies;
   state.counters["progress"] = r.progress();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty())
-    return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct Medians {

@@ -1,0 +1,59 @@
+#pragma once
+// Timing a whole game frame from inside: the physics step through a
+// pass-through physics module, the drawing from the frame's last update
+// callback on, and the median of the figures.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/core/IVisCallbackHandler_cl.h"
+
+namespace frame_timing {
+
+using Clock = std::chrono::steady_clock;
+
+// Passes the frame's physics on to the engine's module and times it.
+class TimedPhysics : public IVisPhysicsModule_cl {
+public:
+  explicit TimedPhysics(IVisPhysicsModule_cl* inner) : m_inner(inner) {}
+  void RunPhysics(float dt) override {
+    const auto start = Clock::now();
+    m_inner->RunPhysics(dt);
+    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  void FetchPhysicsResults() override {
+    const auto start = Clock::now();
+    m_inner->FetchPhysicsResults();
+    m_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  bool IsAsynchronous() const override { return m_inner->IsAsynchronous(); }
+  void WaitForSimulationToComplete() override { m_inner->WaitForSimulationToComplete(); }
+  // The seconds spent in the physics since the last call.
+  double take() {
+    const double s = m_seconds;
+    m_seconds = 0.0;
+    return s;
+  }
+
+private:
+  IVisPhysicsModule_cl* m_inner;
+  double m_seconds = 0.0;
+};
+
+// Stamps the end of the frame's update, just before drawing (registered on
+// OnFrameUpdatePreRender).
+struct DrawStart : IVisCallbackHandler_cl {
+  Clock::time_point at;
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { at = Clock::now(); }
+};
+
+// The median of the values (the upper one of an even count); 0 when none.
+inline double median(std::vector<double> v) {
+  if (v.empty())
+    return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+} // namespace frame_timing
