@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
 
@@ -63,22 +65,27 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Space skips the intro splash, Down moves through the main menu to Quit
-// (the entries without their screens are passed over), Space asks, Space
-// answers yes: the program ends long before its frame limit. Input is read
-// first in a frame, so the answer can end the program in the frame of its
-// press.
+// (the entries without their screens are passed over), Space asks, and
+// `answer` answers at `answerFrame`.
+std::string quitQuestionScript(const char* answer, int& answerFrame) {
+  std::string script = MenuKeyScript::tapAt(20, "Space", 2);
+  int frame = 50;
+  for (int i = 0; i < 8; ++i, frame += 20)
+    script += MenuKeyScript::tapAt(frame, "Down", 2);
+  script += MenuKeyScript::tapAt(frame, "Space", 2);
+  answerFrame = frame + 40;
+  return script + MenuKeyScript::tapAt(answerFrame, answer, 2);
+}
+
+// Space answers yes: the program ends long before its frame limit. Input is
+// read first in a frame, so the answer can end the program in the frame of
+// its press.
 TEST(ProgramFrontEnd, SkipsTheIntroAndQuitsFromTheMainMenuAfterAsking) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in or its database is not built in this build";
   ProgramRun run;
-  std::string script = "20 key Space down\n22 key Space up\n";
-  int frame = 50;
-  for (int i = 0; i < 8; ++i, frame += 20)
-    script += std::to_string(frame) + " key Down down\n" + std::to_string(frame + 2) + " key Down up\n";
-  script += std::to_string(frame) + " key Space down\n" + std::to_string(frame + 2) + " key Space up\n";
-  frame += 40;
-  script += std::to_string(frame) + " key Space down\n" + std::to_string(frame + 2) + " key Space up\n";
-  writeFile(run.folder / "quit.txt", script);
+  int frame = 0;
+  writeFile(run.folder / "quit.txt", quitQuestionScript("Space", frame));
   auto args = run.standardArgs();
   args.insert(args.end(), {"--frames", "2000", "--input", (run.folder / "quit.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
@@ -92,14 +99,8 @@ TEST(ProgramFrontEnd, AnsweringNoKeepsTheGameRunning) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in or its database is not built in this build";
   ProgramRun run;
-  std::string script = "20 key Space down\n22 key Space up\n";
-  int frame = 50;
-  for (int i = 0; i < 8; ++i, frame += 20)
-    script += std::to_string(frame) + " key Down down\n" + std::to_string(frame + 2) + " key Down up\n";
-  script += std::to_string(frame) + " key Space down\n" + std::to_string(frame + 2) + " key Space up\n";
-  frame += 40;
-  script += std::to_string(frame) + " key Escape down\n" + std::to_string(frame + 2) + " key Escape up\n";
-  writeFile(run.folder / "no.txt", script);
+  int frame = 0;
+  writeFile(run.folder / "no.txt", quitQuestionScript("Escape", frame));
   auto args = run.standardArgs();
   args.insert(args.end(), {"--frames", "500", "--input", (run.folder / "no.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();

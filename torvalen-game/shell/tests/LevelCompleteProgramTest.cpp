@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
+#include "SlotFile.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "screens/TorvalenPlayerProfile.h"
@@ -25,7 +27,8 @@ fs::path builtData() {
   return ProgramRun::builtProgram().parent_path() / "../data";
 }
 
-// The scene of the story's first level and the road that stands in for it.
+// The story's first level, its scene and the road that stands in for it.
+constexpr const char* kFirstLevel = "riverbed_01";
 constexpr const char* kFirstLevelScene = "riverbed_01.vscene";
 constexpr const char* kTestRoad = "test_progress.vscene";
 
@@ -34,28 +37,6 @@ bool gameBuilt() {
   return fs::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so") &&
          fs::exists(data / "bin/torvalen") && fs::exists(data / "levels" / kFirstLevelScene) &&
          fs::exists(data / "levels" / kTestRoad) && fs::exists(data / "scripts/levels/test_progress.lua");
-}
-
-// A data folder in the run's temporary folder: every entry links to the built
-// data, except that the first level's scene (and its resource folder) is the
-// test road.
-fs::path linkDataFolder(const fs::path& into) {
-  const fs::path data = fs::canonical(builtData());
-  const fs::path mirror = into / "data";
-  fs::create_directories(mirror / "levels");
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "levels")
-      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
-  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
-    std::string name = entry.path().filename().string();
-    fs::path target = entry.path();
-    if (name == kFirstLevelScene)
-      target = data / "levels" / kTestRoad;
-    else if (name == std::string(kFirstLevelScene) + "_data")
-      target = data / "levels" / (std::string(kTestRoad) + "_data");
-    fs::create_symlink(target, mirror / "levels" / name);
-  }
-  return mirror;
 }
 
 // What the level-complete screen reported when it showed the results.
@@ -88,7 +69,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 std::string playScript() {
   std::string script = "# full throttle\n10 key Up down\n";
   for (int frame = 600; frame <= 900; frame += 30)
-    script += std::to_string(frame) + " key Enter down\n" + std::to_string(frame + 3) + " key Enter up\n";
+    script += MenuKeyScript::tapAt(frame, "Enter");
   return script;
 }
 
@@ -96,7 +77,7 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
   ProgramRun run;
-  const fs::path data = linkDataFolder(run.folder.path());
+  const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
   writeFile(run.folder / "play.txt", playScript());
   auto args = run.standardArgs();
   args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1000", "--input",
@@ -150,13 +131,9 @@ TEST(LevelCompleteProgram, FinishedStoryLevelShowsItsResultsAndContinuesToTheSav
   // level.
   const fs::path slotFile = run.folder / "hub/storage/1/saves/slot0_SP.sav";
   ASSERT_TRUE(fs::exists(slotFile)) << log;
-  const std::string bytes = readFile(slotFile);
-  VMemoryInStream in(bytes.data(), bytes.size(), "slot0_SP.sav");
-  VArchive ar(&in, "slot0_SP.sav");
   TorvalenPlayerProfileManager::SlotContents slot;
   std::string error;
-  ASSERT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
-  ASSERT_TRUE(slot.profile.read(ar, error)) << error;
+  ASSERT_TRUE(readSlotFile(slotFile, slot, error)) << error;
   EXPECT_NE(slot.profile.levelId, shown.levelId);
   EXPECT_NE(slot.profile.levelId, 0);
   EXPECT_EQ(slot.levelId, slot.profile.levelId);
@@ -195,18 +172,15 @@ TEST(LevelCompleteProgram, FromTheResultsThroughTheHubAndTheMapToTheNextLevel) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
   ProgramRun run;
-  const fs::path data = linkDataFolder(run.folder.path());
-  auto tap = [](int frame, const char* key) {
-    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
-           " up\n";
-  };
+  const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
   // Full throttle to the finish, Enter taps through the results; in the hub
   // Right reaches the map, Enter opens it and Enter starts the highlighted
   // level.
   std::string script = "10 key Up down\n";
   for (int frame = 600; frame <= 900; frame += 30)
-    script += tap(frame, "Enter");
-  script += "905 key Up up\n" + tap(1100, "Right") + tap(1160, "Enter") + tap(1300, "Enter");
+    script += MenuKeyScript::tapAt(frame, "Enter");
+  script += "905 key Up up\n" + MenuKeyScript::tapAt(1100, "Right") + MenuKeyScript::tapAt(1160, "Enter") +
+            MenuKeyScript::tapAt(1300, "Enter");
   writeFile(run.folder / "play.txt", script);
   auto args = run.standardArgs();
   args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1600", "--input",
@@ -233,19 +207,16 @@ TEST(LevelCompleteProgram, EscapePausesTheLevelAndItsMenuRestartsIt) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
   ProgramRun run;
-  const fs::path data = linkDataFolder(run.folder.path());
-  auto tap = [](int frame, const char* key) {
-    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
-           " up\n";
-  };
+  const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
   // Full throttle; on the road the throttle (also the menus' up key) is let
   // go, Escape, Down past the greyed-out entry to the restart, Enter; full
   // throttle again in the restarted level, then Enter taps through the
   // results.
-  std::string script = "10 key Up down\n140 key Up up\n" + tap(150, "Escape") + tap(200, "Down") +
-                       tap(250, "Enter") + "300 key Up down\n";
+  std::string script = "10 key Up down\n140 key Up up\n" + MenuKeyScript::tapAt(150, "Escape") +
+                       MenuKeyScript::tapAt(200, "Down") + MenuKeyScript::tapAt(250, "Enter") +
+                       "300 key Up down\n";
   for (int frame = 900; frame <= 1300; frame += 30)
-    script += tap(frame, "Enter");
+    script += MenuKeyScript::tapAt(frame, "Enter");
   writeFile(run.folder / "play.txt", script);
   auto args = run.standardArgs();
   args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1400", "--input",

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
+#include "SlotFile.h"
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "screens/TorvalenPlayerProfile.h"
 #include "screens/TorvalenPlayerProfileManager.h"
@@ -30,36 +31,15 @@ bool gameBuilt() {
          fs::exists(builtData() / "bin/torvalen") && fs::exists(builtData() / "levels/riverbed_01.vscene");
 }
 
-// A key script: taps (3 frames down) one after the other, `gap` frames
-// apart.
-class Script {
-public:
-  Script& tap(const char* key, int gap = 25) {
-    text += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
-            " up\n";
-    frame += gap;
-    return *this;
-  }
-  Script& taps(const char* key, int n, int gap = 25) {
-    for (int i = 0; i < n; ++i)
-      tap(key, gap);
-    return *this;
-  }
-  Script& wait(int frames) {
-    frame += frames;
-    return *this;
-  }
-  // From the start: the intro splash skipped, the title screen up with its
-  // first entry on offer highlighted.
-  static Script title() {
-    Script s;
-    s.tap("Space", 40);
-    return s;
-  }
+using Script = MenuKeyScript;
 
-  std::string text;
-  int frame = 20;
-};
+// From the start: the intro splash skipped, the title screen up with its
+// first entry on offer highlighted.
+Script titleScript() {
+  Script s;
+  s.tap("Space", 40);
+  return s;
+}
 
 // Where the online hub keeps the player's saves.
 fs::path saves(const ProgramRun& run) {
@@ -115,23 +95,12 @@ void writeGlobalProfile(const ProgramRun& run, int level) {
   writeFile(saves(run) / "global.sav", std::string(bytes.begin(), bytes.end()));
 }
 
-TorvalenPlayerProfileManager::SlotContents readSlot(const fs::path& file) {
-  const std::string bytes = readFile(file);
-  VMemoryInStream in(bytes.data(), bytes.size(), "slot");
-  VArchive ar(&in, "slot");
-  TorvalenPlayerProfileManager::SlotContents slot;
-  std::string error;
-  EXPECT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
-  EXPECT_TRUE(slot.profile.read(ar, error)) << error;
-  return slot;
-}
-
 TEST(MenuFlowProgram, ANewStoryStartsFromTheTitleScreen) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
   ProgramRun run;
   // Single Player, Story, the first (empty) slot, Normal.
-  Script script = Script::title();
+  Script script = titleScript();
   script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter");
   ASSERT_EQ(runScript(run, script, script.frame + 400), ExitNormal) << run.errors();
   const std::string log = run.log();
@@ -151,7 +120,7 @@ TEST(MenuFlowProgram, ANewStorysIntroEndsByItselfAndTheBuggyDropsIn) {
   ProgramRun run;
   // Single Player, Story, the first slot, Normal; Continue once the level
   // has loaded; then no key at all.
-  Script script = Script::title();
+  Script script = titleScript();
   script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200).tap("Enter");
   ASSERT_EQ(runScript(run, script, script.frame + 600), ExitNormal) << run.errors();
   const std::string log = run.log();
@@ -167,7 +136,7 @@ TEST(MenuFlowProgram, ANewStorysIntroEndsByItselfAndTheBuggyDropsIn) {
 TEST(MenuFlowProgram, FreePlayIsOfferedOnceTheFirstLevelIsDone) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
-  Script script = Script::title();
+  Script script = titleScript();
   script.tap("Enter").tap("Down").tap("Enter").tap("Enter");
   for (int furthest : {0, 2}) {
     ProgramRun run;
@@ -192,7 +161,7 @@ TEST(MenuFlowProgram, DeletingASlotAsksFirst) {
     ASSERT_TRUE(fs::exists(saves(run) / "slot0_SP.sav"));
     // Single Player (below Continue), Story, Shift (delete) on the first
     // row, the answer.
-    Script script = Script::title();
+    Script script = titleScript();
     script.tap("Down").tap("Enter").tap("Enter").tap("LShift").tap(answer);
     ASSERT_EQ(runScript(run, script, script.frame + 60), ExitNormal) << run.errors();
     EXPECT_EQ(fs::exists(saves(run) / "slot0_SP.sav"), std::string(answer) == "Escape") << answer;
@@ -209,7 +178,7 @@ TEST(MenuFlowProgram, OptionsOkWritesTheSettingsBackLeavesThem) {
     writeFile(run.userDir / "game.cfg", before);
     // Options (below Multiplayer and Help); four steps down on the music
     // row, the next language.
-    Script script = Script::title();
+    Script script = titleScript();
     script.taps("Down", 3).tap("Enter").taps("Down", 3).taps("Left", 4).taps("Down", 2).tap("Right").tap(
         leave);
     ASSERT_EQ(runScript(run, script, script.frame + 60), ExitNormal) << run.errors();
@@ -229,7 +198,7 @@ TEST(MenuFlowProgram, HelpFromTheMainMenuThenTheCreditsScroll) {
   ProgramRun run;
   // Help (below Multiplayer), its four pages; Credits (Single Player,
   // Multiplayer, Help, Options, Credits), five seconds of them, then back.
-  Script script = Script::title();
+  Script script = titleScript();
   script.taps("Down", 2).tap("Enter").taps("Enter", 4).taps("Down", 4).tap("Enter", 300).tap("Escape");
   ASSERT_EQ(runScript(run, script, script.frame + 40), ExitNormal) << run.errors();
   const std::string log = run.log();
@@ -242,52 +211,6 @@ TEST(MenuFlowProgram, HelpFromTheMainMenuThenTheCreditsScroll) {
   EXPECT_GT(pixels, 400.0f);
 }
 
-// A data folder in the run's folder that links to the built data, except
-// that the story's last level is the straight test road (full throttle
-// alone reaches its finish).
-fs::path dataWithShortLastLevel(const fs::path& into) {
-  const fs::path data = fs::canonical(builtData());
-  const fs::path mirror = into / "data";
-  fs::create_directories(mirror / "levels");
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "levels")
-      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
-  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
-    const std::string name = entry.path().filename().string();
-    fs::path target = entry.path();
-    if (name == "boss_metalcount.vscene")
-      target = data / "levels/test_progress.vscene";
-    else if (name == "boss_metalcount.vscene_data")
-      target = data / "levels/test_progress.vscene_data";
-    fs::create_symlink(target, mirror / "levels" / name);
-  }
-  return mirror;
-}
-
-// Moves the playthrough of a slot file to another level, keeping its
-// players.
-void moveSlotToLevel(const fs::path& file, int level) {
-  const std::string bytes = readFile(file);
-  VMemoryInStream in(bytes.data(), bytes.size(), "slot");
-  VArchive ar(&in, "slot");
-  TorvalenPlayerProfileManager::SlotContents slot;
-  std::string error;
-  ASSERT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
-  ASSERT_TRUE(slot.profile.read(ar, error)) << error;
-  const std::string players = bytes.substr(bytes.size() - ar.Remaining());
-  slot.profile.levelId = level;
-  VMemoryOutStream out;
-  {
-    VArchive w(&out);
-    w << TorvalenPlayerProfileManager::SlotFileVersion << slot.saveTime << slot.description
-      << std::int32_t(level) << std::int32_t(slot.difficulty);
-    slot.profile.write(w);
-    w.Write(players.data(), players.size());
-  }
-  const std::vector<unsigned char>& written = out.GetData();
-  writeFile(file, std::string(written.begin(), written.end()));
-}
-
 // Continue picks up a save at the story's last level; the hub's map starts
 // it, full throttle finishes it, the results continue to the slides, a
 // press on each slide returns to the main menu, and its Quit still asks and
@@ -297,7 +220,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
       !fs::exists(builtData() / "levels/boss_metalcount.vscene"))
     GTEST_SKIP() << "the game plug-in, its database or the levels are not built in this build";
   ProgramRun run;
-  const fs::path data = dataWithShortLastLevel(run.folder.path());
+  const fs::path data = dataWithTestRoadFor(run.folder.path(), "boss_metalcount");
   auto args = run.standardArgs();
   args.insert(args.end(), {"--data-dir", data.string(), "--frames", "30", "--set", "start=level"});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();

@@ -9,10 +9,19 @@
 
 class MenuKeyScript {
 public:
+  // The lines of one tap at `frame`: the key down, `held` frames later up.
+  static std::string tapAt(int frame, const char* key, int held = 3) {
+    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + held) + " key " + key +
+           " up\n";
+  }
   MenuKeyScript& tap(const char* key, int gap = 25) {
-    text += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 3) + " key " + key +
-            " up\n";
+    text += tapAt(frame, key);
     frame += gap;
+    return *this;
+  }
+  MenuKeyScript& taps(const char* key, int n, int gap = 25) {
+    for (int i = 0; i < n; ++i)
+      tap(key, gap);
     return *this;
   }
   MenuKeyScript& type(const char* typed, int gap = 25) {

@@ -22,6 +22,8 @@ public:
   static std::filesystem::path builtProgram() {
     return std::filesystem::path(VisPluginManager_cl::getExecutableDirectory()) / "torvalen";
   }
+  // The game data the build made for it.
+  static std::filesystem::path builtData() { return builtProgram().parent_path() / "../data"; }
 
   TempFolder folder;
   std::filesystem::path home = folder / "home";
@@ -116,3 +118,28 @@ public:
     return found;
   }
 };
+
+// A data folder `into`/data in which every entry links to the built data,
+// except that the scene of `level` (for example "riverbed_01") and its
+// resource folder are those of the straight test road "test_progress", which
+// full throttle alone drives to its finish.
+inline std::filesystem::path dataWithTestRoadFor(const std::filesystem::path& into,
+                                                 const std::string& level) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::canonical(ProgramRun::builtData());
+  const fs::path mirror = into / "data";
+  fs::create_directories(mirror / "levels");
+  for (const fs::directory_entry& entry : fs::directory_iterator(data))
+    if (entry.path().filename() != "levels")
+      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
+    const std::string name = entry.path().filename().string();
+    fs::path target = entry.path();
+    if (name == level + ".vscene")
+      target = data / "levels/test_progress.vscene";
+    else if (name == level + ".vscene_data")
+      target = data / "levels/test_progress.vscene_data";
+    fs::create_symlink(target, mirror / "levels" / name);
+  }
+  return mirror;
+}

@@ -25,6 +25,7 @@
 
 #include "ProgramRun.h"
 #include "ShellTestSupport.h"
+#include "SlotFile.h"
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VRandom.h"
@@ -32,9 +33,6 @@
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputCodeTable.h"
 #include "engine/input/VInputService.h"
-#include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
-#include "engine/io/VMemoryOutStream.h"
 #include "framework/VantelStateMachine.h"
 #include "online/OnlineSettings.h"
 #include "players/VantelPlayerManager.h"
@@ -198,58 +196,6 @@ int runGame(const std::vector<std::string>& args) {
   return exitCode;
 }
 
-// A data folder in `into` that links to the built data, except that the
-// level scene `standIn` is the straight test road.
-fs::path dataWithTestRoadFor(const fs::path& into, const std::string& standIn) {
-  const fs::path data = fs::canonical(builtData());
-  const fs::path mirror = into / "data";
-  fs::create_directories(mirror / "levels");
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "levels")
-      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
-  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
-    const std::string name = entry.path().filename().string();
-    fs::path target = entry.path();
-    if (name == standIn + ".vscene")
-      target = data / "levels/test_progress.vscene";
-    else if (name == standIn + ".vscene_data")
-      target = data / "levels/test_progress.vscene_data";
-    fs::create_symlink(target, mirror / "levels" / name);
-  }
-  return mirror;
-}
-
-TorvalenPlayerProfileManager::SlotContents readSlot(const fs::path& file, std::string* players = nullptr) {
-  const std::string bytes = readFile(file);
-  VMemoryInStream in(bytes.data(), bytes.size(), "slot");
-  VArchive ar(&in, "slot");
-  TorvalenPlayerProfileManager::SlotContents slot;
-  std::string error;
-  EXPECT_TRUE(TorvalenPlayerProfileManager::readSlotHead(ar, slot, false, error)) << error;
-  EXPECT_TRUE(slot.profile.read(ar, error)) << error;
-  if (players)
-    *players = bytes.substr(bytes.size() - ar.Remaining());
-  return slot;
-}
-
-// Moves the story of a slot file to `level` on the easy difficulty, keeping
-// its players.
-void moveSlotToLevel(const fs::path& file, int level) {
-  std::string players;
-  TorvalenPlayerProfileManager::SlotContents slot = readSlot(file, &players);
-  slot.profile.levelId = level;
-  VMemoryOutStream out;
-  {
-    VArchive w(&out);
-    w << TorvalenPlayerProfileManager::SlotFileVersion << slot.saveTime << slot.description
-      << std::int32_t(level) << std::int32_t(0);
-    slot.profile.write(w);
-    w.Write(players.data(), players.size());
-  }
-  const std::vector<unsigned char>& written = out.GetData();
-  writeFile(file, std::string(written.begin(), written.end()));
-}
-
 // What the results screen showed of one level.
 struct Shown {
   int level = -1;
@@ -317,7 +263,8 @@ TEST_P(StoryFrontEnd, TheActsFirstLevelIsPlayedToTheResultsTheHubAndTheMap) {
     begin.insert(begin.end(), {"--frames", "30", "--set", "start=level"});
     ASSERT_EQ(run.run(begin), ExitNormal) << run.errors();
     ASSERT_TRUE(fs::exists(slotFile));
-    moveSlotToLevel(slotFile, act.savedAt);
+    // On the easy difficulty.
+    moveSlotToLevel(slotFile, act.savedAt, 0);
     if (HasFatalFailure())
       return;
     args.insert(args.end(), {"--data-dir", dataWithTestRoadFor(run.folder.path(), act.standIn).string()});
