@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../RatioBench.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -178,32 +179,12 @@ BENCHMARK(BM_DirectKeyFrames)
     ->Repetitions(9)
     ->ReportAggregatesOnly(false);
 
-// Prints as usual and keeps the medians for the ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
   // Both sides' repetitions interleaved, so that a busy machine slows both.
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i)
-    given = given || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-  if (!given)
-    args.push_back(interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  MedianReporter reporter;
+  ratio_bench::initializeInterleaved(argc, argv);
+  ratio_bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto movers = reporter.medians.find("BM_Movers"), direct = reporter.medians.find("BM_DirectKeyFrames");
   if (movers != reporter.medians.end() && direct != reporter.medians.end() && direct->second > 0) {

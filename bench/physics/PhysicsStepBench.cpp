@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../RatioBench.h"
 #include "engine/Vision.h"
 #include "physics/kit/hkpBoxShape.h"
 #include "physics/kit/hkpContactListener.h"
@@ -258,24 +259,13 @@ void BM_BareBulletStep(benchmark::State& state) {
 BENCHMARK(BM_LayerStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Prints as usual and keeps the medians for the ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
   Vision::Error.setEchoToStderr(true);
-  benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  // Both sides' repetitions interleaved, so that a busy machine slows both.
+  ratio_bench::initializeInterleaved(argc, argv);
+  ratio_bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto layer = reporter.medians.find("BM_LayerStep"), bare = reporter.medians.find("BM_BareBulletStep");
   if (layer != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../RatioBench.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 #include "players/VantelSectorMapper.h"
@@ -53,8 +54,6 @@ World& world() {
   return w;
 }
 
-std::map<std::string, double> g_medians;
-
 void BM_FastQuery(benchmark::State& state) {
   World& w = world();
   std::size_t i = 0;
@@ -74,29 +73,17 @@ void BM_ExactQuery(benchmark::State& state) {
 BENCHMARK(BM_FastQuery)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExactQuery)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median")
-        g_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 } // namespace
 
 int main(int argc, char** argv) {
   // Repetitions of the two queries take turns, so that both see the same machine.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  ratio_bench::initializeInterleaved(argc, argv);
   std::printf("sector map: %d sectors, %.0f m\n", world().mapper.sectorCount, world().mapper.totalLength);
-  MedianReporter reporter;
+  ratio_bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_medians.count("BM_FastQuery") && g_medians.count("BM_ExactQuery") && g_medians["BM_FastQuery"] > 0.0)
-    std::printf("exact / fast query: %.2f\n", g_medians["BM_ExactQuery"] / g_medians["BM_FastQuery"]);
+  std::map<std::string, double>& medians = reporter.medians;
+  if (medians.count("BM_FastQuery") && medians.count("BM_ExactQuery") && medians["BM_FastQuery"] > 0.0)
+    std::printf("exact / fast query: %.2f\n", medians["BM_ExactQuery"] / medians["BM_FastQuery"]);
   return 0;
 }
