@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameTiming.h"
+#include "FrameBenchSupport.h"
 #include "combat/VantelBulletBehaviour.h"
 #include "combat/VantelDamageable.h"
 #include "combat/VantelEnemy.h"
@@ -58,10 +58,10 @@
 
 namespace {
 
-using frame_timing::Clock;
-using frame_timing::DrawStart;
-using frame_timing::median;
-using frame_timing::TimedPhysics;
+using frame_bench::Clock;
+using frame_bench::DrawStart;
+using frame_bench::median;
+using frame_bench::TimedPhysics;
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kTargets = 50;
@@ -120,13 +120,8 @@ public:
       return;
     }
     clock.install();
-    Vision::Error.setEchoToStderr(false);
-    for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"}) {
-      if (!VisPluginManager_cl::LoadEnginePlugin(name)) {
-        problem = std::string(name) + ": " + VisPluginManager_cl::getLastError();
-        return;
-      }
-    }
+    if (!frame_bench::loadGamePlugins(problem))
+      return;
     Vision::File.AddDataDirectory(data.c_str());
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
     VInputService::selectBackend(VInputService::Backend::Virtual);

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameTiming.h"
+#include "FrameBenchSupport.h"
 #include "combat/VantelEnemy.h"
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
@@ -63,10 +63,10 @@
 
 namespace {
 
-using frame_timing::Clock;
-using frame_timing::DrawStart;
-using frame_timing::median;
-using frame_timing::TimedPhysics;
+using frame_bench::Clock;
+using frame_bench::DrawStart;
+using frame_bench::median;
+using frame_bench::TimedPhysics;
 
 constexpr double kStep = 1.0 / 60.0;
 bool gWindow = false;
@@ -143,13 +143,8 @@ public:
       return;
     }
     m_clock.install();
-    Vision::Error.setEchoToStderr(false);
-    for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"}) {
-      if (!VisPluginManager_cl::LoadEnginePlugin(name)) {
-        problem = std::string(name) + ": " + VisPluginManager_cl::getLastError();
-        return;
-      }
-    }
+    if (!frame_bench::loadGamePlugins(problem))
+      return;
     Vision::File.AddDataDirectory(data.c_str());
     Vision::Video.SetBackendChoice(gWindow ? VisVideo_cl::Backend::Sdl : VisVideo_cl::Backend::Null);
     VInputService::selectBackend(VInputService::Backend::Virtual);

@@ -1,15 +1,32 @@
 #pragma once
-// Timing a whole game frame from inside: the physics step through a
-// pass-through physics module, the drawing from the frame's last update
-// callback on, and the median of the figures.
+// What the whole-frame benchmarks share: the game's plug-ins loaded as the
+// program loads them, and the timing of a frame from inside (the physics
+// step through a pass-through physics module, the drawing from the frame's
+// last update callback on, the median of the figures).
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
+#include "engine/app/VisPluginManager_cl.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
 
-namespace frame_timing {
+namespace frame_bench {
+
+// Loads the game's engine plug-ins, with the engine's messages kept off
+// stderr; false with the plug-in and the reason in `problem`.
+inline bool loadGamePlugins(std::string& problem) {
+  Vision::Error.setEchoToStderr(false);
+  for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"}) {
+    if (!VisPluginManager_cl::LoadEnginePlugin(name)) {
+      problem = std::string(name) + ": " + VisPluginManager_cl::getLastError();
+      return false;
+    }
+  }
+  return true;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,4 +73,4 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-} // namespace frame_timing
+} // namespace frame_bench
