@@ -9,6 +9,7 @@
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/testing/VPresentedPicture.h"
 
 // The software GL driver keeps allocations until the process ends that the
 // leak checker cannot name; the same screen code runs with leak checking in
@@ -27,23 +28,15 @@ struct Windowed {
   }
 } gWindowed;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
+using Picture = VPresentedPicture;
 
 class HubScreenshots : public HubRun {
 protected:
   Picture shoot(const char* name) {
     frames(1);
     Picture p;
-    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
-    if (const char* dir = std::getenv("TORVALEN_SCREENS_SCREENSHOTS"))
-      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    VPresentedPicture::read(p);
+    VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
     return p;
   }
   // Looks at the garage from the hub scene's shop camera position.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ProfileTestSupport.h"
+#include "engine/testing/VPresentedPicture.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelTorvalenDB.h"
 #include "screens/MainMenu.h"
@@ -26,13 +27,7 @@ namespace {
 
 using S = VantelStates;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
+struct Picture : VPresentedPicture {
   // Pixels in the rectangle that are gold (the stars).
   int goldIn(int x0, int y0, int x1, int y1) const {
     int n = 0;
@@ -79,9 +74,8 @@ protected:
   Picture shoot(const char* name) {
     frame();
     Picture p;
-    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
-    if (const char* dir = std::getenv("TORVALEN_GUI_SCREENSHOTS"))
-      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    VPresentedPicture::read(p);
+    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
     return p;
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ProfileTestSupport.h"
+#include "engine/testing/VPresentedPicture.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelTorvalenDB.h"
 #include "framework/VantelUserSettingsManager.h"
@@ -28,13 +29,7 @@ namespace {
 
 using S = VantelStates;
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
+struct Shot : VPresentedPicture {
   // Pixels of the rectangle (layout pixels of 1920 x 1080, scaled to the
   // picture) whose brightness (r + g + b) exceeds `level`.
   int brightIn(float x0, float y0, float x1, float y1, int level) const {
@@ -101,10 +96,8 @@ protected:
   Shot shoot(const std::string& name) {
     frame();
     Shot p;
-    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
-    if (const char* dir = std::getenv("TORVALEN_GUI_SCREENSHOTS"))
-      Vision::Renderer.SaveScreenShot(
-          (std::string(dir) + "/" + name + "_" + std::to_string(p.width) + ".bmp").c_str());
+    VPresentedPicture::read(p);
+    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name + "_" + std::to_string(p.width));
     return p;
   }
   // States, then a second of frames, each drawn (hidden backgrounds let go

@@ -21,6 +21,7 @@
 #include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VSceneLoader.h"
 #include "engine/testing/VMessageCapture.h"
+#include "engine/testing/VPresentedPicture.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VDefaultTimer.h"
 #include "engine/video/VisVideo_cl.h"
@@ -45,11 +46,6 @@ namespace {
 VantelCameraManager& cameras() {
   return VantelCameraManager::GlobalManager();
 }
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
 
 void hide(VisObject3D_cl* object) {
   if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(object))
@@ -105,13 +101,12 @@ protected:
     Vision::SetApplication(nullptr);
   }
 
-  Picture shoot(const char* name) {
+  VPresentedPicture shoot(const char* name) {
     Vision::Renderer.renderFrame(nullptr);
     Vision::Video.Present();
-    Picture p;
-    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
-    if (const char* dir = std::getenv("TORVALEN_CAMERA_SCREENSHOTS"))
-      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    VPresentedPicture p;
+    VPresentedPicture::read(p);
+    VPresentedPicture::keep("TORVALEN_CAMERA_SCREENSHOTS", name);
     return p;
   }
 
@@ -158,11 +153,11 @@ TEST_F(FollowCameraScreenshot, TheBuggyIsInTheMiddleThirdOfThePicture) {
     Vantel::fireWithoutData(Vantel::VantelCallback4);
     Vantel::fireWithoutData(Vantel::VantelCallback5);
   }
-  const Picture with = shoot("follow_camera");
+  const VPresentedPicture with = shoot("follow_camera");
   ASSERT_EQ(with.width, 1280);
   ASSERT_EQ(with.height, 720);
   hide(buggy);
-  const Picture without = shoot("follow_camera_without_buggy");
+  const VPresentedPicture without = shoot("follow_camera_without_buggy");
   ASSERT_EQ(without.rgba.size(), with.rgba.size());
 
   int minX = with.width, maxX = -1, minY = with.height, maxY = -1, changed = 0;

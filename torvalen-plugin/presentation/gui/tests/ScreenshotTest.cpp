@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GUITestSupport.h"
+#include "engine/testing/VPresentedPicture.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelTorvalenMenu.h"
@@ -18,18 +19,6 @@ extern "C" int __lsan_is_turned_off() {
   return 1;
 }
 
-namespace {
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  // Red, green, blue at a pixel (rows top first).
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-} // namespace
-
 class Screenshots : public GUITest {
 protected:
   VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
@@ -39,12 +28,11 @@ protected:
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     GUITest::SetUp();
   }
-  Picture shoot(const char* name) {
+  VPresentedPicture shoot(const char* name) {
     frame();
-    Picture p;
-    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(p.width, p.height, p.rgba));
-    if (const char* dir = std::getenv("TORVALEN_GUI_SCREENSHOTS"))
-      Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
+    VPresentedPicture p;
+    VPresentedPicture::read(p);
+    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
     return p;
   }
 };
@@ -65,7 +53,7 @@ TEST_F(Screenshots, HUDOverTheLevel) {
   hud.addCheckpointMarker(0.75f);
   setStates({VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::BossFight});
   steps(200);
-  const Picture p = shoot("hud");
+  const VPresentedPicture p = shoot("hud");
   ASSERT_EQ(p.width, 1280);
   // The health bar (x 5..25 at 1280 wide, scaled by 2/3) is red where it is
   // filled and the panel is dark beside the gauge.
@@ -92,7 +80,7 @@ TEST_F(Screenshots, ListMenu) {
   list.setActive(true);
   setStates({VantelStates::Mainmenu});
   steps(60);
-  const Picture p = shoot("list_menu");
+  const VPresentedPicture p = shoot("list_menu");
   // The highlight bar behind the first row (y 275 + 36 in layout pixels) is
   // bright and blue-green in the middle; the panel beside the rows is dark.
   const auto bar = p.at(640, int((275 + 36) * 2.0f / 3));
