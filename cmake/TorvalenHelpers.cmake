@@ -209,6 +209,25 @@ if(TORVALEN_FUZZ)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL torvalen_finish_fuzzers)
 endif()
 
+# torvalen_export_plugins(<args-var> <deps-var>)
+# The plug-ins torvalen-export loads for their classes and export handlers:
+# those of TORVALEN_EXPORT_PLUGINS that are part of this build. Sets
+# <args-var> to their --plugin arguments and <deps-var> to their targets.
+set(TORVALEN_EXPORT_PLUGINS "TorvalenEnginePlugin;ReplicaBridgePlugin" CACHE STRING
+    "Plug-ins the exports load when they are part of the build")
+function(torvalen_export_plugins args_var deps_var)
+  set(_args)
+  set(_deps)
+  foreach(_plugin ${TORVALEN_EXPORT_PLUGINS})
+    if(TARGET ${_plugin})
+      list(APPEND _args --plugin ${_plugin})
+      list(APPEND _deps ${_plugin})
+    endif()
+  endforeach()
+  set(${args_var} ${_args} PARENT_SCOPE)
+  set(${deps_var} ${_deps} PARENT_SCOPE)
+endfunction()
+
 # torvalen_add_exports(<outputs-var> SOURCES xml... NAMES name... OUTPUT_DIR dir
 #                      [ARGS arg...] [DEPENDS dep...] [BATCH n] COMMENT text)
 # Exports each XML source to its name (same place in the two lists) below
