@@ -11,6 +11,7 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptManager.h"
+#include "engine/testing/VLuaChunk.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelStateMachine.h"
@@ -57,14 +58,7 @@ public:
   }
 
   // Runs a chunk; "" when it ran, else the error message.
-  std::string run(const std::string& code) {
-    int top = lua_gettop(L);
-    std::string result;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-      result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
-    lua_settop(L, top);
-    return result;
-  }
+  std::string run(const std::string& code) { return runLuaChunk(L, code); }
 
   // The values of an expression list, tostring'd and joined by ",", or
   // "error: <message>".

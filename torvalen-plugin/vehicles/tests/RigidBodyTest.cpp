@@ -6,9 +6,10 @@
 #include <string>
 
 #include "VehicleWorld.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptManager.h"
-#include "engine/scene/VisStaticMeshInstance_cl.h"
+#include "engine/testing/VLuaChunk.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelImpactInterfaceCaller.h"
@@ -223,13 +224,7 @@ TEST_F(RigidBodyTest, ScriptsPutTheBodyToSleepAndWakeIt) {
   VantelLUACallbackHelper::createGlobalManager();
   ASSERT_TRUE(scripts.init());
   lua_State* L = scripts.GetMasterState();
-  auto run = [L](const char* code) {
-    std::string error;
-    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-      error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-    lua_settop(L, 0);
-    return error;
-  };
+  auto run = [L](const char* code) { return runLuaChunk(L, code); };
   {
     VantelBaseEntity* e = entity(hkvVec3(0, 0, 10));
     VantelHavokRigidBody* rb = body(e, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 10.0f, CollisionLayer::All);

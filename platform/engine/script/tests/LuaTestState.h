@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/testing/VLuaChunk.h"
 
 // A bare Lua state for binding tests, with the base library, and a record of
 // the engine warnings given while it lives.
@@ -26,14 +27,7 @@ public:
   LuaTestState& operator=(const LuaTestState&) = delete;
 
   // Runs a chunk; "" on success, else the error message.
-  std::string run(const std::string& code) {
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-      std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-      lua_pop(L, 1);
-      return msg;
-    }
-    return "";
-  }
+  std::string run(const std::string& code) { return runLuaChunk(L, code); }
 
   // Evaluates an expression and returns tostring() of its value, or
   // "error: <message>".

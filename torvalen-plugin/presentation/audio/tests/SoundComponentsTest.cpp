@@ -8,6 +8,7 @@
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptManager.h"
 #include "engine/testing/VArchiveRoundTrip.h"
+#include "engine/testing/VLuaChunk.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -104,13 +105,7 @@ TEST_F(SoundComponentsTest, ScriptsPlayPauseAndSteerAnEventComponent) {
   VantelLUACallbackHelper::createGlobalManager();
   ASSERT_TRUE(scripts.init());
   lua_State* L = scripts.GetMasterState();
-  auto run = [L](const char* code) {
-    std::string error;
-    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-      error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-    lua_settop(L, 0);
-    return error;
-  };
+  auto run = [L](const char* code) { return runLuaChunk(L, code); };
   {
     VantelBaseEntity* e = entity(hkvVec3(5, 0, 0));
     auto* sound = new VantelFMODEventInstanceComponent();
