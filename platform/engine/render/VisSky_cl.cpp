@@ -125,14 +125,22 @@ VColorRef VisSky_cl::colorAt(const hkvVec3& dir, const Palette& palette) {
   return c;
 }
 
+bool VisSky_cl::Palette::operator==(const Palette& o) const {
+  auto same = [](VColorRef a, VColorRef b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  return same(zenith, o.zenith) && same(horizon, o.horizon) && same(ground, o.ground) &&
+         same(glowColor, o.glowColor) && glow == o.glow && hasSun == o.hasSun &&
+         (!hasSun || (toSun.x == o.toSun.x && toSun.y == o.toSun.y && toSun.z == o.toSun.z));
+}
+
 namespace {
+constexpr int kRings = int(std::size(kRingElevations));
+
 // The dome's triangles: the same for every view.
 const std::vector<std::uint32_t>& domeIndices() {
   static const std::vector<std::uint32_t> indices = [] {
-    constexpr int rings = int(std::size(kRingElevations));
     std::vector<std::uint32_t> list;
-    list.reserve(std::size_t((rings - 1) * kSlices * 6));
-    for (int r = 0; r + 1 < rings; ++r) {
+    list.reserve(std::size_t((kRings - 1) * kSlices * 6));
+    for (int r = 0; r + 1 < kRings; ++r) {
       for (int s = 0; s < kSlices; ++s) {
         const std::uint32_t a = std::uint32_t(r * (kSlices + 1) + s), b = a + 1,
                             d = a + std::uint32_t(kSlices + 1), e = d + 1;
@@ -143,6 +151,30 @@ const std::vector<std::uint32_t>& domeIndices() {
   }();
   return indices;
 }
+
+// The dome's vertex directions (unit length) and texture coordinates, ring
+// after ring: the same for every view.
+struct DomePoint {
+  hkvVec3 dir;
+  hkvVec2 uv;
+};
+const std::vector<DomePoint>& domePoints() {
+  static const std::vector<DomePoint> points = [] {
+    std::vector<DomePoint> list;
+    list.reserve(std::size_t(kRings * (kSlices + 1)));
+    for (int r = 0; r < kRings; ++r) {
+      const float elevation = kRingElevations[r] * kPi / 180.0f;
+      for (int s = 0; s <= kSlices; ++s) {
+        const float azimuth = float(s) / kSlices * 2.0f * kPi;
+        list.push_back({hkvVec3(std::cos(elevation) * std::cos(azimuth),
+                                std::cos(elevation) * std::sin(azimuth), std::sin(elevation)),
+                        hkvVec2(float(s) / kSlices, float(r) / (kRings - 1))});
+      }
+    }
+    return list;
+  }();
+  return points;
+}
 } // namespace
 
 void VisSky_cl::drawScene(VSceneDrawContext& context) {
@@ -152,22 +184,19 @@ void VisSky_cl::drawScene(VSceneDrawContext& context) {
   // Well inside the far plane, so the dome survives clipping; anything the
   // world drew is nearer and wins the depth test.
   const float radius = std::max(view.nearClip * 4.0f, view.farClip * 0.5f);
-  constexpr int rings = int(std::size(kRingElevations));
   const Palette palette = paletteFor(view.lightDir, view.timeOfDayActive ? &view.dayTime : nullptr);
-  std::vector<VSimpleVertex> vertices;
-  vertices.reserve(std::size_t(rings * (kSlices + 1)));
-  for (int r = 0; r < rings; ++r) {
-    const float elevation = kRingElevations[r] * kPi / 180.0f;
-    for (int s = 0; s <= kSlices; ++s) {
-      const float azimuth = float(s) / kSlices * 2.0f * kPi;
-      hkvVec3 dir(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
-                  std::sin(elevation));
-      VSimpleVertex v;
-      v.set(view.cameraPos + dir * radius, colorAt(dir, palette),
-            hkvVec2(float(s) / kSlices, float(r) / (rings - 1)));
-      vertices.push_back(v);
-    }
+  const std::vector<DomePoint>& points = domePoints();
+  if (m_domeColors.size() != points.size() || !(palette == m_domePalette)) {
+    m_domeColors.clear();
+    m_domeColors.reserve(points.size());
+    for (const DomePoint& p : points)
+      m_domeColors.push_back(colorAt(p.dir, palette));
+    m_domePalette = palette;
   }
+  std::vector<VSimpleVertex> vertices = context.frame->takeGeometryBuffer();
+  vertices.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    vertices[i].set(view.cameraPos + points[i].dir * radius, m_domeColors[i], points[i].uv);
   VDrawCommand& c = context.addGeometry();
   c.geometry = std::move(vertices);
   c.geometryIndices = domeIndices();

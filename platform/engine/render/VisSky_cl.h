@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/VBaseTypes.h"
@@ -58,9 +59,16 @@ private:
     float glow = 0.0f;
     hkvVec3 toSun;
     bool hasSun = false;
+    bool operator==(const Palette& o) const;
   };
   Palette paletteFor(const hkvVec3& lightDir, const float* dayTime) const;
   static VColorRef colorAt(const hkvVec3& dir, const Palette& palette);
+
+  // The colours of the dome's vertices under m_domePalette: a sky keeps its
+  // colours while its light stands still, so a frame only moves the dome to
+  // its camera.
+  std::vector<VColorRef> m_domeColors;
+  Palette m_domePalette;
 
   VColorRef m_zenith{70, 120, 200, 255};
   VColorRef m_horizon{190, 210, 230, 255};

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "HeadlessEngine.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisSky_cl.h"
 
 namespace {
@@ -38,6 +40,26 @@ TEST_F(Sky, FillsTheViewBehindTheWorldFromZenithToGround) {
     ASSERT_LT((v.pos - view.cameraPos).getLength(), view.farClip);
   EXPECT_EQ(colourAtHeight(c, true), VColorRef(10, 20, 200));
   EXPECT_EQ(colourAtHeight(c, false), VColorRef(60, 50, 40));
+
+  // The next frames follow the sky's new colours and the camera's new place.
+  sky->SetColors(VColorRef(0, 0, 90), VColorRef(200, 210, 220), VColorRef(30, 90, 30));
+  VisRenderContext_cl::GetMainRenderContext()->GetCamera()->SetPosition(hkvVec3(500, -200, 40));
+  for (int n = 0; n < 2; ++n) {
+    const VDrawList& next = frame();
+    drawn = next.getGeometry("sky");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(colourAtHeight(*drawn[0], true), VColorRef(0, 0, 90));
+    EXPECT_EQ(colourAtHeight(*drawn[0], false), VColorRef(30, 90, 30));
+    const hkvVec3 camera = next.views.at(std::size_t(drawn[0]->view)).cameraPos;
+    EXPECT_EQ(camera, hkvVec3(500, -200, 40));
+    // Every vertex lies at the dome's radius from the camera.
+    float nearest = 1e30f, farthest = 0.0f;
+    for (const VSimpleVertex& v : drawn[0]->geometry) {
+      nearest = std::min(nearest, (v.pos - camera).getLength());
+      farthest = std::max(farthest, (v.pos - camera).getLength());
+    }
+    EXPECT_LT(farthest - nearest, 0.01f * farthest) << "the dome stays around the camera";
+  }
 }
 
 TEST_F(Sky, GlowsTowardsTheLightAndTheNewestEnabledSkyShows) {
