@@ -1,5 +1,7 @@
 #include "engine/render/VDataFile.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "engine/file/VisFile_cl.h"
@@ -36,6 +38,34 @@ bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std:
     error = "read error";
     return false;
   }
+  return true;
+}
+
+bool VDataFile::readStart(const char* name, std::size_t count, std::vector<std::uint8_t>& bytes,
+                          std::int64_t& fileSize, std::string& error) {
+  bytes.clear();
+  fileSize = 0;
+  if (!name || !*name) {
+    error = "no file name";
+    return false;
+  }
+  std::unique_ptr<IVFileInStream> in = Vision::File.Open(name);
+  if (!in) {
+    error = "file not found";
+    return false;
+  }
+  const std::int64_t size = in->GetSize();
+  if (size < 0 || size > maxSize) {
+    error = "file too large";
+    return false;
+  }
+  bytes.resize(std::size_t(std::min<std::int64_t>(size, std::int64_t(count))));
+  if (!bytes.empty() && in->Read(bytes.data(), bytes.size()) != bytes.size()) {
+    bytes.clear();
+    error = "read error";
+    return false;
+  }
+  fileSize = size;
   return true;
 }
 

@@ -15,6 +15,10 @@ public:
   static std::string toNativePath(const char* name);
   // The whole file; false with a reason.
   static bool readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error);
+  // The file's first `count` bytes (fewer when it is shorter) and its whole
+  // length; false with a reason.
+  static bool readStart(const char* name, std::size_t count, std::vector<std::uint8_t>& bytes,
+                        std::int64_t& fileSize, std::string& error);
   // The folder part of a name ("fonts/a.fnt" -> "fonts/"), empty without one.
   static std::string folderOf(const std::string& name);
 };

@@ -1,9 +1,11 @@
 #include "engine/render/VDdsImage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
-constexpr std::size_t headerSize = 128; // magic + 124-byte header
+constexpr std::size_t headerSize = VDdsImage::headerBytes; // magic + 124-byte header
 constexpr std::uint32_t ddsdPitch = 0x8;
 constexpr std::uint32_t ddpfAlphaPixels = 0x1;
 constexpr std::uint32_t ddpfFourCC = 0x4;
@@ -32,9 +34,16 @@ int maskShift(std::uint32_t mask) {
 }
 } // namespace
 
-bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
-  width = height = 0;
-  rgba.clear();
+namespace {
+// Where the pixels of a checked file lie and how their channels sit.
+struct Layout {
+  std::uint32_t width = 0, height = 0;
+  std::uint64_t rowBytes = 0, stride = 0;
+  int shifts[4] = {0, 0, 0, -1};
+  bool hasAlpha = false;
+};
+
+bool readLayout(const std::uint8_t* data, std::size_t size, Layout& layout, std::string& error) {
   if (!data || size < headerSize || std::memcmp(data, "DDS ", 4) != 0) {
     error = size < headerSize ? "file too short for a DDS header" : "not a DDS file (bad magic)";
     return false;
@@ -71,8 +80,8 @@ bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& 
     error = "unsupported DDS surface (cube maps and volumes are not 2D textures)";
     return false;
   }
-  if (w == 0 || ht == 0 || w > std::uint32_t(maxSide) || ht > std::uint32_t(maxSide) ||
-      std::int64_t(w) * std::int64_t(ht) > maxPixels) {
+  if (w == 0 || ht == 0 || w > std::uint32_t(VDdsImage::maxSide) || ht > std::uint32_t(VDdsImage::maxSide) ||
+      std::int64_t(w) * std::int64_t(ht) > VDdsImage::maxPixels) {
     error = "corrupt DDS header (size " + std::to_string(w) + " x " + std::to_string(ht) + ")";
     return false;
   }
@@ -102,18 +111,46 @@ bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& 
     error = "DDS file truncated (" + std::to_string(size) + " of " + std::to_string(needed) + " bytes)";
     return false;
   }
-  width = int(w);
-  height = int(ht);
-  rgba.resize(std::size_t(rowBytes) * ht);
-  for (std::uint32_t y = 0; y < ht; ++y) {
-    const std::uint8_t* src = data + headerSize + stride * y;
-    std::uint8_t* dst = rgba.data() + rowBytes * y;
-    for (std::uint32_t x = 0; x < w; ++x, src += 4, dst += 4) {
+  layout.width = w;
+  layout.height = ht;
+  layout.rowBytes = rowBytes;
+  layout.stride = stride;
+  std::copy(std::begin(shifts), std::end(shifts), layout.shifts);
+  layout.hasAlpha = hasAlpha;
+  return true;
+}
+} // namespace
+
+bool VDdsImage::decodeHeader(const std::uint8_t* data, std::size_t size, std::string& error) {
+  width = height = 0;
+  rgba.clear();
+  Layout layout;
+  if (!readLayout(data, size, layout, error))
+    return false;
+  width = int(layout.width);
+  height = int(layout.height);
+  return true;
+}
+
+bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
+  width = height = 0;
+  rgba.clear();
+  Layout layout;
+  if (!readLayout(data, size, layout, error))
+    return false;
+  width = int(layout.width);
+  height = int(layout.height);
+  const int* shifts = layout.shifts;
+  rgba.resize(std::size_t(layout.rowBytes) * layout.height);
+  for (std::uint32_t y = 0; y < layout.height; ++y) {
+    const std::uint8_t* src = data + headerSize + layout.stride * y;
+    std::uint8_t* dst = rgba.data() + layout.rowBytes * y;
+    for (std::uint32_t x = 0; x < layout.width; ++x, src += 4, dst += 4) {
       std::uint32_t px = readU32(src);
       dst[0] = std::uint8_t(px >> shifts[0]);
       dst[1] = std::uint8_t(px >> shifts[1]);
       dst[2] = std::uint8_t(px >> shifts[2]);
-      dst[3] = hasAlpha ? std::uint8_t(px >> shifts[3]) : 255;
+      dst[3] = layout.hasAlpha ? std::uint8_t(px >> shifts[3]) : 255;
     }
   }
   return true;

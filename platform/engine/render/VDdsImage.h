@@ -20,6 +20,12 @@ public:
   // Reads a file's bytes; false with a reason (and the image left empty) for
   // anything but an uncompressed 32-bit 2D surface.
   bool decode(const std::uint8_t* data, std::size_t size, std::string& error);
+  // Checks a file as decode does (header, format and length) and takes its
+  // size, without the pixels: a file that passes decodes later. `data` needs
+  // only the file's start (headerBytes, or the whole file when it is
+  // shorter); `size` is the file's whole length.
+  static constexpr std::size_t headerBytes = 128;
+  bool decodeHeader(const std::uint8_t* data, std::size_t size, std::string& error);
   // The bytes of an A8R8G8B8 file holding this image.
   std::vector<std::uint8_t> encode() const;
 };

@@ -20,7 +20,14 @@ public:
   // False for the white stand-in of a file that could not be loaded.
   bool IsLoaded() const { return m_loaded; }
 
-  const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
+  // The pixels (width x height RGBA, rows top first). A .dds file's pixels
+  // are read when first asked for: a headless run, whose null renderer
+  // draws nothing, never pays for them. A file that can no longer be read
+  // then gives white pixels of the texture's size and a warning.
+  const std::vector<std::uint8_t>& getPixels() const;
+  // Whether the pixels are in memory (false until a .dds texture's first
+  // getPixels).
+  bool hasPixels() const { return !m_pixelsPending; }
 
   // What a scene that uses the texture needs: its file (size hint: its
   // pixels), when it was loaded; nothing for a stand-in.
@@ -43,7 +50,8 @@ private:
   int m_width = 0;
   int m_height = 0;
   bool m_loaded = false;
-  std::vector<std::uint8_t> m_pixels;
+  mutable bool m_pixelsPending = false;
+  mutable std::vector<std::uint8_t> m_pixels;
   unsigned m_gpuHandle = 0;
   VisTextureManager_cl* m_manager = nullptr;
 };

@@ -48,10 +48,10 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
 
   VTextureObject* tex = new VTextureObject(fileName, key);
   tex->m_manager = this;
-  // The file's bytes only live until they are decoded: one buffer serves
-  // every load of the thread, so loading the next texture writes into memory
-  // already mapped instead of fresh pages (a game loads tens of megabytes of
-  // textures as it starts). One that grew past a large picture is let go.
+  // The file's bytes (a .dds file's header, a picture's whole file) only
+  // live until they are read: one buffer serves every load of the thread,
+  // so loading the next texture writes into memory already mapped instead
+  // of fresh pages. One that grew past a large picture is let go.
   thread_local std::vector<std::uint8_t> bytes;
   struct Release {
     std::vector<std::uint8_t>& buffer;
@@ -62,7 +62,10 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
   } release{bytes};
   std::string error;
   VDdsImage image;
-  bool read = VDataFile::readAll(fileName, bytes, error);
+  // The start of the file tells a picture from a .dds file, whose header is
+  // all that is checked now.
+  std::int64_t fileSize = 0;
+  bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
   // PNG and JPEG files (the pictures real art brings along with its models)
   // are read by their content; everything else must be a DDS file.
   const bool picture = read && bytes.size() >= 4 &&
@@ -70,12 +73,16 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
                         (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
   bool loaded = false;
   if (picture) {
-    loaded = VGltfImageDecoder::decode(bytes.data(), int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF)),
+    loaded = VDataFile::readAll(fileName, bytes, error) &&
+             VGltfImageDecoder::decode(bytes.data(), int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF)),
                                        image.width, image.height, image.rgba);
-    if (!loaded)
+    if (!loaded && error.empty())
       error = "a damaged PNG or JPEG picture";
   } else if (read) {
-    loaded = image.decode(bytes.data(), bytes.size(), error);
+    // Checked now (a file that cannot be used is known at once), its
+    // pixels read when first needed.
+    loaded = image.decodeHeader(bytes.data(), std::size_t(fileSize), error);
+    tex->m_pixelsPending = loaded;
   }
   if (loaded) {
     tex->m_width = image.width;

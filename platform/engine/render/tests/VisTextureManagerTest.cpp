@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "HeadlessEngine.h"
 #include "RenderTestFiles.h"
 #include "engine/render/VDataFile.h"
@@ -123,4 +127,53 @@ TEST(TextureManager, TexturesFromMemory) {
   EXPECT_EQ(tex->GetTextureWidth(), 2);
   EXPECT_EQ(Vision::TextureManager.Load2DTexture("MEMORY/Two.dds"), tex.GetPtr());
   EXPECT_EQ(Vision::TextureManager.createTexture("memory/none.dds", 0, 1, pixels), nullptr);
+}
+
+// A .dds file is checked when it loads and its pixels are read when first
+// asked for (a headless run never asks). A file that changed or went away
+// in between gives white pixels of the texture's size, never a buffer of
+// another size, and one warning.
+TEST(TextureManager, PixelsAreReadWhenFirstNeeded) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    std::vector<std::uint8_t> firstPixel; // RGBA of the first pixel
+    const char* warning;                  // nullptr: none
+  };
+  const Case cases[] = {
+      {"tm_lazy_kept.dds", [](const std::string&) {}, {5, 6, 7, 8}, nullptr},
+      {"tm_lazy_gone.dds", [](const std::string& path) { std::remove(path.c_str()); }, {255, 255, 255, 255},
+       "file not found"},
+      {"tm_lazy_resized.dds",
+       [](const std::string& path) {
+         const std::string name = path.substr(path.rfind('/') + 1);
+         RenderTestFiles::writeDds(name, 4, 4, 1, 1, 1);
+       },
+       {255, 255, 255, 255}, "size changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WarningLog warnings;
+    const std::string path = RenderTestFiles::writeDds(c.name, 8, 2, 5, 6, 7, 8);
+    VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(path.c_str());
+    ASSERT_TRUE(tex && tex->IsLoaded());
+    EXPECT_EQ(tex->GetTextureWidth(), 8);
+    EXPECT_EQ(tex->GetTextureHeight(), 2);
+    EXPECT_FALSE(tex->hasPixels());
+    c.change(path);
+    const std::vector<std::uint8_t>& pixels = tex->getPixels();
+    EXPECT_TRUE(tex->hasPixels());
+    ASSERT_EQ(pixels.size(), 8u * 2u * 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), c.firstPixel);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.end() - 4, pixels.end()), c.firstPixel);
+    // Asked again, the same pixels without another read or warning.
+    EXPECT_EQ(&tex->getPixels(), &pixels);
+    if (c.warning) {
+      ASSERT_EQ(warnings.warnings.size(), 1u);
+      EXPECT_NE(warnings.warnings[0].find(c.warning), std::string::npos) << warnings.warnings[0];
+      EXPECT_NE(warnings.warnings[0].find(c.name), std::string::npos) << warnings.warnings[0];
+    } else {
+      EXPECT_TRUE(warnings.warnings.empty());
+    }
+  }
 }
