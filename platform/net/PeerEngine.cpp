@@ -625,6 +625,16 @@ void PeerEngine::onHello(Remote& remote, const unsigned char* data, std::size_t 
   } else {
     Remote* earlier = findRemote(AddressOrGUID(RakNetGUID(hello->guid)), false);
     if (earlier != nullptr && earlier->incoming && earlier->state == State::Welcomed) {
+      if (hello->time < earlier->helloTime) {
+        // A late hello of an attempt the connector has already given up
+        // for the welcomed one (it sends a hello only while an attempt is
+        // its current one, so a later attempt's hello is never older): the
+        // newer attempt keeps its place.
+        netLog("ignored a late hello of an earlier connection attempt from %s", remote.address.ToString());
+        enet_peer_disconnect_later(remote.enet, 0);
+        remote.state = State::Closing;
+        return;
+      }
       // The connector started over before our welcome reached it: this
       // attempt replaces the unfinished one (and its place).
       enet_peer_reset(earlier->enet);
@@ -647,6 +657,7 @@ void PeerEngine::onHello(Remote& remote, const unsigned char* data, std::size_t 
     return;
   }
   remote.guid = RakNetGUID(hello->guid);
+  remote.helloTime = hello->time;
   remote.slot = takeSlot();
   wire::Welcome welcome;
   welcome.guid = config_.guid.g;

@@ -66,6 +66,7 @@ private:
     Time retryEvery = 0; // outgoing: the time one attempt gets
     std::string password;
     TimeMS timeout = 0;
+    Time helloTime = 0; // incoming: the connector's clock when it sent the hello (orders its attempts)
     ClockSamples clock;
     Time nextPing = 0;
     int slot = -1;

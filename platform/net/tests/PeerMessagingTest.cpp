@@ -337,6 +337,8 @@ public:
     enet_peer_send(peer_, 0, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(host_);
   }
+  // Sends what waits, the acknowledgements of what arrived included.
+  void flush() { enet_host_flush(host_); }
   // The next frame the peer sends, or empty when the connection ends first.
   std::vector<unsigned char> receive() {
     ENetEvent event;
@@ -464,30 +466,54 @@ TEST(PeerProtocol, MessagesWithTheTransportsOwnIdsAreRefused) {
 }
 
 // A connector that starts over before the welcome reached it (its attempt
-// looked lost) gets in with its new connection: the unfinished one gives
-// up its place, also when the place is the only one.
-TEST(PeerProtocol, AConnectorThatStartsOverReplacesItsUnfinishedConnection) {
-  PeerOptions options;
-  options.maxIncoming = 1;
-  TestPeer peer(options);
-  const wire::Hello hello{wire::kProtocolMagic, wire::kProtocolVersion, 4242, 0, ""};
-  RawClient first;
-  ASSERT_TRUE(first.connect(peer.port(), wire::kProtocolMagic));
-  first.send(wire::WireFormat::encodeHello(hello));
-  const auto firstWelcome = first.receive();
-  ASSERT_TRUE(wire::WireFormat::decodeWelcome(firstWelcome.data(), firstWelcome.size()));
-  // The welcome "never arrived": the same connector tries again from a new
-  // connection.
-  RawClient second;
-  ASSERT_TRUE(second.connect(peer.port(), wire::kProtocolMagic));
-  second.send(wire::WireFormat::encodeHello(hello));
-  const auto secondWelcome = second.receive();
-  EXPECT_TRUE(wire::WireFormat::decodeWelcome(secondWelcome.data(), secondWelcome.size()))
-      << "refused with " << (secondWelcome.size() > 1 ? static_cast<int>(secondWelcome[1]) : -1);
-  second.send({wire::kUser, kMarker});
-  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
-  EXPECT_EQ(peer.first(kMarker)->guid, RakNetGUID(4242));
-  EXPECT_EQ(peer->NumberOfConnections(), 1);
+// looked lost) gets in with its newest connection, also when the place is
+// the only one: a newer attempt's hello replaces the unfinished connection,
+// and a late hello of an older attempt (held up on the way) does not take
+// the place of the newer one that was welcomed.
+TEST(PeerProtocol, AConnectorThatStartsOverGetsInWithItsNewestAttempt) {
+  struct Case {
+    const char* name;
+    Time firstHello;  // the connector's time in each hello,
+    Time secondHello; // in the order they arrive
+    bool secondWins;
+  };
+  for (const Case& c : {Case{"the newer attempt's hello arrives last", 1000, 2000, true},
+                        Case{"the same attempt's hello again", 1000, 1000, true},
+                        Case{"the older attempt's hello arrives last", 2000, 1000, false}}) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    PeerOptions options;
+    options.maxIncoming = 1;
+    options.timeout = 60000; // the first client is not serviced while the second one talks
+    TestPeer peer(options);
+    RawClient first;
+    ASSERT_TRUE(first.connect(peer.port(), wire::kProtocolMagic));
+    first.send(wire::WireFormat::encodeHello(
+        wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 4242, c.firstHello, ""}));
+    const auto firstWelcome = first.receive();
+    ASSERT_TRUE(wire::WireFormat::decodeWelcome(firstWelcome.data(), firstWelcome.size()));
+    first.flush();
+    RawClient second;
+    ASSERT_TRUE(second.connect(peer.port(), wire::kProtocolMagic));
+    second.send(wire::WireFormat::encodeHello(
+        wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 4242, c.secondHello, ""}));
+    if (c.secondWins) {
+      const auto secondWelcome = second.receive();
+      EXPECT_TRUE(wire::WireFormat::decodeWelcome(secondWelcome.data(), secondWelcome.size()))
+          << "refused with " << (secondWelcome.size() > 1 ? static_cast<int>(secondWelcome[1]) : -1);
+    } else {
+      EXPECT_TRUE(second.receive().empty()) << "the late hello is answered";
+      EXPECT_TRUE(log.contains("late hello of an earlier connection attempt"));
+    }
+    // The attempt that kept the place completes the connection; its
+    // messages reach the caller.
+    RawClient& winner = c.secondWins ? second : first;
+    winner.send({wire::kUser, kMarker});
+    ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+    EXPECT_EQ(peer.first(kMarker)->guid, RakNetGUID(4242));
+    EXPECT_EQ(peer.count(ID_NEW_INCOMING_CONNECTION), 1u);
+    EXPECT_EQ(peer->NumberOfConnections(), 1);
+  }
 }
 
 TEST(PeerProtocol, ForeignEnetConnectionsAreRefused) {
