@@ -102,13 +102,13 @@ void NetworkFeedbackScreen::enterLocalState(int n) {
 
 void NetworkFeedbackScreen::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    runCountdown(Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f);
+    runCountdown(Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f, waitStep.next());
 }
 
-void NetworkFeedbackScreen::runCountdown(float dt) {
+void NetworkFeedbackScreen::runCountdown(float dt, float realDt) {
   if (countdown <= 0.0f)
     return;
-  countdown -= dt;
+  countdown -= currentLocalState == Connecting ? realDt : dt;
   if (countdown > 0.0f)
     return;
   countdown = 0.0f;

@@ -2,7 +2,6 @@
 
 #include "engine/Vision.h"
 #include "engine/render/VisMessage_cl.h"
-#include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelStateMachine.h"
@@ -115,10 +114,6 @@ const char* connectAttemptMessage(RakNet::ConnectionAttemptResult result) {
     return "Error: The connection attempt could not start!";
   }
 }
-
-float menuFrameTime() {
-  return Vantel::MenuTimer ? Vantel::MenuTimer->GetTimeDifference() : 0.0f;
-}
 } // namespace
 
 VString rakNetMessageIdToString(int id) {
@@ -221,7 +216,8 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
         m_onlineSession->answerJoinRequest(request);
     }
     receivePackets();
-    const float dt = menuFrameTime();
+    // The other machine answers in real time: its waits count real time.
+    const float dt = m_waitStep.next();
     runJoinerWaits(dt);
     checkConnection(dt);
   } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {

@@ -11,6 +11,7 @@
 #include "engine/core/VisCallback_cl.h"
 #include "framework/VantelStateHolder.h"
 #include "multiplayer/NetworkMode.h"
+#include "multiplayer/NetworkWaitStep.h"
 #include "multiplayer/SessionAdvertisement.h"
 #include "multiplayer/LobbySession.h"
 #include "multiplayer/VantelLANSession.h"
@@ -41,6 +42,7 @@ public:
   static constexpr const char* GAME_IDENTIFIER = "Torvalen_Multiplayer";
   // What the host dialog shows before anything was typed.
   static constexpr const char* PASSWORD_PLACEHOLDER = "set password";
+  // The waits below count real seconds (NetworkWaitStep), not frame time.
   // The watchdog's patience with a bad connection, in seconds.
   static constexpr float WATCHDOG_SECONDS = 5.0f;
   // How long a client waits for the server's time at game start, in seconds.
@@ -210,6 +212,7 @@ private:
   std::uint64_t m_serverTimesBeforeWait = 0; // server times taken when the wait began
   bool m_waitingForJoinAnswer = false;
   float m_joinWait = 0.0f;
+  NetworkWaitStep m_waitStep; // the real time of a frame for the waits above
   unsigned short m_basePort = VantelLANSession::BASE_PORT;
   bool m_lanLoopback = false;
   unsigned short m_port = 0;

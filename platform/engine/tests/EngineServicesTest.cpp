@@ -214,6 +214,25 @@ TEST(TimerTest, HighResolutionTimerFollowsTheClock) {
   VManualClock::uninstall();
 }
 
+// Waits on another machine read real time: a run's own frame clock, however
+// fast it goes, does not move it; a test installs its own.
+TEST(TimerTest, RealTimeIsNotTheFrameClock) {
+  VManualClock frames;
+  frames.install();
+  const double before = VClock::realNow();
+  frames.advance(3600.0);
+  EXPECT_DOUBLE_EQ(VClock::now(), 3600.0);
+  EXPECT_LT(VClock::realNow() - before, 600.0);
+  VManualClock real;
+  real.time = 7.0;
+  real.installAsRealTime();
+  EXPECT_DOUBLE_EQ(VClock::realNow(), 7.0);
+  EXPECT_DOUBLE_EQ(VClock::now(), 3600.0);
+  VManualClock::uninstallRealTime();
+  VManualClock::uninstall();
+  EXPECT_GE(VClock::realNow(), before);
+}
+
 TEST(ErrorTest, FatalHookReplacesTheExitAndSinksSeeEverything) {
   std::vector<std::pair<VisError_cl::Level, std::string>> seen;
   Vision::Error.setEchoToStderr(false);

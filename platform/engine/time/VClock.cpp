@@ -12,7 +12,11 @@ VClock::Source& source() {
   static VClock::Source s;
   return s;
 }
-double realNow() {
+VClock::Source& realSource() {
+  static VClock::Source s;
+  return s;
+}
+double wallNow() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   return duration<double>(steady_clock::now() - start).count();
@@ -26,12 +30,26 @@ double VClock::now() {
     std::lock_guard<std::mutex> lock(sourceMutex());
     s = source();
   }
-  return s ? s() : realNow();
+  return s ? s() : wallNow();
 }
 
 void VClock::setSource(Source s) {
   std::lock_guard<std::mutex> lock(sourceMutex());
   source() = std::move(s);
+}
+
+double VClock::realNow() {
+  Source s;
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex());
+    s = realSource();
+  }
+  return s ? s() : wallNow();
+}
+
+void VClock::setRealSource(Source s) {
+  std::lock_guard<std::mutex> lock(sourceMutex());
+  realSource() = std::move(s);
 }
 
 std::uint64_t VClock::GetHighResTicks() {
@@ -46,3 +64,9 @@ void VManualClock::install() {
 }
 
 void VManualClock::uninstall() { VClock::setSource({}); }
+
+void VManualClock::installAsRealTime() {
+  VClock::setRealSource([this] { return time; });
+}
+
+void VManualClock::uninstallRealTime() { VClock::setRealSource({}); }

@@ -14,6 +14,15 @@ public:
   // Installs a source; an empty function restores real time.
   static void setSource(Source source);
 
+  // Real time for waits on another machine (its answer to a join, the
+  // health of a connection), in seconds since an arbitrary start: the wall
+  // clock even while a run drives `now` with its own source, since the
+  // other machine answers in real time however fast this one's frames go.
+  static double realNow();
+  // Installs a source for realNow (tests); an empty function restores the
+  // wall clock.
+  static void setRealSource(Source source);
+
   // High-resolution timer: ticks and ticks per second.
   static std::uint64_t GetHighResTicks();
   static std::uint64_t GetHighResResolution();
@@ -27,4 +36,7 @@ public:
   // Makes this clock the engine's clock source.
   void install();
   static void uninstall();
+  // Makes this clock the source of real time (VClock::realNow).
+  void installAsRealTime();
+  static void uninstallRealTime();
 };

@@ -432,6 +432,33 @@ TEST_F(NetworkOverlay, CountdownsMoveTheFlowOnByThemselves) {
   }
 }
 
+// Connecting waits on the other machine in real time; the lost connection
+// and the wrong password are shown for a time of the menu clock. A headless
+// game's frame clock, far ahead of real time or standing still against it,
+// moves only the latter.
+TEST_F(NetworkOverlay, ConnectingCountsRealTimeAndTheMessagesTheMenuClock) {
+  struct Case {
+    VantelStates::Enum state;
+    float menuSeconds; // of each frame
+    float realSeconds; // of each frame
+    bool movesOn;      // after 400 frames
+  };
+  const Case cases[] = {
+      {S::Connecting, 1.0f, 0.0f, false},       {S::Connecting, 0.0f, 0.25f, true},
+      {S::ConnectionLost, 0.0f, 0.25f, false},  {S::ConnectionLost, 1.0f, 0.0f, true},
+      {S::IncorrectPassword, 0.0f, 0.25f, false}, {S::IncorrectPassword, 1.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.state));
+    SCOPED_TRACE(c.movesOn ? "moves on" : "stays");
+    enter({S::Multiplayer});
+    enter({S::Multiplayer, c.state});
+    for (int i = 0; i < 400; ++i)
+      step(c.menuSeconds, c.realSeconds);
+    EXPECT_EQ(!machine().isStateSet(c.state), c.movesOn);
+  }
+}
+
 // Counts the game's pauses and unpauses.
 struct PauseCounter : IVisCallbackHandler_cl {
   PauseCounter() {

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +53,30 @@ protected:
     VRakNetManager::GlobalManager().m_pRakPeer = peer;
     network->setBasePort(processBasePort());
     Vantel::MenuTimer = new VDefaultTimer(true);
+    realTime.installAsRealTime();
+    frame(0.0f, 0.0f); // the manager's first frame starts its count of real time
   }
   void TearDown() override {
+    VManualClock::uninstallRealTime();
     Vantel::MenuTimer = nullptr;
     SessionFixture::TearDown();
     RakNet::RakPeerInterface::DestroyInstance(peer);
   }
-  // One main game tick of the manager with the given menu frame time.
+  // Main game ticks of the manager for `dt` seconds, of the menu clock and
+  // of real time alike (as in a windowed game), in frames of at most a
+  // quarter second.
   void tick(float dt) {
-    Vantel::MenuTimer->SetTimeDifference(dt);
+    do {
+      const float step = std::min(dt, NetworkWaitStep::MAX_STEP_SECONDS);
+      frame(step, step);
+      dt -= step;
+    } while (dt > 0.0f);
+  }
+  // One main game tick: `menuDt` seconds of the menu clock while `realDt`
+  // seconds of real time pass.
+  void frame(float menuDt, float realDt) {
+    realTime.advance(realDt);
+    Vantel::MenuTimer->SetTimeDifference(menuDt);
     IVisCallbackDataObject_cl data(&Vantel::VantelCallback3);
     network->OnHandleCallback(&data);
   }
@@ -74,6 +91,7 @@ protected:
   }
   RakNet::RakPeerInterface* peer = nullptr;
   LoopbackPeer remote;
+  VManualClock realTime;
 };
 
 std::vector<unsigned char> bytes(const std::string& s) {
@@ -314,6 +332,60 @@ TEST_F(NetworkManagerTest, AJoinWithoutTheHostsAnswerEndsAsLost) {
     EXPECT_EQ(isSet(S::ConnectionLost), !answered);
     EXPECT_EQ(capture.saw("the host did not answer the join"), !answered);
     EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), answered ? VNT_Client : VNT_None);
+    network->deInit(false);
+  }
+}
+
+// The waits on the other machine count real time, not the frame clock: a
+// headless game whose frames run far ahead of real time does not give up on
+// a machine that is slow to answer (a loaded machine), and one long frame of
+// its own (a stall) counts a quarter second at most. Real time alone ends
+// each wait at its limit.
+TEST_F(NetworkManagerTest, TheWaitsOnTheOtherMachineCountRealTimeNotFrameTime) {
+  connectPeers();
+  RecordingPeer measured;
+  measured.ping = 501;
+  struct Case {
+    const char* name;
+    float limit;
+    std::function<void()> begin;
+  };
+  const Case cases[] = {
+      {"the host's answer to the join", VantelNetworkManager::JOIN_WAIT_SECONDS,
+       [&] {
+         states.resetStates({S::JoinGameScreen, S::Connecting});
+         network->OnConnectionAccepted(there.guid());
+       }},
+      {"the host's clock", VantelNetworkManager::SERVER_TIME_WAIT_SECONDS,
+       [&] {
+         VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+         players.setGameMode(GameMode::Storymode);
+         players.setCurrentLevelID(2);
+         states.resetStates({S::SessionRunningScreen});
+         network->startGame();
+         ASSERT_TRUE(network->isWaitingForServerTime());
+       }},
+      {"the watchdog", VantelNetworkManager::WATCHDOG_SECONDS,
+       [&] {
+         VRakNetManager::GlobalManager().m_pRakPeer = &measured;
+         VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+         states.resetStates({S::InGame});
+         tick(0.0f); // a poor frame: the countdown starts
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.begin();
+    for (int i = 0; i < 600; ++i)
+      frame(1.0f, 0.0f);
+    EXPECT_FALSE(isSet(S::ConnectionLost)) << "ten minutes of frame time, no real time";
+    frame(0.0f, 60.0f);
+    tick(c.limit - 2 * NetworkWaitStep::MAX_STEP_SECONDS);
+    EXPECT_FALSE(isSet(S::ConnectionLost)) << "a stalled frame counted a minute";
+    tick(NetworkWaitStep::MAX_STEP_SECONDS);
+    EXPECT_TRUE(isSet(S::ConnectionLost));
+    EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
+    VRakNetManager::GlobalManager().m_pRakPeer = here.peer;
     network->deInit(false);
   }
 }

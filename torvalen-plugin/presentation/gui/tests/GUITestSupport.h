@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine with the GUI toolkit's managers, the game's data folder
-// (textures, fonts) and a menu clock the test steps by hand.
+// (textures, fonts) and a menu clock the test steps by hand, with the real
+// time that the waits on another machine read.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/time/VClock.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -44,6 +46,7 @@ protected:
     Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
     timer = new VDefaultTimer(true);
     Vantel::MenuTimer = timer;
+    realTime.installAsRealTime();
     VantelStateMachine::sGlobalManager = new VantelStateMachine();
     GUIManager::sGlobalManager = new GUIManager();
     VantelStringLocalizationManager::sGlobalManager = new VantelStringLocalizationManager();
@@ -70,6 +73,7 @@ protected:
     destroy(VantelStateMachine::sGlobalManager);
     Vantel::MenuTimer = nullptr;
     timer = nullptr;
+    VManualClock::uninstallRealTime();
     Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
     Vision::DeInit();
     VantelScreenManager::sXResolutionFactor = VantelScreenManager::sYResolutionFactor = 1.0f;
@@ -82,8 +86,13 @@ protected:
     p = nullptr;
   }
 
-  // One game frame of `dt` seconds on the menu clock: the three GUI phases.
-  void step(float dt = 1.0f / 60.0f) {
+  // One game frame of `dt` seconds on the menu clock and in real time (as in
+  // a windowed game): the three GUI phases.
+  void step(float dt = 1.0f / 60.0f) { step(dt, dt); }
+  // One game frame of `dt` seconds on the menu clock while `realDt` seconds
+  // of real time pass (a headless game's frames go faster or slower).
+  void step(float dt, float realDt) {
+    realTime.advance(realDt);
     timer->SetTimeDifference(dt);
     Vantel::fireWithoutData(Vantel::VantelCallback1);
     Vantel::fireWithoutData(Vantel::VantelCallback2);
@@ -110,4 +119,5 @@ protected:
   std::unique_ptr<VMessageCapture> capture;
   bool skipped = false;
   VSmartPtr<VDefaultTimer> timer;
+  VManualClock realTime;
 };
