@@ -199,7 +199,8 @@ void VRakNetManager::ProcessPackages() {
   if (!m_pRakPeer)
     return;
   while (RakNet::Packet* packet = m_pRakPeer->Receive()) {
-    dispatchPacket(packet->data, packet->length, packet->guid.g);
+    if (!m_searchPacketTaker || !m_searchPacketTaker(*packet))
+      dispatchPacket(packet->data, packet->length, packet->guid.g);
     m_pRakPeer->DeallocatePacket(packet);
   }
   if (GetNetType() == VNT_Server) {

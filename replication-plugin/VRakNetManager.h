@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/net/IVNetworkManager.h"
@@ -8,6 +9,7 @@ namespace RakNet {
 class BitStream;
 class NetworkIDManager;
 class RakPeerInterface;
+struct Packet;
 } // namespace RakNet
 
 class IVRakNetPacketListener;
@@ -102,6 +104,12 @@ public:
   unsigned char m_iShutdownOrderingChannel = 0;
   // Whoever sets it owns it; null means none.
   IVRakNetPacketListener* m_pPacketListener = nullptr;
+  // Ours. Offered every received packet before anything else looks at it;
+  // a packet it takes (true) goes no further. The game takes the packets of
+  // its session search and connection attempt here as well as in its own
+  // look at the queue: whichever of the two the packet reaches first, the
+  // answer to a search or a join is never dropped.
+  std::function<bool(RakNet::Packet&)> m_searchPacketTaker;
   // The server's GUID while this machine is a client (the game keeps it here).
   std::uint64_t m_iServerGUID = 0;
 

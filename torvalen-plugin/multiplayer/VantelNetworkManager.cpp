@@ -166,9 +166,13 @@ VantelNetworkManager::VantelNetworkManager() {
   m_clientListener = std::make_unique<VantelPacketListenerClient>();
   m_onlineSession = std::make_unique<VantelDirectoryServerSession>(*this);
   m_socketLayerOverride = std::make_unique<VantelSocketLayerOverride>(*this);
+  // The frame's packet pass (after the main game tick) sees what arrives
+  // after this manager's own look at the queue.
+  net().m_searchPacketTaker = [this](RakNet::Packet& packet) { return takeSearchPacket(packet); };
 }
 
 VantelNetworkManager::~VantelNetworkManager() {
+  net().m_searchPacketTaker = nullptr;
   removeSocketLayerOverride();
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
@@ -333,19 +337,26 @@ void VantelNetworkManager::receivePackets() {
   if (!peer)
     return;
   while (RakNet::Packet* packet = peer->Receive()) {
-    if (m_connectPhase == 0) {
-      if (networkMode == NetworkMode::LAN)
-        m_lanSession.handlePong(packet);
-      else if (networkMode == NetworkMode::Internet)
-        m_onlineSession->handlePacket(packet);
-    } else if (m_connectPhase == 2) {
-      handleConnectResult(packet);
-    }
+    takeSearchPacket(*packet);
     peer->DeallocatePacket(packet);
     // A result may have ended the search (the joiner became a client).
     if (!m_searching)
       break;
   }
+}
+
+bool VantelNetworkManager::takeSearchPacket(RakNet::Packet& packet) {
+  if (!m_searching)
+    return false;
+  if (m_connectPhase == 0) {
+    if (networkMode == NetworkMode::LAN)
+      m_lanSession.handlePong(&packet);
+    else if (networkMode == NetworkMode::Internet)
+      m_onlineSession->handlePacket(&packet);
+  } else if (m_connectPhase == 2) {
+    handleConnectResult(&packet);
+  }
+  return true;
 }
 
 void VantelNetworkManager::failConnection(VantelStates::Enum state) {

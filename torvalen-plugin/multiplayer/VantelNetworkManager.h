@@ -103,8 +103,12 @@ public:
   // While searching: every packet of the peer goes to discovery or to the
   // connection result.
   void receivePackets();
+  // One packet while searching (discovery or the connection result): true
+  // when the search took it. Also offered by the frame's packet pass, so
+  // that an answer arriving after receivePackets is not lost there.
+  bool takeSearchPacket(RakNet::Packet& packet);
   void handleConnectResult(RakNet::Packet* packet);
-  // The watchdog, once per frame with the frame time.
+  // The watchdog, once per frame with the real time of the frame.
   void checkConnection(float dt);
   void sendShutdownMessage();
   void stopAdvertising();

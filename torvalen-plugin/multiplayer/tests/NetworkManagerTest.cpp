@@ -511,3 +511,47 @@ TEST_F(NetworkManagerTest, LanDiscoveryListsOtherHostsOfTheSameGameMode) {
   searchOnce();
   EXPECT_TRUE(list.names.empty());
 }
+
+// The answers to a search and to a join reach the search also when the
+// frame's packet pass (after the main game tick) is the first to take them
+// from the queue, as happens whenever they arrive between the two: there
+// they were dropped, and the joiner's list stayed empty or its refused join
+// hung on "connecting" until the overlay gave up.
+TEST_F(NetworkManagerTest, TheAnswersToASearchAndAJoinReachItThroughTheFramesPacketPass) {
+  VRakNetManager& manager = VRakNetManager::GlobalManager();
+  const auto packetPassUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
+      manager.ProcessPackages();
+      remote.pump();
+      RakSleep(1);
+    }
+    return done();
+  };
+  players.setGameMode(GameMode::Storymode);
+
+  // A host on the last port of the searched range answers the search.
+  RakNet::RakPeerInterface* host = RakNet::RakPeerInterface::GetInstance();
+  RakNet::SocketDescriptor socket(static_cast<unsigned short>(processBasePort() + VantelLANSession::PORT_COUNT - 1),
+                                  "127.0.0.1");
+  ASSERT_EQ(host->Startup(2, &socket, 1), RakNet::RAKNET_STARTED);
+  const std::string answer = std::string(VantelNetworkManager::GAME_IDENTIFIER) +
+                             formatSessionAdvertisement("Far", 1, 1, 2, false, GameMode::Storymode, "");
+  host->SetOfflinePingResponse(answer.data(), static_cast<unsigned>(answer.size()));
+  network->setLANLoopback(true);
+  ASSERT_TRUE(network->init());
+  SessionList list(network->sessionFound);
+  network->refreshSessionList();
+  EXPECT_TRUE(packetPassUntil([&] { return !list.names.empty(); })) << "the session's answer";
+  EXPECT_EQ(list.names, std::vector<std::string>{"Far"});
+  RakNet::RakPeerInterface::DestroyInstance(host);
+
+  // The other machine refuses the join's password.
+  remote.peer->SetIncomingPassword("SECRET", 6);
+  states.resetStates({S::JoinGameScreen});
+  network->enteredPassword = "secrex";
+  network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+  ASSERT_EQ(network->getConnectPhase(), 2);
+  EXPECT_TRUE(packetPassUntil([&] { return network->getConnectPhase() == 0; })) << "the refusal";
+  EXPECT_TRUE(isSet(S::IncorrectPassword));
+  EXPECT_FALSE(isSet(S::Connecting));
+}
