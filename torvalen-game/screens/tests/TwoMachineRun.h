@@ -9,9 +9,10 @@
 // Both processes run their frames on the fixed 1/60 s clock, and neither
 // runs more than kLeadFrames frames ahead of the other (each tells the other
 // its frames), so the two game clocks move together whatever the machine's
-// load: a wait of the game (the joiner's wait for the host's clock while the
-// host loads a level, the join's answer) counts the other machine's
-// progress, and a wait of the test gives up on frames, not on seconds.
+// load, and a wait of the test gives up on frames, not on seconds. The
+// game's own waits on the other machine (the join's answer, the host's
+// clock, the watchdog) count real time, at most a quarter second per frame,
+// so a process held back for the other one counts little of that time.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

@@ -209,11 +209,7 @@ TEST_F(NetworkMenusProgram, HostAndJoinerMeetOnTheLANAndBothLoadTheFirstLevel) {
   EXPECT_TRUE(has(*host, "Player 'Joiner' joined the session")) << logs();
 }
 
-// Off until it holds every time: in full parallel runs the joiner saw one
-// refusal of two in three runs of four (a headless joiner counts its connect
-// waits in game time while the host answers in real time). The refusal and
-// the retry are covered by NetplaySession's two-process LAN test.
-TEST_F(NetworkMenusProgram, DISABLED_TheRightPasswordLetsTheJoinerInAndAWrongOneDoesNot) {
+TEST_F(NetworkMenusProgram, TheRightPasswordLetsTheJoinerInAndAWrongOneDoesNot) {
   struct Case {
     const char* name;
     std::vector<const char*> tries;

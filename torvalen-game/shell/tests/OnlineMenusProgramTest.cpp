@@ -213,11 +213,7 @@ TEST_F(OnlineMenusProgram, FriendsMeetThroughTheLobbyListAndBothLoadTheFirstLeve
   EXPECT_TRUE(has(joiner, "answered the join request")) << logs();
 }
 
-// Off until it holds every time: with the joiner stepping on what its game
-// logs, the try with the wrong password sometimes gets no answer at all
-// after the host answered the join request (the connecting overlay gives up
-// and the joiner ends on the main menu), so the second try never comes.
-TEST_F(OnlineMenusProgram, DISABLED_AHostAnswersAgainWhenAJoinerGotThePasswordWrong) {
+TEST_F(OnlineMenusProgram, AHostAnswersAgainWhenAJoinerGotThePasswordWrong) {
   const std::size_t host = start(HostAccount, hostScript(false, true, "tiger"));
   // The joiner's first choice of a row must find the session: it starts once
   // the lobby exists.
@@ -256,11 +252,7 @@ TEST_F(OnlineMenusProgram, AFriendFollowsAnInvitationFromTheOverlayOrFromTheComm
   }
 }
 
-// Off until it holds every time: in one of two full runs the host saw its
-// second joiner join once only (a headless joiner counts its connect waits in
-// game time while the host answers in real time). OnlineSessionTest covers
-// the new lobby in one process.
-TEST_F(OnlineMenusProgram, DISABLED_AHostWhoseJoinerIsLostInTheLobbyAdvertisesANewLobby) {
+TEST_F(OnlineMenusProgram, AHostWhoseJoinerIsLostInTheLobbyAdvertisesANewLobby) {
   const std::size_t host = start(HostAccount, hostScript(false, false));
   ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
   start(JoinerAccount, listJoinerScript());
