@@ -131,8 +131,9 @@ void DriveMoverReport::reportMovers(VantelBaseEntity* buggy) const {
     else if (buoyancy)
       std::snprintf(extra, sizeof extra, ", water %.2f", buoyancy->mWaterPlaneZPos);
     const hkvVec3 p = entity->GetPosition();
-    Vision::Error.SystemMessage("drive: mover %s at %.0f s: position %.2f %.2f %.2f%s", entity->GetObjectKey(),
-                                m_time, p.x, p.y, p.z, extra);
+    const hkvVec3 o = entity->GetOrientation();
+    Vision::Error.SystemMessage("drive: mover %s at %.0f s: position %.2f %.2f %.2f, orientation %.2f %.2f %.2f%s",
+                                entity->GetObjectKey(), m_time, p.x, p.y, p.z, o.x, o.y, o.z, extra);
   }
 }
 

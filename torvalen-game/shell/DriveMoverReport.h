@@ -14,7 +14,8 @@ class VantelBaseEntity;
 //   entered or left; "none" for no effect or sound);
 //   every second of game time "drive: buggy at T s: position X Y Z, S km/h"
 //   and for each keyed mover (easy transform, path follower, floating body,
-//   hovering object) "drive: mover KEY at T s: position X Y Z" with
+//   hovering object) "drive: mover KEY at T s: position X Y Z,
+//   orientation YAW PITCH ROLL" (degrees, as the engine's objects take them) with
 //   ", path M m" for a path follower and ", water W" for a floating body;
 //   at the end (report), for each breakable obstacle
 //   "drive: breakable KEY: broken|whole, pieces moved N of P" (a piece

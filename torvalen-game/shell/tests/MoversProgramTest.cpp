@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "ProgramRun.h"
+#include "engine/math/hkvMat3.h"
 #include "shell/ExitCode.h"
 
 namespace {
@@ -25,6 +27,7 @@ bool moversRoadBuilt() {
 
 struct Sample {
   float time = 0, x = 0, y = 0, z = 0;
+  float yaw = 0, pitch = 0, roll = 0; // a mover's orientation, degrees
   float kmh = 0;     // the buggy's speed
   float path = -1;   // metres along a path follower's path
   float water = -99; // a floating body's water plane
@@ -52,8 +55,9 @@ struct Reports {
       if (std::sscanf(line.c_str(), "[info] drive: buggy at %f s: position %f %f %f, %f km/h", &s.time, &s.x, &s.y,
                       &s.z, &s.kmh) == 5) {
         buggy.push_back(s);
-      } else if (std::sscanf(line.c_str(), "[info] drive: mover %63s at %f s: position %f %f %f", key, &s.time, &s.x,
-                             &s.y, &s.z) == 5) {
+      } else if (std::sscanf(line.c_str(),
+                             "[info] drive: mover %63s at %f s: position %f %f %f, orientation %f %f %f", key,
+                             &s.time, &s.x, &s.y, &s.z, &s.yaw, &s.pitch, &s.roll) == 8) {
         if (auto at = line.find(", path "); at != std::string::npos)
           std::sscanf(line.c_str() + at, ", path %f m", &s.path);
         if (auto at = line.find(", water "); at != std::string::npos)
@@ -98,20 +102,14 @@ const Sample* at(const std::vector<Sample>& samples, float time) {
 
 } // namespace
 
+namespace {
 // The buggy starts on a platform sunk into the road that slides 14 m to
 // the left and back (a rest at both ends): the parked buggy rides along,
 // its place on the platform unchanged within 0.1 m.
-TEST(MoversProgram, TheStartPlatformCarriesTheParkedBuggy) {
-  if (!moversRoadBuilt())
-    GTEST_SKIP() << "the game's data (database, movers road, buggy) is not built in this build";
-  ProgramRun run;
-  auto args = run.standardArgs();
-  args.insert(args.end(), {"--frames", std::to_string(60 * 13 + 30), "--drive", "levels/test_movers"});
-  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
-  Reports r(run.log());
+void theStartPlatformCarriesTheParkedBuggy(Reports& r, std::size_t seconds) {
   const std::vector<Sample>& platform = r.movers["platform_1"];
-  ASSERT_EQ(platform.size(), 13u) << run.log();
-  ASSERT_EQ(r.buggy.size(), 13u);
+  ASSERT_EQ(platform.size(), seconds);
+  ASSERT_EQ(r.buggy.size(), seconds);
   float farthest = 0.0f;
   const float dx = r.buggy[0].x - platform[0].x, dy = r.buggy[0].y - platform[0].y;
   for (std::size_t i = 0; i < platform.size(); ++i) {
@@ -124,6 +122,67 @@ TEST(MoversProgram, TheStartPlatformCarriesTheParkedBuggy) {
   // It went all the way and came back.
   EXPECT_NEAR(farthest, 14.0f, 0.05f);
   EXPECT_NEAR(platform.back().y, platform[0].y, 0.05f);
+}
+
+// The drawbridge beside the start (an 8 m slab, scripts/movers/drawbridge.lua)
+// lies flat for 2.5 s, swings its far edge up to 70 degrees in 3 s, stands
+// there 5 s and comes down again in 3 s: its hinge edge (towards the road)
+// stays where it is all the while, the far edge rises 8 sin 70 = 7.52 m.
+void theDrawbridgeSwingsAboutItsHinge(Reports& r, std::size_t seconds) {
+  const std::vector<Sample>& bridge = r.movers["drawbridge_1"];
+  ASSERT_EQ(bridge.size(), seconds);
+  struct Edges {
+    hkvVec3 hinge, far;
+  };
+  auto edges = [](const Sample& s) {
+    hkvMat3 rotation;
+    rotation.setFromEulerAngles(s.yaw, s.pitch, s.roll);
+    const hkvVec3 half = rotation * hkvVec3(4.0f, 0.0f, 0.0f);
+    const hkvVec3 centre(s.x, s.y, s.z);
+    return Edges{centre - half, centre + half};
+  };
+  const hkvVec3 hinge = edges(bridge.front()).hinge;
+  float highest = 0.0f;
+  int secondsUp = 0;
+  for (const Sample& s : bridge) {
+    SCOPED_TRACE(s.time);
+    const Edges e = edges(s);
+    EXPECT_LT((e.hinge - hinge).getLength(), 0.2f);
+    const float rise = e.far.z - hinge.z;
+    highest = std::max(highest, rise);
+    secondsUp += rise > 7.3f;
+  }
+  EXPECT_NEAR(highest, 7.52f, 0.15f);
+  EXPECT_GE(secondsUp, 4); // the rest at the top
+  // Flat at the start and again at the end (down since 13.5 s).
+  EXPECT_LT(edges(bridge.front()).far.z - hinge.z, 0.2f);
+  EXPECT_LT(edges(bridge.back()).far.z - hinge.z, 0.2f);
+  // Flat, it lies across the roadside: the hinge half a metre beside the
+  // 14 m road (along y = 0), the far edge 8 m farther out.
+  EXPECT_NEAR(std::abs(hinge.y), 7.5f, 0.2f);
+  EXPECT_NEAR(std::abs(edges(bridge.front()).far.y), 15.5f, 0.2f);
+}
+} // namespace
+
+// The buggy waits at the start for 15 s: the start platform carries it
+// across the road and back, and the drawbridge beside it goes up and down.
+TEST(MoversProgram, ParkedAtTheStartPlatformBesideTheDrawbridge) {
+  if (!moversRoadBuilt())
+    GTEST_SKIP() << "the game's data (database, movers road, buggy) is not built in this build";
+  constexpr std::size_t kSeconds = 15;
+  ProgramRun run;
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", std::to_string(60 * kSeconds + 30), "--drive", "levels/test_movers"});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  Reports r(run.log());
+  {
+    SCOPED_TRACE("start platform");
+    theStartPlatformCarriesTheParkedBuggy(r, kSeconds);
+  }
+  {
+    SCOPED_TRACE("drawbridge");
+    theDrawbridgeSwingsAboutItsHinge(r, kSeconds);
+  }
 }
 
 // What one run at full throttle from the start to just before the finish
