@@ -1,8 +1,14 @@
 #include "shell/DriveEnemyReport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "combat/VantelDamageable.h"
 #include "combat/VantelEnemy.h"
 #include "engine/Vision.h"
+#include "engine/scene/VisAnimConfig_cl.h"
+#include "engine/scene/VisSkeletalAnimSequence_cl.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -62,8 +68,13 @@ void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     auto* gone = static_cast<VantelEntityDestroyCallbackData*>(data);
     if (gone->mEntity && gone->mEntity->Components().GetComponentOfType<VantelEnemy>())
       Vision::Error.SystemMessage("drive: enemy %s gone at %.2f s", gone->mEntity->GetObjectKey(), m_time);
+    if (auto rider = m_riders.find(gone->mEntity); rider != m_riders.end()) {
+      reportRider(rider->second);
+      m_riders.erase(rider);
+    }
   } else if (data->m_pSender == &Vantel::VantelCallback5) {
     m_time += Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    watchRiders();
     if (m_time >= m_nextReport) {
       m_nextReport += ReportInterval;
       reportEnemies();
@@ -103,7 +114,75 @@ void DriveEnemyReport::reportEnemies() const {
   }
 }
 
+void DriveEnemyReport::watchRiders() {
+  // Every enemy in the game, alive or a wreck (the level's list forgets
+  // the dead).
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* vehicle = Vision::Game.GetEntity(i);
+    if (!vehicle || vehicle->GetNumChildren() == 0 ||
+        vehicle->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
+        !vehicle->Components().GetComponentOfType<VantelEnemy>())
+      continue;
+    VisBaseEntity_cl* rider = nullptr;
+    for (int c = 0; c < vehicle->GetNumChildren() && !rider; ++c) {
+      VisObject3D_cl* child = vehicle->GetChild(c);
+      if (child && std::strcmp(child->GetObjectKey(), "rider") == 0 &&
+          child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+        rider = static_cast<VisBaseEntity_cl*>(child);
+    }
+    if (!rider)
+      continue;
+    // Where the rider sits and how it is turned, in the vehicle's frame.
+    const hkvMat3 toVehicle = vehicle->GetRotationMatrix().getTransposed();
+    const hkvVec3 seat = toVehicle * (rider->GetPosition() - vehicle->GetPosition());
+    const hkvMat3 pose = toVehicle * rider->GetRotationMatrix();
+    std::string sequence;
+    float time = -1.0f;
+    if (VisAnimConfig_cl* config = rider->GetAnimConfig()) {
+      if (VisSkeletalAnimControl_cl* control = config->GetCurrentControl()) {
+        if (VisSkeletalAnimSequence_cl* s = control->GetSequence())
+          sequence = s->GetName();
+        time = control->GetCurrentSequenceTime();
+      }
+    }
+    auto [at, first] = m_riders.try_emplace(vehicle);
+    Rider& r = at->second;
+    if (first) {
+      r.key = vehicle->GetObjectKey();
+      r.seat = seat;
+      r.pose = pose;
+    } else {
+      r.seatMoved = std::max(r.seatMoved, (seat - r.seat).getLength());
+      // The angle between the first and this frame's up axes (from both its
+      // sine and cosine: exact for small angles too).
+      const hkvVec3 up = pose.getColumn(2), firstUp = r.pose.getColumn(2);
+      const float angle = std::atan2(up.cross(firstUp).getLength(), up.dot(firstUp));
+      r.tilted = std::max(r.tilted, angle * 57.29578f);
+      r.moved += sequence != r.sequence || time != r.sequenceTime;
+    }
+    ++r.frames;
+    if (!sequence.empty() && sequence != r.sequence)
+      r.played.push_back(sequence);
+    r.sequence = sequence;
+    r.sequenceTime = time;
+  }
+}
+
+void DriveEnemyReport::reportRider(const Rider& rider) {
+  std::string played;
+  for (const std::string& name : rider.played)
+    played += (played.empty() ? "" : ",") + name;
+  Vision::Error.SystemMessage("drive: rider of %s: %d frames, seat moved %.3f m, tilted %.2f degrees, animation "
+                              "moved in %d frames, played %s",
+                              rider.key.c_str(), rider.frames, rider.seatMoved, rider.tilted, rider.moved,
+                              played.empty() ? "nothing" : played.c_str());
+}
+
 void DriveEnemyReport::report() const {
+  // Each rider once (the drive may report again before the program ends).
+  for (const auto& [vehicle, rider] : m_riders)
+    reportRider(rider);
+  m_riders.clear();
   int alive = 0, lost = 0, left = 0;
   if (const VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager) {
     for (int i = 0; i < levels->enemies.GetSize(); ++i)

@@ -195,6 +195,38 @@ void theRammerCostsHealthButTheDriverGetsThrough(const DriveLog& log) {
   ASSERT_FALSE(rammer.empty());
 }
 
+// The creatures riding the two racing tubs sit still on their tubs, frame
+// after frame, while the tubs drop onto the road, drive, bump and are shot
+// (within a millimetre and a tenth of a degree of their first frame's
+// seat), and their animations move on every frame: the airborne loop while
+// the tub drops, then the idle, and the death loop on the wreck (both tubs
+// are killed).
+void theTubsRidersStaySeatedAndAnimate(const DriveLog& log) {
+  for (const char* tub : {"racingtub_lvl1", "racingtub_lvl2"}) {
+    SCOPED_TRACE(tub);
+    const std::string head = std::string("drive: rider of ") + tub + ": ";
+    EXPECT_EQ(log.count(head), 1u) << log.text;
+    const std::size_t at = log.text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    int frames = 0, moved = 0;
+    float seat = -1, tilt = -1;
+    char played[256] = {};
+    ASSERT_EQ(std::sscanf(log.text.c_str() + at + head.size(),
+                          "%d frames, seat moved %f m, tilted %f degrees, animation moved in %d frames, played "
+                          "%255[^\n]",
+                          &frames, &seat, &tilt, &moved, played),
+              5);
+    EXPECT_GT(frames, 120); // seen for more than two seconds
+    EXPECT_LT(seat, 0.001f);
+    EXPECT_LT(tilt, 0.1f);
+    // Only the frame a finished look hands back to the idle may stand still.
+    EXPECT_GE(moved, (frames - 1) * 95 / 100) << played;
+    const std::string sequences = played;
+    EXPECT_EQ(sequences.rfind("airborne,idle", 0), 0u) << sequences;
+    EXPECT_TRUE(sequences.ends_with(",die")) << sequences;
+  }
+}
+
 } // namespace
 
 // One run of the enemy road with the AI driver on player 1 on the normal
@@ -228,6 +260,10 @@ TEST(EnemyRoadProgram, TheAiDriverMeetsEachEnemyOfTheRoad) {
   {
     SCOPED_TRACE("the rammer");
     theRammerCostsHealthButTheDriverGetsThrough(log);
+  }
+  {
+    SCOPED_TRACE("the tubs' riders");
+    theTubsRidersStaySeatedAndAnimate(log);
   }
 }
 
