@@ -16,22 +16,33 @@ std::string VDataFile::toNativePath(const char* name) {
   return path;
 }
 
-bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
-  bytes.clear();
+namespace {
+// Opens a data file and takes its size, refusing what no reader would take.
+std::unique_ptr<IVFileInStream> openSized(const char* name, std::int64_t& size, std::string& error) {
   if (!name || !*name) {
     error = "no file name";
-    return false;
+    return nullptr;
   }
   std::unique_ptr<IVFileInStream> in = Vision::File.Open(name);
   if (!in) {
     error = "file not found";
-    return false;
+    return nullptr;
   }
-  std::int64_t size = in->GetSize();
-  if (size < 0 || size > maxSize) {
+  size = in->GetSize();
+  if (size < 0 || size > VDataFile::maxSize) {
     error = "file too large";
-    return false;
+    return nullptr;
   }
+  return in;
+}
+} // namespace
+
+bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  std::int64_t size = 0;
+  std::unique_ptr<IVFileInStream> in = openSized(name, size, error);
+  if (!in)
+    return false;
   bytes.resize(std::size_t(size));
   if (size > 0 && in->Read(bytes.data(), bytes.size()) != bytes.size()) {
     bytes.clear();
@@ -45,20 +56,10 @@ bool VDataFile::readStart(const char* name, std::size_t count, std::vector<std::
                           std::int64_t& fileSize, std::string& error) {
   bytes.clear();
   fileSize = 0;
-  if (!name || !*name) {
-    error = "no file name";
+  std::int64_t size = 0;
+  std::unique_ptr<IVFileInStream> in = openSized(name, size, error);
+  if (!in)
     return false;
-  }
-  std::unique_ptr<IVFileInStream> in = Vision::File.Open(name);
-  if (!in) {
-    error = "file not found";
-    return false;
-  }
-  const std::int64_t size = in->GetSize();
-  if (size < 0 || size > maxSize) {
-    error = "file too large";
-    return false;
-  }
   bytes.resize(std::size_t(std::min<std::int64_t>(size, std::int64_t(count))));
   if (!bytes.empty() && in->Read(bytes.data(), bytes.size()) != bytes.size()) {
     bytes.clear();

@@ -121,25 +121,29 @@ bool readLayout(const std::uint8_t* data, std::size_t size, Layout& layout, std:
 }
 } // namespace
 
-bool VDdsImage::decodeHeader(const std::uint8_t* data, std::size_t size, std::string& error) {
-  width = height = 0;
-  rgba.clear();
-  Layout layout;
+namespace {
+// Clears the image and reads the file's layout into it (size only).
+bool startImage(VDdsImage& image, const std::uint8_t* data, std::size_t size, Layout& layout,
+                std::string& error) {
+  image.width = image.height = 0;
+  image.rgba.clear();
   if (!readLayout(data, size, layout, error))
     return false;
-  width = int(layout.width);
-  height = int(layout.height);
+  image.width = int(layout.width);
+  image.height = int(layout.height);
   return true;
+}
+} // namespace
+
+bool VDdsImage::decodeHeader(const std::uint8_t* data, std::size_t size, std::string& error) {
+  Layout layout;
+  return startImage(*this, data, size, layout, error);
 }
 
 bool VDdsImage::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
-  width = height = 0;
-  rgba.clear();
   Layout layout;
-  if (!readLayout(data, size, layout, error))
+  if (!startImage(*this, data, size, layout, error))
     return false;
-  width = int(layout.width);
-  height = int(layout.height);
   const int* shifts = layout.shifts;
   rgba.resize(std::size_t(layout.rowBytes) * layout.height);
   for (std::uint32_t y = 0; y < layout.height; ++y) {
