@@ -172,7 +172,13 @@ TEST(PeerConnection, PortProbeSeesABoundPort) {
   TestPeer peer;
   EXPECT_TRUE(SocketLayer::IsPortInUse(peer.port()));
   EXPECT_TRUE(SocketLayer::IsPortInUse(peer.port(), "127.0.0.1"));
-  EXPECT_FALSE(SocketLayer::IsPortInUse(deadPort()));
+  // A port just let go of is free, but another process may take it at any
+  // moment: the probe must call one of a few such ports free (a probe that
+  // calls every port busy still fails).
+  bool sawAFreePort = false;
+  for (int attempt = 0; attempt < 20 && !sawAFreePort; ++attempt)
+    sawAFreePort = !SocketLayer::IsPortInUse(deadPort());
+  EXPECT_TRUE(sawAFreePort);
 }
 
 TEST(PeerConnection, GuidIsValidBeforeStartupAndDiffersBetweenPeers) {
