@@ -14,10 +14,12 @@
 #
 # The headers are included into every file of a target as if it began with
 # them (clang's -include-pch); a file still includes what it uses, the dev
-# build (g++, no precompiled headers) checks that. A target whose own options
-# change the language (an -O level) keeps compiling without one, and so does
-# one with the property TORVALEN_NO_PCH (a single file would pay for a
-# precompiled header of its own).
+# build (g++, no precompiled headers) checks that. A target's own -O level
+# goes into its precompiled header (the optimised game code and the -O0 tests
+# get one each); a target whose own options change the language otherwise
+# keeps compiling without one, and so does one with the property
+# TORVALEN_NO_PCH (a single file would pay for a precompiled header of its
+# own).
 #
 # The header each precompiled header is built from lives at a path that
 # depends only on its contents and flags (TORVALEN_PCH_DIR/<key>/pch.hxx), and
@@ -113,9 +115,9 @@ function(torvalen_finish_pch)
     if(NOT _sources)
       continue()
     endif()
-    # The target's own options (the folders' ones included) go into its
-    # precompiled header; one that changes the language (an -O level, the
-    # standard, code models) keeps the target without one.
+    # The target's own options (the folders' ones included, an -O level too)
+    # go into its precompiled header; one that changes the language otherwise
+    # (the standard, code models) keeps the target without one.
     get_target_property(_options ${_t} COMPILE_OPTIONS)
     if(NOT _options)
       set(_options "")
@@ -126,7 +128,7 @@ function(torvalen_finish_pch)
     foreach(_o IN LISTS _options)
       if(_o STREQUAL "-fsanitize=fuzzer-no-link" OR _o STREQUAL "-fsanitize=fuzzer")
         set(_fuzz ${_o})
-      elseif(_o MATCHES "^-(O|std|m|f(no-)?(exceptions|rtti|pic|PIC|pie|PIE))" OR _o MATCHES "\\$<")
+      elseif(_o MATCHES "^-(std|m|f(no-)?(exceptions|rtti|pic|PIC|pie|PIE))" OR _o MATCHES "\\$<")
         set(_usable FALSE)
       endif()
     endforeach()

@@ -176,6 +176,7 @@ std::unique_ptr<HubDatabase> HubDatabase::open(const std::string& file, std::str
 HubDatabase::HubDatabase(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {}
 
 HubDatabase::~HubDatabase() {
+  m_anyInvitation.reset();
   sqlite3_close(m_db);
 }
 
@@ -618,13 +619,21 @@ bool HubDatabase::addInvitation(std::uint64_t lobby, std::uint64_t from, std::ui
 
 std::vector<HubDatabase::Invitation> HubDatabase::takeInvitations(std::uint64_t to) {
   std::vector<Invitation> out;
-  // Asked every frame: look before taking the write lock.
-  SqliteStatement any(m_db, "SELECT EXISTS(SELECT 1 FROM invitations WHERE to_account = ?1)");
-  if (any.bind(1, toSql(to)).step() != SqliteStatement::Step::Row) {
+  // Asked every frame: look before taking the write lock, through a statement
+  // compiled once (compiling it cost more than the rest of a frame's look).
+  // It is reset right after the look, so it holds no read lock in between.
+  if (!m_anyInvitation || !m_anyInvitation->valid())
+    m_anyInvitation =
+        std::make_unique<SqliteStatement>(m_db, "SELECT EXISTS(SELECT 1 FROM invitations WHERE to_account = ?1)");
+  SqliteStatement& any = *m_anyInvitation;
+  const bool looked = any.bind(1, toSql(to)).step() == SqliteStatement::Step::Row;
+  const bool waiting = looked && any.integer(0) != 0;
+  any.reset();
+  if (!looked) {
     report("cannot look for invitations");
     return out;
   }
-  if (any.integer(0) == 0)
+  if (!waiting)
     return out;
   if (!begin()) {
     report("cannot take invitations");

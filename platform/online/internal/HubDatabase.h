@@ -123,6 +123,9 @@ private:
   sqlite3* m_db;
   std::string m_file;
   std::string m_lastReport;
+  // takeInvitations' look, asked every frame: compiled once (finalised before
+  // the file is closed).
+  std::unique_ptr<class SqliteStatement> m_anyInvitation;
 };
 
 } // namespace online

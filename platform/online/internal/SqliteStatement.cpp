@@ -36,6 +36,14 @@ SqliteStatement::Step SqliteStatement::step() {
   return Step::Error;
 }
 
+void SqliteStatement::reset() {
+  if (!m_statement)
+    return;
+  sqlite3_reset(m_statement);
+  sqlite3_clear_bindings(m_statement);
+  m_bindFailed = false;
+}
+
 bool SqliteStatement::run() {
   Step s;
   while ((s = step()) == Step::Row) {

@@ -26,6 +26,9 @@ public:
   SqliteStatement& bind(int index, std::string_view value);
 
   Step step();
+  // Back to before the first step, without its parameters: the statement can
+  // run again (and holds no lock until it does).
+  void reset();
   // Runs to the end; true when no error occurred.
   bool run();
 

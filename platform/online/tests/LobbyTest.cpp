@@ -171,6 +171,22 @@ TEST_F(Lobbies, TheInviteDialogInvitesEveryFriend) {
   EXPECT_TRUE(db->takeInvitations(2).empty());
 }
 
+// The look at the invitations runs every frame through one kept statement:
+// each look must see what another process wrote since the last one, and a
+// look must leave nothing open that keeps a writer waiting.
+TEST_F(Lobbies, EachLookAtTheInvitationsSeesWhatAnotherProcessWroteSinceTheLastOne) {
+  auto mine = openHub();
+  auto other = openHub();
+  std::uint64_t lobby = *other->createLobby(2, 0, 2);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(mine->takeInvitations(1).empty()) << "round " << round;
+    ASSERT_TRUE(other->addInvitation(lobby, 2, 1)) << "round " << round;
+    auto taken = mine->takeInvitations(1);
+    ASSERT_EQ(taken.size(), 1u) << "round " << round;
+    EXPECT_EQ(taken[0].lobby, lobby);
+  }
+}
+
 TEST_F(Lobbies, AnInvitationArrivesOnceInThePumpAsAnAcceptedJoinRequest) {
   auto db = openHub();
   std::uint64_t lobby = *db->createLobby(2, 0, 2);

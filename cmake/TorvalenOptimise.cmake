@@ -1,0 +1,55 @@
+# Optimised game code in the sanitizer build (TORVALEN_SANITIZE_OPT).
+#
+# The sanitizer build is a Debug build (-O0), and unoptimised code under
+# AddressSanitizer and UBSan runs three to four times slower than at -O1: the
+# tests that run the game program (level drives, the play-through, the menu
+# and network programs) spent most of the test run there. Every library and
+# program of the tree is compiled at TORVALEN_SANITIZE_OPT (-O1 unless set;
+# AddressSanitizer's own advice for a usable speed); the sanitizers stay on
+# and find the same faults. The test programs (and libraries that link
+# GoogleTest) stay at -O0: their own code is not where the time goes, and
+# they compile faster and step better in a debugger that way. A target with
+# an -O option of its own keeps it.
+set(TORVALEN_SANITIZE_OPT "-O1" CACHE STRING
+    "Optimisation of the game's libraries and programs in the sanitizer build (empty: as the build type)")
+
+function(_torvalen_optimise_collect dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    _torvalen_optimise_collect(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# Run once at the end of the top-level CMakeLists.txt, before the precompiled
+# headers are chosen (a target's -O level goes into its precompiled header).
+function(torvalen_finish_optimise)
+  if(NOT TORVALEN_SANITIZE_OPT)
+    return()
+  endif()
+  _torvalen_optimise_collect(${CMAKE_SOURCE_DIR} _targets)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(_test_code ${_t} TORVALEN_TEST_CODE)
+    if(_test_code)
+      continue()
+    endif()
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    if("GTest::gtest" IN_LIST _links OR "GTest::gmock" IN_LIST _links)
+      continue()
+    endif()
+    get_target_property(_options ${_t} COMPILE_OPTIONS)
+    if(_options)
+      list(FILTER _options INCLUDE REGEX "^-O")
+      if(_options)
+        continue()
+      endif()
+    endif()
+    target_compile_options(${_t} PRIVATE ${TORVALEN_SANITIZE_OPT})
+  endforeach()
+endfunction()
