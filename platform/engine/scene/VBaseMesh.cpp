@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <cstdint>
 #include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
 
 #include "engine/math/hkvMath.h"
 #include "engine/scene/VResourceSnapshot.h"
@@ -20,19 +20,44 @@ namespace {
 // One face corner of an OBJ file: indices into v, vt, vn (-1: none).
 struct Corner {
   long v, vt, vn;
-  bool operator<(const Corner& o) const { return std::tie(v, vt, vn) < std::tie(o.v, o.vt, o.vn); }
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A token of a line as a NUL-terminated string for the C number parsers,
+// without a heap allocation for the usual short token.
+class TokenText {
+public:
+  TokenText(const char* begin, const char* end) {
+    std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n < sizeof m_small) {
+      std::memcpy(m_small, begin, n);
+      m_small[n] = '\0';
+      m_text = m_small;
+    } else {
+      m_long.assign(begin, end);
+      m_text = m_long.c_str();
+    }
+  }
+  const char* c_str() const { return m_text; }
+
+private:
+  char m_small[64];
+  std::string m_long;
+  const char* m_text;
 };
 
 bool parseFloats(const char* p, const char* end, float* out, int count, int& got) {
   got = 0;
   while (got < count) {
-    while (p < end && (*p == ' ' || *p == '\t'))
+    while (p < end && isBlank(*p))
       ++p;
     if (p >= end)
       break;
-    std::string token;
-    while (p < end && *p != ' ' && *p != '\t')
-      token += *p++;
+    const char* start = p;
+    while (p < end && !isBlank(*p))
+      ++p;
+    TokenText token(start, p);
     char* stop = nullptr;
     errno = 0;
     float v = std::strtof(token.c_str(), &stop);
@@ -44,9 +69,10 @@ bool parseFloats(const char* p, const char* end, float* out, int count, int& got
 }
 
 // Resolves an OBJ index (1-based, negative from the end) against `count`.
-bool resolveIndex(const std::string& text, std::size_t count, long& out) {
-  if (text.empty())
+bool resolveIndex(const char* begin, const char* end, std::size_t count, long& out) {
+  if (begin == end)
     return false;
+  TokenText text(begin, end);
   char* stop = nullptr;
   errno = 0;
   long i = std::strtol(text.c_str(), &stop, 10);
@@ -57,6 +83,33 @@ bool resolveIndex(const std::string& text, std::size_t count, long& out) {
   if (r < 0 || r >= n)
     return false;
   out = r;
+  return true;
+}
+
+// Reads one face corner token "v", "v/vt", "v//vn" or "v/vt/vn".
+bool parseCorner(const char* begin, const char* end, std::size_t vCount, std::size_t vtCount, std::size_t vnCount,
+                 Corner& corner) {
+  const char* parts[3][2] = {{begin, begin}, {end, end}, {end, end}};
+  int slot = 0;
+  const char* partStart = begin;
+  for (const char* c = begin; c < end; ++c) {
+    if (*c != '/')
+      continue;
+    parts[slot][0] = partStart;
+    parts[slot][1] = c;
+    if (++slot > 2)
+      return false;
+    partStart = c + 1;
+  }
+  parts[slot][0] = partStart;
+  parts[slot][1] = end;
+  corner = Corner{-1, -1, -1};
+  if (!resolveIndex(parts[0][0], parts[0][1], vCount, corner.v))
+    return false;
+  if (parts[1][0] != parts[1][1] && !resolveIndex(parts[1][0], parts[1][1], vtCount, corner.vt))
+    return false;
+  if (parts[2][0] != parts[2][1] && !resolveIndex(parts[2][0], parts[2][1], vnCount, corner.vn))
+    return false;
   return true;
 }
 
@@ -127,38 +180,61 @@ void VBaseMesh::computeNormals() {
 bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
   std::vector<hkvVec3> v, vn;
   std::vector<hkvVec2> vt;
-  std::vector<std::vector<Corner>> faces;
+  // Every face's corners one after the other; face i has the corners from
+  // faceStart[i] to faceStart[i + 1].
+  std::vector<Corner> corners;
+  std::vector<std::size_t> faceStart;
   // Material of each face (index into materialNames; -1 before any usemtl).
   std::vector<int> faceMaterial;
   std::vector<std::string> materialNames;
   std::vector<std::string> libraries;
   int currentMaterial = -1;
   auto restOfLine = [](const char* q, const char* stop) {
-    while (q < stop && (*q == ' ' || *q == '\t'))
+    while (q < stop && isBlank(*q))
       ++q;
     std::string r(q, stop);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t'))
+    while (!r.empty() && isBlank(r.back()))
       r.pop_back();
     return r;
   };
   const char* p = text;
   const char* end = text + size;
+  {
+    // Room for what the lines will add (counted by how they start), so that
+    // the arrays of a large file are not copied over and over as they grow.
+    std::size_t counts[4] = {0, 0, 0, 0}; // v, vt, vn, f
+    for (const char* line = p; line < end;) {
+      if (line + 1 < end && line[0] == 'v')
+        ++counts[line[1] == 't' ? 1 : line[1] == 'n' ? 2 : 0];
+      else if (line[0] == 'f')
+        ++counts[3];
+      const void* next = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+      line = next ? static_cast<const char*>(next) + 1 : end;
+    }
+    v.reserve(counts[0]);
+    vt.reserve(counts[1]);
+    vn.reserve(counts[2]);
+    faceStart.reserve(counts[3] + 1);
+    faceMaterial.reserve(counts[3]);
+    corners.reserve(counts[3] * 3);
+  }
   int lineNo = 0;
   while (p < end) {
-    const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\n')
-      ++lineEnd;
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!lineEnd)
+      lineEnd = end;
     ++lineNo;
     const char* q = p;
     const char* stop = lineEnd;
     if (stop > q && stop[-1] == '\r')
       --stop;
     p = lineEnd < end ? lineEnd + 1 : end;
-    while (q < stop && (*q == ' ' || *q == '\t'))
+    while (q < stop && isBlank(*q))
       ++q;
-    std::string keyword;
-    while (q < stop && *q != ' ' && *q != '\t')
-      keyword += *q++;
+    const char* keywordStart = q;
+    while (q < stop && !isBlank(*q))
+      ++q;
+    const std::string_view keyword(keywordStart, static_cast<std::size_t>(q - keywordStart));
     float f[3] = {0, 0, 0};
     int got = 0;
     if (keyword == "v") {
@@ -180,39 +256,27 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
       }
       vt.emplace_back(f[0], 1.0f - f[1]); // OBJ's v runs upwards
     } else if (keyword == "f") {
-      std::vector<Corner> face;
+      std::size_t first = corners.size();
       while (q < stop) {
-        while (q < stop && (*q == ' ' || *q == '\t'))
+        while (q < stop && isBlank(*q))
           ++q;
         if (q >= stop)
           break;
-        std::string token;
-        while (q < stop && *q != ' ' && *q != '\t')
-          token += *q++;
-        std::string parts[3];
-        int slot = 0;
-        for (char c : token) {
-          if (c == '/') {
-            if (++slot > 2)
-              break;
-          } else {
-            parts[slot] += c;
-          }
-        }
-        Corner corner{-1, -1, -1};
-        if (slot > 2 || !resolveIndex(parts[0], v.size(), corner.v) ||
-            (!parts[1].empty() && !resolveIndex(parts[1], vt.size(), corner.vt)) ||
-            (!parts[2].empty() && !resolveIndex(parts[2], vn.size(), corner.vn))) {
-          error.Format("line %d: bad face corner '%s'", lineNo, token.c_str());
+        const char* tokenStart = q;
+        while (q < stop && !isBlank(*q))
+          ++q;
+        Corner corner;
+        if (!parseCorner(tokenStart, q, v.size(), vt.size(), vn.size(), corner)) {
+          error.Format("line %d: bad face corner '%s'", lineNo, std::string(tokenStart, q).c_str());
           return false;
         }
-        face.push_back(corner);
+        corners.push_back(corner);
       }
-      if (face.size() < 3) {
+      if (corners.size() - first < 3) {
         error.Format("line %d: a face needs at least three corners", lineNo);
         return false;
       }
-      faces.push_back(std::move(face));
+      faceStart.push_back(first);
       faceMaterial.push_back(currentMaterial);
     } else if (keyword == "usemtl") {
       std::string name = restOfLine(q, stop);
@@ -227,42 +291,64 @@ bool VBaseMesh::LoadObj(const char* text, std::size_t size, VString& error) {
     }
     // Other statements (o, g, s, comments) carry nothing we keep.
   }
-  if (faces.empty()) {
+  if (faceStart.empty()) {
     error = "no faces";
     return false;
   }
-  std::map<Corner, std::uint32_t> unique;
+  faceStart.push_back(corners.size());
+  // Corners with the same (v, vt, vn) are one vertex. The vertices made from
+  // one position are chained from firstOfPosition[v] through `next`.
+  struct Made {
+    long vt, vn;
+    std::uint32_t id;
+    std::int64_t next;
+  };
+  std::vector<std::int64_t> firstOfPosition(v.size(), -1);
+  std::vector<Made> made;
+  made.reserve(v.size());
   std::vector<hkvVec3> positions, normals;
   std::vector<hkvVec2> uvs;
+  positions.reserve(v.size());
+  normals.reserve(v.size());
+  uvs.reserve(v.size());
   std::vector<std::uint32_t> indices;
+  indices.reserve((corners.size() - 2 * (faceStart.size() - 1)) * 3);
   bool allNormals = true;
+  auto vertexOf = [&](const Corner& c) {
+    std::int64_t* link = &firstOfPosition[static_cast<std::size_t>(c.v)];
+    while (*link >= 0) {
+      const Made& m = made[static_cast<std::size_t>(*link)];
+      if (m.vt == c.vt && m.vn == c.vn)
+        return m.id;
+      link = &made[static_cast<std::size_t>(*link)].next;
+    }
+    auto id = static_cast<std::uint32_t>(positions.size());
+    *link = static_cast<std::int64_t>(made.size());
+    made.push_back({c.vt, c.vn, id, -1});
+    positions.push_back(v[static_cast<std::size_t>(c.v)]);
+    uvs.push_back(c.vt >= 0 ? vt[static_cast<std::size_t>(c.vt)] : hkvVec2());
+    hkvVec3 n = c.vn >= 0 ? vn[static_cast<std::size_t>(c.vn)] : hkvVec3();
+    if (c.vn < 0 || !n.normalize())
+      allNormals = false;
+    normals.push_back(n);
+    return id;
+  };
   // Faces grouped by material (faces before the first usemtl first), each
   // group one run of triangles.
-  std::vector<std::size_t> order(faces.size());
+  std::vector<std::size_t> order(faceMaterial.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return faceMaterial[a] < faceMaterial[b]; });
   std::vector<VBaseMeshSubmesh> runs;
+  std::vector<std::uint32_t> ids;
   for (std::size_t fi : order) {
-    const auto& face = faces[fi];
     int material = faceMaterial[fi];
     if (runs.empty() || runs.back().surface != material)
       runs.push_back({int(indices.size()), 0, material});
-    std::vector<std::uint32_t> ids;
-    for (const Corner& c : face) {
-      auto it = unique.find(c);
-      if (it == unique.end()) {
-        it = unique.emplace(c, static_cast<std::uint32_t>(positions.size())).first;
-        positions.push_back(v[static_cast<std::size_t>(c.v)]);
-        uvs.push_back(c.vt >= 0 ? vt[static_cast<std::size_t>(c.vt)] : hkvVec2());
-        hkvVec3 n = c.vn >= 0 ? vn[static_cast<std::size_t>(c.vn)] : hkvVec3();
-        if (c.vn < 0 || !n.normalize())
-          allNormals = false;
-        normals.push_back(n);
-      }
-      ids.push_back(it->second);
-    }
+    ids.clear();
+    for (std::size_t k = faceStart[fi]; k < faceStart[fi + 1]; ++k)
+      ids.push_back(vertexOf(corners[k]));
     for (std::size_t k = 1; k + 1 < ids.size(); ++k) {
       indices.push_back(ids[0]);
       indices.push_back(ids[k]);

@@ -92,6 +92,27 @@ TEST(Meshes, ObjFilesBecomeIndexedTriangles) {
   expectNear(mesh.GetNormals()[0], hkvVec3(0, 0, 1));
 }
 
+TEST(Meshes, ObjCornersAreOneVertexOnlyWhenAllTheirIndicesAgree) {
+  // One position used with two texture coordinates and two normals; the
+  // first number is longer than the usual token.
+  const char obj[] = "v 1.000000000000000000000000000000000000000000000000000000000000000000000000 0 0\n"
+                     "v 0 1 0\nv 0 0 0\n"
+                     "vt 0 0\nvt 1 1\nvn 0 0 1\nvn 0 0 -1\n"
+                     "f 1/1/1 2/1/1 3/1/1\n"
+                     "f 3/2/1 2/1/1 1/1/1\n"
+                     "f 1/1/2 3/1/2 2/1/2\n"
+                     "f\t3/2/1   1/1/1 2/1/1 \n";
+  VBaseMesh mesh;
+  VString error;
+  ASSERT_TRUE(mesh.LoadObj(obj, sizeof obj - 1, error)) << error.AsChar();
+  EXPECT_EQ(mesh.GetIndices(), (std::vector<std::uint32_t>{0, 1, 2, 3, 1, 0, 4, 5, 6, 3, 0, 1}));
+  ASSERT_EQ(mesh.GetVertexCount(), 7);
+  expectNear(mesh.GetPositions()[0], hkvVec3(1, 0, 0));
+  expectNear(mesh.GetPositions()[3], hkvVec3(0, 0, 0));
+  EXPECT_TRUE(mesh.GetTexCoords()[3] == hkvVec2(1, 0));
+  expectNear(mesh.GetNormals()[4], hkvVec3(0, 0, -1));
+}
+
 TEST(Meshes, BadObjFilesKeepTheOldMesh) {
   struct Case {
     const char* text;
