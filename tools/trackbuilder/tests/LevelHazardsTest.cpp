@@ -4,12 +4,12 @@
 // a flood.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "StoryTracks.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 
@@ -35,12 +35,7 @@ struct Act {
 TEST(LevelHazards, EveryStoryLevelHasItsActsHazardsOnSolidRoad) {
   const Act acts[] = {{"riverbed_", {"barrel", "mine"}}, {"castle_", {"fire"}}, {"underground_", {"acid"}}};
   for (const Act& act : acts) {
-    std::vector<std::filesystem::path> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(TORVALEN_TRACKS_DIR "/levels")) {
-      if (entry.path().filename().string().rfind(act.prefix, 0) == 0 && entry.path().extension() == ".track")
-        levels.push_back(entry.path());
-    }
-    std::sort(levels.begin(), levels.end());
+    const std::vector<std::filesystem::path> levels = storyTracks(act.prefix);
     ASSERT_EQ(levels.size(), 10u) << act.prefix;
     std::set<std::string> seenInAct;
     for (const std::filesystem::path& level : levels) {

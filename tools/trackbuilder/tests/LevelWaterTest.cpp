@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "StoryTracks.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 
@@ -62,12 +63,7 @@ const TrackGeometry::PlacedWater* floodedAt(const TrackGeometry& g, float s) {
 } // namespace
 
 TEST(LevelWater, RiverbedBoatsFloatOnFloodedRoadsTheBuggiesCanWade) {
-  std::vector<std::filesystem::path> levels;
-  for (const auto& entry : std::filesystem::directory_iterator(TORVALEN_TRACKS_DIR "/levels")) {
-    if (entry.path().filename().string().rfind("riverbed_", 0) == 0 && entry.path().extension() == ".track")
-      levels.push_back(entry.path());
-  }
-  std::sort(levels.begin(), levels.end());
+  const std::vector<std::filesystem::path> levels = storyTracks("riverbed_");
   ASSERT_FALSE(levels.empty());
   int boats = 0;
   for (const std::filesystem::path& level : levels) {
