@@ -32,8 +32,21 @@ using Picture = VPresentedPicture;
 
 class HubScreenshots : public HubRun {
 protected:
+  // The frames run and draw as always but, as in a game frame that does not
+  // update the screen, are not put on the window: only the pictures read
+  // back are rasterised and presented.
+  void SetUp() override {
+    Vision::GetApplication()->SetUpdateScreen(false);
+    HubRun::SetUp();
+  }
+  void TearDown() override {
+    HubRun::TearDown();
+    Vision::GetApplication()->SetUpdateScreen(true);
+  }
   Picture shoot(const char* name) {
+    Vision::GetApplication()->SetUpdateScreen(true);
     frames(1);
+    Vision::GetApplication()->SetUpdateScreen(false);
     Picture p;
     VPresentedPicture::read(p);
     VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);

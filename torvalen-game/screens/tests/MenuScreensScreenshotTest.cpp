@@ -93,6 +93,10 @@ protected:
     db.closeDatabase();
     ProfileTest::TearDown();
   }
+  // A frame the screens draw that is not put on the window, as the game
+  // runs a frame that does not update the screen: only pictures read back
+  // are rasterised and presented.
+  static void draw() { Vision::Renderer.renderFrame(nullptr); }
   Shot shoot(const std::string& name) {
     frame();
     Shot p;
@@ -106,7 +110,7 @@ protected:
     VantelStateMachine::GlobalManager().resetStates(states);
     for (int i = 0; i < 60; ++i) {
       step();
-      frame();
+      draw();
     }
   }
 
@@ -204,7 +208,7 @@ TEST_P(MenuScreensPicture, HelpPages) {
       VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 0.0f;
       for (int i = 0; i < 10; ++i) {
         step();
-        frame();
+        draw();
       }
     }
     const Shot p = shoot("help_" + std::to_string(page + 1));
@@ -222,7 +226,7 @@ TEST_P(MenuScreensPicture, Credits) {
   for (int i = 0; i < 120; ++i) {
     Vision::GetTimer()->SetTimeDifference(0.1f);
     step(0.1f);
-    frame();
+    draw();
   }
   const Shot p = shoot("credits");
   // Names and titles in the column right of the middle, nothing on the
@@ -252,7 +256,7 @@ TEST_P(MenuScreensPicture, Highscores) {
   for (int i = 0; i < 60; ++i) {
     SteamAPI_RunCallbacks();
     step();
-    frame();
+    draw();
   }
   const Shot p = shoot("highscores");
   // The title, ten rows of rank, name and score in the list box, the
@@ -286,7 +290,7 @@ TEST_P(MenuScreensPicture, EndSlides) {
       VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 0.0f;
       for (int f = 0; f < 45; ++f) { // the fade takes half a second
         step();
-        frame();
+        draw();
       }
     }
     ASSERT_EQ(slides.getCurrentSlide(), i);
