@@ -17,6 +17,37 @@
 
 #include "engine/scene/VGltfImageDecoder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+// The PNG decoder grows its buffer to the length a data chunk says it has
+// before it looks whether that many bytes follow: a few dozen damaged bytes
+// claiming a chunk of up to 1 GiB make it allocate that much, only to fail.
+// Every chunk up to the end marker has to fit in the bytes given (the decoder
+// fails on any that does not), so such a file is refused here first. The end
+// marker's own length is never read by the decoder and is not checked.
+bool pngChunksFit(const unsigned char* bytes, int size) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const std::size_t total = std::size_t(size);
+  if (total < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
+    return true; // not a PNG: nothing to check
+  std::size_t at = sizeof kSignature;
+  while (total - at >= 8) {
+    const std::uint32_t length = std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+                                 std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+      return true;
+    if (length > total - at - 8)
+      return false;
+    at += 8 + std::size_t(length);
+    at += std::min<std::size_t>(4, total - at); // the checksum
+  }
+  return true; // the decoder itself refuses a PNG without its end marker
+}
+} // namespace
+
 bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, int& height) {
   if (!bytes || size <= 0)
     return false;
@@ -31,7 +62,7 @@ bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, 
 bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width, int& height,
                                std::vector<unsigned char>& rgba) {
   int w = 0, h = 0, components = 0;
-  if (!probe(bytes, size, w, h))
+  if (!probe(bytes, size, w, h) || !pngChunksFit(bytes, size))
     return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
   if (!pixels)
