@@ -73,6 +73,7 @@ std::unique_ptr<SoundDecoder> SoundDecoder::open(const FileAccess& files, const 
   }
   decoder->m_channels = info.channels;
   decoder->m_sampleRate = info.samplerate;
+  decoder->m_frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
   return decoder;
 }
 
@@ -91,6 +92,10 @@ bool SoundDecoder::decodeAll(std::vector<std::int16_t>& samples, bool mono, std:
                              std::string& error) {
   samples.clear();
   const std::size_t channels = static_cast<std::size_t>(m_channels);
+  // Room for the length the file's header gives (never more than a sound may
+  // last), so that the samples are not copied again and again as they grow.
+  const std::size_t expected = static_cast<std::size_t>(std::min<std::uint64_t>(m_frames, maxFrames));
+  samples.reserve(expected * (mono ? 1 : channels));
   std::vector<std::int16_t> block(4096 * channels);
   std::size_t total = 0;
   for (;;) {

@@ -42,6 +42,7 @@ private:
   void* m_file = nullptr; // SNDFILE*
   int m_channels = 0;
   int m_sampleRate = 0;
+  std::uint64_t m_frames = 0; // as the file's header gives it; 0 when unknown
 };
 
 } // namespace snd
