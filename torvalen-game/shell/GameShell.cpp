@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "engine/Vision.h"
 #include "engine/actions/VActionManager.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -271,8 +275,23 @@ int GameShell::runFrameLoop() {
   int frames = 0;
   int exitCode = ExitNormal;
   const int headlessLimit = ShellOptions::headlessFrameLimit();
+  // A headless run's frames come as fast as they can be made. While its input
+  // script holds at a wait, the run waits for something it does not do alone
+  // as a rule (another machine's answer, a player joining): it then keeps to
+  // the real clock, a frame per 1/60 s as a window's run does, instead of
+  // taking a whole processor to count frames in the meantime.
+  using PaceClock = std::chrono::steady_clock;
+  const auto framePeriod =
+      std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(FixedFrameTime));
+  PaceClock::time_point nextFrame = PaceClock::now();
   while (app->Run()) {
     ++frames;
+    if (m_options.headless && VInputService::virtualInput().getWaitText()) {
+      nextFrame = std::max(nextFrame + framePeriod, PaceClock::now());
+      std::this_thread::sleep_until(nextFrame);
+    } else {
+      nextFrame = PaceClock::now();
+    }
     if (m_clock)
       m_clock->advance(FixedFrameTime);
     if (m_options.frames > 0 && frames >= m_options.frames)

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +22,9 @@ struct Corner {
   long v, vt, vn;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // A token of a line as a NUL-terminated string for the C number parsers,
 // without a heap allocation for the usual short token.
@@ -87,8 +89,8 @@ bool resolveIndex(const char* begin, const char* end, std::size_t count, long& o
 }
 
 // Reads one face corner token "v", "v/vt", "v//vn" or "v/vt/vn".
-bool parseCorner(const char* begin, const char* end, std::size_t vCount, std::size_t vtCount, std::size_t vnCount,
-                 Corner& corner) {
+bool parseCorner(const char* begin, const char* end, std::size_t vCount, std::size_t vtCount,
+                 std::size_t vnCount, Corner& corner) {
   const char* parts[3][2] = {{begin, begin}, {end, end}, {end, end}};
   int slot = 0;
   const char* partStart = begin;
@@ -758,10 +760,10 @@ bool VBaseMesh::ApplyMaterialLibrary(
   // Statements of the format the game does not use are passed over; any
   // other line shows a damaged or foreign file.
   static const std::set<std::string> kKnown = {
-      "newmtl", "Ka",      "Kd",     "Ks",       "Ke",     "Ns",     "Ni",     "d",      "Tr",
-      "Tf",     "illum",   "map_Ka", "map_Kd",   "map_Ks", "map_Ke", "map_Ns", "map_d",  "map_bump",
-      "map_Bump", "bump",  "disp",   "decal",    "refl",   "sharpness", "Pr", "Pm", "Ps", "Pc", "Pcr",
-      "aniso",  "anisor",  "norm",   "map_Pr",   "map_Pm", "map_Ps", "map_Pc"};
+      "newmtl",   "Ka",    "Kd",     "Ks",     "Ke",     "Ns",        "Ni",     "d",      "Tr",
+      "Tf",       "illum", "map_Ka", "map_Kd", "map_Ks", "map_Ke",    "map_Ns", "map_d",  "map_bump",
+      "map_Bump", "bump",  "disp",   "decal",  "refl",   "sharpness", "Pr",     "Pm",     "Ps",
+      "Pc",       "Pcr",   "aniso",  "anisor", "norm",   "map_Pr",    "map_Pm", "map_Ps", "map_Pc"};
   for (std::size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
@@ -841,8 +843,8 @@ bool VBaseMesh::ApplyMaterialLibrary(
     }
   }
   if (strangeLines > 0)
-    warnings.push_back(std::to_string(strangeLines) + " line(s) are no material statements (the first: " +
-                       firstStrange + ")");
+    warnings.push_back(std::to_string(strangeLines) +
+                       " line(s) are no material statements (the first: " + firstStrange + ")");
   return true;
 }
 

@@ -1,6 +1,8 @@
 // The main program run as a child process, headless.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
 
@@ -217,6 +219,33 @@ TEST(ProgramRunning, AltF4Quits) {
   ASSERT_NE(pos, std::string::npos) << log;
   EXPECT_LT(std::stoi(log.substr(pos + 23)), 20);
   EXPECT_EQ(run.steps().back(), "online services shut down");
+}
+
+// A headless run whose input script waits for a message keeps to the real
+// clock meanwhile (a frame per 1/60 s at the most), and says at the end what
+// it was still waiting for.
+TEST(ProgramRunning, AHeadlessRunWaitingInItsInputScriptKeepsToTheRealClock) {
+  SKIP_WITHOUT_GAME();
+  ProgramRun run;
+  writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--input", (run.folder / "wait.txt").string(), "--frames", "120"});
+  const pid_t pid = run.start(args);
+  ASSERT_GT(pid, 0);
+  // The frames are counted from the frame loop's start, which the log shows.
+  while (!contains(run.log(), "step: frame loop") && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    ::usleep(2000);
+  const auto loopStarted = std::chrono::steady_clock::now();
+  EXPECT_EQ(ProgramRun::finish(pid), ExitNormal) << run.errors();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStarted).count();
+  const std::string log = run.log();
+  EXPECT_TRUE(contains(log, "Frame loop ended after 120 frames")) << log;
+  EXPECT_TRUE(
+      contains(log, "The input script was still waiting for a message with \"a message nobody logs\""))
+      << log;
+  // Two seconds at the real clock's pace; unpaced, the frames take a fraction.
+  EXPECT_GE(seconds, 1.5);
 }
 
 TEST(ProgramRunning, HeadlessRunThatNeverQuitsTimesOutAndStillShutsDown) {
