@@ -1,7 +1,7 @@
 #include "engine/render/VGLRenderBackend.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 
 #include "engine/render/VDrawList.h"
 #include "engine/render/VRenderSettings.h"
@@ -1039,14 +1039,17 @@ bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<
     return false;
   width = m_frameW;
   height = m_frameH;
-  std::vector<std::uint8_t> raw(std::size_t(width) * height * 4);
+  // Read straight into the caller's buffer (bottom row first), then turn the
+  // rows over in place: no second picture-sized buffer per read.
+  const std::size_t row = std::size_t(width) * 4;
+  rgba.resize(row * std::size_t(height));
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_outFbo);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  rgba.resize(raw.size());
-  std::size_t row = std::size_t(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(rgba.data() + row * std::size_t(y), raw.data() + row * std::size_t(height - 1 - y), row);
+  for (int y = 0; y < height / 2; ++y)
+    std::swap_ranges(rgba.begin() + std::ptrdiff_t(row * std::size_t(y)),
+                     rgba.begin() + std::ptrdiff_t(row * std::size_t(y + 1)),
+                     rgba.begin() + std::ptrdiff_t(row * std::size_t(height - 1 - y)));
   return true;
 }
