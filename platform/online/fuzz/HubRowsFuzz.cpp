@@ -103,7 +103,10 @@ struct Answers {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/hub-rows-fuzz-XXXXXX";
+  // Under the temporary folder the fuzz runner chooses (one in memory where
+  // there is one): every input writes there.
+  std::string folderPattern = (std::filesystem::temp_directory_path() / "hub-rows-fuzz-XXXXXX").string();
+  char* pattern = folderPattern.data();
   if (!::mkdtemp(pattern))
     std::abort();
   static std::string folder = pattern;

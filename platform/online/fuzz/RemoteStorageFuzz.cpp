@@ -22,7 +22,10 @@ std::filesystem::path gStorage;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/remote-storage-fuzz-XXXXXX";
+  // Under the temporary folder the fuzz runner chooses (one in memory where
+  // there is one): every input writes there.
+  std::string folderPattern = (std::filesystem::temp_directory_path() / "remote-storage-fuzz-XXXXXX").string();
+  char* pattern = folderPattern.data();
   if (!::mkdtemp(pattern))
     std::abort();
   static std::string folder = pattern;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/Vision.h"
@@ -20,7 +21,10 @@ std::string gFolder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Vision::Error.setEchoToStderr(false);
-  char pattern[] = "/tmp/prefab-fuzz-XXXXXX";
+  // Under the temporary folder the fuzz runner chooses (one in memory where
+  // there is one): every input writes there.
+  std::string folderPattern = (std::filesystem::temp_directory_path() / "prefab-fuzz-XXXXXX").string();
+  char* pattern = folderPattern.data();
   if (!::mkdtemp(pattern))
     std::abort();
   gFolder = pattern;
