@@ -379,6 +379,7 @@ void VGLRenderBackend::deInit() {
   if (!m_liveTextures.empty())
     gl.DeleteTextures(GLsizei(m_liveTextures.size()), m_liveTextures.data());
   m_liveTextures.clear();
+  m_withMipmaps.clear();
   m_ready = false;
   m_havePicture = false;
 }
@@ -456,7 +457,6 @@ GLuint VGLRenderBackend::textureFor(VTextureObject* texture) {
   gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  gl.GenerateMipmap(GL_TEXTURE_2D);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   texture->setGpuHandle(tex);
@@ -471,6 +471,7 @@ void VGLRenderBackend::releaseTexture(VTextureObject* texture) {
   auto it = std::find(m_liveTextures.begin(), m_liveTextures.end(), tex);
   if (it != m_liveTextures.end()) {
     m_liveTextures.erase(it);
+    m_withMipmaps.erase(tex);
     if (gl.DeleteTextures)
       gl.DeleteTextures(1, &tex);
   }
@@ -503,6 +504,8 @@ void VGLRenderBackend::applySampler(GLuint tex, bool filtering, bool mipmapped, 
   gl.BindTexture(GL_TEXTURE_2D, tex);
   if (tex == m_white)
     return;
+  if (mipmapped && m_withMipmaps.insert(tex).second)
+    gl.GenerateMipmap(GL_TEXTURE_2D);
   GLint mag = filtering ? GL_LINEAR : GL_NEAREST;
   GLint min = mag;
   if (mipmapped) {

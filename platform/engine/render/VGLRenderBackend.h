@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/VSmartPtr.h"
@@ -92,5 +93,9 @@ private:
   bool m_havePicture = false;
   int m_frameW = 0, m_frameH = 0;
   std::vector<GLuint> m_liveTextures;
+  // Textures whose smaller levels exist: they are made on the first draw
+  // that samples a texture with mipmaps, as most textures (the GUI's) are
+  // only ever drawn at their own size.
+  std::unordered_set<GLuint> m_withMipmaps;
   std::unordered_map<const VBaseMesh*, GpuMesh> m_meshes;
 };

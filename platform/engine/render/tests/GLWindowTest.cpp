@@ -230,6 +230,52 @@ TEST_F(GLWindow, SceneDrawParticipantsDrawWorldGeometry) {
   EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
 }
 
+// A texture first drawn flat at its own size (no smaller levels needed) and
+// then far away in the world, where its smaller levels are sampled: they must
+// exist by then, or the driver samples an incomplete texture as black.
+TEST_F(GLWindow, ATextureDrawnFlatFirstHasItsSmallerLevelsInTheWorld) {
+  struct Quad : IVisSceneDrawParticipant {
+    VSmartPtr<VTextureObject> texture;
+    void drawScene(VSceneDrawContext& ctx) override {
+      VDrawCommand& c = ctx.addGeometry();
+      c.texture = texture;
+      c.state =
+          VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_FILTERING);
+      // 0.4 m wide 5 m ahead: a few pixels for 64 texels.
+      const hkvVec3 corners[4] = {{5, 0.2f, 0.2f}, {5, -0.2f, 0.2f}, {5, -0.2f, -0.2f}, {5, 0.2f, -0.2f}};
+      const hkvVec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      for (int i : order) {
+        VSimpleVertex v;
+        v.set(corners[i], VColorRef(255, 255, 255, 255), uv[i]);
+        c.geometry.push_back(v);
+      }
+    }
+  } quad;
+  Overlay overlay;
+  overlay.red = Vision::TextureManager.Load2DTexture(
+      RenderTestFiles::writeDds("gl_red64.dds", 64, 64, 255, 0, 0).c_str());
+  overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
+  ASSERT_TRUE(overlay.red && overlay.red->IsLoaded());
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Picture flat = frame();
+  EXPECT_NEAR(flat.at(20, 20)[0], 255, 2);
+  EXPECT_EQ(flat.at(160, 120)[0], 0);
+
+  quad.texture = overlay.red;
+  Vision::Renderer.AddSceneDrawParticipant(&quad, VRenderOrder::PARTICLES);
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Picture far = frame();
+  Vision::Renderer.RemoveSceneDrawParticipant(&quad);
+  const std::uint8_t* centre = far.at(160, 120);
+  EXPECT_NEAR(centre[0], 255, 2);
+  EXPECT_NEAR(centre[1], 0, 2);
+  EXPECT_NEAR(centre[2], 0, 2);
+  EXPECT_NEAR(far.at(20, 20)[0], 255, 2);
+}
+
 namespace {
 // A square glTF model of 2 x 2 m facing glTF -z (the engine's -x), its
 // texture across glTF x (the engine's y) read from `texture`.
