@@ -47,8 +47,9 @@ MenuKeyScript toJoinScreen() {
 
 // Frames each game may run: a last resort only, far more than the meeting
 // needs however slowly the other game runs (it ends the run of a game whose
-// wait never ends).
-constexpr int kFrames = 60000;
+// wait never ends). A game that waits for a message keeps to the real clock,
+// so these are at least 200 s of waiting.
+constexpr int kFrames = 12000;
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
 // Whether nobody uses a UDP port of this machine now.

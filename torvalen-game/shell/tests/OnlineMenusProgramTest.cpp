@@ -41,8 +41,9 @@ bool gameBuilt() {
 
 // Frames each game may run: a last resort only, far more than the meeting
 // needs however slowly the other game runs (it ends the run of a game whose
-// wait never ends).
-constexpr int kFrames = 60000;
+// wait never ends). A game that waits for a message keeps to the real clock,
+// so these are at least 200 s of waiting.
+constexpr int kFrames = 12000;
 const char* const kSessionInList = "Session list: 'Hostesssgame'";
 const char* const kJoined = "Joined the session of 'Hostess'";
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
@@ -253,7 +254,11 @@ TEST_F(OnlineMenusProgram, AFriendFollowsAnInvitationFromTheOverlayOrFromTheComm
 }
 
 TEST_F(OnlineMenusProgram, AHostWhoseJoinerIsLostInTheLobbyAdvertisesANewLobby) {
-  const std::size_t host = start(HostAccount, hostScript(false, false));
+  // The host's script holds until both joiners have joined, so that the
+  // host waits at the real clock's pace for the second one.
+  MenuKeyScript hostKeys = hostScript(false, false);
+  hostKeys.waitFor("Player 'Joiner' joined the session").waitFor("Player 'Joiner' joined the session");
+  const std::size_t host = start(HostAccount, hostKeys);
   ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
   start(JoinerAccount, listJoinerScript());
   ASSERT_TRUE(waitFor([&] { return has(host, "Player 'Joiner' joined the session"); })) << logs();
