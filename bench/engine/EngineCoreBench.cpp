@@ -1,7 +1,10 @@
 // Costs of the engine core's hot paths: firing callbacks with many handlers
-// (the game's main tick has about seventy) and archive throughput.
+// (the game's main tick has about seventy), archive throughput and reading
+// an OBJ model of a level's ground.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -11,6 +14,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/scene/VBaseMesh.h"
 
 namespace {
 struct CountingHandler : IVisCallbackHandler_cl {
@@ -89,4 +93,48 @@ void BM_ArchiveReadObjects(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_ArchiveReadObjects);
+
+// A ground grid as the track builder writes it: every corner with its own
+// position, texture coordinate and normal index, two triangles per cell
+// (170 x 73 corners, about 24000 triangles and 2 MB of text, as a level's
+// ground).
+std::string groundObj(int columns, int rows) {
+  std::string text = "# ground\nmtllib ground.mtl\n";
+  char line[128];
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      std::snprintf(line, sizeof line, "v %.3f %.3f %.3f\n", c * 6.774 - 500.0, r * 9.5 - 300.0,
+                    (c * 7 + r * 3) % 11 * 0.37);
+      text += line;
+    }
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      std::snprintf(line, sizeof line, "vt %.4f %.4f\n", c / 8.0, r / 8.0);
+      text += line;
+    }
+  for (int i = 0; i < rows * columns; ++i)
+    text += "vn 0.0000 0.0000 1.0000\n";
+  text += "usemtl ground\n";
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int c = 0; c + 1 < columns; ++c) {
+      const int a = r * columns + c + 1, b = a + 1, d = a + columns, e = d + 1;
+      std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a,
+                    a, b, b, b, e, e, e, a, a, a, e, e, e, d, d, d);
+      text += line;
+    }
+  return text;
+}
+
+void BM_ObjGroundRead(benchmark::State& state) {
+  const std::string text = groundObj(170, 73);
+  for (auto _ : state) {
+    VBaseMesh mesh;
+    VString error;
+    if (!mesh.LoadObj(text.data(), text.size(), error))
+      state.SkipWithError(error.AsChar());
+    benchmark::DoNotOptimize(mesh.GetIndices().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ObjGroundRead)->Unit(benchmark::kMillisecond);
 } // namespace
