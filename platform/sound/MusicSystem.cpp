@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 #include <strings.h>
 
 #include "sound/MusicPrompt.h"
@@ -195,6 +198,9 @@ Result MusicSystem::getVolume(float* volume) const {
 Result MusicSystem::loadSoundData(MusicResource resource, bool blocking) {
   (void)resource;
   (void)blocking;
+  // Each file is opened once, however many cues play it (a failure is
+  // reported once per file anyway).
+  std::set<std::string> checked;
   for (const Cue& cue : m_cues) {
     std::vector<std::string> files;
     if (!cue.data.intro.empty())
@@ -202,6 +208,8 @@ Result MusicSystem::loadSoundData(MusicResource resource, bool blocking) {
     for (const MusicLoopData& loop : cue.data.loops)
       files.push_back(loop.file);
     for (const std::string& f : files) {
+      if (!checked.insert(cue.folder + f).second)
+        continue;
       std::string error;
       if (!SoundDecoder::open(m_core->files, cue.folder + f, error))
         m_core->warnOnce(cue.folder + f, error, "a segment of the music cue " + cue.data.name);
