@@ -48,8 +48,8 @@ MenuKeyScript toJoinScreen() {
 // Frames each game may run: a last resort only, far more than the meeting
 // needs however slowly the other game runs (it ends the run of a game whose
 // wait never ends). A game that waits for a message keeps to the real clock,
-// so these are at least 200 s of waiting.
-constexpr int kFrames = 12000;
+// so a wait that never ends lasts 600 s, within the suite's time-out.
+constexpr int kFrames = 36000;
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
 // Whether nobody uses a UDP port of this machine now.
@@ -234,7 +234,11 @@ TEST_F(NetworkMenusProgram, TheRightPasswordLetsTheJoinerInAndAWrongOneDoesNot) 
 }
 
 TEST_F(NetworkMenusProgram, AJoinerThatDiesInTheLevelLeavesTheHostOnTheMainMenu) {
-  start(hostScript(nullptr), joinerScript({nullptr}, true));
+  // The host's script holds until the host has let the lost joiner go, so
+  // that it waits at the real clock's pace for the loss to show.
+  MenuKeyScript hostKeys = hostScript(nullptr);
+  hostKeys.waitFor("closeP2PSession");
+  start(hostKeys, joinerScript({nullptr}, true));
   ASSERT_TRUE(waitFor([&] { return bothInTheFirstLevel(); })) << logs();
   kill(joinerPid);
   const std::size_t before = host->log().size();

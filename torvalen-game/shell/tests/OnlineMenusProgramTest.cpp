@@ -42,8 +42,8 @@ bool gameBuilt() {
 // Frames each game may run: a last resort only, far more than the meeting
 // needs however slowly the other game runs (it ends the run of a game whose
 // wait never ends). A game that waits for a message keeps to the real clock,
-// so these are at least 200 s of waiting.
-constexpr int kFrames = 12000;
+// so a wait that never ends lasts 600 s, within the suite's time-out.
+constexpr int kFrames = 36000;
 const char* const kSessionInList = "Session list: 'Hostesssgame'";
 const char* const kJoined = "Joined the session of 'Hostess'";
 const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
