@@ -15,6 +15,18 @@ function(torvalen_add_folder dir)
   add_subdirectory(${dir})
 endfunction()
 
+# Sets `out` to every target defined in `dir` and the folders below it (for
+# the steps that go over all targets at the end of the configuration).
+function(torvalen_collect_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    torvalen_collect_targets(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
 # torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
 #                   [FRESH_SUITES suite...] [LABELS label...] [COST seconds])
 # Builds a GoogleTest program into the common bin folder and registers its

@@ -13,23 +13,13 @@
 set(TORVALEN_SANITIZE_OPT "-O1" CACHE STRING
     "Optimisation of the game's libraries and programs in the sanitizer build (empty: as the build type)")
 
-function(_torvalen_optimise_collect dir out)
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    _torvalen_optimise_collect(${_sub} _more)
-    list(APPEND _targets ${_more})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
-endfunction()
-
 # Run once at the end of the top-level CMakeLists.txt, before the precompiled
 # headers are chosen (a target's -O level goes into its precompiled header).
 function(torvalen_finish_optimise)
   if(NOT TORVALEN_SANITIZE_OPT)
     return()
   endif()
-  _torvalen_optimise_collect(${CMAKE_SOURCE_DIR} _targets)
+  torvalen_collect_targets(${CMAKE_SOURCE_DIR} _targets)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")

@@ -86,21 +86,11 @@ function(_torvalen_pch_group group headers flags out)
   set(${out} ${_pch} PARENT_SCOPE)
 endfunction()
 
-function(_torvalen_pch_collect dir out)
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    _torvalen_pch_collect(${_sub} _more)
-    list(APPEND _targets ${_more})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
-endfunction()
-
 # Run once at the end of the top-level CMakeLists.txt, after the fuzz targets
 # have instrumented what they link.
 function(torvalen_finish_pch)
   _torvalen_pch_common_flags(_common)
-  _torvalen_pch_collect(${CMAKE_SOURCE_DIR} _targets)
+  torvalen_collect_targets(${CMAKE_SOURCE_DIR} _targets)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
