@@ -239,11 +239,15 @@ TEST_F(ManagerTest, ServerTimesAtTheEndsOfTheRangeDoNotOverflow) {
     runFrame();
     EXPECT_TRUE(manager.isClockSynchronized());
   }
+  // Each is waited for by the count of server times taken, not by a change of
+  // the offset: the two ends are 2^64 - 1 apart, so when the transport's
+  // estimate of the other clock moves by 1 ms between them (its time stamps
+  // are turned into this machine's time) the offset comes out the same.
   for (std::int64_t extreme :
        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
-    const std::int64_t offsetBefore = manager.getClockOffset();
+    const std::uint64_t takenBefore = VRakNetManager::serverTimesTaken();
     raw.send(serverTime(extreme, 1), 1);
-    ASSERT_TRUE(waitUntil([&] { return manager.getClockOffset() != offsetBefore; },
+    ASSERT_TRUE(waitUntil([&] { return VRakNetManager::serverTimesTaken() > takenBefore; },
                           [&] {
                             manager.SyncToServerTime();
                             raw.pump();
