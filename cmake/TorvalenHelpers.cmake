@@ -27,6 +27,20 @@ function(torvalen_collect_targets dir out)
   set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to the targets of the tree that compile code (programs and
+# libraries of every kind).
+function(torvalen_compiled_targets out)
+  torvalen_collect_targets(${CMAKE_SOURCE_DIR} _all)
+  set(_compiled "")
+  foreach(_t IN LISTS _all)
+    get_target_property(_type ${_t} TYPE)
+    if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      list(APPEND _compiled ${_t})
+    endif()
+  endforeach()
+  set(${out} ${_compiled} PARENT_SCOPE)
+endfunction()
+
 # torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
 #                   [FRESH_SUITES suite...] [LABELS label...] [COST seconds])
 # Builds a GoogleTest program into the common bin folder and registers its
