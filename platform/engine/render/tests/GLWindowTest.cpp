@@ -3,6 +3,7 @@
 // context can be created at all.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -194,25 +195,40 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   Vision::DeInitWorld();
 }
 
+namespace {
+// A square facing the camera 5 m ahead along +x, `half` metres from its
+// middle to each side, drawn additively with the texture, vertex colour and
+// texture coordinates (one per corner) given.
+struct WorldQuad : IVisSceneDrawParticipant {
+  VSmartPtr<VTextureObject> texture;
+  int flags = RENDERSTATEFLAG_DOUBLESIDED;
+  float half = 1.0f;
+  VColorRef colour = VColorRef(255, 255, 255, 255);
+  std::array<hkvVec2, 4> uv = {hkvVec2(0, 0), hkvVec2(1, 0), hkvVec2(1, 1), hkvVec2(0, 1)};
+  void drawScene(VSceneDrawContext& ctx) override {
+    VDrawCommand& c = ctx.addGeometry();
+    c.texture = texture;
+    c.state = VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, flags);
+    const hkvVec3 corners[4] = {{5, half, half}, {5, -half, half}, {5, -half, -half}, {5, half, -half}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) {
+      VSimpleVertex v;
+      v.set(corners[i], colour, uv[std::size_t(i)]);
+      c.geometry.push_back(v);
+    }
+  }
+};
+} // namespace
+
 TEST_F(GLWindow, SceneDrawParticipantsDrawWorldGeometry) {
   // A quad 5 m ahead of the camera filling the middle of the view: vertex
   // colour (0, 200, 0) x a texture of (255, 128, 255) gives (0, 100, 0);
   // additive blending onto black keeps it.
-  struct Quad : IVisSceneDrawParticipant {
-    VSmartPtr<VTextureObject> texture;
-    void drawScene(VSceneDrawContext& ctx) override {
-      VDrawCommand& c = ctx.addGeometry();
-      c.texture = texture;
-      c.state = VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, RENDERSTATEFLAG_DOUBLESIDED);
-      const hkvVec3 corners[4] = {{5, 1, 1}, {5, -1, 1}, {5, -1, -1}, {5, 1, -1}};
-      const int order[6] = {0, 1, 2, 0, 2, 3};
-      for (int i : order) {
-        VSimpleVertex v;
-        v.set(corners[i], VColorRef(0, 200, 0, 255), hkvVec2(0.5f, 0.5f));
-        c.geometry.push_back(v);
-      }
-    }
-  } quad;
+  WorldQuad quad;
+  quad.flags = RENDERSTATEFLAG_DOUBLESIDED;
+  quad.half = 1.0f;
+  quad.colour = VColorRef(0, 200, 0, 255);
+  quad.uv = {hkvVec2(0.5f, 0.5f), hkvVec2(0.5f, 0.5f), hkvVec2(0.5f, 0.5f), hkvVec2(0.5f, 0.5f)};
   quad.texture = Vision::TextureManager.Load2DTexture(
       RenderTestFiles::writeDds("gl_pink.dds", 2, 2, 255, 128, 255).c_str());
   Vision::Renderer.AddSceneDrawParticipant(&quad, VRenderOrder::PARTICLES);
@@ -234,24 +250,10 @@ TEST_F(GLWindow, SceneDrawParticipantsDrawWorldGeometry) {
 // then far away in the world, where its smaller levels are sampled: they must
 // exist by then, or the driver samples an incomplete texture as black.
 TEST_F(GLWindow, ATextureDrawnFlatFirstHasItsSmallerLevelsInTheWorld) {
-  struct Quad : IVisSceneDrawParticipant {
-    VSmartPtr<VTextureObject> texture;
-    void drawScene(VSceneDrawContext& ctx) override {
-      VDrawCommand& c = ctx.addGeometry();
-      c.texture = texture;
-      c.state =
-          VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_FILTERING);
-      // 0.4 m wide 5 m ahead: a few pixels for 64 texels.
-      const hkvVec3 corners[4] = {{5, 0.2f, 0.2f}, {5, -0.2f, 0.2f}, {5, -0.2f, -0.2f}, {5, 0.2f, -0.2f}};
-      const hkvVec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-      const int order[6] = {0, 1, 2, 0, 2, 3};
-      for (int i : order) {
-        VSimpleVertex v;
-        v.set(corners[i], VColorRef(255, 255, 255, 255), uv[i]);
-        c.geometry.push_back(v);
-      }
-    }
-  } quad;
+  // 0.4 m wide 5 m ahead: a few pixels for 64 texels.
+  WorldQuad quad;
+  quad.flags = RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_FILTERING;
+  quad.half = 0.2f;
   Overlay overlay;
   overlay.red = Vision::TextureManager.Load2DTexture(
       RenderTestFiles::writeDds("gl_red64.dds", 64, 64, 255, 0, 0).c_str());
