@@ -261,12 +261,19 @@ TEST_F(ManagerTest, EachFrameRefreshesTheClockAndTicksTheViews) {
   ScriptedGroup& group = ticking.a;
   Vision::GetTimer()->SetTimeDifference(0.125f);
   manager.m_Context.m_iServerTimeMS = 0;
+  // The server time is this machine's clock plus the offset, read during the
+  // tick: taken back to this machine's clock (wrapping as the clocks do, for
+  // whatever offset earlier cases left), it lies between the readings taken
+  // before and after.
+  const std::uint64_t before = manager.m_pRakPeer->now();
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+  const std::uint64_t after = manager.m_pRakPeer->now();
   EXPECT_EQ(group.ticks, 1);
   EXPECT_FLOAT_EQ(group.lastDelta, 0.125f);
-  const std::int64_t expected =
-      static_cast<std::int64_t>(manager.m_pRakPeer->now()) + manager.getClockOffset();
-  EXPECT_LE(std::llabs(manager.m_Context.m_iServerTimeMS - expected), 5);
+  const std::uint64_t local = static_cast<std::uint64_t>(manager.m_Context.m_iServerTimeMS) -
+                              static_cast<std::uint64_t>(manager.getClockOffset());
+  EXPECT_GE(local, before);
+  EXPECT_LE(local, after);
 
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
   EXPECT_EQ(group.ticks, 1);
