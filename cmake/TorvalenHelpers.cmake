@@ -78,9 +78,11 @@ function(torvalen_add_test name)
     target_link_libraries(torvalen_gtest_main PUBLIC GTest::gtest)
     set_target_properties(torvalen_gtest_main PROPERTIES TORVALEN_NO_PCH ON TORVALEN_TEST_CODE ON)
   endif()
+  _torvalen_leak_suppressions()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES TORVALEN_TEST_CODE ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} torvalen_gtest_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} torvalen_gtest_main torvalen_leak_suppressions GTest::gtest
+                                        GTest::gmock)
   set(_emulator "")
   if(T_XVFB)
     find_program(TORVALEN_XVFB Xvfb)
@@ -120,6 +122,16 @@ function(torvalen_add_test name)
 endfunction()
 set(TORVALEN_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TorvalenGTestSuites.cmake)
 
+# What the leak checker passes over in the test programs and fuzz targets
+# (tools/testing/LeakSuppressions.cpp): an object linked into each of them,
+# so that it holds however the program is started.
+function(_torvalen_leak_suppressions)
+  if(NOT TARGET torvalen_leak_suppressions)
+    add_library(torvalen_leak_suppressions OBJECT ${CMAKE_SOURCE_DIR}/tools/testing/LeakSuppressions.cpp)
+    set_target_properties(torvalen_leak_suppressions PROPERTIES TORVALEN_NO_PCH ON TORVALEN_TEST_CODE ON)
+  endif()
+endfunction()
+
 # torvalen_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir...]
 #                     [MIN_EDGES n] [RUNS n])
 # libFuzzer target, only with clang and TORVALEN_FUZZ. One line per target:
@@ -148,10 +160,11 @@ function(torvalen_add_fuzzer name)
     return()
   endif()
   cmake_parse_arguments(F "" "MIN_EDGES;RUNS" "SOURCES;LIBS;CORPUS" ${ARGN})
+  _torvalen_leak_suppressions()
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} torvalen_leak_suppressions)
   if(NOT F_CORPUS)
     set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   endif()

@@ -3,17 +3,6 @@
 #include "sound/EventCategory.h"
 #include "sound/EventGroup.h"
 
-// The sound decoding library leaks the Vorbis codec setup (allocated in
-// libvorbis's vorbis_info_init) when it gives up on a damaged Ogg file: a
-// program that does nothing but open such a file with libsndfile leaks the
-// same. The leak checker passes over that one allocation, so that damaged
-// sounds can still be played here with every other leak reported. The frames
-// above it lie in the library, which is built without frame pointers: the
-// allocating function is what names it.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vorbis_info_init\n";
-}
-
 namespace {
 
 // 440 Hz loops and one-shots in 2D and 3D, an engine-like event with
