@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GUITestSupport.h"
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/input/VInputService.h"
 #include "engine/input/VMousePC.h"
 #include "framework/VantelHelper.h"
 #include "presentation/gui/VantelMenu.h"
@@ -176,6 +178,60 @@ TEST_F(Menus, HeldDirectionsRepeatAndAcceptWaitsAfterAMove) {
   menu.insertInput(InputActions::AcceptPressed);
   step();
   EXPECT_EQ(log.size(), 2u); // a blocked entry is not selected
+}
+
+// One press of a direction through the whole input path (the key down and
+// up on the keyboard, the input frame, the input manager's blocks, the menu
+// tick) moves one entry when it is shorter than the 0.15 s repeat delay, and
+// one more for each further 0.15 s it is held, at any frame rate and wherever
+// the press falls between two frames.
+TEST_F(Menus, APressMovesByItsLengthAtAnyFrameRate) {
+  VantelInputManager& input = VantelInputManager::GlobalManager();
+  input.initInputMaps();
+  Vantel::VantelCallback1.RegisterCallback(&input);
+  VInputBackendVirtual& keys = VInputService::virtualInput();
+  constexpr unsigned kDown = 103;
+  VantelMenu menu;
+  build(menu, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}});
+  // A frame as the application runs one: the input frame first, then the
+  // game's callbacks.
+  auto frame = [&](float dt) {
+    VInputService::instance().beginFrame();
+    step(dt);
+  };
+  struct Press {
+    float seconds;
+    int moves;
+  };
+  const Press presses[] = {{0.01f, 1}, {0.05f, 1}, {0.1f, 1}, {0.14f, 1}, {0.22f, 2}, {0.4f, 3}};
+  for (float fps : {30.0f, 60.0f, 120.0f, 240.0f}) {
+    const float dt = 1.0f / fps;
+    // The first frame after the key goes down comes at once or half a frame
+    // later.
+    for (float phase : {0.0f, 0.5f}) {
+      for (const Press& press : presses) {
+        menu.setSelectedEntry(0u);
+        for (int i = 0; i < 20; ++i)
+          frame(dt);
+        ASSERT_EQ(menu.getSelectedIndex(), 0);
+        keys.setKey(kDown, true);
+        bool released = false;
+        for (int k = 0;; ++k) {
+          const float t = (float(k) + phase) * dt;
+          if (!released && t >= press.seconds) {
+            keys.setKey(kDown, false);
+            released = true;
+          }
+          if (released && t >= press.seconds + 0.3f)
+            break;
+          frame(dt);
+        }
+        EXPECT_EQ(menu.getSelectedIndex(), press.moves)
+            << press.seconds << " s at " << fps << " frames a second, phase " << phase;
+      }
+    }
+  }
+  Vantel::VantelCallback1.DeregisterCallback(&input);
 }
 
 TEST_F(Menus, ListMenuPlacesRowsAndScrollsItsWindow) {
