@@ -211,7 +211,7 @@ void VantelPlayerManager::tick(float dt) {
   if (netType() == VNT_Client)
     return;
   if (!Vision::Editor.IsInEditor() && VantelInputManager::sGlobalManager &&
-      VantelInputManager::sGlobalManager->blocks[0].dropIn != 0.0f && VantelStateMachine::sGlobalManager)
+      VantelInputManager::sGlobalManager->blocks[0].dropIn != 0.0f && canAskForDropIn())
     VantelStateMachine::sGlobalManager->setState(VantelStates::DropIn);
   if (pendingResetProgress_ != kNoPendingReset) {
     resetCountdown_ -= dt;
@@ -799,6 +799,20 @@ void VantelPlayerManager::giveBalancingBuggyToPlayer2() {
   g.ownedItemIds = {level->balancingBuggyId, level->balancingRamId, level->balancingPrimaryId,
                     level->balancingSecondaryId};
   previousGlobalStates_[1] = g;
+}
+
+bool VantelPlayerManager::canAskForDropIn() const {
+  using S = VantelStates;
+  if (!VantelStateMachine::sGlobalManager || !isStateSet(S::InGame) || !isStateSet(S::SinglePlayer) ||
+      isStateSet(S::Multiplayer))
+    return false;
+  // Not over the title, the menus or the hub, and not while the level loads,
+  // waits for its start, is paused, over or shows its own question.
+  for (S::Enum busy : {S::Mainmenu, S::ShopKeeperLevel, S::Loading, S::PressStart, S::Cutscene, S::IntroCutscene,
+                       S::MenuVisible, S::LevelComplete, S::PlayerDead, S::DeathCamPlaying, S::DropIn, S::Outro})
+    if (isStateSet(busy))
+      return false;
+  return playerEntities_[0] && !secondPlayerJoined_ && VInputDeviceManagerPC::GetPad(0).IsActive();
 }
 
 void VantelPlayerManager::joinSecondPlayer() {

@@ -177,6 +177,10 @@ public:
   void giveBalancingBuggyToPlayer2();
   // Local drop-in of player 2 (after the global state DropIn was raised).
   void joinSecondPlayer();
+  // Whether a second player may be asked to join now: only into a running
+  // single-player level, with player 1's buggy on the road, its pad
+  // connected (the keyboard goes to player 2) and no one joined yet.
+  bool canAskForDropIn() const;
 
   // --- Fall bookkeeping (read by tests and the debug display) ---------------
   float getDeathHeight() const { return deathHeight_; }

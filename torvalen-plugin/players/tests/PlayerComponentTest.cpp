@@ -409,28 +409,57 @@ TEST_F(PlayerComponentTest, ArchiveAndAttachRules) {
   EXPECT_STREQ(error.AsChar(), "VantelPlayer can only be attached to VantelBaseEntity");
 }
 
+// The second player's request raises the drop-in question only into a
+// running single-player level: never over the title, the menus or the hub
+// (where the same key press would answer a menu and the question at once),
+// nor where the join could not happen.
 TEST_F(PlayerComponentTest, DropInRequest) {
   VantelInputManager input;
   VantelInputManager::sGlobalManager = &input;
+  using S = VantelStates;
+  const VantelGlobalStates level{S::InGame, S::SinglePlayer};
   struct Case {
-    float dropIn;
-    bool inEditor;
-    VNetType_e net;
-    bool raised;
+    const char* what;
+    VantelGlobalStates states;
+    float dropIn = 1.0f;
+    bool inEditor = false;
+    VNetType_e net = VNT_None;
+    bool buggy = true;
+    bool pad = true;
+    bool raised = false;
   };
-  const Case cases[] = {{0.0f, false, VNT_None, false},
-                        {1.0f, false, VNT_None, true},
-                        {1.0f, true, VNT_None, false},
-                        {1.0f, false, VNT_Client, false},
-                        {1.0f, false, VNT_Server, true}};
+  // Player 1's buggy comes after the first case.
+  const Case cases[] = {
+      {"no buggy yet", level, 1.0f, false, VNT_None, false},
+      {"a running level", level, 1.0f, false, VNT_None, true, true, true},
+      {"no request", level, 0.0f},
+      {"in the editor", level, 1.0f, true},
+      {"a network client", level, 1.0f, false, VNT_Client},
+      {"the title", {S::Mainmenu, S::PressStart}},
+      {"the main menu", {S::Mainmenu}},
+      {"the hub", {S::ShopKeeperLevel, S::SinglePlayer, S::ChillOutArea}},
+      {"a loading level", {S::InGame, S::SinglePlayer, S::Loading}},
+      {"the level's start", {S::InGame, S::SinglePlayer, S::PressStart}},
+      {"the pause menu", {S::InGame, S::SinglePlayer, S::MenuVisible}},
+      {"the results", {S::InGame, S::SinglePlayer, S::LevelComplete}},
+      {"a two-player level", {S::InGame, S::Multiplayer}},
+      {"no pad for player 1", level, 1.0f, false, VNT_None, true, false},
+  };
   for (const Case& c : cases) {
-    states.unSetState(VantelStates::DropIn);
+    states.resetStates(c.states);
+    if (c.buggy && !manager.getPlayerEntity(P1))
+      spawn(P1);
+    VInputDeviceManagerPC::GetPad(0).setConnected(c.pad);
+    VInputDeviceManagerPC::GetPad(0).latchFrame();
     input.blocks[0].dropIn = c.dropIn;
     Vision::Editor.SetInEditor(c.inEditor);
     VRakNetManager::GlobalManager().SetNetType(c.net);
     manager.tick(kStep);
-    EXPECT_EQ(states.isStateSet(VantelStates::DropIn), c.raised) << c.dropIn << c.inEditor << c.net;
+    EXPECT_EQ(states.isStateSet(S::DropIn), c.raised) << c.what;
   }
+  VRakNetManager::GlobalManager().SetNetType(VNT_None);
+  VInputDeviceManagerPC::GetPad(0).setConnected(false);
+  VInputDeviceManagerPC::GetPad(0).latchFrame();
   Vision::Editor.SetInEditor(false);
   VantelInputManager::sGlobalManager = nullptr;
 }
