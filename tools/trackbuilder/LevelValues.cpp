@@ -300,7 +300,8 @@ std::vector<unsigned char> chunkBytes(const Values& v) {
     floats.insert(floats.end(), group, group + 3);
   for (const float* group : {v.timeStarLimits, v.enemyStarShares, v.coinStarShares, v.scoreStarLimits})
     floats.insert(floats.end(), group, group + 4);
-  floats.insert(floats.end(), v.reservedFloats, v.reservedFloats + 2);
+  floats.push_back(v.multiplayerCoinFactor);
+  floats.push_back(v.multiplayerEnemyFactor);
   for (float f : floats) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);

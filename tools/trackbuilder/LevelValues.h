@@ -80,7 +80,11 @@ struct Values {
   float enemyStarShares[4] = {};
   float coinStarShares[4] = {};
   float scoreStarLimits[4] = {};
-  float reservedFloats[2] = {};
+  // The factors of a two-player tally on the enemy and coin star shares.
+  // The results already double each player's share of what the two found,
+  // so 1 asks of the pair what one player alone is asked.
+  float multiplayerCoinFactor = 1.0f;
+  float multiplayerEnemyFactor = 1.0f;
 };
 
 // The gold of the level's place: the table's free-play gold, or for a scene

@@ -296,11 +296,15 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   // Two players share the level's enemies and coins: their thresholds are
   // scaled here, for this tally only. Changing them in the level
   // information would scale them again on every later tally of the level.
+  // A level that gives no factor (0, as levels built without one store)
+  // keeps the one-player shares: a factor of 0 would give four stars for
+  // nothing.
   float enemyShares[4], coinShares[4], scoreLimits[4];
   const bool multiplayer = machine().isStateSet(S::Multiplayer);
+  const auto factor = [multiplayer](float stored) { return multiplayer && stored > 0.0f ? stored : 1.0f; };
   for (int i = 0; i < 4; ++i) {
-    enemyShares[i] = info->enemyStarShares[i] * (multiplayer ? info->reservedFloats[1] : 1.0f);
-    coinShares[i] = info->coinStarShares[i] * (multiplayer ? info->reservedFloats[0] : 1.0f);
+    enemyShares[i] = info->enemyStarShares[i] * factor(info->reservedFloats[1]);
+    coinShares[i] = info->coinStarShares[i] * factor(info->reservedFloats[0]);
     scoreLimits[i] = info->scoreStarLimits[i];
   }
   for (int p = 0; p < 2; ++p) {

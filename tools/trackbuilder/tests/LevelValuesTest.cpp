@@ -191,7 +191,7 @@ TEST(LevelValues, ChunkBytesInTheGamesOrder) {
   v.coinCount = 40;
   v.goldBudget[2] = 123;
   v.timeStarLimits[0] = 45.0f;
-  v.reservedFloats[1] = 2.5f;
+  v.multiplayerEnemyFactor = 2.5f;
   const std::vector<unsigned char> bytes = LevelValues::chunkBytes(v);
   ASSERT_EQ(bytes.size(), 1u + 12 * 4 + 30 * 4 + 4);
   EXPECT_EQ(bytes[0], 0);
@@ -210,6 +210,7 @@ TEST(LevelValues, ChunkBytesInTheGamesOrder) {
   EXPECT_EQ(intAt(11), 123);
   EXPECT_EQ(floatAt(3), 0.5f); // checkpointTorvalenShare[0], its default
   EXPECT_EQ(floatAt(12), 45.0f);
+  EXPECT_EQ(floatAt(28), 1.0f); // multiplayerCoinFactor, its default
   EXPECT_EQ(floatAt(29), 2.5f);
   const std::string xml = LevelValues::chunkXml(v);
   EXPECT_EQ(xml.rfind("  <chunk id=\"INFO\">00 03000000 ", 0), 0u) << xml.substr(0, 60);

@@ -3,7 +3,12 @@
 // saves the results.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "ProfileTestSupport.h"
+#include "engine/scene/VChunkFile.h"
 #include "engine/video/VisVideo_cl.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/LevelCompleteRules.h"
@@ -181,6 +186,41 @@ TEST_F(LevelComplete, TwoPlayersKeepTheBetterRatingAndTheLevelsSharesStay) {
   runFor(0.1f);
   ASSERT_EQ(events.n, 1);
   EXPECT_EQ(events.last.rating, 3);
+}
+
+// Two players who defeated no enemy and found no coin earn no star for
+// either on a level as the build makes it, and none on a level whose values
+// leave the two-player factors at 0 (built before the levels stored them).
+TEST_F(LevelComplete, TwoPlayersWhoFoundNothingEarnNoStarsOnABuiltLevel) {
+  std::ifstream file(TORVALEN_BUILD_DATA_DIR "/levels/riverbed_01.vscene", std::ios::binary);
+  if (!file)
+    GTEST_SKIP() << "the levels are not built in this build";
+  VChunkFile scene;
+  ASSERT_TRUE(scene.openForReading(
+      std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+      "riverbed_01.vscene"));
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  VChunkFile::ChunkId id = 0;
+  while (scene.OpenNextChunk(id) && id != VantelLevelInfoManager::INFO_CHUNK_ID) {
+  }
+  ASSERT_EQ(id, VantelLevelInfoManager::INFO_CHUNK_ID);
+  ASSERT_TRUE(info.readInfoChunk(scene));
+  ASSERT_GT(info.enemyStarShares[0], 0.0f);
+  ASSERT_GT(info.coinStarShares[0], 0.0f);
+  info.enemyCount = 20;
+  info.coinCount = 40;
+  finish(PlayerNumber::Player1, 250.0f, 0, 0, 0.0f);
+  finish(PlayerNumber::Player2, 250.0f, 0, 0, 0.0f);
+  for (bool factorsLeftAtZero : {false, true}) {
+    if (factorsLeftAtZero)
+      info.reservedFloats[0] = info.reservedFloats[1] = 0.0f;
+    enter({S::InGame, S::Multiplayer});
+    enter({S::InGame, S::Multiplayer, S::LevelComplete});
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(screen->getStars(p, VantelLevelCompleteScreen::EnemiesRow), 0) << factorsLeftAtZero;
+      EXPECT_EQ(screen->getStars(p, VantelLevelCompleteScreen::CoinsRow), 0) << factorsLeftAtZero;
+    }
+  }
 }
 
 // The title pops up in the middle and moves into its box at the top, the
