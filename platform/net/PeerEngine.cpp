@@ -537,7 +537,8 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
     return;
   }
   if (length == 0) {
-    netLog("dropped an empty frame from %s", remote.address.ToString());
+    if (admitLine(droppedFrames_, "dropped frames"))
+      netLog("dropped an empty frame from %s", remote.address.ToString());
     return;
   }
   const Time now = config_.clock();
@@ -560,7 +561,8 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
   case wire::kConfirm: {
     const auto confirm = wire::WireFormat::decodeConfirm(data, length);
     if (!confirm) {
-      netLog("dropped a malformed confirmation from %s", remote.address.ToString());
+      if (admitLine(droppedFrames_, "dropped frames"))
+        netLog("dropped a malformed confirmation from %s", remote.address.ToString());
       return;
     }
     if (remote.state == State::Welcomed || remote.state == State::Connected) {
@@ -574,7 +576,8 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
   case wire::kPing: {
     const auto time = wire::WireFormat::decodePing(data, length);
     if (!time) {
-      netLog("dropped a malformed ping from %s", remote.address.ToString());
+      if (admitLine(droppedFrames_, "dropped frames"))
+        netLog("dropped a malformed ping from %s", remote.address.ToString());
       return;
     }
     if (remote.state == State::Welcomed) {
@@ -589,7 +592,8 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
   case wire::kPong: {
     const auto pong = wire::WireFormat::decodePong(data, length);
     if (!pong) {
-      netLog("dropped a malformed ping reply from %s", remote.address.ToString());
+      if (admitLine(droppedFrames_, "dropped frames"))
+        netLog("dropped a malformed ping reply from %s", remote.address.ToString());
       return;
     }
     if (remote.state == State::Connected) {
@@ -605,12 +609,14 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
     if (remote.state == State::Connected) {
       deliverFrame(remote, data, length, data[0] == wire::kPlugin);
     } else {
-      netLog("dropped a message from %s before its connection completed", remote.address.ToString());
+      if (admitLine(droppedFrames_, "dropped frames"))
+        netLog("dropped a message from %s before its connection completed", remote.address.ToString());
     }
     return;
   default:
-    netLog("dropped a frame of unknown kind %u from %s", static_cast<unsigned>(data[0]),
-           remote.address.ToString());
+    if (admitLine(droppedFrames_, "dropped frames"))
+      netLog("dropped a frame of unknown kind %u from %s", static_cast<unsigned>(data[0]),
+             remote.address.ToString());
     return;
   }
 }
@@ -722,14 +728,16 @@ void PeerEngine::finishIncoming(Remote& remote) {
 
 void PeerEngine::deliverFrame(Remote& remote, const unsigned char* data, std::size_t length, bool plugin) {
   if (length < 2) {
-    netLog("dropped an empty message from %s", remote.address.ToString());
+    if (admitLine(droppedFrames_, "dropped frames"))
+      netLog("dropped an empty message from %s", remote.address.ToString());
     return;
   }
   if (!plugin && !isApplicationMessage(data + 1, length - 1)) {
     // The ids below the application's are this layer's own notifications:
     // a remote must not be able to fake one (a disconnection, say).
-    netLog("dropped a message from %s that starts with the transport's id %u",
-           remote.address.ToString(), static_cast<unsigned>(data[1]));
+    if (admitLine(droppedFrames_, "dropped frames"))
+      netLog("dropped a message from %s that starts with the transport's id %u", remote.address.ToString(),
+             static_cast<unsigned>(data[1]));
     return;
   }
   Packet* packet = RakPeer::allocatePacket(static_cast<unsigned>(length - 1), plugin);
@@ -1119,6 +1127,17 @@ void PeerEngine::makeRoomForConnect() {
 
 // ---------------------------------------------------------------- offline traffic and helpers
 
+bool PeerEngine::admitLine(os::LogThrottle& throttle, const char* what) {
+  std::uint64_t leftOut = 0;
+  if (!throttle.admit(leftOut)) {
+    return false;
+  }
+  if (leftOut > 0) {
+    netLog("... and %llu more %s", static_cast<unsigned long long>(leftOut), what);
+  }
+  return true;
+}
+
 void PeerEngine::handleOffline(const unsigned char* data, std::size_t length, const SystemAddress& from) {
   if (const auto ping = wire::WireFormat::decodeOfflinePing(data, length)) {
     refreshSettings(); // a response set just now is the one sent
@@ -1148,7 +1167,8 @@ void PeerEngine::handleOffline(const unsigned char* data, std::size_t length, co
     shared_.received.push_back(packet);
     return;
   }
-  netLog("dropped a malformed offline datagram of %zu bytes from %s", length, from.ToString());
+  if (admitLine(droppedOffline_, "malformed offline datagrams dropped"))
+    netLog("dropped a malformed offline datagram of %zu bytes from %s", length, from.ToString());
 }
 
 void PeerEngine::sendRaw(const SystemAddress& to, const wire::Bytes& bytes) {

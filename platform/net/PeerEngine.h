@@ -8,6 +8,7 @@
 #include "net/RakNetGUID.h"
 #include "net/SocketDescriptor.h"
 #include "net/SocketLayerOverride.h"
+#include "os/LogThrottle.h"
 
 #include <functional>
 #include <future>
@@ -116,6 +117,9 @@ private:
   OverrideRelay* relayAt(const SystemAddress& local);
 
   void handleOffline(const unsigned char* data, std::size_t length, const SystemAddress& from);
+  // Whether a line of a throttled kind is written now (after telling how
+  // many of `what` were left out before it).
+  bool admitLine(os::LogThrottle& throttle, const char* what);
   void sendRaw(const SystemAddress& to, const wire::Bytes& bytes);
   void sendFrame(Remote& remote, const wire::Bytes& frame, unsigned char channel, unsigned flags);
 
@@ -144,6 +148,10 @@ private:
     std::uint64_t since = 0; // steady clock, ms
   };
   std::vector<HalfOpen> halfOpen_; // by ENet peer index
+  // Refusals a remote (or anyone, offline) can repeat at will are logged
+  // through these.
+  os::LogThrottle droppedFrames_;
+  os::LogThrottle droppedOffline_;
   std::uint64_t evicted_ = 0;      // unfinished connections dropped for room, not yet logged
   std::uint64_t lastEvictionLog_ = 0;
   PeerSettings settings_;

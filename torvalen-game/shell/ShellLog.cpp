@@ -12,20 +12,7 @@
 namespace {
 
 std::mutex gMutex;
-std::string gLogFile;
 bool gLogSteps = false;
-
-// Messages that were already echoed to stderr by their own service go only
-// into the log file.
-void appendToLogFile(const std::string& line) {
-  std::lock_guard lock(gMutex);
-  if (gLogFile.empty())
-    return;
-  if (std::FILE* f = std::fopen(gLogFile.c_str(), "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-}
 
 } // namespace
 
@@ -44,14 +31,16 @@ bool ShellLog::canAppend(const std::string& logFile, std::string& error) {
 void ShellLog::install(const std::string& logFile, bool logSteps) {
   {
     std::lock_guard lock(gMutex);
-    gLogFile = logFile;
     gLogSteps = logSteps;
   }
   Vision::Error.setLogFile(logFile);
+  // Messages that were already echoed to stderr by their own service go only
+  // into the log file.
   os::MessageBox::setLogHook([](os::MessageIcon, const std::string& caption, const std::string& text) {
-    appendToLogFile("[message] " + caption + ": " + text);
+    Vision::Error.appendToLogFile("[message] " + caption + ": " + text);
   });
-  OnlineSettings::setMessageHook([](const std::string& message) { appendToLogFile("online: " + message); });
+  OnlineSettings::setMessageHook(
+      [](const std::string& message) { Vision::Error.appendToLogFile("online: " + message); });
 }
 
 void ShellLog::uninstall() {
@@ -59,7 +48,6 @@ void ShellLog::uninstall() {
   os::MessageBox::setLogHook(nullptr);
   Vision::Error.setLogFile("");
   std::lock_guard lock(gMutex);
-  gLogFile.clear();
   gLogSteps = false;
 }
 

@@ -103,6 +103,12 @@ std::optional<LobbySession> readLobbySession(const LobbyDataReader& data, const 
   return session;
 }
 
+std::string echoOf(const std::string& text) {
+  if (text.size() <= MAX_ECHOED)
+    return text;
+  return cutUtf8(text, MAX_ECHOED) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 CSteamID lobbyOfCommandLine(const char* commandLine) {
   if (!commandLine)
     return CSteamID();

@@ -64,6 +64,11 @@ std::optional<LobbySession> readLobbySession(const LobbyDataReader& data, const 
 // anything else (signs, spaces, overflow, other characters).
 std::optional<std::uint64_t> parseUInt64(const std::string& text);
 
+// Outside text (a command line, lobby data) as a log line shows it: at most
+// MAX_ECHOED bytes, cut between UTF-8 characters, and then how long it was.
+constexpr std::size_t MAX_ECHOED = 40;
+std::string echoOf(const std::string& text);
+
 // The lobby id of an invitation on the command line: the one token after
 // "+connect_lobby" (an invalid id when there is none or it is no lobby id).
 CSteamID lobbyOfCommandLine(const char* commandLine);

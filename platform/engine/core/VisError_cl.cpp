@@ -31,12 +31,8 @@ void VisError_cl::emit(Level level, const std::string& text) {
       ++m_fatals;
     if (m_echo)
       std::fprintf(stderr, "%s%s\n", prefix(level), text.c_str());
-    if (!m_logFile.empty()) {
-      if (std::FILE* f = std::fopen(m_logFile.c_str(), "a")) {
-        std::fprintf(f, "%s%s\n", prefix(level), text.c_str());
-        std::fclose(f);
-      }
-    }
+    if (m_logFile)
+      std::fprintf(m_logFile, "%s%s\n", prefix(level), text.c_str());
     for (auto& s : m_sinks)
       sinks.push_back(s.second);
   }
@@ -106,7 +102,24 @@ VisError_cl::FatalHook VisError_cl::setFatalHook(FatalHook hook) {
   return hook;
 }
 
-void VisError_cl::setLogFile(const std::string& path) {
+VisError_cl::~VisError_cl() {
+  setLogFile("");
+}
+
+bool VisError_cl::setLogFile(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  m_logFile = path;
+  if (m_logFile)
+    std::fclose(m_logFile);
+  m_logFile = path.empty() ? nullptr : std::fopen(path.c_str(), "ae");
+  // Whole lines at once: a reader of the file (a test, a tail) sees each
+  // message as soon as it is logged.
+  if (m_logFile)
+    std::setvbuf(m_logFile, nullptr, _IOLBF, 0);
+  return path.empty() || m_logFile;
+}
+
+void VisError_cl::appendToLogFile(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (m_logFile)
+    std::fprintf(m_logFile, "%s\n", line.c_str());
 }

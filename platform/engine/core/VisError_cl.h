@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@ public:
 
   void Warning(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void SystemMessage(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  ~VisError_cl();
   // Logs the message, calls the fatal hook when one is installed (and returns
   // when the hook returns), otherwise ends the process with FATAL_EXIT_CODE.
   void FatalError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -29,8 +31,14 @@ public:
   FatalHook setFatalHook(FatalHook hook);
   // Echo messages to stderr (on by default).
   void setEchoToStderr(bool echo) { m_echo = echo; }
-  // Also append every message to this file (empty: none).
-  void setLogFile(const std::string& path);
+  // Also append every message to this file (empty: none). The file stays
+  // open until the next call (or the end of the program), so that a flood of
+  // messages costs no open and close each; every line is written through at
+  // once. False (and no file) when it cannot be opened for appending.
+  bool setLogFile(const std::string& path);
+  // One line of the program's own into the log file (nothing without one),
+  // in order with the messages.
+  void appendToLogFile(const std::string& line);
 
   int getWarningCount() const { return m_warnings; }
   int getFatalCount() const { return m_fatals; }
@@ -44,7 +52,7 @@ private:
   int m_nextSink = 1;
   FatalHook m_fatalHook;
   bool m_echo = true;
-  std::string m_logFile;
+  std::FILE* m_logFile = nullptr;
   int m_warnings = 0;
   int m_fatals = 0;
   std::string m_last;

@@ -1,4 +1,7 @@
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/core/VString.h"
 #include "engine/time/VClock.h"
 #include "engine/time/VDefaultTimer.h"
+#include "testing/TempFolder.h"
 
 TEST(VStringTest, FormattingSearchAndReplace) {
   VString s;
@@ -250,6 +254,29 @@ TEST(ErrorTest, FatalHookReplacesTheExitAndSinksSeeEverything) {
   EXPECT_EQ(seen[0].second, "w 1");
   EXPECT_EQ(seen[1].first, VisError_cl::Level::SystemMessage);
   EXPECT_EQ(fatalText, "Could not load vHavok.dArevuz(D)");
+}
+
+// The log file is opened once, not for every message: a file moved away
+// while the program runs (as a log rotation does) keeps getting the lines,
+// the program's own lines among the messages in order.
+TEST(ErrorTest, TheLogFileStaysOpenAndTakesEveryLineInOrder) {
+  TempFolder folder;
+  const std::string log = folder.file("run.log");
+  const std::string moved = folder.file("run.log.1");
+  Vision::Error.setEchoToStderr(false);
+  ASSERT_TRUE(Vision::Error.setLogFile(log));
+  Vision::Error.Warning("first");
+  std::filesystem::rename(log, moved);
+  Vision::Error.appendToLogFile("online: second");
+  Vision::Error.SystemMessage("third");
+  Vision::Error.setLogFile("");
+  Vision::Error.SystemMessage("not logged");
+  Vision::Error.setEchoToStderr(true);
+  std::ifstream in(moved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[warning] first\nonline: second\n[info] third\n");
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_FALSE(Vision::Error.setLogFile(folder.file("no-such-folder/run.log")));
 }
 
 TEST(ErrorDeathTest, FatalErrorWithoutHookEndsTheProgram) {

@@ -4,8 +4,12 @@
 #include "net/PeerPlugin.h"
 #include "net/WireFormat.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -463,6 +467,61 @@ TEST(PeerProtocol, MessagesWithTheTransportsOwnIdsAreRefused) {
   EXPECT_FALSE(peer.got(ID_CONNECTION_LOST));
   EXPECT_EQ(peer->NumberOfConnections(), 1);
   EXPECT_TRUE(log.contains("starts with the transport's id 21"));
+}
+
+// A remote that repeats refused input without end (junk offline datagrams,
+// messages with the transport's ids) gets a few log lines, not one each.
+TEST(PeerProtocol, AFloodOfRefusedInputIsLoggedAFewTimesNotOnceEach) {
+  constexpr int kFlood = 1000;
+  LogCapture log;
+  TestPeer peer;
+  // Offline: datagrams with the offline prefix that are no ping, then a ping
+  // whose answer shows that the flood before it was read.
+  const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(udp, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(peer.port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const wire::Bytes ping = wire::WireFormat::encodeOfflinePing(wire::OfflinePing{false, 5, 77});
+  const wire::Bytes junk(ping.begin(), ping.begin() + wire::kOfflinePrefixSize + 1);
+  auto sendTo = [&](const wire::Bytes& bytes) {
+    return ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+           static_cast<ssize_t>(bytes.size());
+  };
+  for (int i = 0; i < kFlood; ++i) {
+    ASSERT_TRUE(sendTo(junk));
+    if (i % 100 == 99) // the socket's queue holds a few hundred
+      ::usleep(2000);
+  }
+  ASSERT_TRUE(sendTo(ping));
+  timeval wait{30, 0};
+  ::setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  unsigned char answer[512];
+  EXPECT_GT(::recv(udp, answer, sizeof answer, 0), 0) << "the ping after the flood";
+  ::close(udp);
+
+  // Connected: messages that start with a transport id, then a marker.
+  RawClient client;
+  ASSERT_TRUE(client.connect(peer.port(), wire::kProtocolMagic));
+  client.send(
+      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 99, 0, ""}));
+  const auto welcome = client.receive();
+  ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
+  for (int i = 0; i < kFlood; ++i)
+    client.send({wire::kUser, ID_DISCONNECTION_NOTIFICATION});
+  client.send({wire::kUser, kMarker});
+  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+
+  std::lock_guard<std::mutex> lock(log.mutex);
+  for (const char* refusal : {"malformed offline datagram of", "starts with the transport's id"}) {
+    const auto lines = std::count_if(log.lines.begin(), log.lines.end(),
+                                     [&](const std::string& l) { return l.find(refusal) != l.npos; });
+    // Ten one by one, then one a second at most: the whole flood takes far
+    // less than the 40 s these would need.
+    EXPECT_GE(lines, 1) << refusal;
+    EXPECT_LT(lines, 50) << refusal;
+  }
 }
 
 // A connector that starts over before the welcome reached it (its attempt

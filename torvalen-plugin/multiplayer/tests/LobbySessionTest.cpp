@@ -150,6 +150,14 @@ TEST(LobbyData, TheInvitationOnTheCommandLineIsTheOneTokenAfterTheOption) {
   EXPECT_EQ(lobbyOfCommandLine(nullptr), CSteamID());
 }
 
+TEST(LobbyData, OutsideTextIsEchoedAsAShortPrefix) {
+  EXPECT_EQ(echoOf("+connect_lobby 77"), "+connect_lobby 77");
+  EXPECT_EQ(echoOf("+connect_lobby " + std::string(100000, '9')),
+            "+connect_lobby 9999999999999999999999999... (100015 bytes)");
+  // Not inside a character: 39 bytes, then a two-byte one.
+  EXPECT_EQ(echoOf(std::string(39, 'a') + "\xc3\xa9" + "zz"), std::string(39, 'a') + "... (43 bytes)");
+}
+
 // Packets waiting on the channel, in order.
 struct Waiting : P2PHandshake::PacketSource {
   struct Packet {
