@@ -17,8 +17,10 @@ public:
   // until the name is read again and has changed.
   const char* GetFriendPersonaName(CSteamID user);
   // There is no overlay here: every friend of the user is invited to the
-  // lobby at once, as if they had been picked in the dialog; a friend's
-  // process receives GameLobbyJoinRequested_t as if the invitation was accepted.
+  // lobby at once, as if they had been picked in the dialog. An invitation
+  // waits until the invited friend accepts it (the hub tool's "accept", the
+  // stand-in for the friend's overlay); only then does the friend's process
+  // receive GameLobbyJoinRequested_t.
   void ActivateGameOverlayInviteDialog(CSteamID lobby);
 
 private:

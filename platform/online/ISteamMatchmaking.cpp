@@ -100,12 +100,63 @@ bool ISteamMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char
   return hub.setLobbyData(record->id, k, v);
 }
 
+SteamAPICall_t ISteamMatchmaking::JoinLobby(CSteamID lobby) {
+  const std::uint64_t self = m_service.self().GetAccountNumber();
+  const std::int64_t pid = ::getpid();
+  return m_service.ask<LobbyEnter_t>(
+      OnlineRequest::JoinLobby, [this, lobby, self, pid](bool failed, bool& ioFailure) {
+        LobbyEnter_t event;
+        event.lobby = lobby;
+        ioFailure = failed;
+        if (failed)
+          return event;
+        if (!lobby.IsValid() || !lobby.IsLobby()) {
+          event.response = k_EChatRoomEnterResponseDoesntExist;
+          return event;
+        }
+        switch (m_service.hub().joinLobby(lobby.GetAccountNumber(), self, pid, processAlive)) {
+        case online::HubDatabase::JoinOutcome::Joined:
+          event.response = k_EChatRoomEnterResponseSuccess;
+          break;
+        case online::HubDatabase::JoinOutcome::NoLobby:
+          event.response = k_EChatRoomEnterResponseDoesntExist;
+          break;
+        case online::HubDatabase::JoinOutcome::Full:
+          event.response = k_EChatRoomEnterResponseFull;
+          break;
+        case online::HubDatabase::JoinOutcome::Failed:
+          event.response = k_EChatRoomEnterResponseError;
+          break;
+        }
+        return event;
+      });
+}
+
+int ISteamMatchmaking::GetNumLobbyMembers(CSteamID lobby) {
+  std::vector<CSteamID>& members = m_members[lobby.ConvertToUint64()];
+  members.clear();
+  if (lobby.IsValid() && lobby.IsLobby())
+    for (std::uint64_t account : m_service.hub().lobbyMembers(lobby.GetAccountNumber()))
+      members.push_back(CSteamID::Individual(account));
+  return static_cast<int>(members.size());
+}
+
+CSteamID ISteamMatchmaking::GetLobbyMemberByIndex(CSteamID lobby, int index) const {
+  const auto it = m_members.find(lobby.ConvertToUint64());
+  if (it == m_members.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size())
+    return CSteamID();
+  return it->second[static_cast<std::size_t>(index)];
+}
+
 void ISteamMatchmaking::LeaveLobby(CSteamID lobby) {
   if (!lobby.IsValid() || !lobby.IsLobby())
     return;
   online::HubDatabase& hub = m_service.hub();
   auto record = hub.lobby(lobby.GetAccountNumber());
-  // Its owner is its only member, so a lobby its owner leaves is gone.
-  if (record && record->owner == m_service.self().GetAccountNumber())
+  if (!record)
+    return;
+  if (record->owner == m_service.self().GetAccountNumber())
     hub.removeLobby(record->id);
+  else
+    hub.leaveLobbyAsMember(record->id, m_service.self().GetAccountNumber());
 }

@@ -14,7 +14,7 @@ struct State {
   std::string persona;
   std::optional<bool> enabled;
   int answerDelay = 0;
-  std::array<int, 6> failures{};
+  std::array<int, 7> failures{}; // by OnlineRequest
 };
 
 State& state() {

@@ -15,6 +15,7 @@ enum class OnlineRequest {
   UploadScore,         // ISteamUserStats::UploadLeaderboardScore
   CreateLobby,         // ISteamMatchmaking::CreateLobby
   LobbyList,           // ISteamMatchmaking::RequestLobbyList
+  JoinLobby,           // ISteamMatchmaking::JoinLobby
 };
 
 // How the local online services run. Settings made here win over the

@@ -59,6 +59,13 @@ struct LobbyMatchList_t {
   std::uint32_t lobbiesMatching = 0;
 };
 
+// Answer to ISteamMatchmaking::JoinLobby.
+struct LobbyEnter_t {
+  static constexpr int kCallbackId = 9204;
+  CSteamID lobby;
+  EChatRoomEnterResponse response = k_EChatRoomEnterResponseError;
+};
+
 // The user accepted an invitation of a friend to a lobby.
 struct GameLobbyJoinRequested_t {
   static constexpr int kCallbackId = 9203;

@@ -33,6 +33,14 @@ enum ELobbyType {
   k_ELobbyTypePublic = 1,
 };
 
+// How a request to join a lobby ended.
+enum EChatRoomEnterResponse {
+  k_EChatRoomEnterResponseSuccess = 1,
+  k_EChatRoomEnterResponseDoesntExist = 2,
+  k_EChatRoomEnterResponseFull = 4,
+  k_EChatRoomEnterResponseError = 5,
+};
+
 enum EP2PSend {
   k_EP2PSendReliable = 1,
 };

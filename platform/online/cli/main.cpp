@@ -32,7 +32,9 @@ commands:
   stat ACCOUNT NAME VALUE           set a statistic
   achievement ACCOUNT NAME          unlock an achievement
   lobby OWNER [KEY=VALUE ...]       create a lobby that no process owns; prints its id
-  invite FROM TO LOBBY              leave an invitation for TO
+  invite FROM TO LOBBY              leave an invitation of FROM for TO (a friend of FROM's)
+  accept TO LOBBY                   TO accepts the invitations to LOBBY (as TO's overlay
+                                    would): TO's game follows it
   dump                              print the hub's state
 )";
 
@@ -109,7 +111,7 @@ int run(const std::string& hubFolder, const std::vector<std::string>& args) {
   const std::string& command = args[0];
   static const std::vector<std::string> kCommands = {"init",         "user",   "friends", "board",
                                                      "remove-board", "score",  "stat",    "achievement",
-                                                     "lobby",        "invite", "dump"};
+                                                     "lobby",        "invite", "accept",  "dump"};
   if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end())
     return usage("unknown command \"" + command + "\"");
   std::error_code ec;
@@ -239,6 +241,17 @@ int run(const std::string& hubFolder, const std::vector<std::string>& args) {
     if (!hub->lobby(*lobby))
       return fail("there is no lobby " + args[3]);
     return hub->addInvitation(*lobby, *from, *to) ? 0 : fail("the invitation could not be written");
+  }
+  if (command == "accept") {
+    if (n != 2)
+      return usage("accept needs TO and a lobby");
+    auto to = parseAccount(args[1]);
+    auto lobby = parseLobby(args[2]);
+    if (!to || !lobby)
+      return usage("accept needs an account number and a lobby id");
+    return hub->acceptInvitation(*lobby, *to)
+               ? 0
+               : fail("no invitation to lobby " + args[2] + " waits for user " + args[1]);
   }
   if (command == "dump") {
     if (n != 0)

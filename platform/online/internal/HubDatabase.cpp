@@ -11,7 +11,7 @@
 namespace online {
 namespace {
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 const char* const kSchema = R"SQL(
 CREATE TABLE users(
@@ -57,7 +57,24 @@ CREATE TABLE invitations(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   lobby INTEGER NOT NULL,
   from_account INTEGER NOT NULL,
-  to_account INTEGER NOT NULL) STRICT;
+  to_account INTEGER NOT NULL,
+  accepted INTEGER NOT NULL DEFAULT 0) STRICT;
+CREATE TABLE lobby_members(
+  lobby INTEGER NOT NULL REFERENCES lobbies(id) ON DELETE CASCADE,
+  account INTEGER NOT NULL,
+  pid INTEGER NOT NULL,
+  PRIMARY KEY(lobby, account)) STRICT;
+)SQL";
+
+// From layout 1: invitations wait for their acceptance, lobbies have members.
+const char* const kFromLayout1 = R"SQL(
+ALTER TABLE invitations ADD COLUMN accepted INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE lobby_members(
+  lobby INTEGER NOT NULL REFERENCES lobbies(id) ON DELETE CASCADE,
+  account INTEGER NOT NULL,
+  pid INTEGER NOT NULL,
+  PRIMARY KEY(lobby, account)) STRICT;
+PRAGMA user_version = 2;
 )SQL";
 
 // Ranks entries best-first; equal scores keep the order in which they were reached.
@@ -151,7 +168,7 @@ std::unique_ptr<HubDatabase> HubDatabase::open(const std::string& file, std::str
         ok = ok && SqliteStatement(db, "INSERT INTO leaderboards(name, descending) VALUES(?1, 1)")
                        .bind(1, name)
                        .run();
-      ok = ok && sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+      ok = ok && sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr) == SQLITE_OK;
       if (!ok) {
         std::string why = sqlite3_errmsg(db);
         hub->rollback();
@@ -161,6 +178,24 @@ std::unique_ptr<HubDatabase> HubDatabase::open(const std::string& file, std::str
     }
     if (!hub->commit())
       return fail(std::string("could not be set up: ") + sqlite3_errmsg(db));
+  }
+  if (version == 1) {
+    if (!hub->begin())
+      return fail(std::string("cannot be written: ") + sqlite3_errmsg(db));
+    if (!readVersion(version)) {
+      hub->rollback();
+      return fail(std::string("cannot be read: ") + sqlite3_errmsg(db));
+    }
+    if (version == 1) { // not brought forward by another process meanwhile
+      if (sqlite3_exec(db, kFromLayout1, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db);
+        hub->rollback();
+        return fail("could not be brought to layout version 2: " + why);
+      }
+      version = kLayoutVersion;
+    }
+    if (!hub->commit())
+      return fail(std::string("could not be brought to layout version 2: ") + sqlite3_errmsg(db));
   }
   if (version != kLayoutVersion)
     return fail("has layout version " + std::to_string(version) + ", this program reads version " +
@@ -581,6 +616,94 @@ bool HubDatabase::removeProcessLobbiesOf(std::uint64_t owner) {
   return true;
 }
 
+HubDatabase::JoinOutcome HubDatabase::joinLobby(std::uint64_t id, std::uint64_t account, std::int64_t pid,
+                                                const std::function<bool(std::int64_t)>& alive) {
+  if (!begin()) {
+    report("cannot join lobby " + std::to_string(id));
+    return JoinOutcome::Failed;
+  }
+  auto record = lobby(id);
+  if (!record) {
+    rollback();
+    return JoinOutcome::NoLobby;
+  }
+  // Members whose process ended without leaving hold no place.
+  std::vector<std::int64_t> gone;
+  {
+    SqliteStatement q(m_db, "SELECT account, pid FROM lobby_members WHERE lobby = ?1");
+    q.bind(1, toSql(id));
+    while (q.step() == SqliteStatement::Step::Row)
+      if (!alive(q.integer(1)))
+        gone.push_back(q.integer(0));
+  }
+  bool ok = true;
+  for (std::int64_t account : gone)
+    ok = ok && SqliteStatement(m_db, "DELETE FROM lobby_members WHERE lobby = ?1 AND account = ?2")
+                   .bind(1, toSql(id))
+                   .bind(2, account)
+                   .run();
+  SqliteStatement count(m_db, "SELECT COUNT(*) FROM lobby_members WHERE lobby = ?1 AND account <> ?2");
+  ok = ok && count.bind(1, toSql(id)).bind(2, toSql(account)).step() == SqliteStatement::Step::Row;
+  // The owner is a member too.
+  const std::int64_t others = ok ? count.integer(0) + (record->owner != account ? 1 : 0) : 0;
+  if (ok && others >= record->maxMembers) {
+    rollback();
+    return JoinOutcome::Full;
+  }
+  if (record->owner != account)
+    ok = ok && SqliteStatement(m_db, "INSERT INTO lobby_members(lobby, account, pid) VALUES(?1, ?2, ?3) "
+                                     "ON CONFLICT(lobby, account) DO UPDATE SET pid = excluded.pid")
+                   .bind(1, toSql(id))
+                   .bind(2, toSql(account))
+                   .bind(3, pid)
+                   .run();
+  if (!ok) {
+    report("cannot join lobby " + std::to_string(id));
+    rollback();
+    return JoinOutcome::Failed;
+  }
+  if (!commit()) {
+    report("cannot join lobby " + std::to_string(id));
+    return JoinOutcome::Failed;
+  }
+  return JoinOutcome::Joined;
+}
+
+bool HubDatabase::leaveLobbyAsMember(std::uint64_t id, std::uint64_t account) {
+  if (!SqliteStatement(m_db, "DELETE FROM lobby_members WHERE lobby = ?1 AND account = ?2")
+           .bind(1, toSql(id))
+           .bind(2, toSql(account))
+           .run()) {
+    report("cannot leave lobby " + std::to_string(id));
+    return false;
+  }
+  return true;
+}
+
+bool HubDatabase::removeProcessMembershipsOf(std::uint64_t account) {
+  if (!SqliteStatement(m_db, "DELETE FROM lobby_members WHERE account = ?1").bind(1, toSql(account)).run()) {
+    report("cannot remove the lobby memberships of user " + std::to_string(account));
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::uint64_t> HubDatabase::lobbyMembers(std::uint64_t id) {
+  std::vector<std::uint64_t> out;
+  auto record = lobby(id);
+  if (!record)
+    return out;
+  out.push_back(record->owner);
+  SqliteStatement q(m_db, "SELECT account FROM lobby_members WHERE lobby = ?1 ORDER BY rowid");
+  q.bind(1, toSql(id));
+  SqliteStatement::Step step;
+  while ((step = q.step()) == SqliteStatement::Step::Row)
+    out.push_back(static_cast<std::uint64_t>(q.integer(0)));
+  if (step == SqliteStatement::Step::Error)
+    report("cannot list the members of lobby " + std::to_string(id));
+  return out;
+}
+
 bool HubDatabase::setLobbyData(std::uint64_t id, const std::string& key, const std::string& value) {
   SqliteStatement q(m_db, "INSERT INTO lobby_data(lobby, key, value) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(lobby, key) DO UPDATE SET value = excluded.value");
@@ -608,7 +731,20 @@ std::optional<std::string> HubDatabase::lobbyData(std::uint64_t id, const std::s
 
 // ---- invitations -------------------------------------------------------------------
 
+bool HubDatabase::areFriends(std::uint64_t a, std::uint64_t b) {
+  SqliteStatement q(m_db, "SELECT 1 FROM friends WHERE account = ?1 AND friend = ?2");
+  const auto step = q.bind(1, toSql(a)).bind(2, toSql(b)).step();
+  if (step == SqliteStatement::Step::Error)
+    report("cannot read the friends of user " + std::to_string(a));
+  return step == SqliteStatement::Step::Row;
+}
+
 bool HubDatabase::addInvitation(std::uint64_t lobby, std::uint64_t from, std::uint64_t to) {
+  if (!areFriends(to, from)) {
+    OnlineLog::write("user " + std::to_string(from) + " cannot invite user " + std::to_string(to) +
+                     ", who is no friend of theirs");
+    return false;
+  }
   SqliteStatement q(m_db, "INSERT INTO invitations(lobby, from_account, to_account) VALUES(?1, ?2, ?3)");
   if (!q.bind(1, toSql(lobby)).bind(2, toSql(from)).bind(3, toSql(to)).run()) {
     report("cannot store an invitation");
@@ -617,14 +753,23 @@ bool HubDatabase::addInvitation(std::uint64_t lobby, std::uint64_t from, std::ui
   return true;
 }
 
+bool HubDatabase::acceptInvitation(std::uint64_t lobby, std::uint64_t to) {
+  SqliteStatement q(m_db, "UPDATE invitations SET accepted = 1 WHERE lobby = ?1 AND to_account = ?2");
+  if (!q.bind(1, toSql(lobby)).bind(2, toSql(to)).run()) {
+    report("cannot accept an invitation");
+    return false;
+  }
+  return sqlite3_changes(m_db) > 0;
+}
+
 std::vector<HubDatabase::Invitation> HubDatabase::takeInvitations(std::uint64_t to) {
   std::vector<Invitation> out;
   // Asked every frame: look before taking the write lock, through a statement
   // compiled once (compiling it cost more than the rest of a frame's look).
   // It is reset right after the look, so it holds no read lock in between.
   if (!m_anyInvitation || !m_anyInvitation->valid())
-    m_anyInvitation =
-        std::make_unique<SqliteStatement>(m_db, "SELECT EXISTS(SELECT 1 FROM invitations WHERE to_account = ?1)");
+    m_anyInvitation = std::make_unique<SqliteStatement>(
+        m_db, "SELECT EXISTS(SELECT 1 FROM invitations WHERE to_account = ?1 AND accepted <> 0)");
   SqliteStatement& any = *m_anyInvitation;
   const bool looked = any.bind(1, toSql(to)).step() == SqliteStatement::Step::Row;
   const bool waiting = looked && any.integer(0) != 0;
@@ -639,14 +784,16 @@ std::vector<HubDatabase::Invitation> HubDatabase::takeInvitations(std::uint64_t 
     report("cannot take invitations");
     return out;
   }
+  // Only what a friend sent reaches the user, however the row came to be.
   SqliteStatement q(m_db,
                     "SELECT i.lobby, i.from_account FROM invitations i JOIN lobbies l ON l.id = i.lobby "
-                    "WHERE i.to_account = ?1 ORDER BY i.id");
+                    "JOIN friends f ON f.account = i.to_account AND f.friend = i.from_account "
+                    "WHERE i.to_account = ?1 AND i.accepted <> 0 ORDER BY i.id");
   q.bind(1, toSql(to));
   SqliteStatement::Step s;
   while ((s = q.step()) == SqliteStatement::Step::Row)
     out.push_back({static_cast<std::uint64_t>(q.integer(0)), static_cast<std::uint64_t>(q.integer(1)), to});
-  SqliteStatement del(m_db, "DELETE FROM invitations WHERE to_account = ?1");
+  SqliteStatement del(m_db, "DELETE FROM invitations WHERE to_account = ?1 AND accepted <> 0");
   if (s == SqliteStatement::Step::Error || !del.bind(1, toSql(to)).run()) {
     report("cannot take invitations");
     rollback();
@@ -739,14 +886,19 @@ bool HubDatabase::dump(std::ostream& out, std::string& error) {
       d.bind(1, toSql(l.id));
       rows("lobby data", d,
            [&] { out << "    " << quoted(d.text(0)) << " = " << quoted(d.text(1)) << '\n'; });
+      SqliteStatement m(m_db, "SELECT account, pid FROM lobby_members WHERE lobby = ?1 ORDER BY rowid");
+      m.bind(1, toSql(l.id));
+      rows("lobby members", m,
+           [&] { out << "    member " << m.integer(0) << " pid " << m.integer(1) << '\n'; });
     }
   }
 
   out << "invitations\n";
   {
-    SqliteStatement q(m_db, "SELECT lobby, from_account, to_account FROM invitations ORDER BY id");
+    SqliteStatement q(m_db, "SELECT lobby, from_account, to_account, accepted FROM invitations ORDER BY id");
     rows("invitations", q, [&] {
-      out << "  lobby " << q.integer(0) << " from " << q.integer(1) << " to " << q.integer(2) << '\n';
+      out << "  lobby " << q.integer(0) << " from " << q.integer(1) << " to " << q.integer(2)
+          << (q.integer(3) != 0 ? " accepted" : " waiting") << '\n';
     });
   }
   return error.empty();

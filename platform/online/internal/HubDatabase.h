@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -14,7 +15,7 @@ namespace online {
 
 // The hub's SQLite file: users and their persona names, friends,
 // statistics and achievements, leaderboards and their entries, lobbies and
-// their data, pending invitations. Shared by every process pointed at the hub;
+// their data and members, invitations. Shared by every process pointed at the hub;
 // every write is one transaction. Users are kept by account number (the
 // number inside their CSteamID). Failures are reported through OnlineLog and
 // answered with an empty or false result.
@@ -98,12 +99,32 @@ public:
   bool removeLobby(std::uint64_t id);
   // Removes the owner's lobbies that a process owns (not the fixtures of the hub tool).
   bool removeProcessLobbiesOf(std::uint64_t owner);
+  enum class JoinOutcome { Joined, NoLobby, Full, Failed };
+  // Makes `account` (in process `pid`) a member of the lobby, unless its
+  // places (the owner's among them) are taken. Members whose process is not
+  // `alive` any more are removed first. Joining again, or joining as the
+  // owner, changes nothing and succeeds.
+  JoinOutcome joinLobby(std::uint64_t id, std::uint64_t account, std::int64_t pid,
+                        const std::function<bool(std::int64_t pid)>& alive);
+  bool leaveLobbyAsMember(std::uint64_t id, std::uint64_t account);
+  // Removes every membership of the account (a new process of the user).
+  bool removeProcessMembershipsOf(std::uint64_t account);
+  // The owner first, then the members in the order they joined; empty when
+  // the lobby does not exist.
+  std::vector<std::uint64_t> lobbyMembers(std::uint64_t id);
   bool setLobbyData(std::uint64_t id, const std::string& key, const std::string& value);
   std::optional<std::string> lobbyData(std::uint64_t id, const std::string& key);
 
+  bool areFriends(std::uint64_t account, std::uint64_t other);
+  // An invitation waits until `to` accepts it; only a friend of `to` can
+  // leave one (false, with a message, for anyone else).
   bool addInvitation(std::uint64_t lobby, std::uint64_t from, std::uint64_t to);
-  // Removes and returns the invitations addressed to `to` whose lobby still
-  // exists; invitations to vanished lobbies are dropped.
+  // `to` accepts the invitations to the lobby; false when none waits.
+  bool acceptInvitation(std::uint64_t lobby, std::uint64_t to);
+  // Removes and returns the accepted invitations addressed to `to` whose
+  // lobby still exists and whose sender is a friend of `to` (however the row
+  // came into the hub); the other accepted ones are dropped, the waiting ones
+  // stay.
   std::vector<Invitation> takeInvitations(std::uint64_t to);
 
   // The whole state as text, in a fixed order (for tests and the hub tool).

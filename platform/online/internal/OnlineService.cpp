@@ -134,14 +134,17 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
   if (!m_storage)
     return false;
   // A user is online once per hub, so lobbies of this user that a process
-  // owns were left behind by an earlier run that did not shut down.
+  // owns (and places in other lobbies) were left behind by an earlier run
+  // that did not shut down.
   leaveOwnLobbies();
   return true;
 }
 
 void OnlineService::leaveOwnLobbies() {
-  if (m_hub && m_self.IsValid())
+  if (m_hub && m_self.IsValid()) {
     m_hub->removeProcessLobbiesOf(m_self.GetAccountNumber());
+    m_hub->removeProcessMembershipsOf(m_self.GetAccountNumber());
+  }
 }
 
 void OnlineService::stop() {

@@ -89,11 +89,21 @@ void P2PTransport::flushLocked() {
   }
 }
 
+bool P2PTransport::admitDrop() {
+  std::uint64_t leftOut = 0;
+  if (!m_dropLog.admit(leftOut))
+    return false;
+  if (leftOut > 0)
+    OnlineLog::write("peer-to-peer: ... and " + std::to_string(leftOut) + " more received packet(s) dropped");
+  return true;
+}
+
 void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CSteamID from) {
   std::string why;
   auto view = P2PDatagram::decode(data, size, &why);
   if (!view) {
-    OnlineLog::write("peer-to-peer: a packet from user " + idText(from) + " was dropped: " + why);
+    if (admitDrop())
+      OnlineLog::write("peer-to-peer: a packet from user " + idText(from) + " was dropped: " + why);
     return;
   }
   Packet packet{from, view->channel, std::vector<unsigned char>(view->payload, view->payload + view->size)};
@@ -103,8 +113,9 @@ void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CStea
   }
   auto& held = m_held[from];
   if (held.size() >= kMaxHeldPerUser) {
-    OnlineLog::write("peer-to-peer: user " + idText(from) +
-                     " sent more packets than are held before the session is accepted; one was dropped");
+    if (admitDrop())
+      OnlineLog::write("peer-to-peer: user " + idText(from) +
+                       " sent more packets than are held before the session is accepted; one was dropped");
     return;
   }
   held.push_back(std::move(packet));
@@ -131,12 +142,14 @@ void P2PTransport::drainLocked() {
     if (length > pathOffset + 1 && address.sun_path[0] == '\0')
       sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, length - pathOffset - 1);
     if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
-      OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
+      if (admitDrop())
+        OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
     if (static_cast<std::size_t>(n) > sizeof buffer - 1) {
-      OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
-                       " was dropped");
+      if (admitDrop())
+        OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
+                         " was dropped");
       continue;
     }
     receiveOne(buffer, static_cast<std::size_t>(n), CSteamID(*sender));
@@ -247,7 +260,9 @@ bool P2PTransport::close(CSteamID user) {
   m_requested.erase(user);
   std::erase(m_newRequests, user);
   std::erase_if(m_ready, [user](const Packet& p) { return p.from == user; });
-  std::erase_if(m_outgoing, [user](const Outgoing& o) { return o.to == user; });
+  // What was sent to the user before the close is on its way (a goodbye
+  // sent just before it) and goes out as always.
+  flushLocked();
   return known;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "online/CSteamID.h"
+#include "os/LogThrottle.h"
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -34,7 +35,8 @@ public:
   // Fails (and keeps the packet) when it does not fit into `capacity`.
   bool read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from, int channel);
   bool accept(CSteamID user);
-  // Forgets the session and every packet from or to the user.
+  // Forgets the session and every packet from the user; the packets sent to
+  // the user before still go out.
   bool close(CSteamID user);
 
   // Receives what is waiting and sends what is queued.
@@ -60,6 +62,9 @@ private:
   void flushLocked();
   void drainLocked();
   void receiveOne(const unsigned char* data, std::size_t size, CSteamID from);
+  // Whether a line about a dropped received packet is written now: anyone
+  // on the machine can send them without end (see os::LogThrottle).
+  bool admitDrop();
   std::deque<Packet>::iterator findReady(int channel);
 
   int m_fd;
@@ -73,6 +78,7 @@ private:
   std::vector<CSteamID> m_newRequests;
   std::deque<Outgoing> m_outgoing;
   std::set<CSteamID> m_unreachable; // told once until a send succeeds again
+  os::LogThrottle m_dropLog;
 };
 
 } // namespace online

@@ -67,6 +67,9 @@ TEST_F(HubTool, SeedsFixturesTheServicesSee) {
   ASSERT_EQ(tool("lobby 2 'broadcast=Bobs game|0112|' sessionName=Bobs", &lobbyId), 0);
   lobbyId = lobbyId.substr(0, lobbyId.find('\n'));
   ASSERT_EQ(tool("invite 2 1 " + lobbyId), 0);
+  ASSERT_NE(tool("invite 3 1 " + lobbyId), 0) << "Carol is no friend of Alice's";
+  ASSERT_EQ(tool("accept 1 " + lobbyId), 0);
+  ASSERT_NE(tool("accept 1 " + lobbyId + "9"), 0) << "no invitation to that lobby waits";
 
   startAs(1);
   EXPECT_STREQ(SteamFriends()->GetPersonaName(), "Alice");

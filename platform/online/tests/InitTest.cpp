@@ -113,6 +113,28 @@ TEST_F(Init, RefusesAHubOfANewerLayout) {
   EXPECT_TRUE(said("layout version 7"));
 }
 
+// A hub of the earlier layout (no lobby members, invitations without their
+// acceptance) is brought forward and keeps what it holds.
+TEST_F(Init, BringsAHubOfTheEarlierLayoutForward) {
+  ASSERT_TRUE(SteamAPI_Init());
+  SteamAPI_Shutdown();
+  makeDatabase("DROP TABLE lobby_members; ALTER TABLE invitations DROP COLUMN accepted; "
+               "INSERT INTO users(account, persona) VALUES(7, 'Kept'); PRAGMA user_version = 1");
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(CSteamID::Individual(7)), "Kept");
+  SteamAPI_Shutdown();
+  std::string error;
+  auto db = online::HubDatabase::open((hub.path() / "hub.sqlite").string(), error);
+  ASSERT_TRUE(db) << error;
+  const std::uint64_t lobby = *db->createLobby(7, 0, 2);
+  EXPECT_EQ(db->joinLobby(lobby, 1, 0, [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Joined);
+  ASSERT_TRUE(db->addFriendship(1, 7));
+  ASSERT_TRUE(db->addInvitation(lobby, 7, 1));
+  EXPECT_TRUE(db->acceptInvitation(lobby, 1));
+  EXPECT_EQ(db->takeInvitations(1).size(), 1u);
+}
+
 TEST_F(Init, FailsWhenTheHubFolderCannotBeMade) {
   std::ofstream(hub.path() / "file") << "x";
   OnlineSettings::setHubFolder((hub.path() / "file" / "hub").string());

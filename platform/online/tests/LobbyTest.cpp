@@ -1,4 +1,5 @@
 #include "OnlineTestSupport.h"
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,8 @@ TEST_F(Lobbies, TheInviteDialogInvitesEveryFriend) {
   CSteamID lobby = create();
   SteamFriends()->ActivateGameOverlayInviteDialog(lobby);
   for (std::uint64_t friendAccount : {2u, 3u}) {
+    EXPECT_TRUE(db->takeInvitations(friendAccount).empty()) << "it waits for the friend to accept it";
+    ASSERT_TRUE(db->acceptInvitation(lobby.GetAccountNumber(), friendAccount));
     auto invitations = db->takeInvitations(friendAccount);
     ASSERT_EQ(invitations.size(), 1u);
     EXPECT_EQ(invitations[0].lobby, lobby.GetAccountNumber());
@@ -178,9 +181,11 @@ TEST_F(Lobbies, EachLookAtTheInvitationsSeesWhatAnotherProcessWroteSinceTheLastO
   auto mine = openHub();
   auto other = openHub();
   std::uint64_t lobby = *other->createLobby(2, 0, 2);
+  ASSERT_TRUE(other->addFriendship(1, 2));
   for (int round = 0; round < 3; ++round) {
     EXPECT_TRUE(mine->takeInvitations(1).empty()) << "round " << round;
     ASSERT_TRUE(other->addInvitation(lobby, 2, 1)) << "round " << round;
+    ASSERT_TRUE(other->acceptInvitation(lobby, 1)) << "round " << round;
     auto taken = mine->takeInvitations(1);
     ASSERT_EQ(taken.size(), 1u) << "round " << round;
     EXPECT_EQ(taken[0].lobby, lobby);
@@ -189,10 +194,13 @@ TEST_F(Lobbies, EachLookAtTheInvitationsSeesWhatAnotherProcessWroteSinceTheLastO
 
 TEST_F(Lobbies, AnInvitationArrivesOnceInThePumpAsAnAcceptedJoinRequest) {
   auto db = openHub();
+  ASSERT_TRUE(db->addFriendship(1, 2));
   std::uint64_t lobby = *db->createLobby(2, 0, 2);
   std::uint64_t gone = *db->createLobby(2, 0, 2);
   ASSERT_TRUE(db->addInvitation(gone, 2, 1));
   ASSERT_TRUE(db->addInvitation(lobby, 2, 1));
+  ASSERT_TRUE(db->acceptInvitation(gone, 1));
+  ASSERT_TRUE(db->acceptInvitation(lobby, 1));
   ASSERT_TRUE(db->removeLobby(gone));
   EXPECT_TRUE(listener.joinRequests.empty());
   SteamAPI_RunCallbacks();
@@ -201,6 +209,82 @@ TEST_F(Lobbies, AnInvitationArrivesOnceInThePumpAsAnAcceptedJoinRequest) {
   EXPECT_EQ(listener.joinRequests[0].friendId, CSteamID::Individual(2));
   SteamAPI_RunCallbacks();
   EXPECT_EQ(listener.joinRequests.size(), 1u);
+}
+
+// What reaches the game as an accepted invitation: only what a friend of
+// the user sent and the user accepted, however the rows came into the hub
+// (anyone on the machine can write the hub's file).
+TEST_F(Lobbies, OnlyAFriendsInvitationTheUserAcceptedReachesTheGame) {
+  auto db = openHub();
+  ASSERT_TRUE(db->addFriendship(1, 2));
+  ASSERT_TRUE(db->ensureUser(3, "Stranger"));
+  const std::uint64_t lobby = *db->createLobby(3, 0, 2);
+  EXPECT_FALSE(db->addInvitation(lobby, 3, 1)) << "a stranger cannot leave one";
+  EXPECT_FALSE(db->acceptInvitation(lobby, 1)) << "none waits";
+  ASSERT_TRUE(db->addInvitation(lobby, 2, 1));
+  SteamAPI_RunCallbacks();
+  EXPECT_TRUE(listener.joinRequests.empty()) << "not accepted yet";
+  // The stranger's own row, marked accepted, written straight into the file:
+  // dropped unseen.
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &file), SQLITE_OK);
+  sqlite3_busy_timeout(file, 5000);
+  const std::string row = "INSERT INTO invitations(lobby, from_account, to_account, accepted) VALUES(" +
+                          std::to_string(lobby) + ", 3, 1, 1)";
+  EXPECT_EQ(sqlite3_exec(file, row.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(file);
+  SteamAPI_RunCallbacks();
+  EXPECT_TRUE(listener.joinRequests.empty());
+  // The friend's, once accepted, comes once.
+  ASSERT_TRUE(db->acceptInvitation(lobby, 1));
+  SteamAPI_RunCallbacks();
+  SteamAPI_RunCallbacks();
+  ASSERT_EQ(listener.joinRequests.size(), 1u);
+  EXPECT_EQ(listener.joinRequests[0].friendId, CSteamID::Individual(2));
+}
+
+TEST_F(Lobbies, MembersJoinUpToTheLobbysPlacesAndLeaveThem) {
+  struct Entered {
+    void on(LobbyEnter_t* e, bool failed) {
+      response = failed ? k_EChatRoomEnterResponseError : e->response;
+      lobby = e->lobby;
+    }
+    EChatRoomEnterResponse response = k_EChatRoomEnterResponseError;
+    CSteamID lobby;
+  };
+  auto db = openHub();
+  const std::uint64_t two = *db->createLobby(2, 0, 2);
+  auto join = [&](CSteamID lobby) {
+    Entered entered;
+    SteamCallResult<Entered, LobbyEnter_t> answer;
+    answer.set(SteamMatchmaking()->JoinLobby(lobby), &entered, &Entered::on);
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(entered.lobby, lobby);
+    return entered.response;
+  };
+  // User 1 (this process) takes the one place besides the owner's.
+  EXPECT_EQ(join(CSteamID::Lobby(two)), k_EChatRoomEnterResponseSuccess);
+  EXPECT_EQ(join(CSteamID::Lobby(two)), k_EChatRoomEnterResponseSuccess) << "again: nothing changes";
+  ASSERT_EQ(SteamMatchmaking()->GetNumLobbyMembers(CSteamID::Lobby(two)), 2);
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(CSteamID::Lobby(two), 0), CSteamID::Individual(2));
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(CSteamID::Lobby(two), 1), CSteamID::Individual(1));
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(CSteamID::Lobby(two), 2), CSteamID());
+  EXPECT_EQ(db->joinLobby(two, 3, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Full);
+  // Leaving frees the place; so does a member's process that ended.
+  SteamMatchmaking()->LeaveLobby(CSteamID::Lobby(two));
+  EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(CSteamID::Lobby(two)), 1);
+  EXPECT_EQ(db->joinLobby(two, 3, deadPid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Joined);
+  EXPECT_EQ(join(CSteamID::Lobby(two)), k_EChatRoomEnterResponseSuccess) << "user 3's process has ended";
+  ASSERT_EQ(SteamMatchmaking()->GetNumLobbyMembers(CSteamID::Lobby(two)), 2);
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(CSteamID::Lobby(two), 1), CSteamID::Individual(1));
+  EXPECT_EQ(db->joinLobby(two, 4, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Full);
+  // The owner's leave ends the lobby and every place in it.
+  EXPECT_TRUE(db->removeLobby(two));
+  EXPECT_EQ(join(CSteamID::Lobby(two)), k_EChatRoomEnterResponseDoesntExist);
+  EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(CSteamID::Lobby(two)), 0);
 }
 
 } // namespace

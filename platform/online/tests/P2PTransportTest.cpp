@@ -159,6 +159,27 @@ TEST_F(P2PTransportTest, ClosingASessionDropsItsPacketsAndANewPacketAsksAgain) {
   EXPECT_EQ(readText(*b), "after");
 }
 
+// A goodbye sent just before the close reaches the other side, also when
+// the other side's queue is full and it waits here.
+TEST_F(P2PTransportTest, WhatWasSentBeforeTheCloseStillGoesOut) {
+  a->accept(bob);
+  const int count = 300; // more than the kernel's queue holds
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
+  EXPECT_TRUE(b->close(alice));
+  int received = 0;
+  for (int round = 0; round < 10000 && received < count; ++round) {
+    const std::string text = readText(*a);
+    if (text == "<none>") {
+      b->poll();
+      continue;
+    }
+    ASSERT_EQ(text, "packet " + std::to_string(received));
+    ++received;
+  }
+  EXPECT_EQ(received, count);
+}
+
 TEST_F(P2PTransportTest, MoreThanTheKernelQueueHoldsArrivesWholeAndInOrder) {
   b->accept(alice);
   const int count = 300;
@@ -240,6 +261,25 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   EXPECT_TRUE(said("not a peer-to-peer packet"));
   EXPECT_TRUE(said("does not match"));
   EXPECT_TRUE(said("no user of this hub"));
+}
+
+// A stranger that sends without end (packets past what is held for a
+// session not accepted, damaged packets) gets a few lines, not one each.
+TEST_F(P2PTransportTest, AFloodOfDroppedPacketsIsLoggedAFewTimesNotOnceEach) {
+  const std::string stranger = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
+  const auto frame = online::P2PDatagram::encode(0, "hello?", 6);
+  const std::vector<unsigned char> damaged = {'n', 'o', 'p', 'e'};
+  for (int i = 0; i < 1000; ++i) {
+    sendRaw(stranger, frame);
+    sendRaw(stranger, damaged);
+    b->poll(); // the kernel's queue may hold as few as ten
+  }
+  std::size_t lines = 0;
+  for (const auto& m : messages)
+    lines += m.find("dropped") != std::string::npos;
+  // Ten one by one, then one a second at most.
+  EXPECT_GE(lines, 1u);
+  EXPECT_LT(lines, 50u);
 }
 
 TEST_F(P2PTransportTest, OneUserCanBeOnlineOnlyOncePerHub) {
