@@ -269,6 +269,11 @@ void PeerEngine::step(bool stopping) {
   pumpRelays();
   publish(false);
   override_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    ++shared_.stepsDone;
+  }
+  shared_.stepped.notify_all();
 }
 
 void PeerEngine::waitForWork(int timeoutMs) {

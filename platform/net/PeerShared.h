@@ -10,6 +10,7 @@
 #include "net/WireFormat.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -79,6 +80,10 @@ public:
   std::vector<SystemAddress> pendingConnects;
   PeerSettings settings;
   unsigned settingsVersion = 0;
+  // Steps of the network thread done (each takes the commands, sends and
+  // receives); `stepped` is told after each.
+  std::uint64_t stepsDone = 0;
+  std::condition_variable stepped;
 
 private:
   int wakeFd_ = -1;

@@ -64,6 +64,7 @@
 #include "net/PeerPlugin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <random>
 
@@ -581,6 +582,21 @@ void RakPeer::setBroadcastAddress(const char* host) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   shared_->settings.broadcastIp = address.ipv4NetworkOrder();
   ++shared_->settingsVersion;
+}
+
+bool RakPeer::flushOutgoing(unsigned maxWaitMs) {
+  if (!active_) {
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  // The step under way may have taken the commands before this call; the
+  // one after it takes them and sends what they made.
+  const std::uint64_t done = shared_->stepsDone + 2;
+  lock.unlock();
+  shared_->wake();
+  lock.lock();
+  return shared_->stepped.wait_for(lock, std::chrono::milliseconds(maxWaitMs),
+                                   [&] { return shared_->stepsDone >= done; });
 }
 
 } // namespace RakNet

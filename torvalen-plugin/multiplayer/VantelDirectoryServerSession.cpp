@@ -78,6 +78,7 @@ void VantelDirectoryServerSession::requestLobbyList() {
 
 void VantelDirectoryServerSession::createLobby(const char* sessionName, bool passwordSet) {
   leaveLobby();
+  m_answered = CSteamID();
   LobbySettings settings;
   settings.sessionName = sessionName ? sessionName : "";
   for (char& c : settings.sessionName) {
@@ -183,17 +184,55 @@ void VantelDirectoryServerSession::joinLobby(CSteamID lobby) {
   startPolling();
   m_joinedLobby = lobby;
   m_owner.currentLobby = lobby;
+  m_joining = true;
+  m_joinWait = 0.0f;
   const std::optional<std::uint64_t> host = parseUInt64(dataOf(lobby)("serverID"));
   m_hostId = CSteamID(host.value_or(0));
   if (!m_hostId.IsValid() || !m_hostId.IsIndividual()) {
     // The lobby is gone (or was never a session): nobody can answer.
-    Vision::Error.SystemMessage("Lobby %s cannot be joined: it names no host", lobbyText(lobby).c_str());
-    m_owner.failJoin();
+    abandonJoin("it names no host");
     return;
   }
-  sendHandshake(m_hostId, P2PHandshake::JoinRequest);
-  m_joining = true;
-  Vision::Error.SystemMessage("Join request sent to the host of lobby %s", lobbyText(lobby).c_str());
+  ISteamUser* user = SteamUser();
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  if (!user || !matchmaking) {
+    abandonJoin("the online services are not running");
+    return;
+  }
+  if (m_hostId == user->GetSteamID()) {
+    abandonJoin("it is this player's own session");
+    return;
+  }
+  m_lobbyEnter.set(matchmaking->JoinLobby(lobby), this, &VantelDirectoryServerSession::onLobbyEntered);
+}
+
+void VantelDirectoryServerSession::onLobbyEntered(LobbyEnter_t* event, bool ioFailure) {
+  if (!m_joining || (event && event->lobby != m_joinedLobby))
+    return;
+  if (!event || ioFailure || event->response != k_EChatRoomEnterResponseSuccess) {
+    const EChatRoomEnterResponse response = event ? event->response : k_EChatRoomEnterResponseError;
+    abandonJoin(ioFailure || !event                        ? "the online services did not answer"
+                : response == k_EChatRoomEnterResponseFull ? "another player is joining it"
+                : response == k_EChatRoomEnterResponseDoesntExist
+                    ? "it is gone"
+                    : "the online services refused to enter it");
+    return;
+  }
+  if (!sendHandshake(m_hostId, P2PHandshake::JoinRequest)) {
+    abandonJoin("its host is not online");
+    return;
+  }
+  Vision::Error.SystemMessage("Join request sent to the host of lobby %s", lobbyText(m_joinedLobby).c_str());
+}
+
+void VantelDirectoryServerSession::abandonJoin(const char* reason) {
+  Vision::Error.Warning("Lobby %s cannot be joined: %s", lobbyText(m_joinedLobby).c_str(), reason);
+  m_lobbyEnter.cancel();
+  stopPolling();
+  m_joining = false;
+  // Its place in the host's lobby is free for the next player.
+  leaveLobby();
+  m_owner.failJoin();
 }
 
 bool VantelDirectoryServerSession::readLobbyGameSettings() {
@@ -232,11 +271,53 @@ void VantelDirectoryServerSession::handleP2PPackets() {
     m_owner.connectToHostPeer(host, user->GetSteamID());
     return;
   }
-  const CSteamID joiner = P2PHandshake::take(channel, CSteamID(), P2PHandshake::JoinRequest);
+  // Every waiting request counts: a stranger's must not hide a member's.
+  while (m_polling) {
+    const CSteamID joiner = P2PHandshake::take(channel, CSteamID(), P2PHandshake::JoinRequest);
+    if (!joiner.IsValid())
+      return;
+    onJoinRequest(joiner);
+  }
+}
+
+void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
   if (!joiner.IsValid())
     return;
+  if (joiner == m_answered) {
+    // It tries again (a refused password, a lost first attempt): the peers
+    // and the transport's connections stay as they are.
+    m_answeredWait = 0.0f;
+    sendHandshake(joiner, P2PHandshake::JoinAnswer);
+    Vision::Error.SystemMessage("Join request of user %s answered again", lobbyText(joiner).c_str());
+    return;
+  }
+  // The answered joiner keeps its place until it leaves the lobby (its join
+  // failed) or its wait runs out.
+  const bool joinUnderWay = m_answered.IsValid() && isMemberOfOwnLobby(m_answered);
+  if (joinUnderWay || !isMemberOfOwnLobby(joiner)) {
+    m_refusedRequests.report([&] {
+      Vision::Error.Warning("Join request of user %s refused: %s", lobbyText(joiner).c_str(),
+                            joinUnderWay ? "another player's join is under way"
+                                         : "not in the lobby of this session");
+    });
+    return;
+  }
   stopPolling();
   answerJoinRequest(joiner);
+}
+
+bool VantelDirectoryServerSession::isMemberOfOwnLobby(CSteamID user) {
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  const CSteamID lobby = m_owner.currentLobby;
+  if (!matchmaking || !lobby.IsValid() || !user.IsValid())
+    return false;
+  const int members = matchmaking->GetNumLobbyMembers(lobby);
+  // Member 0 is the lobby's owner, this machine.
+  for (int i = 1; i < members; ++i) {
+    if (matchmaking->GetLobbyMemberByIndex(lobby, i) == user)
+      return true;
+  }
+  return false;
 }
 
 void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner) {
@@ -244,8 +325,36 @@ void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner) {
   if (!user || !joiner.IsValid())
     return;
   m_owner.setP2PPeers(user->GetSteamID(), joiner);
+  m_answered = joiner;
+  m_answeredWait = 0.0f;
   sendHandshake(joiner, P2PHandshake::JoinAnswer);
   Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());
+}
+
+void VantelDirectoryServerSession::runWaits(float dt) {
+  if (m_joining && m_polling && (m_joinWait += dt) >= ANSWER_WAIT_SECONDS) {
+    VString reason;
+    reason.Format("its host did not answer the join request within %.0f seconds",
+                  static_cast<double>(ANSWER_WAIT_SECONDS));
+    abandonJoin(reason.AsChar());
+    return;
+  }
+  if (!m_answered.IsValid())
+    return;
+  if (VRakNetManager::GlobalManager().GetNetType() != VNT_Server ||
+      m_owner.getServerListener().clientGUID != 0) {
+    m_answered = CSteamID(); // joined, or the session ended
+    return;
+  }
+  if ((m_answeredWait += dt) >= ANSWERED_JOINER_WAIT_SECONDS) {
+    // Nobody may hold the lobby's only place for good: a new lobby frees it.
+    Vision::Error.Warning(
+        "User %s was answered but did not join within %.0f seconds; the session is advertised "
+        "in a new lobby",
+        lobbyText(m_answered).c_str(), static_cast<double>(ANSWERED_JOINER_WAIT_SECONDS));
+    m_answered = CSteamID();
+    m_owner.createSession();
+  }
 }
 
 void VantelDirectoryServerSession::onP2PSessionRequest(P2PSessionRequest_t* event) {
@@ -307,6 +416,8 @@ void VantelDirectoryServerSession::clearLobbyFlags() {
   stopPolling();
   m_lobbyList.cancel();
   m_lobbyCreated.cancel();
+  m_lobbyEnter.cancel();
+  m_answered = CSteamID();
   m_lobbyListReceived = false;
   m_invited = false;
   m_joining = false;

@@ -212,16 +212,18 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3) {
-    // A host whose answered joiner never connected (a refused password, a
-    // lost machine) answers the next request while nobody has joined.
+    // A request that reaches a host once it answered one (the answered
+    // joiner trying again, or someone else) while nobody has joined.
     if (isSocketLayerOverrideInstalled()) {
-      const CSteamID request = m_socketLayerOverride->takeJoinRequest();
-      if (request.IsValid() && netType() == VNT_Server && m_serverListener->clientGUID == 0)
-        m_onlineSession->answerJoinRequest(request);
+      for (const CSteamID request : m_socketLayerOverride->takeJoinRequests()) {
+        if (netType() == VNT_Server && m_serverListener->clientGUID == 0)
+          m_onlineSession->onJoinRequest(request);
+      }
     }
     receivePackets();
     // The other machine answers in real time: its waits count real time.
     const float dt = m_waitStep.next();
+    m_onlineSession->runWaits(dt);
     runJoinerWaits(dt);
     checkConnection(dt);
   } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
@@ -503,7 +505,8 @@ void VantelNetworkManager::refreshSessionList() {
 bool VantelNetworkManager::connectToInvitedLobby(const VString& commandLine) {
   const CSteamID lobby = lobbyOfCommandLine(commandLine.AsChar());
   if (!lobby.IsValid()) {
-    Vision::Error.Warning("VantelNetworkManager: the command line names no lobby to join (%s)", commandLine.AsChar());
+    Vision::Error.Warning("VantelNetworkManager: the command line names no lobby to join (%s)",
+                          echoOf(commandLine.AsChar()).c_str());
     return false;
   }
   m_onlineSession->acceptInvitation(lobby);
@@ -709,6 +712,11 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
 
 void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   shutDownSession(sendShutdown, unused);
+  // The goodbye (the shutdown message or the disconnect notice) must be on
+  // its way before the peer-to-peer session and the override go: the other
+  // machine then hears of the end at once instead of by its time-out.
+  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive())
+    peer->flushOutgoing(FLUSH_WAIT_MS);
   m_searching = false;
   m_connectPhase = 0;
   m_onlineSession->leaveLobby();

@@ -50,6 +50,9 @@ public:
   // How long a joiner whose connection was accepted waits for the host's
   // answer to its join, in seconds.
   static constexpr float JOIN_WAIT_SECONDS = 20.0f;
+  // How long ending a session waits for the network thread to send the
+  // goodbye, in milliseconds (it takes a tick or two of that thread).
+  static constexpr unsigned FLUSH_WAIT_MS = 250;
 
   void setLocalState(int localState) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;

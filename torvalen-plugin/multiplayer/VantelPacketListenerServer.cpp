@@ -127,6 +127,8 @@ bool VantelPacketListenerServer::onClientLeft(bool lost) {
   clientGUID = 0;
   if (isStateSet(S::SessionRunningScreen)) {
     // Still in the lobby: advertise again and wait for the next player.
+    Vision::Error.SystemMessage("The joined player %s; the session is advertised again",
+                                lost ? "was lost (no answer within the time-out)" : "left");
     unSetState(S::NetworkSessionPlayerJoined);
     unSetState(S::NetworkSessionClientReadyToStartGame);
     Vantel::fireWithoutData(Vantel::VantelClientLeft);

@@ -1,5 +1,7 @@
 #include "multiplayer/VantelSocketLayerOverride.h"
 
+#include <algorithm>
+
 #include "engine/Vision.h"
 #include "multiplayer/P2PHandshake.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -20,6 +22,13 @@ int VantelSocketLayerOverride::SendTo(RakNet::SocketHandle socket, const char* d
   return length;
 }
 
+std::vector<CSteamID> VantelSocketLayerOverride::takeJoinRequests() {
+  std::lock_guard lock(m_requestsMutex);
+  std::vector<CSteamID> requests;
+  requests.swap(m_requests);
+  return requests;
+}
+
 int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakNet::SystemAddress* from) {
   ISteamNetworking* networking = SteamNetworking();
   if (!networking || !buffer || !from)
@@ -36,7 +45,10 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
     // The transport never sends a datagram this small.
     if (P2PHandshake::isMessage(reinterpret_cast<const unsigned char*>(buffer), size, sender, CSteamID(),
                                 P2PHandshake::JoinRequest)) {
-      m_joinRequest.store(sender.ConvertToUint64());
+      std::lock_guard lock(m_requestsMutex);
+      if (m_requests.size() < MAX_REQUESTERS &&
+          std::find(m_requests.begin(), m_requests.end(), sender) == m_requests.end())
+        m_requests.push_back(sender);
       continue;
     }
     if (m_owner.getPeerAddress(sender, *from))

@@ -1,6 +1,8 @@
 #pragma once
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "net/SocketLayerOverride.h"
 #include "online/CSteamID.h"
@@ -23,13 +25,16 @@ public:
   // The largest datagram a peer-to-peer packet carries.
   static constexpr int MAX_LENGTH = 1200;
 
-  // A join request that came in while the override was installed (the host
-  // answered someone who then did not connect, or who is trying again); it
-  // is no datagram of the transport. Invalid when none came since the last
-  // call.
-  CSteamID takeJoinRequest() { return CSteamID(m_joinRequest.exchange(0)); }
+  // The senders of the join requests that came in while the override was
+  // installed (the answered joiner trying again, or someone else), each
+  // once, in the order they first came; none of them is a datagram of the
+  // transport. At most MAX_REQUESTERS are kept between two calls, so that a
+  // flood from one user never hides another's.
+  std::vector<CSteamID> takeJoinRequests();
+  static constexpr std::size_t MAX_REQUESTERS = 16;
 
 private:
   VantelNetworkManager& m_owner;
-  std::atomic<std::uint64_t> m_joinRequest{0};
+  std::mutex m_requestsMutex;
+  std::vector<CSteamID> m_requests;
 };

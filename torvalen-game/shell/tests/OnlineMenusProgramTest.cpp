@@ -4,7 +4,9 @@
 // finds), the other joins from the lobby list, from a friend's invitation or
 // from an invitation on the command line; both get ready and start, and
 // both load the story's first level. A host whose joiner is lost in the
-// lobby advertises a new lobby, which the next joiner finds.
+// lobby advertises a new lobby, which the next joiner finds. A third
+// account, a stranger that the test process plays itself, tries to keep the
+// friends apart: join requests at the host, invitations to the joiner.
 //
 // The games run at whatever speed the machine gives them: a joiner starts
 // once the host's lobby (or invitation) exists, each script waits for what
@@ -21,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
+#include "online/SteamApi.h"
 
 namespace {
 
@@ -97,6 +102,39 @@ MenuKeyScript invitedJoinerScript() {
   return s;
 }
 
+// Never logged: a script that ends with this wait keeps its game running,
+// at the real clock's pace, until the test ends it.
+const char* const kNever = "the test ends this game";
+
+// The stranger: a third account on the hub, online in the test's own
+// process, no friend of either player.
+class Stranger {
+public:
+  static constexpr int Account = 3;
+  explicit Stranger(const std::string& hub) {
+    OnlineSettings::setEnabled(true);
+    OnlineSettings::setHubFolder(hub);
+    OnlineSettings::setUser(Account, "Stranger");
+    online = SteamAPI_Init();
+  }
+  ~Stranger() {
+    if (online)
+      SteamAPI_Shutdown();
+    OnlineSettings::reset();
+  }
+  Stranger(const Stranger&) = delete;
+  Stranger& operator=(const Stranger&) = delete;
+  // The 4-byte join request of a joining game, straight at the host.
+  void askToJoin(CSteamID host) {
+    const std::int32_t request = 1;
+    if (SteamNetworking()->SendP2PPacket(host, &request, sizeof request, k_EP2PSendReliable, 0))
+      ++requests;
+    SteamAPI_RunCallbacks();
+  }
+  bool online = false;
+  int requests = 0;
+};
+
 class OnlineMenusProgram : public ::testing::Test {
 protected:
   enum Account { HostAccount = 1, JoinerAccount = 2 };
@@ -118,6 +156,38 @@ protected:
     const std::string command =
         "'" + onlineTool().string() + "' --hub '" + hub.str() + "' " + arguments + " >/dev/null 2>&1";
     return std::system(command.c_str());
+  }
+
+  // What the hub tool prints (its first line).
+  std::string toolOutput(const std::string& arguments) {
+    const std::string command = "'" + onlineTool().string() + "' --hub '" + hub.str() + "' " + arguments;
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char line[256];
+      if (std::fgets(line, sizeof line, pipe))
+        out = line;
+      ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+      out.pop_back();
+    return out;
+  }
+  // A statement on the hub's file, as any program on the machine can run
+  // one; for a query, its first number (-1 when it failed).
+  long long onHub(const std::string& sql) {
+    sqlite3* db = nullptr;
+    long long value = -1;
+    if (sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &db) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 10000);
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(statement);
+        value = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : rc == SQLITE_DONE ? 0 : -1;
+      }
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
   }
 
   // Starts a game as the account with its script; extra arguments go to the
@@ -144,10 +214,12 @@ protected:
   static unsigned short basePort() { return static_cast<unsigned short>(56000 + (::getpid() % 25) * 40); }
 
   // Waits until `done` holds or every game has ended; whether it held.
-  template <class Done> bool waitFor(Done done) {
+  // `meanwhile` runs between two looks (every 20 ms).
+  template <class Done, class Meanwhile> bool waitFor(Done done, Meanwhile meanwhile) {
     for (;;) {
       if (done())
         return true;
+      meanwhile();
       bool running = false;
       for (pid_t& pid : pids)
         running = !exited(pid) || running;
@@ -155,6 +227,9 @@ protected:
         return done();
       ::usleep(20000);
     }
+  }
+  template <class Done> bool waitFor(Done done) {
+    return waitFor(done, [] {});
   }
   static bool exited(pid_t& pid) {
     if (pid <= 0)
@@ -237,6 +312,8 @@ TEST_F(OnlineMenusProgram, AFriendFollowsAnInvitationFromTheOverlayOrFromTheComm
     // for the overlay's, with the lobby on the command line otherwise.
     if (c.fromOverlay) {
       ASSERT_TRUE(waitFor([&] { return has(host, "1 friend(s) invited to lobby"); })) << logs();
+      // It waits for the friend, who accepts it (as the friend's overlay would).
+      ASSERT_EQ(tool("accept 2 " + lastLobby(host)), 0) << logs();
     } else {
       ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
     }
@@ -269,6 +346,136 @@ TEST_F(OnlineMenusProgram, AHostWhoseJoinerIsLostInTheLobbyAdvertisesANewLobby) 
   const std::size_t next = start(JoinerAccount, listJoinerScript());
   EXPECT_TRUE(waitFor([&] { return count(host, "Player 'Joiner' joined the session") == 2; })) << logs();
   EXPECT_TRUE(has(next, "answered the join request")) << logs();
+}
+
+// A stranger sends the host the join request every 20 ms, from the moment
+// its lobby exists until both friends play: the host answers only the
+// member of its lobby (the friend who chose it in the list), and the
+// stranger's requests neither take the friend's join over nor fill the log.
+TEST_F(OnlineMenusProgram, AStrangersJoinRequestsKeepNoFriendOut) {
+  Stranger stranger(hub.str());
+  ASSERT_TRUE(stranger.online);
+  const CSteamID hostId = CSteamID::Individual(HostAccount);
+  auto interfere = [&] { stranger.askToJoin(hostId); };
+  const std::size_t host = start(HostAccount, hostScript(false));
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); }, interfere)) << logs();
+  const std::size_t joiner = start(JoinerAccount, listJoinerScript());
+  EXPECT_TRUE(waitFor([&] { return has(host, kFirstLevel) && has(joiner, kFirstLevel); }, interfere))
+      << logs();
+  EXPECT_TRUE(has(host, "Player 'Joiner' joined the session")) << logs();
+  const std::string joinerId = std::to_string(CSteamID::Individual(JoinerAccount).ConvertToUint64());
+  EXPECT_EQ(count(host, "Join request of user " + joinerId + " answered"), 1) << logs();
+  EXPECT_TRUE(has(host, "refused: not in the lobby of this session")) << logs();
+  // A few lines for all of them: the first ones, then one a second at most,
+  // while the stranger sends fifty a second.
+  ASSERT_GT(stranger.requests, 50);
+  EXPECT_LT(count(host, "refused"), 10 + stranger.requests / 20) << stranger.requests << " requests";
+}
+
+// A join that gets no answer ends within a bounded time, with the reason in
+// the log and the lost-connection message that leads back to the menu:
+// an invitation (here on the command line) to a lobby whose host is not
+// running, to the player's own lobby, or to a host that never answers.
+TEST_F(OnlineMenusProgram, AJoinThatGetsNoAnswerEndsWithAReason) {
+  Stranger silent(hub.str()); // online, but never answers
+  ASSERT_TRUE(silent.online);
+  ASSERT_EQ(tool("user 4 --persona Gone --online"), 0);
+  struct Case {
+    std::uint64_t hostAccount;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{4, "its host is not online"}, Case{JoinerAccount, "it is this player's own session"},
+        Case{Stranger::Account, "its host did not answer the join request within 20 seconds"}}) {
+    SCOPED_TRACE(c.reason);
+    const std::string serverId = std::to_string(CSteamID::Individual(c.hostAccount).ConvertToUint64());
+    const std::string lobby = toolOutput("lobby 1 serverID=" + serverId);
+    ASSERT_FALSE(lobby.empty());
+    MenuKeyScript keys;
+    keys.waitFor(kNever);
+    const std::size_t joiner = start(JoinerAccount, keys, {"+connect_lobby", lobby});
+    EXPECT_TRUE(waitFor([&] { return has(joiner, "cannot be joined"); })) << logs();
+    EXPECT_TRUE(has(joiner, std::string("cannot be joined: ") + c.reason)) << logs();
+    EXPECT_TRUE(waitFor([&] { return has(joiner, "The online session could not be joined"); })) << logs();
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
+}
+
+// While two friends play, nothing a stranger writes into the hub pulls the
+// joiner out: the hub tool refuses a stranger's invitation, an invitation
+// row the stranger writes itself (even marked accepted) is dropped by the
+// joiner's services, and a friend's invitation waits until the joiner
+// accepts it.
+TEST_F(OnlineMenusProgram, InvitationsTheJoinerDidNotAcceptEndNoSession) {
+  MenuKeyScript hostKeys = hostScript(false);
+  hostKeys.waitFor(kNever);
+  MenuKeyScript joinerKeys = listJoinerScript();
+  joinerKeys.waitFor(kNever);
+  const std::size_t host = start(HostAccount, hostKeys);
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
+  const std::size_t joiner = start(JoinerAccount, joinerKeys);
+  ASSERT_TRUE(waitFor([&] { return has(host, kFirstLevel) && has(joiner, kFirstLevel); })) << logs();
+
+  const std::string lobby = toolOutput("lobby 3 serverID=1");
+  ASSERT_FALSE(lobby.empty());
+  EXPECT_NE(tool("invite 3 2 " + lobby), 0) << "the stranger is no friend of the joiner's";
+  ASSERT_EQ(tool("invite 1 2 " + lobby), 0);
+  const std::string number = std::to_string(CSteamID(std::stoull(lobby)).GetAccountNumber());
+  // Each hostile row is gone once the joiner's services read it: the second
+  // one shows that the first was handled a frame before.
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_EQ(onHub("INSERT INTO invitations(lobby, from_account, to_account, accepted) VALUES(" + number +
+                    ", 3, 2, 1)"),
+              0);
+    EXPECT_TRUE(waitFor([&] { return onHub("SELECT COUNT(*) FROM invitations WHERE accepted <> 0") == 0; }))
+        << logs();
+  }
+  EXPECT_EQ(onHub("SELECT COUNT(*) FROM invitations WHERE accepted = 0"), 1) << "the friend's waits";
+  EXPECT_FALSE(has(joiner, "InvitationAccepted accepted")) << logs();
+  EXPECT_FALSE(has(joiner, "The network session ends")) << logs();
+  EXPECT_FALSE(has(host, "The network session ends")) << logs();
+}
+
+// A player who leaves the lobby of a session on purpose (Back) is heard at
+// once on the other machine, with the reason, not after the time-out: the
+// goodbye goes out before the peer-to-peer session is closed.
+TEST_F(OnlineMenusProgram, ALeaveInTheLobbyReachesTheOtherMachineWithItsReason) {
+  struct Case {
+    const char* name;
+    bool hostLeaves;
+  };
+  for (const Case& c : {Case{"the joiner leaves", false}, Case{"the host leaves", true}}) {
+    SCOPED_TRACE(c.name);
+    MenuKeyScript hostKeys = hostScript(false, false);
+    hostKeys.waitFor("Player 'Joiner' is ready to start");
+    if (c.hostLeaves)
+      hostKeys.tap("Escape");
+    hostKeys.waitFor(kNever);
+    MenuKeyScript joinerKeys = listJoinerScript();
+    if (!c.hostLeaves)
+      joinerKeys.tap("Escape", 40);
+    joinerKeys.waitFor(kNever);
+    const std::size_t host = start(HostAccount, hostKeys);
+    ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
+    const std::string first = lastLobby(host);
+    const std::size_t joiner = start(JoinerAccount, joinerKeys);
+    if (c.hostLeaves) {
+      EXPECT_TRUE(waitFor([&] { return has(joiner, "The network session ends"); })) << logs();
+      EXPECT_TRUE(has(joiner, "The network session ends: the host ended it")) << logs();
+    } else {
+      EXPECT_TRUE(waitFor([&] { return has(host, "The joined player"); })) << logs();
+      EXPECT_TRUE(has(host, "The joined player left; the session is advertised again")) << logs();
+      // Found again by the next player.
+      EXPECT_TRUE(waitFor([&] { return lastLobby(host) != first; })) << logs();
+    }
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
 }
 
 } // namespace

@@ -122,6 +122,7 @@ struct RecordingPeer : RakNet::RakPeerInterface {
   void setTimeoutTime(RakNet::TimeMS) override {}
   void setPingInterval(RakNet::TimeMS) override {}
   void setBroadcastAddress(const char*) override {}
+  bool flushOutgoing(unsigned) override { return true; }
   std::uint32_t sendPluginMessage(const RakNet::BitStream*, PacketPriority, PacketReliability, char,
                                   const RakNet::AddressOrGUID, bool) override {
     return 0;

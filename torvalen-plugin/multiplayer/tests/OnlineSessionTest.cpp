@@ -3,6 +3,9 @@
 // join of the chosen lobby, invitations, and what ending a session clears.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -196,6 +199,58 @@ TEST_F(OnlineSession, EndingTheSessionRemovesTheOverrideThePeersAndTheLobby) {
   EXPECT_FALSE(network->currentLobby.IsValid());
   EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(own, "serverID"), "");
   EXPECT_FALSE(network->getOnlineSession().isPolling());
+}
+
+// The host answers only a member of its lobby (the joiner that chose it),
+// never a second user while a join is under way, and a later request never
+// re-points the join under way: the answered joiner asking again is answered
+// again with its peers as they are.
+TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay) {
+  ASSERT_TRUE(network->init());
+  network->sessionName = "Mine";
+  ASSERT_TRUE(network->createSession());
+  SteamAPI_RunCallbacks();
+  const CSteamID own = network->currentLobby;
+  ASSERT_TRUE(own.IsValid());
+  // Places in the lobby as the online services keep them.
+  auto place = [&](std::uint64_t account, bool taken) {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &file), SQLITE_OK);
+    const std::string lobby = std::to_string(own.GetAccountNumber()), user = std::to_string(account);
+    const std::string sql =
+        taken ? "INSERT INTO lobby_members(lobby, account, pid) VALUES(" + lobby + ", " + user + ", " +
+                    std::to_string(::getpid()) + ")"
+              : "DELETE FROM lobby_members WHERE lobby = " + lobby + " AND account = " + user;
+    EXPECT_EQ(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(file);
+  };
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  const CSteamID member = CSteamID::Individual(2), stranger = CSteamID::Individual(3),
+                 next = CSteamID::Individual(4);
+  RakNet::SystemAddress address;
+  online.onJoinRequest(stranger);
+  EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
+  EXPECT_FALSE(network->isSocketLayerOverrideInstalled());
+
+  place(2, true);
+  online.onJoinRequest(member);
+  EXPECT_EQ(online.getAnsweredJoiner(), member);
+  ASSERT_TRUE(network->getPeerAddress(member, address));
+  EXPECT_FALSE(online.isPolling());
+  for (const CSteamID later : {stranger, member, next}) {
+    online.onJoinRequest(later);
+    EXPECT_EQ(online.getAnsweredJoiner(), member);
+    EXPECT_TRUE(network->getPeerAddress(member, address));
+    EXPECT_FALSE(network->getPeerAddress(stranger, address));
+  }
+
+  // Its join failed and it left the lobby: the next member gets the place.
+  place(2, false);
+  place(4, true);
+  online.onJoinRequest(next);
+  EXPECT_EQ(online.getAnsweredJoiner(), next);
+  EXPECT_TRUE(network->getPeerAddress(next, address));
+  EXPECT_FALSE(network->getPeerAddress(member, address));
 }
 
 } // namespace
