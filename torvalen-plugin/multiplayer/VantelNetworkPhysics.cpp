@@ -310,10 +310,30 @@ void VantelNetworkPhysics::step(float dt) {
     return;
   if (mode == Sending)
     send();
+  else if (isStale())
+    holdStep();
   else if (following)
     followStep(dt);
   else
     receiveStep(dt);
+}
+
+bool VantelNetworkPhysics::isStale() const {
+  return m_seen && !stateReceived && VRakNetManager::sendClockMS() - receivedTime > HOLD_AFTER_MS;
+}
+
+void VantelNetworkPhysics::holdStep() {
+  if (!m_body)
+    return;
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  if (physics)
+    physics->MarkForWrite();
+  m_body->setPosition(m_lastSeen.position);
+  m_body->setRotation(m_lastSeen.rotation);
+  m_body->setLinearVelocity(hkVector4(0, 0, 0));
+  m_body->setAngularVelocity(hkVector4(0, 0, 0));
+  if (physics)
+    physics->UnmarkForWrite();
 }
 
 void VantelNetworkPhysics::readBody(State& out) const {
@@ -400,6 +420,8 @@ void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t par
     return;
   }
   state = received;
+  m_lastSeen = received;
+  m_seen = true;
   stateReceived = true;
   following = reduced;
   receivedTime = VRakNetManager::sendClockMS();

@@ -44,6 +44,12 @@ public:
   // A state older than this is no longer moved forward on the receiving
   // side (lost records: the body keeps its own motion).
   static constexpr float MAX_FOLLOW_SECONDS = 0.3f;
+  // A receiving body that got no state for longer than this (send-clock
+  // milliseconds; more than the reduced rate's pause at rest) holds where it
+  // was last seen, still, until the next state comes: left to its own
+  // physics and the last controls it would drive off the road and fall
+  // through the world while the other machine's records are lost.
+  static constexpr std::int64_t HOLD_AFTER_MS = 1000;
 
   // The 13 values of a physics state (52 bytes on the wire).
   struct State {
@@ -128,6 +134,9 @@ private:
   void send();
   void sendReduced(std::int64_t now);
   void followStep(float dt);
+  // Whether the receiving side has gone without a state for HOLD_AFTER_MS.
+  bool isStale() const;
+  void holdStep();
   int currentPing() const;
   void readBody(State& out) const;
 
@@ -135,6 +144,10 @@ private:
   VantelHavokRigidBody* m_rigidBody = nullptr;
   hkpRigidBody* m_body = nullptr;
   RefusalLog m_refusals;
+  // The last received state as it came (where the body was last seen), and
+  // whether one came.
+  State m_lastSeen;
+  bool m_seen = false;
   // The reduced rate's last state sent (as quantised) and whether one was.
   State m_lastSent;
   bool m_sentAny = false;

@@ -6,7 +6,9 @@
 // host drives its buggy through a story level and the joiner's copy follows
 // it. The session may end on such a link, but only as a lost session on
 // both machines (what the network overlay shows, with its way back to the
-// menu), with its reason given; never silently on one side.
+// menu), with its reason given; never silently on one side. When the host's
+// records stop coming for a while, the joiner's copy of the host's buggy
+// holds where it was last seen instead of driving on by itself.
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LossyNetwork.Joiner and its ports in the environment (run on its
@@ -44,19 +46,21 @@ struct Shown {
   int told = 0; // this machine said why its session ended
   int copy = 0; // the host's buggy exists here
   int x = 0, y = 0, z = 0;
+  int still = 0; // frames the copy has not moved (at most kStillCounted)
   bool operator==(const Shown&) const = default;
 };
+constexpr int kStillCounted = 600;
 
 std::string encode(const Shown& s) {
   char line[128];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
-                s.told, s.copy, s.x, s.y, s.z);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
+                s.told, s.copy, s.x, s.y, s.z, s.still);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing, &s.lost,
-                     &s.told, &s.copy, &s.x, &s.y, &s.z) == 9;
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing,
+                     &s.lost, &s.told, &s.copy, &s.x, &s.y, &s.z, &s.still) == 10;
 }
 
 std::string sessionName(unsigned short base) {
@@ -82,7 +86,7 @@ protected:
     pm().setCurrentLevelID(kLevel);
   }
   static VantelBaseEntity* hostBuggy() { return pm().getPlayerEntity(PlayerNumber::Player1); }
-  Shown shown() const {
+  Shown shown() {
     Shown s;
     s.attempts = failedAttempts;
     s.joined = sm().isStateSet(S::NetworkSessionPlayerJoined) ? 1 : 0;
@@ -95,9 +99,15 @@ protected:
       s.x = decimetres(p.x);
       s.y = decimetres(p.y);
       s.z = decimetres(p.z);
+      // Counted once per frame (shown is asked once a frame).
+      stillFrames = (p - lastCopy).getLength() < 0.001f ? std::min(stillFrames + 1, kStillCounted) : 0;
+      lastCopy = p;
+      s.still = stillFrames;
     }
     return s;
   }
+  int stillFrames = 0;
+  hkvVec3 lastCopy;
   // Whether this machine said why its session ended.
   bool toldWhyItEnded() const {
     for (const std::string& w : capture.warnings)
@@ -137,9 +147,10 @@ protected:
     return (copy - hostBuggy()->GetPosition()).getLength();
   }
   std::string both() {
+    const Shown self = shown();
     char distance[32];
     std::snprintf(distance, sizeof distance, "%.1f m", static_cast<double>(copyDistance()));
-    return "host " + encode(shown()) + "joiner " + encode(other) + "copy off by " + distance + "; " + m_waitEnd;
+    return "host " + encode(self) + "joiner " + encode(other) + "copy off by " + distance + "; " + m_waitEnd;
   }
   // A session that ended: both machines show it as lost within the
   // transport's time-out, and each says why.
@@ -267,5 +278,69 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
   EXPECT_GT(to.dropped * 5, to.passed) << "the link lost less than it should";
   EXPECT_GT(from.dropped * 5, from.passed) << "the link lost less than it should";
 
+  endJoiner(*joiner);
+}
+
+// The host's records stop reaching the joiner for 4 s while the host drives
+// on (the joiner's still reach the host): the joiner's copy of the host's
+// buggy comes to a stand where it was last seen, instead of driving on by
+// itself with the last controls (off the road, through the world). Once the
+// records come again it follows the buggy; or the session ends on both
+// machines, each saying why.
+TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecordsAreLost) {
+  const unsigned short base = processBasePort();
+  net().playerName = "Host";
+  ASSERT_TRUE(startSearching(base));
+  net().sessionName = sessionName(base).c_str();
+  ASSERT_TRUE(net().createSession());
+  sm().setState(S::SessionRunningScreen);
+  RakNet::testing::LossyLink link(net().getPort(), {}, {}, 8);
+  ASSERT_TRUE(link.ok());
+  ASSERT_TRUE(joiner->start("LossyNetwork.Joiner", kJoinerVariable,
+                            std::to_string(base) + ":" + std::to_string(link.port())));
+  m_joiner = joiner.get();
+  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); },
+                       kJoinAttempts * kJoinFrames))
+      << "the joiner did not join: " << both();
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
+      << both();
+  ASSERT_FALSE(eitherLost()) << both();
+
+  // Driving, the copy follows; then the host's records are lost.
+  throttle = 1.0f;
+  long from = m_frames;
+  ASSERT_TRUE(runUntil([&] { return m_frames >= from + 120 || eitherLost(); })) << both();
+  ASSERT_FALSE(eitherLost()) << both();
+  RakNet::testing::Impairment dark;
+  dark.drop = 1.0;
+  link.setImpairment({}, dark);
+  ASSERT_NE(hostBuggy(), nullptr);
+  const hkvVec3 darkFrom = hostBuggy()->GetPosition();
+  from = m_frames;
+  int longestStill = 0;
+  ASSERT_TRUE(runUntil([&] {
+    longestStill = std::max(longestStill, other.still);
+    return m_frames >= from + 240 || eitherLost();
+  })) << both();
+  link.setImpairment({}, {});
+  // The joiner saw at least 120 of those frames (it keeps within 120 of the
+  // host), the first 60 of them (HOLD_AFTER_MS) with the copy on its own.
+  EXPECT_GE(longestStill, 30) << "the copy drove on without records: " << both();
+  EXPECT_GT((hostBuggy()->GetPosition() - darkFrom).getLength(), 3.0f) << "the host's buggy stood still too: "
+                                                                       << both();
+
+  throttle = 0.0f;
+  from = m_frames;
+  ASSERT_TRUE(runUntil([&] {
+    return (m_frames >= from + 60 && moved < 0.002f) || m_frames >= from + 20 * 60 || eitherLost();
+  })) << both();
+  if (eitherLost())
+    return expectALoudEnd();
+  EXPECT_TRUE(runUntil([&] { return copyDistance() < kFollowMetres || eitherLost(); }, 20 * 60))
+      << "the joiner's copy does not follow again: " << both();
+  if (eitherLost())
+    return expectALoudEnd();
   endJoiner(*joiner);
 }

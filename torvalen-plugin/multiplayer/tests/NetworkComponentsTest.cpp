@@ -742,3 +742,64 @@ TEST_F(NetworkComponentsTest, AFollowedBodyIsPulledTowardsWhereTheHostsBodyIsByN
     EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 2.0f);
   }
 }
+
+// A receiving body whose records stop coming (lost on a bad link) holds
+// where it was last seen, still, at either rate: left to itself it would
+// drive on with the last controls, leave the road and fall through the
+// world. The next record takes it over again.
+TEST_F(NetworkComponentsTest, ABodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
+  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+  SendClock clock;
+  for (const VantelNetworkPhysics::Rate rate : {VantelNetworkPhysics::Full, VantelNetworkPhysics::Reduced}) {
+    SCOPED_TRACE(rate == VantelNetworkPhysics::Full ? "full rate" : "reduced rate");
+    std::int64_t now = 5000;
+    clock.at(now);
+    VantelBaseEntity* buggy = boxAt(hkvVec3(0, 0, 10));
+    auto* physics = new VantelNetworkPhysics();
+    physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+    buggy->AddComponent(physics);
+    physics->configure(VantelNetworkPhysics::Receiving, rate);
+    hkpRigidBody* body = buggy->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+    const hkVector4 start = body->getPosition();
+    auto deliver = [&](float x) {
+      VantelNetworkPhysics::State s;
+      s.position = hkVector4(x, start.y, start.z);
+      s.linearVelocity = hkVector4(10.0f, 0, 0);
+      RakNet::BitStream out;
+      if (rate == VantelNetworkPhysics::Full)
+        VantelNetworkPhysics::writeState(out, s);
+      else
+        VantelNetworkPhysics::writeReducedState(out, s);
+      deliverBlock(physics,
+                   rate == VantelNetworkPhysics::Full ? NetworkDataBlock::PhysicsState
+                                                      : NetworkDataBlock::PhysicsStateReduced,
+                   bytesOf(out));
+    };
+    deliver(start.x + 1.0f);
+    physics->step(1.0f / 60.0f);
+    // Within the hold time the body keeps its own motion.
+    now += VantelNetworkPhysics::HOLD_AFTER_MS;
+    clock.at(now);
+    body->setPosition(hkVector4(start.x + 3.0f, start.y, start.z - 2.0f));
+    body->setLinearVelocity(hkVector4(10.0f, 0, -9.0f));
+    physics->step(1.0f / 60.0f);
+    EXPECT_GT(body->getLinearVelocity().x, 0.0f);
+    // Past it the body is where it was last seen, still, however far it
+    // went on its own since, for as long as nothing comes.
+    for (int i = 0; i < 3; ++i) {
+      now += 500;
+      clock.at(now);
+      body->setPosition(hkVector4(start.x + 8.0f, start.y, start.z - 50.0f * (i + 1)));
+      body->setLinearVelocity(hkVector4(10.0f, 0, -30.0f));
+      physics->step(1.0f / 60.0f);
+      EXPECT_NEAR(body->getPosition().x, start.x + 1.0f, 1e-3f);
+      EXPECT_NEAR(body->getPosition().z, start.z, 1e-3f);
+      EXPECT_EQ(body->getLinearVelocity().x, 0.0f);
+      EXPECT_EQ(body->getLinearVelocity().z, 0.0f);
+    }
+    // A fresh record: the body follows the records again.
+    deliver(start.x + 2.0f);
+    physics->step(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 10.0f);
+  }
+}
