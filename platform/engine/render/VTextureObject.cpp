@@ -1,5 +1,7 @@
 #include "engine/render/VTextureObject.h"
 
+#include <new>
+
 #include "engine/Vision.h"
 #include "engine/render/VDataFile.h"
 #include "engine/render/VDdsImage.h"
@@ -21,18 +23,26 @@ const std::vector<std::uint8_t>& VTextureObject::getPixels() const {
   if (!m_pixelsPending)
     return m_pixels;
   m_pixelsPending = false;
-  std::vector<std::uint8_t> bytes;
   std::string error;
-  VDdsImage image;
-  if (VDataFile::readAll(m_name.c_str(), bytes, error) && image.decode(bytes.data(), bytes.size(), error) &&
-      (image.width != m_width || image.height != m_height))
-    error = "its size changed since it was loaded";
-  if (error.empty()) {
-    m_pixels = std::move(image.rgba);
-  } else {
-    Vision::Error.Warning("Texture '%s' could not be read again (%s); using white instead", m_name.c_str(),
-                          error.c_str());
+  try {
+    std::vector<std::uint8_t> bytes;
+    VDdsImage image;
+    if (VDataFile::readAll(m_name.c_str(), bytes, error) && image.decode(bytes.data(), bytes.size(), error) &&
+        (image.width != m_width || image.height != m_height))
+      error = "its size changed since it was loaded";
+    if (error.empty()) {
+      m_pixels = std::move(image.rgba);
+      return m_pixels;
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  Vision::Error.Warning("Texture '%s' could not be read again (%s); using white instead", m_name.c_str(),
+                        error.c_str());
+  try {
     m_pixels.assign(std::size_t(m_width) * std::size_t(m_height) * 4, 255);
+  } catch (const std::bad_alloc&) {
+    std::vector<std::uint8_t>().swap(m_pixels);
   }
   return m_pixels;
 }

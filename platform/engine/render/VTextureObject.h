@@ -23,7 +23,8 @@ public:
   // The pixels (width x height RGBA, rows top first). A .dds file's pixels
   // are read when first asked for: a headless run, whose null renderer
   // draws nothing, never pays for them. A file that can no longer be read
-  // then gives white pixels of the texture's size and a warning.
+  // then gives white pixels of the texture's size and a warning (no pixels
+  // at all when even those find no memory: the renderer draws white then).
   const std::vector<std::uint8_t>& getPixels() const;
   // Whether the pixels are in memory (false until a .dds texture's first
   // getPixels).
@@ -52,6 +53,8 @@ private:
   bool m_loaded = false;
   mutable bool m_pixelsPending = false;
   mutable std::vector<std::uint8_t> m_pixels;
+  // What the texture counts towards the manager's loaded pixels.
+  std::int64_t m_budgetPixels = 0;
   unsigned m_gpuHandle = 0;
   VisTextureManager_cl* m_manager = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/VisTextureManager_cl.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "engine/Vision.h"
@@ -38,6 +39,22 @@ namespace {
 constexpr std::size_t keptFileBuffer = 16u << 20;
 } // namespace
 
+bool VisTextureManager_cl::withinBudget(int width, int height, std::string& error) const {
+  const std::int64_t pixels = std::int64_t(width) * height;
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (pixels > MaxTexturePixels) {
+    error = size + ", more than the " + std::to_string(MaxTexturePixels) + " a texture may have";
+    return false;
+  }
+  if (pixels > MaxLoadedPixels - m_loadedPixels) {
+    error = size + " would go beyond the " + std::to_string(MaxLoadedPixels) +
+            " pixels the loaded textures may have together (" + std::to_string(m_loadedPixels) +
+            " in use)";
+    return false;
+  }
+  return true;
+}
+
 VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
   std::string key = makeKey(fileName);
   if (key.empty())
@@ -62,33 +79,46 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
   } release{bytes};
   std::string error;
   VDdsImage image;
-  // The start of the file tells a picture from a .dds file, whose header is
-  // all that is checked now.
-  std::int64_t fileSize = 0;
-  bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
-  // PNG and JPEG files (the pictures real art brings along with its models)
-  // are read by their content; everything else must be a DDS file.
-  const bool picture = read && bytes.size() >= 4 &&
-                       ((bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') ||
-                        (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
   bool loaded = false;
-  if (picture) {
-    loaded = VDataFile::readAll(fileName, bytes, error) &&
-             VGltfImageDecoder::decode(bytes.data(), int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF)),
-                                       image.width, image.height, image.rgba);
-    if (!loaded && error.empty())
-      error = "a damaged PNG or JPEG picture";
-  } else if (read) {
-    // Checked now (a file that cannot be used is known at once), its
-    // pixels read when first needed.
-    loaded = image.decodeHeader(bytes.data(), std::size_t(fileSize), error);
-    tex->m_pixelsPending = loaded;
+  try {
+    // The start of the file tells a picture from a .dds file, whose header
+    // is all that is checked now.
+    std::int64_t fileSize = 0;
+    bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
+    // PNG and JPEG files (the pictures real art brings along with its
+    // models) are read by their content; everything else must be a DDS file.
+    const bool picture = read && bytes.size() >= 4 &&
+                         ((bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') ||
+                          (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
+    if (picture) {
+      read = VDataFile::readAll(fileName, bytes, error);
+      const int size = int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
+      // The picture's size from its header decides before it is decoded.
+      if (read && !VGltfImageDecoder::probe(bytes.data(), size, image.width, image.height))
+        error = "a damaged PNG or JPEG picture";
+      else if (read && withinBudget(image.width, image.height, error))
+        loaded = VGltfImageDecoder::decode(bytes.data(), size, image.width, image.height, image.rgba);
+      if (!loaded && error.empty())
+        error = "a damaged PNG or JPEG picture";
+    } else if (read) {
+      // Checked now (a file that cannot be used is known at once), its
+      // pixels read when first needed.
+      loaded = image.decodeHeader(bytes.data(), std::size_t(fileSize), error) &&
+               withinBudget(image.width, image.height, error);
+      tex->m_pixelsPending = loaded;
+    }
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+    tex->m_pixelsPending = false;
+    error = "out of memory";
   }
   if (loaded) {
     tex->m_width = image.width;
     tex->m_height = image.height;
     tex->m_pixels = std::move(image.rgba);
     tex->m_loaded = true;
+    tex->m_budgetPixels = std::int64_t(image.width) * image.height;
+    m_loadedPixels += tex->m_budgetPixels;
   } else {
     Vision::Error.Warning("Texture '%s' could not be loaded (%s); using white instead", fileName,
                           error.c_str());
@@ -123,6 +153,7 @@ void VisTextureManager_cl::purgeUnused() {
     VTextureObject* tex = it->second;
     if (tex->GetRefCount() == 0) {
       it = m_textures.erase(it);
+      m_loadedPixels -= tex->m_budgetPixels;
       VRenderBackendRegistry::releaseTexture(tex);
       delete tex;
     } else {
@@ -139,6 +170,8 @@ void VisTextureManager_cl::dropGpuCopies() {
 void VisTextureManager_cl::forget(VTextureObject* texture) {
   VRenderBackendRegistry::releaseTexture(texture);
   auto it = m_textures.find(texture->m_key);
-  if (it != m_textures.end() && it->second == texture)
+  if (it != m_textures.end() && it->second == texture) {
     m_textures.erase(it);
+    m_loadedPixels -= texture->m_budgetPixels;
+  }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,12 +80,21 @@ VDynamicMesh* VMeshManager::LoadDynamicMesh(const char* name) {
     }
   } else {
     std::vector<unsigned char> bytes;
-    if (!Vision::File.ReadFile(name, bytes)) {
-      Vision::Error.Warning("Mesh file '%s' not found", name);
-      return nullptr;
-    }
     std::string why;
-    if (!loadFile(*mesh, name, bytes, why)) {
+    bool ok = false;
+    try {
+      if (!Vision::File.ReadFile(name, bytes)) {
+        Vision::Error.Warning("Mesh file '%s' not found", name);
+        return nullptr;
+      }
+      ok = loadFile(*mesh, name, bytes, why);
+    } catch (const std::bad_alloc&) {
+      // A file far larger than any model, or one that asks for more than
+      // the machine has: the stand-in, not the end of the game.
+      why = "out of memory";
+      std::vector<unsigned char>().swap(bytes);
+    }
+    if (!ok) {
       Vision::Error.Warning("Mesh file '%s' cannot be read (%s); a stand-in is shown", name, why.c_str());
       mesh = new VDynamicMesh();
       mesh->CreateBox(hkvVec3(1, 1, 1));

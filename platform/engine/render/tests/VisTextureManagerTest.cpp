@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -176,4 +179,99 @@ TEST(TextureManager, PixelsAreReadWhenFirstNeeded) {
       EXPECT_TRUE(warnings.warnings.empty());
     }
   }
+}
+
+namespace {
+// The start of a PNG file: its signature and header chunk, giving the
+// picture's size (and nothing to decode).
+std::string writePngHeader(const std::string& name, std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png.push_back(std::uint8_t(v >> shift));
+  png.insert(png.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
+  std::uint32_t crc = 0xffffffffu;        // of the chunk's type and data
+  for (std::size_t i = 12; i < png.size(); ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xffffffffu;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(std::uint8_t(crc >> shift));
+  const std::string path = RenderTestFiles::folder() + name;
+  RenderTestFiles::write(path, png.data(), png.size());
+  return path;
+}
+
+// A .dds file of that size whose pixels are a hole in the file: it takes no
+// room on the disk, and its pixels are never read by a test that does not
+// ask for them.
+std::string writeSparseDds(const std::string& name, int width, int height) {
+  VDdsImage header;
+  header.width = width;
+  header.height = height;
+  const std::vector<std::uint8_t> bytes = header.encode();
+  const std::string path = RenderTestFiles::folder() + name;
+  RenderTestFiles::write(path, bytes.data(), bytes.size());
+  EXPECT_EQ(::truncate(path.c_str(), off_t(bytes.size()) + off_t(width) * height * 4), 0);
+  return path;
+}
+} // namespace
+
+// Pictures are checked against the budgets by the size their headers give,
+// before anything of that size is allocated: one beyond the budget of a
+// texture, or beyond what the loaded textures may still have together, gives
+// the white stand-in and a warning naming the file.
+TEST(TextureManager, PicturesBeyondThePixelBudgetsAreRefusedByTheirHeaders) {
+  Vision::TextureManager.purgeUnused();
+  const std::int64_t before = Vision::TextureManager.getLoadedPixels();
+  const std::string tooLarge[] = {
+      writePngHeader("tm_huge.png", 8192, 8192),
+      writePngHeader("tm_wide.png", 4097, 4096),
+      writeSparseDds("tm_huge.dds", 4096, 4097),
+  };
+  for (const std::string& file : tooLarge) {
+    SCOPED_TRACE(file);
+    WarningLog warnings;
+    VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(file.c_str());
+    ASSERT_TRUE(tex);
+    EXPECT_FALSE(tex->IsLoaded());
+    EXPECT_EQ(tex->GetTextureWidth(), 1);
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(file), std::string::npos) << warnings.warnings[0];
+    EXPECT_NE(warnings.warnings[0].find("more than the 16777216 a texture may have"), std::string::npos)
+        << warnings.warnings[0];
+    EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), before);
+  }
+
+  // Textures of the largest size load until the loaded ones have the whole
+  // budget; the next is refused until one of them goes.
+  constexpr std::int64_t largest = VisTextureManager_cl::MaxTexturePixels;
+  const std::int64_t fitting = (VisTextureManager_cl::MaxLoadedPixels - before) / largest;
+  std::vector<VSmartPtr<VTextureObject>> held;
+  for (std::int64_t i = 0; i < fitting; ++i) {
+    const std::string file = writeSparseDds("tm_full" + std::to_string(i) + ".dds", 4096, 4096);
+    held.push_back(Vision::TextureManager.Load2DTexture(file.c_str()));
+    ASSERT_TRUE(held.back() && held.back()->IsLoaded()) << file;
+  }
+  EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), before + fitting * largest);
+  const std::string onTop = writeSparseDds("tm_on_top.dds", 4096, 4096);
+  {
+    WarningLog warnings;
+    VSmartPtr<VTextureObject> refused = Vision::TextureManager.Load2DTexture(onTop.c_str());
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->IsLoaded());
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(onTop), std::string::npos) << warnings.warnings[0];
+    EXPECT_NE(warnings.warnings[0].find("the loaded textures may have together"), std::string::npos)
+        << warnings.warnings[0];
+  }
+  held.pop_back();
+  EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), before + (fitting - 1) * largest);
+  VSmartPtr<VTextureObject> now = Vision::TextureManager.Load2DTexture(onTop.c_str());
+  EXPECT_TRUE(now && now->IsLoaded());
+  held.clear();
+  now = nullptr;
+  EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), before);
 }

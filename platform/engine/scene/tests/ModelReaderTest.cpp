@@ -226,7 +226,7 @@ TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
 namespace {
 // The data URI of a PNG that has only its header: the size it claims is
 // read, decoding it fails.
-std::string pngHeaderUri(std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   for (std::uint32_t v : {width, height})
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -241,7 +241,11 @@ std::string pngHeaderUri(std::uint32_t width, std::uint32_t height) {
   crc ^= 0xffffffffu;
   for (int shift = 24; shift >= 0; shift -= 8)
     png.push_back(std::uint8_t(crc >> shift));
-  return "data:image/png;base64," + VGltfTestModel::base64(png);
+  return png;
+}
+
+std::string pngHeaderUri(std::uint32_t width, std::uint32_t height) {
+  return "data:image/png;base64," + VGltfTestModel::base64(pngHeader(width, height));
 }
 } // namespace
 
@@ -555,4 +559,39 @@ TEST_F(SceneFixture, LightsAndModelsTravelThroughPrefabs) {
   EXPECT_FLOAT_EQ(bulb->GetIntensity(), 2.5f);
   EXPECT_FLOAT_EQ(bulb->GetRadius(), 12.0f);
   EXPECT_TRUE(bulb->GetPosition().isEqual(hkvVec3(5, 0, 3), 1e-4f));
+}
+
+// A small model naming sixteen external pictures of 8192 x 8192 pixels each
+// (4 GiB of RGBA together): every one is refused by its header, with a
+// warning naming it, and the model loads with its surfaces untextured.
+TEST_F(SceneFixture, PicturesAModelNamesAreRefusedBeyondTheTextureBudget) {
+  const std::vector<std::uint8_t> huge = pngHeader(8192, 8192);
+  VGltfTestModel g;
+  json triangles = json::array();
+  for (int i = 0; i < 16; ++i) {
+    const std::string picture = "huge" + std::to_string(i) + ".png";
+    writeFile("models/huge/" + picture, std::vector<unsigned char>(huge.begin(), huge.end()));
+    const int mat = g.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", g.texture(picture)}}}}}});
+    triangles.push_back(g.triangle(float(i), 0, 0, mat));
+  }
+  g.scene({g.node({{"mesh", g.mesh(triangles)}})});
+  const std::string text = g.text();
+  writeFile("models/huge/model.gltf", std::vector<unsigned char>(text.begin(), text.end()));
+
+  const std::int64_t loadedBefore = Vision::TextureManager.getLoadedPixels();
+  WarningCatcher warnings;
+  VDynamicMesh* mesh = VMeshManager::GlobalManager().LoadDynamicMesh("models/huge/model.gltf");
+  ASSERT_TRUE(mesh);
+  EXPECT_FALSE(VMeshManager::GlobalManager().IsStandIn(mesh));
+  ASSERT_EQ(mesh->GetSurfaceCount(), 16);
+  ASSERT_EQ(warnings.warnings.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    const VTextureObject* texture = mesh->GetSurface(i)->GetDiffuseTexture();
+    EXPECT_TRUE(!texture || !texture->IsLoaded());
+    const std::string& warning = warnings.warnings[std::size_t(i)];
+    EXPECT_NE(warning.find("models/huge/huge" + std::to_string(i) + ".png"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("8192 x 8192 pixels, more than"), std::string::npos) << warning;
+  }
+  EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), loadedBefore);
 }
