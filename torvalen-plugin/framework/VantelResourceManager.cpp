@@ -103,7 +103,9 @@ void VantelResourceManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     m_sceneLoaded = false;
     const VString path = resourceListPath(static_cast<VisSceneLoadedDataObject_cl*>(data)->m_szSceneFileName);
     Vision::GetSceneManager().UnscheduleSnapshot(&m_sceneSnapshot);
-    if (!Vision::File.Exists(path) || !m_sceneSnapshot.LoadFromFile(path))
+    // A scene without a list loads as it is; a damaged list (or a folder in
+    // its place) is reported by the snapshot.
+    if (!m_sceneSnapshot.LoadFromFile(path))
       return;
     m_sceneSnapshot.ResetStatus();
     Vision::GetSceneManager().SetBackgroundLoadingBudget(99.0f);

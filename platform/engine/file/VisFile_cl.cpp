@@ -120,7 +120,7 @@ const char* VisFile_cl::GetDataDirectory(int index) const {
                                                        : nullptr;
 }
 
-bool VisFile_cl::find(const char* file, std::string& nativePath) const {
+bool VisFile_cl::find(const char* file, std::string& nativePath, bool filesOnly) const {
   bool absolute;
   std::vector<std::string> parts;
   if (!splitName(file, absolute, parts))
@@ -129,7 +129,7 @@ bool VisFile_cl::find(const char* file, std::string& nativePath) const {
   auto tryBase = [&](const fs::path& base) {
     std::size_t existing;
     fs::path p = resolveParts(base, parts, existing);
-    if (existing == parts.size() && fs::is_regular_file(p, ec)) {
+    if (existing == parts.size() && (filesOnly ? fs::is_regular_file(p, ec) : fs::exists(p, ec))) {
       nativePath = p.string();
       return true;
     }
@@ -147,6 +147,11 @@ bool VisFile_cl::find(const char* file, std::string& nativePath) const {
 bool VisFile_cl::Exists(const char* file) const {
   std::string path;
   return find(file, path);
+}
+
+bool VisFile_cl::FoundAsNonFile(const char* file) const {
+  std::string path;
+  return !find(file, path) && find(file, path, false);
 }
 
 std::unique_ptr<IVFileInStream> VisFile_cl::Open(const char* file) const {

@@ -34,6 +34,9 @@ public:
   const char* GetDataDirectory(int index) const;
 
   bool Exists(const char* file) const;
+  // Whether the name is found only as something other than a file (a
+  // folder, a device): what Exists, Open and ReadFile take for missing.
+  bool FoundAsNonFile(const char* file) const;
   // Null when the file is not found.
   std::unique_ptr<IVFileInStream> Open(const char* file) const;
   // The whole file; false when it is not found or cannot be read.
@@ -53,7 +56,9 @@ public:
   bool GetOutputPath(const char* file, VString& nativePath) const;
 
 private:
-  bool find(const char* file, std::string& nativePath) const;
+  // The first match in the data directories: a regular file, or with
+  // filesOnly false anything of that name.
+  bool find(const char* file, std::string& nativePath, bool filesOnly = true) const;
 
   std::vector<std::string> m_dataDirs;
   std::string m_outputDir;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
+#include "engine/io/VXmlStrayText.h"
+
 VShaderEffectLib::~VShaderEffectLib() {
   for (auto& effect : m_effects)
     effect->detachFromLibrary();
@@ -56,7 +58,7 @@ bool VShaderEffectLib::parseValue(const char* text, VShaderConstantBuffer::Value
 bool VShaderEffectLib::parse(const char* text, std::size_t size, std::vector<std::string>& problems) {
   m_effects.clear();
   pugi::xml_document doc;
-  pugi::xml_parse_result result = doc.load_buffer(text, size);
+  pugi::xml_parse_result result = doc.load_buffer(text, size, kXmlKeepStrayText);
   if (!result) {
     problems.push_back(std::string("not XML: ") + result.description());
     return false;
@@ -69,6 +71,10 @@ bool VShaderEffectLib::parse(const char* text, std::size_t size, std::vector<std
   auto where = [&](const pugi::xml_node& n) {
     return "at offset " + std::to_string(n.offset_debug()) + ": ";
   };
+  const std::ptrdiff_t stray = xmlStrayTextOffset(doc);
+  if (stray >= 0)
+    problems.push_back("at offset " + std::to_string(stray) +
+                       ": text outside the <shaderlib> element (the file is damaged there)");
   for (pugi::xml_node node : root.children()) {
     if (node.type() != pugi::node_element)
       continue;

@@ -131,6 +131,24 @@ struct Builder {
     indices.push_back(c);
   }
 };
+
+// Text from a file as a message may show it: bytes outside printable ASCII
+// as \xNN.
+std::string printable(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
 } // namespace
 
 bool VBaseMesh::SetData(std::vector<hkvVec3> positions, std::vector<hkvVec3> normals,
@@ -799,7 +817,7 @@ bool VBaseMesh::ApplyMaterialLibrary(
     }
     if (!kKnown.count(keyword)) {
       if (strangeLines++ == 0)
-        firstStrange = "line " + std::to_string(lineNo) + " '" + keyword.substr(0, 32) + "'";
+        firstStrange = "line " + std::to_string(lineNo) + " '" + printable(keyword.substr(0, 32)) + "'";
       continue;
     }
     if (keyword == "newmtl") {
@@ -845,6 +863,12 @@ bool VBaseMesh::ApplyMaterialLibrary(
   if (strangeLines > 0)
     warnings.push_back(std::to_string(strangeLines) +
                        " line(s) are no material statements (the first: " + firstStrange + ")");
+  // Whoever writes a material library ends its lines; a file cut in the
+  // middle of one may still read as whole, with the statements after the cut
+  // (a texture, a colour) gone.
+  if (size > 0 && text[size - 1] != '\n')
+    warnings.push_back("line " + std::to_string(lineNo) +
+                       " has no line break: the file may be cut short there");
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/io/VXmlStrayText.h"
 #include "engine/scene/VMeshManager.h"
 #include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VisSceneManager_cl.h"
@@ -141,8 +142,15 @@ bool VResourceSnapshot::ProcessNextEntry() {
 
 bool VResourceSnapshot::LoadFromFile(const char* fileName) {
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(fileName, bytes))
+  if (!Vision::File.ReadFile(fileName, bytes)) {
+    // Missing is no fault (a scene or prefab without a list); there but not
+    // readable is.
+    if (Vision::File.FoundAsNonFile(fileName))
+      Vision::Error.Warning("Resource snapshot '%s' is not a file (a folder?); it is not read", fileName);
+    else if (Vision::File.Exists(fileName))
+      Vision::Error.Warning("Resource snapshot '%s' cannot be read", fileName);
     return false;
+  }
   return LoadFromBytes(bytes.data(), bytes.size(), fileName);
 }
 
@@ -154,7 +162,7 @@ bool VResourceSnapshot::LoadFromBytes(const unsigned char* data, std::size_t siz
 
 bool VResourceSnapshot::parseXml(const unsigned char* data, std::size_t size, const char* name) {
   pugi::xml_document doc;
-  pugi::xml_parse_result result = doc.load_buffer(data, size);
+  pugi::xml_parse_result result = doc.load_buffer(data, size, kXmlKeepStrayText);
   if (!result) {
     Vision::Error.Warning("Resource snapshot '%s': %s at byte %td", name, result.description(),
                           result.offset);
@@ -165,6 +173,12 @@ bool VResourceSnapshot::parseXml(const unsigned char* data, std::size_t size, co
     Vision::Error.Warning("Resource snapshot '%s': no <resourcesnapshot> element", name);
     return false;
   }
+  // The list is kept: what it names is still what the scene needs.
+  const std::ptrdiff_t stray = xmlStrayTextOffset(doc);
+  if (stray >= 0)
+    Vision::Error.Warning("Resource snapshot '%s': text outside the <resourcesnapshot> element at byte %td "
+                          "(the file is damaged there)",
+                          name, stray);
   std::vector<VResourceSnapshotEntry> entries;
   for (pugi::xml_node r : root.children("resource")) {
     const char* file = r.attribute("name").as_string();

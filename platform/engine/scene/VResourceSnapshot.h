@@ -59,8 +59,9 @@ public:
   // True while scheduled with the scene manager and not all entries are processed.
   bool IsLoading() const { return m_bScheduled && !AreAllEntriesProcessed(); }
 
-  // Replaces the content with the file's (text or binary form); false (with
-  // a warning for a damaged file) when it cannot be read.
+  // Replaces the content with the file's (text or binary form); false when
+  // it cannot be read: silently when there is no such file, with a warning
+  // naming it when it is damaged, a folder or unreadable.
   bool LoadFromFile(const char* fileName);
   bool SaveToFile(const char* fileName, bool binary = false) const;
   bool LoadFromBytes(const unsigned char* data, std::size_t size, const char* name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,17 +72,38 @@ protected:
 };
 } // namespace
 
+// Without a list, and with a folder in its place (reported, naming it), the
+// scene finishes loading on the next tick.
 TEST_F(ResourceManagerTest, SceneWithoutResourceListFinishesOnTheNextTick) {
-  machine.setStates({VantelStates::InGame, VantelStates::Loading});
-  tick();
-  EXPECT_EQ(finished.count, 0); // no scene loaded yet
-  loadScene("scenes/empty.vscene");
-  tick();
-  EXPECT_EQ(finished.count, 1);
-  EXPECT_FALSE(machine.isStateSet(VantelStates::Loading));
-  EXPECT_TRUE(machine.isStateSet(VantelStates::InGame));
-  tick();
-  EXPECT_EQ(finished.count, 1); // once only
+  std::filesystem::create_directories(data.file("scenes/folder.vscene_data/vantelResources.xml"));
+  const struct {
+    const char* scene;
+    const char* warning; // null: none
+  } cases[] = {
+      {"scenes/empty.vscene", nullptr},
+      {"scenes/folder.vscene", "scenes/folder.vscene_data/vantelResources.xml' is not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    capture.warnings.clear();
+    finished.count = 0;
+    machine.setStates({VantelStates::InGame, VantelStates::Loading});
+    tick();
+    EXPECT_EQ(finished.count, 0); // no scene loaded yet
+    loadScene(c.scene);
+    tick();
+    EXPECT_EQ(finished.count, 1);
+    EXPECT_FALSE(machine.isStateSet(VantelStates::Loading));
+    EXPECT_TRUE(machine.isStateSet(VantelStates::InGame));
+    tick();
+    EXPECT_EQ(finished.count, 1); // once only
+    if (!c.warning) {
+      EXPECT_TRUE(capture.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(capture.warnings.size(), 1u);
+    EXPECT_NE(capture.warnings[0].find(c.warning), std::string::npos) << capture.warnings[0];
+  }
 }
 
 TEST_F(ResourceManagerTest, SceneWaitsForItsResourceList) {

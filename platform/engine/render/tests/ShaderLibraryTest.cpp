@@ -116,6 +116,11 @@ TEST_F(ShaderLibrary, DamagedLibrariesWarnAndKeepWhatIsWellFormed) {
       {"not XML", "<shaderlib><effect", 0, 1},
       {"wrong root", "<shaders/>", 0, 1},
       {"empty", "", 0, 1},
+      // Bytes where the declaration or the root should begin, or after the
+      // root's end: the effects are kept, the damage is reported.
+      {"overwritten start", "\xff\xff\xff\xff version=\"1.0\"?>\n<shaderlib><effect name=\"b\"/></shaderlib>\n", 1,
+       1},
+      {"junk after the end", "<shaderlib><effect name=\"b\"/></shaderlib>\n\x01\x02 junk", 1, 1},
       {"bad parts skipped", R"(<shaderlib>
           <effect/>
           <effect name="a" shading="wobbly" transparency="sometimes">

@@ -469,8 +469,9 @@ TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
 }
 
 // A damaged material library is reported, naming the file: binary data,
-// lines that are no material statements, and materials the faces use that it
-// leaves out (a file cut short).
+// lines that are no material statements (shown printable), materials the
+// faces use that it leaves out and a last line without its line break (a
+// file cut short).
 TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
   const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\nusemtl glass\nf 1 3 2\n";
   const struct {
@@ -483,6 +484,10 @@ TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
       {"foreign lines", "newmtl wood\nKd 1 0 0\nxyzzy 3\nnewmtl glass\n\xff\xfe junk\n",
        "2 line(s) are no material statements (the first: line 3 'xyzzy')"},
       {"cut short", "newmtl wood\nKd 1 0 0\n", "material 'glass' is in none of its material libraries"},
+      {"cut in a line", "newmtl wood\nKd 1 0 0\nnewmtl glass\nd 0.5",
+       "line 4 has no line break: the file may be cut short there"},
+      {"overwritten start", "\xff\xff\xff\xff made by hand\nnewmtl wood\nKd 1 0 0\nnewmtl glass\n",
+       "1 line(s) are no material statements (the first: line 1 '\\xFF\\xFF\\xFF\\xFF')"},
   };
   VMeshManager& meshes = VMeshManager::GlobalManager();
   for (const auto& c : cases) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "SceneTestSupport.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSceneManager_cl.h"
@@ -81,6 +85,46 @@ TEST_F(SceneFixture, DamagedSnapshotFilesAreReportedAndChangeNothing) {
   }
   VResourceSnapshot s;
   EXPECT_FALSE(s.LoadFromFile("missing.vres"));
+}
+
+// A list whose file is damaged outside its elements still names what the
+// scene needs: it loads, with a warning naming the file. A folder in place of
+// the file is reported too; a missing file is no fault.
+TEST_F(SceneFixture, SnapshotFilesDamagedAroundTheirElementsOrNotFilesAreReported) {
+  const std::string list = "<resourcesnapshot><resource name=\"a.txt\"/></resourcesnapshot>";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string text;    // empty: a folder of that name, or nothing
+    int entries;         // -1: not loaded
+    std::string warning; // empty: none
+  } cases[] = {
+      {"overwritten start", "l/start.xml", "\xff\xff\xff\xff version=\"1.0\"?>\n" + list, 1,
+       "text outside the <resourcesnapshot> element at byte 0"},
+      {"junk after the end", "l/end.xml", list + "\n\x01junk", 1,
+       "text outside the <resourcesnapshot> element at byte " + std::to_string(list.size())},
+      {"a folder", "l/folder.vscene_data/vantelResources.xml", "", -1, "is not a file"},
+      {"missing", "l/missing.xml", "", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.text.empty())
+      writeFile(c.file, std::vector<unsigned char>(c.text.begin(), c.text.end()));
+    else if (!c.warning.empty())
+      std::filesystem::create_directories(root / c.file);
+    WarningCatcher warnings;
+    VResourceSnapshot s;
+    EXPECT_EQ(s.LoadFromFile(c.file.c_str()), c.entries >= 0);
+    if (c.entries >= 0)
+      EXPECT_EQ(s.GetResourceCount(), c.entries);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(c.file), std::string::npos) << warnings.warnings[0];
+    EXPECT_NE(warnings.warnings[0].find(c.warning), std::string::npos) << warnings.warnings[0];
+  }
 }
 
 TEST_F(SceneFixture, BackgroundLoadingProcessesEveryEntry) {
