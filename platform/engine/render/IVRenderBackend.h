@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/VRenderStats.h"
+
 class VDrawList;
 class VTextureObject;
 
@@ -17,7 +19,12 @@ public:
 
   // Draws the frame at its size and puts it, with the per-channel gamma
   // exponents applied, on the window's back buffer (the video swaps it).
-  virtual void presentFrame(const VDrawList& frame, const float gamma[3]) = 0;
+  // Returns what drawing it took (the culling figures of the frame's record
+  // carried over).
+  virtual VRenderStats presentFrame(const VDrawList& frame, const float gamma[3]) = 0;
+  // Whether the frames' shaded pixels are counted (a query over each frame
+  // that waits for the frame's drawing to finish); off at start.
+  virtual void setCountShadedPixels(bool) {}
   // The last presented picture with gamma applied: RGBA rows, top row first.
   // False when the backend keeps no picture.
   virtual bool readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) = 0;

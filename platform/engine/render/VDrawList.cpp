@@ -9,6 +9,7 @@ void VDrawList::clear() {
   }
   commands.clear();
   views.clear();
+  stats = VRenderStats();
 }
 
 std::vector<VSimpleVertex> VDrawList::takeGeometryBuffer() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/VDrawCommand.h"
+#include "engine/render/VRenderStats.h"
 #include "engine/render/VRenderView.h"
 
 // Everything drawn in one presented frame, in drawing order. The renderer
@@ -17,6 +18,9 @@ public:
   int height = 0;
   int textureFilterMode = 0;
   float textureLODBias = 0.0f;
+  // What the frame cost: the scene traversal's culling while it is being
+  // recorded, the backend's draws once it was presented.
+  VRenderStats stats;
 
   // Empties the frame; the vertex buffers of its geometry commands are kept
   // for the next frame's (takeGeometryBuffer).

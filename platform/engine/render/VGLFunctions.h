@@ -77,7 +77,13 @@
   X(PFNGLUNIFORM1FVPROC, Uniform1fv)                                                                         \
   X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                                         \
   X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                         \
-  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                   \
+  X(PFNGLGETSTRINGIPROC, GetStringi)                                                                         \
+  X(PFNGLGENQUERIESPROC, GenQueries)                                                                         \
+  X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                                                   \
+  X(PFNGLBEGINQUERYPROC, BeginQuery)                                                                         \
+  X(PFNGLENDQUERYPROC, EndQuery)                                                                             \
+  X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)
 
 // One pointer per entry point, named without the "gl" prefix (gl.Clear(...)).
 struct VGLFunctions {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/render/VDrawList.h"
 #include "engine/render/VRenderSettings.h"
@@ -192,9 +193,16 @@ uniform vec3 uGamma;
 out vec4 oColor;
 void main() { oColor = vec4(pow(texture(uTex, vUV).rgb, uGamma), 1.0); })";
 
-bool sameQuadBatch(const VDrawCommand& a, const VDrawCommand& b) {
-  return a.texture.GetPtr() == b.texture.GetPtr() && a.state == b.state && a.clipped == b.clipped &&
-         (!a.clipped || (a.clip.m_vMin == b.clip.m_vMin && a.clip.m_vMax == b.clip.m_vMax));
+// Whether the context offers an extension.
+bool hasExtension(const VGLFunctions& gl, const char* name) {
+  GLint count = 0;
+  gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const GLubyte* e = gl.GetStringi(GL_EXTENSIONS, GLuint(i));
+    if (e && std::strcmp(reinterpret_cast<const char*>(e), name) == 0)
+      return true;
+  }
+  return false;
 }
 } // namespace
 
@@ -345,6 +353,10 @@ bool VGLRenderBackend::init(std::string& error) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  gl.GenQueries(1, &m_pixelQuery);
+  // GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+  m_pixelQueryTarget = hasExtension(gl, "GL_ARB_pipeline_statistics_query") ? 0x82F4 : GL_SAMPLES_PASSED;
+
   GLenum err = gl.GetError();
   if (err != GL_NO_ERROR) {
     error = "OpenGL error " + std::to_string(err) + " while setting up";
@@ -376,10 +388,12 @@ void VGLRenderBackend::deInit() {
   if (m_white)
     gl.DeleteTextures(1, &m_white);
   m_white = 0;
-  if (!m_liveTextures.empty())
-    gl.DeleteTextures(GLsizei(m_liveTextures.size()), m_liveTextures.data());
-  m_liveTextures.clear();
-  m_withMipmaps.clear();
+  for (const auto& t : m_textures)
+    gl.DeleteTextures(1, &t.first);
+  m_textures.clear();
+  if (m_pixelQuery)
+    gl.DeleteQueries(1, &m_pixelQuery);
+  m_pixelQuery = 0;
   m_ready = false;
   m_havePicture = false;
 }
@@ -460,7 +474,8 @@ GLuint VGLRenderBackend::textureFor(VTextureObject* texture) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   texture->setGpuHandle(tex);
-  m_liveTextures.push_back(tex);
+  m_textures[tex] = GpuTexture{w, h, false};
+  m_uploadedBytes += std::int64_t(w) * h * 4;
   return tex;
 }
 
@@ -468,13 +483,8 @@ void VGLRenderBackend::releaseTexture(VTextureObject* texture) {
   GLuint tex = texture ? texture->getGpuHandle() : 0;
   if (!tex)
     return;
-  auto it = std::find(m_liveTextures.begin(), m_liveTextures.end(), tex);
-  if (it != m_liveTextures.end()) {
-    m_liveTextures.erase(it);
-    m_withMipmaps.erase(tex);
-    if (gl.DeleteTextures)
-      gl.DeleteTextures(1, &tex);
-  }
+  if (m_textures.erase(tex) > 0 && gl.DeleteTextures)
+    gl.DeleteTextures(1, &tex);
   texture->setGpuHandle(0);
 }
 
@@ -504,8 +514,18 @@ void VGLRenderBackend::applySampler(GLuint tex, bool filtering, bool mipmapped, 
   gl.BindTexture(GL_TEXTURE_2D, tex);
   if (tex == m_white)
     return;
-  if (mipmapped && m_withMipmaps.insert(tex).second)
-    gl.GenerateMipmap(GL_TEXTURE_2D);
+  if (mipmapped) {
+    auto t = m_textures.find(tex);
+    if (t != m_textures.end() && !t->second.mipmapped) {
+      gl.GenerateMipmap(GL_TEXTURE_2D);
+      t->second.mipmapped = true;
+      for (int w = t->second.width, h = t->second.height; w > 1 || h > 1;) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        m_uploadedBytes += std::int64_t(w) * h * 4;
+      }
+    }
+  }
   GLint mag = filtering ? GL_LINEAR : GL_NEAREST;
   GLint min = mag;
   if (mipmapped) {
@@ -553,13 +573,8 @@ void VGLRenderBackend::upload2D(const void* data, std::size_t bytes) {
   gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
-void VGLRenderBackend::drawQuadBatch(const VDrawList& frame, const std::vector<const VDrawCommand*>& batch) {
-  if (batch.empty())
-    return;
-  const VDrawCommand& first = *batch.front();
-  std::vector<VOverlayVertex> vertices;
-  for (const VDrawCommand* c : batch)
-    vertices.insert(vertices.end(), c->vertices.begin(), c->vertices.end());
+void VGLRenderBackend::draw2D(const VDrawList& frame, const VDrawCommand& first, VTextureObject* texture,
+                              const std::vector<VOverlayVertex>& vertices) {
   if (vertices.empty())
     return;
   gl.Viewport(0, 0, frame.width, frame.height);
@@ -570,29 +585,32 @@ void VGLRenderBackend::drawQuadBatch(const VDrawList& frame, const std::vector<c
   gl.UseProgram(m_2d.id);
   gl.Uniform2f(m_2d.uScreen, float(frame.width), float(frame.height));
   gl.Uniform1i(m_2d.uTex, 0);
-  applySampler(textureFor(first.texture), first.state.IsFlagSet(RENDERSTATEFLAG_FILTERING), false, 0.0f, 0);
+  applySampler(textureFor(texture), first.state.IsFlagSet(RENDERSTATEFLAG_FILTERING), false, 0.0f, 0);
   upload2D(vertices.data(), vertices.size() * sizeof(VOverlayVertex));
   gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
 }
 
-void VGLRenderBackend::drawText(const VDrawList& frame, const VDrawCommand& cmd) {
-  if (!cmd.font)
-    return;
-  std::vector<VisFont_cl::GlyphBatch> batches;
-  cmd.font->buildGlyphs(cmd.text, cmd.pos, cmd.scale, cmd.color, batches);
-  gl.Viewport(0, 0, frame.width, frame.height);
-  gl.Disable(GL_DEPTH_TEST);
-  gl.Disable(GL_CULL_FACE);
-  setScissor(&cmd, frame.height);
-  applyBlend(cmd.state.GetTransparency());
-  gl.UseProgram(m_2d.id);
-  gl.Uniform2f(m_2d.uScreen, float(frame.width), float(frame.height));
-  gl.Uniform1i(m_2d.uTex, 0);
-  for (const VisFont_cl::GlyphBatch& b : batches) {
-    applySampler(textureFor(cmd.font->getPageTexture(b.page)), cmd.state.IsFlagSet(RENDERSTATEFLAG_FILTERING),
-                 false, 0.0f, 0);
-    upload2D(b.vertices.data(), b.vertices.size() * sizeof(VOverlayVertex));
-    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices.size()));
+void VGLRenderBackend::drawOverlay(const VDrawList& frame, const VFramePlan::Step& step) {
+  m_overlayVertices.clear();
+  for (std::uint32_t i = 0; i < step.count; ++i) {
+    const VDrawCommand& c = step.command[i];
+    if (c.type == VDrawCommand::Type::Quad) {
+      m_overlayVertices.insert(m_overlayVertices.end(), c.vertices.begin(), c.vertices.end());
+      continue;
+    }
+    c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, m_glyphs);
+    for (const VisFont_cl::GlyphBatch& b : m_glyphs)
+      m_overlayVertices.insert(m_overlayVertices.end(), b.vertices.begin(), b.vertices.end());
+  }
+  draw2D(frame, *step.command, step.texture, m_overlayVertices);
+}
+
+void VGLRenderBackend::drawTextPage(const VDrawList& frame, const VFramePlan::Step& step) {
+  const VDrawCommand& c = *step.command;
+  c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, m_glyphs);
+  for (const VisFont_cl::GlyphBatch& b : m_glyphs) {
+    if (b.page == step.page)
+      draw2D(frame, c, step.texture, b.vertices);
   }
 }
 
@@ -947,9 +965,13 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
   gl.DepthMask(GL_TRUE);
 }
 
-void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]) {
+VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]) {
   if (!m_ready || frame.width <= 0 || frame.height <= 0 || !ensureTargets(frame.width, frame.height))
-    return;
+    return frame.stats;
+  m_uploadedBytes = 0;
+  const bool countPixels = m_countPixels && m_pixelQuery;
+  if (countPixels)
+    gl.BeginQuery(m_pixelQueryTarget, m_pixelQuery);
   gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
   gl.Disable(GL_SCISSOR_TEST);
   gl.Viewport(0, 0, frame.width, frame.height);
@@ -961,80 +983,83 @@ void VGLRenderBackend::presentFrame(const VDrawList& frame, const float gamma[3]
   gl.CullFace(GL_BACK);
   gl.DepthFunc(GL_LEQUAL);
 
-  std::vector<const VDrawCommand*> batch;
-  for (const VDrawCommand& cmd : frame.commands) {
-    if (cmd.type == VDrawCommand::Type::Quad) {
-      if (!batch.empty() && !sameQuadBatch(*batch.front(), cmd)) {
-        drawQuadBatch(frame, batch);
-        batch.clear();
-      }
-      batch.push_back(&cmd);
-      continue;
+  m_plan.build(frame);
+  for (const VFramePlan::Step& step : m_plan.steps()) {
+    const VDrawCommand& cmd = *step.command;
+    switch (step.kind) {
+    case VFramePlan::Step::Kind::Clear: {
+      const VRenderView& v = frame.views[std::size_t(cmd.view)];
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(v.x, frame.height - v.y - v.height, v.width, v.height);
+      gl.ClearColor(cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f, 1.0f);
+      gl.DepthMask(GL_TRUE);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      gl.Disable(GL_SCISSOR_TEST);
+      break;
     }
-    drawQuadBatch(frame, batch);
-    batch.clear();
-    switch (cmd.type) {
-    case VDrawCommand::Type::Clear:
-      if (cmd.view >= 0 && cmd.view < int(frame.views.size())) {
-        const VRenderView& v = frame.views[std::size_t(cmd.view)];
-        gl.Enable(GL_SCISSOR_TEST);
-        gl.Scissor(v.x, frame.height - v.y - v.height, v.width, v.height);
-        gl.ClearColor(cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f, 1.0f);
-        gl.DepthMask(GL_TRUE);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl.Disable(GL_SCISSOR_TEST);
-      }
+    case VFramePlan::Step::Kind::Overlay:
+      drawOverlay(frame, step);
       break;
-    case VDrawCommand::Type::Text:
-      drawText(frame, cmd);
+    case VFramePlan::Step::Kind::TextPage:
+      drawTextPage(frame, step);
       break;
-    case VDrawCommand::Type::Lines:
-    case VDrawCommand::Type::Triangles:
+    case VFramePlan::Step::Kind::Debug:
       drawDebug(frame, cmd);
       break;
-    case VDrawCommand::Type::Mesh:
+    case VFramePlan::Step::Kind::Mesh:
       drawMesh(frame, cmd);
       break;
-    case VDrawCommand::Type::Geometry:
+    case VFramePlan::Step::Kind::Geometry:
       drawGeometry(frame, cmd);
       break;
-    case VDrawCommand::Type::PostProcess:
+    case VFramePlan::Step::Kind::PostProcess:
       drawPostProcess(frame, cmd);
-      break;
-    default:
       break;
     }
   }
-  drawQuadBatch(frame, batch);
 
-  // Gamma into the output picture, then onto the window.
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_outFbo);
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.Disable(GL_DEPTH_TEST);
-  gl.Disable(GL_CULL_FACE);
-  gl.Disable(GL_BLEND);
-  gl.Viewport(0, 0, frame.width, frame.height);
-  gl.UseProgram(m_present.id);
-  gl.Uniform1i(m_present.uTex, 0);
-  gl.Uniform3f(m_present.uGamma, gamma[0], gamma[1], gamma[2]);
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, m_sceneTex);
-  gl.BindVertexArray(m_vaoEmpty);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
-
+  // The gamma pass straight onto the window, scaled to its size. The
+  // picture read back (readPresentedPixels) gets its own pass when asked.
   int dw = frame.width, dh = frame.height;
   if (m_drawableSize)
     m_drawableSize(dw, dh);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_outFbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                     dw == frame.width && dh == frame.height ? GL_NEAREST : GL_LINEAR);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.BindVertexArray(0);
+  std::copy(gamma, gamma + 3, m_gamma);
+  gammaPass(0, dw, dh, dw != frame.width || dh != frame.height);
   purgeMeshes();
   m_havePicture = true;
   m_frameW = frame.width;
   m_frameH = frame.height;
+
+  VRenderStats stats = m_plan.count(frame);
+  stats.textureBytesUploaded = m_uploadedBytes;
+  if (countPixels) {
+    gl.EndQuery(m_pixelQueryTarget);
+    GLuint64 pixels = 0;
+    gl.GetQueryObjectui64v(m_pixelQuery, GL_QUERY_RESULT, &pixels);
+    stats.pixelsShaded = std::int64_t(pixels);
+  }
+  return stats;
+}
+
+void VGLRenderBackend::gammaPass(GLuint target, int width, int height, bool scaled) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  gl.Viewport(0, 0, width, height);
+  gl.UseProgram(m_present.id);
+  gl.Uniform1i(m_present.uTex, 0);
+  gl.Uniform3f(m_present.uGamma, m_gamma[0], m_gamma[1], m_gamma[2]);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, m_sceneTex);
+  const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl.BindVertexArray(m_vaoEmpty);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.BindVertexArray(0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) {
@@ -1042,6 +1067,9 @@ bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<
     return false;
   width = m_frameW;
   height = m_frameH;
+  // The frame's picture is kept until the next frame: its gamma pass at its
+  // own size into the picture that is read.
+  gammaPass(m_outFbo, width, height, false);
   // Read straight into the caller's buffer (bottom row first), then turn the
   // rows over in place: no second picture-sized buffer per read.
   const std::size_t row = std::size_t(width) * 4;

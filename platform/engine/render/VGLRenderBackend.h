@@ -2,20 +2,22 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/VSmartPtr.h"
 #include "engine/render/IVRenderBackend.h"
+#include "engine/render/VFramePlan.h"
 #include "engine/render/VGLFunctions.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/scene/VBaseMesh.h"
 
 struct VDrawCommand;
 struct VRenderView;
 
 // Draws frames with OpenGL 3.3 core: everything goes into an off-screen
-// picture of the frame's size, a last pass applies the gamma into a second
-// one (read back for screenshots), which is then scaled onto the window.
+// picture of the frame's size, and a last pass applies the gamma on the way
+// onto the window (or, for screenshots, into a second picture that is read
+// back).
 class VGLRenderBackend : public IVRenderBackend {
 public:
   using ProcAddress = std::function<void*(const char*)>;
@@ -25,7 +27,8 @@ public:
   const char* getName() const override { return "opengl"; }
   bool init(std::string& error) override;
   void deInit() override;
-  void presentFrame(const VDrawList& frame, const float gamma[3]) override;
+  VRenderStats presentFrame(const VDrawList& frame, const float gamma[3]) override;
+  void setCountShadedPixels(bool count) override { m_countPixels = count; }
   bool readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
   void releaseTexture(VTextureObject* texture) override;
   bool checkShaderSupport(std::string& reason) const override;
@@ -50,8 +53,11 @@ private:
   void applyBlend(int transparency);
   void applySampler(GLuint tex, bool filtering, bool mipmapped, float lodBias, int filterMode);
   void setScissor(const VDrawCommand* cmd, int frameHeight);
-  void drawQuadBatch(const VDrawList& frame, const std::vector<const VDrawCommand*>& batch);
-  void drawText(const VDrawList& frame, const VDrawCommand& cmd);
+  // 2D: a run of quads and texts in one draw, or one page of a text.
+  void drawOverlay(const VDrawList& frame, const VFramePlan::Step& step);
+  void drawTextPage(const VDrawList& frame, const VFramePlan::Step& step);
+  void draw2D(const VDrawList& frame, const VDrawCommand& first, VTextureObject* texture,
+              const std::vector<VOverlayVertex>& vertices);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
   void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
   void drawGeometry(const VDrawList& frame, const VDrawCommand& cmd);
@@ -72,6 +78,9 @@ private:
   // Frees the copies of meshes that only this cache still holds.
   void purgeMeshes();
   void setView(const VDrawList& frame, const VRenderView& view);
+  // The frame's picture with the gamma applied into a target (0: the
+  // window), scaled to its size.
+  void gammaPass(GLuint target, int width, int height, bool scaled);
   void upload2D(const void* data, std::size_t bytes);
 
   ProcAddress m_procAddress;
@@ -92,10 +101,25 @@ private:
   int m_postW = 0, m_postH = 0, m_smallW = 0, m_smallH = 0, m_smallDivisor = 0;
   bool m_havePicture = false;
   int m_frameW = 0, m_frameH = 0;
-  std::vector<GLuint> m_liveTextures;
-  // Textures whose smaller levels exist: they are made on the first draw
-  // that samples a texture with mipmaps, as most textures (the GUI's) are
-  // only ever drawn at their own size.
-  std::unordered_set<GLuint> m_withMipmaps;
+  float m_gamma[3] = {1, 1, 1};
+  // The textures made from texture objects. Their smaller levels are made
+  // on the first draw that samples a texture with mipmaps, as most textures
+  // (the GUI's) are only ever drawn at their own size.
+  struct GpuTexture {
+    int width = 0, height = 0;
+    bool mipmapped = false;
+  };
+  std::unordered_map<GLuint, GpuTexture> m_textures;
   std::unordered_map<const VBaseMesh*, GpuMesh> m_meshes;
+  VFramePlan m_plan;
+  // Work memory of the 2D draws.
+  std::vector<VOverlayVertex> m_overlayVertices;
+  std::vector<VisFont_cl::GlyphBatch> m_glyphs;
+  // Counting: the texture bytes of the frame, and the query of its shaded
+  // pixels (fragment-shader runs where the driver counts them, else
+  // samples passed).
+  std::int64_t m_uploadedBytes = 0;
+  bool m_countPixels = false;
+  GLuint m_pixelQuery = 0;
+  GLenum m_pixelQueryTarget = 0;
 };

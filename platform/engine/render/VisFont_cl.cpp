@@ -130,6 +130,21 @@ void VisFont_cl::buildGlyphs(const std::string& text, const hkvVec2& pos, float 
   }
 }
 
+void VisFont_cl::countGlyphQuads(const std::string& text, std::vector<int>& perPage) const {
+  perPage.assign(m_pages.size(), 0);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (*p == '\n') {
+      ++p;
+      continue;
+    }
+    const VBMFontGlyph* g = findGlyph(decodeUtf8(p, end));
+    if (g && g->width > 0 && g->height > 0 && g->page >= 0 && std::size_t(g->page) < perPage.size())
+      ++perPage[std::size_t(g->page)];
+  }
+}
+
 VisMeshBuffer_cl* VisFont_cl::CreateTextMesh(const char* text, VColorRef color) const {
   if (!text || !*text)
     return nullptr;

@@ -51,7 +51,11 @@ public:
   };
   void buildGlyphs(const std::string& text, const hkvVec2& pos, float scale, VColorRef color,
                    std::vector<GlyphBatch>& batches) const;
+  // The glyph quads `buildGlyphs` makes of a text, per page (one count per
+  // page of the font).
+  void countGlyphQuads(const std::string& text, std::vector<int>& perPage) const;
   VTextureObject* getPageTexture(int page) const;
+  int getPageCount() const { return int(m_pages.size()); }
   const VBMFontFile& getDescription() const { return m_file; }
 
   // Next code point of UTF-8 text (U+FFFD for a malformed sequence).

@@ -50,6 +50,7 @@ bool VisRenderer_cl::init(std::unique_ptr<IVRenderBackend> backend) {
     backend->init(error);
   }
   m_backend = std::move(backend);
+  m_backend->setCountShadedPixels(m_countPixels);
   VRenderBackendRegistry::set(m_backend.get());
 
   m_mainContext = new VisRenderContext_cl();
@@ -169,6 +170,12 @@ void VisRenderer_cl::SetDefaultTextureFilterMode(int mode) {
   m_filterMode = mode;
 }
 
+void VisRenderer_cl::SetCountShadedPixels(bool count) {
+  m_countPixels = count;
+  if (m_backend)
+    m_backend->setCountShadedPixels(count);
+}
+
 void VisRenderer_cl::SetTextureLODBias(float bias) {
   if (!std::isfinite(bias)) {
     Vision::Error.Warning("Texture LOD bias must be a number; keeping %g", double(m_lodBias));
@@ -207,7 +214,7 @@ void VisRenderer_cl::presentFrame(const float gamma[3]) {
     m_pending.width = Vision::Video.GetXRes();
     m_pending.height = Vision::Video.GetYRes();
   }
-  m_backend->presentFrame(m_pending, gamma);
+  m_pending.stats = m_backend->presentFrame(m_pending, gamma);
   // The frame becomes the record of the last one; the one before it is
   // cleared for recording, so that the lists keep their memory.
   std::swap(m_last, m_pending);

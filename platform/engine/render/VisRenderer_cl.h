@@ -72,6 +72,11 @@ public:
   // Mip level bias of 3D surfaces (negative: sharper); clamped to -4..4.
   void SetTextureLODBias(float bias);
   float GetTextureLODBias() const { return m_lodBias; }
+  // Counting the pixels each frame shades (VRenderStats::pixelsShaded of
+  // the frame record): a query that waits for the frame's drawing to
+  // finish, so off at start; benchmarks switch it on.
+  void SetCountShadedPixels(bool count);
+  bool GetCountShadedPixels() const { return m_countPixels; }
   // Whether occlusion queries may be used to skip hidden objects.
   void SetUseHardwareOcclusion(bool use) { m_hardwareOcclusion = use; }
   bool GetUseHardwareOcclusion() const { return m_hardwareOcclusion; }
@@ -141,6 +146,7 @@ private:
   int m_filterMode = 7;
   float m_lodBias = 0.0f;
   bool m_hardwareOcclusion = false;
+  bool m_countPixels = false;
   VTimeOfDay m_timeOfDay;
   int m_presented = 0;
   std::string m_backendError;

@@ -1,6 +1,7 @@
 #include "engine/render/VisVisibilityCollector_cl.h"
 
 #include "engine/render/VisRenderContext_cl.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VBaseMesh.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
@@ -48,11 +49,14 @@ bool VisVisibilityCollector_cl::mayBeVisible(const VRenderView& view, const hkvV
 void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std::vector<VisibleObject>& out) {
   VRenderView view = context->makeView();
   VisGame_cl& game = Vision::Game;
+  VRenderStats& stats = Vision::Renderer.getPendingFrame().stats;
   auto visible = [&](const VisObject3D_cl* object) {
+    ++stats.objectsTested;
     VBoundingBox box;
-    if (!object->GetWorldBoundingBox(box))
+    if (!object->GetWorldBoundingBox(box) || mayBeVisible(view, box.m_vMin, box.m_vMax))
       return true;
-    return mayBeVisible(view, box.m_vMin, box.m_vMax);
+    ++stats.objectsCulled;
+    return false;
   };
   for (int i = 0; i < game.GetStaticMeshInstanceCount(); ++i) {
     VisStaticMeshInstance_cl* instance = game.GetStaticMeshInstance(i);

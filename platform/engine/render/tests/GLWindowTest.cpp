@@ -83,6 +83,12 @@ protected:
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);
   }
 
+  VRenderStats frameStats() {
+    Vision::Renderer.renderFrame(nullptr);
+    Vision::Video.Present();
+    return Vision::Renderer.getLastFrame().stats;
+  }
+
   Picture frame() {
     Vision::Renderer.renderFrame(nullptr);
     Vision::Video.Present();
@@ -149,6 +155,37 @@ TEST_F(GLWindow, GammaIsAppliedToThePresentedPicture) {
     EXPECT_NEAR(p.at(20, 20)[0], 255, 1) << c.gamma;
   }
   Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+}
+
+// The counts of a frame drawn in the window are those of the headless
+// recorder, with the pixels shaded and the texture data handed to the
+// driver on top.
+TEST_F(GLWindow, CountsTheShadedPixelsAndTheUploadedTextures) {
+  Vision::Renderer.SetCountShadedPixels(true);
+  const VRenderStats empty = frameStats();
+  // Black everywhere: every pixel of the picture is shaded by the gamma pass
+  // that presents it. The software driver counts whole blocks of 4 x 4
+  // pixels where a draw covers part of one, so the counts may be somewhat
+  // higher than the pixels covered.
+  EXPECT_GE(empty.pixelsShaded, 320 * 240);
+  EXPECT_LE(empty.pixelsShaded, 320 * 240 * 21 / 20);
+  EXPECT_EQ(empty.textureBytesUploaded, 0);
+
+  Overlay overlay;
+  overlay.red =
+      Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("gl_red.dds", 4, 4, 255, 0, 0).c_str());
+  overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
+  const VRenderStats first = frameStats();
+  // Two quads of 32 x 32 pixels and two characters of 16 x 16 (8 x 8 at
+  // scale 2) on top.
+  const std::int64_t overlayPixels = 2 * 32 * 32 + 2 * 16 * 16;
+  EXPECT_GE(first.pixelsShaded - empty.pixelsShaded, overlayPixels);
+  EXPECT_LE(first.pixelsShaded - empty.pixelsShaded, 2 * overlayPixels);
+  EXPECT_EQ(first.textureBytesUploaded, 4 * 4 * 4 + 32 * 16 * 4);
+  EXPECT_EQ(first.drawCalls, 4); // red quad, grey quad, text, presentation
+  EXPECT_EQ(frameStats().textureBytesUploaded, 0);
+  Vision::Renderer.SetCountShadedPixels(false);
+  EXPECT_EQ(frameStats().pixelsShaded, -1);
 }
 
 TEST_F(GLWindow, ScreenshotsSaveThePresentedPicture) {

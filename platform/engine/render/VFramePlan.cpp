@@ -1,0 +1,205 @@
+#include "engine/render/VFramePlan.h"
+
+#include "engine/render/VDrawList.h"
+#include "engine/render/VisFont_cl.h"
+
+namespace {
+bool validView(const VDrawList& frame, const VDrawCommand& c) {
+  return c.view >= 0 && c.view < int(frame.views.size());
+}
+
+// Glyph quads of a text per font page (work memory kept between calls;
+// drawing runs on the main thread).
+const std::vector<int>& glyphQuads(const VDrawCommand& c) {
+  static std::vector<int> perPage;
+  c.font->countGlyphQuads(c.text, perPage);
+  return perPage;
+}
+
+bool validGeometry(const VDrawCommand& c) {
+  const std::size_t n = c.geometry.size();
+  if (n == 0 || (c.geometryIndices.empty() && n % 3 != 0))
+    return false;
+  for (std::uint32_t i : c.geometryIndices) {
+    if (i >= n)
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+bool VFramePlan::overlayTexture(const VDrawCommand& c, VTextureObject*& texture) {
+  if (c.type == VDrawCommand::Type::Quad) {
+    texture = c.texture;
+    return true;
+  }
+  if (c.type != VDrawCommand::Type::Text || !c.font || c.font->getPageCount() != 1)
+    return false;
+  texture = c.font->getPageTexture(0);
+  return true;
+}
+
+bool VFramePlan::sameOverlayRun(const VDrawCommand& a, const VDrawCommand& b) {
+  VTextureObject *ta = nullptr, *tb = nullptr;
+  return overlayTexture(a, ta) && overlayTexture(b, tb) && ta == tb && a.state == b.state &&
+         a.clipped == b.clipped &&
+         (!a.clipped || (a.clip.m_vMin == b.clip.m_vMin && a.clip.m_vMax == b.clip.m_vMax));
+}
+
+void VFramePlan::build(const VDrawList& frame) {
+  m_steps.clear();
+  Step* run = nullptr; // the overlay run being extended
+  for (const VDrawCommand& c : frame.commands) {
+    Step s;
+    s.command = &c;
+    switch (c.type) {
+    case VDrawCommand::Type::Quad:
+    case VDrawCommand::Type::Text: {
+      std::int64_t triangles = 0;
+      VTextureObject* texture = nullptr;
+      if (c.type == VDrawCommand::Type::Quad) {
+        triangles = std::int64_t(c.vertices.size() / 3);
+      } else if (c.font) {
+        const std::vector<int>& perPage = glyphQuads(c);
+        if (!overlayTexture(c, texture)) {
+          // A font of several pages: a draw per page it uses.
+          run = nullptr;
+          for (int page = 0; page < int(perPage.size()); ++page) {
+            if (perPage[std::size_t(page)] == 0)
+              continue;
+            Step t;
+            t.kind = Step::Kind::TextPage;
+            t.command = &c;
+            t.page = page;
+            t.program = Program::Overlay;
+            t.texture = c.font->getPageTexture(page);
+            t.triangles = 2 * std::int64_t(perPage[std::size_t(page)]);
+            m_steps.push_back(t);
+          }
+          continue;
+        }
+        triangles = perPage.empty() ? 0 : 2 * std::int64_t(perPage[0]);
+      }
+      if (triangles == 0)
+        continue;
+      if (run && sameOverlayRun(*run->command, c) && run->command + run->count == &c) {
+        ++run->count;
+        run->triangles += triangles;
+        continue;
+      }
+      overlayTexture(c, texture);
+      s.kind = Step::Kind::Overlay;
+      s.program = Program::Overlay;
+      s.texture = texture;
+      s.triangles = triangles;
+      m_steps.push_back(s);
+      run = &m_steps.back();
+      continue;
+    }
+    case VDrawCommand::Type::Clear:
+      if (!validView(frame, c))
+        break;
+      s.kind = Step::Kind::Clear;
+      m_steps.push_back(s);
+      break;
+    case VDrawCommand::Type::Lines:
+    case VDrawCommand::Type::Triangles:
+      if (!validView(frame, c) || c.debugVertices.empty())
+        break;
+      s.kind = Step::Kind::Debug;
+      s.program = Program::Debug;
+      s.triangles = c.type == VDrawCommand::Type::Triangles ? std::int64_t(c.debugVertices.size() / 3) : 0;
+      m_steps.push_back(s);
+      break;
+    case VDrawCommand::Type::Mesh: {
+      if (!c.mesh || !validView(frame, c) || c.mesh->GetIndices().empty())
+        break;
+      const std::size_t total = c.mesh->GetIndices().size();
+      std::size_t first = std::size_t(std::max(c.firstIndex, 0));
+      first = std::min(first, total);
+      std::size_t count = c.indexCount < 0 ? total : std::size_t(c.indexCount);
+      count = std::min(count, total - first);
+      s.kind = Step::Kind::Mesh;
+      s.program = Program::Mesh;
+      s.texture = c.texture;
+      s.triangles = std::int64_t(count / 3);
+      m_steps.push_back(s);
+      break;
+    }
+    case VDrawCommand::Type::Geometry:
+      if (!validView(frame, c) || !validGeometry(c))
+        break;
+      s.kind = Step::Kind::Geometry;
+      s.program = Program::Geometry;
+      s.texture = c.texture;
+      s.triangles =
+          std::int64_t((c.geometryIndices.empty() ? c.geometry.size() : c.geometryIndices.size()) / 3);
+      m_steps.push_back(s);
+      break;
+    case VDrawCommand::Type::PostProcess:
+      if (c.postEffect != "VPostProcessDepthOfField" || !validView(frame, c))
+        break;
+      s.kind = Step::Kind::PostProcess;
+      s.program = Program::DepthOfField;
+      m_steps.push_back(s);
+      break;
+    }
+    run = nullptr;
+  }
+}
+
+VRenderStats VFramePlan::count(const VDrawList& frame) const {
+  VRenderStats stats = frame.stats;
+  stats.drawCalls = 0;
+  stats.triangles = 0;
+  stats.programSwitches = 0;
+  stats.textureSwitches = 0;
+  // The frame's picture, then the window.
+  stats.passes = 2;
+  stats.fullScreenPasses = 0;
+  Program program = Program::None;
+  const VTextureObject* texture = nullptr;
+  bool anyTexture = false;
+  enum Sampling { Untextured, Texture, OwnPicture };
+  // A draw with a texture, or with one of the backend's own pictures (a
+  // switch every time).
+  auto draw = [&](Program p, Sampling sampling, const VTextureObject* t, std::int64_t triangles) {
+    ++stats.drawCalls;
+    stats.triangles += triangles;
+    stats.programSwitches += p != program;
+    program = p;
+    if (sampling == Texture) {
+      stats.textureSwitches += !anyTexture || t != texture;
+      texture = t;
+      anyTexture = true;
+    } else if (sampling == OwnPicture) {
+      ++stats.textureSwitches;
+      anyTexture = false;
+    }
+  };
+  for (const Step& s : m_steps) {
+    switch (s.kind) {
+    case Step::Kind::Clear:
+      break;
+    case Step::Kind::Debug:
+      draw(s.program, Untextured, nullptr, s.triangles);
+      break;
+    case Step::Kind::PostProcess:
+      // The copy of the picture and its reduction, a blur across and down
+      // at the reduced size, then the mix back into the frame's picture.
+      stats.passes += 4;
+      stats.fullScreenPasses += 5;
+      draw(Program::Blur, OwnPicture, nullptr, 1);
+      draw(Program::Blur, OwnPicture, nullptr, 1);
+      draw(Program::DepthOfField, OwnPicture, nullptr, 1);
+      break;
+    default:
+      draw(s.program, Texture, s.texture, s.triangles);
+      break;
+    }
+  }
+  // The gamma pass that puts the picture on the window.
+  ++stats.fullScreenPasses;
+  draw(Program::Present, OwnPicture, nullptr, 1);
+  return stats;
+}

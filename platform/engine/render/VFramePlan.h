@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/VRenderStats.h"
+
+class VDrawList;
+class VTextureObject;
+struct VDrawCommand;
+
+// How a frame's record is drawn: the steps its commands turn into (runs of
+// 2D quads and single-page text that share a texture, state and clipping
+// go into one draw), with the shader program, the texture and the
+// triangles of each draw. The OpenGL backend draws by it and the headless
+// recorder only counts it, so that both report the same figures.
+class VFramePlan {
+public:
+  // The backend's shader programs.
+  enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present };
+
+  struct Step {
+    enum class Kind : std::uint8_t {
+      Clear,       // a view's clear
+      Overlay,     // 2D quads and text (`commands`), one draw
+      TextPage,    // the glyphs of one page of a text whose font has several
+      Debug,       // debug lines or triangles
+      Mesh,        // a run of a model's triangles
+      Geometry,    // world-space triangles
+      PostProcess, // a post effect (several passes of its own)
+    };
+    Kind kind = Kind::Clear;
+    // The command, or the first one of an overlay run.
+    const VDrawCommand* command = nullptr;
+    // Overlay: the run's commands are command[0 .. count) in the frame.
+    std::uint32_t count = 1;
+    // TextPage: the font page.
+    int page = 0;
+    Program program = Program::None;
+    VTextureObject* texture = nullptr;
+    std::int64_t triangles = 0;
+  };
+
+  // Works out the steps of a frame (the memory of the last plan is kept).
+  void build(const VDrawList& frame);
+  const std::vector<Step>& steps() const { return m_steps; }
+
+  // What drawing the plan takes: draws, triangles, program and texture
+  // switches, passes. The traversal's culling figures come from the frame.
+  VRenderStats count(const VDrawList& frame) const;
+
+  // Whether two 2D commands can share a draw: the same texture, state and
+  // clipping.
+  static bool sameOverlayRun(const VDrawCommand& a, const VDrawCommand& b);
+  // The single texture of an overlay command (a quad's texture, the only
+  // page of a text's font); false for a text whose font has several pages
+  // or none.
+  static bool overlayTexture(const VDrawCommand& c, VTextureObject*& texture);
+
+private:
+  std::vector<Step> m_steps;
+};

@@ -1,0 +1,158 @@
+// What the headless recorder counts of a frame: the draws the OpenGL
+// backend makes of its commands (2D runs that share a texture, state and
+// clipping go into one draw), the passes, and what the scene traversal
+// left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HeadlessEngine.h"
+#include "RenderTestFiles.h"
+#include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VisCallbackManager_cl.h"
+#include "engine/render/VPostProcessDepthOfField.h"
+#include "engine/render/VisFontResourceManager_cl.h"
+#include "engine/render/VisRenderHookDataObject_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
+
+namespace {
+// Draws what `draw` draws at the GUI entry of every frame.
+struct GuiDrawing : IVisCallbackHandler_cl {
+  std::function<void(IVRender2DInterface*)> draw;
+  GuiDrawing() { Vision::Callbacks.OnRenderHook.RegisterCallback(this); }
+  ~GuiDrawing() override { Vision::Callbacks.OnRenderHook.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    if (static_cast<VisRenderHookDataObject_cl*>(data)->m_iEntryConst != RENDERHOOK_GUI || !draw)
+      return;
+    IVRender2DInterface* r = Vision::Renderer.BeginOverlayRendering();
+    draw(r);
+    Vision::Renderer.EndOverlayRendering();
+  }
+};
+
+class FrameStats : public HeadlessEngine {
+protected:
+  void SetUp() override {
+    HeadlessEngine::SetUp();
+    red = Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("stats_red.dds", 4, 4, 255, 0, 0).c_str());
+    blue =
+        Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("stats_blue.dds", 4, 4, 0, 0, 255).c_str());
+    font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("stats_font").c_str());
+    ASSERT_TRUE(red && blue && font);
+  }
+  void TearDown() override {
+    red = blue = nullptr;
+    font = nullptr;
+    Vision::DeInitWorld();
+    HeadlessEngine::TearDown();
+  }
+
+  VSmartPtr<VTextureObject> red, blue;
+  VSmartPtr<VisFont_cl> font;
+};
+} // namespace
+
+// Every frame ends with the gamma pass that presents it: one draw of one
+// triangle, the only full-screen pass of a frame without post effects.
+TEST_F(FrameStats, TwoDimensionalRunsThatShareTextureStateAndClippingAreOneDraw) {
+  enum Kind { Red, Blue, RedClipped, RedOpaque, Text };
+  struct Case {
+    const char* name;
+    std::vector<Kind> items;
+    int draws; // without the presentation
+  };
+  const Case cases[] = {
+      {"one texture", {Red, Red, Red}, 1},
+      {"another texture between", {Red, Blue, Red}, 3},
+      {"clipped in the middle", {Red, RedClipped, Red}, 3},
+      {"another blending in the middle", {Red, RedOpaque, Red}, 3},
+      {"texts of one font", {Text, Text, Text}, 1},
+      {"a text between quads", {Red, Text, Red}, 3},
+  };
+  GuiDrawing gui;
+  for (const Case& c : cases) {
+    gui.draw = [&](IVRender2DInterface* r) {
+      const VSimpleRenderState_t alpha(VIS_TRANSP_ALPHA, RENDERSTATEFLAG_FILTERING);
+      const VRectanglef clip(0, 0, 200, 200);
+      float x = 10;
+      for (Kind k : c.items) {
+        x += 40;
+        const hkvVec2 p0(x, 10), p1(x + 32, 42);
+        const hkvVec2 uv0(0, 0), uv1(1, 1);
+        switch (k) {
+        case Red:
+        case Blue:
+          r->DrawTexturedQuad(p0, p1, k == Red ? red : blue, uv0, uv1, VColorRef(255, 255, 255), alpha);
+          break;
+        case RedClipped:
+          r->SetScissorRect(&clip);
+          r->DrawTexturedQuad(p0, p1, red, uv0, uv1, VColorRef(255, 255, 255), alpha);
+          r->SetScissorRect(nullptr);
+          break;
+        case RedOpaque:
+          r->DrawTexturedQuad(p0, p1, red, uv0, uv1, VColorRef(255, 255, 255), VSimpleRenderState_t());
+          break;
+        case Text:
+          font->PrintText(r, p0, "AB", VColorRef(0, 255, 0), font->GetDefaultRenderState());
+          break;
+        }
+      }
+    };
+    const VRenderStats s = frame().stats;
+    EXPECT_EQ(s.drawCalls, c.draws + 1) << c.name;
+    // Two triangles a quad or a character.
+    EXPECT_EQ(s.triangles, 2 * std::int64_t(c.items.size()) + 2 * std::count(c.items.begin(), c.items.end(), Text) + 1)
+        << c.name;
+    EXPECT_EQ(s.passes, 2) << c.name;
+    EXPECT_EQ(s.fullScreenPasses, 1) << c.name;
+    EXPECT_EQ(s.pixelsShaded, -1) << c.name;
+  }
+}
+
+TEST_F(FrameStats, OnlyAPostEffectAddsPassesOverTheWholePicture) {
+  const VRenderStats plain = frame().stats;
+  EXPECT_EQ(plain.fullScreenPasses, 1);
+  auto* dof = new VPostProcessDepthOfField(Vision::Renderer.GetRendererNode(0), true);
+  const VRenderStats blurred = frame().stats;
+  // The copy of the picture and its reduction, two blurs at the reduced size
+  // and the mix back into the picture.
+  EXPECT_EQ(blurred.fullScreenPasses, plain.fullScreenPasses + 5);
+  EXPECT_EQ(blurred.passes, plain.passes + 4);
+  EXPECT_EQ(blurred.drawCalls, plain.drawCalls + 3);
+  Vision::Renderer.GetRendererNode(0)->RemoveComponent(dof);
+  EXPECT_EQ(frame().stats.fullScreenPasses, plain.fullScreenPasses);
+}
+
+TEST_F(FrameStats, ObjectsOutsideTheViewAreCountedAndNotDrawn) {
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  VisRenderContext_cl::GetMainRenderContext()->SetClipPlanes(0.2f, 500.0f);
+  struct Place {
+    hkvVec3 at;
+    bool seen;
+  };
+  const Place places[] = {
+      {{10, 0, 0}, true},    // ahead
+      {{-10, 0, 0}, false},  // behind
+      {{10, 40, 0}, false},  // beside the view
+      {{600, 0, 0}, false},  // past the far clip
+      {{450, 0, 0}, true},   // inside it
+  };
+  for (const Place& p : places) {
+    VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", p.at);
+    ASSERT_TRUE(box && box->SetMeshFile("#box 1 1 1"));
+  }
+  const VDrawList& f = frame();
+  EXPECT_EQ(f.stats.objectsTested, 5);
+  EXPECT_EQ(f.stats.objectsCulled, 3);
+  EXPECT_EQ(f.getMeshNames().size(), 2u);
+  // Twelve triangles a box, and the presentation's one.
+  EXPECT_EQ(f.stats.triangles, 2 * 12 + 1);
+}
