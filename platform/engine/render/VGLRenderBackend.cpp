@@ -296,6 +296,11 @@ bool VGLRenderBackend::init(std::string& error) {
   gl.GetIntegerv(GL_MINOR_VERSION, &minor);
   const GLubyte* version = gl.GetString(GL_VERSION);
   m_version = version ? reinterpret_cast<const char*>(version) : "?";
+  const GLubyte* renderer = gl.GetString(GL_RENDERER);
+  const std::string rendererName = renderer ? reinterpret_cast<const char*>(renderer) : "";
+  m_softwareRasteriser = rendererName.find("llvmpipe") != std::string::npos ||
+                         rendererName.find("softpipe") != std::string::npos ||
+                         rendererName.find("Software Rasterizer") != std::string::npos;
   if (major < 3 || (major == 3 && minor < 3)) {
     error = "OpenGL 3.3 is needed, the driver offers " + m_version;
     return false;
@@ -547,8 +552,15 @@ void VGLRenderBackend::applySampler(GLuint tex, bool filtering, bool mipmapped, 
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
   gl.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, mipmapped ? lodBias : 0.0f);
-  gl.TexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */,
-                   mipmapped && filterMode == VRenderSettings::FILTER_ANISOTROPIC ? 8.0f : 1.0f);
+  // Anisotropic filtering where a graphics processor does it. Mesa's
+  // software rasteriser filters anisotropically in a loop over the texels
+  // of each pixel's footprint: that doubled the processor time of a level's
+  // frame, and a frame with the camera in the ground (the first of a
+  // level's intro) never finished. There the textures are filtered
+  // trilinearly.
+  const bool anisotropic =
+      mipmapped && filterMode == VRenderSettings::FILTER_ANISOTROPIC && !m_softwareRasteriser;
+  gl.TexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */, anisotropic ? 8.0f : 1.0f);
   // Drivers without anisotropic filtering refuse the last call; that is fine.
   while (gl.GetError() != GL_NO_ERROR) {
   }

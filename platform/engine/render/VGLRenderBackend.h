@@ -88,6 +88,9 @@ private:
   VGLFunctions gl;
   bool m_ready = false;
   std::string m_version;
+  // Mesa's software rasteriser (llvmpipe, softpipe): no anisotropic
+  // filtering there.
+  bool m_softwareRasteriser = false;
   Program m_2d, m_debug, m_mesh, m_geometry, m_present, m_blur, m_dof;
   GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
   GLuint m_vaoGeometry = 0, m_vboGeometry = 0, m_iboGeometry = 0;
