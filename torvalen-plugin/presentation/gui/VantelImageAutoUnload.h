@@ -23,8 +23,16 @@ public:
       return;
     }
     // A name that failed once is not tried (and warned about) every frame.
-    if (!this->texture && !textureName.IsEmpty() && this->m_failedName != textureName.AsChar())
-      VantelImage<Policy>::loadTexture(textureName.AsChar());
+    // A size the owner gave the image (other than the texture's) stays.
+    if (!this->texture && !textureName.IsEmpty() && this->m_failedName != textureName.AsChar()) {
+      const float w = this->referenceWidth, h = this->referenceHeight;
+      if (VantelImage<Policy>::loadTexture(textureName.AsChar()) && w > 0.0f && h > 0.0f &&
+          (w != this->referenceWidth || h != this->referenceHeight)) {
+        this->referenceWidth = w;
+        this->referenceHeight = h;
+        this->scaleToResolution();
+      }
+    }
     this->renderImage(renderer);
   }
 };

@@ -368,4 +368,20 @@ TEST_F(Images, AnAutoUnloadingImageHoldsItsTextureOnlyWhileVisible) {
   empty.setAlphaNow(1.0f);
   frame();
   EXPECT_EQ(empty.texture, nullptr);
+
+  // A box its owner made taller than its texture keeps that size when it
+  // loads the texture again.
+  image.scaleToScreen = true;
+  ASSERT_TRUE(plain.loadTexture("textures/gui/menu_bg.dds"));
+  const float tall = 2.0f * image.referenceHeight;
+  image.referenceHeight = tall;
+  image.scaleToResolution();
+  const float drawn = image.getSizeY();
+  image.setAlphaNow(0.0f);
+  frame();
+  ASSERT_EQ(image.texture, nullptr);
+  image.setAlphaNow(1.0f);
+  ASSERT_EQ(frame().getVisibleQuads("textures/gui/menu_bg.dds").size(), 1u);
+  EXPECT_EQ(image.referenceHeight, tall);
+  EXPECT_EQ(image.getSizeY(), drawn);
 }
