@@ -1,5 +1,7 @@
 #include "screens/TorvalenGUIButton.h"
 
+#include <algorithm>
+
 #include "engine/Vision.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -216,6 +218,7 @@ void TorvalenGUIButton::updatePlacement(float dt) {
   place(plate, x, y, plateType == ButtonPlateType::Invisible ? 0 : a);
   place(icon, x + sx * iconOffsetX, y + sy * iconOffsetY, a);
   place(label, x + sx * labelOffsetX, y + sy * labelOffsetY, a);
+  fitLabel(sx);
   if (VantelInputManager::sLastUsedInputTexture) {
     // The icon keeps its cell on a sheet of another size.
     VTextureObject* sheet = VantelInputManager::sLastUsedInputTexture;
@@ -224,6 +227,27 @@ void TorvalenGUIButton::updatePlacement(float dt) {
     if (w > 0.0f && h > 0.0f && (w != icon.width || h != icon.height))
       icon.setSize(w, h);
   }
+}
+
+float TorvalenGUIButton::labelRoom() const {
+  const float width = plate.referenceWidth;
+  if (plateType == ButtonPlateType::Invisible || width <= 0.0f)
+    return 0.0f;
+  // Between the plate's rim (and its accent stripe) and the icon's cell.
+  float left = LabelMargin, right = width - LabelMargin;
+  if (iconOffsetX + kIconCell <= labelOffsetX)
+    left = std::max(left, iconOffsetX + kIconCell + LabelMargin);
+  else if (iconOffsetX >= labelOffsetX)
+    right = std::min(right, iconOffsetX - LabelMargin);
+  return std::max(0.0f, 2.0f * std::min(labelOffsetX - left, right - labelOffsetX));
+}
+
+void TorvalenGUIButton::fitLabel(float screenFactor) {
+  const float room = labelRoom() * screenFactor;
+  const float width = label.getLineWidth(0);
+  const float scale = room > 0.0f && width > room ? room / width : 1.0f;
+  if (label.scale != scale)
+    label.setScale(scale);
 }
 
 bool TorvalenGUIButton::isListening() const {

@@ -82,6 +82,10 @@ public:
   int getActionCount() const { return int(actions.size()); }
   // The placement of the current blend, written to the three objects.
   void updatePlacement(float dt);
+  // The width (plate pixels) a label may take: centred on its place, clear
+  // of the icon and of the plate's rim. A wider label is drawn smaller.
+  float labelRoom() const;
+  static constexpr float LabelMargin = 12.0f;
 
   float baseOffsetX = 0.0f;
   float baseOffsetY = 0.0f;
@@ -119,5 +123,6 @@ public:
 
 private:
   void onFrame();
+  void fitLabel(float screenFactor);
   bool validIndex(int n) const { return n >= 0 && n < int(states.size()); }
 };

@@ -10,6 +10,7 @@
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/testing/VPresentedPicture.h"
+#include "framework/VantelStringLocalizationManager.h"
 
 // The software GL driver keeps allocations until the process ends that the
 // leak checker cannot name; the same screen code runs with leak checking in
@@ -174,4 +175,25 @@ TEST_F(HubScreenshots, GarageShop) {
   // The shelf stands in the middle of the picture: not sky coloured.
   const auto shelf = p.at(640, 360);
   EXPECT_NE(shelf, sky);
+
+  // After a purchase, "Undo Changes" (the longer English label) stands on
+  // its plate between the key's icon and the plate's end.
+  VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+  hub->shop.showRevertButton(true);
+  frames(60);
+  const Picture undo = shoot("garage_revert");
+  const TorvalenGUIButton& revert = hub->shop.revertButton;
+  ASSERT_EQ(revert.label.color.a, 255);
+  const float left = revert.label.getDrawX() + revert.label.lineOffsets[0];
+  const float right = left + revert.label.getLineWidth(0) * revert.label.getDrawScale();
+  EXPECT_GE(left, revert.icon.getDrawX() + revert.icon.getSizeX());
+  EXPECT_LE(right, revert.plateLeft() + revert.plateWidth() - 12.0f * 1280.0f / 1920.0f);
+  // The label is drawn: bright text on the plate.
+  int bright = 0;
+  for (int y = int(revert.plateTop()); y < int(revert.plateTop() + revert.plateHeight()); ++y)
+    for (int x = int(left); x < int(right); ++x) {
+      const auto c = undo.at(x, y);
+      bright += c[0] + c[1] + c[2] > 600;
+    }
+  EXPECT_GT(bright, 200);
 }
