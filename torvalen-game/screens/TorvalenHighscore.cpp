@@ -218,7 +218,8 @@ void TorvalenHighscore::updateMenuTexts() {
   modeEntry->setStringID(singlePlayerBoards ? L::MainMenu_StartSingleplayer : L::MainMenu_StartMultiplayer);
   pageEntry->setArrowEnabledState(firstRank > 1, firstRank + 10 <= total);
   char text[32];
-  std::snprintf(text, sizeof text, "%i / %i", pageOf(firstRank), (total + 9) / 10);
+  // An empty board still shows its one (empty) page: "1 / 1", not "1 / 0".
+  std::snprintf(text, sizeof text, "%i / %i", pageOf(firstRank), std::max(1, (total + 9) / 10));
   pageEntry->setText(text);
 }
 

@@ -103,7 +103,7 @@ TEST_F(Highscores, PagesFollowTheirRules) {
       {"from rank 12: page 3", 12, 25, "3 / 3", true, true},
       {"from rank 11: page 2", 11, 30, "2 / 3", true, true},
       {"exactly ten more", 1, 11, "1 / 2", false, true},
-      {"an empty board", 1, 0, "1 / 0", false, false},
+      {"an empty board has its one empty page", 1, 0, "1 / 1", false, false},
   };
   screen = std::make_unique<TorvalenHighscore>();
   for (const Case& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(Highscores, EmptyAndFailedAnswers) {
   TorvalenHighscore& s = show();
   EXPECT_EQ(s.total, 0);
   EXPECT_EQ(statusText(), VantelLocalizedStrings::Highscore_NoEntries);
-  EXPECT_EQ(pageText(), "1 / 0");
+  EXPECT_EQ(pageText(), "1 / 1");
   for (int i = 0; i < TorvalenHighscore::RowCount; ++i)
     EXPECT_FALSE(rowShown(i));
 
