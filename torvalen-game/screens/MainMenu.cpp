@@ -42,6 +42,10 @@ MainMenu::MainMenu(TorvalenQuitConfirmationMessage& box, const bool (&screens)[E
   title.setFont(VantelFont::Huge);
   title.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
   title.setStringID(VantelLocalizedStrings::MainMenu_Title);
+  // Centred over the entries, which the list centres on the same x (both
+  // placed in the layout's pixels).
+  title.scaleWithResolution = true;
+  title.setAlignment(TextAlignment::Center);
   title.setRelativeXPos(ScreenEdge::Center, 80.0f);
   title.setRelativeYPos(ScreenEdge::Top, 55.0f);
 

@@ -48,6 +48,21 @@ struct Picture : VPresentedPicture {
       }
     return n;
   }
+  // The mean x of the pixels of the rectangle that are more blue than red
+  // and green by `margin` (the titles' colour); -1 without any.
+  float blueCentreX(int x0, int y0, int x1, int y1, int margin) const {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto p = at(x, y);
+        if (p[2] > p[0] + margin && p[2] > p[1] + margin) {
+          sum += x;
+          ++n;
+        }
+      }
+    return n ? float(sum / n) : -1.0f;
+  }
 };
 
 class MainMenuPicture : public ProfileTest {
@@ -104,6 +119,9 @@ TEST_F(MainMenuPicture, TitleScreenAndQuitQuestion) {
   // menu rows below it (from layout y 200) put bright text on the picture.
   EXPECT_GT(title.brightIn(640, 30, 1280, 110, 400), 200);
   EXPECT_GT(title.brightIn(400, 130, 1100, 420, 450), 500);
+  // The title stands centred over the entries, as the list centres them
+  // (80 layout pixels right of the screen's middle).
+  EXPECT_NEAR(title.blueCentreX(300, 20, 1280, 110, 80), 640.0f + 80.0f * 1280.0f / 1920.0f, 8.0f);
 
   setStates({S::Mainmenu, S::QuitMessage});
   steps(60);
