@@ -607,8 +607,9 @@ std::vector<FrontEndTexture> menuScreenTextures() {
   t.push_back({"textures/gui/elements/superbox_highscoreoptions.dds", 720, 560, [](G& g) { superbox(g, kWarm); }});
   t.push_back(
       {"textures/gui/elements/superbox_singleplayerJoin.dds", 1100, 480, [](G& g) { superbox(g, kWarm); }});
-  // Room for the longest slot description (the German act names).
-  t.push_back({"textures/gui/elements/infofield_long.dds", 1100, 52, [](G& g) { longField(g); }});
+  // Room for the longest slot description (the German act names); as high
+  // as the row's highlight, which lies on it.
+  t.push_back({"textures/gui/elements/infofield_long.dds", 1100, 72, [](G& g) { longField(g); }});
   t.push_back({"textures/gui/elements/selection_long.dds", 880, 72, [](G& g) { selectionBar(g); }});
   t.push_back({"textures/gui/elements/ramp_gamma.dds", 256, 32, [](G& g) { gammaRamp(g); }});
   t.push_back({"textures/gui/elements/ramp_volume.dds", 256, 32, [](G& g) { volumeRamp(g); }});

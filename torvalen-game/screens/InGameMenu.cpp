@@ -31,13 +31,14 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
   panel.scaleWithResolution = true;
   panel.loadTexture("textures/gui/menu_ingame.dds");
   panel.setRelativeXPos(ScreenEdge::Center, -panel.referenceWidth * 0.5f);
-  panel.setRelativeYPos(ScreenEdge::Center, -300.0f);
+  panel.setRelativeYPos(ScreenEdge::Center, PanelY);
   useMenuFadeTime(notice);
   notice.scaleWithResolution = true;
   notice.setFont(VantelFont::Small);
   notice.setAlignment(TextAlignment::Center);
   notice.setRelativeXPos(ScreenEdge::Center, 0.0f);
-  notice.setRelativeYPos(ScreenEdge::Center, NoticeY);
+  // The line (1.1 x the 42-pixel font) in the middle of the panel.
+  notice.setRelativeYPos(ScreenEdge::Center, PanelY + panel.referenceHeight * 0.5f - 42.0f * 1.1f * 0.5f);
 
   menu.init("", MenuY, ScreenEdge::Center, 0.0f);
   const VString highlight("textures/gui/elements/selection_ingamemenu.dds");

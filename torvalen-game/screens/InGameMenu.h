@@ -24,7 +24,10 @@ public:
   };
   enum Entry { Resume = 0, BackToShop, RestartLevel, Options, Help, BackToMainMenu, EntryCount };
   static constexpr float MenuY = -270.0f;
-  static constexpr float NoticeY = MenuY - 60.0f;
+  // The panel's top, 300 above the screen's centre. "Paused by <name>"
+  // stands alone in the panel (the entries are hidden then), in its
+  // middle.
+  static constexpr float PanelY = -300.0f;
 
   // `screens[e]` says whether the screen entry e leads to exists (options
   // and help); an entry without its screen stays disabled.

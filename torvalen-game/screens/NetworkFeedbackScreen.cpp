@@ -1,10 +1,13 @@
 #include "screens/NetworkFeedbackScreen.h"
 
+#include <algorithm>
+
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/FrontEndNetwork.h"
 #include "vehicles/VantelInputManager.h"
 
@@ -30,7 +33,14 @@ NetworkFeedbackScreen::NetworkFeedbackScreen() : FrontEndScreen(Hidden) {
   message.setAlignment(TextAlignment::Center);
   message.setStringID(VantelLocalizedStrings::Multiplayer_Connecting);
   message.setRelativeXPos(ScreenEdge::Absolute, 960.0f);
-  message.setRelativeYPos(ScreenEdge::Top, 490.0f);
+  message.setRelativeYPos(ScreenEdge::Top, kMessageY);
+  // The box keeps the overlay's fade time too.
+  box.fadeTime = 0.5f;
+  box.scaleToScreen = true;
+  box.scaleWithResolution = true;
+  box.loadTexture("textures/gui/elements/box_flat.dds");
+  box.setRelativeYPos(ScreenEdge::Top, kBoxY);
+  fitBox();
 
   setDefaultLocalState(Hidden);
   addStateSlot({S::Connecting}, Connecting, Hidden);
@@ -47,8 +57,19 @@ NetworkFeedbackScreen::~NetworkFeedbackScreen() {
 
 void NetworkFeedbackScreen::show(VantelLocalizedStrings::Enum text) {
   message.setStringID(text);
+  fitBox();
   dimmingPlane.fadeTo(0.4f);
+  box.fadeIn();
   message.fadeIn();
+}
+
+void NetworkFeedbackScreen::fitBox() {
+  message.updateLayout();
+  const float factor =
+      VantelScreenManager::sXResolutionFactor > 0.0f ? VantelScreenManager::sXResolutionFactor : 1.0f;
+  box.referenceWidth = std::max(kBoxWidth, message.getLineWidth(0) / factor + 2.0f * kBoxMargin);
+  box.scaleToResolution();
+  box.setRelativeXPos(ScreenEdge::Absolute, 960.0f - box.referenceWidth * 0.5f);
 }
 
 void NetworkFeedbackScreen::pause() {
@@ -68,6 +89,7 @@ void NetworkFeedbackScreen::enterLocalState(int n) {
       pausedGame = false;
     }
     dimmingPlane.fadeOut();
+    box.fadeOut();
     message.fadeOut();
     countdown = 0.0f;
     setMouseClickBlock(false);

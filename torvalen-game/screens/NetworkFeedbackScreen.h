@@ -7,7 +7,7 @@
 
 // The overlay that tells the player about the network session: connecting,
 // connection lost, wrong password and waiting for the other player. It dims
-// everything below one line of text and, for the first three, moves the
+// everything below one line of text in a box and, for the first three, moves the
 // flow on by itself when its countdown runs out: connecting too long (in
 // real time, since the other machine answers in real time) becomes a lost
 // connection; a lost connection ends the session and returns to the main
@@ -32,7 +32,15 @@ public:
   // Whether this overlay paused the game (and so unpauses it when it hides).
   bool pausedGame = false;
 
+  // The message's line (layout pixels from the top) and the box behind it,
+  // which the line's capitals stand in the middle of, at least kBoxWidth
+  // wide and kBoxMargin wider than the line on each side.
+  static constexpr float kMessageY = 490.0f;
+  static constexpr float kBoxY = kMessageY - 30.0f;
+  static constexpr float kBoxWidth = 640.0f, kBoxMargin = 60.0f;
+
   VantelImage<VantelGUIObjectAlphaBlenderPolicy> dimmingPlane{9998};
+  VantelImage<VantelGUIObjectAlphaBlenderPolicy> box{9998};
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> message{9999};
 
 protected:
@@ -40,6 +48,8 @@ protected:
 
 private:
   void show(VantelLocalizedStrings::Enum text);
+  // The box as wide as the message needs, centred.
+  void fitBox();
   void pause();
 
   NetworkWaitStep waitStep;

@@ -50,19 +50,23 @@ void addScreenDrivenStates(TorvalenGUIButton& button, float x, float y, int& hid
 } // namespace
 
 TorvalenSlotselectionMenu::TorvalenSlotselectionMenu() : FrontEndScreen(NoLocalState) {
-  menu.init(nullptr, 250.0f, ScreenEdge::Top, 85.0f);
+  menu.init(nullptr, ListY, ScreenEdge::Top, 85.0f);
   menu.addMenuVisibleGlobalState({S::SlotSelection});
   menu.addMenuInVisibleGlobalState({S::SlotSelection, S::DeleteSlotConfirmation});
   menu.setActive(true);
 
+  // Each row's field lies under its row: as high as the row's highlight and
+  // below it (the highlight's glow and lines are drawn on the field), at
+  // the row's place: the list's first row 25 + 30 below its top, then every
+  // 100 pixels.
   for (int i = 0; i < SlotCount; ++i) {
     VSmartPtr<VantelImage<VantelGUIObjectAlphaBlenderPolicy>> row =
-        new VantelImage<VantelGUIObjectAlphaBlenderPolicy>(549);
+        new VantelImage<VantelGUIObjectAlphaBlenderPolicy>(RowFieldLayer);
     scaleWithScreen(*row);
     useMenuFadeTime(*row);
     row->loadTexture("textures/gui/elements/infofield_long.dds");
     row->setRelativeXPos(ScreenEdge::Center, 85.0f - row->referenceWidth * 0.5f);
-    row->setRelativeYPos(ScreenEdge::Top, 315.0f + 100.0f * float(i));
+    row->setRelativeYPos(ScreenEdge::Top, FirstRowY + RowSpacing * float(i));
     rowBackgrounds.push_back(row);
   }
 
@@ -241,10 +245,9 @@ void TorvalenSlotselectionMenu::buildSlotRows() {
   for (int slot = 0; slot < SlotCount; ++slot) {
     const SaveSlotInfo* info = gProfileManager ? &gProfileManager->getSlotInfo(slot) : nullptr;
     const bool empty = !info || info->fileName.IsEmpty();
-    // The text 15 pixels higher than the list's usual offset of 10: our font
-    // sits low in its line, and so the text stays in the middle of its field.
-    const unsigned row = menu.addMenuEntry(VantelLocalizedStrings::ERR_StringID, 30.0f, "", 0.0f, -5.0f,
-                                           VantelFont::Small, "textures/gui/elements/selection_long.dds");
+    const unsigned row =
+        menu.addMenuEntry(VantelLocalizedStrings::ERR_StringID, RowGap, "", 0.0f, RowTextOffset,
+                          VantelFont::Small, "textures/gui/elements/selection_long.dds");
     if (empty)
       menu.setStringID(row, VantelLocalizedStrings::Common_NewProfile);
     else

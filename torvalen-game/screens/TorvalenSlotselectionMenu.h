@@ -19,6 +19,16 @@
 class TorvalenSlotselectionMenu : public FrontEndScreen {
 public:
   static constexpr int SlotCount = 5;
+  // The rows: the list's top (250), the first row 25 + RowGap below it,
+  // then one every RowGap + 70 pixels; the row text's offset from the row's
+  // top, which puts the smaller font's line in the middle of the row.
+  static constexpr float ListY = 250.0f;
+  static constexpr float RowGap = 30.0f;
+  static constexpr float FirstRowY = ListY + 25.0f + RowGap;
+  static constexpr float RowSpacing = RowGap + 70.0f;
+  static constexpr float RowTextOffset = 10.0f;
+  // The rows' fields lie below the list's highlights (548) and texts (550).
+  static constexpr int RowFieldLayer = 547;
   enum LocalState { SlotList = 0, Hidden = 1, DropInQuestion = 2, DropInSlots = 3, DeleteQuestion = 4 };
   // The value no local state has: the first state change always applies.
   static constexpr int NoLocalState = -1;

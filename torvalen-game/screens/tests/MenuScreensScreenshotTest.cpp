@@ -1,24 +1,21 @@
-// The menu screens in a real window (software OpenGL under a private X
-// server) at 1280 x 720 and 1920 x 1080, with the game's database texts:
-// slot list and delete question, difficulty, options, the four help pages,
-// the credits and the slides that close the story. Each picture is read back and checked where the layout
-// puts its parts. Set TORVALEN_GUI_SCREENSHOTS to a folder to keep them.
+// The menu screens in a real window at 1280 x 720 and 1920 x 1080, with the
+// game's database texts: slot list and delete question, difficulty,
+// options, the four help pages, the credits and the slides that close the
+// story. Each picture is read back and checked where the layout puts its
+// parts. Set TORVALEN_GUI_SCREENSHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
-#include "ProfileTestSupport.h"
-#include "engine/testing/VPresentedPicture.h"
-#include "framework/VantelDatabaseCallbackDataObject.h"
-#include "framework/VantelTorvalenDB.h"
-#include "framework/VantelUserSettingsManager.h"
+#include "MenuPicture.h"
 #include "screens/Credits.h"
 #include "screens/DeadMenu.h"
 #include "screens/EndSlideshow.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
+#include "screens/MainMenu.h"
+#include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
 #include "screens/TorvalenDifficultySelectionMenu.h"
 #include "screens/TorvalenHighscore.h"
@@ -29,94 +26,7 @@ namespace {
 
 using S = VantelStates;
 
-struct Shot : VPresentedPicture {
-  // Pixels of the rectangle (layout pixels of 1920 x 1080, scaled to the
-  // picture) whose brightness (r + g + b) exceeds `level`.
-  int brightIn(float x0, float y0, float x1, float y1, int level) const {
-    const float f = float(width) / 1920.0f;
-    int n = 0;
-    for (int y = int(y0 * f); y < int(y1 * f); ++y)
-      for (int x = int(x0 * f); x < int(x1 * f); ++x) {
-        const auto p = at(x, y);
-        n += p[0] + p[1] + p[2] > level;
-      }
-    return n;
-  }
-  // The mean height (layout pixels) of those pixels; -1 without any.
-  float brightCentreY(float x0, float y0, float x1, float y1, int level) const {
-    const float f = float(width) / 1920.0f;
-    double sum = 0.0;
-    int n = 0;
-    for (int y = int(y0 * f); y < int(y1 * f); ++y)
-      for (int x = int(x0 * f); x < int(x1 * f); ++x) {
-        const auto p = at(x, y);
-        if (p[0] + p[1] + p[2] > level) {
-          sum += y;
-          ++n;
-        }
-      }
-    return n ? float(sum / n) / f : -1.0f;
-  }
-  // The share of the rectangle covered by such pixels.
-  float brightShare(float x0, float y0, float x1, float y1, int level) const {
-    const float f = float(width) / 1920.0f;
-    const float area = (x1 - x0) * f * (y1 - y0) * f;
-    return float(brightIn(x0, y0, x1, y1, level)) / area;
-  }
-};
-
-class MenuScreensPicture : public ProfileTest, public ::testing::WithParamInterface<std::pair<int, int>> {
-protected:
-  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
-  int startWidth() const override { return GetParam().first; }
-  int startHeight() const override { return GetParam().second; }
-  void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ProfileTest::SetUp();
-    if (skipped)
-      return;
-    ASSERT_TRUE(db.openDatabase());
-    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
-    VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
-    VantelUserSettingsManager::sGlobalManager = new VantelUserSettingsManager();
-    VantelUserSettingsManager::GlobalManager().settings.language = VantelLanguages::English;
-    // The buttons show the keyboard's keys, as after the player typed.
-    keys = Vision::TextureManager.Load2DTexture("textures/gui/icon_buttons_keyboard.dds");
-    VantelInputManager::sLastUsedInputTexture = keys.GetPtr();
-  }
-  void TearDown() override {
-    VantelInputManager::sLastUsedInputTexture = nullptr;
-    keys = nullptr;
-    if (!skipped)
-      destroy(VantelUserSettingsManager::sGlobalManager);
-    db.closeDatabase();
-    ProfileTest::TearDown();
-  }
-  // A frame the screens draw that is not put on the window, as the game
-  // runs a frame that does not update the screen: only pictures read back
-  // are rasterised and presented.
-  static void draw() { Vision::Renderer.renderFrame(nullptr); }
-  Shot shoot(const std::string& name) {
-    frame();
-    Shot p;
-    VPresentedPicture::read(p);
-    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name + "_" + std::to_string(p.width));
-    return p;
-  }
-  // States, then a second of frames, each drawn (hidden backgrounds let go
-  // of their textures and must get them back).
-  void show(const VantelGlobalStates& states) {
-    VantelStateMachine::GlobalManager().resetStates(states);
-    for (int i = 0; i < 60; ++i) {
-      step();
-      draw();
-    }
-  }
-
-  VantelTorvalenDB db;
-  VSmartPtr<VTextureObject> keys;
-};
+class MenuScreensPicture : public MenuPicture {};
 
 TEST_P(MenuScreensPicture, SlotListAndDeleteQuestion) {
   makeManager();
@@ -134,6 +44,16 @@ TEST_P(MenuScreensPicture, SlotListAndDeleteQuestion) {
     EXPECT_GT(list.brightIn(700, 320.0f + 100.0f * float(row), 1400, 370.0f + 100.0f * float(row), 500), 40)
         << row;
   EXPECT_GT(list.brightIn(560, 930, 1560, 1000, 450), 100);
+  // Each row's text stands in the middle of its field, and the highlight
+  // lies on the field (its glow and lines on the field, not above and
+  // below it).
+  for (int row = 0; row < 5; ++row) {
+    const Box field = boxOf(*screen.rowBackgrounds[std::size_t(row)]);
+    EXPECT_NEAR(list.brightCentreY(field.left + 20, field.top + 4, field.right - 20, field.bottom - 4, 650),
+                (field.top + field.bottom) * 0.5f, 4.0f)
+        << row;
+    EXPECT_TRUE(field.contains(boxOf(screen.menu.getEntry(unsigned(row))->highlightImage))) << row;
+  }
 
   // The saved slot's row highlighted, delete.
   screen.menu.setSelectedToIndexedElement(1);
@@ -196,6 +116,42 @@ TEST_P(MenuScreensPicture, PauseAndDeathMenus) {
   show({S::InGame, S::SinglePlayer, S::Storymode, S::PlayerDead});
   const Shot gameOver = shoot("game_over");
   EXPECT_GT(gameOver.brightIn(660, 300, 1260, 900, 600), 300);
+
+  // The other player's pause: "Paused by <name>" in the middle of the
+  // panel, clear of its edges.
+  show({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer});
+  const Shot pausedByOther = shoot("paused_by_other");
+  const Box panel = boxOf(pause.panel);
+  const Box notice = lineOf(pause.notice);
+  EXPECT_TRUE(
+      Box({panel.left + 20, panel.top + 20, panel.right - 20, panel.bottom - 20}).contains(notice, 0.0f))
+      << notice << " in " << panel;
+  EXPECT_NEAR(pausedByOther.brightCentreY(panel.left, panel.top + 20, panel.right, panel.bottom, 600),
+              (panel.top + panel.bottom) * 0.5f, 6.0f);
+}
+
+// "Connection lost." over the main menu: in a box that hides the entries
+// below it.
+TEST_P(MenuScreensPicture, ConnectionLostOverTheMainMenu) {
+  static const bool screens[MainMenu::EntryCount] = {true, true, true, true, true, true, true, true};
+  TorvalenQuitConfirmationMessage box;
+  MainMenu menu(box, screens);
+  NetworkFeedbackScreen overlay;
+  show({S::Mainmenu});
+  const Shot before = shoot("main_menu");
+  show({S::Mainmenu, S::ConnectionLost});
+  const Shot lost = shoot("connection_lost");
+  const Box message = lineOf(overlay.message);
+  const Box behind = boxOf(overlay.box);
+  EXPECT_TRUE(
+      behind.contains({message.left - 40, message.top - 20, message.right + 40, message.bottom}, 0.0f))
+      << message << " in " << behind;
+  // Below the message, inside the box: the entry there shows before, and
+  // is hidden by the box.
+  const Box below{behind.left + 20, message.bottom + 2, behind.right - 20, behind.bottom - 4};
+  EXPECT_GT(before.brightIn(below.left, below.top, below.right, below.bottom, 650), 20);
+  EXPECT_EQ(lost.brightIn(below.left, below.top, below.right, below.bottom, 650), 0);
+  EXPECT_GT(lost.brightIn(message.left, message.top, message.right, message.bottom, 650), 100);
 }
 
 TEST_P(MenuScreensPicture, HelpPages) {
@@ -314,8 +270,6 @@ TEST_P(MenuScreensPicture, EndSlides) {
   EXPECT_TRUE(VantelStateMachine::GlobalManager().isStateSet(S::Mainmenu));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreensPicture,
-                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.first); });
+TORVALEN_MENU_PICTURE_SIZES(MenuScreensPicture);
 
 } // namespace
