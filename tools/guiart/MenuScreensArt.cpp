@@ -563,11 +563,14 @@ std::vector<FrontEndTexture> menuScreenTextures() {
   // drop-in and delete questions (with their buttons below the text) in the
   // second.
   t.push_back({"textures/gui/elements/superbox_options.dds", 1180, 640, [](G& g) { superbox(g, kAccent); }});
-  // The multiplayer screens: the session list's box, the host form's
-  // fields and the lobby's player bars and pictures (a driver's helmet in
-  // the player's colour).
+  // The multiplayer screens: the session list's box (from the name field
+  // above the list to below its seventh row and the scroll bar), the
+  // highlight of a session row (the row's width, over the columns), the
+  // host form's fields and the lobby's player bars and pictures (a
+  // driver's helmet in the player's colour).
   t.push_back(
-      {"textures/gui/elements/superbox_serverlist.dds", 1240, 620, [](G& g) { superbox(g, kAccent); }});
+      {"textures/gui/elements/superbox_serverlist.dds", 1240, 720, [](G& g) { superbox(g, kAccent); }});
+  t.push_back({"textures/gui/elements/selection_mega.dds", 1130, 72, [](G& g) { selectionBar(g); }});
   t.push_back({"textures/gui/elements/infofield_single.dds", 400, 64, [](G& g) { longField(g); }});
   t.push_back({"textures/gui/elements/player_status.dds", 480, 88, [](G& g) {
                  Painter p{g, 1.0f};

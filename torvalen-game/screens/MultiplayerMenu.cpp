@@ -5,6 +5,7 @@
 
 #include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
+#include "engine/gui/VUtf8.h"
 #include "engine/input/VMousePC.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -19,6 +20,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/SharedMenuActions.h"
 #include "vehicles/VantelInputManager.h"
@@ -80,6 +82,33 @@ void placeText(Text& text, VantelFont::Enum font, float x, ScreenEdge::Enum xEdg
   text.setFont(font);
   text.setRelativeXPos(xEdge, x);
   text.setRelativeYPos(yEdge, y);
+}
+
+// The image shows one 64 x 64 cell of an icon sheet (drawn at the cell's
+// size, scaled to the screen with the sheet).
+template <class Image> void showIconCell(Image& image, int column, int row) {
+  if (!image.texture)
+    return;
+  image.width = image.referenceWidth = float(image.texture->GetTextureWidth());
+  image.height = image.referenceHeight = float(image.texture->GetTextureHeight());
+  image.uvRect[0] = 64.0f * float(column);
+  image.uvRect[1] = 64.0f * float(column) + 64.0f;
+  image.uvRect[2] = 64.0f * float(row);
+  image.uvRect[3] = 64.0f * float(row) + 64.0f;
+  image.scaleToResolution();
+}
+
+// A text drawn smaller when its first line is wider than `room` reference
+// pixels.
+template <class Text> void fitWidth(Text& text, float room) {
+  text.scale = 1.0f;
+  text.updateLayout();
+  const float width = text.getLineWidth(0);
+  const float screenRoom = room * VantelScreenManager::sXResolutionFactor;
+  if (width > screenRoom && screenRoom > 0.0f)
+    text.scale = screenRoom / width;
+  text.updateLayout();
+  text.changed = true;
 }
 
 void fadeToDimmed(VantelGUIObjectAlphaBlenderPolicy& widget) {
@@ -167,64 +196,96 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
   sessionList.hideSlider();
 
   placeFullScreen(background, "textures/gui/menu_bg.dds");
-  placeImage(lobbyBox, "textures/gui/elements/superbox_highscoreoptions.dds", 758.0f, 245.0f);
-  placeImage(modeBox, "textures/gui/elements/superbox_highscoreoptions.dds", 758.0f, 218.0f);
-  placeImage(sessionFrame, "textures/gui/elements/superbox_serverlist.dds", 368.0f, 186.0f);
-  placeImage(nameField, "textures/gui/elements/infofield_single.dds", 883.0f, 300.0f);
-  placeImage(passwordField, "textures/gui/elements/infofield_single.dds", 883.0f, 398.0f);
-  placeImage(difficultyField, "textures/gui/elements/infofield_short.dds", 900.0f, 496.0f);
-  placeImage(confirmField, "textures/gui/elements/infofield_button.dds", 803.0f, 594.0f);
-  placeImage(player1Bar, "textures/gui/elements/player_status.dds", 803.0f, 692.0f);
-  placeImage(player2Bar, "textures/gui/elements/player_status.dds", 803.0f, 790.0f);
-  placeImage(player1Picture, "textures/gui/elements/player_picture1.dds", 803.0f, 692.0f);
-  placeImage(player2Picture, "textures/gui/elements/player_picture2.dds", 803.0f, 790.0f);
-  placeImage(player2Mark, "textures/gui/icon_buttons_keyboard.dds", 1183.0f, 800.0f);
-  if (player2Mark.texture) {
-    // The tick's cell of the icon sheet (as the shop's ready marks): the
-    // rectangle in the sheet's texels, the sheet's size as the image's, both
-    // scaled to the screen together.
-    player2Mark.width = player2Mark.referenceWidth = float(player2Mark.texture->GetTextureWidth());
-    player2Mark.height = player2Mark.referenceHeight = float(player2Mark.texture->GetTextureHeight());
-    player2Mark.uvRect[0] = 128.0f;
-    player2Mark.uvRect[1] = 192.0f;
-    player2Mark.uvRect[2] = 256.0f;
-    player2Mark.uvRect[3] = 320.0f;
-    player2Mark.scaleToResolution();
+  placeImage(lobbyBox, "textures/gui/elements/superbox_highscoreoptions.dds", kLobbyBoxX, kLobbyBoxY);
+  // The box reaches below player 2's bar.
+  lobbyBox.referenceHeight = kLobbyBoxHeight;
+  lobbyBox.scaleToResolution();
+  // The mode box stands centred on the mode list's column (80 right of the
+  // screen's centre), so that the entries' highlights lie inside it.
+  placeImage(modeBox, "textures/gui/elements/superbox_highscoreoptions.dds", 0.0f, 218.0f);
+  modeBox.setRelativeXPos(ScreenEdge::Center, 80.0f - modeBox.referenceWidth * 0.5f);
+  placeImage(sessionFrame, "textures/gui/elements/superbox_serverlist.dds", kSessionFrameX, kSessionFrameY);
+  // The form's fields in the middle of their rows' highlights; the player
+  // bars below them, with each player's picture at the bar's left end.
+  const struct {
+    Image* image;
+    const char* texture;
+    float y;
+  } form[] = {{&nameField, "textures/gui/elements/infofield_single.dds", -1.0f},
+              {&passwordField, "textures/gui/elements/infofield_single.dds", -1.0f},
+              {&difficultyField, "textures/gui/elements/infofield_short.dds", -1.0f},
+              {&confirmField, "textures/gui/elements/infofield_button.dds", -1.0f},
+              {&player1Bar, "textures/gui/elements/player_status.dds", 692.0f},
+              {&player2Bar, "textures/gui/elements/player_status.dds", 790.0f}};
+  for (int row = 0; row < int(std::size(form)); ++row) {
+    Image& image = *form[row].image;
+    placeImage(image, form[row].texture, 0.0f, 0.0f);
+    const float y =
+        form[row].y >= 0.0f ? form[row].y : formRowY(row) + (kFormRowHeight - image.referenceHeight) * 0.5f;
+    image.setRelativeXPos(ScreenEdge::Absolute, kFormCentreX - image.referenceWidth * 0.5f);
+    image.setRelativeYPos(ScreenEdge::Top, y);
   }
-  placeImage(namePadIcon, "textures/gui/icon_buttons_xbox360.dds", 818.0f, 310.0f);
-  placeImage(passwordPadIcon, "textures/gui/icon_buttons_xbox360.dds", 818.0f, 408.0f);
+  placeImage(player1Picture, "textures/gui/elements/player_picture1.dds", player1Bar.relativeX, 692.0f);
+  placeImage(player2Picture, "textures/gui/elements/player_picture2.dds", player2Bar.relativeX, 790.0f);
+  // The tick at the right end of player 2's bar.
+  placeImage(player2Mark, "textures/gui/icon_buttons_keyboard.dds",
+             player2Bar.relativeX + player2Bar.referenceWidth - 76.0f, 790.0f + 12.0f);
+  showIconCell(player2Mark, 2, 4);
+  // The pad's button that opens the on-screen keyboard, left of the name
+  // and password fields.
+  int column = 0, cellRow = 0;
+  TorvalenGUIButton::iconCell(InputActions::PreviousPage, column, cellRow);
+  for (auto [icon, row] :
+       {std::pair{&namePadIcon, int(NameRow)}, std::pair{&passwordPadIcon, int(PasswordRow)}}) {
+    placeImage(*icon, "textures/gui/icon_buttons_xbox360.dds", nameField.relativeX - 74.0f,
+               formRowY(row) + 4.0f);
+    showIconCell(*icon, column, cellRow);
+  }
 
   placeText(title, VantelFont::Huge, 80.0f, ScreenEdge::Center, 55.0f, ScreenEdge::Top);
   title.setAlignment(TextAlignment::Center);
   title.setStringID(VantelLocalizedStrings::MainMenu_StartMultiplayer);
   title.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
-  placeText(sessionTitle, VantelFont::Medium, 918.0f, ScreenEdge::Absolute, -314.0f, ScreenEdge::Center);
+  // "Open Games" right of the name button's plate, on its line.
+  placeText(sessionTitle, VantelFont::Medium, 0.0f, ScreenEdge::Absolute, -314.0f, ScreenEdge::Center);
   sessionTitle.setStringID(VantelLocalizedStrings::MultiplayerMenu_Lobby_RunningServers);
   sessionTitle.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g,
                             Vantel::VantelTitleColor.b);
   const struct {
     Label* text;
     VantelLocalizedStrings::Enum id;
-    float x;
-  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName, kColumnX[0]},
-                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping, kColumnX[1]},
-                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language, kColumnX[2]},
-                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty, kColumnX[3]},
-                 {&columnLevel, VantelLocalizedStrings::Common_Level, kColumnX[4]},
-                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured, kColumnX[5]}};
-  for (const auto& c : columns) {
-    placeText(*c.text, VantelFont::Small, c.x, ScreenEdge::Absolute, -234.0f, ScreenEdge::Center);
-    c.text->setStringID(c.id);
+  } columns[] = {{&columnName, VantelLocalizedStrings::MultiplayerMenu_Lobby_ServerName},
+                 {&columnPing, VantelLocalizedStrings::MultiplayerMenu_Lobby_Ping},
+                 {&columnLanguage, VantelLocalizedStrings::MultiplayerMenu_Lobby_Language},
+                 {&columnDifficulty, VantelLocalizedStrings::Common_Difficulty},
+                 {&columnLevel, VantelLocalizedStrings::Common_Level},
+                 {&columnPassword, VantelLocalizedStrings::MultiplayerMenu_Lobby_Secured}};
+  for (int c = 0; c < int(std::size(columns)); ++c) {
+    placeText(*columns[c].text, VantelFont::Small, kColumns[c].centre(), ScreenEdge::Absolute, -234.0f,
+              ScreenEdge::Center);
+    columns[c].text->setAlignment(TextAlignment::Center);
+    columns[c].text->setStringID(columns[c].id);
   }
-  placeText(confirmLabel, VantelFont::Small, 1043.0f, ScreenEdge::Absolute, 614.0f, ScreenEdge::Top);
+  // The form's texts in the middle of their rows; the players' names right
+  // of their pictures, the waiting text in the middle of player 2's bar.
+  placeText(confirmLabel, VantelFont::Small, kFormCentreX, ScreenEdge::Absolute,
+            formRowY(ConfirmRow) + kFormTextY, ScreenEdge::Top);
+  confirmLabel.setAlignment(TextAlignment::Center);
   confirmLabel.setStringID(VantelLocalizedStrings::Common_Ok);
-  placeText(waitingText, VantelFont::Small, 1073.0f, ScreenEdge::Absolute, 810.0f, ScreenEdge::Top);
+  placeText(waitingText, VantelFont::Small, kFormCentreX, ScreenEdge::Absolute, 810.0f, ScreenEdge::Top);
+  waitingText.setAlignment(TextAlignment::Center);
   waitingText.setStringID(VantelLocalizedStrings::MultiplayerMenu_Lobby_Waiting);
-  placeText(difficultyValue, VantelFont::Small, 1043.0f, ScreenEdge::Absolute, 516.0f, ScreenEdge::Top);
+  placeText(difficultyValue, VantelFont::Small, kFormCentreX, ScreenEdge::Absolute,
+            formRowY(DifficultyRow) + kFormTextY, ScreenEdge::Top);
+  difficultyValue.setAlignment(TextAlignment::Center);
   difficultyValue.setStringID(VantelLocalizedStrings::Common_Difficulty_Normal);
-  placeText(player1Name, VantelFont::Small, 903.0f, ScreenEdge::Absolute, 712.0f, ScreenEdge::Top);
-  placeText(player2Name, VantelFont::Small, 903.0f, ScreenEdge::Absolute, 810.0f, ScreenEdge::Top);
+  const float nameX = player1Bar.relativeX + player1Picture.referenceWidth + 20.0f;
+  placeText(player1Name, VantelFont::Small, nameX, ScreenEdge::Absolute, 712.0f, ScreenEdge::Top);
+  placeText(player2Name, VantelFont::Small, nameX, ScreenEdge::Absolute, 810.0f, ScreenEdge::Top);
 
+  // A button's 64-pixel icon hangs iconOffsetY below the button's place.
+  const float arrowY =
+      formRowY(DifficultyRow) + (kFormRowHeight - 64.0f) * 0.5f - buttons[DifficultyUp]->iconOffsetY;
   const struct {
     ButtonPlateType::Enum plate;
     int input;
@@ -242,15 +303,17 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
       {ButtonPlateType::Single, InputActions::AcceptPressed,
        VantelLocalizedStrings::MultiplayerMenu_Lobby_StartGame, ScreenEdge::Center, ScreenEdge::Bottom,
        -200.0f, 130.0f},
+      // The arrows at the ends of the difficulty row's highlight, outside
+      // its field, their icons in the middle of the row.
       {ButtonPlateType::Invisible, InputActions::Right, VantelLocalizedStrings::Enum(0), ScreenEdge::Absolute,
-       ScreenEdge::Top, 1185.0f, 491.0f},
+       ScreenEdge::Top, kFormX + kFormWidth - 84.0f, arrowY},
       {ButtonPlateType::Invisible, InputActions::Left, VantelLocalizedStrings::Enum(0), ScreenEdge::Absolute,
-       ScreenEdge::Top, 833.0f, 491.0f},
+       ScreenEdge::Top, kFormX + 20.0f, arrowY},
       {ButtonPlateType::Single, InputActions::AcceptPressed,
        VantelLocalizedStrings::MultiplayerMenu_Lobby_Ready, ScreenEdge::Center, ScreenEdge::Bottom, -200.0f,
        130.0f},
       {ButtonPlateType::Single, InputActions::Trigger7Pressed, VantelLocalizedStrings::Enum(0),
-       ScreenEdge::Absolute, ScreenEdge::Top, 427.0f, 217.0f},
+       ScreenEdge::Absolute, ScreenEdge::Top, kNameEditX, kNameEditY},
       {ButtonPlateType::Single, InputActions::Pad0Trigger6Or18,
        VantelLocalizedStrings::MultiplayerMenu_Lobby_Invite, ScreenEdge::Center, ScreenEdge::Bottom, -700.0f,
        130.0f},
@@ -263,6 +326,8 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
     shownState[b] = button.addState({}, table[b].x, table[b].y, 1.0f, Vantel::MenuBlendTime, true);
     button.forceState(hiddenState[b]);
   }
+  sessionTitle.setRelativeXPos(ScreenEdge::Absolute,
+                               kNameEditX + buttons[NameEdit]->plate.referenceWidth + kSessionTitleGap);
   buttons[Back]->addAction(new NetworkBackButtonAction());
   buttons[Refresh]->addAction(new ClearSessionListAction(*this));
   buttons[Refresh]->addAction(new VantelRefreshAction());
@@ -349,10 +414,10 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     // The host's lobby is made while the host already waits: the invite
     // button becomes usable when it exists (and not after it was left).
     if (currentLocalState == HostWaiting && network())
-      buttons[Invite]->enabled = network()->getCurrentNetworkMode() == NetworkMode::Internet &&
-                                         network()->currentLobby.IsValid()
-                                     ? 1
-                                     : 0;
+      buttons[Invite]->enabled =
+          network()->getCurrentNetworkMode() == NetworkMode::Internet && network()->currentLobby.IsValid()
+              ? 1
+              : 0;
     updateInput();
   } else if (data->m_pSender == &Vantel::VantelCallback3) {
     runTextInputCoolDown();
@@ -643,17 +708,23 @@ void MultiplayerMenu::showJoinScreen() {
 
 void MultiplayerMenu::fitColumnHeadings() {
   Label* headings[] = {&columnName, &columnPing, &columnLanguage, &columnDifficulty, &columnLevel, &columnPassword};
-  for (std::size_t i = 0; i < std::size(headings); ++i) {
-    Label& heading = *headings[i];
-    heading.scale = 1.0f;
-    heading.updateLayout();
-    const float right = i + 1 < std::size(headings) ? kColumnX[i + 1] : kSessionListRight;
-    const float room = (right - kColumnX[i] - kColumnGap) * xFactor();
-    const float width = heading.getLineWidth(0);
-    if (width > room && room > 0.0f)
-      heading.scale = room / width;
-    heading.changed = true;
-  }
+  for (std::size_t i = 0; i < std::size(headings); ++i)
+    fitWidth(*headings[i], kColumns[i].room());
+}
+
+std::string MultiplayerMenu::fitToWidth(const std::string& text, VisFont_cl* font, float width) {
+  auto widthOf = [font](const std::string& t) {
+    VRectanglef dim;
+    return font->GetTextDimension(t.c_str(), dim) ? dim.m_vMax.x - dim.m_vMin.x : 0.0f;
+  };
+  if (!font || widthOf(text) <= width)
+    return text;
+  // A name from another machine may be long: no more than a line's worth
+  // is measured.
+  std::string cut = text.substr(0, 64);
+  while (!cut.empty() && widthOf(cut + "...") > width)
+    VUtf8::popBack(cut);
+  return cut + "...";
 }
 
 void MultiplayerMenu::showHostForm() {
@@ -684,6 +755,7 @@ void MultiplayerMenu::showHostForm() {
     setButton(Invite, true);
     buttons[Invite]->enabled = 0;
   }
+  fitLobbyTexts();
   selectFormRow();
 }
 
@@ -816,6 +888,22 @@ void MultiplayerMenu::showLobbyState(int n) {
   default:
     break;
   }
+  fitLobbyTexts();
+}
+
+void MultiplayerMenu::fitLobbyTexts() {
+  // Names right of the pictures up to the bars' ends, shortened when
+  // longer; the waiting text inside player 2's bar, smaller when wider.
+  const float room =
+      (player1Bar.relativeX + player1Bar.referenceWidth - player1Name.relativeX - kColumnGap) * xFactor();
+  for (Name* name : {&player1Name, &player2Name})
+    if (name->providerText().getLineCount() > 0) {
+      const std::string text = name->providerText().getLine(0);
+      const std::string fitted = fitToWidth(text, name->getFontObject(), room);
+      if (fitted != text)
+        name->setText(fitted.c_str());
+    }
+  fitWidth(waitingText, player2Bar.referenceWidth - 2.0f * kColumnGap);
 }
 
 // --- Session list -------------------------------------------------------------------
@@ -844,17 +932,35 @@ MultiplayerMenu::SessionRow MultiplayerMenu::describeSession(const VantelSession
 
 void MultiplayerMenu::addSessionRow(const VantelSessionInfoDataObject& session) {
   const SessionRow row = describeSession(session);
-  const unsigned entry =
-      sessionList.addMenuEntry(VantelLocalizedStrings::Enum(0), 0.0f, row.name.c_str(), 20.0f, 0.0f,
-                               VantelFont::Small, "textures/gui/elements/selection_mega.dds");
+  // Each value in the middle of its column, under its heading; a name
+  // longer than its column is shortened.
+  VisFont_cl* font = VantelFontManager::sGlobalManager
+                         ? VantelFontManager::sGlobalManager->getFont(VantelFont::Small)
+                         : nullptr;
   const float f = xFactor();
-  sessionList.addAdditionalText(entry, row.ping.c_str(), 290.0f * f);
-  sessionList.addAdditionalText(entry, row.languageText, 410.0f * f);
-  sessionList.addAdditionalText(entry, row.difficultyText, 600.0f * f);
-  sessionList.addAdditionalText(entry, row.level.c_str(), 770.0f * f);
+  const std::string name = fitToWidth(row.name, font, kColumns[0].room() * f);
+  const unsigned entry = sessionList.addMenuEntry(
+      VantelLocalizedStrings::Enum(0), 0.0f, name.c_str(), kColumns[0].centre() - kSessionListX, 0.0f,
+      VantelFont::Small, "textures/gui/elements/selection_mega.dds");
+  sessionList.addAdditionalText(entry, row.ping.c_str(), columnOffset(1) * f);
+  sessionList.addAdditionalText(entry, row.languageText, columnOffset(2) * f);
+  sessionList.addAdditionalText(entry, row.difficultyText, columnOffset(3) * f);
+  sessionList.addAdditionalText(entry, row.level.c_str(), columnOffset(4) * f);
+  // Values wider than their columns (a long ping, a long word) are drawn
+  // smaller.
+  auto& columns = *sessionList.getEntry(entry);
+  if (columns.additionalTexts.size() == 2 && columns.additionalLocalizedTexts.size() == 2) {
+    fitWidth(*columns.additionalTexts[0], kColumns[1].room());
+    fitWidth(*columns.additionalLocalizedTexts[0], kColumns[2].room());
+    fitWidth(*columns.additionalLocalizedTexts[1], kColumns[3].room());
+    fitWidth(*columns.additionalTexts[1], kColumns[4].room());
+  }
+  // The lock (64 wide, placed by its left edge) in the middle of its column.
   if (row.locked)
-    sessionList.addAdditionalImage(entry, "textures/gui/network/lock.dds", 870.0f * f);
-  sessionList.setAdditionalHighlighterOffsetX(entry, 430.0f);
+    sessionList.addAdditionalImage(entry, "textures/gui/network/lock.dds", (columnOffset(5) - 32.0f) * f);
+  // The highlight under the whole row, from the name's column to the last.
+  sessionList.setAdditionalHighlighterOffsetX(entry, (kColumns[0].left + kColumns[5].right) * 0.5f -
+                                                         kColumns[0].centre());
   auto* action = new VantelConnectAction();
   action->lobby = session.lobby;
   action->screen = this;
@@ -868,7 +974,8 @@ void MultiplayerMenu::addSessionRow(const VantelSessionInfoDataObject& session) 
   sessionList.updateVisibleEntries();
   sessionList.requestMenuUpdate();
   sessionList.setSelectedToFirstElement();
-  Vision::Error.SystemMessage("Session list: '%s'%s found", row.name.c_str(), row.locked ? " (password)" : "");
+  Vision::Error.SystemMessage("Session list: '%s'%s found", row.name.c_str(),
+                              row.locked ? " (password)" : "");
 }
 
 void MultiplayerMenu::clearSessionList() {

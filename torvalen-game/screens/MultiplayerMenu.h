@@ -19,6 +19,7 @@
 #include "screens/TorvalenGUIButton.h"
 
 class VantelSessionInfoDataObject;
+class VisFont_cl;
 
 // The front end of two-player games. One screen with the views the global
 // states choose: the mode choice (local, LAN, internet, back), the join
@@ -128,11 +129,46 @@ public:
   // How long the back button rests after the on-screen keyboard, in seconds.
   static constexpr float TEXT_INPUT_COOL_DOWN = 1.0f;
 
-  // Where the session list's column headings start, and where the list's
-  // last column ends (reference pixels), and the room kept between headings.
-  static constexpr float kColumnX[6] = {538.0f, 838.0f, 958.0f, 1158.0f, 1318.0f, 1438.0f};
-  static constexpr float kSessionListRight = 1590.0f;
+  // The session list's columns in reference pixels: the session's name,
+  // ping, language, difficulty, level and lock. Each heading is centred over
+  // its column and each row's value in it; a text wider than its column
+  // (less the gap) is drawn smaller (headings) or shortened (names).
+  struct Column {
+    float left, right;
+    constexpr float centre() const { return (left + right) * 0.5f; }
+    constexpr float room() const { return right - left - kColumnGap; }
+  };
   static constexpr float kColumnGap = 16.0f;
+  static constexpr Column kColumns[6] = {{400.0f, 716.0f},   {716.0f, 866.0f},   {866.0f, 1066.0f},
+                                         {1066.0f, 1266.0f}, {1266.0f, 1378.0f}, {1378.0f, 1530.0f}};
+  // Where the session list's rows start (the list's x, 430 left of the
+  // screen's centre), the frame around the list and the scroll bar beside
+  // the rows, inside the frame.
+  static constexpr float kSessionListX = 530.0f;
+  static constexpr float kSessionFrameX = 368.0f, kSessionFrameY = 186.0f;
+  static constexpr float kSliderX = 1536.0f, kSliderY = 350.0f;
+  // The name button over the list and the heading "Open Games" right of it.
+  static constexpr float kNameEditX = 427.0f, kNameEditY = 217.0f;
+  static constexpr float kSessionTitleGap = 40.0f;
+  // The host form: its rows' highlights (640 wide) start at kFormX, every
+  // row's field is centred on the highlight; row i's highlight is at
+  // kFormRowY + kFormRowStep x i. The player bars (692 and 790) below them
+  // are centred on the same line.
+  static constexpr float kFormX = 793.0f, kFormWidth = 640.0f;
+  static constexpr float kFormCentreX = kFormX + kFormWidth * 0.5f;
+  static constexpr float kFormRowY = 290.0f, kFormRowStep = 98.0f, kFormRowHeight = 72.0f;
+  static constexpr float formRowY(int row) { return kFormRowY + kFormRowStep * float(row); }
+  // Where a line of the form's font starts for it to stand in the middle of
+  // a 72-pixel row.
+  static constexpr float kFormTextY = 11.0f;
+  // The box around the form and the lobby, down to below player 2's bar.
+  static constexpr float kLobbyBoxX = 758.0f, kLobbyBoxY = 245.0f, kLobbyBoxHeight = 670.0f;
+  // A column's middle as an offset from the name's (where a row's further
+  // texts and images are placed from).
+  static constexpr float columnOffset(int column) { return kColumns[column].centre() - kColumns[0].centre(); }
+  // `text` as it fits into `width` screen pixels in `font`: cut, with "...",
+  // when it is wider.
+  static std::string fitToWidth(const std::string& text, VisFont_cl* font, float width);
 
   bool isButtonShown(Button b) const { return buttons[b]->getCurrentState() == shownState[b]; }
   TorvalenGUIButton& button(Button b) { return *buttons[b]; }
@@ -169,9 +205,11 @@ private:
   void showJoinScreen();
   void showHostForm();
   void showLobbyState(int n);
-  // Each column heading fits between its column and the next: a heading
-  // wider than its column (a long word, a wide font) is drawn smaller.
+  // Each column heading fits its column: a heading wider than its column
+  // (a long word, a wide font) is drawn smaller.
   void fitColumnHeadings();
+  // The players' names and the waiting text fit their bars.
+  void fitLobbyTexts();
   void setButton(Button b, bool shown);
   void finishPasswordDialog(int result);
   void endPasswordDialog();
