@@ -86,13 +86,18 @@ void repeatArrow(TorvalenGUIButton& arrow) {
 
 OptionRow::OptionRow(Options& screen, int n, L::Enum titleID, const char* barTexture, L::Enum valueID)
     : owner(screen), index(n) {
+  // The row's line runs through the middle of its field (64 high from 15
+  // above y): the highlight (72 high), the bar and the texts' capitals
+  // (25 below a line's top in the rows' font) are centred on it.
   const float y = rowY(n);
+  const float middle = y - 15.0f + 32.0f;
+  const float textY = middle - 25.0f;
   title.scaleWithResolution = true;
   title.fadeTime = Vantel::MenuBlendTime;
   title.setFont(VantelFont::Small);
   title.setStringID(titleID);
   title.setRelativeXPos(ScreenEdge::Center, -300.0f);
-  title.setRelativeYPos(ScreenEdge::Center, y);
+  title.setRelativeYPos(ScreenEdge::Center, textY);
 
   // The field runs between the two arrows (the texture is the lists'
   // wider field).
@@ -106,11 +111,11 @@ OptionRow::OptionRow(Options& screen, int n, L::Enum titleID, const char* barTex
   field.setRelativeYPos(ScreenEdge::Center, y - 15.0f);
   scaledImage(highlight, "textures/gui/elements/selection_long.dds");
   highlight.setRelativeXPos(ScreenEdge::Absolute, 612.0f);
-  highlight.setRelativeYPos(ScreenEdge::Center, y - 25.0f);
+  highlight.setRelativeYPos(ScreenEdge::Center, middle - highlight.referenceHeight * 0.5f);
   if (barTexture && *barTexture) {
     scaledImage(bar, barTexture);
     bar.setRelativeXPos(ScreenEdge::Center, 135.0f);
-    bar.setRelativeYPos(ScreenEdge::Center, y - 5.0f);
+    bar.setRelativeYPos(ScreenEdge::Center, middle - bar.referenceHeight * 0.5f);
   }
 
   for (auto* text : {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&valueText),
@@ -118,7 +123,7 @@ OptionRow::OptionRow(Options& screen, int n, L::Enum titleID, const char* barTex
     text->scaleWithResolution = true;
     text->fadeTime = Vantel::MenuBlendTime;
     text->setRelativeXPos(ScreenEdge::Center, 255.0f);
-    text->setRelativeYPos(ScreenEdge::Center, y);
+    text->setRelativeYPos(ScreenEdge::Center, textY);
   }
   valueText.setFont(VantelFont::Small);
   valueText.setAlignment(TextAlignment::Center);

@@ -83,6 +83,15 @@ TEST_P(MenuScreensPicture, Options) {
   EXPECT_GT(p.brightIn(600, 290, 900, 830, 500), 300);
   EXPECT_GT(p.brightIn(1080, 290, 1420, 830, 300), 500);
   EXPECT_GT(p.brightIn(500, 930, 1560, 1000, 450), 100);
+  // The selected row's title stands in the middle of its highlight, the
+  // value in the middle of its field, and the highlight on the field's
+  // line.
+  OptionRow& row = screen.row(Options::Resolution);
+  const Box highlight = boxOf(row.highlight), field = boxOf(row.field), title = lineOf(row.title);
+  const float middle = (highlight.top + highlight.bottom) * 0.5f;
+  EXPECT_NEAR((field.top + field.bottom) * 0.5f, middle, 1.0f);
+  EXPECT_NEAR(p.brightCentreY(title.left, highlight.top, title.right, highlight.bottom, 650), middle, 4.0f);
+  EXPECT_NEAR(p.brightCentreY(field.left + 10, field.top, field.right - 10, field.bottom, 650), middle, 4.0f);
 }
 
 // The pause menu over a level, the options and the first help page opened
