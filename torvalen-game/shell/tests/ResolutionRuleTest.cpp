@@ -19,6 +19,28 @@ TEST(ResolutionRule, AcceptableSizes) {
     EXPECT_EQ(ResolutionRule::isAcceptable(c.w, c.h), c.ok) << c.w << "x" << c.h;
 }
 
+// The windows the screens hold: 16:9 or taller, 1280 to 1920 wide (or 1024
+// wide); any other is changed to the nearest that does.
+TEST(ResolutionRule, WindowSizesTheScreensHold) {
+  struct Case {
+    int w, h;
+    bool holds;
+    Mode window;
+  };
+  for (Case c : {Case{1280, 720, true, {1280, 720}}, Case{1920, 1080, true, {1920, 1080}},
+                 Case{1366, 768, true, {1366, 768}}, Case{1600, 1200, true, {1600, 1200}},
+                 Case{1024, 576, true, {1024, 576}}, Case{1024, 768, true, {1024, 768}},
+                 Case{640, 360, false, {1280, 720}}, Case{1100, 619, false, {1280, 720}},
+                 Case{1000, 900, false, {1280, 900}}, Case{1024, 500, false, {1024, 576}},
+                 Case{1600, 700, false, {1600, 900}}, Case{1280, 719, false, {1280, 720}},
+                 Case{2560, 1440, false, {1920, 1080}}, Case{2560, 1600, false, {1920, 1200}},
+                 Case{3440, 1440, false, {1920, 1080}}}) {
+    EXPECT_EQ(ResolutionRule::holdsWindow(c.w, c.h), c.holds) << c.w << "x" << c.h;
+    EXPECT_EQ(ResolutionRule::windowSize(c.w, c.h), c.window) << c.w << "x" << c.h;
+    EXPECT_TRUE(ResolutionRule::holdsWindow(c.window.first, c.window.second)) << c.w << "x" << c.h;
+  }
+}
+
 struct ChooseCase {
   const char* name;
   Mode asked;
@@ -57,10 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"window_that_fits_keeps_its_size", {1280, 720}, {{1280, 760}}, {1280, 720}, false},
         ChooseCase{"full_screen_takes_a_listed_mode", {1280, 720}, {{1280, 760}}, {1280, 760}, true},
         ChooseCase{"window_of_an_unlisted_size", {1366, 768}, kModes, {1366, 768}, false},
-        ChooseCase{"window_as_large_as_the_desktop", {2560, 1440}, kModes, {2560, 1440}, false},
-        ChooseCase{"window_too_wide_follows_the_modes", {2600, 1000}, kModes, {1920, 1200}, false},
+        ChooseCase{"small_window_grows_to_the_smallest_that_holds", {640, 360}, kModes, {1280, 720}, false},
+        ChooseCase{
+            "window_as_large_as_the_desktop_shrinks_to_1920", {2560, 1440}, kModes, {1920, 1080}, false},
+        ChooseCase{"window_too_wide_for_the_desktop_follows_the_modes",
+                   {1920, 1080},
+                   {{1024, 768}, {1280, 720}, {1600, 900}},
+                   {1280, 720},
+                   false},
         ChooseCase{"window_too_tall_follows_the_modes", {1280, 1500}, kModes, {1920, 1200}, false},
-        ChooseCase{"window_without_listed_modes", {1280, 720}, {}, {1280, 720}, false}),
+        // On a desktop too small for any size that holds, the size asked for.
+        ChooseCase{"small_desktop_keeps_the_asked", {640, 360}, {{640, 360}}, {640, 360}, false},
+        ChooseCase{"window_without_listed_modes", {1280, 720}, {}, {1280, 720}, false},
+        ChooseCase{"small_window_without_listed_modes", {640, 360}, {}, {1280, 720}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
