@@ -94,9 +94,8 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
       read = VDataFile::readAll(fileName, bytes, error);
       const int size = int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
       // The picture's size from its header decides before it is decoded.
-      if (read && !VGltfImageDecoder::probe(bytes.data(), size, image.width, image.height))
-        error = "a damaged PNG or JPEG picture";
-      else if (read && withinBudget(image.width, image.height, error))
+      if (read && VGltfImageDecoder::probe(bytes.data(), size, image.width, image.height) &&
+          withinBudget(image.width, image.height, error))
         loaded = VGltfImageDecoder::decode(bytes.data(), size, image.width, image.height, image.rgba);
       if (!loaded && error.empty())
         error = "a damaged PNG or JPEG picture";
