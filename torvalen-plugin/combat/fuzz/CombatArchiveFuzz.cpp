@@ -27,14 +27,13 @@
 #include "combat/VantelTriggerExplosion.h"
 #include "combat/VantelWeaponTurret.h"
 #include "engine/Vision.h"
-#include "engine/app/VisAppConfig_cl.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
-#include "engine/io/VMemoryOutStream.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
+#include "framework/fuzz/ArchiveFuzz.h"
 #include "vehicles/VantelImpactInfo.h"
 
 namespace {
@@ -69,17 +68,7 @@ constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vision::Error.setEchoToStderr(false);
-  // An old export stops the game with its message: a clear answer, not a crash.
-  Vision::Error.setFatalHook([](const std::string&) {});
-  if (!Vision::Init(VisAppConfig_cl()))
-    std::abort();
-  VSmartPtr<VantelDieOnImpact> plain = new VantelDieOnImpact();
-  VMemoryOutStream out;
-  VArchive ar(&out);
-  plain->IVObjectComponent::Serialize(ar);
-  ar.Close();
-  g_prefix = out.GetData();
+  g_prefix = archivefuzz::startEngine<VantelDieOnImpact>();
   return 0;
 }
 
@@ -100,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(d->getDamage() <= 100.0f) && d->getDamage() == d->getDamage())
       std::abort();
   } else {
-    std::vector<unsigned char> bytes = g_prefix;
-    bytes.insert(bytes.end(), data + 1, data + size);
+    const std::vector<unsigned char> bytes = archivefuzz::componentArchive(g_prefix, data + 1, size - 1);
     VSmartPtr<IVObjectComponent> c = kMakers[kind]();
     VMemoryInStream in(bytes.data(), bytes.size());
     VArchive ar(&in);

@@ -3,17 +3,13 @@
 // object read or with a message (a wrong version's fatal error is caught by
 // the hook), never with a crash.
 #include <cstdint>
-#include <string>
 
-#include "engine/Vision.h"
-#include "engine/core/VSmartPtr.h"
-#include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
 #include "framework/VantelAddToObservedTriggerEntities.h"
 #include "framework/VantelAutoResetKeyNode.h"
 #include "framework/VantelClientDestroy.h"
 #include "framework/VantelDespawnComponent.h"
 #include "framework/VantelTriggerBox.h"
+#include "framework/fuzz/ArchiveFuzz.h"
 #include "players/VantelAddScoreOnDie.h"
 #include "players/VantelCheckpointEntity.h"
 #include "players/VantelPlayerProgressPosition.h"
@@ -22,18 +18,10 @@
 #include "players/VantelTriggerEnemyOnPlayerProgress.h"
 #include "players/VantelTriggerOnPlayerProgress.h"
 
-namespace {
-template <class T> void read(const std::uint8_t* data, std::size_t size) {
-  VSmartPtr<T> object = new T();
-  VMemoryInStream in(data, size);
-  VArchive ar(&in);
-  object->Serialize(ar);
-}
-} // namespace
+using archivefuzz::readInto;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vision::Error.setEchoToStderr(false);
-  Vision::Error.setFatalHook([](const std::string&) {});
+  archivefuzz::quietErrors();
   return 0;
 }
 
@@ -45,40 +33,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
   switch (pick) {
   case 0:
-    read<VantelCheckpointEntity>(data, size);
+    readInto<VantelCheckpointEntity>(data, size);
     break;
   case 1:
-    read<VantelPlayerSpawnerEntity>(data, size);
+    readInto<VantelPlayerSpawnerEntity>(data, size);
     break;
   case 2:
-    read<VantelTriggerOnPlayerProgress>(data, size);
+    readInto<VantelTriggerOnPlayerProgress>(data, size);
     break;
   case 3:
-    read<VantelTriggerEnemyOnPlayerProgress>(data, size);
+    readInto<VantelTriggerEnemyOnPlayerProgress>(data, size);
     break;
   case 4:
-    read<VantelPlayerProgressPosition>(data, size);
+    readInto<VantelPlayerProgressPosition>(data, size);
     break;
   case 5:
-    read<VantelTorvalenDrain>(data, size);
+    readInto<VantelTorvalenDrain>(data, size);
     break;
   case 6:
-    read<VantelAddScoreOnDie>(data, size);
+    readInto<VantelAddScoreOnDie>(data, size);
     break;
   case 7:
-    read<VantelTriggerBox>(data, size);
+    readInto<VantelTriggerBox>(data, size);
     break;
   case 8:
-    read<VantelAutoResetKeyNode>(data, size);
+    readInto<VantelAutoResetKeyNode>(data, size);
     break;
   case 9:
-    read<VantelClientDestroy>(data, size);
+    readInto<VantelClientDestroy>(data, size);
     break;
   case 10:
-    read<VantelAddToObservedTriggerEntities>(data, size);
+    readInto<VantelAddToObservedTriggerEntities>(data, size);
     break;
   default:
-    read<VantelDespawnComponent>(data, size);
+    readInto<VantelDespawnComponent>(data, size);
     break;
   }
   return 0;

@@ -4,21 +4,19 @@
 // runs a frame, never a crash. The first byte picks the component; the rest
 // follows the engine component's own data.
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "engine/Vision.h"
-#include "engine/app/VisAppConfig_cl.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
-#include "engine/io/VMemoryOutStream.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VisSkeletalAnimControl_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/DebugComponents.h"
 #include "framework/VantelBaseEntity.h"
+#include "framework/fuzz/ArchiveFuzz.h"
 #include "presentation/VantelAnimationComponents.h"
 #include "presentation/VantelImageWorldSpace.h"
 
@@ -42,25 +40,14 @@ constexpr std::size_t kKinds = sizeof(kMakers) / sizeof(kMakers[0]);
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vision::Error.setEchoToStderr(false);
-  // An old export stops the game with its message: a clear answer, not a crash.
-  Vision::Error.setFatalHook([](const std::string&) {});
-  if (!Vision::Init(VisAppConfig_cl()))
-    std::abort();
-  VSmartPtr<DebugMovement> plain = new DebugMovement();
-  VMemoryOutStream out;
-  VArchive ar(&out);
-  plain->IVObjectComponent::Serialize(ar);
-  ar.Close();
-  g_prefix = out.GetData();
+  g_prefix = archivefuzz::startEngine<DebugMovement>();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1)
     return 0;
-  std::vector<unsigned char> bytes = g_prefix;
-  bytes.insert(bytes.end(), data + 1, data + size);
+  const std::vector<unsigned char> bytes = archivefuzz::componentArchive(g_prefix, data + 1, size - 1);
   VSmartPtr<IVObjectComponent> c = kMakers[data[0] % kKinds]();
   VMemoryInStream in(bytes.data(), bytes.size());
   VArchive ar(&in);

@@ -2,12 +2,8 @@
 // with the object read or with a message (the fatal error of a wrong version
 // is caught by the hook), never with a crash.
 #include <cstdint>
-#include <string>
 
-#include "engine/Vision.h"
-#include "engine/core/VSmartPtr.h"
-#include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
+#include "framework/fuzz/ArchiveFuzz.h"
 #include "presentation/VantelFlickeringLight.h"
 #include "presentation/VantelParticleAdjustComponent.h"
 #include "presentation/camera/VantelCamera.h"
@@ -16,18 +12,10 @@
 #include "presentation/camera/VantelCameraTargetSectorMapper.h"
 #include "presentation/camera/VantelDeathCam.h"
 
-namespace {
-template <class T> void readInto(const std::uint8_t* data, std::size_t size) {
-  VSmartPtr<T> object = new T();
-  VMemoryInStream in(data, size);
-  VArchive ar(&in);
-  object->Serialize(ar);
-}
-} // namespace
+using archivefuzz::readInto;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vision::Error.setEchoToStderr(false);
-  Vision::Error.setFatalHook([](const std::string&) {});
+  archivefuzz::quietErrors();
   return 0;
 }
 
