@@ -8,10 +8,20 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// The input's bytes, one at a time; past its end they read as 0.
+struct FuzzBytes {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos = 0;
+  bool more() const { return pos < size; }
+  std::uint8_t byte() { return pos < size ? data[pos++] : 0; }
+};
 
 class FuzzTables {
 public:
@@ -46,19 +56,25 @@ public:
     sqlite3_close(m_db);
   }
 
-  // Empties every table, then lets `fill` add rows in one transaction.
-  template <class Fill> void refill(Fill&& fill) {
+  // Empties every table, then adds the rows the input makes, in one
+  // transaction, until the input runs out: a byte picks the table, then
+  // `bind(statement, parameter)` gives each column its value.
+  template <class Bind> void refill(FuzzBytes& bytes, Bind&& bind) {
     exec("BEGIN");
     if (!exec(m_empty.c_str()))
       fail("cannot empty the fuzz tables");
-    fill();
+    while (bytes.more()) {
+      sqlite3_stmt* stmt = insert(bytes.byte() % m_inserts.size());
+      for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+        bind(stmt, i);
+      sqlite3_step(stmt);
+    }
     for (sqlite3_stmt* stmt : m_inserts)
       sqlite3_reset(stmt);
     exec("COMMIT");
   }
 
-  std::size_t insertCount() const { return m_inserts.size(); }
-
+private:
   // The INSERT statement `index`, reset and with its parameters cleared.
   sqlite3_stmt* insert(std::size_t index) {
     sqlite3_stmt* stmt = m_inserts[index];
@@ -66,8 +82,6 @@ public:
     sqlite3_clear_bindings(stmt);
     return stmt;
   }
-
-private:
   bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
   [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz harness: %s: %s\n", what, m_db ? sqlite3_errmsg(m_db) : "no connection");

@@ -25,12 +25,7 @@ const char* kSchema =
     "level2InventoryObject_id INTEGER, level3InventoryObject_id INTEGER);"
     "CREATE TABLE inventory_shopitem_availableInLevels (id INTEGER, shopitem_id INTEGER, level_id INTEGER);";
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  bool more() const { return pos < size; }
-  std::uint8_t byte() { return pos < size ? data[pos++] : 0; }
+struct Reader : FuzzBytes {
   // Small ids most of the time, extreme values now and then.
   sqlite3_int64 value() {
     const std::uint8_t b = byte();
@@ -54,24 +49,6 @@ const std::vector<const char*> kInserts = {
     "INSERT INTO inventory_shopitem_availableInLevels VALUES (?,?,?)",
 };
 
-void fill(FuzzTables& tables, Reader& r) {
-  while (r.more()) {
-    sqlite3_stmt* stmt = tables.insert(r.byte() % tables.insertCount());
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-      const std::uint8_t kind = r.byte();
-      if (kind % 7 == 0)
-        sqlite3_bind_null(stmt, i);
-      else if (kind % 7 == 1)
-        sqlite3_bind_text(stmt, i, "prefabs/x.vprefab", -1, SQLITE_STATIC);
-      else if (kind % 7 == 2)
-        sqlite3_bind_double(stmt, i, 1e39 * static_cast<double>(r.value()));
-      else
-        sqlite3_bind_int64(stmt, i, r.value());
-    }
-    sqlite3_step(stmt);
-  }
-}
-
 const char* kDatabaseUri = "file:/torvalen-inventory-fuzz?vfs=memdb";
 
 FuzzTables* tables = nullptr;
@@ -86,8 +63,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Reader reader{data, size};
-  tables->refill([&] { fill(*tables, reader); });
+  Reader reader{{data, size}};
+  tables->refill(reader, [&](sqlite3_stmt* stmt, int i) {
+    const std::uint8_t kind = reader.byte();
+    if (kind % 7 == 0)
+      sqlite3_bind_null(stmt, i);
+    else if (kind % 7 == 1)
+      sqlite3_bind_text(stmt, i, "prefabs/x.vprefab", -1, SQLITE_STATIC);
+    else if (kind % 7 == 2)
+      sqlite3_bind_double(stmt, i, 1e39 * static_cast<double>(reader.value()));
+    else
+      sqlite3_bind_int64(stmt, i, reader.value());
+  });
 
   VantelTorvalenDB database;
   if (database.openDatabaseFile(kDatabaseUri)) {

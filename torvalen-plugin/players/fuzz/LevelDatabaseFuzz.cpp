@@ -40,12 +40,7 @@ const char* kSchema =
     "CREATE TABLE stavel_localizedstring (language_id INTEGER, stringIdentifier_id INTEGER, localizedString "
     "TEXT);";
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  bool more() const { return pos < size; }
-  std::uint8_t byte() { return pos < size ? data[pos++] : 0; }
+struct Reader : FuzzBytes {
   // Small ids most of the time, extreme values now and then.
   sqlite3_int64 id() {
     std::uint8_t b = byte();
@@ -82,15 +77,6 @@ const std::vector<const char*> kInserts = {
     "INSERT INTO stavel_localizedstring VALUES (?,?,?)",
 };
 
-void fill(FuzzTables& tables, Reader& r) {
-  while (r.more()) {
-    sqlite3_stmt* stmt = tables.insert(r.byte() % tables.insertCount());
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
-      bindValue(stmt, i, r);
-    sqlite3_step(stmt);
-  }
-}
-
 // A database in memory that the reader opens by name through a connection
 // of its own.
 const char* kDatabaseUri = "file:/torvalen-level-fuzz?vfs=memdb";
@@ -107,8 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Reader reader{data, size};
-  tables->refill([&] { fill(*tables, reader); });
+  Reader reader{{data, size}};
+  tables->refill(reader, [&](sqlite3_stmt* stmt, int index) { bindValue(stmt, index, reader); });
 
   VantelTorvalenDB database;
   if (database.openDatabaseFile(kDatabaseUri)) {
