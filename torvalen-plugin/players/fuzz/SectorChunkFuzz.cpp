@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzChunk.h"
 #include "engine/Vision.h"
-#include "engine/scene/VChunkFile.h"
 #include "players/VantelSectorMapper.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -14,17 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  VChunkFile out;
-  out.beginSaving(VChunkFile::MakeChunkID("SCNE"), "fuzz.vscene");
-  out.StartChunk(VantelSectorMapper::SECM_CHUNK_ID);
-  out.Write(data, size);
-  out.EndChunk();
-
-  VChunkFile in;
-  if (!in.openForReading(out.getBytes(), "fuzz.vscene"))
-    return 0;
-  VChunkFile::ChunkId id = 0;
-  if (!in.OpenNextChunk(id))
+  VChunkFile out, in;
+  if (!openFuzzChunk(out, in, VantelSectorMapper::SECM_CHUNK_ID, data, size))
     return 0;
   static VantelSectorMapper mapper;
   if (mapper.mSectorMapperInformationList.empty()) {
