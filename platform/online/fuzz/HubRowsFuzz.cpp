@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FuzzHub.h"
 #include "online/CSteamID.h"
-#include "online/OnlineSettings.h"
 #include "online/SteamApi.h"
 #include "online/SteamCallResult.h"
 #include "online/SteamCallback.h"
@@ -103,25 +102,8 @@ struct Answers {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Under the temporary folder the fuzz runner chooses (one in memory where
-  // there is one): every input writes there.
-  std::string folderPattern = (std::filesystem::temp_directory_path() / "hub-rows-fuzz-XXXXXX").string();
-  char* pattern = folderPattern.data();
-  if (!::mkdtemp(pattern))
-    std::abort();
-  static std::string folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  });
-  OnlineSettings::reset();
-  OnlineSettings::setEnabled(true);
-  OnlineSettings::setHubFolder(pattern);
-  OnlineSettings::setUser(kSelf, "Fuzzer");
-  OnlineSettings::setMessageHook([](const std::string&) {});
-  if (!SteamAPI_Init())
-    std::abort();
-  if (sqlite3_open((std::string(pattern) + "/hub.sqlite").c_str(), &gDb) != SQLITE_OK)
+  const std::string folder = startFuzzHub("hub-rows-fuzz", kSelf);
+  if (sqlite3_open((folder + "/hub.sqlite").c_str(), &gDb) != SQLITE_OK)
     std::abort();
   sqlite3_busy_timeout(gDb, 5000);
   sqlite3_exec(gDb, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "online/OnlineSettings.h"
+#include "FuzzHub.h"
 #include "online/SteamApi.h"
 
 namespace {
@@ -22,28 +22,11 @@ std::filesystem::path gStorage;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Under the temporary folder the fuzz runner chooses (one in memory where
-  // there is one): every input writes there.
-  std::string folderPattern = (std::filesystem::temp_directory_path() / "remote-storage-fuzz-XXXXXX").string();
-  char* pattern = folderPattern.data();
-  if (!::mkdtemp(pattern))
-    std::abort();
-  static std::string folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  });
-  OnlineSettings::reset();
-  OnlineSettings::setEnabled(true);
-  OnlineSettings::setHubFolder(pattern);
-  OnlineSettings::setUser(kSelf, "Fuzzer");
-  OnlineSettings::setMessageHook([](const std::string&) {});
-  if (!SteamAPI_Init())
-    std::abort();
+  const std::string folder = startFuzzHub("remote-storage-fuzz", kSelf);
   // The service makes the folder on its first write.
   if (!SteamRemoteStorage()->FileWrite("seed.sav", "x", 1))
     std::abort();
-  gStorage = std::filesystem::path(pattern) / "storage" / std::to_string(kSelf);
+  gStorage = std::filesystem::path(folder) / "storage" / std::to_string(kSelf);
   if (!std::filesystem::is_directory(gStorage))
     std::abort();
   return 0;
