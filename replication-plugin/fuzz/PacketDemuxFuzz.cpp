@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "../tests/ReplicationTestSupport.h"
+#include "FixedManager.h"
 #include "engine/Vision.h"
 #include "engine/core/VisCallback_cl.h"
-#include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
-#include "net/NetworkIDManager.h"
-#include "net/RakPeerInterface.h"
 #include "replication-plugin/DataBlockInfo.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "replication-plugin/VRakNetMessageIds.h"
@@ -27,25 +25,14 @@ namespace {
 
 constexpr std::uint64_t kSender = 0x1234567887654321ull;
 
-struct Machine {
+struct Machine : FixedManager {
   Machine() {
-    Vision::Error.setEchoToStderr(false);
-    // Fixed clocks, GUID and network ids: what an input does must not depend on
-    // when or in which process it runs.
-    RakNet::NetworkIDManager::seedNetworkIDs(0x1000);
-    manager.OneTimeInit();
-    clock.time = 1000.0;
-    clock.install();
-    manager.m_pRakPeer->setClock([] { return RakNet::Time(5000); });
-    manager.m_pRakPeer->setGuid(RakNet::RakNetGUID(0x5eed));
     entity = static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3()));
     view = static_cast<VRakNetNetworkViewComponent*>(manager.CreateNetworkViewComponent());
     entity->AddComponent(view);
     for (std::uint32_t id = 0; id < 4; ++id)
       manager.GetCallbackSenderQueue().RegisterCallback(id, &callback);
   }
-  VManualClock clock;
-  VRakNetManager& manager = VRakNetManager::GlobalManager();
   ReplicaTestEntity* entity;
   VRakNetNetworkViewComponent* view;
   VisCallback_cl callback;

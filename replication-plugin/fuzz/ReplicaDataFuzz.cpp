@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "../tests/ReplicationTestSupport.h"
+#include "FixedManager.h"
 #include "engine/Vision.h"
-#include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
 #include "net/BitStream.h"
 #include "net/DeserializeParameters.h"
-#include "net/NetworkIDManager.h"
 #include "net/RakPeerInterface.h"
 #include "replication-plugin/VRM3Connection.h"
 #include "replication-plugin/VRM3ReplicaManager.h"
@@ -26,20 +25,7 @@
 
 namespace {
 
-struct Machine {
-  Machine() {
-    Vision::Error.setEchoToStderr(false);
-    // Fixed clocks, GUID and network ids: what an input does must not depend on
-    // when or in which process it runs.
-    RakNet::NetworkIDManager::seedNetworkIDs(0x1000);
-    manager.OneTimeInit();
-    clock.time = 1000.0;
-    clock.install();
-    manager.m_pRakPeer->setClock([] { return RakNet::Time(5000); });
-    manager.m_pRakPeer->setGuid(RakNet::RakNetGUID(0x5eed));
-  }
-  VManualClock clock;
-  VRakNetManager& manager = VRakNetManager::GlobalManager();
+struct Machine : FixedManager {
   VRM3Connection connection{RakNet::SystemAddress("127.0.0.1", 1), RakNet::RakNetGUID(42)};
   repltest::ScriptedGroup a{1}, b{2}, c{3};
 };
