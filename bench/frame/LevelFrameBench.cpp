@@ -458,7 +458,8 @@ void reportHeadless(const char* title, const Medians& m) {
 // The renderer's counts per frame: medians, and the texture data of the
 // whole run.
 template <class Keep> void reportCounts(const char* indent, const std::vector<Frame>& all, Keep keep) {
-  std::vector<double> draws, triangles, programs, textures, passes, fullScreen, pixels, tested, culled;
+  std::vector<double> draws, triangles, programs, textures, passes, fullScreen, pixels, tested, culled, chunks,
+      chunksCulled;
   double uploaded = 0;
   bool pixelsCounted = false;
   for (const Frame& f : all) {
@@ -475,6 +476,8 @@ template <class Keep> void reportCounts(const char* indent, const std::vector<Fr
     pixelsCounted = pixelsCounted || s.pixelsShaded >= 0;
     tested.push_back(s.objectsTested);
     culled.push_back(s.objectsCulled);
+    chunks.push_back(s.chunksTested);
+    chunksCulled.push_back(s.chunksCulled);
     uploaded += double(s.textureBytesUploaded);
   }
   if (draws.empty())
@@ -486,9 +489,10 @@ template <class Keep> void reportCounts(const char* indent, const std::vector<Fr
   if (pixelsCounted)
     std::printf(", %.2f million pixels shaded (%.2f times the window's)", median(pixels) * 1e-6,
                 median(pixels) / (1280.0 * 720.0));
-  std::printf("\n%sscene traversal per frame (medians): %.0f of %.0f objects left out; texture data uploaded "
-              "%.1f MB\n",
-              indent, median(culled), median(tested), uploaded / (1024.0 * 1024.0));
+  std::printf("\n%sscene traversal per frame (medians): %.0f of %.0f objects and %.0f of %.0f chunks of large "
+              "meshes left out; texture data uploaded %.1f MB\n",
+              indent, median(culled), median(tested), median(chunksCulled), median(chunks),
+              uploaded / (1024.0 * 1024.0));
 }
 
 void reportWindow(const char* title, const std::vector<Frame>& all, bool low) {

@@ -852,7 +852,7 @@ VGLRenderBackend::GpuMesh* VGLRenderBackend::meshFor(VBaseMesh* mesh) {
   const std::vector<hkvVec3>& pos = mesh->GetPositions();
   const std::vector<hkvVec3>& nrm = mesh->GetNormals();
   const std::vector<hkvVec2>& uv = mesh->GetTexCoords();
-  const std::vector<std::uint32_t>& idx = mesh->GetIndices();
+  const std::vector<std::uint32_t>& idx = mesh->GetDrawIndices();
   if (slot && slot->vao && slot->revision == mesh->GetRevision() && slot->vertexCount == pos.size() &&
       slot->indexCount == idx.size())
     return slot;

@@ -9,9 +9,12 @@
 struct VRenderStats {
   // Scene traversal, over all views: objects tested against a view, and
   // those outside it (behind the camera, beside the view or past the far
-  // clip).
+  // clip); the same for the chunks of large static meshes (a level's
+  // ground, road and walls; VMeshDrawChunks).
   int objectsTested = 0;
   int objectsCulled = 0;
+  int chunksTested = 0;
+  int chunksCulled = 0;
 
   // Backend.
   int drawCalls = 0;

@@ -12,16 +12,25 @@
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VBaseMesh.h"
 #include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VisAnimConfig_cl.h"
 #include "engine/scene/VisSurfaceTextureSet_cl.h"
 #include "engine/scene/VisSurface_cl.h"
 #include "engine/world/VisBaseEntity_cl.h"
 
 namespace {
-struct Blended {
+// A surface's draw and its distance from the camera.
+struct SurfaceDraw {
   VDrawCommand command;
   float distance;
 };
+
+// Distance from a point to the nearest point of a box (0 inside it).
+float distanceTo(const VBoundingBox& box, const hkvVec3& p) {
+  const hkvVec3 nearest(std::clamp(p.x, box.m_vMin.x, box.m_vMax.x), std::clamp(p.y, box.m_vMin.y, box.m_vMax.y),
+                        std::clamp(p.z, box.m_vMin.z, box.m_vMax.z));
+  return (nearest - p).getLength();
+}
 
 // The draw of one run of a model's triangles.
 bool makeSurfaceCommand(const VisVisibilityCollector_cl::VisibleObject& v, VBaseMesh* mesh,
@@ -116,8 +125,18 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   const hkvVec3 camera = frame.views[std::size_t(view)].cameraPos;
   // Work lists that keep their memory from frame to frame (drawing runs on
   // the main thread, one view after the other).
-  static std::vector<Blended> blended;
+  static std::vector<SurfaceDraw> blended;
+  static std::vector<SurfaceDraw> opaque;
   blended.clear();
+  opaque.clear();
+  auto add = [&](const VisVisibilityCollector_cl::VisibleObject& v, VBaseMesh* mesh, VisSurfaceTextureSet_cl* set,
+                 const VBaseMeshSubmesh& run, const VBoundingBox& box) {
+    VDrawCommand c;
+    if (makeSurfaceCommand(v, mesh, set, run, view, c))
+      blended.push_back({std::move(c), (v.object->GetPosition() - camera).getLength()});
+    else
+      opaque.push_back({std::move(c), distanceTo(box, camera)});
+  };
   for (const VisVisibilityCollector_cl::VisibleObject& v : visible) {
     VBaseMesh* mesh = v.mesh;
     VisSurfaceTextureSet_cl* set = nullptr;
@@ -129,19 +148,45 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
           mesh = posed;
       }
     }
+    const VMeshDrawChunks* chunks = v.chunks.empty() ? nullptr : mesh->GetDrawChunks();
+    if (chunks) {
+      // The chunks in view, neighbours in the index list drawn together.
+      const std::vector<VMeshDrawChunks::Chunk>& list = chunks->chunks();
+      const hkvMat3& rotation = v.object->GetRotationMatrix();
+      const hkvVec3 position = v.object->GetPosition();
+      for (std::size_t i = 0; i < v.chunks.size();) {
+        const VMeshDrawChunks::Chunk& first = list[v.chunks[i]];
+        VBaseMeshSubmesh run{first.firstIndex, 0, mesh->GetSubmesh(first.submesh).surface};
+        VBoundingBox box;
+        for (; i < v.chunks.size(); ++i) {
+          const VMeshDrawChunks::Chunk& c = list[v.chunks[i]];
+          if (c.submesh != first.submesh || c.firstIndex != run.firstIndex + run.indexCount)
+            break;
+          run.indexCount += c.indexCount;
+          box.expandToInclude(VBoundingBox(c.min, c.max));
+        }
+        add(v, mesh, set, run, box.getTransformed(rotation, position));
+      }
+      continue;
+    }
+    VBoundingBox box;
+    if (!v.object->GetWorldBoundingBox(box))
+      box = VBoundingBox(v.object->GetPosition(), v.object->GetPosition());
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
       VBaseMeshSubmesh run = mesh->GetSubmesh(i);
-      if (run.indexCount <= 0)
-        continue;
-      VDrawCommand c;
-      if (makeSurfaceCommand(v, mesh, set, run, view, c))
-        blended.push_back({std::move(c), (v.object->GetPosition() - camera).getLength()});
-      else
-        frame.commands.push_back(std::move(c));
+      if (run.indexCount > 0)
+        add(v, mesh, set, run, box);
     }
   }
+  // Opaque surfaces nearest first, so that what they hide fails the depth
+  // test before it is shaded; blended ones farthest first.
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.distance < b.distance; });
+  for (SurfaceDraw& o : opaque)
+    frame.commands.push_back(std::move(o.command));
+  opaque.clear();
   std::stable_sort(blended.begin(), blended.end(),
-                   [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
+                   [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.distance > b.distance; });
 
   // The ordered stages: participants, mesh-buffer objects and the blended
   // surfaces, by render order (and sub-order), ties in this order.
@@ -153,7 +198,7 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   static std::vector<Stage> stages;
   stages.clear();
   stages.push_back({VRenderOrder::TRANSPARENT_SURFACES, 0, [&](VSceneDrawContext& ctx) {
-                      for (Blended& b : blended)
+                      for (SurfaceDraw& b : blended)
                         ctx.frame->commands.push_back(std::move(b.command));
                     }});
   bool subOrders = VisMeshBufferObject_cl::GetSubOrderSorting();

@@ -9,9 +9,10 @@ class VDrawList;
 // Draws the 3D scene of one render context into the frame being recorded:
 // the visible models surface by surface (textures, colours, techniques and
 // their per-object constants, entities' custom texture sets and animated
-// poses), then, in render order, the scene-draw participants, the
-// mesh-buffer objects and the alpha-blended surfaces (farthest first), and
-// finally the post-processors of the renderer node being rendered.
+// poses; of a large static mesh the runs of chunks in view), the opaque
+// ones nearest first, then, in render order, the scene-draw participants,
+// the mesh-buffer objects and the alpha-blended surfaces (farthest first),
+// and finally the post-processors of the renderer node being rendered.
 class VSceneRenderer {
 public:
   static void drawScene(VisRenderContext_cl* context, int view,

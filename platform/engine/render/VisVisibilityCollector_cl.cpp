@@ -4,6 +4,7 @@
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VBaseMesh.h"
 #include "engine/scene/VDynamicMesh.h"
+#include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/world/VBoundingBox.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -60,8 +61,25 @@ void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std:
   };
   for (int i = 0; i < game.GetStaticMeshInstanceCount(); ++i) {
     VisStaticMeshInstance_cl* instance = game.GetStaticMeshInstance(i);
-    if (instance && instance->GetMesh() && instance->GetMesh()->GetTriangleCount() > 0 && visible(instance))
-      out.push_back({instance, instance->GetMesh(), true});
+    if (!instance || !instance->GetMesh() || instance->GetMesh()->GetTriangleCount() == 0 || !visible(instance))
+      continue;
+    VisibleObject v{instance, instance->GetMesh(), true, {}};
+    if (const VMeshDrawChunks* chunks = v.mesh->GetDrawChunks()) {
+      const hkvMat3& rotation = instance->GetRotationMatrix();
+      const hkvVec3 position = instance->GetPosition();
+      const std::vector<VMeshDrawChunks::Chunk>& list = chunks->chunks();
+      for (std::size_t c = 0; c < list.size(); ++c) {
+        const VBoundingBox box = VBoundingBox(list[c].min, list[c].max).getTransformed(rotation, position);
+        ++stats.chunksTested;
+        if (mayBeVisible(view, box.m_vMin, box.m_vMax))
+          v.chunks.push_back(std::uint32_t(c));
+        else
+          ++stats.chunksCulled;
+      }
+      if (v.chunks.empty())
+        continue;
+    }
+    out.push_back(std::move(v));
   }
   for (int i = 0; i < game.GetEntityListSize(); ++i) {
     VisBaseEntity_cl* entity = game.GetEntity(i);
@@ -69,6 +87,6 @@ void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std:
         !entity->GetMesh() || entity->GetMesh()->GetTriangleCount() == 0 ||
         (entity->GetVisibleBitmask() & context->GetRenderFilterMask()) == 0 || !visible(entity))
       continue;
-    out.push_back({entity, entity->GetMesh(), false});
+    out.push_back({entity, entity->GetMesh(), false, {}});
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/VSmartPtr.h"
@@ -11,13 +12,17 @@ struct VRenderView;
 
 // The engine's visibility collector: the static meshes and entity models of
 // the world that lie at least partly inside a context's view (entities only
-// when their visibility bitmask shares a bit with the context's filter mask).
+// when their visibility bitmask shares a bit with the context's filter mask;
+// of a large static mesh the chunks that do).
 class VisVisibilityCollector_cl : public IVisVisibilityCollector_cl {
 public:
   struct VisibleObject {
     VSmartPtr<VisObject3D_cl> object;
     VSmartPtr<VBaseMesh> mesh;
     bool staticGeometry = false;
+    // A static mesh cut into chunks: the chunks the view may see, in the
+    // order of the mesh's chunk list (VMeshDrawChunks); empty otherwise.
+    std::vector<std::uint32_t> chunks;
   };
 
   void PerformVisibilityDetermination(VisRenderContext_cl* context) override;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/math/hkvMath.h"
+#include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSkeletalAnimSequence_cl.h"
 #include "engine/scene/VisSurface_cl.h"
@@ -533,6 +534,22 @@ bool VBaseMesh::CreateFromPrimitiveDescription(const char* description, VString&
 
 VBaseMesh::~VBaseMesh() = default;
 
+const VMeshDrawChunks* VBaseMesh::GetDrawChunks() const {
+  if (!m_drawChunksMade || m_drawChunksRevision != m_revision) {
+    m_drawChunks.reset();
+    if (VMeshDrawChunks::worthChunking(*this))
+      m_drawChunks = std::make_shared<const VMeshDrawChunks>(*this);
+    m_drawChunksMade = true;
+    m_drawChunksRevision = m_revision;
+  }
+  return m_drawChunks.get();
+}
+
+const std::vector<std::uint32_t>& VBaseMesh::GetDrawIndices() const {
+  const VMeshDrawChunks* chunks = GetDrawChunks();
+  return chunks ? chunks->indices() : m_indices;
+}
+
 bool VBaseMesh::UpdateVertices(const std::vector<hkvVec3>& positions, const std::vector<hkvVec3>& normals) {
   if (positions.size() != m_positions.size() || normals.size() != m_normals.size())
     return false;
@@ -583,6 +600,8 @@ bool VBaseMesh::SetSubmeshes(std::vector<VBaseMeshSubmesh> submeshes) {
       return false;
   }
   m_submeshes = std::move(submeshes);
+  // The runs decide the order of the drawn index list (GetDrawIndices).
+  ++m_revision;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/scene/VisSurface_cl.h"
 #include "engine/world/VBoundingBox.h"
 
+class VMeshDrawChunks;
 class VResourceSnapshot;
 class VTypedObject;
 
@@ -111,9 +113,16 @@ public:
   // Replaces positions and normals only (same count; a deformed copy of an
   // animated model). False (nothing changed) when the counts differ.
   bool UpdateVertices(const std::vector<hkvVec3>& positions, const std::vector<hkvVec3>& normals);
-  // Grows with every change of the vertex or index data (the renderer
-  // uploads a mesh again when it changed).
+  // Grows with every change of the vertex or index data or of the runs
+  // (the renderer uploads a mesh again when it changed).
   unsigned GetRevision() const { return m_revision; }
+  // The mesh cut into chunks of nearby triangles, for drawing only what a
+  // view can see (VMeshDrawChunks); null for a mesh too small to be worth
+  // it. Made on first use, and again after a change of the data or runs.
+  const VMeshDrawChunks* GetDrawChunks() const;
+  // The index list the renderer draws from: the chunks' when there are any
+  // (the same triangles, each run's sorted cell by cell), else GetIndices.
+  const std::vector<std::uint32_t>& GetDrawIndices() const;
 
   // Surfaces and the runs of triangles drawn with them. Without runs the
   // whole mesh is one run without a surface.
@@ -203,6 +212,9 @@ private:
   std::vector<std::uint32_t> m_indices;
   VBoundingBox m_boundingBox;
   unsigned m_revision = 0;
+  mutable std::shared_ptr<const VMeshDrawChunks> m_drawChunks;
+  mutable bool m_drawChunksMade = false;
+  mutable unsigned m_drawChunksRevision = 0; // m_revision they were made from
   std::vector<VSmartPtr<VisSurface_cl>> m_surfaces;
   std::vector<VBaseMeshSubmesh> m_submeshes;
   std::vector<VModelNode> m_nodes;

@@ -2,6 +2,7 @@
 
 #include "HeadlessEngine.h"
 #include "engine/render/VisVisibilityCollector_cl.h"
+#include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -98,6 +99,93 @@ TEST_F(WorldRendering, GameDebugLinesShowInTheNextFrameOnly) {
   const VDrawList& f = frame();
   EXPECT_EQ(f.count(VDrawCommand::Type::Lines), 2);
   EXPECT_EQ(frame().count(VDrawCommand::Type::Lines), 0);
+}
+
+namespace {
+// A flat strip along +x from the origin, `length` metres long and 16 m
+// wide, of squares of 4 m (two triangles each).
+VSmartPtr<VBaseMesh> strip(float length) {
+  const int columns = int(length / 4.0f), rows = 4;
+  std::vector<hkvVec3> positions;
+  for (int r = 0; r <= rows; ++r)
+    for (int c = 0; c <= columns; ++c)
+      positions.emplace_back(float(c) * 4.0f, float(r) * 4.0f - 8.0f, 0.0f);
+  std::vector<std::uint32_t> indices;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const std::uint32_t a = std::uint32_t(r * (columns + 1) + c), b = a + 1, d = a + std::uint32_t(columns + 1),
+                          e = d + 1;
+      indices.insert(indices.end(), {a, b, e, a, e, d});
+    }
+  }
+  VSmartPtr<VBaseMesh> mesh = new VBaseMesh();
+  mesh->SetFilename("strip");
+  EXPECT_TRUE(mesh->SetData(std::move(positions), {}, {}, std::move(indices)));
+  return mesh;
+}
+} // namespace
+
+// A road of 2 km: only the chunks of it in view are drawn, and nothing of
+// what is drawn lies outside the view.
+TEST_F(WorldRendering, ALongStaticMeshIsDrawnOnlyWhereTheViewSeesIt) {
+  VSmartPtr<VisStaticMeshInstance_cl> road = new VisStaticMeshInstance_cl();
+  VSmartPtr<VBaseMesh> mesh = strip(2000.0f);
+  road->SetMesh(mesh);
+  road->SetPosition(hkvVec3(-20, 0, 0.1f));
+  Vision::Game.registerSceneObject(road);
+  ASSERT_NE(mesh->GetDrawChunks(), nullptr);
+  VisRenderContext_cl::GetMainRenderContext()->SetClipPlanes(0.2f, 600.0f);
+  struct Case {
+    const char* name;
+    hkvVec3 at, direction;
+  };
+  const Case cases[] = {
+      {"along the road from its start", {-25, 0, 3}, {1, 0, -0.1f}},
+      {"across it half-way", {980, -40, 3}, {0, 1, -0.1f}},
+      {"back from its end", {1990, 0, 3}, {-1, 0, -0.1f}},
+  };
+  for (const Case& c : cases) {
+    camera()->SetPosition(c.at);
+    camera()->SetDirection(c.direction);
+    const VDrawList& f = frame();
+    const VRenderView& view = f.views[0];
+    int drawn = 0;
+    for (const VDrawCommand& cmd : f.commands) {
+      if (cmd.type != VDrawCommand::Type::Mesh || cmd.mesh != mesh)
+        continue;
+      const std::vector<std::uint32_t>& indices = mesh->GetDrawIndices();
+      VBoundingBox box;
+      for (int i = cmd.firstIndex; i < cmd.firstIndex + cmd.indexCount; ++i)
+        box.expandToInclude(mesh->GetPositions()[indices[std::size_t(i)]] + road->GetPosition());
+      EXPECT_TRUE(VisVisibilityCollector_cl::mayBeVisible(view, box.m_vMin, box.m_vMax)) << c.name;
+      drawn += cmd.indexCount / 3;
+    }
+    EXPECT_GT(drawn, 0) << c.name;
+    // The far clip ends the view 600 m on: well before half the road.
+    EXPECT_LT(drawn, mesh->GetTriangleCount() / 2) << c.name;
+    EXPECT_GT(f.stats.chunksCulled, f.stats.chunksTested / 2) << c.name;
+  }
+  road = nullptr;
+}
+
+TEST_F(WorldRendering, OpaqueSurfacesAreDrawnNearestFirst) {
+  box->Remove();
+  behind->Remove();
+  Vision::Game.ProcessMessageQueue();
+  for (float x : {30.0f, 10.0f, 20.0f}) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(x, 0, 1));
+    ASSERT_TRUE(e->SetMeshFile("#box 1 1 1"));
+  }
+  camera()->SetPosition(hkvVec3(0, 0, 3));
+  camera()->SetDirection(hkvVec3(1, 0, -0.1f));
+  std::vector<float> order;
+  for (const VDrawCommand& c : frame().commands) {
+    if (c.type == VDrawCommand::Type::Mesh)
+      order.push_back(c.transform[12]);
+  }
+  // The ground plate around the camera first (it is nearest), then the
+  // boxes by their distance.
+  EXPECT_EQ(order, (std::vector<float>{0.0f, 10.0f, 20.0f, 30.0f}));
 }
 
 TEST(VisibilityTest, BoxesOutsideTheViewAreCulled) {
