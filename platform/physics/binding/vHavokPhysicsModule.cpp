@@ -401,9 +401,12 @@ int vHavokPhysicsModule::PerformSweep(vHavokSweepResult* results, int maxResults
     const btCollisionObject* self;
     const BulletOverlapFilter* filter;
     std::vector<std::pair<float, btCollisionWorld::LocalConvexResult>> hits;
+    // What the body would run into by the collision filter alone: a
+    // fixed or keyframed body swept down meets the ground too, though two
+    // such bodies never pair in the world.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return other != self && filter->bodiesCollide(self, other);
+      return other != self && filter->queryCollides(static_cast<hkUint32>(self->getUserIndex2()), other);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       if (!normalInWorldSpace)

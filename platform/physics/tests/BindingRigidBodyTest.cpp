@@ -265,18 +265,28 @@ TEST_F(BindingRigidBody, QueuedRaycasts) {
   EXPECT_FALSE(miss.bHit);
 }
 
-// Sweeps report what the body would run into; dropping to the floor puts
-// the body (and its entity) onto it.
+// Sweeps report what the body would run into, whatever its motion (a fixed
+// gun placed on the ground sweeps down onto it as a falling box does);
+// dropping to the floor puts the body (and its entity) onto it.
 TEST_F(BindingRigidBody, SweepAndDropToFloor) {
   boxBody(hkvVec3(0, 0, -0.5f), hkvVec3(20, 20, 1), hkpMotion::MOTION_FIXED);
-  vHavokRigidBody* box = boxBody(hkvVec3(0, 0, 10), Unit);
-  vHavokSweepResult hits[2];
-  ASSERT_EQ(module->PerformSweep(hits, 2, box, hkvVec3(0, 0, -1), 100), 1);
-  EXPECT_NEAR(hits[0].m_fDistance, 10.0f - 0.25f, 0.02f);
-  EXPECT_NEAR(hits[0].m_vNormal.z, 1.0f, 1e-3f);
-  EXPECT_EQ(module->PerformSweep(hits, 2, box, hkvVec3(0, 0, 1), 100), 0);
-  EXPECT_FALSE(module->DropToFloor(box, 2.0f));
-  EXPECT_TRUE(module->DropToFloor(box));
-  EXPECT_NEAR(ownerOf(box)->GetPosition().z, 0.25f, 0.02f);
-  EXPECT_NEAR(box->GetPosition().z, 0.25f, 0.02f);
+  struct Case {
+    const char* what;
+    int motionType;
+    float x;
+  };
+  for (const Case c : {Case{"dynamic", hkpMotion::MOTION_DYNAMIC, 0.0f}, Case{"fixed", hkpMotion::MOTION_FIXED, 3.0f},
+                       Case{"keyframed", hkpMotion::MOTION_KEYFRAMED, 6.0f}}) {
+    SCOPED_TRACE(c.what);
+    vHavokRigidBody* box = boxBody(hkvVec3(c.x, 0, 10), Unit, c.motionType);
+    vHavokSweepResult hits[2];
+    ASSERT_EQ(module->PerformSweep(hits, 2, box, hkvVec3(0, 0, -1), 100), 1);
+    EXPECT_NEAR(hits[0].m_fDistance, 10.0f - 0.25f, 0.02f);
+    EXPECT_NEAR(hits[0].m_vNormal.z, 1.0f, 1e-3f);
+    EXPECT_EQ(module->PerformSweep(hits, 2, box, hkvVec3(0, 0, 1), 100), 0);
+    EXPECT_FALSE(module->DropToFloor(box, 2.0f));
+    EXPECT_TRUE(module->DropToFloor(box));
+    EXPECT_NEAR(ownerOf(box)->GetPosition().z, 0.25f, 0.02f);
+    EXPECT_NEAR(box->GetPosition().z, 0.25f, 0.02f);
+  }
 }
