@@ -25,6 +25,18 @@ local FLYER_HEIGHT = 3.0
 -- road and lifted by WHEELS_BELOW so that it lands on its wheels.
 local DROP_FROM = 3.0
 local WHEELS_BELOW = 0.5
+-- A turret (a standing gun) is put down onto the road below its place from
+-- this high above the road near the players, so that it stands on the road
+-- where that has climbed or fallen since; it looks this far down. Its body
+-- is as tall as the gun, its entity in the middle of it: where nothing is
+-- found below, it stands at the road's height near the players.
+local TURRET_DROP_FROM = 12.0
+local TURRET_REACH = 40.0
+local TURRET_HALF_HEIGHT = 0.9
+-- Its middle stands this far inside the road's edge: its base (1.6 to
+-- 1.8 m across) keeps out of the drivers' way and clear of the walls, which
+-- stand 0.1 m outside the edge.
+local TURRET_INSET = 0.85
 
 local function isTurret(enemyType)
   return string.sub(enemyType, 1, 7) == "turret_"
@@ -76,37 +88,40 @@ end
 
 -- The orders of the behaviours. Each builds the AI's sequence from its
 -- start place (leftRight, frontBack) and, where it repeats, starts it again
--- when its last order ends.
+-- when its last order ends. A rammer rams instead of firing; an enemy with
+-- short bursts (one that drives: its gun head fires back at the players
+-- behind it as well as ahead) fires in one order of each round only.
 Enemies.orders = {}
 
 -- Keep near the players, weaving across the road and firing; a rammer
 -- lines up behind the nearest player and rams it, again and again.
-function Enemies.orders.default(ai, leftRight, frontBack, rammer)
+function Enemies.orders.default(ai, leftRight, frontBack, rammer, shortBursts)
   ai:startAt(leftRight, frontBack)
   if rammer then
     ai:driveToNearestPlayer(0.0, 0.4, 3.0)
     ai:ramNearestPlayer(0.0, 0.0, 5.0)
     ai:driveTo(0.5, 0.6, 3.0):andThen(function()
-      Enemies.orders.default(ai, 0.5, 0.6, rammer)
+      Enemies.orders.default(ai, 0.5, 0.6, rammer, shortBursts)
     end)
   else
     -- Fires in bursts: while it closes in, holds its fire while it swerves
-    -- across, then fires again.
+    -- across, then (unless its bursts are short) fires again.
     ai:driveTo(0.35, 0.6, 3.0, true)
     ai:driveTo(0.65, 0.45, 4.0, false)
-    ai:driveTo(0.4, 0.5, 4.0, true):andThen(function()
-      Enemies.orders.default(ai, 0.4, 0.5, rammer)
+    ai:driveTo(0.4, 0.5, 4.0, not shortBursts):andThen(function()
+      Enemies.orders.default(ai, 0.4, 0.5, rammer, shortBursts)
     end)
   end
 end
 
--- A wave: from side to side across the road ahead of the players.
-function Enemies.orders.wave_simple(ai, leftRight, frontBack, rammer)
+-- A wave: from side to side across the road ahead of the players, firing
+-- all the way (with short bursts: only across to the left).
+function Enemies.orders.wave_simple(ai, leftRight, frontBack, rammer, shortBursts)
   ai:startAt(leftRight, frontBack, not rammer)
   ai:driveTo(0.2, 0.7, 2.5)
-  ai:driveTo(0.8, 0.6, 2.5)
+  ai:driveTo(0.8, 0.6, 2.5, not (rammer or shortBursts))
   ai:driveTo(0.2, 0.7, 2.5):andThen(function()
-    Enemies.orders.wave_simple(ai, 0.2, 0.7, rammer)
+    Enemies.orders.wave_simple(ai, 0.2, 0.7, rammer, shortBursts)
   end)
 end
 
@@ -125,7 +140,7 @@ end
 
 -- A jump-out: bursts in from the edge of the road ahead, cuts across in
 -- front of the players and then stays with them.
-function Enemies.orders.jumpout(ai, leftRight, frontBack, rammer)
+function Enemies.orders.jumpout(ai, leftRight, frontBack, rammer, shortBursts)
   local edge = 0.0
   if leftRight > 0.5 then
     edge = 1.0
@@ -133,7 +148,7 @@ function Enemies.orders.jumpout(ai, leftRight, frontBack, rammer)
   ai:startAt(edge, frontBack)
   ai:driveTo(0.5, frontBack - 0.2, 2.0, not rammer)
   ai:driveToNearestPlayer(0.0, 0.4, 3.0):andThen(function()
-    Enemies.orders.default(ai, 0.5, 0.5, rammer)
+    Enemies.orders.default(ai, 0.5, 0.5, rammer, shortBursts)
   end)
 end
 
@@ -153,6 +168,36 @@ local function placeOnTrack(leftRight, frontBack, height)
   local position, orientation = Vantel:GetWorldPosAndOrientation(leftRight, progress)
   position.z = roadHeightNearPlayers(position) + height
   return position, orientation, progress
+end
+
+-- Where across the road a turret stands on the side of `lateral`: TURRET_INSET
+-- inside the road's edge at `progress`, at most a quarter of the way across.
+local function turretLateral(lateral, progress)
+  local left = Vantel:GetWorldPosAndOrientation(0, progress)
+  local right = Vantel:GetWorldPosAndOrientation(1, progress)
+  local inset = 0.08
+  if left and right then
+    local dx, dy = right.x - left.x, right.y - left.y
+    local width = math.sqrt(dx * dx + dy * dy)
+    if width > 0 then
+      inset = math.min(TURRET_INSET / width, 0.25)
+    end
+  end
+  if lateral > 0.5 then
+    return 1 - inset
+  end
+  return inset
+end
+
+-- Puts a turret onto the road below it.
+local function standOnTheRoad(turret)
+  local body = turret:GetComponentOfType("VantelHavokRigidBody")
+  if body == nil or body:DropToFloor(TURRET_REACH) then
+    return
+  end
+  local position = turret:GetPosition()
+  position.z = roadHeightNearPlayers(position) + TURRET_HALF_HEIGHT
+  body:SetPosition(position)
 end
 
 -- Puts a driving enemy onto the road below it, on its wheels.
@@ -215,11 +260,8 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
     end
     if turret then
       -- Turrets stand at the edge of the road.
-      leftRight = 0.08
-      if lateral > 0.5 then
-        leftRight = 0.92
-      end
-      height = 0
+      leftRight = turretLateral(lateral, Vantel:RelativeFrontBackToAbsolute(startFrontBack))
+      height = TURRET_DROP_FROM
     end
     local position, orientation, at = placeOnTrack(leftRight, startFrontBack - 0.15 * (i - 1), height)
     local water = nil
@@ -237,7 +279,9 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
         Vision.Log(string.format("enemies: %s floats on the water at %.2f", enemyType, water))
       end
     end
-    if enemy and not (turret or flyer or water) then
+    if enemy and turret then
+      standOnTheRoad(enemy)
+    elseif enemy and not (flyer or water) then
       dropOntoTheRoad(enemy)
     end
     if enemy then
@@ -253,7 +297,7 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       end
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then
-        orders(ai, leftRight, startFrontBack, rams(enemyType))
+        orders(ai, leftRight, startFrontBack, rams(enemyType), not flyer)
         if startFrontBack < 0 then
           startAtPlayersSpeed(enemy, position)
         end

@@ -411,6 +411,22 @@ void flyerGunHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, Gen
   b.model(e.modelBase() + "_head.glb", std::move(m));
 }
 
+// A ground vehicle's gun head on its roof: a turning ring, a dome and the
+// barrels along the engine's -x axis from the middle, each ending at its
+// muzzle (built as the flyer's head is, turned with the vehicle models).
+void vehicleGunHead(Builder& b, const EnemyLayout& e, int paint, int metalMat, GenModel m) {
+  const float s = e.scale;
+  int root = m.addNode(e.key + "_head");
+  GenNode& hd = m.nodes[std::size_t(root)];
+  cylinder(prim(hd, metalMat), 0.4f * s, 0.12f, 14, {{0, 0.06f, 0}});
+  sphere(prim(hd, paint), {0.38f * s, 0.3f * s, 0.38f * s}, 14, 8, {{0, 0.12f, 0}});
+  for (const EnemyLayout::Point& m : e.muzzles) {
+    const float length = -m.x;
+    cylinder(prim(hd, metalMat), 0.07f * s, length, 8, {{-(m.x + 0.5f * length), m.z, m.y}, {0, 0, 90}});
+  }
+  b.model(e.modelBase() + "_head.glb", std::move(m));
+}
+
 // An enemy: its body (without wheels; a turret without its head), and the
 // wheel or head models the prefab puts on child entities.
 void enemy(Builder& b, const EnemyLayout& e) {
@@ -434,20 +450,14 @@ void enemy(Builder& b, const EnemyLayout& e) {
     GenModel head = m; // the same materials
     if (e.isTurret())
       turretHead(b, e, body, metalMat, std::move(head));
-    else
+    else if (e.hovers())
       flyerGunHead(b, e, body, metalMat, std::move(head));
+    else
+      vehicleGunHead(b, e, body, metalMat, std::move(head));
   }
   int root = m.addNode(key);
   GenNode* n = &m.nodes[std::size_t(root)];
   const float s = e.scale;
-  // The guns, each ending at a muzzle of the layout (engine (x, y, z) is
-  // glTF (-x, z, y) once the body faces along +y).
-  auto guns = [&]() {
-    for (const EnemyLayout::Point& m : e.muzzles) {
-      cylinder(prim(*n, metalMat), 0.07f * s, 0.8f * s, 8, {{-m.x, m.z, m.y - 0.4f * s}, {90, 0, 0}});
-      box(prim(*n, metalMat), {0.2f * s, 0.2f * s, 0.35f * s}, {{-m.x, m.z, m.y - 0.85f * s}});
-    }
-  };
   // Wheel arches over the wheels the prefab hangs below the body.
   auto arches = [&]() {
     for (const EnemyLayout::Point& w : e.wheels)
@@ -461,14 +471,11 @@ void enemy(Builder& b, const EnemyLayout& e) {
     sphere(prim(*n, water), {0.85f * s, 0.08f * s, 1.4f * s}, 16, 6, {{0, 0.55f * s, 0}});
     box(prim(*n, body), {2.1f * s, 0.15f * s, 3.3f * s}, {{0, 0.0f, 0}});
     arches();
-    if (type == "spatank")
-      cylinder(prim(*n, body), 0.5f * s, 0.4f * s, 14, {{0, 0.9f * s, -0.2f}});
     if (type == "kettlerider") {
       sphere(prim(*n, metalMat), {0.5f, 0.55f, 0.5f}, 14, 8, {{0, 1.0f * s, -0.4f}});
       cylinder(prim(*n, metalMat), 0.08f, 0.6f, 8, {{0, 1.1f * s, 0.2f}, {60, 0, 0}});
       cone(prim(*n, metalMat), 0.3f * s, 0.7f * s, 10, {{0, 0.1f, 1.8f * s}, {90, 0, 0}});
     }
-    guns();
   } else if (type == "gunboat" || type == "aquamotorboat" || type == "aquamotortube" ||
              type == "poolbomber") {
     wedge(prim(*n, body), {1.6f * s, 0.7f * s, 3.4f * s}, 0.0f, {{0, 0.1f, 0}});
@@ -480,7 +487,6 @@ void enemy(Builder& b, const EnemyLayout& e) {
       for (float side : {-1.0f, 1.0f})
         sphere(prim(*n, metalMat), {0.3f, 0.3f, 0.5f}, 12, 8, {{side * 0.7f * s, 0.7f * s, 0.4f}});
     }
-    guns();
   } else if (type == "hornet" || type == "blimp") {
     // Flyers: a body with wings or a gas bag, round the entity's origin
     // (their collision box); the gun hangs below in a head of its own.
@@ -525,18 +531,18 @@ void enemy(Builder& b, const EnemyLayout& e) {
     idle.channels.push_back(spin(tool, {0, 0, 1}, 0.8f));
     m.animations.push_back(idle);
     n = &m.nodes[std::size_t(root)];
-    guns();
   } else if (type == "turret") {
-    // The base; the head is a model of its own that turns.
-    cylinder(prim(*n, metalMat), 0.8f * s, 0.6f, 16, {{0, 0.3f, 0}});
-    cylinder(prim(*n, body), 0.35f * s, 0.4f, 12, {{0, 0.75f, 0}});
+    // The base, standing on the bottom of the body; the head is a model of
+    // its own that turns.
+    const float foot = -0.5f * e.bodySize.z;
+    cylinder(prim(*n, metalMat), 0.8f * s, 0.6f, 16, {{0, foot + 0.3f, 0}});
+    cylinder(prim(*n, body), 0.35f * s, 0.4f, 12, {{0, foot + 0.75f, 0}});
   } else {
     // Lorries and the rest: a truck with a cargo box.
     box(prim(*n, body), {1.9f * s, 1.1f * s, 1.4f * s}, {{0, 0.5f * s, 1.3f * s}});
     box(prim(*n, metalMat), {2.0f * s, 1.6f * s, 2.8f * s}, {{0, 0.8f * s, -0.9f * s}});
     box(prim(*n, white), {1.5f * s, 0.5f * s, 0.1f}, {{0, 0.8f * s, 2.0f * s}});
     arches();
-    guns();
   }
   b.model(folder + key + ".glb", std::move(m));
   if (e.isGroundVehicle())

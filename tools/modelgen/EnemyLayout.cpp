@@ -50,34 +50,43 @@ EnemyLayout describe(const Row& row) {
     e.wheelWidth = 0.3f;
     e.wheels = fourWheels(1.0f * s, 1.1f * s, -0.15f);
     e.bodySize = {2.1f * s, 3.2f * s, 0.9f};
+    // The head stands on the back rim of the basin, behind the rider, where
+    // the players behind the tub see it.
+    e.headPlace = {0.0f, -1.15f * s, 0.55f * s};
     if (armed && e.type == "spatank")
-      e.muzzles = {{0.0f, 2.0f * s, 0.45f}};
+      e.muzzles = {{-1.0f * s, 0.0f, 0.15f}};
     else if (armed)
-      e.muzzles = {{-0.55f * s, 1.8f * s, 0.3f}, {0.55f * s, 1.8f * s, 0.3f}};
+      e.muzzles = {{-0.75f * s, -0.15f * s, 0.15f}, {-0.75f * s, 0.15f * s, 0.15f}};
     break;
   case Family::Boat:
     e.wheelRadius = 0.38f;
     e.wheelWidth = 0.28f;
     e.wheels = fourWheels(0.85f * s, 1.15f * s, -0.15f);
     e.bodySize = {1.6f * s, 3.4f * s, 0.9f};
+    // On the foredeck, ahead of the cabin.
+    e.headPlace = {0.0f, 0.75f * s, 0.5f * s};
     if (armed)
-      e.muzzles = {{0.0f, 2.1f * s, 0.35f}};
+      e.muzzles = {{-0.75f * s, 0.0f, 0.15f}};
     break;
   case Family::Machine:
     e.wheelRadius = 0.38f;
     e.wheelWidth = 0.3f;
     e.wheels = fourWheels(0.9f * s, 1.0f * s, -0.15f);
     e.bodySize = {2.0f * s, 3.0f * s, 1.0f};
+    // On the roof of the cab.
+    e.headPlace = {0.0f, -0.6f, 1.6f * s};
     if (armed)
-      e.muzzles = {{0.0f, 2.5f * s, 0.3f}};
+      e.muzzles = {{-0.8f * s, 0.0f, 0.15f}};
     break;
   case Family::Truck:
     e.wheelRadius = 0.48f;
     e.wheelWidth = 0.34f;
     e.wheels = fourWheels(1.0f * s, 1.3f * s, -0.1f);
     e.bodySize = {2.0f * s, 3.6f * s, 1.2f};
+    // On the roof of the cargo box.
+    e.headPlace = {0.0f, -0.9f * s, 1.6f * s};
     if (armed)
-      e.muzzles = {{0.0f, 2.25f * s, 0.35f}};
+      e.muzzles = {{-0.8f * s, 0.0f, 0.15f}};
     break;
   // Flyers carry their gun in a turning head under the belly, which aims
   // it at the nearest player (its barrel looks along the head's -x, as a
@@ -95,14 +104,18 @@ EnemyLayout describe(const Row& row) {
     if (armed)
       e.muzzles = {{-0.9f, 0.0f, 0.0f}};
     break;
+  // A turret's body is as tall as the gun and a little more (the players'
+  // level fire passes about 1.45 m above the road); its entity sits in the
+  // middle of it, the base's foot at the bottom, so that the body put down
+  // onto the road stands the gun on it.
   case Family::Turret:
-    e.bodySize = {1.6f * s, 1.6f * s, 3.0f};
-    e.headPlace = {0.0f, 0.0f, 0.75f};
+    e.bodySize = {1.6f * s, 1.6f * s, 1.8f};
+    e.headPlace = {0.0f, 0.0f, 0.75f - 0.9f};
     e.muzzles = {{-1.45f * s, -0.22f * s, 0.0f}, {-1.45f * s, 0.22f * s, 0.0f}};
     break;
   }
   if (e.family == Family::Turret) {
-    e.explosionPlaces = {{0.0f, 0.0f, 0.8f}};
+    e.explosionPlaces = {{0.0f, 0.0f, e.headPlace.z + 0.05f}};
   } else {
     const float l = e.bodySize.y * 0.5f;
     e.explosionPlaces = {{0.0f, l * 0.3f, 0.3f}, {0.0f, -l * 0.55f, 0.4f}};

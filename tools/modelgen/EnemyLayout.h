@@ -38,14 +38,15 @@ struct EnemyLayout {
   // Where the explosions of its death go off.
   std::vector<Point> explosionPlaces;
   // The head that turns the guns towards the nearest player: a turret's on
-  // its base, a flyer's under its belly.
+  // its base, a flyer's under its belly, a ground vehicle's on its roof.
   Point headPlace;
 
   bool isGroundVehicle() const { return !wheels.empty(); }
   bool hovers() const { return family == Family::Flyer || family == Family::Blimp; }
   bool isTurret() const { return family == Family::Turret; }
-  // Turrets, and armed flyers, turn their guns in a head of their own.
-  bool hasHead() const { return isTurret() || (hovers() && !bullet.empty()); }
+  // Every armed enemy turns its guns in a head of its own, so that it can
+  // fire at a player wherever the player is: behind it as well as ahead.
+  bool hasHead() const { return !bullet.empty(); }
   // "models/vehicles/racingtub_lvl1" or "models/turrets/turret_lvl1".
   std::string modelBase() const;
   // "prefabs/vehicles/racingtub_lvl1.vprefab" or "prefabs/turrets/turret_lvl1.vprefab".

@@ -51,15 +51,23 @@ float bulletSpeed(const std::string& bullet) {
   return bullet == "enemy_shell" ? 45.0f : bullet == "enemy_pellet" ? 60.0f : 55.0f;
 }
 
-void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, float yaw, bool autoFire, int index) {
+// How far off (degrees either way) a shot may go: a gun on a vehicle that
+// bumps along the road is the least steady.
+float inaccuracy(const EnemyLayout& e) {
+  return e.isGroundVehicle() ? 7.0f : 2.0f;
+}
+
+// A gun at a muzzle of the enemy's head. The head looks along its -x axis:
+// turned a quarter, the gun's forward (+y) points there.
+void gun(Xml& x, const EnemyLayout& e, const Point& muzzle, bool autoFire, int index) {
   x.open("<object class=\"VantelBaseEntity\" key=\"shot_pos_" + std::to_string(index) + "\" position=\"" +
-         vec(muzzle) + "\" orientation=\"" + num(yaw) + " 0 0\">");
+         vec(muzzle) + "\" orientation=\"90 0 0\">");
   x.component("VantelShot", {{"vsBulletPrefabName", "prefabs/bullets/" + e.bullet + ".vprefab"},
                              {"vsParticleEffekt", "particles/muzzle_flash.xml"},
                              {"mBulletSpeed", num(bulletSpeed(e.bullet))},
                              // The type's rate is the whole enemy's: its guns share it.
                              {"mShootFrequency", num(e.shotsPerSecond / float(e.muzzles.size()))},
-                             {"mInAccuracySpreadingAngle", "2"},
+                             {"mInAccuracySpreadingAngle", num(inaccuracy(e))},
                              {"mShotSoundEventName", e.isTurret() ? "audio/sfx/weapons/turret_shot"
                                                                   : "audio/sfx/weapons/enemy_shot"},
                              {"mShootCategory", "Primary"},
@@ -109,6 +117,27 @@ void driver(Xml& x, const EnemyLayout& e) {
 
 void rider(Xml& x, const EnemyLayout& e);
 
+// The head of an armed enemy that drives or flies: it aims its guns freely
+// at the nearest player within reach, ahead, beside or behind the enemy,
+// and the driver's orders say when they fire. A ground vehicle's head is
+// torn off and thrown clear when the vehicle dies.
+void gunHead(Xml& x, const EnemyLayout& e) {
+  x.open("<object class=\"VantelBaseEntity\" key=\"head\" mesh=\"" + e.modelBase() + "_head.glb\" position=\"" +
+         vec(e.headPlace) + "\">");
+  x.component("VantelWeaponTurret", {{"mShotAngleRange", "180"},
+                                     {"mViewRange", "40"},
+                                     {"mFixedZPos", "FALSE"},
+                                     {"mUseViewRange", "TRUE"}});
+  x.component("VantelBlinkOnDamage",
+              {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
+  if (e.isGroundVehicle())
+    x.component("VantelOnDieDetachPhysicalize");
+  int index = 0;
+  for (const Point& muzzle : e.muzzles)
+    gun(x, e, muzzle, false, ++index);
+  x.close("</object>");
+}
+
 void groundVehicle(Xml& x, const EnemyLayout& e) {
   x.component("VantelHavokRigidBody", {{"Shape_Type", "Box"},
                                        {"Shape_BoxSize", vec(e.bodySize, "/")},
@@ -154,9 +183,8 @@ void groundVehicle(Xml& x, const EnemyLayout& e) {
     x.line("<object class=\"VisBaseEntity_cl\" key=\"tyre\" mesh=\"" + e.modelBase() + "_wheel.glb\"/>");
     x.close("</object>");
   }
-  int index = 0;
-  for (const Point& muzzle : e.muzzles)
-    gun(x, e, muzzle, 0.0f, false, ++index);
+  if (e.hasHead())
+    gunHead(x, e);
   explosionPlaces(x, e);
   driver(x, e);
   if (e.family == EnemyLayout::Family::Tub)
@@ -205,22 +233,8 @@ void hoveringVehicle(Xml& x, const EnemyLayout& e) {
   x.component("VantelTriggerOnDieScriptComponent");
   x.line("<script file=\"scripts/flyer.lua\"/>");
   driver(x, e);
-  if (e.hasHead()) {
-    // The gun head aims freely at the nearest player within reach; the
-    // driver's orders say when it fires.
-    x.open("<object class=\"VantelBaseEntity\" key=\"head\" mesh=\"" + e.modelBase() +
-           "_head.glb\" position=\"" + vec(e.headPlace) + "\">");
-    x.component("VantelWeaponTurret", {{"mShotAngleRange", "180"},
-                                       {"mViewRange", "40"},
-                                       {"mFixedZPos", "FALSE"},
-                                       {"mUseViewRange", "TRUE"}});
-    x.component("VantelBlinkOnDamage",
-                {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
-    int index = 0;
-    for (const Point& muzzle : e.muzzles)
-      gun(x, e, muzzle, 90.0f, false, ++index);
-    x.close("</object>");
-  }
+  if (e.hasHead())
+    gunHead(x, e);
   explosionPlaces(x, e);
 }
 
@@ -241,11 +255,9 @@ void turret(Xml& x, const EnemyLayout& e) {
                                      {"mUseViewRange", "TRUE"}});
   x.component("VantelBlinkOnDamage",
               {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
-  // The guns look along the head's front (its -x axis): turned a quarter,
-  // their forward (+y) points there.
   int index = 0;
   for (const Point& muzzle : e.muzzles)
-    gun(x, e, muzzle, 90.0f, true, ++index);
+    gun(x, e, muzzle, true, ++index);
   x.close("</object>");
   explosionPlaces(x, e);
 }

@@ -74,6 +74,7 @@ void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     }
   } else if (data->m_pSender == &Vantel::VantelCallback5) {
     m_time += Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    watchPlayerHealth();
     watchRiders();
     if (m_time >= m_nextReport) {
       m_nextReport += ReportInterval;
@@ -112,6 +113,16 @@ void DriveEnemyReport::reportEnemies() const {
                                 enemy->GetObjectKey(), m_time, frontBack, where.lateral, heightAboveGround(enemy),
                                 damage, maxDamage);
   }
+}
+
+void DriveEnemyReport::watchPlayerHealth() {
+  const VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!players)
+    return;
+  const float health = players->getPlayerLevelState(PlayerNumber::Player1).healthFraction;
+  if (health < m_health - 1e-4f)
+    Vision::Error.SystemMessage("drive: player 1 hurt at %.2f s: health %.3f", m_time, health);
+  m_health = health;
 }
 
 void DriveEnemyReport::watchRiders() {

@@ -18,6 +18,7 @@ class VisBaseEntity_cl;
 //   live enemy
 //   "drive: enemy KEY at T s: frontBack F, leftRight L, height H above the road, damage D of M",
 //   and at the end (report) "drive: enemies alive N, lost L, died D, enemy entities left E".
+// Every frame in which player 1's health falls: "drive: player 1 hurt at T s: health H".
 // Every frame it watches the creatures riding enemies and their wrecks (a
 // child keyed "rider"): where the rider sits in its vehicle's frame and whether its
 // animation moved on. When the enemy leaves the game (or at the end):
@@ -50,11 +51,13 @@ private:
   };
 
   void reportEnemies() const;
+  void watchPlayerHealth();
   void watchRiders();
   static void reportRider(const Rider& rider);
 
   int m_died = 0;
   float m_time = 0.0f;
   float m_nextReport = ReportInterval;
+  float m_health = 1.0f; // player 1's, at the last frame
   mutable std::map<const VisBaseEntity_cl*, Rider> m_riders; // reported once
 };

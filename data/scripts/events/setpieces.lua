@@ -74,14 +74,15 @@ function SetPieces.reset(entity)
   _G.SetPieceState[entity:GetKey()] = {wave = 0, left = 0, time = 0, killed = 0}
 end
 
--- The orders of the attackers.
+-- The orders of the attackers (with short bursts for those that drive: see
+-- scripts/enemies.lua).
 local orders = {}
 
-function orders.ambush(ai, leftRight, frontBack)
+function orders.ambush(ai, leftRight, frontBack, shortBursts)
   ai:startAt(leftRight, frontBack)
   ai:driveTo(0.5, frontBack - 0.3, 1.5, true)
   ai:driveToNearestPlayer(0.0, 0.5, 3.0, true):andThen(function()
-    Enemies.orders.default(ai, 0.5, 0.5, false)
+    Enemies.orders.default(ai, 0.5, 0.5, false, shortBursts)
   end)
 end
 
@@ -93,15 +94,15 @@ function orders.ram(ai, leftRight, frontBack)
   end)
 end
 
-function orders.wave(ai, leftRight, frontBack)
-  Enemies.orders.wave_simple(ai, leftRight, frontBack, false)
+function orders.wave(ai, leftRight, frontBack, shortBursts)
+  Enemies.orders.wave_simple(ai, leftRight, frontBack, false, shortBursts)
 end
 
-function orders.chase(ai, leftRight, frontBack)
+function orders.chase(ai, leftRight, frontBack, shortBursts)
   ai:startAt(leftRight, frontBack)
   ai:driveTo(leftRight, 0.3, 3.0, false)
   ai:driveTo(1.0 - leftRight, 0.7, 3.0, true):andThen(function()
-    Enemies.orders.default(ai, 1.0 - leftRight, 0.7, false)
+    Enemies.orders.default(ai, 1.0 - leftRight, 0.7, false, shortBursts)
   end)
 end
 
@@ -136,7 +137,7 @@ function SetPieces.startWave(entity, piece, index)
       end
       local ai = enemy:GetComponentOfType("VantelKIInputScriptable")
       if ai then
-        orders[kind](ai, leftRight, frontBack)
+        orders[kind](ai, leftRight, frontBack, not flyer)
         if frontBack < 0 then
           -- From behind: off at the players' speed, or it is lost at once.
           local player = Vantel:GetPlayer(-1, position)

@@ -235,11 +235,22 @@ TEST(ModelCatalog, EveryEnemyHasItsPartsWhereItsPrefabPutsThem) {
     EXPECT_EQ(prefab.find("VantelKIInputScriptable") != std::string::npos, !e.isTurret());
     EXPECT_EQ(prefab.find("VantelBoost") != std::string::npos, e.rams);
     EXPECT_EQ(prefab.find("VantelSimpleSectorMovement") != std::string::npos, e.hovers());
-    // Turrets and armed flyers turn their guns in a head: a turret's on its
-    // base about the vertical, a flyer's under its belly freely, so that it
-    // can shoot down at the buggies behind it.
-    EXPECT_EQ(e.hasHead(), e.isTurret() || (e.hovers() && !e.bullet.empty()));
+    // Every armed enemy turns its guns in a head: a turret's on its base
+    // about the vertical, a flyer's under its belly and a ground vehicle's
+    // on its roof freely, so that they can shoot at the buggies behind them.
+    EXPECT_EQ(e.hasHead(), !e.bullet.empty());
     EXPECT_EQ(prefab.find("VantelWeaponTurret") != std::string::npos, e.hasHead());
+    if (e.hasHead()) {
+      // Its guns are the head's children: none is left on the body.
+      const std::size_t head = prefab.find("key=\"head\"");
+      ASSERT_NE(head, std::string::npos);
+      EXPECT_GT(prefab.find("key=\"shot_pos_1\""), head);
+    }
+    if (e.hasHead() && e.isGroundVehicle()) {
+      // On the roof, above the collision box, and thrown clear at the death.
+      EXPECT_GE(e.headPlace.z, 0.5f * e.bodySize.z);
+      EXPECT_GT(prefab.find("VantelOnDieDetachPhysicalize"), prefab.find("key=\"head\""));
+    }
     if (e.hasHead()) {
       ASSERT_TRUE(byPath.count(e.modelBase() + "_head.glb"));
       const VBoundingBox head = load(*byPath.at(e.modelBase() + "_head.glb")).mesh->GetBoundingBox();

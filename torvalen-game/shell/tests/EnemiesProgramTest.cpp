@@ -1,6 +1,7 @@
 // The enemies in headless runs of the built program: on the enemy test road
 // the AI driver meets one enemy of each kind in turn; on the ambush road a
-// buggy stopped in front of two turrets is shot to pieces.
+// buggy stopped in front of two turrets is shot to pieces; on the gunner road
+// a racing tub ahead of a player fires back at it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@ bool levelsBuilt() {
   return std::filesystem::exists(data / "levels/test_enemies.vscene") &&
          std::filesystem::exists(data / "levels/test_ambush.vscene") &&
          std::filesystem::exists(data / "levels/test_flyers.vscene") &&
+         std::filesystem::exists(data / "levels/test_gunner.vscene") &&
          std::filesystem::exists(data / "prefabs/vehicles/racingtub_lvl2.vprefab") &&
          std::filesystem::exists(data / "prefabs/buggy/buggy.vprefab");
 }
@@ -286,11 +288,42 @@ TEST(EnemyAmbushProgram, ABuggyStoppedInFrontOfTheTurretsIsShotToPieces) {
   ASSERT_FALSE(log.player.empty()) << log.text;
   // Standing: it got no further than a few metres past the start.
   EXPECT_LT(log.player.back().progress, 0.2f);
-  EXPECT_TRUE(log.player.back().dead) << log.text;
-  EXPECT_TRUE(log.has("drive: player 1 gold 0, score 0, coins 0, health 0.000")) << log.text;
-  // Nobody touched the turrets.
-  for (const EnemySeen& e : log.enemies)
+  // Dead by the end of the run.
+  const std::size_t end = log.text.find("drive: player 1 gold 0, score 0, coins 0, health 0.000");
+  ASSERT_NE(end, std::string::npos) << log.text;
+  EXPECT_EQ(log.text.substr(log.text.find('\n', end) - 4, 4), "dead") << log.text;
+  // Nobody touched the turrets, and each stands on the road: its body, as
+  // tall as the gun, rests on it with its middle 0.9 m above it.
+  for (const EnemySeen& e : log.enemies) {
     EXPECT_EQ(e.damage, 0.0f) << e.key;
+    EXPECT_NEAR(e.height, 0.9f, 0.05f) << e.key << " at " << e.time << " s";
+  }
+}
+
+// A player who drives after a racing tub and never fires: the tub keeps
+// ahead of the player, and its gun head turns round and shoots back.
+TEST(GunnerProgram, ARacingTubAheadOfAPlayerShootsBackAtIt) {
+  if (!levelsBuilt())
+    GTEST_SKIP() << "the game's test levels are not built in this build";
+  ProgramRun run;
+  writeFile(run.folder / "throttle.txt", "10 key Up down\n");
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", "2400", "--drive", "levels/test_gunner", "--input",
+                           (run.folder / "throttle.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const DriveLog log(run.log());
+  ASSERT_FALSE(log.has("Script error")) << log.text;
+  EXPECT_EQ(log.count("spawned at frontBack"), 1u) << log.text;
+  const std::vector<EnemySeen> tub = log.seen("racingtub_lvl1");
+  ASSERT_GE(tub.size(), 5u) << log.text;
+  for (const EnemySeen& e : tub)
+    EXPECT_GT(e.frontBack, 0.0f) << "at " << e.time << " s";
+  EXPECT_FALSE(log.has("drive: enemy died")) << log.text;
+  // Hurt by the tub's shots, the only thing on the road that hurts; the
+  // checkpoints heal the player again.
+  EXPECT_GE(log.count("drive: player 1 hurt at "), 2u) << log.text;
+  ASSERT_FALSE(log.player.empty()) << log.text;
+  EXPECT_FALSE(log.player.back().dead) << log.text;
 }
 
 namespace {

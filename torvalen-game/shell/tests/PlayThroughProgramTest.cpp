@@ -2,7 +2,8 @@
 // three acts and their boss fights, headless, one program run per level,
 // each within a frame budget that follows the level's length (a boss fight's
 // is fixed); one level of each act also on the easy and the hard difficulty. Each run prints its tally (enemies spawned,
-// killed and lost, player deaths and falls, frames off the map and stuck).
+// killed and lost, player deaths and falls, frames off the map and stuck),
+// and its turrets stand on the road.
 // Two runs with one seed tally alike.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,22 @@ int levelEnemies(const std::string& log) {
   if (at != std::string::npos)
     std::sscanf(log.c_str() + at, "drive: level values loaded: enemies %d", &enemies);
   return enemies;
+}
+
+// The heights above the road of the level's turrets, as the drive reports
+// them every 5 s ("drive: enemy turret_lvlN at T s: ... height H above the
+// road ...").
+std::vector<float> turretHeights(const std::string& log) {
+  std::vector<float> heights;
+  const std::string marker = "drive: enemy turret_";
+  for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+    const std::size_t height = log.find(", height ", at);
+    float h = 0.0f;
+    if (height != std::string::npos && height < log.find('\n', at) &&
+        std::sscanf(log.c_str() + height, ", height %f above the road", &h) == 1)
+      heights.push_back(h);
+  }
+  return heights;
 }
 
 std::vector<std::string> runArgs(const ProgramRun& run, const std::string& level, const char* difficulty,
@@ -163,6 +180,11 @@ TEST_P(PlayThroughProgram, TheAiDriverCompletesTheLevel) {
     EXPECT_GT(tally.spawned, 0);
   EXPECT_EQ(tally.deaths, 0);
   EXPECT_LE(tally.killed + tally.lost, tally.spawned);
+  // Every turret stands on the road where it was put down, whether the road
+  // climbed or fell since the players' place: its body (as tall as the gun)
+  // rests on the road with its middle 0.9 m above it.
+  for (float height : turretHeights(log))
+    EXPECT_NEAR(height, 0.9f, 0.1f) << "a turret of " << play.level;
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, PlayThroughProgram, ::testing::ValuesIn(plays()),
