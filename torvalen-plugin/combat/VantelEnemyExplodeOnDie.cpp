@@ -166,11 +166,11 @@ void VantelEnemyExplodeOnDie::onDie(int, int) {
       spawnExplosionEffects(owner);
     const int enemyGroup = CollisionLayer::EnemyVehicle + CollisionLayer::GroupOffset;
     if (type == EnemyType::Poolbomber1)
-      Vantel::spawnExplosion(position - hkvVec3(0.0f, 0.0f, 1.0f), 13.0f, 2500.0f, 10.0f, 100.0f, enemyGroup,
-                             false);
+      Vantel::spawnExplosion(position - hkvVec3(0.0f, 0.0f, 1.0f), 13.0f, 2500.0f, 10.0f, BomberBlastDamage[0],
+                             enemyGroup, false);
     else if (type == EnemyType::Poolbomber2)
-      Vantel::spawnExplosion(position - hkvVec3(0.0f, 0.0f, 1.0f), 15.0f, 5000.0f, 10.0f, 200.0f, enemyGroup,
-                             false);
+      Vantel::spawnExplosion(position - hkvVec3(0.0f, 0.0f, 1.0f), 15.0f, 5000.0f, 10.0f, BomberBlastDamage[1],
+                             enemyGroup, false);
   }
 
   if (auto* body = owner->Components().GetComponentOfType<VantelHavokRigidBody>()) {

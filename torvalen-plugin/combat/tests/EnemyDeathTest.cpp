@@ -212,6 +212,23 @@ TEST_F(EnemyDeathTest, APoolBomberBlastsTheEnemiesAroundIt) {
   EXPECT_FLOAT_EQ(far->Components().GetComponentOfType<VantelDamageable>()->getDamage(), 0.0f);
 }
 
+// A player's buggy at full health (100) next to a pool bomber of either
+// level when it dies is hurt badly by its blast but lives.
+TEST_F(EnemyDeathTest, APoolBombersBlastDoesNotKillABuggyAtFullHealth) {
+  for (const char* key : {"poolbomber_lvl1", "poolbomber_lvl2"}) {
+    SCOPED_TRACE(key);
+    VantelBaseEntity* bomber = vehicle(key, hkvVec3(0, 0, 1));
+    add<VantelEnemyExplodeOnDie>(bomber);
+    VantelBaseEntity* buggy = entity(hkvVec3(0, 5, 1));
+    body(buggy, hkvVec3(1.6f, 2.8f, 0.6f), hkpMotion::MOTION_BOX_INERTIA, 800.0f, CollisionLayer::PlayerVehicle);
+    VantelDamageable* health = damageable(buggy, 100.0f);
+    die(bomber);
+    EXPECT_GE(health->getDamage(), 50.0f);
+    EXPECT_FALSE(health->isDead());
+    Vision::DeInitWorld();
+  }
+}
+
 TEST_F(EnemyDeathTest, AnExplosionPushesEachBodyOnceAndHurtsWithinItsDamageRadius) {
   struct Case {
     float distance;
