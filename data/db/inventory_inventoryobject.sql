@@ -48,7 +48,7 @@ INSERT INTO inventory_inventoryobject (id, itemNameStringID_id, descriptionStrin
 (39, 90, 91, 27000, 1, 'textures/gui/shop/items/primary/drroruzevesspecial.dds', 0, 128, 0, 128, 'prefabs/buggy/primary/drroruzevesspecial_1.vprefab'), -- drroruzevesspecial I
 (40, 92, 91, 39000, 1, 'textures/gui/shop/items/primary/drroruzevesspecial.dds', 128, 256, 0, 128, 'prefabs/buggy/primary/drroruzevesspecial_2.vprefab'), -- drroruzevesspecial II
 (41, 94, 91, 52000, 1, 'textures/gui/shop/items/primary/drroruzevesspecial.dds', 256, 384, 0, 128, 'prefabs/buggy/primary/drroruzevesspecial_3.vprefab'), -- drroruzevesspecial III
-(42, 30, 31, 100, 4, 'textures/gui/shop/items/secondary/repairkit.dds', 0, 128, 0, 128, 'prefabs/buggy/secondary/repairkit_1.vprefab'), -- repairkit I
+(42, 30, 31, 75, 4, 'textures/gui/shop/items/secondary/repairkit.dds', 0, 128, 0, 128, 'prefabs/buggy/secondary/repairkit_1.vprefab'), -- repairkit I
 (43, 32, 31, 650, 4, 'textures/gui/shop/items/secondary/repairkit.dds', 128, 256, 0, 128, 'prefabs/buggy/secondary/repairkit_2.vprefab'), -- repairkit II
 (44, 34, 31, 1900, 4, 'textures/gui/shop/items/secondary/repairkit.dds', 256, 384, 0, 128, 'prefabs/buggy/secondary/repairkit_3.vprefab'), -- repairkit III
 (45, 168, 169, 490, 4, 'textures/gui/shop/items/secondary/stickybombs.dds', 0, 128, 0, 128, 'prefabs/buggy/secondary/stickybombs_1.vprefab'), -- stickybombs I

@@ -112,7 +112,6 @@ bool toInt(const std::string& text, long long& out) {
 struct LevelRow {
   long long id = 0;
   long long following = 0;
-  long long gold = 0;
 };
 
 void put32(std::vector<unsigned char>& out, std::uint32_t v) {
@@ -162,10 +161,10 @@ bool findChainPlace(const std::string& sql, const std::string& sceneName, ChainP
       return -1;
     };
     const int idCol = column("id"), fileCol = column("relativeFilename"),
-              followCol = column("followingLevel_id"), goldCol = column("freeplayGold");
+              followCol = column("followingLevel_id");
     if (!r.punct(')') || !r.value(word, quoted) || !equalsNoCase(word, "VALUES") || idCol < 0 || fileCol < 0 ||
-        followCol < 0 || goldCol < 0) {
-      error = "the level table's INSERT does not name id, relativeFilename, followingLevel_id and freeplayGold";
+        followCol < 0) {
+      error = "the level table's INSERT does not name id, relativeFilename and followingLevel_id";
       return false;
     }
     do {
@@ -189,9 +188,8 @@ bool findChainPlace(const std::string& sql, const std::string& sceneName, ChainP
         return false;
       }
       LevelRow row;
-      if (!toInt(values[idCol], row.id) || !toInt(values[followCol], row.following) ||
-          !toInt(values[goldCol], row.gold) || !isText[fileCol]) {
-        error = "level row " + std::to_string(rows + 1) + " has a bad id, following level, gold or file";
+      if (!toInt(values[idCol], row.id) || !toInt(values[followCol], row.following) || !isText[fileCol]) {
+        error = "level row " + std::to_string(rows + 1) + " has a bad id, following level or file";
         return false;
       }
       byFile[values[fileCol]] = row;
@@ -224,19 +222,15 @@ bool findChainPlace(const std::string& sql, const std::string& sceneName, ChainP
     id = previous;
   }
   place.position = position;
-  place.freeplayGold = static_cast<int>(it->second.gold);
   return true;
 }
 
 int levelGold(const ChainPlace& place) {
-  return place.position > 0 && place.freeplayGold > 0 ? place.freeplayGold : 250;
+  return GOLD_PER_PLACE * std::max(1, place.position);
 }
 
-int coinGold(const ChainPlace& place, int coinCount) {
-  if (coinCount <= 0)
-    return 0;
-  const float share = COIN_GOLD_SHARE * static_cast<float>(levelGold(place)) / static_cast<float>(coinCount);
-  return std::max(1, static_cast<int>(share));
+int coinGold(const ChainPlace& place) {
+  return std::max(1, static_cast<int>(SCORE_COIN_GOLD * static_cast<float>(levelGold(place))));
 }
 
 Values compute(const Track& t, const ChainPlace& place) {
@@ -244,11 +238,6 @@ Values compute(const Track& t, const ChainPlace& place) {
   v.enemyCount = t.enemyCount;
 
   const int n = std::max(1, place.position);
-  const float gold = static_cast<float>(levelGold(place));
-  // The checkpoints pay the level's gold less what lies on the road; the
-  // harder difficulties get less.
-  const float checkpointGold = gold * (1.0f - COIN_GOLD_SHARE);
-  const float goldFactor[3] = {1.0f, 0.75f, 0.5f};
   const float torvalenFactor[3] = {1.25f, 1.0f, 0.75f};
   const float scoreFactor[3] = {1.0f, 1.25f, 1.5f};
   // Seconds of driving at the torvalen pace beyond what a full tank lasts
@@ -256,7 +245,9 @@ Values compute(const Track& t, const ChainPlace& place) {
   const float drive = t.drivenLength / TORVALEN_PACE;
   const float needed = std::max(drive - 60.0f, 0.25f * drive);
   for (int d = 0; d < 3; ++d) {
-    v.goldBudget[d] = static_cast<std::int32_t>(checkpointGold * goldFactor[d]);
+    // The level's gold on every difficulty, as the story gives it; the
+    // difficulties differ in the checkpoints' part of it (below).
+    v.goldBudget[d] = levelGold(place);
     v.torvalenBudget[d] = std::round(needed * torvalenFactor[d]);
     v.healthBudget[d] = HEALTH_BUDGET[d] + std::round(HAZARD_HEALTH_SHARE[d] * t.hazardDamage);
     v.scoreBudget[d] = static_cast<std::int32_t>(500.0f * std::pow(static_cast<float>(n), 0.7f) * scoreFactor[d]);

@@ -23,9 +23,12 @@ constexpr float TIME_BONUS = 1000.0f;
 // The pace (m/s) that the torvalen of a level is measured for: driving at
 // it, the checkpoints alone refill what the drain takes (one unit a second).
 constexpr float TORVALEN_PACE = 12.0f;
-// Part of the level's gold that lies on the road as score coins; the rest is
-// the checkpoints' budget.
-constexpr float COIN_GOLD_SHARE = 0.2f;
+// The gold of a level is this much for each place in the chain (the first
+// level 250, the second 500, ...).
+constexpr int GOLD_PER_PLACE = 250;
+// Part of the normal difficulty's gold budget that a score coin on the road
+// pays (the game's rule, whatever gold the coin itself names).
+constexpr float SCORE_COIN_GOLD = 0.0025f;
 // Part of the torvalen and gold budgets the checkpoints give on the easy and
 // normal difficulty of a level with enemies; the enemies' rewards share the
 // rest.
@@ -41,8 +44,7 @@ constexpr float HAZARD_HEALTH_SHARE[3] = {0.5f, 0.4f, 0.3f};
 
 // Where a level stands in the chain of the game database's level table.
 struct ChainPlace {
-  int position = 0;     // 1 for the starting level; 0 when the scene is not on the chain
-  int freeplayGold = 0; // the table's gold budget of that place
+  int position = 0; // 1 for the starting level; 0 when the scene is not on the chain
 };
 
 // Reads the level table (the SQL text that fills inventory_level) and finds
@@ -87,13 +89,14 @@ struct Values {
   float multiplayerEnemyFactor = 1.0f;
 };
 
-// The gold of the level's place: the table's free-play gold, or for a scene
-// off the chain the first level's 250.
+// The gold of the level's place (a scene off the chain: the first level's).
+// Starting a level of the story, the game gives it as the gold budget of
+// every difficulty (it replaces the scene's own), so the builder writes the
+// same: a drive start shares out what the story does.
 int levelGold(const ChainPlace& place);
 
-// The gold of one score coin when `coinCount` coins share the level's coin
-// gold (at least 1).
-int coinGold(const ChainPlace& place, int coinCount);
+// The gold a score coin pays (at least 1).
+int coinGold(const ChainPlace& place);
 
 Values compute(const Track& track, const ChainPlace& place);
 

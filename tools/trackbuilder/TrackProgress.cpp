@@ -344,7 +344,7 @@ std::string sceneObjects(const TrackDescription& d, const TrackGeometry& g, cons
                       variable("mScore", number(ROAD_CRYSTAL_SCORE), "      ") +
                       variable("mCollectSound", "audio/sfx/collectables/torvalen", "      "));
   const std::vector<float> coins = onChain ? coinPlaces(g) : std::vector<float>();
-  const std::string coinGold = std::to_string(LevelValues::coinGold(place, static_cast<int>(coins.size())));
+  const std::string coinGold = std::to_string(LevelValues::coinGold(place));
   for (float s : coins)
     out += pickup("road_coin", s, "models/collectables/coin.glb",
                   variable("mGold", coinGold, "      ") +

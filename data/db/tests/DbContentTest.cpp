@@ -610,6 +610,28 @@ TEST_F(GameDatabase, EveryShopOffersEachCategoryAndKeepsWhatItOffered) {
   }
 }
 
+// The first level's gold is 250 (250 for each place in the chain); on the
+// normal difficulty its checkpoints pay 35 % of it, which a driver who kills
+// nothing still takes home. The shop before the second level sells a
+// secondary weapon for that.
+TEST_F(GameDatabase, TheFirstLevelsCheckpointGoldBuysASecondaryWeapon) {
+  const int checkpointGold = 250 * 35 / 100;
+  const std::map<int, InventoryObject> inventory = objects();
+  const std::map<int, std::set<int>> offered = offers();
+  const std::vector<Level> levels = chain();
+  ASSERT_GE(levels.size(), 2u);
+  int cheapest = 0;
+  for (const ShopItem& item : shopItems()) {
+    const InventoryObject& first = inventory.at(item.levels[0]);
+    const auto levelsOffering = offered.find(item.id);
+    if (first.category == kSecondary && levelsOffering != offered.end() &&
+        levelsOffering->second.count(levels[1].id) == 1 && (cheapest == 0 || first.price < cheapest))
+      cheapest = first.price;
+  }
+  ASSERT_GT(cheapest, 0);
+  EXPECT_LE(cheapest, checkpointGold);
+}
+
 TEST_F(GameDatabase, DropInLoadoutOfEveryLevelIsOfferedThere) {
   const std::map<int, InventoryObject> inventory = objects();
   const std::vector<ShopItem> items = shopItems();

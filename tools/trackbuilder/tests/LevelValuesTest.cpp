@@ -37,16 +37,13 @@ TEST(LevelValues, ChainPlaceFromTheLevelTable) {
   struct Case {
     const char* scene;
     int position;
-    int gold;
   };
-  const Case cases[] = {
-      {"levels/a", 1, 250}, {"levels/b", 2, 812}, {"levels/c's", 3, 1618}, {"levels/test_progress", 0, 0}};
+  const Case cases[] = {{"levels/a", 1}, {"levels/b", 2}, {"levels/c's", 3}, {"levels/test_progress", 0}};
   for (const Case& c : cases) {
     LevelValues::ChainPlace place;
     std::string error;
     ASSERT_TRUE(LevelValues::findChainPlace(kLevelTable, c.scene, place, error)) << error;
     EXPECT_EQ(place.position, c.position) << c.scene;
-    EXPECT_EQ(place.freeplayGold, c.gold) << c.scene;
   }
 }
 
@@ -108,38 +105,36 @@ TEST(LevelValues, TrackLengthGivesTimeLimitsAndEnemies) {
   }
 }
 
-// Place in the chain -> budgets: the checkpoints' gold is the place's gold
-// less the road coins' part, less on harder difficulties; the road coins
-// carry the rest (they count themselves for the coin stars when the level
-// starts, so the values' coin counts stay 0).
+// Place in the chain -> budgets: the gold of every difficulty is the
+// level's gold, 250 for each place in the chain, as the story gives it (the
+// difficulties differ in the checkpoints' part of it); a road coin pays a
+// quarter of a percent of it (the coins count themselves for the coin stars
+// when the level starts, so the values' coin counts stay 0).
 TEST(LevelValues, ChainPlaceGivesBudgets) {
   struct Case {
     LevelValues::ChainPlace place;
-    int gold[3];
+    int gold, coin;
   };
   const Case cases[] = {
-      {{0, 0}, {200, 150, 100}},                 // off the chain: the first level's gold
-      {{1, 250}, {200, 150, 100}},               //
-      {{11, 14733}, {11786, 8839, 5893}},        //
-      {{33, 95370}, {76296, 57222, 38148}},      //
+      {{0}, 250, 1},   // off the chain: the first level's gold
+      {{1}, 250, 1},   //
+      {{2}, 500, 1},   //
+      {{11}, 2750, 6}, //
+      {{33}, 8250, 20},
   };
   const TrackGeometry g = built("straight 1228\n");
   for (const Case& c : cases) {
     const LevelValues::Values v = TrackProgress::levelValues(g, c.place);
     for (int d = 0; d < 3; ++d)
-      EXPECT_NEAR(v.goldBudget[d], c.gold[d], 1) << c.place.position << " difficulty " << d;
-    const int gold = c.place.freeplayGold > 0 ? c.place.freeplayGold : 250;
-    const int coins = static_cast<int>(TrackProgress::coinPlaces(g).size());
-    ASSERT_GT(coins, 0);
-    EXPECT_NEAR(coins * LevelValues::coinGold(c.place, coins), gold * LevelValues::COIN_GOLD_SHARE, coins)
-        << c.place.position;
+      EXPECT_EQ(v.goldBudget[d], c.gold) << c.place.position << " difficulty " << d;
+    EXPECT_EQ(LevelValues::coinGold(c.place), c.coin) << c.place.position;
     EXPECT_EQ(v.coinCount, 0);
     EXPECT_EQ(v.coinValue, 0);
     EXPECT_GT(v.healthBudget[2], 0.0f);
     EXPECT_GT(v.scoreBudget[2], v.scoreBudget[0]);
   }
   // Later levels give more score.
-  EXPECT_GT(TrackProgress::levelValues(g, {10, 1}).scoreBudget[0], TrackProgress::levelValues(g, {1, 1}).scoreBudget[0]);
+  EXPECT_GT(TrackProgress::levelValues(g, {10}).scoreBudget[0], TrackProgress::levelValues(g, {1}).scoreBudget[0]);
 }
 
 // The checkpoints give the game's usual parts of the torvalen and gold
@@ -154,15 +149,15 @@ TEST(LevelValues, EnemiesShareTheBudgetsWithTheCheckpoints) {
   };
   const Case cases[] = {{0, {1.0f, 1.0f, 0.0f}}, {1, {0.5f, 0.35f, 0.0f}}, {12, {0.5f, 0.35f, 0.0f}}};
   for (const Case& c : cases) {
-    const LevelValues::Values v = TrackProgress::levelValues(g, {5, 1250}, c.enemies);
+    const LevelValues::Values v = TrackProgress::levelValues(g, {5}, c.enemies);
     EXPECT_EQ(v.enemyCount, c.enemies);
     for (int d = 0; d < 3; ++d) {
       EXPECT_FLOAT_EQ(v.checkpointGoldShare[d], c.shares[d]) << c.enemies << " enemies, difficulty " << d;
       EXPECT_FLOAT_EQ(v.checkpointTorvalenShare[d], c.shares[d]) << c.enemies << " enemies, difficulty " << d;
     }
   }
-  const LevelValues::Values without = TrackProgress::levelValues(g, {5, 1250}, 0);
-  const LevelValues::Values with = TrackProgress::levelValues(g, {5, 1250}, 6);
+  const LevelValues::Values without = TrackProgress::levelValues(g, {5}, 0);
+  const LevelValues::Values with = TrackProgress::levelValues(g, {5}, 6);
   EXPECT_NEAR(with.scoreStarLimits[3] - without.scoreStarLimits[3],
               0.8f * LevelValues::ENEMY_SCORE_PAID * static_cast<float>(with.scoreBudget[1]), 1.0f);
 }
@@ -223,7 +218,7 @@ TEST(LevelValues, SceneObjectsCarryThePickups) {
   ASSERT_TRUE(d.parse("start 0 0 0 0\nstraight 628\n", "t.track"));
   TrackGeometry g;
   ASSERT_TRUE(g.build(d));
-  const std::string xml = TrackProgress::sceneObjects(d, g, "levels/x", {1, 250});
+  const std::string xml = TrackProgress::sceneObjects(d, g, "levels/x", {1});
   auto count = [&](const std::string& part) {
     int n = 0;
     for (std::size_t at = xml.find(part); at != std::string::npos; at = xml.find(part, at + 1))
@@ -271,7 +266,7 @@ TEST(LevelValues, HazardsRaiseTheHealthTheCheckpointsGive) {
     TrackGeometry g;
     ASSERT_TRUE(g.build(d)) << c.hazards;
     EXPECT_FLOAT_EQ(TrackProgress::hazardDamage(g), c.damage) << c.hazards;
-    const LevelValues::Values v = TrackProgress::levelValues(g, {5, 1250}, 4);
+    const LevelValues::Values v = TrackProgress::levelValues(g, {5}, 4);
     for (int d = 0; d < 3; ++d)
       EXPECT_FLOAT_EQ(v.healthBudget[d],
                       LevelValues::HEALTH_BUDGET[d] + std::round(LevelValues::HAZARD_HEALTH_SHARE[d] * c.damage))

@@ -107,7 +107,7 @@ TEST(TrackProgress, SceneObjectsAndScript) {
   // A level of the chain has the level callbacks, which tell its script of
   // buggies falling off the road; test roads do not.
   EXPECT_EQ(count(xml, "VantelLUALevelCallbacks"), 0);
-  const std::string chained = TrackProgress::sceneObjects(d, g, "levels/riverbed_02", {2, 500});
+  const std::string chained = TrackProgress::sceneObjects(d, g, "levels/riverbed_02", {2});
   EXPECT_EQ(count(chained, "<component class=\"VantelLUALevelCallbacks\"/>\n    <script file=\"scripts/levels/"
                            "riverbed_02.lua\"/>"),
             1);
