@@ -39,7 +39,7 @@ constexpr float ENEMY_SCORE_PAID = 0.75f;
 // The health the checkpoints give on each difficulty, and the part of the
 // damage the level's hazards can do that they give back on top of it (a
 // player who meets every hazard once).
-constexpr float HEALTH_BUDGET[3] = {160.0f, 120.0f, 80.0f};
+constexpr float HEALTH_BUDGET[3] = {160.0f, 130.0f, 110.0f};
 constexpr float HAZARD_HEALTH_SHARE[3] = {0.5f, 0.4f, 0.3f};
 
 // Where a level stands in the chain of the game database's level table.
