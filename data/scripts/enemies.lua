@@ -104,7 +104,7 @@ function Enemies.orders.default(ai, leftRight, frontBack, rammer, shortBursts)
       Enemies.orders.default(ai, 0.5, 0.6, rammer, shortBursts)
     end)
   else
-    -- Fires in bursts: while it closes in, holds its fire while it swerves
+    -- Fires in bursts: while it sets off, holds its fire while it swerves
     -- across, then (unless its bursts are short) fires again.
     ai:driveTo(0.35, 0.6, 3.0, true)
     ai:driveTo(0.65, 0.45, 4.0, false)

@@ -63,8 +63,8 @@ EnemyLayout describe(const Row& row) {
     e.wheelWidth = 0.28f;
     e.wheels = fourWheels(0.85f * s, 1.15f * s, -0.15f);
     e.bodySize = {1.6f * s, 3.4f * s, 0.9f};
-    // On the foredeck, ahead of the cabin.
-    e.headPlace = {0.0f, 0.75f * s, 0.5f * s};
+    // On the roof of the cabin.
+    e.headPlace = {0.0f, -0.5f * s, 1.05f * s};
     if (armed)
       e.muzzles = {{-0.75f * s, 0.0f, 0.15f}};
     break;

@@ -118,14 +118,15 @@ void driver(Xml& x, const EnemyLayout& e) {
 void rider(Xml& x, const EnemyLayout& e);
 
 // The head of an armed enemy that drives or flies: it aims its guns freely
-// at the nearest player within reach, ahead, beside or behind the enemy,
-// and the driver's orders say when they fire. A ground vehicle's head is
-// torn off and thrown clear when the vehicle dies.
+// at the nearest player within reach (a ground vehicle's as far as where it
+// appears, a screen ahead of the players), ahead, beside or behind the
+// enemy, and the driver's orders say when they fire. A ground vehicle's
+// head is torn off and thrown clear when the vehicle dies.
 void gunHead(Xml& x, const EnemyLayout& e) {
   x.open("<object class=\"VantelBaseEntity\" key=\"head\" mesh=\"" + e.modelBase() + "_head.glb\" position=\"" +
          vec(e.headPlace) + "\">");
   x.component("VantelWeaponTurret", {{"mShotAngleRange", "180"},
-                                     {"mViewRange", "40"},
+                                     {"mViewRange", e.isGroundVehicle() ? "50" : "40"},
                                      {"mFixedZPos", "FALSE"},
                                      {"mUseViewRange", "TRUE"}});
   x.component("VantelBlinkOnDamage",

@@ -20,7 +20,7 @@ public:
   // The damage of a pool bomber's blast (level 1, level 2) to everything
   // within 10 m: heavy, but less than a player's buggy has (100) at full
   // health, so that killing a bomber close by is never a sure death.
-  static constexpr float BomberBlastDamage[2] = {50.0f, 70.0f};
+  static constexpr float BomberBlastDamage[2] = {40.0f, 50.0f};
 
   // The enemy types whose deaths differ, told by the enemy's object key.
   enum class EnemyType { Other, Jacuzzi, Gunboat, Poolbomber1, Poolbomber2 };

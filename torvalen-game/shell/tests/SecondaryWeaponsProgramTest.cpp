@@ -17,6 +17,7 @@ bool modulesBuilt() {
   std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
   return std::filesystem::exists(data / "bin/torvalen") && std::filesystem::exists(data / "levels/test_enemies.vscene") &&
          std::filesystem::exists(data / "levels/test_hazards.vscene") &&
+         std::filesystem::exists(data / "levels/test_flyers.vscene") &&
          std::filesystem::exists(data / "prefabs/buggy/secondary/drones_1.vprefab");
 }
 
@@ -110,12 +111,13 @@ TEST_P(SecondaryWeaponsProgram, UsedOnceItActsAndItsGaugeFallsFromOneToZero) {
 
 // The hazard road hurts the buggy in its acid before the repair kit is used
 // (and ends before the kit's cooldown does); the enemies' road has a racing
-// tub a few metres ahead at 5 s.
+// tub a few metres ahead at 5 s; the flyer road has a hornet ahead then and
+// lasts past the nuke's long cooldown (the enemies' road may end before it).
 INSTANTIATE_TEST_SUITE_P(
     Modules, SecondaryWeaponsProgram,
     ::testing::Values(Case{"repairkit", "42", "levels/test_hazards", "560", 420, 15.0f, true, false, false},
                       Case{"superrepairkit", "57", "levels/test_hazards", "560", 420, 20.0f, true, false, false},
-                      Case{"nuke", "69", "levels/test_enemies", "2200", 300, 30.0f, false, true, true},
+                      Case{"nuke", "69", "levels/test_flyers", "2400", 300, 30.0f, false, true, true},
                       Case{"drones", "60", "levels/test_enemies", "1600", 300, 20.0f, false, true, true},
                       Case{"blastwave", "51", "levels/test_enemies", "720", 300, 5.0f, false, false, true},
                       Case{"themagnetizer", "54", "levels/test_enemies", "780", 300, 6.0f, false, false, true}),

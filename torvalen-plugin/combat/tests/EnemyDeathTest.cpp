@@ -203,7 +203,7 @@ TEST_F(EnemyDeathTest, APoolBomberBlastsTheEnemiesAroundIt) {
   VantelBaseEntity* neighbour = vehicle("poolbomber_lvl2", hkvVec3(0, 6, 1));
   VantelBaseEntity* far = vehicle("racingtub_lvl1", hkvVec3(0, 40, 1));
   for (VantelBaseEntity* e : {bomber, neighbour, far}) {
-    damageable(e, 50.0f);
+    damageable(e, 40.0f);
     add<VantelEnemy>(e);
     add<VantelEnemyExplodeOnDie>(e);
   }
@@ -223,7 +223,7 @@ TEST_F(EnemyDeathTest, APoolBombersBlastDoesNotKillABuggyAtFullHealth) {
     body(buggy, hkvVec3(1.6f, 2.8f, 0.6f), hkpMotion::MOTION_BOX_INERTIA, 800.0f, CollisionLayer::PlayerVehicle);
     VantelDamageable* health = damageable(buggy, 100.0f);
     die(bomber);
-    EXPECT_GE(health->getDamage(), 50.0f);
+    EXPECT_GE(health->getDamage(), 40.0f);
     EXPECT_FALSE(health->isDead());
     Vision::DeInitWorld();
   }
