@@ -2,8 +2,8 @@
 // three acts and their boss fights, headless, one program run per level,
 // each within a frame budget that follows the level's length (a boss fight's
 // is fixed); one level of each act also on the easy and the hard difficulty. Each run prints its tally (enemies spawned,
-// killed and lost, player deaths and falls, frames off the map and stuck),
-// and its turrets stand on the road.
+// killed and lost, player deaths and falls, frames off the map and stuck);
+// player 1 is hurt on the way and its turrets stand on the road.
 // Two runs with one seed tally alike.
 #include <gtest/gtest.h>
 
@@ -180,6 +180,9 @@ TEST_P(PlayThroughProgram, TheAiDriverCompletesTheLevel) {
     EXPECT_GT(tally.spawned, 0);
   EXPECT_EQ(tally.deaths, 0);
   EXPECT_LE(tally.killed + tally.lost, tally.spawned);
+  // The level is a fight: something on it (on the first roads only its
+  // enemies, those ahead of the players too) hurts player 1 on the way.
+  EXPECT_NE(log.find("drive: player 1 hurt at "), std::string::npos) << "nothing hurt player 1 on " << play.level;
   // Every turret stands on the road where it was put down, whether the road
   // climbed or fell since the players' place: its body (as tall as the gun)
   // rests on the road with its middle 0.9 m above it.
