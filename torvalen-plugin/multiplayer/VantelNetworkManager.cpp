@@ -22,6 +22,8 @@
 #include "replication-plugin/VRM3ReplicaManager.h"
 #include "replication-plugin/VRakNetManager.h"
 
+#include <vector>
+
 VantelNetworkManager* VantelNetworkManager::sGlobalManager = nullptr;
 
 namespace {
@@ -392,6 +394,14 @@ bool VantelNetworkManager::createSession() {
     Vision::Error.Warning("VantelNetworkManager::createSession: the network peer is not running");
     return false;
   }
+  // A connection still open belongs to an earlier session (a joiner whose
+  // goodbye never came, or one that vanished): it would hold the one place
+  // of this session until the transport's time-out and refuse every joiner.
+  std::vector<RakNet::SystemAddress> earlier;
+  std::vector<RakNet::RakNetGUID> earlierGuids;
+  peer->GetSystemList(earlier, earlierGuids);
+  for (const RakNet::RakNetGUID& guid : earlierGuids)
+    peer->CloseConnection(RakNet::AddressOrGUID(guid), false, 0, LOW_PRIORITY);
   peer->SetMaximumIncomingConnections(1);
   if (sessionName.IsEmpty())
     sessionName = "Unnamed_Session";

@@ -161,6 +161,31 @@ TEST_F(NetworkManagerTest, TheHostChecksThePasswordAndAdvertisesOnlyThatOneIsNee
   }
 }
 
+// The joiner of a session that ended never closed its connection (its
+// goodbye was lost, or its machine went): the next session the host makes
+// still lets a joiner in, instead of refusing every one as full until the
+// old connection times out.
+TEST_F(NetworkManagerTest, ANewSessionIsOpenToAJoinerWhileTheLastSessionsJoinerIsStillConnected) {
+  ASSERT_TRUE(network->init());
+  network->sessionName = "First";
+  ASSERT_TRUE(network->createSession());
+  ASSERT_EQ(remote.peer->Connect("127.0.0.1", network->getPort(), nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+  network->deInit(true, true);
+
+  ASSERT_TRUE(network->init());
+  network->sessionName = "Second";
+  ASSERT_TRUE(network->createSession());
+  LoopbackPeer next;
+  ASSERT_TRUE(next.started);
+  ASSERT_EQ(next.peer->Connect("127.0.0.1", network->getPort(), nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(pumpUntil(next, next, [&] {
+    return next.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) || next.has(RakNet::ID_NO_FREE_INCOMING_CONNECTIONS);
+  }));
+  EXPECT_TRUE(next.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED));
+  EXPECT_FALSE(next.has(RakNet::ID_NO_FREE_INCOMING_CONNECTIONS));
+}
+
 TEST_F(NetworkManagerTest, AJoinerWithAWrongPasswordHearsWrongPasswordNotLostConnection) {
   // The other machine hosts with a password.
   remote.peer->SetIncomingPassword("SECRET", 6);
