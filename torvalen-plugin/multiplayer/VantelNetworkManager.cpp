@@ -725,8 +725,11 @@ void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   // The goodbye (the shutdown message or the disconnect notice) must be on
   // its way before the peer-to-peer session and the override go: the other
   // machine then hears of the end at once instead of by its time-out.
-  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive())
-    peer->flushOutgoing(FLUSH_WAIT_MS);
+  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive() &&
+                                                          !peer->flushOutgoing(FLUSH_WAIT_MS))
+    Vision::Error.Warning("The network thread did not send the goodbye within %u ms; the other machine may "
+                          "hear of the end only by its time-out",
+                          FLUSH_WAIT_MS);
   m_searching = false;
   m_connectPhase = 0;
   m_onlineSession->leaveLobby();

@@ -50,9 +50,10 @@ public:
   // How long a joiner whose connection was accepted waits for the host's
   // answer to its join, in seconds.
   static constexpr float JOIN_WAIT_SECONDS = 20.0f;
-  // How long ending a session waits for the network thread to send the
-  // goodbye, in milliseconds (it takes a tick or two of that thread).
-  static constexpr unsigned FLUSH_WAIT_MS = 250;
+  // How long ending a session waits at most for the network thread to send
+  // the goodbye, in milliseconds: it takes a tick or two of that thread, a
+  // few milliseconds, but far longer on a machine too busy to run it.
+  static constexpr unsigned FLUSH_WAIT_MS = 2000;
 
   void setLocalState(int localState) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
