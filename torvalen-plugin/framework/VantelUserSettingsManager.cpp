@@ -43,8 +43,11 @@ void VantelUserSettingsManager::applyQualityPreset() {
   const QualityPreset& preset = kQualityPresets[settings.quality];
   // The renderer has no deferred rendering system with shading modes, rim
   // light or glow post-processors to switch; the texture filter and the
-  // dust trails follow the preset.
+  // dust trails follow the preset. In their place low quality draws the 3D
+  // scene at half the window's size (the menus and the HUD at full size),
+  // which on a software rasteriser more than doubles the frame rate.
   Vision::Renderer.SetDefaultTextureFilterMode(preset.filterMode);
+  Vision::Renderer.SetSceneResolutionScale(settings.quality == 0 ? kLowQualitySceneScale : 1.0f);
   if (VantelLevelInfoManager::sGlobalManager)
     VantelLevelInfoManager::sGlobalManager->dustTrailSuppressed = !preset.glow;
 }

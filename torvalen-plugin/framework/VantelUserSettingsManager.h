@@ -26,6 +26,8 @@ public:
     int filterMode;
   };
   static const QualityPreset kQualityPresets[2];
+  // Size of the 3D scene's picture per axis on low quality.
+  static constexpr float kLowQualitySceneScale = 0.5f;
 
   VantelUserSettings settings;
 

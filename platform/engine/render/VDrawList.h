@@ -18,6 +18,10 @@ public:
   int height = 0;
   int textureFilterMode = 0;
   float textureLODBias = 0.0f;
+  // Size of the 3D scene's picture against the frame's, per axis (0 to 1):
+  // below 1 the views are drawn smaller and scaled up under the 2D drawing
+  // (VFramePlan::reducedScene).
+  float sceneScale = 1.0f;
   // What the frame cost: the scene traversal's culling while it is being
   // recorded, the backend's draws once it was presented.
   VRenderStats stats;

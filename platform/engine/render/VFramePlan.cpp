@@ -146,6 +146,16 @@ void VFramePlan::build(const VDrawList& frame) {
     }
     run = nullptr;
   }
+  bool scene = false, overlay = false;
+  m_reduced = frame.sceneScale < 1.0f;
+  for (const Step& s : m_steps) {
+    const bool is2D = s.kind == Step::Kind::Overlay || s.kind == Step::Kind::TextPage;
+    if ((!is2D && overlay) || s.kind == Step::Kind::PostProcess)
+      m_reduced = false;
+    scene = scene || (!is2D && s.kind != Step::Kind::Clear);
+    overlay = overlay || is2D;
+  }
+  m_reduced = m_reduced && scene;
 }
 
 VRenderStats VFramePlan::count(const VDrawList& frame) const {
@@ -177,6 +187,11 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
       anyTexture = false;
     }
   };
+  // The reduced scene's picture, scaled up into the frame's.
+  if (m_reduced) {
+    ++stats.passes;
+    ++stats.fullScreenPasses;
+  }
   for (const Step& s : m_steps) {
     switch (s.kind) {
     case Step::Kind::Clear:

@@ -43,6 +43,11 @@ public:
   // Works out the steps of a frame (the memory of the last plan is kept).
   void build(const VDrawList& frame);
   const std::vector<Step>& steps() const { return m_steps; }
+  // Whether the frame's 3D scene is drawn into a reduced picture (its scale
+  // below 1): when it draws something in 3D, all its 3D steps (the views'
+  // clearing included) come before the first 2D one, and no post effect. The reduced picture is scaled up into the frame's
+  // before the first 2D step (or the gamma pass).
+  bool reducedScene() const { return m_reduced; }
 
   // What drawing the plan takes: draws, triangles, program and texture
   // switches, passes. The traversal's culling figures come from the frame.
@@ -58,4 +63,5 @@ public:
 
 private:
   std::vector<Step> m_steps;
+  bool m_reduced = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/VGLRenderBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -375,6 +376,7 @@ void VGLRenderBackend::deInit() {
   if (!gl.DeleteProgram)
     return;
   destroyTargets();
+  destroyReducedTarget();
   for (auto& m : m_meshes)
     freeMesh(m.second);
   m_meshes.clear();
@@ -626,9 +628,75 @@ void VGLRenderBackend::drawTextPage(const VDrawList& frame, const VFramePlan::St
   }
 }
 
+void VGLRenderBackend::viewRect(const VDrawList& frame, const VRenderView& view, GLint rect[4]) const {
+  const int bottom = frame.height - view.y - view.height;
+  if (!m_inReduced) {
+    rect[0] = view.x;
+    rect[1] = bottom;
+    rect[2] = view.width;
+    rect[3] = view.height;
+    return;
+  }
+  // Edges mapped alone, so that views side by side stay side by side.
+  auto x = [&](int v) { return GLint(std::lround(double(v) * m_reducedW / frame.width)); };
+  auto y = [&](int v) { return GLint(std::lround(double(v) * m_reducedH / frame.height)); };
+  rect[0] = x(view.x);
+  rect[1] = y(bottom);
+  rect[2] = x(view.x + view.width) - rect[0];
+  rect[3] = y(bottom + view.height) - rect[1];
+}
+
 void VGLRenderBackend::setView(const VDrawList& frame, const VRenderView& view) {
   gl.Disable(GL_SCISSOR_TEST);
-  gl.Viewport(view.x, frame.height - view.y - view.height, view.width, view.height);
+  GLint r[4];
+  viewRect(frame, view, r);
+  gl.Viewport(r[0], r[1], r[2], r[3]);
+}
+
+void VGLRenderBackend::destroyReducedTarget() {
+  if (m_reducedFbo)
+    gl.DeleteFramebuffers(1, &m_reducedFbo);
+  if (m_reducedDepth)
+    gl.DeleteRenderbuffers(1, &m_reducedDepth);
+  if (m_reducedTex)
+    gl.DeleteTextures(1, &m_reducedTex);
+  m_reducedFbo = m_reducedDepth = m_reducedTex = 0;
+  m_reducedW = m_reducedH = 0;
+}
+
+bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
+  if (m_reducedFbo && width == m_reducedW && height == m_reducedH)
+    return true;
+  destroyReducedTarget();
+  gl.GenTextures(1, &m_reducedTex);
+  gl.BindTexture(GL_TEXTURE_2D, m_reducedTex);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.GenRenderbuffers(1, &m_reducedDepth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, m_reducedDepth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  gl.GenFramebuffers(1, &m_reducedFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_reducedFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_reducedTex, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_reducedDepth);
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    destroyReducedTarget();
+    return false;
+  }
+  m_reducedW = width;
+  m_reducedH = height;
+  return true;
+}
+
+void VGLRenderBackend::resolveReducedScene(const VDrawList& frame) {
+  m_inReduced = false;
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_reducedFbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
+  gl.BlitFramebuffer(0, 0, m_reducedW, m_reducedH, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                     GL_LINEAR);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
 }
 
 void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd) {
@@ -996,13 +1064,30 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
   gl.DepthFunc(GL_LEQUAL);
 
   m_plan.build(frame);
+  // A reduced scene: the 3D steps go into the reduced picture (cleared as
+  // the frame's), which is scaled up before the 2D steps.
+  m_inReduced = false;
+  if (m_plan.reducedScene()) {
+    const int w = std::max(1, int(std::lround(frame.width * double(frame.sceneScale))));
+    const int h = std::max(1, int(std::lround(frame.height * double(frame.sceneScale))));
+    if (ensureReducedTarget(w, h)) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, m_reducedFbo);
+      gl.Viewport(0, 0, w, h);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      m_inReduced = true;
+    }
+  }
   for (const VFramePlan::Step& step : m_plan.steps()) {
     const VDrawCommand& cmd = *step.command;
+    if (m_inReduced && (step.kind == VFramePlan::Step::Kind::Overlay ||
+                        step.kind == VFramePlan::Step::Kind::TextPage))
+      resolveReducedScene(frame);
     switch (step.kind) {
     case VFramePlan::Step::Kind::Clear: {
-      const VRenderView& v = frame.views[std::size_t(cmd.view)];
+      GLint r[4];
+      viewRect(frame, frame.views[std::size_t(cmd.view)], r);
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(v.x, frame.height - v.y - v.height, v.width, v.height);
+      gl.Scissor(r[0], r[1], r[2], r[3]);
       gl.ClearColor(cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f, 1.0f);
       gl.DepthMask(GL_TRUE);
       gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1029,6 +1114,9 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
       break;
     }
   }
+
+  if (m_inReduced)
+    resolveReducedScene(frame);
 
   // The gamma pass straight onto the window, scaled to its size. The
   // picture read back (readPresentedPixels) gets its own pass when asked.

@@ -78,6 +78,14 @@ private:
   // Frees the copies of meshes that only this cache still holds.
   void purgeMeshes();
   void setView(const VDrawList& frame, const VRenderView& view);
+  // A view's rectangle in the picture being drawn (the reduced scene's or
+  // the frame's), from the bottom left.
+  void viewRect(const VDrawList& frame, const VRenderView& view, GLint rect[4]) const;
+  // The reduced scene's picture (VFramePlan::reducedScene) at a size, and
+  // its scaling up into the frame's picture.
+  bool ensureReducedTarget(int width, int height);
+  void destroyReducedTarget();
+  void resolveReducedScene(const VDrawList& frame);
   // The frame's picture with the gamma applied into a target (0: the
   // window), scaled to its size.
   void gammaPass(GLuint target, int width, int height, bool scaled);
@@ -97,6 +105,10 @@ private:
   GLuint m_white = 0;
   GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
   int m_targetW = 0, m_targetH = 0;
+  GLuint m_reducedFbo = 0, m_reducedTex = 0, m_reducedDepth = 0;
+  int m_reducedW = 0, m_reducedH = 0;
+  // The 3D steps of the frame go into the reduced picture now.
+  bool m_inReduced = false;
   // Depth of field: a copy of the picture and its depth, and two reduced
   // pictures for the blur.
   GLuint m_copyFbo = 0, m_copyTex = 0, m_copyDepth = 0;

@@ -114,6 +114,7 @@ void VisRenderer_cl::startRecord() {
   m_pending.height = Vision::Video.GetYRes();
   m_pending.textureFilterMode = m_filterMode;
   m_pending.textureLODBias = m_lodBias;
+  m_pending.sceneScale = m_sceneScale;
 }
 
 void VisRenderer_cl::BeginRendering() {
@@ -168,6 +169,10 @@ void VisRenderer_cl::SetDefaultTextureFilterMode(int mode) {
     return;
   }
   m_filterMode = mode;
+}
+
+void VisRenderer_cl::SetSceneResolutionScale(float scale) {
+  m_sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
 }
 
 void VisRenderer_cl::SetCountShadedPixels(bool count) {

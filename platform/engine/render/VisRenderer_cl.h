@@ -72,6 +72,11 @@ public:
   // Mip level bias of 3D surfaces (negative: sharper); clamped to -4..4.
   void SetTextureLODBias(float bias);
   float GetTextureLODBias() const { return m_lodBias; }
+  // Size of the 3D scene's picture per axis against the window's (0.25 to
+  // 1; the 2D drawing keeps the window's size): the cost of a frame on a
+  // software rasteriser lies in its pixels, a quarter of them at 0.5.
+  void SetSceneResolutionScale(float scale);
+  float GetSceneResolutionScale() const { return m_sceneScale; }
   // Counting the pixels each frame shades (VRenderStats::pixelsShaded of
   // the frame record): a query that waits for the frame's drawing to
   // finish, so off at start; benchmarks switch it on.
@@ -145,6 +150,7 @@ private:
   int m_overlayDepth = 0;
   int m_filterMode = 7;
   float m_lodBias = 0.0f;
+  float m_sceneScale = 1.0f;
   bool m_hardwareOcclusion = false;
   bool m_countPixels = false;
   VTimeOfDay m_timeOfDay;

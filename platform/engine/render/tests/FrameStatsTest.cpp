@@ -129,6 +129,53 @@ TEST_F(FrameStats, OnlyAPostEffectAddsPassesOverTheWholePicture) {
   EXPECT_EQ(frame().stats.fullScreenPasses, plain.fullScreenPasses);
 }
 
+// A reduced scene is drawn into a picture of its own and scaled up into the
+// frame's before the 2D drawing: only when every 3D draw comes before the
+// first 2D one and no post effect works on the frame's picture.
+TEST_F(FrameStats, AReducedSceneAddsOnePassWhereItCanBeUsed) {
+  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+  ASSERT_TRUE(e->SetMeshFile("#box 1 1 1"));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  bool withGui = true;
+  GuiDrawing gui;
+  gui.draw = [&](IVRender2DInterface* r) {
+    if (withGui)
+      r->DrawSolidQuad(hkvVec2(0, 0), hkvVec2(10, 10), VColorRef(), {});
+  };
+  struct Case {
+    const char* name;
+    float scale;
+    bool gui, postEffect;
+    int passes, fullScreenPasses;
+  };
+  const Case cases[] = {
+      {"full size", 1.0f, true, false, 2, 1},
+      {"reduced, the GUI over it", 0.5f, true, false, 3, 2},
+      {"reduced, no GUI", 0.5f, false, false, 3, 2},
+      {"reduced, with a post effect", 0.5f, true, true, 2 + 4, 1 + 5},
+  };
+  for (const Case& c : cases) {
+    Vision::Renderer.SetSceneResolutionScale(c.scale);
+    withGui = c.gui;
+    VPostProcessDepthOfField* dof =
+        c.postEffect ? new VPostProcessDepthOfField(Vision::Renderer.GetRendererNode(0), true) : nullptr;
+    const VRenderStats stats = frame().stats;
+    EXPECT_EQ(stats.passes, c.passes) << c.name;
+    EXPECT_EQ(stats.fullScreenPasses, c.fullScreenPasses) << c.name;
+    if (dof)
+      Vision::Renderer.GetRendererNode(0)->RemoveComponent(dof);
+  }
+  // Nothing of the world but the views' clearing: a menu frame is drawn at
+  // full size.
+  e->Remove();
+  Vision::Game.ProcessMessageQueue();
+  const VRenderStats menu = frame().stats;
+  EXPECT_EQ(menu.passes, 2);
+  Vision::Renderer.SetSceneResolutionScale(1.0f);
+}
+
 TEST_F(FrameStats, ObjectsOutsideTheViewAreCountedAndNotDrawn) {
   VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
   camera->SetPosition(hkvVec3(0, 0, 0));

@@ -232,6 +232,40 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   Vision::DeInitWorld();
 }
 
+// Low quality's reduced scene: the world in a picture of half the size,
+// scaled up under the 2D drawing, which keeps its exact pixels.
+TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
+  VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+  ASSERT_TRUE(box && box->SetMeshFile("#box 2 2 2"));
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Overlay overlay;
+  overlay.red =
+      Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("gl_red.dds", 4, 4, 255, 0, 0).c_str());
+  overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
+  const Picture full = frame();
+  Vision::Renderer.SetSceneResolutionScale(0.5f);
+  const Picture reduced = frame();
+  const VRenderStats stats = Vision::Renderer.getLastFrame().stats;
+  Vision::Renderer.SetSceneResolutionScale(1.0f);
+  ASSERT_EQ(reduced.width, full.width);
+  ASSERT_EQ(reduced.height, full.height);
+  // The box's face in the middle and the empty corner as at full size.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(reduced.at(160, 120)[k], full.at(160, 120)[k], 2);
+  EXPECT_EQ(reduced.at(300, 230)[0] + reduced.at(300, 230)[1] + reduced.at(300, 230)[2], 0);
+  // The quads and the text pixel for pixel (above the box).
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 140; ++x)
+      ASSERT_TRUE(std::equal(full.at(x, y), full.at(x, y) + 4, reduced.at(x, y))) << x << ", " << y;
+  }
+  // One more pass over the whole picture: the scaling up.
+  EXPECT_EQ(stats.passes, 3);
+  EXPECT_EQ(stats.fullScreenPasses, 2);
+  Vision::DeInitWorld();
+}
+
 namespace {
 // A square facing the camera 5 m ahead along +x, `half` metres from its
 // middle to each side, drawn additively with the texture, vertex colour and

@@ -34,9 +34,10 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     float exponent;
     float lodBias;
     int filter;
+    float sceneScale;
   };
-  for (GammaCase c : {GammaCase{16, 1, 0.5f, -0.5f, 8}, GammaCase{0, 0, 1.5f, 0.5f, 7},
-                      GammaCase{9, 2, 0.9375f, 0.5f, 7}}) {
+  for (GammaCase c : {GammaCase{16, 1, 0.5f, -0.5f, 8, 1.0f}, GammaCase{0, 0, 1.5f, 0.5f, 7, 0.5f},
+                      GammaCase{9, 2, 0.9375f, 0.5f, 7, 0.5f}}) {
     VantelUserSettings s = m.settings;
     s.gamma = c.gamma;
     s.quality = c.quality;
@@ -48,8 +49,10 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     EXPECT_FLOAT_EQ(b, c.exponent);
     EXPECT_FLOAT_EQ(Vision::Renderer.GetTextureLODBias(), c.lodBias);
     // A quality that is no preset changes nothing in the renderer (the
-    // filter stays as the previous preset left it) but is stored.
+    // filter and the scene's size stay as the previous preset left them)
+    // but is stored. Low quality draws the scene at half size.
     EXPECT_EQ(Vision::Renderer.GetDefaultTextureFilterMode(), c.filter);
+    EXPECT_FLOAT_EQ(Vision::Renderer.GetSceneResolutionScale(), c.sceneScale);
     EXPECT_EQ(m.settings.quality, c.quality);
   }
 }
