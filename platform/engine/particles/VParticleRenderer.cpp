@@ -15,12 +15,16 @@ namespace {
 void pushQuad(std::vector<VSimpleVertex>& out, const hkvVec3& c, const hkvVec3& ax, const hkvVec3& ay,
               VColorRef color) {
   // ax points right on the picture, ay up; (0, 0) is the picture's top left.
-  VSimpleVertex tl, tr, br, bl;
-  tl.set(c - ax + ay, color, hkvVec2(0.0f, 0.0f));
-  tr.set(c + ax + ay, color, hkvVec2(1.0f, 0.0f));
-  br.set(c + ax - ay, color, hkvVec2(1.0f, 1.0f));
-  bl.set(c - ax - ay, color, hkvVec2(0.0f, 1.0f));
-  out.insert(out.end(), {tl, tr, br, tl, br, bl});
+  // The caller reserved the room, so the six vertices are written in place.
+  const std::size_t at = out.size();
+  out.resize(at + 6);
+  VSimpleVertex* v = out.data() + at;
+  v[0].set(c - ax + ay, color, hkvVec2(0.0f, 0.0f));
+  v[1].set(c + ax + ay, color, hkvVec2(1.0f, 0.0f));
+  v[2].set(c + ax - ay, color, hkvVec2(1.0f, 1.0f));
+  v[3] = v[0];
+  v[4] = v[2];
+  v[5].set(c - ax - ay, color, hkvVec2(0.0f, 1.0f));
 }
 
 bool isAdditive(const VisParticleGroup_cl* group) {

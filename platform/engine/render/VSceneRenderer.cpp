@@ -1,6 +1,7 @@
 #include "engine/render/VSceneRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "engine/render/IVisSceneDrawParticipant.h"
@@ -19,10 +20,12 @@
 #include "engine/world/VisBaseEntity_cl.h"
 
 namespace {
-// A surface's draw and its distance from the camera.
+// A surface's draw (its place in the frame's work list of commands) and its
+// distance from the camera: the draws are ordered by these small keys, and
+// each command is moved only once, into the frame.
 struct SurfaceDraw {
-  VDrawCommand command;
   float distance;
+  std::uint32_t command;
 };
 
 // Distance from a point to the nearest point of a box (0 inside it).
@@ -125,17 +128,19 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   const hkvVec3 camera = frame.views[std::size_t(view)].cameraPos;
   // Work lists that keep their memory from frame to frame (drawing runs on
   // the main thread, one view after the other).
+  static std::vector<VDrawCommand> commands;
   static std::vector<SurfaceDraw> blended;
   static std::vector<SurfaceDraw> opaque;
+  commands.clear();
   blended.clear();
   opaque.clear();
   auto add = [&](const VisVisibilityCollector_cl::VisibleObject& v, VBaseMesh* mesh, VisSurfaceTextureSet_cl* set,
                  const VBaseMeshSubmesh& run, const VBoundingBox& box) {
-    VDrawCommand c;
-    if (makeSurfaceCommand(v, mesh, set, run, view, c))
-      blended.push_back({std::move(c), (v.object->GetPosition() - camera).getLength()});
+    const auto index = static_cast<std::uint32_t>(commands.size());
+    if (makeSurfaceCommand(v, mesh, set, run, view, commands.emplace_back()))
+      blended.push_back({(v.object->GetPosition() - camera).getLength(), index});
     else
-      opaque.push_back({std::move(c), distanceTo(box, camera)});
+      opaque.push_back({distanceTo(box, camera), index});
   };
   for (const VisVisibilityCollector_cl::VisibleObject& v : visible) {
     VBaseMesh* mesh = v.mesh;
@@ -182,8 +187,8 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   // test before it is shaded; blended ones farthest first.
   std::stable_sort(opaque.begin(), opaque.end(),
                    [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.distance < b.distance; });
-  for (SurfaceDraw& o : opaque)
-    frame.commands.push_back(std::move(o.command));
+  for (const SurfaceDraw& o : opaque)
+    frame.commands.push_back(std::move(commands[o.command]));
   opaque.clear();
   std::stable_sort(blended.begin(), blended.end(),
                    [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.distance > b.distance; });
@@ -198,8 +203,8 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   static std::vector<Stage> stages;
   stages.clear();
   stages.push_back({VRenderOrder::TRANSPARENT_SURFACES, 0, [&](VSceneDrawContext& ctx) {
-                      for (SurfaceDraw& b : blended)
-                        ctx.frame->commands.push_back(std::move(b.command));
+                      for (const SurfaceDraw& b : blended)
+                        ctx.frame->commands.push_back(std::move(commands[b.command]));
                     }});
   bool subOrders = VisMeshBufferObject_cl::GetSubOrderSorting();
   for (VisMeshBufferObject_cl* o : VisMeshBufferObject_cl::GetAll()) {
@@ -237,4 +242,5 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   // Let go of what the stages held.
   stages.clear();
   blended.clear();
+  commands.clear();
 }

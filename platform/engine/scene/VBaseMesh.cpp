@@ -686,7 +686,8 @@ void VBaseMesh::SkinVertices(const std::vector<hkvMat4>& nodeModel, std::vector<
   }
   positions.resize(m_bindPositions.size());
   normals.resize(m_bindPositions.size());
-  skin(nodeModel, positions.data(), normals.data());
+  static std::vector<hkvMat4> palette;
+  skin(nodeModel, positions.data(), normals.data(), {}, palette);
 }
 
 bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& target) const {
@@ -696,36 +697,63 @@ bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& targe
       m_normals.size() != m_positions.size()) {
     target.m_positions = m_positions;
     target.m_normals = m_normals;
+    target.m_skinnedPalette.clear();
   } else {
-    skin(nodeModel, target.m_positions.data(), target.m_normals.data());
+    // The vertices still hold the last skinning unless something else
+    // changed them since.
+    static const std::vector<hkvMat4> none;
+    static std::vector<hkvMat4> palette;
+    const bool kept = target.m_skinnedRevision == target.m_revision && !target.m_skinnedPalette.empty();
+    skin(nodeModel, target.m_positions.data(), target.m_normals.data(), kept ? target.m_skinnedPalette : none,
+         palette);
+    target.m_skinnedPalette.swap(palette);
   }
   ++target.m_revision;
+  target.m_skinnedRevision = target.m_revision;
   return true;
 }
 
-void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const {
-  // The bone palette lives on from call to call (models are skinned on the
-  // main thread while drawing).
-  static std::vector<hkvMat4> palette;
-  palette.resize(m_bones.size());
-  for (std::size_t b = 0; b < m_bones.size(); ++b)
+void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals,
+                     const std::vector<hkvMat4>& previous, std::vector<hkvMat4>& palette) const {
+  // Per bone: its matrix, the rotation part of it (what transformPosition
+  // and transformDirection take each time) and whether it moved since the
+  // previous palette. The work lists live on from call to call (models are
+  // skinned on the main thread while drawing).
+  static std::vector<hkvMat3> rotation;
+  static std::vector<unsigned char> moved;
+  const std::size_t bones = m_bones.size();
+  palette.resize(bones);
+  rotation.resize(bones);
+  moved.resize(bones);
+  const bool compare = previous.size() == bones;
+  for (std::size_t b = 0; b < bones; ++b) {
     palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
+    rotation[b] = palette[b].getRotationalPart();
+    moved[b] = !compare || std::memcmp(palette[b].data(), previous[b].data(), 16 * sizeof(float)) != 0;
+  }
   const std::size_t n = m_bindPositions.size();
   for (std::size_t i = 0; i < n; ++i) {
     const VSkinWeights& w = m_skinWeights[i];
     hkvVec3 p, nr;
     if (w.weight[0] == 1.0f && w.weight[1] == 0.0f && w.weight[2] == 0.0f && w.weight[3] == 0.0f) {
       // Bound to one bone (a node-animated part): one transform.
-      const hkvMat4& m = palette[w.bone[0]];
-      p = m.transformPosition(m_bindPositions[i]);
-      nr = m.transformDirection(m_bindNormals[i]);
+      const std::size_t b = w.bone[0];
+      if (!moved[b])
+        continue;
+      p = rotation[b] * m_bindPositions[i] + palette[b].getTranslation();
+      nr = rotation[b] * m_bindNormals[i];
     } else {
+      bool any = false;
+      for (int k = 0; k < 4; ++k)
+        any = any || (w.weight[k] != 0.0f && moved[w.bone[k]]);
+      if (!any)
+        continue;
       for (int k = 0; k < 4; ++k) {
         if (w.weight[k] == 0.0f)
           continue;
-        const hkvMat4& m = palette[w.bone[k]];
-        p += m.transformPosition(m_bindPositions[i]) * w.weight[k];
-        nr += m.transformDirection(m_bindNormals[i]) * w.weight[k];
+        const std::size_t b = w.bone[k];
+        p += (rotation[b] * m_bindPositions[i] + palette[b].getTranslation()) * w.weight[k];
+        nr += (rotation[b] * m_bindNormals[i]) * w.weight[k];
       }
     }
     if (!nr.normalize())

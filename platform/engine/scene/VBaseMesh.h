@@ -200,8 +200,13 @@ public:
                             std::vector<std::string>& warnings, std::set<std::string>* defined = nullptr);
 
 private:
-  // Skins every vertex into the arrays (as many as there are bind positions).
-  void skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals) const;
+  // Skins the vertices into the arrays (as many as there are bind
+  // positions). `previous`, when not empty, is the palette the arrays were
+  // last skinned with: a vertex whose bones' matrices are the same as then
+  // already holds its result and is left alone. `palette` receives the
+  // palette of this call.
+  void skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals,
+            const std::vector<hkvMat4>& previous, std::vector<hkvMat4>& palette) const;
 
   void computeNormals();
 
@@ -223,6 +228,10 @@ private:
   std::vector<hkvVec3> m_bindPositions;
   std::vector<hkvVec3> m_bindNormals;
   std::vector<VSkinWeights> m_skinWeights;
+  // On a deformable copy: the palette its vertices were last skinned with
+  // and the revision that left them (SkinInto).
+  std::vector<hkvMat4> m_skinnedPalette;
+  unsigned m_skinnedRevision = 0;
   std::vector<VSmartPtr<VisSkeletalAnimSequence_cl>> m_sequences;
   std::vector<std::string> m_objMaterialLibraries;
   std::vector<std::string> m_extraFiles;

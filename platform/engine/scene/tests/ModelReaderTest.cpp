@@ -205,6 +205,31 @@ TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
     expectNear(p[2], hkvVec3(0, 0, c.topZ));
     expectNear(p[0], hkvVec3(0, 0, 0)); // the lower joint's vertex stays
   }
+
+  // A deformable copy skinned pose after pose leaves the vertices of bones
+  // that did not move as they are: it must still hold exactly what skinning
+  // from scratch gives, also after its vertices were changed on the way.
+  VSmartPtr<VBaseMesh> copy = mesh.CreateDeformableCopy();
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("copy, round ") + std::to_string(round) + ": " + c.sequence + " at " +
+                   std::to_string(c.time));
+      std::vector<VModelNodePose> pose;
+      mesh.GetRestPose(pose);
+      for (const auto& ch : mesh.GetSequence(c.sequence)->GetChannels())
+        pose[std::size_t(ch.node)].translation = VisSkeletalAnimSequence_cl::sampleVec3(ch, c.time);
+      std::vector<hkvMat4> nodes;
+      mesh.ComputeNodeTransforms(&pose, nodes);
+      std::vector<hkvVec3> p, n;
+      mesh.SkinVertices(nodes, p, n);
+      ASSERT_TRUE(mesh.SkinInto(nodes, *copy));
+      EXPECT_EQ(copy->GetPositions(), p);
+      EXPECT_EQ(copy->GetNormals(), n);
+    }
+    // Something else moves the vertices: the next skinning redoes them all.
+    std::vector<hkvVec3> moved(copy->GetPositions().size(), hkvVec3(9, 9, 9));
+    ASSERT_TRUE(copy->UpdateVertices(moved, copy->GetNormals()));
+  }
 }
 
 TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
