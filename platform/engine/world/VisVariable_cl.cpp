@@ -83,6 +83,27 @@ std::string floatText(float v) {
   }
   return buf;
 }
+
+// Copies a value in the stored form of `type`.
+void copyStored(VisVariable_cl::Type type, void* to, const void* from) {
+  switch (type) {
+  case VisVariable_cl::TYPE_INT:
+  case VisVariable_cl::TYPE_ENUM:
+  case VisVariable_cl::TYPE_BOOL:
+  case VisVariable_cl::TYPE_FLOAT:
+    std::memcpy(to, from, 4);
+    break;
+  case VisVariable_cl::TYPE_VECTOR:
+    *static_cast<hkvVec3*>(to) = *static_cast<const hkvVec3*>(from);
+    break;
+  case VisVariable_cl::TYPE_STRING:
+    *static_cast<VString*>(to) = *static_cast<const VString*>(from);
+    break;
+  case VisVariable_cl::TYPE_COLOR:
+    *static_cast<VColorRef*>(to) = *static_cast<const VColorRef*>(from);
+    break;
+  }
+}
 } // namespace
 
 struct VisVariable_cl::Parsed {
@@ -91,6 +112,22 @@ struct VisVariable_cl::Parsed {
   hkvVec3 v;
   VColorRef c;
   VString s;
+
+  // The value in the stored form of `type`.
+  const void* stored(Type type) const {
+    switch (type) {
+    case TYPE_FLOAT:
+      return &f;
+    case TYPE_VECTOR:
+      return &v;
+    case TYPE_STRING:
+      return &s;
+    case TYPE_COLOR:
+      return &c;
+    default:
+      return &i;
+    }
+  }
 };
 
 VisVariable_cl::VisVariable_cl(const char* name, Type type, MemberAccess access, const char* defaultValue,
@@ -220,26 +257,7 @@ bool VisVariable_cl::SetValue(VTypedObject* obj, const char* text, bool bChanged
     Vision::Error.Warning("Variable '%s' of %s: %s", GetName(), obj->GetTypeName(), error.AsChar());
     return false;
   }
-  void* member = m_access(obj);
-  switch (m_type) {
-  case TYPE_INT:
-  case TYPE_ENUM:
-  case TYPE_BOOL:
-    std::memcpy(member, &p.i, sizeof p.i);
-    break;
-  case TYPE_FLOAT:
-    std::memcpy(member, &p.f, sizeof p.f);
-    break;
-  case TYPE_VECTOR:
-    *static_cast<hkvVec3*>(member) = p.v;
-    break;
-  case TYPE_STRING:
-    *static_cast<VString*>(member) = p.s;
-    break;
-  case TYPE_COLOR:
-    *static_cast<VColorRef*>(member) = p.c;
-    break;
-  }
+  copyStored(m_type, m_access(obj), p.stored(m_type));
   notifyChanged(obj, bChangedByUser);
   return true;
 }
@@ -296,53 +314,19 @@ void VisVariable_cl::GetValue(VTypedObject* obj, VString& out) const {
 void VisVariable_cl::GetValueDirect(VTypedObject* obj, void* value) const {
   if (!obj || !value)
     return;
-  void* member = m_access(obj);
-  switch (m_type) {
-  case TYPE_INT:
-  case TYPE_ENUM:
-  case TYPE_BOOL:
-  case TYPE_FLOAT:
-    std::memcpy(value, member, 4);
-    break;
-  case TYPE_VECTOR:
-    *static_cast<hkvVec3*>(value) = *static_cast<const hkvVec3*>(member);
-    break;
-  case TYPE_STRING:
-    *static_cast<VString*>(value) = *static_cast<const VString*>(member);
-    break;
-  case TYPE_COLOR:
-    *static_cast<VColorRef*>(value) = *static_cast<const VColorRef*>(member);
-    break;
-  }
+  copyStored(m_type, value, m_access(obj));
 }
 
 void VisVariable_cl::SetValueDirect(VTypedObject* obj, const void* value, bool bChangedByUser) const {
   if (!obj || !value)
     return;
-  void* member = m_access(obj);
-  switch (m_type) {
-  case TYPE_BOOL: {
-    std::int32_t v;
-    std::memcpy(&v, value, sizeof v);
-    v = v ? 1 : 0;
-    std::memcpy(member, &v, sizeof v);
-    break;
+  std::int32_t flag;
+  if (m_type == TYPE_BOOL) { // stored as 1 or 0, whatever non-zero value is given
+    std::memcpy(&flag, value, sizeof flag);
+    flag = flag ? 1 : 0;
+    value = &flag;
   }
-  case TYPE_INT:
-  case TYPE_ENUM:
-  case TYPE_FLOAT:
-    std::memcpy(member, value, 4);
-    break;
-  case TYPE_VECTOR:
-    *static_cast<hkvVec3*>(member) = *static_cast<const hkvVec3*>(value);
-    break;
-  case TYPE_STRING:
-    *static_cast<VString*>(member) = *static_cast<const VString*>(value);
-    break;
-  case TYPE_COLOR:
-    *static_cast<VColorRef*>(member) = *static_cast<const VColorRef*>(value);
-    break;
-  }
+  copyStored(m_type, m_access(obj), value);
   notifyChanged(obj, bChangedByUser);
 }
 
