@@ -113,19 +113,63 @@ bool rayMesh(const hkvVec3& from, const hkvVec3& to, const VisBaseEntity_cl& ent
   return hit;
 }
 
+// The nearest hit along a line of one trace. `firstHit` starts cleared.
+class NearestHit {
+public:
+  NearestHit(const hkvVec3& start, const hkvVec3& end, VisTraceLineInfo_t* firstHit)
+      : m_start(start), m_end(end), m_firstHit(firstHit) {
+    if (firstHit)
+      *firstHit = VisTraceLineInfo_t();
+  }
+
+  // False, with a warning naming the trace, for a line with an end that is
+  // not finite: such a line hits nothing.
+  bool lineIsFinite(const char* trace) const {
+    if (m_start.isFinite() && m_end.isFinite())
+      return true;
+    Vision::Error.Warning("%s: a line with an end that is not finite is ignored", trace);
+    return false;
+  }
+
+  // The entity `e`, hit at `fraction` of the line, when nearer than the
+  // nearest so far.
+  void offerEntity(VisBaseEntity_cl* e, float fraction, const hkvVec3& normal) {
+    if (!(fraction < best))
+      return;
+    best = fraction;
+    hit.touchPoint = hkvVec3::lerp(m_start, m_end, fraction);
+    hit.normal = normal;
+    hit.hitObject = e;
+  }
+
+  // Gives the nearest hit to `firstHit`; true when there was none (the line
+  // is free), as the traces answer.
+  bool report() {
+    if (!std::isfinite(best))
+      return true;
+    hit.detected = true;
+    hit.distance = best * (m_end - m_start).getLength();
+    if (m_firstHit)
+      *m_firstHit = hit;
+    return false;
+  }
+
+  float best = std::numeric_limits<float>::infinity();
+  VisTraceLineInfo_t hit;
+
+private:
+  const hkvVec3& m_start;
+  const hkvVec3& m_end;
+  VisTraceLineInfo_t* m_firstHit;
+};
+
 } // namespace
 
 bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
                                        unsigned int collisionBehaviour, VisTraceLineInfo_t* firstHit) const {
-  if (firstHit)
-    *firstHit = VisTraceLineInfo_t();
-  if (!start.isFinite() || !end.isFinite()) {
-    Vision::Error.Warning("TraceLine: a line with an end that is not finite is ignored");
+  NearestHit nearest(start, end, firstHit);
+  if (!nearest.lineIsFinite("TraceLine"))
     return true;
-  }
-  float best = std::numeric_limits<float>::infinity();
-  VisTraceLineInfo_t hit;
-
   vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
   if ((collisionBehaviour & TRACE_STATIC_GEOMETRY) && module) {
     StaticGeometryRay ray;
@@ -135,10 +179,10 @@ bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
     ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
     module->PerformRaycast(&ray);
     if (ray.found) {
-      best = ray.nearest.fHitFraction;
-      hit.touchPoint = ray.nearest.vImpactPoint;
-      hit.normal = ray.nearest.vImpactNormal;
-      hit.hitObject = ray.nearest.pHitObject;
+      nearest.best = ray.nearest.fHitFraction;
+      nearest.hit.touchPoint = ray.nearest.vImpactPoint;
+      nearest.hit.normal = ray.nearest.vImpactNormal;
+      nearest.hit.hitObject = ray.nearest.pHitObject;
     }
   }
   if (collisionBehaviour & TRACE_ENTITIES) {
@@ -146,21 +190,11 @@ bool VisCollisionToolkit_cl::TraceLine(const hkvVec3& start, const hkvVec3& end,
       VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
       float fraction = 0.0f;
       hkvVec3 normal;
-      if (e && traceEntity(start, end, *e, fraction, normal) && fraction < best) {
-        best = fraction;
-        hit.touchPoint = hkvVec3::lerp(start, end, fraction);
-        hit.normal = normal;
-        hit.hitObject = e;
-      }
+      if (e && traceEntity(start, end, *e, fraction, normal))
+        nearest.offerEntity(e, fraction, normal);
     }
   }
-  if (!std::isfinite(best))
-    return true;
-  hit.detected = true;
-  hit.distance = best * (end - start).getLength();
-  if (firstHit)
-    *firstHit = hit;
-  return false;
+  return nearest.report();
 }
 
 bool VisCollisionToolkit_cl::traceEntity(const hkvVec3& start, const hkvVec3& end, const VisBaseEntity_cl& e,
@@ -177,30 +211,15 @@ bool VisCollisionToolkit_cl::traceEntity(const hkvVec3& start, const hkvVec3& en
 bool VisCollisionToolkit_cl::TraceLineEntities(const hkvVec3& start, const hkvVec3& end,
                                                const VisEntityCollection_cl& entities,
                                                VisTraceLineInfo_t* firstHit) const {
-  if (firstHit)
-    *firstHit = VisTraceLineInfo_t();
-  if (!start.isFinite() || !end.isFinite()) {
-    Vision::Error.Warning("TraceLineEntities: a line with an end that is not finite is ignored");
+  NearestHit nearest(start, end, firstHit);
+  if (!nearest.lineIsFinite("TraceLineEntities"))
     return true;
-  }
-  float best = std::numeric_limits<float>::infinity();
-  VisTraceLineInfo_t hit;
   for (int i = 0; i < entities.GetNumEntries(); ++i) {
     VisBaseEntity_cl* e = entities.GetEntry(i);
     float fraction = 0.0f;
     hkvVec3 normal;
-    if (e && traceEntity(start, end, *e, fraction, normal) && fraction < best) {
-      best = fraction;
-      hit.touchPoint = hkvVec3::lerp(start, end, fraction);
-      hit.normal = normal;
-      hit.hitObject = e;
-    }
+    if (e && traceEntity(start, end, *e, fraction, normal))
+      nearest.offerEntity(e, fraction, normal);
   }
-  if (!std::isfinite(best))
-    return true;
-  hit.detected = true;
-  hit.distance = best * (end - start).getLength();
-  if (firstHit)
-    *firstHit = hit;
-  return false;
+  return nearest.report();
 }
