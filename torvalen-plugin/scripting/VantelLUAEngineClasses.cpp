@@ -54,6 +54,19 @@ void pushAddressText(lua_State* L, const char* className, const void* p) {
   lua_pushstring(L, text);
 }
 
+// __tostring and __concat of a class that a script sees by its name: the
+// name and the object's address, and the name. `Self` checks the object.
+template <auto Self, const char* Name> int addressToString(lua_State* L) {
+  pushAddressText(L, Name, Self(L, -1));
+  return 1;
+}
+template <auto Self, const char* Name> int nameConcat(lua_State* L) {
+  return concat(L, [](lua_State* S, int idx) {
+    Self(S, idx);
+    lua_pushstring(S, Name);
+  });
+}
+
 // --- VTypedObject ---------------------------------------------------------------------
 
 VTypedObject* typedSelf(lua_State* L, int idx) {
@@ -311,18 +324,7 @@ int typedEq(lua_State* L) {
   return 1;
 }
 
-int typedToString(lua_State* L) {
-  VTypedObject* o = typedSelf(L, -1);
-  pushAddressText(L, "VTypedObject", o);
-  return 1;
-}
-
-int typedConcat(lua_State* L) {
-  return concat(L, [](lua_State* S, int idx) {
-    typedSelf(S, idx);
-    lua_pushliteral(S, "VTypedObject");
-  });
-}
+constexpr char kTypedName[] = "VTypedObject";
 
 // --- VColorRef -------------------------------------------------------------------------
 
@@ -701,17 +703,7 @@ int engineRemoveAllComponents(lua_State* L) {
   return 0;
 }
 
-int engineToString(lua_State* L) {
-  pushAddressText(L, "VisTypedEngineObject_cl", engineSelf(L, -1));
-  return 1;
-}
-
-int engineConcat(lua_State* L) {
-  return concat(L, [](lua_State* S, int idx) {
-    engineSelf(S, idx);
-    lua_pushliteral(S, "VisTypedEngineObject_cl");
-  });
-}
+constexpr char kEngineName[] = "VisTypedEngineObject_cl";
 
 // --- IVObjectComponent ----------------------------------------------------------------
 
@@ -822,8 +814,8 @@ const VScriptClassInfo::Method kTypedMethods[] = {
     {"GetProperties", typedGetProperties}, {"GetProperty", typedGetProperty},
     {"SetProperty", typedSetProperty},     {"GetPropertyType", typedGetPropertyType},
     {"GetNumProperties", typedGetNumProperties}, {"GetType", typedGetType},
-    {"__eq", typedEq},                     {"__tostring", typedToString},
-    {"__concat", typedConcat},
+    {"__eq", typedEq},                     {"__tostring", addressToString<typedSelf, kTypedName>},
+    {"__concat", nameConcat<typedSelf, kTypedName>},
 };
 
 const VScriptClassInfo::Method kColorMethods[] = {
@@ -852,8 +844,8 @@ const VScriptClassInfo::Method kEngineMethods[] = {
     {"RemoveComponent", engineRemoveComponent},
     {"RemoveComponentOfType", engineRemoveComponentOfType},
     {"RemoveAllComponents", engineRemoveAllComponents},
-    {"__tostring", engineToString},
-    {"__concat", engineConcat},
+    {"__tostring", addressToString<engineSelf, kEngineName>},
+    {"__concat", nameConcat<engineSelf, kEngineName>},
 };
 
 const VScriptClassInfo::Method kComponentMethods[] = {
