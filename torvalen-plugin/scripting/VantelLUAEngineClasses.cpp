@@ -126,14 +126,25 @@ int typedGetProperties(lua_State* L) {
   return 1;
 }
 
-int typedGetProperty(lua_State* L) {
-  VTypedObject* o = typedSelf(L, 1);
-  const char* name = nullptr;
-  if (!LUA_GetValue(L, 2, name) || !name)
+// The object at 1 and its property named at 2, for the script's `accessor`
+// ("getter" or "setter"); raises for an unknown property.
+struct NamedProperty {
+  VTypedObject* object;
+  const char* name;
+  VisVariable_cl* var;
+};
+NamedProperty namedProperty(lua_State* L, const char* accessor) {
+  NamedProperty p{typedSelf(L, 1), nullptr, nullptr};
+  if (!LUA_GetValue(L, 2, p.name) || !p.name)
     luaL_argerror(L, 3, "Expected const char *");
-  VisVariable_cl* var = o->GetVariable(name);
-  if (!var)
-    luaL_error(L, "Called getter of unknown property '%s'", name);
+  p.var = p.object->GetVariable(p.name);
+  if (!p.var)
+    luaL_error(L, "Called %s of unknown property '%s'", accessor, p.name);
+  return p;
+}
+
+int typedGetProperty(lua_State* L) {
+  auto [o, name, var] = namedProperty(L, "getter");
   int code = var->GetType();
   switch (code) {
   case 0:
@@ -206,13 +217,7 @@ int typedGetProperty(lua_State* L) {
 }
 
 int typedSetProperty(lua_State* L) {
-  VTypedObject* o = typedSelf(L, 1);
-  const char* name = nullptr;
-  if (!LUA_GetValue(L, 2, name) || !name)
-    luaL_argerror(L, 3, "Expected const char *");
-  VisVariable_cl* var = o->GetVariable(name);
-  if (!var)
-    luaL_error(L, "Called setter of unknown property '%s'", name);
+  auto [o, name, var] = namedProperty(L, "setter");
   int code = var->GetType();
   switch (code) {
   case 0:
