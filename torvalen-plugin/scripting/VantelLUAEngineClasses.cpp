@@ -645,25 +645,22 @@ template <bool Exact> int getComponent(lua_State* L) {
   return 1;
 }
 
-int engineAddComponent(lua_State* L) {
-  Wrap w(L, "AddComponent", "VisTypedEngineObject_cl_AddComponent", 2, 2);
+// AddComponent and RemoveComponent: true when the owner took the component
+// (or let it go).
+template <int (VisTypedEngineObject_cl::*Op)(IVObjectComponent*), const char* Method, const char* Function>
+int engineComponentOp(lua_State* L) {
+  Wrap w(L, Method, Function, 2, 2);
   w.kindObject(1, "VisTypedEngineObject_cl *");
   w.kindObject(2, "IVObjectComponent *");
   auto* owner = w.obj<VisTypedEngineObject_cl>(1, tEngineObject, "VisTypedEngineObject_cl *");
   auto* component = w.obj<IVObjectComponent>(2, tComponent, "IVObjectComponent *", true);
-  lua_pushboolean(L, component && owner->AddComponent(component) == 1);
+  lua_pushboolean(L, component && (owner->*Op)(component) == 1);
   return 1;
 }
-
-int engineRemoveComponent(lua_State* L) {
-  Wrap w(L, "RemoveComponent", "VisTypedEngineObject_cl_RemoveComponent", 2, 2);
-  w.kindObject(1, "VisTypedEngineObject_cl *");
-  w.kindObject(2, "IVObjectComponent *");
-  auto* owner = w.obj<VisTypedEngineObject_cl>(1, tEngineObject, "VisTypedEngineObject_cl *");
-  auto* component = w.obj<IVObjectComponent>(2, tComponent, "IVObjectComponent *", true);
-  lua_pushboolean(L, component && owner->RemoveComponent(component) == 1);
-  return 1;
-}
+constexpr char kAddComponent[] = "AddComponent";
+constexpr char kAddComponentFunction[] = "VisTypedEngineObject_cl_AddComponent";
+constexpr char kRemoveComponent[] = "RemoveComponent";
+constexpr char kRemoveComponentFunction[] = "VisTypedEngineObject_cl_RemoveComponent";
 
 int removeComponentOfType(lua_State* L, bool named) {
   Wrap w(L, "RemoveComponentOfType", "VisTypedEngineObject_cl_RemoveComponentOfType", named ? 3 : 2, named ? 3 : 2);
@@ -845,8 +842,10 @@ const VScriptClassInfo::Method kEngineMethods[] = {
     {"AddTransitionStateMachine", addComponentShortcut<kTransitionStateMachine>},
     {"GetComponentOfType", getComponent<true>},
     {"GetComponentOfBaseType", getComponent<false>},
-    {"AddComponent", engineAddComponent},
-    {"RemoveComponent", engineRemoveComponent},
+    {"AddComponent",
+     engineComponentOp<&VisTypedEngineObject_cl::AddComponent, kAddComponent, kAddComponentFunction>},
+    {"RemoveComponent",
+     engineComponentOp<&VisTypedEngineObject_cl::RemoveComponent, kRemoveComponent, kRemoveComponentFunction>},
     {"RemoveComponentOfType", engineRemoveComponentOfType},
     {"RemoveAllComponents", engineRemoveAllComponents},
     {"__tostring", addressToString<engineSelf, kEngineName>},
