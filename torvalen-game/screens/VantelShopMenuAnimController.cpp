@@ -286,7 +286,19 @@ void VantelShopMenuAnimController::openShop() {
   wheel.speed = 0.0f;
 }
 
+void VantelShopMenuAnimController::stowNames() {
+  for (auto& name : categoryNames) {
+    if (name) {
+      name->DetachFromParent();
+      name->SetPosition(kFarAway);
+    }
+  }
+}
+
 void VantelShopMenuAnimController::closeShop() {
+  // The names stand on the wheel above the closed shop, in view of the
+  // hub: they go with the shop (opening it places the current one again).
+  stowNames();
   if (lever) {
     for (auto [entity, name] :
          {std::pair<VisBaseEntity_cl*, const char*>{lever, "leverOpen"}, {shop, "shopOpen"}})
@@ -314,12 +326,7 @@ void VantelShopMenuAnimController::switchCategory(InventoryCategory::Enum next) 
   const bool forward = to - from == 1 || (to == 0 && from == 3);
   VisAnimConfig_cl::StartSkeletalAnimation(lever, "leverPull", 0, 1.0f);
   VisAnimConfig_cl::StartSkeletalAnimation(categoryName, "nextCategory", 0, 1.0f);
-  for (auto& name : categoryNames) {
-    if (name) {
-      name->DetachFromParent();
-      name->SetPosition(kFarAway);
-    }
-  }
+  stowNames();
   placeName(old, nameCurrent);
   placeName(next, nameNext);
 

@@ -104,6 +104,8 @@ private:
   void setArrows(bool downVisible);
   void buildCategoryNames();
   void placeName(InventoryCategory::Enum category, VSkeletalBoneProxyObject* anchor);
+  // Every category name off its wheel and out of sight.
+  void stowNames();
   // Starts an animation that ends with `event`; without a control the event
   // is delivered at once.
   VisSkeletalAnimControl_cl* startWithEvent(VisBaseEntity_cl* entity, const char* sequence, bool backwards,

@@ -55,6 +55,27 @@ TEST_F(ShopScreen, OpensOnPrimaryWeaponsWithTheShelfFree) {
   }
 }
 
+// The category name stands on the wheel while the shop is open and goes
+// with it: the hub's camera looks at the closed shop, and a name left there
+// floated over the hub.
+TEST_F(ShopScreen, TheCategoryNameGoesWithTheShop) {
+  auto onWheel = [&] {
+    int n = 0;
+    for (auto& name : shop().shelf->categoryNames)
+      if (name && name->GetPosition().z > -500.0f)
+        ++n;
+    return n;
+  };
+  enterShop();
+  press(VantelShop::kNextCategoryInput);
+  frames(70);
+  EXPECT_GE(onWheel(), 1);
+  leaveShop();
+  EXPECT_EQ(onWheel(), 0);
+  enterShop();
+  EXPECT_GE(onWheel(), 1);
+}
+
 TEST_F(ShopScreen, BuyUpgradeSellRevertAndNotEnoughGold) {
   constexpr unsigned kLizzie1 = 12, kLizzie2 = 13;
   pm().setCurrentLevelID(5); // a shop that offers the item

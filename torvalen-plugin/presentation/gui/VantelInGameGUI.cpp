@@ -533,6 +533,9 @@ void VantelInGameGUI::onBeforeLevelUnload() {
     progressGroup->addOffsetAnimationObject(&progressMarker);
   }
   checkpointMarkers.clear();
+  // What the level said ("Checkpoint!") goes with it.
+  messages[0].clear();
+  messages[1].clear();
   slides.clear();
   subtitle.setAlphaNow(0.0f);
   subtitleRemaining = 0.0f;

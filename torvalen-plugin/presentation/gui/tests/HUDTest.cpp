@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "GUITestSupport.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "combat/VantelDamageInfoProperty.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/gui/VantelInGameGUI.h"
@@ -158,4 +159,18 @@ TEST_F(HUD, BossBarMessagesCheckpointsSubtitlesAndSlides) {
   Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
   EXPECT_TRUE(hud.checkpointMarkers.empty());
   EXPECT_EQ(hud.subtitle.color.a, 0);
+
+  // What the level shows goes with it: a message still up when the level
+  // ends is not drawn over the next scene.
+  steps(2);
+  const std::vector<std::string> without = frame().getTextLines();
+  VantelStringLocalizationManager::GlobalManager().updateLocalizedString(VantelLocalizedStrings::InGame_Checkpoint,
+                                                                         "Checkpoint!", true);
+  hud.addPlayerMessage(VantelLocalizedStrings::InGame_Checkpoint, 0, 0.0f);
+  steps(30);
+  EXPECT_FALSE(frame().getTexts("Checkpoint!").empty());
+  Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
+  steps(2);
+  EXPECT_TRUE(frame().getTexts("Checkpoint!").empty());
+  EXPECT_EQ(frame().getTextLines(), without);
 }
