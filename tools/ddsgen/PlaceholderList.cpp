@@ -108,6 +108,8 @@ VDdsImage PlaceholderList::render(const Entry& e) {
   image.rgba.assign(std::size_t(e.width) * std::size_t(e.height) * 4, 0);
   if (SoftPatterns::render(e, image))
     return image;
+  // The checker is the look of missing art: the game can tell it drew one.
+  image.placeholder = e.pattern == "checker";
   for (int y = 0; y < e.height; ++y) {
     for (int x = 0; x < e.width; ++x) {
       std::uint32_t c = e.colors[0];

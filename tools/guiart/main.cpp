@@ -335,6 +335,33 @@ std::vector<Texture> textures() {
                  g.fill(G::without(G::roundRect(0, 0, 720, 560, 28), G::roundRect(3, 3, 717, 557, 25)), kEdge.withAlpha(0.7f));
                  g.fill(G::roundRect(60, 12, 660, 16, 2), kPlayer[0]);
                }});
+  // The torvalen tip beside the Game Over menu: a crystal on a badge, no
+  // wider than the gap the tip's text leaves it (160 pixels).
+  t.push_back({"textures/gui/menu_ingame_tip_torvalen.dds", 128, 128, [](G& g) {
+                 g.fill(G::circle(64, 64, 62), C::hex(0x0B1018E8));
+                 g.fill(G::ring(64, 64, 58, 62), kTorvalenTop);
+                 const std::vector<std::pair<float, float>> gem = {{64, 14}, {98, 44}, {88, 100}, {64, 116},
+                                                                   {40, 100}, {30, 44}};
+                 g.fill(G::polygon(gem), G::vertical(14, 116, kTorvalenTop, kTorvalenBottom));
+                 g.fill(G::polygon({{64, 14}, {98, 44}, {64, 54}}), kWhite.withAlpha(0.55f));
+                 g.fill(G::polygon({{64, 14}, {64, 54}, {30, 44}}), kWhite.withAlpha(0.3f));
+                 g.fill(G::polygon({{64, 54}, {88, 100}, {64, 116}}), C::hex(0x00000040));
+               }});
+  // The plates behind the players' names in the hub of a network game: a
+  // badge with the player's number, room for the name (from x 100) and the
+  // ready mark (from x 380).
+  for (int p = 0; p < 2; ++p) {
+    t.push_back({"textures/gui/elements/player_status_player" + std::to_string(p + 1) + ".dds", 460, 100,
+                 [p](G& g) {
+                   const C accent = kPlayer[p];
+                   g.fill(G::roundRect(2, 2, 458, 98, 22), G::vertical(2, 98, kPanelLight, kPanel));
+                   g.fill(G::without(G::roundRect(2, 2, 458, 98, 22), G::roundRect(5, 5, 455, 95, 19)),
+                          accent.withAlpha(0.9f));
+                   g.fill(G::circle(50, 50, 36), accent);
+                   g.fill(G::ring(50, 50, 32, 36), kWhite.withAlpha(0.8f));
+                   g.fill(GuiText::label(std::to_string(p + 1), 50, 52, 48, 40), kWhite);
+                 }});
+  }
   t.push_back({"textures/gui/icon_buttons_keyboard.dds", 512, 512, [](G& g) { iconSheet(g, false); }});
   t.push_back({"textures/gui/icon_buttons_xbox360.dds", 512, 512, [](G& g) { iconSheet(g, true); }});
   t.push_back({"textures/gui/mouseCursor.dds", 32, 32, [](G& g) {

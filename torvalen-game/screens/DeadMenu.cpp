@@ -43,7 +43,9 @@ DeadMenu::DeadMenu(TorvalenQuitConfirmationMessage& box) : FrontEndScreen(Hidden
   tipText.scaleWithResolution = true;
   tipText.setFont(VantelFont::Small);
   tipText.wrapFont = VantelFont::Small;
-  tipText.wrapWidth = 450.0f;
+  // 400 rather than 450: the tip starts 130 right of the panel's edge, and
+  // 450 ran its lines to within 20 pixels of the screen's edge.
+  tipText.wrapWidth = 400.0f;
   tipText.wrapWidthScaled = true;
   tipText.setStringID(VantelLocalizedStrings::HelpInGame_Torvalen);
   const float tipY = h * 0.125f - 130.0f;

@@ -5,6 +5,11 @@
 #include <iterator>
 
 namespace {
+// The mark of a placeholder: the first two of the header's eleven reserved
+// words (file offset 32, after the magic and seven header words).
+constexpr std::size_t placeholderMarkOffset = 32;
+constexpr char placeholderMark[8] = {'P', 'L', 'A', 'C', 'E', 'H', 'L', 'D'};
+
 constexpr std::size_t headerSize = VDdsImage::headerBytes; // magic + 124-byte header
 constexpr std::uint32_t ddsdPitch = 0x8;
 constexpr std::uint32_t ddpfAlphaPixels = 0x1;
@@ -127,10 +132,12 @@ bool startImage(VDdsImage& image, const std::uint8_t* data, std::size_t size, La
                 std::string& error) {
   image.width = image.height = 0;
   image.rgba.clear();
+  image.placeholder = false;
   if (!readLayout(data, size, layout, error))
     return false;
   image.width = int(layout.width);
   image.height = int(layout.height);
+  image.placeholder = std::memcmp(data + placeholderMarkOffset, placeholderMark, sizeof placeholderMark) == 0;
   return true;
 }
 } // namespace
@@ -177,6 +184,8 @@ std::vector<std::uint8_t> VDdsImage::encode() const {
   writeU32(h + 96, 0x000000FF);
   writeU32(h + 100, 0xFF000000);
   writeU32(h + 104, 0x1000); // texture
+  if (placeholder)
+    std::memcpy(out.data() + placeholderMarkOffset, placeholderMark, sizeof placeholderMark);
   std::uint8_t* dst = out.data() + headerSize;
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4, dst += 4)
     writeU32(dst, (std::uint32_t(rgba[i + 3]) << 24) | (std::uint32_t(rgba[i]) << 16) |

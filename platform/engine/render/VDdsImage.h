@@ -16,6 +16,10 @@ public:
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba; // width * height * 4 bytes
+  // A stand-in that the content tools draw where no art exists yet. Written
+  // as a mark in the header's reserved words (which other readers ignore)
+  // and read back by decode and decodeHeader.
+  bool placeholder = false;
 
   // Reads a file's bytes; false with a reason (and the image left empty) for
   // anything but an uncompressed 32-bit 2D surface.

@@ -1,5 +1,6 @@
 #include "engine/render/VDrawList.h"
 
+#include "engine/render/VTextureObject.h"
 #include "engine/render/VisTextureManager_cl.h"
 
 void VDrawList::clear() {
@@ -26,20 +27,36 @@ void VDrawList::returnGeometryBuffer(std::vector<VSimpleVertex>&& buffer) {
     m_spareGeometry.push_back(std::move(buffer));
 }
 
+namespace {
+// Some alpha, some area on the screen inside its clipping.
+bool isSeen(const VDrawCommand& c, const VRectanglef& screen) {
+  bool anyAlpha = false;
+  for (const VOverlayVertex& v : c.vertices)
+    anyAlpha = anyAlpha || v.color.a > 0;
+  VRectanglef area = c.getQuadBounds().GetIntersection(screen);
+  if (c.clipped)
+    area = area.GetIntersection(c.clip);
+  return anyAlpha && area.IsValid();
+}
+} // namespace
+
 std::vector<const VDrawCommand*> VDrawList::getVisibleQuads(const char* textureName) const {
   std::vector<const VDrawCommand*> result;
   std::string key = VisTextureManager_cl::makeKey(textureName);
   VRectanglef screen(0.0f, 0.0f, float(width), float(height));
   for (const VDrawCommand& c : commands) {
-    if (c.type != VDrawCommand::Type::Quad || VisTextureManager_cl::makeKey(c.textureName.c_str()) != key)
-      continue;
-    bool anyAlpha = false;
-    for (const VOverlayVertex& v : c.vertices)
-      anyAlpha = anyAlpha || v.color.a > 0;
-    VRectanglef area = c.getQuadBounds().GetIntersection(screen);
-    if (c.clipped)
-      area = area.GetIntersection(c.clip);
-    if (anyAlpha && area.IsValid())
+    if (c.type == VDrawCommand::Type::Quad && VisTextureManager_cl::makeKey(c.textureName.c_str()) == key &&
+        isSeen(c, screen))
+      result.push_back(&c);
+  }
+  return result;
+}
+
+std::vector<const VDrawCommand*> VDrawList::getVisiblePlaceholders() const {
+  std::vector<const VDrawCommand*> result;
+  VRectanglef screen(0.0f, 0.0f, float(width), float(height));
+  for (const VDrawCommand& c : commands) {
+    if (c.type == VDrawCommand::Type::Quad && c.texture && c.texture->isPlaceholder() && isSeen(c, screen))
       result.push_back(&c);
   }
   return result;

@@ -37,6 +37,9 @@ public:
   // Quads of the texture (name compared as the texture manager does) that
   // can be seen: some alpha, some area on the screen inside their clipping.
   std::vector<const VDrawCommand*> getVisibleQuads(const char* textureName) const;
+  // Quads that can be seen whose texture stands in for missing art
+  // (VTextureObject::isPlaceholder).
+  std::vector<const VDrawCommand*> getVisiblePlaceholders() const;
   // The texts printed, in order.
   std::vector<std::string> getTextLines() const;
   // The text commands printing exactly `text`.

@@ -19,6 +19,10 @@ public:
   int GetTextureHeight() const { return m_height; }
   // False for the white stand-in of a file that could not be loaded.
   bool IsLoaded() const { return m_loaded; }
+  // Whether it stands in for art that is missing: the white stand-in of a
+  // file that could not be loaded, or a file the content tools marked as a
+  // placeholder.
+  bool isPlaceholder() const { return !m_loaded || m_placeholder; }
 
   // The pixels (width x height RGBA, rows top first). A .dds file's pixels
   // are read when first asked for: a headless run, whose null renderer
@@ -51,6 +55,7 @@ private:
   int m_width = 0;
   int m_height = 0;
   bool m_loaded = false;
+  bool m_placeholder = false;
   mutable bool m_pixelsPending = false;
   mutable std::vector<std::uint8_t> m_pixels;
   // What the texture counts towards the manager's loaded pixels.

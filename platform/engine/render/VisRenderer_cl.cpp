@@ -76,6 +76,7 @@ void VisRenderer_cl::deInit() {
     Vision::Game.SetRenderHook(nullptr);
   m_pending.clear();
   m_last.clear();
+  m_reportedPlaceholders.clear();
   m_debug.clear();
   Vision::Message.clear();
   Vision::Message.releaseFont();
@@ -220,11 +221,20 @@ void VisRenderer_cl::presentFrame(const float gamma[3]) {
     m_pending.height = Vision::Video.GetYRes();
   }
   m_pending.stats = m_backend->presentFrame(m_pending, gamma);
+  reportPlaceholders(m_pending);
   // The frame becomes the record of the last one; the one before it is
   // cleared for recording, so that the lists keep their memory.
   std::swap(m_last, m_pending);
   startRecord();
   ++m_presented;
+}
+
+void VisRenderer_cl::reportPlaceholders(const VDrawList& frame) {
+  for (const VDrawCommand* c : frame.getVisiblePlaceholders()) {
+    if (m_reportedPlaceholders.insert(VisTextureManager_cl::makeKey(c->textureName.c_str())).second)
+      Vision::Error.Warning("Texture '%s' is on screen as a placeholder: there is no art for it",
+                            c->textureName.c_str());
+  }
 }
 
 void VisRenderer_cl::AddSceneDrawParticipant(IVisSceneDrawParticipant* participant, int renderOrder) {

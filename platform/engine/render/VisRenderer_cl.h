@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,10 +136,13 @@ public:
 
 private:
   void startRecord();
+  // Warns once per texture when a frame shows a placeholder for missing art.
+  void reportPlaceholders(const VDrawList& frame);
 
   std::unique_ptr<IVRenderBackend> m_backend;
   VDrawList m_pending;
   VDrawList m_last;
+  std::set<std::string> m_reportedPlaceholders;
   VOverlayRenderer m_overlay{m_pending};
   VDebugRenderInterface m_debug;
   VRenderGameHook m_gameHook;

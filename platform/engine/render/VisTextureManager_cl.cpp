@@ -118,6 +118,7 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
     tex->m_loaded = true;
     tex->m_budgetPixels = std::int64_t(image.width) * image.height;
     m_loadedPixels += tex->m_budgetPixels;
+    tex->m_placeholder = image.placeholder;
   } else {
     Vision::Error.Warning("Texture '%s' could not be loaded (%s); using white instead", fileName,
                           error.c_str());

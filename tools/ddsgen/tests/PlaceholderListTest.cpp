@@ -43,6 +43,8 @@ TEST(PlaceholderList, PatternsBecomeTexturesTheEngineLoads) {
     const std::uint8_t* px = &tex->getPixels()[std::size_t((p.y * p.width + p.x) * 4)];
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(px[c], p.rgba[c]) << p.file << " " << p.x << "," << p.y << " channel " << c;
+    // The checker is the look of missing art, and the engine knows it.
+    EXPECT_EQ(tex->isPlaceholder(), std::string(p.file) == "gui/deep/check.dds") << p.file;
   }
 }
 

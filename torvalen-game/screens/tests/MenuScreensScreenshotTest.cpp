@@ -122,9 +122,22 @@ TEST_P(MenuScreensPicture, PauseAndDeathMenus) {
   show({S::InGame, S::SinglePlayer, S::Storymode, S::MenuVisible, S::HelpScreen, S::DisableGUI});
   const Shot inHelp = shoot("pause_help");
   EXPECT_GT(inHelp.brightIn(800, 30, 1700, 110, 400), 100);
+  // Player 1's torvalen ran out: the torvalen tip stands beside the menu,
+  // its picture clear of its text, its text clear of the screen's edge.
+  PlayerLevelState ranOut = VantelPlayerManager::GlobalManager().getPlayerLevelState(PlayerNumber::Player1);
+  ranOut.isDead = true;
+  ranOut.torvalenFraction = 0.0f;
+  VantelPlayerManager::GlobalManager().setPlayerLevelState(PlayerNumber::Player1, ranOut);
   show({S::InGame, S::SinglePlayer, S::Storymode, S::PlayerDead});
   const Shot gameOver = shoot("game_over");
   EXPECT_GT(gameOver.brightIn(660, 300, 1260, 900, 600), 300);
+  const VDrawList& drawn = Vision::Renderer.getLastFrame();
+  const auto tip = drawn.getVisibleQuads("textures/gui/menu_ingame_tip_torvalen.dds");
+  ASSERT_EQ(tip.size(), 1u);
+  EXPECT_LT(tip[0]->getQuadBounds().m_vMax.x, dead.tipText.getDrawX());
+  EXPECT_GT(gameOver.brightIn(1420, 300, 1860, 700, 600), 200); // the tip's words
+  EXPECT_EQ(gameOver.brightIn(1860, 0, 1920, 1080, 600), 0) << "the tip runs to the screen's edge";
+  EXPECT_TRUE(drawn.getVisiblePlaceholders().empty());
 
   // The other player's pause: "Paused by <name>" in the middle of the
   // panel, clear of its edges.

@@ -46,13 +46,21 @@ fs::path saves(const ProgramRun& run) {
   return run.folder / "hub/storage/1/saves";
 }
 
+// A screen the run showed drew a stand-in for missing art (the renderer
+// names each such texture in the log).
+bool showedPlaceholder(const std::string& log) {
+  return log.find(" as a placeholder") != std::string::npos;
+}
+
 int runScript(ProgramRun& run, const Script& script, int frames, std::vector<std::string> extra = {}) {
   writeFile(run.folder / "keys.txt", script.text);
   auto args = run.standardArgs();
   args.insert(args.end(),
               {"--frames", std::to_string(frames), "--input", (run.folder / "keys.txt").string()});
   args.insert(args.end(), extra.begin(), extra.end());
-  return run.run(args);
+  const int code = run.run(args);
+  EXPECT_FALSE(showedPlaceholder(run.log())) << run.log();
+  return code;
 }
 
 int framesRun(const std::string& log) {
@@ -256,6 +264,7 @@ TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
                            "--input", (again.folder / "keys.txt").string()});
   ASSERT_EQ(again.run(play), ExitNormal) << again.errors();
   const std::string log = again.log();
+  EXPECT_FALSE(showedPlaceholder(log)) << log;
   EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/boss_metalcount.vscene",
                             "VantelLevelCompleteScreen: continue after level 33",
                             "EndSlideshow: the story is over, ", "EndSlideshow: back to the main menu"}));

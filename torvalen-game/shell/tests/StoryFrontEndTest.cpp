@@ -293,6 +293,9 @@ TEST_P(StoryFrontEnd, TheActsFirstLevelIsPlayedToTheResultsTheHubAndTheMap) {
       << player.trace << log;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   EXPECT_EQ(log.find("Savegame"), std::string::npos) << log;
+  // Every screen on the way shows real art: the renderer names a stand-in
+  // for missing art that comes on screen.
+  EXPECT_EQ(log.find(" as a placeholder"), std::string::npos) << log;
 
   Shown shown;
   ASSERT_TRUE(shownResults(log, act.firstLevel, shown)) << log;

@@ -107,6 +107,15 @@ TEST(DdsReader, EncodedImagesReadBackUnchanged) {
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
   EXPECT_EQ(back.rgba, image.rgba);
+  EXPECT_FALSE(back.placeholder);
+  // The placeholder mark travels in the header, for the header check too.
+  image.placeholder = true;
+  bytes = image.encode();
+  ASSERT_TRUE(back.decode(bytes.data(), bytes.size(), error)) << error;
+  EXPECT_TRUE(back.placeholder);
+  VDdsImage header;
+  ASSERT_TRUE(header.decodeHeader(bytes.data(), bytes.size(), error)) << error;
+  EXPECT_TRUE(header.placeholder);
 }
 
 TEST(DdsReader, RefusesBrokenAndUnsupportedFilesWithAReason) {

@@ -7,6 +7,7 @@
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisMessage_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
+#include "engine/render/VDdsImage.h"
 #include "engine/render/VisTextureManager_cl.h"
 
 namespace {
@@ -129,6 +130,43 @@ TEST_F(OverlayRecording, OnlyQuadsThatCanBeSeenCount) {
   EXPECT_TRUE(bs[0]->clipped);
   EXPECT_FALSE(bs[1]->clipped);
   EXPECT_EQ(f.count(VDrawCommand::Type::Quad), 6);
+}
+
+// A frame tells the quads that show a stand-in for missing art (a file that
+// did not load, or one the content tools marked as a placeholder), and the
+// renderer names each such texture once.
+TEST_F(OverlayRecording, PlaceholdersOnScreenAreToldAndNamedOnce) {
+  VDdsImage marked;
+  marked.width = marked.height = 2;
+  marked.rgba.assign(16, 200);
+  marked.placeholder = true;
+  const std::vector<std::uint8_t> bytes = marked.encode();
+  const std::string path = RenderTestFiles::folder() + "ov_placeholder.dds";
+  RenderTestFiles::write(path, bytes.data(), bytes.size());
+  VSmartPtr<VTextureObject> stand = Vision::TextureManager.Load2DTexture(path.c_str());
+  VSmartPtr<VTextureObject> missing = Vision::TextureManager.Load2DTexture("no/such/texture.dds");
+  ASSERT_TRUE(stand->IsLoaded());
+  EXPECT_TRUE(stand->isPlaceholder());
+  EXPECT_TRUE(missing->isPlaceholder());
+  EXPECT_FALSE(a->isPlaceholder());
+  WarningLog log;
+  HookDrawer gui(RENDERHOOK_GUI, [&](IVRender2DInterface* r) {
+    quad(r, a, 10, 10, 20, 20);
+    quad(r, stand, 30, 10, 40, 20);
+    quad(r, missing, 50, 10, 60, 20);
+    quad(r, missing, 70, 10, 80, 20, 0); // transparent: not seen
+  });
+  for (int i = 0; i < 3; ++i) {
+    const VDrawList& f = frame();
+    ASSERT_EQ(f.getVisiblePlaceholders().size(), 2u);
+    EXPECT_EQ(f.getVisiblePlaceholders()[0]->texture.GetPtr(), stand.GetPtr());
+    EXPECT_EQ(f.getVisiblePlaceholders()[1]->texture.GetPtr(), missing.GetPtr());
+  }
+  int named = 0;
+  for (const std::string& w : log.warnings)
+    named += w.find("as a placeholder") != std::string::npos;
+  EXPECT_EQ(named, 2);
+  EXPECT_TRUE(log.saw("'no/such/texture.dds' is on screen as a placeholder"));
 }
 
 TEST_F(OverlayRecording, ScissorEndsWithTheOverlay) {
