@@ -73,9 +73,13 @@ void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       m_riders.erase(rider);
     }
   } else if (data->m_pSender == &Vantel::VantelCallback5) {
-    m_time += Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    const float dt = Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    m_time += dt;
     watchPlayerHealth();
-    watchRiders();
+    // The riders in the frames the game runs (a paused game, as under the
+    // level's results, holds every animation).
+    if (dt > 0.0f)
+      watchRiders();
     if (m_time >= m_nextReport) {
       m_nextReport += ReportInterval;
       reportEnemies();

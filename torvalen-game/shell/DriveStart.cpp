@@ -38,6 +38,14 @@ constexpr float kRadiansToDegrees = 57.295776f;
 constexpr float kCameraBehind = 9.0f;
 constexpr float kCameraAbove = 3.5f;
 constexpr float kCameraFollowRate = 5.0f;
+// A single-player game in the player manager's game mode, which the screens
+// after the level go by (the hub's back and quit buttons among them).
+VantelGlobalStates drivingStates() {
+  const bool freeplay = VantelPlayerManager::sGlobalManager &&
+                        VantelPlayerManager::sGlobalManager->getGameMode() == GameMode::Freeplay;
+  return {VantelStates::InGame, VantelStates::SinglePlayer,
+          freeplay ? VantelStates::Freeplay : VantelStates::Storymode};
+}
 } // namespace
 
 DriveStart::DriveStart(std::string scene, bool aiDriver, int difficulty)
@@ -92,7 +100,7 @@ bool DriveStart::start(std::string& error) {
   // A single-player game runs while the scene loads, so that a level's
   // player spawner brings player 1's buggy.
   if (VantelStateMachine::sGlobalManager)
-    VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+    VantelStateMachine::sGlobalManager->resetStates(drivingStates());
   // The difficulty before anything of the level reads it (the spawners, the
   // buggies' health).
   if (m_difficulty >= 0 && VantelPlayerManager::sGlobalManager)
@@ -135,7 +143,7 @@ bool DriveStart::start(std::string& error) {
       return false;
     }
     if (VantelStateMachine::sGlobalManager)
-      VantelStateMachine::sGlobalManager->resetStates({VantelStates::InGame, VantelStates::SinglePlayer});
+      VantelStateMachine::sGlobalManager->resetStates(drivingStates());
   }
   // The camera manager's follow camera frames the buggy (its camera target)
   // from the track's orientation points; the chase camera of this class only
@@ -338,9 +346,13 @@ void DriveStart::checkLevelEnd() {
     return;
   m_levelCompleted = true;
   const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;
-  VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
-  data.levelId = players->getCurrentLevelID();
-  Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  // Otherwise the results screen shows the level's end, and its continue
+  // completes the level.
+  if (m_endsWithTheLevel) {
+    VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
+    data.levelId = players->getCurrentLevelID();
+    Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  }
   if (const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager) {
     const int d = std::clamp(static_cast<int>(players->getDifficulty()), 0, 2);
     Vision::Error.SystemMessage(
@@ -351,9 +363,11 @@ void DriveStart::checkLevelEnd() {
         static_cast<double>(info->timeStarLimits[1]), static_cast<double>(info->timeStarLimits[2]),
         static_cast<double>(info->timeStarLimits[3]));
   }
-  const PlayerGlobalState& global = players->getPlayerGlobalState(PlayerNumber::Player1);
+  // What the level's completion hands on to the player's game (its score and
+  // gold, as the bookkeeping takes them over).
+  const PlayerLevelState& level = players->getPlayerLevelState(PlayerNumber::Player1);
   Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d, game time %.1f s",
-                              checkpoints, static_cast<int>(global.score), static_cast<int>(global.gold),
+                              checkpoints, static_cast<int>(level.score), static_cast<int>(level.gold),
                               Vision::GetTimer()->GetTime());
 }
 

@@ -49,6 +49,10 @@ public:
   // Inventory items player 1 has equipped for the drive (--equip), each in
   // the slot of its shop category; set before start.
   void setEquipment(std::vector<unsigned> items) { m_equipment = std::move(items); }
+  // The run ends with the level (--until-complete): the drive completes the
+  // level itself (the level-complete event, its bookkeeping and the game's
+  // answer) instead of the results screen, which the run does not wait for.
+  void setEndsWithTheLevel(bool ends) { m_endsWithTheLevel = ends; }
   // Loads the scene and spawns the buggy; false with the reason in `error`
   // (also for an equipment id the inventory does not know).
   bool start(std::string& error);
@@ -113,6 +117,7 @@ private:
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
   bool m_levelCompleted = false;
+  bool m_endsWithTheLevel = false;
   // The player manager holds player 1's buggy (from the level's spawner or
   // spawned here), which a fall replaces: it is looked up every frame.
   bool m_fromSpawner = false;

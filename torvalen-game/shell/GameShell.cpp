@@ -251,6 +251,7 @@ int GameShell::runFrameLoop() {
     gGameManager->dropLevelManager();
     drive = std::make_unique<DriveStart>(m_options.driveScene, m_options.aiDriver, m_options.driveDifficulty);
     drive->setEquipment(m_options.driveEquipment);
+    drive->setEndsWithTheLevel(m_options.untilComplete);
     drive->setHandOver([](const char* overrideLevel) {
       if (gGameManager)
         gGameManager->restoreLevelManager(overrideLevel);

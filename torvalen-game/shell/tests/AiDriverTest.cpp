@@ -107,7 +107,7 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   auto args = run.standardArgs();
   args.insert(args.end(),
               {"--frames", act.frames, "--drive", std::string("levels/") + act.level, "--ai-driver", "--difficulty",
-               "easy"});
+               "easy", "--until-complete"});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
   EXPECT_NE(log.find("drive: the AI driver drives player 1's buggy (1)"), std::string::npos) << log;

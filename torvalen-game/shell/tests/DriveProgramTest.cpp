@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
 
@@ -107,4 +108,37 @@ TEST(DriveProgram, ThePauseMenusEntriesLeadOnFromADriveStart) {
     EXPECT_NE(log.find("drive: the game loads its own scenes from here on"), std::string::npos) << log;
     EXPECT_NE(log.find(c.loaded), std::string::npos) << log;
   }
+}
+
+// A drive start's level ends as the game's levels do: the results show and
+// their continue leads to the hub, and the garage reached from there has its
+// way back (the drive runs in the game's story mode).
+TEST(DriveProgram, TheFinishShowsTheResultsAndTheGarageHasAWayBack) {
+  if (!trackBuilt() || !std::filesystem::exists(ProgramRun::builtProgram().parent_path() /
+                                                "../data/levels/test_progress.vscene"))
+    GTEST_SKIP() << "the game's data (database, test road, buggy) is not built in this build";
+  ProgramRun run;
+  MenuKeyScript script;
+  script.text = "20 key Up down\n1100 key Up up\n";
+  script.frame = 1100;
+  script.waitFor("VantelLevelCompleteScreen: level ", 900)
+      .tap("Enter")
+      .waitFor("loading levels/shop_riverbed.vscene", 600)
+      .tap("Enter", 100) // the shopkeeper's greeting
+      .tap("Enter")      // the garage
+      .waitFor("walks into the shop", 200)
+      .tap("Enter", 200) // the shopkeeper's help on the first visit
+      .tap("Escape", 200);
+  writeFile(run.folder / "keys.txt", script.text);
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--frames", std::to_string(script.frame + 600), "--drive", "levels/test_progress",
+                           "--input", (run.folder / "keys.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  const std::size_t continued = log.find("VantelLevelCompleteScreen: continue after level");
+  const std::size_t hub = log.find("VantelLevelManager: loading levels/shop_riverbed.vscene");
+  ASSERT_NE(continued, std::string::npos) << log;
+  ASSERT_NE(hub, std::string::npos) << log;
+  EXPECT_LT(continued, hub) << log;
+  EXPECT_NE(log.find("walks back to the chill-out area", hub), std::string::npos) << log;
 }

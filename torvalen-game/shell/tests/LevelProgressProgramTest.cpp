@@ -26,7 +26,7 @@ TEST(LevelProgressProgram, DrivenFromTheSpawnerPastEveryCheckpointToTheFinish) {
   ProgramRun run;
   writeFile(run.folder / "throttle.txt", "# full throttle from the tenth frame on\n10 key Up down\n");
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--frames", "1500", "--drive", "levels/test_progress", "--input",
+  args.insert(args.end(), {"--frames", "1500", "--drive", "levels/test_progress", "--until-complete", "--input",
                            (run.folder / "throttle.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
