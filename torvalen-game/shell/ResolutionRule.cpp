@@ -44,6 +44,10 @@ ResolutionRule::Mode ResolutionRule::choose(int width, int height, const std::ve
     }
     if (listedModes.empty() || (window.first <= desktopWidth && window.second <= desktopHeight))
       return window;
+    // Too big for the desktop: a full-screen size the display lists, else
+    // the smallest the screens hold, even when the desktop is smaller.
+    const Mode mode = choose(width, height, listedModes, true);
+    return holdsWindow(mode.first, mode.second) ? mode : Mode{1024, 576};
   }
   if (isAcceptable(width, height) &&
       std::find(listedModes.begin(), listedModes.end(), asked) != listedModes.end())

@@ -14,7 +14,9 @@ public:
   // the one asked for, unchanged. A window (fullScreen false) takes
   // windowSize of the size asked for whenever that fits the desktop (the
   // largest listed mode, or any size when nothing is listed); a window too
-  // big for it follows the full-screen rule.
+  // big for it follows the full-screen rule, and when that gives a size the
+  // screens do not hold (a desktop smaller than every such size), the
+  // smallest they hold, 1024 x 576.
   static Mode choose(int width, int height, const std::vector<Mode>& listedModes, bool fullScreen = true);
 
   // The screens are laid out for 16:9 between 1280 and 1920 pixels wide

@@ -88,8 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {1280, 720},
                    false},
         ChooseCase{"window_too_tall_follows_the_modes", {1280, 1500}, kModes, {1920, 1200}, false},
-        // On a desktop too small for any size that holds, the size asked for.
-        ChooseCase{"small_desktop_keeps_the_asked", {640, 360}, {{640, 360}}, {640, 360}, false},
+        // On a desktop too small for any size the screens hold, the smallest
+        // of them.
+        ChooseCase{
+            "small_desktop_gets_the_smallest_that_holds", {640, 360}, {{640, 360}}, {1024, 576}, false},
+        ChooseCase{"small_desktop_full_screen_keeps_the_asked", {640, 360}, {{640, 360}}, {640, 360}, true},
         ChooseCase{"window_without_listed_modes", {1280, 720}, {}, {1280, 720}, false},
         ChooseCase{"small_window_without_listed_modes", {640, 360}, {}, {1280, 720}, false}),
     [](const auto& info) { return std::string(info.param.name); });
