@@ -1,5 +1,6 @@
 #include "screens/ShopHubLinks.h"
 
+#include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 
@@ -131,6 +132,15 @@ HubProfiles& HubProfiles::get() {
 
 void HubProfiles::install(HubProfiles* profiles) {
   gProfiles = profiles;
+}
+
+void VantelUnSetLayerAction::executeAction() {
+  if (VantelStateMachine::sGlobalManager)
+    VantelStateMachine::GlobalManager().unSetLayer(layer);
+}
+
+void VantelSendReadyForNextLevelAction::executeAction() {
+  HubNetwork::get().sendReadyToStartLevelMessage(ready);
 }
 
 void (*gPrepareHubQuitBox)() = nullptr;

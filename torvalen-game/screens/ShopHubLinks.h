@@ -65,6 +65,7 @@ public:
 // A menu action that runs a function (the hub's own small actions).
 #include <functional>
 
+#include "framework/VantelStateLayer.h"
 #include "presentation/gui/VantelActionBase.h"
 
 class HubFunctionAction : public VantelActionBase {
@@ -75,6 +76,24 @@ public:
       run();
   }
   std::function<void()> run;
+};
+
+// Clears every state of a layer (the garage's back button leaves the shop's
+// category with it).
+class VantelUnSetLayerAction : public VantelActionBase {
+public:
+  explicit VantelUnSetLayerAction(VantelStateLayer::Enum layer) : layer(layer) {}
+  void executeAction() override;
+  VantelStateLayer::Enum layer;
+};
+
+// Tells the other machine whether this one is ready for the next level
+// (nothing without a network session).
+class VantelSendReadyForNextLevelAction : public VantelActionBase {
+public:
+  explicit VantelSendReadyForNextLevelAction(bool ready) : ready(ready) {}
+  void executeAction() override;
+  bool ready;
 };
 
 // Fills the quit box's yes-button actions for a quit from the hub (back to

@@ -1,6 +1,7 @@
 #include "screens/ShopKeeperLevelMenu.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/Vision.h"
 #include "engine/core/VRandom.h"
@@ -219,30 +220,24 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
   struct EntryDef {
     VSmartPtr<HubEntry>* entry;
     int x, y, subtitle;
-    std::function<void()> action;
+    std::vector<VantelActionBase*> actions;
   };
   // One row in the order the objects stand on the screen (bistro, garage,
   // map board, then the exit behind the camera): the menu's left and right
   // then undo each other, as the hub's two arrow icons promise.
   const EntryDef defs[] = {
-      {&toShop, 1, 0, 19,
-       [] {
-         states().setStates({S::Shop, S::Transitioning});
-       }},
-      {&bistro, 0, 0, 425, [] { states().setStates({S::VeverMessage}); }},
-      {&toMap, 2, 0, 20,
-       [] {
-         states().setStates({S::Map});
-         HubNetwork::get().sendReadyToStartLevelMessage(true);
-       }},
-      {&toMenu, 3, 0, 21, [] { states().setState(S::QuitMessage); }},
+      {&toShop, 1, 0, 19, {new VantelSetStatesAction({S::Shop, S::Transitioning})}},
+      {&bistro, 0, 0, 425, {new VantelSetStatesAction({S::VeverMessage})}},
+      {&toMap, 2, 0, 20, {new VantelSetStatesAction({S::Map}), new VantelSendReadyForNextLevelAction(true)}},
+      {&toMenu, 3, 0, 21, {new VantelSetStateAction(S::QuitMessage)}},
   };
   for (const EntryDef& d : defs) {
     HubEntry* e = new HubEntry();
     e->switchSound = "audio/SFX/menu/menu_switch";
     e->selectSound = "audio/SFX/menu/menu_select";
     e->subtitle.setStringID(VantelLocalizedStrings::Enum(d.subtitle));
-    e->actions.emplace_back(new HubFunctionAction(d.action));
+    for (VantelActionBase* action : d.actions)
+      e->actions.emplace_back(action);
     e->owningMenu = &hubMenu;
     *d.entry = e;
     hubMenu.addEntry(e, d.x, d.y);
@@ -668,8 +663,7 @@ void ShopKeeperLevelMenu::initButtons() {
     }
   }
   backButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
-  backButton.addAction(
-      new HubFunctionAction([] { states().unSetLayer(VantelStateLayer::ShopCategoryLayer); }));
+  backButton.addAction(new VantelUnSetLayerAction(VantelStateLayer::ShopCategoryLayer));
   backButton.addAction(new VantelSetStatesAction({S::ChillOutArea, S::Transitioning}));
   quitButton.addAction(new VantelTriggerSoundAction("audio/SFX/menu/menu_select"));
   quitButton.addAction(new VantelSetStateAction(S::QuitMessage));

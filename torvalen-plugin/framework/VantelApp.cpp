@@ -23,7 +23,9 @@
 #include "framework/VantelEnemyTriggerSerializationBinder.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelPreloadingTask.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -36,6 +38,8 @@
 #include "replication-plugin/VRakNetManager.h"
 #include "vehicles/HavokManager.h"
 #include "vehicles/VantelInputManager.h"
+
+VTYPE_IMPLEMENT(VantelPreloadingTask, VThreadedTask, &gTorvalenModule)
 
 namespace {
 constexpr float kSixtieth = 0.016666668f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/core/VTypeManager.h"
 #include "engine/render/VisContextDataObject_cl.h"
 #include "engine/render/VisRenderContextContainer_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
@@ -16,7 +18,9 @@
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelApp.h"
+#include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelPreloadingTask.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
 #include "net/Packet.h"
@@ -305,4 +309,22 @@ TEST_F(AppTest, RenderContextsInAPriorityBand) {
     EXPECT_EQ(contexts[i]->WasRecentlyRendered(), cases[i].rendered) << i;
   // Every collector hears that rendering ended, whatever its priority.
   EXPECT_EQ(collector->finished, 5);
+}
+
+// The game's loading task type can be created by its name from the game's
+// module; its work is empty and ends at once.
+TEST(AppPreloadingTask, IsATypeOfTheGamesModuleThatRunsAndEnds) {
+  VTypeManager types;
+  VType* type = types.findType("VantelPreloadingTask");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type, VantelPreloadingTask::GetClassTypeId());
+  EXPECT_EQ(type->getModule(), &gTorvalenModule);
+  EXPECT_TRUE(type->isDerivedFrom(VThreadedTask::GetClassTypeId()));
+  std::unique_ptr<VTypedObject> object(type->CreateObject());
+  auto* task = dynamic_cast<VantelPreloadingTask*>(object.get());
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->GetTypeId(), type);
+  ASSERT_TRUE(task->Schedule());
+  task->WaitUntilFinished();
+  EXPECT_EQ(task->GetState(), VThreadedTask::State::Finished);
 }
