@@ -3,7 +3,7 @@
 -- child entity keyed "boss_part_N" (N: the stage it belongs to); the stage
 -- ends when its last part is destroyed, and the next stage's parts can be
 -- hurt from then on. The last stage's end defeats the boss and completes
--- the level.
+-- the level (the last boss's ends the story).
 BossFight = rawget(_G, "BossFight") or {}
 rawset(_G, "BossFight", BossFight)
 
@@ -16,8 +16,11 @@ local function stageOf(entity)
 end
 
 -- The trigger across the road brings the boss `ahead` metres in front of
--- it, `height` metres above the road (its prefab's root height).
-function BossFight.spawn(trigger, name, ahead, height)
+-- it, `height` metres above the road (its prefab's root height). The last
+-- boss's defeat (`endsStory`) ends the story: the outro follows instead of
+-- the level's results.
+function BossFight.spawn(trigger, name, ahead, height, endsStory)
+  BossFight.endsStory = endsStory or false
   local at = trigger:GetPosition()
   local position = Vision.hkvVec3(at.x, at.y + ahead, at.z - 2 + height)
   Vision.Log(string.format("boss %s: the fight begins", name))
@@ -116,9 +119,16 @@ function BossFight.think(boss)
   if BossFight.defeatedAt then
     if BossFight.clock - BossFight.defeatedAt >= DEFEAT_SECONDS then
       BossFight.defeatedAt = nil
-      Vision.Log("boss: the level is complete")
-      Vantel:UnSetState(Vantel.BossFight)
-      Vantel:SetState(Vantel.LevelComplete)
+      if BossFight.endsStory then
+        -- The level counts as completed, and the outro and its credits take
+        -- over from every state of the game.
+        Vision.Log("boss: the story ends")
+        Vantel:TriggerOutro()
+      else
+        Vision.Log("boss: the level is complete")
+        Vantel:UnSetState(Vantel.BossFight)
+        Vantel:SetState(Vantel.LevelComplete)
+      end
       boss:Remove()
     end
     return

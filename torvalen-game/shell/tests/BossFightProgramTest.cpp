@@ -1,12 +1,14 @@
 // The three boss fights, headless, won by the AI driver with the trigger
 // held: the boss keeps its lead of about 20 m, its turrets hurt the buggy,
 // its three stages are entered in turn while their parts' damage grows, it
-// is defeated and the level completes; the same seed plays the same fight.
+// is defeated and the level completes (the last boss's defeat ends the
+// story instead); the same seed plays the same fight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -25,6 +27,7 @@ struct Fight {
   std::vector<float> leads;       // "boss: lead L m at S s, stage N", once a stage runs
   std::vector<int> damageSteps;   // "boss: stage N part at P% damage": N * 1000 + P, in order
   bool defeated = false;
+  bool storyEnded = false;        // "boss: the story ends"
   std::string tally;              // the "drive: level complete ..." line
   float lowestHealth = 2.0f;      // player 1's, every 5 s until the level completes
 };
@@ -48,6 +51,8 @@ Fight fightOf(const std::string& log) {
         f.stages.push_back(stage);
       } else if (line.find("boss: defeated") != std::string::npos) {
         f.defeated = true;
+      } else if (line.find("boss: the story ends") != std::string::npos) {
+        f.storyEnded = true;
       }
     }
     float progress = 0.0f, health = 0.0f;
@@ -85,7 +90,12 @@ TEST_P(BossFightProgram, TheAiDriverBeatsTheBossAndTheLevelCompletes) {
   EXPECT_EQ(fight.damageSteps,
             (std::vector<int>{1025, 1050, 1075, 2025, 2050, 2075, 3025, 3050, 3075}));
   EXPECT_TRUE(fight.defeated) << log;
-  EXPECT_NE(fight.tally, "") << log;
+  // The story's last boss ends the story: the outro and its credits follow
+  // instead of the level's results (the drive keeps its scene; the game
+  // loads the outro's).
+  const bool last = std::string(GetParam()) == "metalcount";
+  EXPECT_EQ(fight.storyEnded, last) << log;
+  EXPECT_EQ(fight.tally.empty(), last) << log;
   // The boss sets off at its lowest speed as soon as the buggy comes within
   // its stopping distance, so the buggy never runs up close behind it; from
   // the third second of the fight on it keeps about 20 m ahead.
