@@ -4,6 +4,7 @@
 
 #include "HubRun.h"
 #include "engine/input/VInputBackendVirtual.h"
+#include "engine/input/VInputService.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/world/VBoundingBox.h"
@@ -336,6 +337,49 @@ TEST_F(HubScreen, EntriesLeadOnAndLeftAndRightUndoEachOther) {
   for (const Step& s : walk) {
     press(s.key);
     EXPECT_EQ(selected(), s.then);
+  }
+}
+
+// Taps of the arrow keys through the whole input path (the keyboard, the
+// input frame, the input manager's blocks, the hub's menu) at the lengths a
+// player taps: each tap moves one entry, and left and right undo each other,
+// at any frame rate.
+TEST_F(HubScreen, ArrowKeyTapsStepOneEntryAndUndoEachOther) {
+  constexpr unsigned kLeft = 104, kRight = 105;
+  VInputBackendVirtual& keys = VInputService::virtualInput();
+  auto selected = [&]() -> HubEntry* {
+    const int i = hub->hubMenu.getSelectedIndex();
+    return i < 0 ? nullptr : static_cast<HubEntry*>(hub->hubMenu.entries[std::size_t(i)].GetPtr());
+  };
+  struct Step {
+    unsigned key;
+    HubEntry* then;
+  };
+  const Step walk[] = {{kRight, hub->toMap}, {kRight, hub->toMenu}, {kLeft, hub->toMap},
+                       {kLeft, hub->toShop}, {kLeft, hub->bistro},  {kRight, hub->toShop}};
+  for (double fps : {30.0, 60.0, 120.0, 240.0}) {
+    for (double tap : {0.04, 0.1, 0.14}) {
+      sm().resetStates({S::Storymode});
+      frames(2);
+      chillOut();
+      ASSERT_EQ(selected(), hub->toShop.GetPtr());
+      VantelInputManager::GlobalManager().inputBlocked = false;
+      auto runFor = [&](double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / fps) {
+          VInputService::instance().beginFrame();
+          sClock->advance(1.0 / fps);
+          Vision::GetApplication()->Run();
+        }
+      };
+      for (const Step& s : walk) {
+        keys.setKey(s.key, true);
+        runFor(tap);
+        keys.setKey(s.key, false);
+        runFor(0.3);
+        EXPECT_EQ(selected(), s.then) << tap << " s taps at " << fps << " frames a second";
+      }
+      VantelInputManager::GlobalManager().inputBlocked = true;
+    }
   }
 }
 
