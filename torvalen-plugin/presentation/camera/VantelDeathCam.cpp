@@ -5,6 +5,8 @@
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/time/IVTimer.h"
+#include "engine/world/VisEntityCollection_cl.h"
+#include "engine/world/VisGame_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
@@ -28,6 +30,30 @@ constexpr int kDieTypeDeathByZ = 4;
 void setGlobalState(VantelStates::Enum state) {
   if (VantelStateMachine::sGlobalManager)
     VantelStateMachine::sGlobalManager->setState(state);
+}
+
+bool hangsOn(const VisObject3D_cl* object, const VisObject3D_cl* root) {
+  for (; object; object = object->GetParent())
+    if (object == root)
+      return true;
+  return false;
+}
+
+// Whether the wreck can be seen from `from`: nothing of the level geometry
+// and no entity lies on the line to it. The wreck itself and everything that
+// hangs on it (its wheels and guns, the camera's own place) do not count:
+// the line ends inside the wreck's box.
+bool wreckInSight(const hkvVec3& from, const VisObject3D_cl& wreck) {
+  const hkvVec3 to = wreck.GetPosition();
+  if (!Vision::CollisionToolkit.TraceLine(from, to, VisCollisionToolkit_cl::TRACE_STATIC_GEOMETRY))
+    return false;
+  VisEntityCollection_cl others;
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    if (entity && !hangsOn(entity, &wreck))
+      others.AppendEntry(entity);
+  }
+  return Vision::CollisionToolkit.TraceLineEntities(from, to, others);
 }
 } // namespace
 
@@ -189,7 +215,7 @@ void VantelDeathCam::step(float dt) {
     m_start.z = buggy->GetPosition().z + m_owner->GetLocalPosition().z;
     const hkvVec3 wreck = buggy->GetPosition();
     m_rideVector = wreck - m_start;
-    if (!Vision::CollisionToolkit.TraceLine(m_start, wreck, VisCollisionToolkit_cl::TRACE_ALL)) {
+    if (!wreckInSight(m_start, *buggy)) {
       finish();
       return;
     }

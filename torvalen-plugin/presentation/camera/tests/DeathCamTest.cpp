@@ -13,11 +13,13 @@ protected:
   // A resting buggy at `lateral` across the straight track, 50 m along it,
   // turned by `yaw` (0 drives with the track), with a death camera on each
   // side (left at x -7, right at x +7, 4 m behind and 3 m up), each riding
-  // for 2 s and opening the menu 2 s later.
+  // for 2 s and opening the menu 2 s later. It has the buggy's body mesh,
+  // whose box the engine's traces see like any other entity's.
   void buggyAt(float lateral, float yaw = 0.0f) {
     ground();
     const float x = -kTrackWidth * 0.5f + lateral * kTrackWidth;
     wreck = entity(hkvVec3(x, 50.0f, 0.3f));
+    EXPECT_TRUE(wreck->SetMeshFile("#box 1.5 2.7 0.5"));
     wreck->SetOrientation(yaw, 0.0f, 0.0f);
     rigidBody = body(wreck, hkvVec3(1.6f, 2.8f, 0.6f), hkpMotion::MOTION_DYNAMIC, 1000.0f,
                      CollisionLayer::PlayerVehicle);
