@@ -26,9 +26,12 @@
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
+#include "presentation/audio/VantelSoundManager.h"
 #include "presentation/camera/VantelCameraManager.h"
+#include "sound/EventSystem.h"
 #include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelHavokChassis.h"
+#include "vehicles/VantelHavokRigidBody.h"
 #include "vehicles/VantelKIInputScriptable.h"
 
 namespace {
@@ -91,9 +94,23 @@ void DriveStart::report() const {
     destroyed += seen.dead;
   }
   Vision::Error.SystemMessage("drive: %d damageable units, %d hurt, %d destroyed", units, hurt, destroyed);
+  reportListener();
   m_enemies.report();
   m_movers.report();
   m_tally.report();
+}
+
+void DriveStart::reportListener() const {
+  VantelSoundManager* sound = VantelSoundManager::sGlobalManager;
+  snd::EventSystem* events = sound ? sound->getEventSystem() : nullptr;
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisContextCamera_cl* camera = context ? context->GetCamera() : nullptr;
+  snd::Vector listener;
+  if (!events || !camera || events->get3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr) != snd::OK)
+    return;
+  const hkvVec3 view = camera->GetPosition();
+  Vision::Error.SystemMessage("drive: sound listener at %.2f %.2f %.2f, camera at %.2f %.2f %.2f", listener.x,
+                              listener.y, listener.z, view.x, view.y, view.z);
 }
 
 bool DriveStart::start(std::string& error) {

@@ -87,6 +87,9 @@ private:
   // The buggy prefab alone, for a game without player manager.
   bool spawnBareBuggy(const hkvVec3& position, const hkvVec3& orientation, std::string& error);
   void followBuggy(float dt);
+  // "drive: sound listener at X Y Z, camera at X Y Z": where the sound's 3D
+  // listener is against the view.
+  void reportListener() const;
   // Completes the level once the state LevelComplete is set; logs
   // "drive: level complete after N checkpoints, score S, gold G, game time T s".
   void checkLevelEnd();

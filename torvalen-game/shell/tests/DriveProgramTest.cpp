@@ -6,6 +6,7 @@
 
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
+#include "engine/math/hkvVec3.h"
 #include "shell/ExitCode.h"
 
 namespace {
@@ -52,6 +53,17 @@ TEST(DriveProgram, HeldThrottleDrivesTheBuggyAlongTheTestTrack) {
   EXPECT_GT(r.kmh, 60.0f);
   EXPECT_GT(r.upright, 0.95f);
   EXPECT_NEAR(r.lateral, 0.5f, 0.2f);
+  // What the player hears comes from where the view is, not from the
+  // world's origin: the sound's listener rides with the camera.
+  const std::string log = run.log();
+  const auto at = log.find("drive: sound listener at ");
+  ASSERT_NE(at, std::string::npos) << log;
+  hkvVec3 listener, camera;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: sound listener at %f %f %f, camera at %f %f %f", &listener.x,
+                        &listener.y, &listener.z, &camera.x, &camera.y, &camera.z),
+            6);
+  EXPECT_LT((listener - camera).getLength(), 0.5f);
+  EXPECT_GT(camera.getLength(), 30.0f) << "the camera followed the buggy away from the origin";
 }
 
 // Without input the buggy stands on its wheels at the start.

@@ -171,6 +171,10 @@ VantelSoundManager::~VantelSoundManager() {
   m_cues.clear();
 }
 
+int VantelSoundManager::GetCallbackSortingKey(VisCallback_cl* callback) {
+  return callback == &Vantel::VantelCallback5 ? 1000 : 0;
+}
+
 void VantelSoundManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   VisCallback_cl* sender = data ? data->m_pSender : nullptr;
   if (sender == &Vantel::VantelCallback5)

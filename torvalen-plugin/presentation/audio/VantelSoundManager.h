@@ -146,6 +146,10 @@ public:
   }
 
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  // The sound's frame comes after the rest of Vantel::VantelCallback5 (the
+  // cameras' placing among it), so that the listener and the sounds stand
+  // where this frame shows them.
+  int GetCallbackSortingKey(VisCallback_cl* callback) override;
 
   // A music parameter the project does not have keeps this id.
   static constexpr unsigned int INVALID_PARAMETER_ID = 999;

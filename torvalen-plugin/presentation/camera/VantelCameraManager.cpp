@@ -7,6 +7,7 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "presentation/audio/VantelFMODListenerPos.h"
 #include "presentation/camera/VantelCamera.h"
 
 VantelCameraManager* VantelCameraManager::sGlobalManager = nullptr;
@@ -46,6 +47,16 @@ void VantelCameraManager::attachMainCamera() {
     context->GetCamera()->AttachToEntity(m_parent, hkvVec3(0.0f, 0.0f, 0.0f));
 }
 
+void VantelCameraManager::attachListener() {
+  VisBaseEntity_cl* listener = Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(0.0f, 0.0f, 0.0f));
+  if (!listener)
+    return;
+  listener->SetEntityKey(kListenerKey);
+  listener->AttachToParent(m_parent);
+  VSmartPtr<VantelFMODListenerPos> component = new VantelFMODListenerPos();
+  listener->AddComponent(component);
+}
+
 void VantelCameraManager::activateCamera(CameraType::Enum type) {
   if (type == CameraType::FollowTarget || type == CameraType::Interpolation || type == CameraType::Fixed) {
     createCameraParent();
@@ -67,6 +78,7 @@ void VantelCameraManager::createCameraParent() {
   m_parent = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0.0f, 0.0f, 0.0f));
   if (!m_parent)
     return;
+  attachListener();
   attachMainCamera();
   Vantel::VantelCallback5.RegisterCallback(this);
   m_followTarget.createRigEntities();

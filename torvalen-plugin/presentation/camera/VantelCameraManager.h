@@ -13,13 +13,17 @@ class VisBaseEntity_cl;
 // sits on an invisible entity, the camera parent, which the manager places
 // every frame (Vantel::VantelCallback5) from the current camera type: the
 // follow-target camera, the interpolation camera or a fixed camera, plus
-// the camera-shake offset.
+// the camera-shake offset. The sound's 3D listener (an entity keyed
+// "sound_listener" with a VantelFMODListenerPos) rides on the parent too, so
+// that what a player hears follows the view.
 class VantelCameraManager : public IVisCallbackHandler_cl {
 public:
   VantelCameraManager();
   ~VantelCameraManager() override;
   VantelCameraManager(const VantelCameraManager&) = delete;
   VantelCameraManager& operator=(const VantelCameraManager&) = delete;
+
+  static constexpr const char* kListenerKey = "sound_listener";
 
   static VantelCameraManager& GlobalManager() { return *sGlobalManager; }
   static VantelCameraManager* sGlobalManager;
@@ -38,6 +42,8 @@ public:
   // or an editor that is not playing runs.
   void createCameraParent();
   void destroyCameraParent();
+  // Puts the sound's listener on the camera parent.
+  void attachListener();
   // Puts the main camera on the camera parent at its origin.
   void attachMainCamera();
   // The end of a flight back: the follow-target camera drives again.
