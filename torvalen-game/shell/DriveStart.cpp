@@ -301,14 +301,50 @@ void DriveStart::watchSecondary(float dt) {
     Vision::Error.SystemMessage("drive: secondary weapon used at %.2f s, gauge %.2f, health %.3f", m_time, gauge,
                                 m_health);
     m_nextGaugeReport = m_time + 1.0f;
+    m_watchedEnemy = nullptr;
+    reportNearestEnemy("");
+    m_enemyCheckAt = m_time + 1.0f;
   } else if (gauge > 0.0f && m_time >= m_nextGaugeReport) {
     Vision::Error.SystemMessage("drive: secondary gauge %.2f at %.2f s, health %.3f", gauge, m_time, health);
     m_nextGaugeReport += 1.0f;
   } else if (!(gauge > 0.0f) && m_secondaryGauge > 0.0f) {
     Vision::Error.SystemMessage("drive: secondary weapon ready at %.2f s, health %.3f", m_time, health);
   }
+  if (m_enemyCheckAt >= 0.0f && m_time >= m_enemyCheckAt) {
+    m_enemyCheckAt = -1.0f;
+    reportNearestEnemy(" 1 s later");
+  }
   m_secondaryGauge = gauge;
   m_health = health;
+}
+
+void DriveStart::reportNearestEnemy(const char* when) {
+  const VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;
+  if (!m_buggy || !levels)
+    return;
+  const hkvVec3 from = m_buggy->GetPosition();
+  if (!m_watchedEnemy) {
+    float nearest = 40.0f;
+    for (int i = 0; i < levels->enemies.GetSize(); ++i) {
+      VisBaseEntity_cl* enemy = levels->enemies.Get(i);
+      if (enemy && !enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) &&
+          (enemy->GetPosition() - from).getLength() < nearest) {
+        nearest = (enemy->GetPosition() - from).getLength();
+        m_watchedEnemy = enemy;
+      }
+    }
+  }
+  VisBaseEntity_cl* enemy = m_watchedEnemy;
+  if (!enemy || enemy->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+    return;
+  const auto* body = enemy->Components().GetComponentOfType<VantelHavokRigidBody>();
+  hkvVec3 away = enemy->GetPosition() - from;
+  const float distance = away.getLength();
+  if (!body || !(distance > 0.0f))
+    return;
+  away /= distance;
+  Vision::Error.SystemMessage("drive: nearest enemy %s at %.1f m, moving away at %.1f m/s%s", enemy->GetObjectKey(),
+                              distance, body->GetLinearVelocity().dot(away), when);
 }
 
 void DriveStart::watchUnits() const {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VSmartPtr.h"
+#include "engine/world/VisBaseEntity_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "players/PlayerLevelState.h"
 #include "shell/DriveEnemyReport.h"
 #include "shell/DriveMoverReport.h"
 #include "shell/DriveTally.h"
@@ -105,7 +108,11 @@ private:
   // just before) when it rises above 0, "drive: secondary gauge G at T s,
   // health H" every second while it is,
   // "drive: secondary weapon ready at T s, health H" when it is back at 0.
+  // What the use did to the nearest enemy within 40 m: "drive: nearest enemy
+  // KEY at D m, moving away at V m/s" at the use and the same with " 1 s
+  // later" a second on (a push drives it away, a pull draws it in).
   void watchSecondary(float dt);
+  void reportNearestEnemy(const char* when);
 
   struct UnitSeen {
     bool hurt = false;
@@ -134,6 +141,8 @@ private:
   float m_secondaryGauge = 0.0f;
   float m_health = 1.0f;
   float m_nextGaugeReport = 0.0f;
+  VSmartPtr<VisBaseEntity_cl> m_watchedEnemy;
+  float m_enemyCheckAt = -1.0f;
   // By the units' unique ids: a unit removed at its death stays counted.
   mutable std::map<std::uint64_t, UnitSeen> m_units;
 };

@@ -192,6 +192,8 @@ void VantelDamageRay::update(float dt) {
     if (m_coolDownLeft <= 0.0f) {
       m_coolingDown = false;
       m_coolDownLeft = mCoolDown;
+      // The gauge was written before the last step: show the weapon ready.
+      WeaponSupport::clearGauge(m_record, mShootCategory);
     }
   }
 }

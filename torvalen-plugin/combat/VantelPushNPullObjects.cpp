@@ -195,7 +195,9 @@ void VantelPushNPullObjects::push(VisBaseEntity_cl* victim, float dt) {
   vHavokPhysicsModule* module = vHavokPhysicsModule::GetInstance();
   if (module)
     module->MarkForWrite();
-  body->ApplyForce(force);
+  // The value already holds the step's time: it is the push this step gives
+  // (as a force it would count the step twice and barely move a vehicle).
+  body->ApplyLinearImpulse(force);
   if (module)
     module->UnmarkForWrite();
 }

@@ -157,8 +157,7 @@ void VantelShield::update(float dt) {
     if (m_coolDownLeft <= 0.0f) {
       m_coolDownLeft = mCoolDown;
       m_coolingDown = false;
-      if (m_record && m_record->belongsToPlayer && mShootCategory == WeaponSupport::Secondary)
-        m_record->displayValue = 0.0f;
+      WeaponSupport::clearGauge(m_record, mShootCategory);
     }
   }
 }

@@ -25,6 +25,11 @@ void writeGauge(VantelPlayerProperty* record, int category, float remaining, flo
   record->displayValue = coolDown == 0.0f ? 1.0f : std::clamp(remaining / coolDown, 0.0f, 1.0f);
 }
 
+void clearGauge(VantelPlayerProperty* record, int category) {
+  if (record && record->belongsToPlayer && category == Secondary)
+    record->displayValue = 0.0f;
+}
+
 VantelBaseEntity* entityOf(const hkpCollidable* collidable) {
   hkpRigidBody* body = collidable ? hkpGetRigidBody(collidable) : nullptr;
   vHavokRigidBody* engineBody = body ? vHavokRigidBody::FromHkRigidBody(body) : nullptr;

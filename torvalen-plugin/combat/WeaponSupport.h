@@ -23,6 +23,8 @@ int damageSource(const VantelPlayerProperty* record);
 // A player's secondary weapon shows its cooldown: remaining / cooldown,
 // clamped to [0, 1] (1 for a cooldown of 0). Nothing for other weapons.
 void writeGauge(VantelPlayerProperty* record, int category, float remaining, float coolDown);
+// The end of the cooldown: the gauge shows the weapon ready (0).
+void clearGauge(VantelPlayerProperty* record, int category);
 // The game entity owning the body of a collidable, or null.
 VantelBaseEntity* entityOf(const hkpCollidable* collidable);
 // The unit's take-damage caller, without creating one.

@@ -1,9 +1,12 @@
 // Secondary modules equipped in turn (--equip) and used once on a drive: a
 // repair kit heals the hurt buggy, the nuke and the drones hurt and kill the
-// enemies ahead, the blast wave and the magnetizer push and pull them; each
-// time the cooldown gauge the HUD shows jumps to 1 and falls back to 0.
+// enemies ahead, the blast wave and the magnetizer push and pull them, the
+// railgun, the tesla gun, the homing missiles and the sticky bombs fire;
+// each time the cooldown gauge the HUD shows jumps to 1 and falls back to 0,
+// where the HUD shows the weapon ready again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -28,6 +31,10 @@ struct Use {
   float readyAt = -1.0f;
   int enemiesDied = 0;
   int hurtEnemies = 0; // enemies hurt in the last 5 s report
+  // The nearest enemy's distance from the buggy and its speed away from it
+  // at the use and a second later (NaN when there was none).
+  float distanceBefore = NAN, distanceAfter = NAN;
+  float awayBefore = NAN, awayAfter = NAN;
 };
 
 Use useOf(const std::string& log) {
@@ -54,6 +61,11 @@ Use useOf(const std::string& log) {
       u.readyAt = a;
     } else if (line.find("drive: enemy died: ") != std::string::npos) {
       ++u.enemiesDied;
+    } else if (char key[64];
+               std::sscanf(text, "drive: nearest enemy %63s at %f m, moving away at %f m/s", key, &a, &b) == 3) {
+      const bool later = line.find(" 1 s later") != std::string::npos;
+      (later ? u.distanceAfter : u.distanceBefore) = a;
+      (later ? u.awayAfter : u.awayBefore) = b;
     }
   }
   return u;
@@ -69,6 +81,7 @@ struct Case {
   bool heals;         // the buggy's health rises at the use
   bool kills;         // an enemy dies
   bool readyAgain;    // the drive lasts until the cooldown is over (the hazard road ends at 10 s)
+  int pushes;         // 1: the nearest enemy is driven away, -1: drawn in, 0: not looked at
 };
 
 class SecondaryWeaponsProgram : public ::testing::TestWithParam<Case> {};
@@ -88,8 +101,11 @@ TEST_P(SecondaryWeaponsProgram, UsedOnceItActsAndItsGaugeFallsFromOneToZero) {
   const Use u = useOf(log);
 
   ASSERT_GE(u.usedAt, 0.0f) << log;
-  EXPECT_NEAR(u.usedAt, c.useFrame / 60.0f, 0.1f);
-  EXPECT_FLOAT_EQ(u.firstGauge, 1.0f);
+  // A charged weapon fires when the trigger is let go, 5 frames later; the
+  // railgun's cooldown starts when its ray of 0.3 s ends.
+  EXPECT_GE(u.usedAt, c.useFrame / 60.0f - 0.05f);
+  EXPECT_LE(u.usedAt, c.useFrame / 60.0f + 0.35f);
+  EXPECT_NEAR(u.firstGauge, 1.0f, 0.01f);
   ASSERT_FALSE(u.gauges.empty()) << log;
   for (std::size_t i = 1; i < u.gauges.size(); ++i)
     EXPECT_LT(u.gauges[i], u.gauges[i - 1]);
@@ -107,6 +123,15 @@ TEST_P(SecondaryWeaponsProgram, UsedOnceItActsAndItsGaugeFallsFromOneToZero) {
   }
   if (c.kills)
     EXPECT_GE(u.enemiesDied, 1) << log;
+  if (c.pushes != 0) {
+    ASSERT_FALSE(std::isnan(u.awayBefore) || std::isnan(u.awayAfter)) << "no enemy near the use\n" << log;
+    // The racing tub keeps a few metres ahead on its own, speeding up: a
+    // push throws it far ahead, a pull holds it back.
+    if (c.pushes > 0)
+      EXPECT_GT(u.distanceAfter - u.distanceBefore, 6.0f) << log;
+    else
+      EXPECT_LT(u.awayAfter - u.awayBefore, -3.0f) << log;
+  }
 }
 
 // The hazard road hurts the buggy in its acid before the repair kit is used
@@ -115,12 +140,16 @@ TEST_P(SecondaryWeaponsProgram, UsedOnceItActsAndItsGaugeFallsFromOneToZero) {
 // lasts past the nuke's long cooldown (the enemies' road may end before it).
 INSTANTIATE_TEST_SUITE_P(
     Modules, SecondaryWeaponsProgram,
-    ::testing::Values(Case{"repairkit", "42", "levels/test_hazards", "560", 420, 15.0f, true, false, false},
-                      Case{"superrepairkit", "57", "levels/test_hazards", "560", 420, 20.0f, true, false, false},
-                      Case{"nuke", "69", "levels/test_flyers", "2400", 300, 30.0f, false, true, true},
-                      Case{"drones", "60", "levels/test_enemies", "1600", 300, 20.0f, false, true, true},
-                      Case{"blastwave", "51", "levels/test_enemies", "720", 300, 5.0f, false, false, true},
-                      Case{"themagnetizer", "54", "levels/test_enemies", "780", 300, 6.0f, false, false, true}),
+    ::testing::Values(Case{"repairkit", "42", "levels/test_hazards", "560", 420, 15.0f, true, false, false, 0},
+                      Case{"superrepairkit", "57", "levels/test_hazards", "560", 420, 20.0f, true, false, false, 0},
+                      Case{"nuke", "69", "levels/test_flyers", "2400", 300, 30.0f, false, true, true, 0},
+                      Case{"drones", "60", "levels/test_enemies", "1600", 300, 20.0f, false, true, true, 0},
+                      Case{"blastwave", "51", "levels/test_enemies", "720", 300, 5.0f, false, false, true, 1},
+                      Case{"themagnetizer", "54", "levels/test_enemies", "780", 300, 6.0f, false, false, true, -1},
+                      Case{"railgun", "66", "levels/test_enemies", "600", 300, 2.5f, false, false, true, 0},
+                      Case{"teslagun", "63", "levels/test_enemies", "620", 300, 3.0f, false, false, true, 0},
+                      Case{"homingmissiles", "48", "levels/test_enemies", "700", 300, 4.0f, false, false, true, 0},
+                      Case{"stickybombs", "45", "levels/test_enemies", "620", 300, 3.0f, false, false, true, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -175,9 +175,11 @@ TEST_F(SecondaryWeaponsTest, RayDamagesEveryUnitAlongItByTheSecondAndNeverItsOwn
   EXPECT_TRUE(ray->isCoolingDown());
   trigger(buggy);
   EXPECT_FALSE(ray->isRayActive()) << "no shot during the cooldown";
+  EXPECT_GT(gauge(buggy), 0.0f);
   for (int i = 0; i < 70 && ray->isCoolingDown(); ++i)
     ray->update(Frame);
   EXPECT_FALSE(ray->isCoolingDown());
+  EXPECT_FLOAT_EQ(gauge(buggy), 0.0f) << "the HUD shows the weapon ready";
 }
 
 TEST_F(SecondaryWeaponsTest, RayNeverPointsUpwards) {
@@ -353,7 +355,7 @@ TEST_F(SecondaryWeaponsTest, PushKeepsItsVictimsCannotRetriggerAndSparesItsOwnBu
   ASSERT_EQ(weapon->AddComponent(push), 1);
   DamageLog log;
   VantelBaseEntity* victim = enemy(hkvVec3(10, 0, 0), log);
-  body(victim, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 10.0f, CollisionLayer::EnemyVehicle);
+  body(victim, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 1000.0f, CollisionLayer::EnemyVehicle);
   trigger(buggy);
   EXPECT_TRUE(push->isActive());
   EXPECT_EQ(push->getVictimCount(), 2);
@@ -361,14 +363,16 @@ TEST_F(SecondaryWeaponsTest, PushKeepsItsVictimsCannotRetriggerAndSparesItsOwnBu
   enemy(hkvVec3(5, 0, 0), lateLog);
   trigger(buggy);
   EXPECT_EQ(push->getVictimCount(), 2) << "victims are those of the trigger";
+  // Ten physics steps; the push steps after each.
   for (int i = 0; i < 10; ++i) {
-    push->step(Frame);
     module->RunPhysics(Frame);
     module->FetchPhysicsResults();
   }
   auto* victimBody = victim->Components().GetComponentOfType<VantelHavokRigidBody>();
   auto* ownBody = buggy->Components().GetComponentOfType<VantelHavokRigidBody>();
-  EXPECT_GT(victimBody->GetLinearVelocity().x, 1.0f);
+  // An enemy vehicle of a tonne 10 m away (a fifth of the reach) gets
+  // 0.8 x 100 x 1000 x dt a step: 1.33 m/s faster every step.
+  EXPECT_NEAR(victimBody->GetLinearVelocity().x, 13.3f, 0.5f);
   EXPECT_NEAR(ownBody->GetLinearVelocity().x, 0.0f, 1e-3f);
   for (int i = 0; i < 30; ++i)
     push->step(Frame);
