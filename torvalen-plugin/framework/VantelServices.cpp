@@ -475,6 +475,9 @@ bool addDamageZone(VisTypedEngineObject_cl* object, int shape, float radius, con
     box->mShapeSizeZ = size.z;
     box->mDebug = debug ? TRUE : FALSE;
     box->mHavokCollisionLayer = HavokManager::getCollisionGroupFromName(collisionLayer ? collisionLayer : "");
+    // The box builds its phantom from its named layer, as a placed box does:
+    // the one the script named ("All" for a name that is none of them).
+    box->mCollisionLayer = box->mHavokCollisionLayer - CollisionLayer::GroupOffset;
     box->mHavokCollisionGroup = 0;
     box->mHavokSubSystemId = 0;
     box->mHavokSubSystemDontCollideWith = 0;

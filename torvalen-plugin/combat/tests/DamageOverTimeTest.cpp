@@ -180,26 +180,46 @@ TEST_F(DamageZoneTest, AZoneNeedsATriggerBoxFirst) {
   EXPECT_NE(std::string(error.AsChar()).find("VantelTriggerBox"), std::string::npos);
 }
 
-TEST_F(DamageZoneTest, ScriptServicesBuildASphereOrABoxZone) {
+// The zones scripts build: a sphere or a box with the script's layer, that
+// notices what that layer sees. A unit of each side stands inside (a player's
+// buggy and an enemy, keyframed 1 m cubes); the zone's entering damage tells
+// which ones it noticed.
+TEST_F(DamageZoneTest, ScriptServicesBuildZonesThatNoticeTheLayerTheyName) {
   struct Case {
+    const char* layer;
     bool sphere;
-    int shape;
-    float radius, x, y, z;
-  } cases[] = {{true, VantelTriggerBox::Sphere, 4.0f, 1, 1, 1}, {false, VantelTriggerBox::Box, 1.0f, 3, 5, 2}};
+    bool hurtsPlayer, hurtsEnemy;
+  } cases[] = {{"PlayerOnly", true, true, false},
+               {"EnemyOnly", false, false, true},
+               {"PlayerAndEnemy", true, true, true},
+               {"EnemyOnly", true, false, true}};
+  const auto unit = [&](const hkvVec3& at, CollisionLayer::Enum layer, DamageLog& log) {
+    VantelBaseEntity* u = entity(at);
+    body(u, hkvVec3(1, 1, 1), hkpMotion::MOTION_KEYFRAMED, 1.0f, layer);
+    logDamage(u, log);
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layer) + (c.sphere ? " sphere" : " box"));
     VantelBaseEntity* e = entity(hkvVec3());
-    const bool made = c.sphere ? Vantel::createSphereDamageZone(e, 4.0f, false, "PlayerOnly")
-                               : Vantel::createBoxDamageZone(e, 3, 5, 2, false, "PlayerOnly");
+    const bool made = c.sphere ? Vantel::createSphereDamageZone(e, 4.0f, false, c.layer)
+                               : Vantel::createBoxDamageZone(e, 3, 5, 2, false, c.layer);
     ASSERT_TRUE(made);
     auto* b = e->Components().GetComponentOfType<VantelTriggerBox>();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->mShape, c.shape);
-    EXPECT_FLOAT_EQ(b->mRadius, c.radius);
-    EXPECT_FLOAT_EQ(b->mShapeSizeX, c.x);
-    EXPECT_FLOAT_EQ(b->mShapeSizeY, c.y);
-    EXPECT_FLOAT_EQ(b->mShapeSizeZ, c.z);
-    EXPECT_EQ(b->mHavokCollisionLayer, HavokManager::getCollisionGroupFromName("PlayerOnly"));
-    EXPECT_NE(e->Components().GetComponentOfType<VantelDamageZone>(), nullptr);
+    EXPECT_EQ(b->mShape, c.sphere ? int(VantelTriggerBox::Sphere) : int(VantelTriggerBox::Box));
+    EXPECT_FLOAT_EQ(b->mRadius, c.sphere ? 4.0f : 1.0f);
+    EXPECT_FLOAT_EQ(b->mShapeSizeX, c.sphere ? 1.0f : 3.0f);
+    EXPECT_FLOAT_EQ(b->mShapeSizeY, c.sphere ? 1.0f : 5.0f);
+    EXPECT_FLOAT_EQ(b->mShapeSizeZ, c.sphere ? 1.0f : 2.0f);
+    EXPECT_EQ(b->mHavokCollisionLayer, HavokManager::getCollisionGroupFromName(c.layer));
+    ASSERT_NE(e->Components().GetComponentOfType<VantelDamageZone>(), nullptr);
+    DamageLog player, enemy;
+    unit(hkvVec3(0.8f, 0, 0), CollisionLayer::PlayerVehicle, player);
+    unit(hkvVec3(-0.8f, 0, 0), CollisionLayer::EnemyVehicle, enemy);
+    frame(2);
+    EXPECT_EQ(!player.hits.empty(), c.hurtsPlayer);
+    EXPECT_EQ(!enemy.hits.empty(), c.hurtsEnemy);
+    Vision::DeInitWorld();
   }
   EXPECT_FALSE(Vantel::createSphereDamageZone(nullptr, 1.0f, false, ""));
 }
