@@ -105,9 +105,9 @@ void VantelTriggerOnPlayerProgress::checkScript() {
   const IVScriptInstance* script = component->GetScriptInstance();
   if (script && script->HasFunction("OnPlayerProgress"))
     return;
-  Vision::Error.FatalError("The level cannot be finished: the script %s of the progress trigger '%s' %s.",
-                           component->GetScriptFile(), GetObjectKey() ? GetObjectKey() : "",
-                           script ? "has no function OnPlayerProgress" : "does not run");
+  Vision::Error.Warning("The progress trigger '%s' gets no event: its script %s %s.",
+                        GetObjectKey() ? GetObjectKey() : "", component->GetScriptFile(),
+                        script ? "has no function OnPlayerProgress" : "does not run");
 }
 
 void VantelTriggerOnPlayerProgress::tick() {

@@ -38,8 +38,8 @@ public:
 
 private:
   void finish();
-  // Stops the game with a fatal error when the trigger's script cannot take
-  // the progress: the level could never be finished.
+  // Warns (once) when the trigger's script cannot take the progress: the
+  // trigger then passes without an event and still counts as done.
   void checkScript();
 
   float m_progress = 999.0f;

@@ -219,19 +219,26 @@ TEST_F(ProgressTriggerTest, OffTheMapATriggerWarnsAndNeverFires) {
   EXPECT_FLOAT_EQ(off->getProgress(), 999.0f);
 }
 
-// A level script that cannot take the progress would leave a level that can
-// never be finished: the first tick stops the game with a fatal error that
-// names the script; an empty script is also reported when it loads.
-TEST_F(ProgressTriggerTest, AScriptThatCannotTakeTheProgressStopsTheLevel) {
+// A script that cannot take the progress gets no event, and the trigger
+// still counts as done once the players pass it: it warns once, naming the
+// script, and the game goes on. An empty script is also reported when it
+// loads.
+TEST_F(ProgressTriggerTest, AScriptThatCannotTakeTheProgressIsPassedWithAWarning) {
   const struct {
     const char* what;
     const char* text;
-    const char* fatal;
+    const char* why;
   } cases[] = {
       {"empty", "", "has no function OnPlayerProgress"},
       {"blank", "\n  \n", "has no function OnPlayerProgress"},
       {"other handlers only", "function OnSpawn(self, buggy) end\n", "has no function OnPlayerProgress"},
       {"damaged", "function OnPlayerProgress(self\n", "does not run"},
+  };
+  const auto warningsAbout = [&](const std::string& file) {
+    int count = 0;
+    for (const std::string& w : capture.warnings)
+      count += w.find("gets no event") != std::string::npos && w.find(file) != std::string::npos;
+    return count;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,13 +248,17 @@ TEST_F(ProgressTriggerTest, AScriptThatCannotTakeTheProgressStopsTheLevel) {
                                                    file.c_str());
     t->OnDeserializationCallback();
     EXPECT_EQ(capture.saw("is empty"), std::string(c.what) == "empty" || std::string(c.what) == "blank");
-    EXPECT_TRUE(capture.fatals.empty());
     progress(0.0f, 0.1f);
-    ASSERT_EQ(capture.fatals.size(), 1u);
-    EXPECT_NE(capture.fatals[0].find(file), std::string::npos) << capture.fatals[0];
-    EXPECT_NE(capture.fatals[0].find(c.fatal), std::string::npos) << capture.fatals[0];
-    progress(0.0f, 0.2f); // said once
-    EXPECT_EQ(capture.fatals.size(), 1u);
+    EXPECT_EQ(warningsAbout(file), 1);
+    EXPECT_TRUE(capture.saw(c.why));
+    EXPECT_FALSE(t->isDone());
+    progress(0.0f, 0.35f);
+    EXPECT_TRUE(t->isDone());
+    EXPECT_TRUE(t->hasFired());
+    progress(0.0f, 0.5f);
+    EXPECT_EQ(warningsAbout(file), 1) << "said once";
+    EXPECT_TRUE(capture.fatals.empty());
+    EXPECT_TRUE(events().empty());
     capture.clear();
   }
   // A trigger without a script only marks a place.
