@@ -179,6 +179,16 @@ struct TrackDescription {
     float mass = 20.0f;
   };
 
+  // A point light hanging on an entity that wavers like a flame (a
+  // VisLightSource_cl with a VantelFlickeringLight).
+  struct FlickeringLight {
+    float height = 1.0f; // above the entity
+    std::string color = "255/255/255/255";
+    float intensity = 1.0f;
+    float radius = 10.0f;
+    float strength = 0.25f, frequency = 5.0f, zOffset = 0.25f;
+  };
+
   struct Entity {
     std::string className;
     std::string key;
@@ -200,6 +210,7 @@ struct TrackDescription {
     bool levelScript = false;
     // Particle effects (their files) shown on the entity.
     std::vector<std::string> effects;
+    std::vector<FlickeringLight> lights;
     // A hazard's reach along the road either side of its place (0: no hazard).
     float hazardReach = 0.0f;
     std::string file;

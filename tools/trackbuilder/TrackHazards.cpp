@@ -99,6 +99,18 @@ bool fill(const std::string& kind, float damage, TrackDescription::Entity& e, st
     add(e, "VantelDamageZone",
         {{"mDamageInterval", "0.5"}, {"mDamage", num(damage > 0.0f ? damage : acid ? 6.0f : 10.0f)}});
     e.effects.push_back(acid ? "particles/zone_acid.xml" : "particles/zone_fire.xml");
+    // A fire lights what is around it, wavering with its flames.
+    if (!acid) {
+      TrackDescription::FlickeringLight flame;
+      flame.height = 1.5f;
+      flame.color = "255/150/60/255";
+      flame.intensity = 2.5f;
+      flame.radius = 12.0f;
+      flame.strength = 0.3f;
+      flame.frequency = 6.0f;
+      flame.zOffset = 0.2f;
+      e.lights.push_back(flame);
+    }
   } else {
     error = "unknown hazard '" + kind + "' (known: barrel, mine, acid, fire)";
     return false;

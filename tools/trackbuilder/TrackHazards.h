@@ -15,7 +15,8 @@
 //           it (5 m, `damage` 30, throws the buggy up); a shot sets it off too
 //   acid    a pool of acid 8 m square: `damage` 6 every half second to
 //           everything in it
-//   fire    a burning patch 6 m square: `damage` 10 every half second
+//   fire    a burning patch 6 m square: `damage` 10 every half second; its
+//           flames light what is around (a flickering light)
 //
 // Each becomes a VantelBaseEntity with its model, body, components and
 // effects, as if written out with entity/component statements.

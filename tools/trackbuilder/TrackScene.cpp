@@ -191,7 +191,8 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
             ? e.script
             : TrackProgress::scriptName(sceneName);
     const bool empty =
-        e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty();
+        e.variables.empty() && e.components.empty() && script.empty() && e.pieces.empty() && e.effects.empty() &&
+        e.lights.empty();
     if (empty) {
       out += "/>\n";
       continue;
@@ -239,6 +240,25 @@ std::string sceneXml(const TrackDescription& d, const TrackGeometry& g, const st
     for (const std::string& effect : e.effects) {
       out += "    <object class=\"VisParticleEffect_cl\">\n";
       out += "      <variable name=\"EffectFile\" value=\"" + escape(effect) + "\"/>\n";
+      out += "    </object>\n";
+    }
+    for (const TrackDescription::FlickeringLight& light : e.lights) {
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "    <object class=\"VisLightSource_cl\" position=\"0 0 %.3f\">\n"
+                    "      <variable name=\"Intensity\" value=\"%.3f\"/>\n"
+                    "      <variable name=\"Radius\" value=\"%.3f\"/>\n",
+                    light.height, light.intensity, light.radius);
+      out += text;
+      out += "      <variable name=\"Color\" value=\"" + escape(light.color) + "\"/>\n";
+      std::snprintf(text, sizeof text,
+                    "      <component class=\"VantelFlickeringLight\">\n"
+                    "        <variable name=\"mFlickeringStrength\" value=\"%.3f\"/>\n"
+                    "        <variable name=\"mFlickeringFrequency\" value=\"%.3f\"/>\n"
+                    "        <variable name=\"mMaxZOffset\" value=\"%.3f\"/>\n"
+                    "      </component>\n",
+                    light.strength, light.frequency, light.zOffset);
+      out += text;
       out += "    </object>\n";
     }
     out += "  </object>\n";

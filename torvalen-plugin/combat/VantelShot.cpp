@@ -30,6 +30,7 @@
 #include "players/VantelInputProperty.h"
 #include "players/VantelPhysicalProperty.h"
 #include "players/VantelPlayerProperty.h"
+#include "presentation/VantelParticleBaseVelocityConstraint.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "vehicles/VantelHavokRigidBody.h"
 
@@ -38,6 +39,27 @@ V_REGISTER_VARIABLES(VantelShot)
 
 namespace {
 constexpr std::uint8_t kArchiveVersion = 13;
+
+// Every particle effect in a bullet's hierarchy keeps the shooter's velocity
+// for its particles. A recycled bullet already has the constraint from an
+// earlier shot: it takes the new velocity instead of a second one.
+void carryTrailsWithShooter(VisObject3D_cl* object, const hkvVec3& velocity) {
+  if (!object)
+    return;
+  if (object->IsOfType(VisParticleEffect_cl::GetClassTypeId())) {
+    auto* effect = static_cast<VisParticleEffect_cl*>(object);
+    VantelParticleBaseVelocityConstraint* carry = nullptr;
+    for (int i = 0; i < effect->GetConstraintCount() && !carry; ++i)
+      carry = dynamic_cast<VantelParticleBaseVelocityConstraint*>(effect->GetConstraint(i));
+    if (carry)
+      carry->setBaseVelocity(velocity);
+    else
+      effect->AddConstraint(new VantelParticleBaseVelocityConstraint(velocity));
+  }
+  for (int i = 0; i < object->GetNumChildren(); ++i)
+    carryTrailsWithShooter(object->GetChild(i), velocity);
+}
+
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kEndlessBurst = 999999.0f;
 } // namespace
@@ -384,6 +406,7 @@ void VantelShot::fireVolley() {
     if (!bullet)
       continue;
     ++m_lastVolleySize;
+    carryTrailsWithShooter(bullet, shooter);
     if (auto* body = bullet->Components().GetComponentOfType<VantelHavokRigidBody>()) {
       const float angle =
           projectileAngle(spread, count, i) + VantelHelper::sfrand() * mInAccuracySpreadingAngle;

@@ -59,6 +59,7 @@ const Expectation kEffects[] = {
     {"particles/drone_thruster.xml", 0.0f},
     {"particles/explosion_nuke.xml", 5.0f},
     {"particles/blastwave_ring.xml", 1.5f},
+    {"particles/exhaust_smoke.xml", 0.0f},
 };
 } // namespace
 

@@ -1,7 +1,8 @@
 // The shot weapon and the bullets: volleys (count, spread, charge), the
 // rate, bursts and the auto trigger, the secondary cooldown gauge, the pool
-// that recycles bullets, and the built bullets against a thin wall at the
-// highest speed of the weapons the game sells.
+// that recycles bullets, the trails that keep the shooter's velocity, and the
+// built bullets against a thin wall at the highest speed of the weapons the
+// game sells.
 #include <cstring>
 #include <filesystem>
 
@@ -10,12 +11,15 @@
 #include "combat/VantelDieOnImpact.h"
 #include "combat/VantelShot.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "players/VantelInputProperty.h"
+#include "players/VantelPhysicalProperty.h"
 #include "players/VantelPlayerProperty.h"
+#include "presentation/VantelParticleBaseVelocityConstraint.h"
 #include "vehicles/VantelImpactInfo.h"
 
 namespace {
@@ -219,6 +223,51 @@ TEST_F(ShotTest, ThePoolReusesItsBulletsWithoutLeaking) {
   EXPECT_LT(most, 100); // about a fifth of a second of volleys in flight
   EXPECT_EQ(entitiesWithKey("bullet_spittingeve"), pooled);
   EXPECT_TRUE(capture.warnings.empty()) << capture.warnings.front();
+}
+
+// A bullet's trail keeps the shooter's velocity for its particles (they
+// stay with a moving buggy instead of falling behind it). Recycled bullets
+// fly again and again: their trails keep one such constraint each.
+TEST_F(ShotTest, BulletTrailsKeepTheShootersVelocityOnceHoweverOftenTheyFly) {
+  if (!dataBuilt)
+    GTEST_SKIP() << "the bullets are not built in this build";
+  ground();
+  VantelBaseEntity* wall = entity(hkvVec3(0, 8, 2));
+  body(wall, hkvVec3(20, 1, 6), hkpMotion::MOTION_FIXED, 1.0f, CollisionLayer::StaticDestructable);
+  VantelShot* s = gun(hkvVec3(0, 0, 1), "prefabs/bullets/spittingeve.vprefab");
+  s->mAreBulletsRecycable = TRUE;
+  s->mShootFrequency = 1000.0f;
+  s->onStart();
+  auto* shooter = VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(
+      gunEntity->getCompoundInterface());
+  // The constraints of the trails of every bullet in the game.
+  const auto trails = [] {
+    std::vector<VisParticleEffect_cl*> found;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+      VisBaseEntity_cl* e = Vision::Game.GetEntity(i);
+      for (int c = 0; e && strcmp(e->GetObjectKey(), "bullet_spittingeve") == 0 && c < e->GetNumChildren(); ++c)
+        if (VisObject3D_cl* child = e->GetChild(c); child && child->IsOfType(VisParticleEffect_cl::GetClassTypeId()))
+          found.push_back(static_cast<VisParticleEffect_cl*>(child));
+    }
+    return found;
+  };
+  shooter->linearVelocity = hkvVec3(0.0f, 20.0f, 0.0f);
+  trigger()->callTriggerShot(VantelShot::Primary);
+  ASSERT_EQ(trails().size(), 1u);
+  ASSERT_EQ(trails()[0]->GetConstraintCount(), 1);
+  auto* carry = dynamic_cast<VantelParticleBaseVelocityConstraint*>(trails()[0]->GetConstraint(0));
+  ASSERT_NE(carry, nullptr);
+  EXPECT_EQ(carry->getBaseVelocity(), hkvVec3(0.0f, 20.0f, 0.0f));
+  for (int i = 0; i < 120; ++i) {
+    shooter->linearVelocity = hkvVec3(0.0f, float(i % 7), 0.0f);
+    trigger()->callTriggerShot(VantelShot::Primary);
+    frame();
+  }
+  EXPECT_GT(s->getShotCount(), 100);
+  const std::vector<VisParticleEffect_cl*> all = trails();
+  EXPECT_LE(all.size(), 30u) << "the pool's bullets flew again";
+  for (VisParticleEffect_cl* trail : all)
+    EXPECT_EQ(trail->GetConstraintCount(), 1);
 }
 
 // A bullet of the fastest gun on sale does not pass through a wall 5 cm
