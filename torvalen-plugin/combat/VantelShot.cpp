@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "combat/VantelBulletPool.h"
+#include "combat/DamageType.h"
 #include "combat/VantelDamageOnImpact.h"
+#include "combat/VantelTriggerExplosion.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
 #include "engine/particles/VisParticleEffect_cl.h"
@@ -32,6 +34,7 @@
 #include "players/VantelPlayerProperty.h"
 #include "presentation/VantelParticleBaseVelocityConstraint.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "vehicles/VantelFloatingObjectComponent.h"
 #include "vehicles/VantelHavokRigidBody.h"
 
 VTYPE_IMPLEMENT(VantelShot, IVObjectComponent, &gTorvalenModule)
@@ -58,6 +61,25 @@ void carryTrailsWithShooter(VisObject3D_cl* object, const hkvVec3& velocity) {
   }
   for (int i = 0; i < object->GetNumChildren(); ++i)
     carryTrailsWithShooter(object->GetChild(i), velocity);
+}
+
+// What a bullet deals is its shooter's: the player's number (or 2) goes to
+// every part of it that deals damage, and to the guns and the hovering of
+// what a player launched (the drone module's drones fire and follow for
+// their player). A recycled bullet takes the new shooter's.
+void handBulletTo(VisObject3D_cl* object, int source) {
+  if (!object)
+    return;
+  if (auto* damage = object->Components().GetComponentOfType<VantelDamageOnImpact>())
+    damage->setSource(source);
+  if (auto* blast = object->Components().GetComponentOfType<VantelTriggerExplosion>())
+    blast->setSource(source);
+  if (auto* gun = object->Components().GetComponentOfType<VantelShot>())
+    gun->setFiringFor(source);
+  if (auto* hover = object->Components().GetComponentOfType<VantelFloatingObjectComponent>())
+    hover->followPlayer(source);
+  for (int i = 0; i < object->GetNumChildren(); ++i)
+    handBulletTo(object->GetChild(i), source);
 }
 
 constexpr float kDegreesToRadians = 0.0174533f;
@@ -289,6 +311,12 @@ bool VantelShot::isPlayersShot() const {
   return m_player && m_player->belongsToPlayer;
 }
 
+int VantelShot::bulletSource() const {
+  if (m_firingFor == PlayerNumber::Player1 || m_firingFor == PlayerNumber::Player2)
+    return m_firingFor;
+  return isPlayersShot() ? static_cast<int>(m_player->playerNumber) : DamageType::NoPlayerSource;
+}
+
 bool VantelShot::fireHeld() const {
   if (!m_input)
     return false;
@@ -427,10 +455,7 @@ void VantelShot::fireVolley() {
       if (module)
         module->UnmarkForWrite();
     }
-    if (isPlayersShot()) {
-      if (auto* damage = bullet->Components().GetComponentOfType<VantelDamageOnImpact>())
-        damage->setSource(m_player->playerNumber);
-    }
+    handBulletTo(bullet, bulletSource());
   }
 }
 

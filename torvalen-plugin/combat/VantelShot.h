@@ -76,6 +76,12 @@ public:
   // The bullets the last volley fired, and the volleys so far.
   int getLastVolleySize() const { return m_lastVolleySize; }
   int getShotCount() const { return m_shotCount; }
+  // A gun on something a player launched (a drone of the drone module)
+  // fires for that player (0 or 1): its bullets' hits and blasts are that
+  // player's. Any other value: the gun's own unit decides.
+  void setFiringFor(int player) { m_firingFor = player; }
+  // The player whose damage the bullets deal, or 2 (no player).
+  int bulletSource() const;
 
   // Editor variables.
   VString vsBulletPrefabName;
@@ -122,6 +128,7 @@ private:
   VantelPhysicalProperty* m_physical = nullptr;
   VantelInputProperty* m_input = nullptr;
   VantelPlayerProperty* m_player = nullptr;
+  int m_firingFor = -1;
   VisBaseEntity_cl* m_parent = nullptr;
   VSmartPtr<VisSkeletalAnimControl_cl> m_animControl;
   bool m_animationLooked = false;

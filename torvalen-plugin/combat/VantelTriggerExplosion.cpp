@@ -250,7 +250,7 @@ void VantelTriggerExplosion::explode(const hkvVec3& position) {
   m_lastExplosion = timerNow();
   m_armed = false;
   if (mCreateExplosion)
-    Vantel::spawnExplosion(position, mRadius, mForce, mRadius, mSplashDamage, m_collisionGroup, false);
+    Vantel::spawnExplosion(position, mRadius, mForce, mRadius, mSplashDamage, m_collisionGroup, false, m_source);
   if (mCreateDamageZone && VantelHazardManager::sGlobalManager) {
     const float now = static_cast<float>(timerNow());
     VantelHazardManager::Hazard h;

@@ -60,6 +60,10 @@ public:
   static bool zoneHitsPlayers(std::int32_t collisionLayer);
   static bool zoneHitsEnemies(std::int32_t collisionLayer);
 
+  // Whose blast it is: a player's number (0 or 1), whose kills its damage
+  // counts as, or 2 for no player (set by the gun that fires it).
+  void setSource(int source) { m_source = source; }
+  int getSource() const { return m_source; }
   bool isArmed() const { return m_armed; }
   bool isTimerRunning() const { return m_timerRegistered; }
   float getRemainingDelay() const { return m_remainingDelay; }
@@ -96,4 +100,5 @@ private:
   VSmartPtr<VisParticleEffectFile_cl> m_effectFile;
   float m_remainingDelay = 0.0f;
   int m_explosions = 0;
+  int m_source = 2;
 };

@@ -233,7 +233,7 @@ void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabF
 }
 
 void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageRadius, float damage,
-                    int collisionFilterInfo, bool debugDraw) {
+                    int collisionFilterInfo, bool debugDraw, int source) {
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
   hkpWorld* world = physics ? physics->GetPhysicsWorld() : nullptr;
   if (!world)
@@ -282,7 +282,7 @@ void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageR
     if (hit.owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
       continue;
     if (VantelTakeDamageInterfaceCaller* caller = takeDamageCallerOf(hit.owner))
-      caller->callTakeDamage(damage, 5, 2);
+      caller->callTakeDamage(damage, 5, source);
     // A breakable obstacle in reach breaks as if driven through.
     if (hit.owner->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
       continue;

@@ -35,10 +35,11 @@ void replicateSpawnedPrefab(VisTypedEngineObject_cl* object, const char* prefabF
 bool spawnPrefabFile(VPrefabInstanceInfo& info, const char* prefabFile);
 
 // Pushes every movable body within `radius` away from `position` with
-// `impulse` and damages the units within `damageRadius` (damage type Any, no
-// source). `collisionFilterInfo` selects what the blast sees.
+// `impulse` and damages the units within `damageRadius` (damage type Any,
+// from `source`: the player whose blast it is, 2 for none).
+// `collisionFilterInfo` selects what the blast sees.
 void spawnExplosion(hkvVec3 position, float radius, float impulse, float damageRadius, float damage,
-                    int collisionFilterInfo, bool debugDraw);
+                    int collisionFilterInfo, bool debugDraw, int source = 2);
 // Make an entity a damage zone: a trigger box (a sphere of the radius, or a
 // box of the three sizes) seeing the layer's collision group, and beside it
 // a VantelDamageZone with its defaults (30 damage on entering and then

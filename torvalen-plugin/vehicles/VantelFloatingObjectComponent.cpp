@@ -13,6 +13,7 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "players/VantelPhysicalProperty.h"
+#include "players/VantelPlayerManager.h"
 
 VTYPE_IMPLEMENT(VantelFloatingObjectComponent, IVObjectComponent, &gTorvalenModule)
 V_REGISTER_VARIABLES(VantelFloatingObjectComponent)
@@ -71,8 +72,19 @@ void VantelFloatingObjectComponent::Serialize(VArchive& ar) {
 VisBaseEntity_cl* VantelFloatingObjectComponent::findTarget() {
   if (m_target && !m_target->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
     return m_target;
-  m_target = Vision::Game.SearchEntity("buggy");
+  if (m_player == PlayerNumber::Player1 || m_player == PlayerNumber::Player2) {
+    VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+    m_target = players ? players->getPlayerEntity(static_cast<PlayerNumber::Enum>(m_player)) : nullptr;
+  } else {
+    m_target = Vision::Game.SearchEntity("buggy");
+  }
   return m_target;
+}
+
+void VantelFloatingObjectComponent::followPlayer(int player) {
+  m_player = player;
+  m_target = nullptr;
+  findTarget();
 }
 
 void VantelFloatingObjectComponent::onStart() {

@@ -12,7 +12,9 @@ class VisVariableList_cl;
 // Makes an object hover: it bobs on a sine curve around its start height
 // and drifts horizontally after the player's buggy (the entity keyed
 // "buggy"). The buggy is looked up again whenever the one followed is gone
-// (death and respawn replace it).
+// (death and respawn replace it). What a player launched (the drone
+// module's drones) follows that player's buggy: both players' buggies are
+// keyed "buggy".
 class VantelFloatingObjectComponent : public IVObjectComponent,
                                       public VantelBaseComponent,
                                       public IVisCallbackHandler_cl {
@@ -35,6 +37,9 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   void step(float dt);
+  // Follows the buggy of `player` (0 or 1) from now on, whichever entity the
+  // player manager has for it; any other value: the entity keyed "buggy".
+  void followPlayer(int player);
   VisBaseEntity_cl* getTarget() const { return m_target; }
   float getPhase() const { return m_phase; }
 
@@ -47,6 +52,7 @@ private:
 
   VantelBaseEntity* m_owner = nullptr;
   VSmartPtr<VisBaseEntity_cl> m_target;
+  int m_player = -1;
   float m_phase = 0.0f;
   float m_baseHeight = 0.0f;
 };

@@ -1,8 +1,9 @@
 // The secondary weapons: the pulse that hits the nearest units, the ray,
-// the shield, the homing missile and the push and pull weapon, each on the
-// smallest unit that shows its timing, victims and mends.
+// the shield, the homing missile, the push and pull weapon and the drones,
+// each on the smallest unit that shows its timing, victims and mends.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "WeaponWorld.h"
 #include "combat/DamageType.h"
@@ -12,10 +13,13 @@
 #include "combat/VantelHomingMissile.h"
 #include "combat/VantelPushNPullObjects.h"
 #include "combat/VantelShield.h"
+#include "combat/VantelShot.h"
+#include "combat/VantelTriggerExplosion.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VisShaderManager_cl.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
+#include "vehicles/VantelFloatingObjectComponent.h"
 
 namespace {
 
@@ -381,6 +385,67 @@ TEST_F(SecondaryWeaponsTest, PushKeepsItsVictimsCannotRetriggerAndSparesItsOwnBu
   playerRecord(buggy, 0)->displayValue = 0.5f;
   trigger(buggy);
   EXPECT_FALSE(push->isActive());
+}
+
+// --- drones ----------------------------------------------------------------------------
+
+// Both players' buggies are keyed "buggy". The drones a drone module
+// launches follow the buggy of the player who launched them and fire for
+// that player: their rockets' blasts hurt in that player's name, so that
+// their kills score for that player.
+TEST_F(SecondaryWeaponsTest, DronesFollowAndFireForThePlayerWhoLaunchedThem) {
+  if (!dataBuilt)
+    GTEST_SKIP() << "the game's data is not built";
+  DamageLog hurt1, hurt2;
+  VantelBaseEntity* first = playerBuggy(PlayerNumber::Player1, hkvVec3(0, 0, 1), hurt1);
+  VantelBaseEntity* second = playerBuggy(PlayerNumber::Player2, hkvVec3(20, 0, 1), hurt2);
+  for (VantelBaseEntity* b : {first, second})
+    b->SetEntityKey("buggy");
+  VantelBaseEntity* module = entity(second->GetPosition() + hkvVec3(0, 0, 2), second);
+  auto* launcher = new VantelShot();
+  launcher->vsBulletPrefabName = "prefabs/bullets/drones_1.vprefab";
+  launcher->mShootCategory = Secondary;
+  launcher->mSecondaryCoolDown = 20.0f;
+  ASSERT_EQ(module->AddComponent(launcher), 1);
+  frame(40); // past the gun's first interval
+  trigger(second);
+  ASSERT_EQ(launcher->getLastVolleySize(), 1);
+  VisBaseEntity_cl* drones = Vision::Game.SearchEntity("drones_1");
+  ASSERT_NE(drones, nullptr);
+  auto* hover = drones->Components().GetComponentOfType<VantelFloatingObjectComponent>();
+  ASSERT_NE(hover, nullptr);
+  EXPECT_EQ(hover->getTarget(), second);
+  // Each drone's gun fires for player 2.
+  std::vector<VantelShot*> guns;
+  const std::function<void(VisObject3D_cl*)> findGuns = [&](VisObject3D_cl* o) {
+    if (auto* gun = o->Components().GetComponentOfType<VantelShot>())
+      guns.push_back(gun);
+    for (int i = 0; i < o->GetNumChildren(); ++i)
+      if (o->GetChild(i))
+        findGuns(o->GetChild(i));
+  };
+  findGuns(drones);
+  ASSERT_EQ(guns.size(), 2u);
+  for (VantelShot* gun : guns)
+    EXPECT_EQ(gun->bulletSource(), int(PlayerNumber::Player2));
+  // The formation drifts after player 2's buggy, not player 1's.
+  second->SetPosition(hkvVec3(60, 0, 1));
+  for (int i = 0; i < 120; ++i)
+    hover->step(Frame);
+  EXPECT_GT(drones->GetPosition().x, 40.0f);
+  frame(120);
+  // A rocket they fired blasts an enemy in player 2's name.
+  VisBaseEntity_cl* rocket = Vision::Game.SearchEntity("bullet_drone_rocket");
+  ASSERT_NE(rocket, nullptr) << "the drones fired";
+  auto* blast = rocket->Components().GetComponentOfType<VantelTriggerExplosion>();
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(blast->getSource(), int(PlayerNumber::Player2));
+  DamageLog enemyLog;
+  VantelBaseEntity* target = enemy(hkvVec3(100, 100, 1), enemyLog);
+  body(target, hkvVec3(1, 1, 1), hkpMotion::MOTION_DYNAMIC, 1000.0f, CollisionLayer::EnemyVehicle);
+  blast->explode(target->GetPosition());
+  ASSERT_FALSE(enemyLog.hits.empty());
+  EXPECT_EQ(enemyLog.hits[0].source, int(PlayerNumber::Player2));
 }
 
 } // namespace
