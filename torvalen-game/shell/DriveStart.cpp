@@ -80,7 +80,8 @@ void DriveStart::report() const {
       "drive: track progress %.4f (%.1f m of %.1f m), lateral %.3f, %.1f km/h, upright %.3f", where.progress,
       progressMetres, length, where.lateral, speed, m_buggy->GetRotationMatrix().getColumn(2).z);
   if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
-    const PlayerLevelState& s = players->getPlayerLevelState(PlayerNumber::Player1);
+    const PlayerLevelState& s =
+        m_levelCompleted ? m_levelEnd : players->getPlayerLevelState(PlayerNumber::Player1);
     Vision::Error.SystemMessage(
         "drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f, torvalen %.3f, %s", s.gold, s.score,
         s.coins, s.healthFraction, s.torvalenFraction, s.isDead ? "dead" : "alive");
@@ -398,7 +399,8 @@ void DriveStart::checkLevelEnd() {
   if (m_levelCompleted || !players || !states || !states->isStateSet(VantelStates::LevelComplete))
     return;
   m_levelCompleted = true;
-  const int checkpoints = players->getPlayerLevelState(PlayerNumber::Player1).checkpoints;
+  m_levelEnd = players->getPlayerLevelState(PlayerNumber::Player1);
+  const int checkpoints = m_levelEnd.checkpoints;
   // Otherwise the results screen shows the level's end, and its continue
   // completes the level.
   if (m_endsWithTheLevel) {

@@ -128,6 +128,9 @@ private:
   bool m_cameraPlaced = false;
   bool m_levelCompleted = false;
   bool m_endsWithTheLevel = false;
+  // Player 1's level state as the level ended: the game starts the next
+  // level's states (coins, health, torvalen) at the completion.
+  PlayerLevelState m_levelEnd;
   // The player manager holds player 1's buggy (from the level's spawner or
   // spawned here), which a fall replaces: it is looked up every frame.
   bool m_fromSpawner = false;

@@ -126,6 +126,16 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
   EXPECT_GT(progress, 0.95f);
   EXPECT_NEAR(lateral, 0.5f, 0.3f);
   EXPECT_GT(upright, 0.9f);
+  // The report tells what player 1 ended the level with: the coins the
+  // driver picked up on the way (the game starts the next level's count at
+  // the completion).
+  const std::size_t player = log.find("drive: player 1 gold ");
+  ASSERT_NE(player, std::string::npos) << log;
+  float gold = 0, score = 0;
+  int coins = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + player, "drive: player 1 gold %f, score %f, coins %d", &gold, &score, &coins),
+            3);
+  EXPECT_GT(coins, 0) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLevelOfEachAct, AiDriverProgram,
