@@ -1,6 +1,7 @@
 // The game's content as the build made it carries the components the game
-// needs where it needs them: the buggy's exhaust follows its speed and the
-// castle's fires light their surroundings with a wavering light.
+// needs where it needs them: the buggy's exhaust follows its speed, the
+// castle's fires light their surroundings with a wavering light and the
+// suckers drain torvalen.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "VehicleWorld.h"
+#include "combat/VantelCollectable.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/particles/VisParticleEffect_cl.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/VSceneLoader.h"
 #include "engine/time/IVTimer.h"
 #include "framework/VantelEvents.h"
+#include "players/VantelTorvalenDrain.h"
 #include "presentation/VantelFlickeringLight.h"
 #include "presentation/VantelParticleAdjustComponent.h"
 
@@ -107,4 +110,30 @@ TEST_F(ContentComponents, TheCastlesFiresFlicker) {
     EXPECT_LT(above.z, 3.0f);
   }
   EXPECT_EQ(fires, 2);
+}
+
+// The suckers, and no other enemy, draw torvalen out of the buggies near
+// them; what flies over for each draw is a crystal nobody can pick up.
+TEST_F(ContentComponents, SuckersDrainTorvalen) {
+  if (!built)
+    GTEST_SKIP() << "the game's data is not built in this build";
+  struct Row {
+    const char* enemy;
+    bool drains;
+  };
+  for (Row row : {Row{"sucker_lvl1", true}, Row{"sucker_lvl2", true}, Row{"quencher_lvl1", false},
+                  Row{"racingtub_lvl1", false}}) {
+    SCOPED_TRACE(row.enemy);
+    VisObject3D_cl* enemy = instantiate(std::string("prefabs/vehicles/") + row.enemy + ".vprefab");
+    ASSERT_NE(enemy, nullptr);
+    auto* drain = enemy->Components().GetComponentOfType<VantelTorvalenDrain>();
+    ASSERT_EQ(drain != nullptr, row.drains);
+    if (!drain)
+      continue;
+    EXPECT_GT(drain->mTorvalen, 0.0f);
+    EXPECT_GE(drain->mDistance, 15.0f);
+    VisObject3D_cl* crystal = instantiate(drain->mTorvalenPrefab.AsChar());
+    ASSERT_NE(crystal, nullptr);
+    EXPECT_EQ(crystal->Components().GetComponentOfType<VantelCollectable>(), nullptr);
+  }
 }

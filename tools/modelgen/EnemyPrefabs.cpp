@@ -89,6 +89,15 @@ void lifeAndDeath(Xml& x, const EnemyLayout& e) {
                                       {"mAmountOfGoldPickups", "3"}});
   x.component("VantelBlinkOnDamage",
               {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
+  // A sucker draws torvalen out of a buggy near it (a crystal flies over for
+  // each draw) and gives all it took back when it dies. Its reach is that of
+  // its place ahead of the players (its orders keep it 20 to 35 m ahead).
+  if (e.type == "sucker")
+    x.component("VantelTorvalenDrain",
+                {{"mDistance", "30"},
+                 {"mTorvalen", e.level > 1 ? "1.5" : "1.0"},
+                 {"mSpeed", "10"},
+                 {"mTorvalenPrefab", "prefabs/collectables/torvalen_drained.vprefab"}});
 }
 
 void explosionPlaces(Xml& x, const EnemyLayout& e) {

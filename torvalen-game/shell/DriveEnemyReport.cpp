@@ -18,6 +18,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "players/VantelSectorMapper.h"
+#include "players/VantelTorvalenDrain.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/binding/vHavokSweepResult.h"
 #include "vehicles/VantelHavokRigidBody.h"
@@ -116,6 +117,10 @@ void DriveEnemyReport::reportEnemies() const {
                                 "above the road, damage %.0f of %.0f",
                                 enemy->GetObjectKey(), m_time, frontBack, where.lateral, heightAboveGround(enemy),
                                 damage, maxDamage);
+    if (const auto* drain = enemy->Components().GetComponentOfType<VantelTorvalenDrain>();
+        drain && drain->getDrainedTotal() > 0.0f)
+      Vision::Error.SystemMessage("drive: enemy %s at %.0f s has drained %.1f torvalen", enemy->GetObjectKey(), m_time,
+                                  drain->getDrainedTotal());
   }
 }
 
