@@ -21,7 +21,7 @@ V_REGISTER_VARIABLES(VantelHavokWheelComponent)
 
 namespace {
 constexpr std::uint8_t kArchiveVersion = 2;
-constexpr float kRadiansToDegrees = 57.295776f;
+constexpr float kWheelRadiansToDegrees = 57.295776f;
 
 void finish(VisParticleEffect_cl* effect) {
   if (effect && !effect->IsDisposed()) {
@@ -232,8 +232,8 @@ void VantelHavokWheelComponent::updatePose(const hkvVec3& position, const hkvMat
   if (!m_chassisInfo || !m_owner)
     return;
   m_owner->SetPosition(position);
-  m_lastSteeringAngle = steeringAngle * -kRadiansToDegrees;
-  m_lastSpinAngle = spinAngle * kRadiansToDegrees * m_spinSign;
+  m_lastSteeringAngle = steeringAngle * -kWheelRadiansToDegrees;
+  m_lastSpinAngle = spinAngle * kWheelRadiansToDegrees * m_spinSign;
   m_owner->SetLocalOrientation(m_initialOrientation + hkvVec3(m_lastSteeringAngle, 0.0f, m_lastSpinAngle));
   if (!m_dustTrailEffect.IsEmpty() || m_activeDust)
     m_dustIntensity = dustIntensity(m_chassisInfo->speed * 3.6f, m_chassisInfo->airborne != 0,
