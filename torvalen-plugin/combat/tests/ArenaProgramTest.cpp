@@ -89,6 +89,12 @@ TEST(ArenaProgram, HeldThrottleAndTriggerShootTheFirstTargetOutOfTheWay) {
   ASSERT_NE(at, std::string::npos) << log;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "drive: track progress %f (%f m of %f m)", &progress, &metres, &length),
             3);
+  // Where the buggy was after 5 s, well inside the arena: by the end of the
+  // run it has crossed the finish and, while the results show, rolled on
+  // past the end of the mapped road.
+  const auto midway = log.find("drive: player 1 at 5 s: progress ");
+  ASSERT_NE(midway, std::string::npos) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + midway, "drive: player 1 at 5 s: progress %f", &progress), 1);
   // The first target stands at 110 m, its far face at 110.6 m.
-  EXPECT_GT(metres, 111.0f);
+  EXPECT_GT(progress * length, 111.0f);
 }
