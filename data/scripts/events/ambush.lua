@@ -5,7 +5,7 @@
 --   stage 1 (ambush_sprung.lua):  the first player's buggy in the box sets
 --                                 the attackers of the set piece on them;
 --   stage 2 (ambush_cleared.lua): every attacker is destroyed, or lost.
--- What attacks is set by the entity's key (scripts/events/setpieces.lua).
+-- What attacks is set by the entity's key (scripts/events/attack_waves.lua).
 
 function OnInit(self)
   local stages = self:GetComponentOfType("VantelStageScripts")

@@ -1,7 +1,7 @@
 -- Stage 2 of an ambush (scripts/events/ambush.lua): every wave has come and
 -- gone. The players get a bonus for the attackers they destroyed and the
 -- signal sinks back.
-Vision.Include("scripts/events/setpieces.lua")
+Vision.Include("scripts/events/attack_waves.lua")
 
 function OnEnterStage(self, stage)
   local killed = SetPieces.state(self).killed or 0

@@ -3,7 +3,7 @@
 -- with orders of their own; when the last of them is destroyed or lost,
 -- stage 2 follows.
 Vision.Include("scripts/enemies.lua")
-Vision.Include("scripts/events/setpieces.lua")
+Vision.Include("scripts/events/attack_waves.lua")
 
 function OnEnterStage(self, stage)
   local piece = SetPieces.of(self)
