@@ -69,11 +69,9 @@ std::string sessionName(unsigned short base) {
   return "Damage" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(14000 + (::getpid() % 50) * 40);
+  return suiteBasePort(14000);
 }
 
 class DamageNetwork : public TwoMachineRun {
@@ -127,20 +125,9 @@ protected:
   TempFolder folder;
 };
 
-class DamageNetworkHost : public DamageNetwork {
+class DamageNetworkHost : public JoinerHost<DamageNetwork, Shown> {
 protected:
-  void TearDown() override {
-    joiner.reset();
-    DamageNetwork::TearDown();
-  }
-  void afterFrame() override {
-    for (const std::string& line : joiner->reports->poll())
-      decode(line, other);
-  }
   std::string both() { return "host " + encode(shown()) + "joiner " + encode(other); }
-
-  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
-  Shown other;
 };
 
 } // namespace
@@ -173,21 +160,16 @@ TEST_F(DamageNetwork, Joiner) {
 
 TEST_F(DamageNetworkHost, PartsOfAUnitTakeTheHostsDamageOverALossyLink) {
   const unsigned short base = processBasePort();
-  net().playerName = "Host";
-  ASSERT_TRUE(startSearching(base));
-  net().sessionName = sessionName(base).c_str();
-  ASSERT_TRUE(net().createSession());
+  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
   // The joiner's datagrams and the host's answers: a few lost, all late.
   RakNet::testing::Impairment bad;
   bad.drop = 0.05;
   bad.delayMs = 20;
   RakNet::testing::LossyLink link(net().getPort(), bad, bad, 29);
   ASSERT_TRUE(link.ok());
-  ASSERT_TRUE(joiner->start("DamageNetwork.Joiner", kJoinerVariable,
-                            std::to_string(base) + ":" + std::to_string(link.port())));
-  m_joiner = joiner.get();
-  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
-      << "the joiner did not join: " << m_waitEnd;
+  ASSERT_NO_FATAL_FAILURE(startJoiner(*joiner, "DamageNetwork.Joiner", kJoinerVariable,
+                                      std::to_string(base) + ":" + std::to_string(link.port())));
+  ASSERT_TRUE(joinerReady()) << "the joiner did not join: " << m_waitEnd;
   net().getServerListener().sendLevelNumber();
   net().startGame();
   ASSERT_TRUE(runUntil([&] { return shown().playing && other.playing; })) << both() << m_waitEnd;

@@ -136,11 +136,9 @@ std::string sessionName(unsigned short base) {
   return "Enemies" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(8000 + (::getpid() % 50) * 40);
+  return suiteBasePort(8000);
 }
 
 class EnemiesNetwork : public TwoMachineRun {
@@ -266,26 +264,18 @@ protected:
   long m_finalBytes = -1, m_finalFrames = -1;
 };
 
-class EnemiesNetworkHost : public EnemiesNetwork {
+class EnemiesNetworkHost : public JoinerHost<EnemiesNetwork, Shown> {
 protected:
-  void TearDown() override {
-    joiner.reset();
-    EnemiesNetwork::TearDown();
-  }
   void afterFrame() override {
     EnemiesNetwork::afterFrame();
     if (m_destroying)
       destroyEnemies();
-    for (const std::string& line : joiner->reports->poll())
-      decode(line, other);
+    readJoiner();
   }
   // From the end of the measured stretch on, every enemy alive dies at the
   // host's hand (also those the spawn points still bring).
   bool m_destroying = false;
   std::string both() { return "host " + describe(shown()) + ", joiner " + describe(other); }
-
-  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
-  Shown other;
 };
 
 } // namespace

@@ -84,11 +84,9 @@ std::string sessionName(unsigned short base) {
   return "LevelEnd" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(16000 + (::getpid() % 50) * 40);
+  return suiteBasePort(16000);
 }
 
 class LevelEndNetwork : public TwoMachineRun {
@@ -155,18 +153,9 @@ protected:
   GameManagerStep manager;
 };
 
-class LevelEndNetworkHost : public LevelEndNetwork {
+class LevelEndNetworkHost : public JoinerHost<LevelEndNetwork, Shown> {
 protected:
-  void TearDown() override {
-    joiner.reset();
-    LevelEndNetwork::TearDown();
-  }
-  void afterFrame() override {
-    for (const std::string& line : joiner->reports->poll())
-      decode(line, other);
-  }
   bool bothPlay() { return shown().playing && other.playing; }
-  void tellJoiner(char command) { ASSERT_TRUE(joiner->tell(command)); }
   std::string both() { return "host " + describe(shown()) + ", joiner " + describe(other); }
   // Hosts the session, takes both machines into the level and lets both
   // players die there: both show the game-over menu. The scene loads so far
@@ -186,9 +175,6 @@ protected:
     ASSERT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }))
         << both();
   }
-
-  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
-  Shown other;
 };
 
 } // namespace

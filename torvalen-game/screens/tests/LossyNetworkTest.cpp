@@ -67,11 +67,9 @@ std::string sessionName(unsigned short base) {
   return "Lossy" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(18000 + (::getpid() % 50) * 40);
+  return suiteBasePort(18000);
 }
 
 int decimetres(float metres) {
@@ -119,19 +117,14 @@ protected:
   int failedAttempts = 0;
 };
 
-class LossyNetworkHost : public LossyNetwork {
+class LossyNetworkHost : public JoinerHost<LossyNetwork, Shown> {
 protected:
-  void TearDown() override {
-    joiner.reset();
-    LossyNetwork::TearDown();
-  }
   void beforeFrame() override {
     for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Both})
       VantelInputManager::GlobalManager().getInputState(p).throttle = throttle;
   }
   void afterFrame() override {
-    for (const std::string& line : joiner->reports->poll())
-      decode(line, other);
+    readJoiner();
     if (VantelBaseEntity* buggy = hostBuggy()) {
       const hkvVec3 p = buggy->GetPosition();
       moved = (p - last).getLength();
@@ -152,6 +145,13 @@ protected:
     std::snprintf(distance, sizeof distance, "%.1f m", static_cast<double>(copyDistance()));
     return "host " + encode(self) + "joiner " + encode(other) + "copy off by " + distance + "; " + m_waitEnd;
   }
+  // Starts the joiner, which joins through `link`, and waits until it is
+  // ready, its failed attempts included.
+  void joinThrough(unsigned short base, const RakNet::testing::LossyLink& link) {
+    ASSERT_NO_FATAL_FAILURE(startJoiner(*joiner, "LossyNetwork.Joiner", kJoinerVariable,
+                                        std::to_string(base) + ":" + std::to_string(link.port())));
+    ASSERT_TRUE(joinerReady(kJoinAttempts * kJoinFrames)) << "the joiner did not join: " << both();
+  }
   // A session that ended: both machines show it as lost within the
   // transport's time-out, and each says why.
   void expectALoudEnd() {
@@ -161,8 +161,6 @@ protected:
     EXPECT_EQ(other.told, 1) << both();
   }
 
-  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
-  Shown other;
   float throttle = 0.0f;
   hkvVec3 last;
   float moved = 0.0f; // metres in the last frame
@@ -222,10 +220,7 @@ TEST_F(LossyNetwork, Joiner) {
 
 TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
   const unsigned short base = processBasePort();
-  net().playerName = "Host";
-  ASSERT_TRUE(startSearching(base));
-  net().sessionName = sessionName(base).c_str();
-  ASSERT_TRUE(net().createSession());
+  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
   // The host waits in its session's lobby: a joiner lost there lets the
   // next attempt in.
   sm().setState(S::SessionRunningScreen);
@@ -234,12 +229,7 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
   bad.delayMs = 100;
   RakNet::testing::LossyLink link(net().getPort(), bad, bad, 8);
   ASSERT_TRUE(link.ok());
-  ASSERT_TRUE(joiner->start("LossyNetwork.Joiner", kJoinerVariable,
-                            std::to_string(base) + ":" + std::to_string(link.port())));
-  m_joiner = joiner.get();
-  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); },
-                       kJoinAttempts * kJoinFrames))
-      << "the joiner did not join: " << both();
+  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
 
   // Into the level: both load it and play, or the session ends on both.
   net().getServerListener().sendLevelNumber();
@@ -289,19 +279,11 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
 // machines, each saying why.
 TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecordsAreLost) {
   const unsigned short base = processBasePort();
-  net().playerName = "Host";
-  ASSERT_TRUE(startSearching(base));
-  net().sessionName = sessionName(base).c_str();
-  ASSERT_TRUE(net().createSession());
+  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
   sm().setState(S::SessionRunningScreen);
   RakNet::testing::LossyLink link(net().getPort(), {}, {}, 8);
   ASSERT_TRUE(link.ok());
-  ASSERT_TRUE(joiner->start("LossyNetwork.Joiner", kJoinerVariable,
-                            std::to_string(base) + ":" + std::to_string(link.port())));
-  m_joiner = joiner.get();
-  ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); },
-                       kJoinAttempts * kJoinFrames))
-      << "the joiner did not join: " << both();
+  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
   net().getServerListener().sendLevelNumber();
   net().startGame();
   ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))

@@ -63,23 +63,13 @@ std::string sessionName(unsigned short base) {
   return "PauseVisit" + std::to_string(base) + "x" + std::to_string(hostProcessId(kJoinerVariable));
 }
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(12000 + (::getpid() % 50) * 40);
+  return suiteBasePort(12000);
 }
 
-class PauseNetworkHost : public PauseNetwork {
+class PauseNetworkHost : public JoinerHost<PauseNetwork, Shown> {
 protected:
-  void TearDown() override {
-    joiner.reset();
-    PauseNetwork::TearDown();
-  }
-  void afterFrame() override {
-    for (const std::string& line : joiner->reports->poll())
-      decode(line, other);
-  }
   bool bothPlay() { return shown().playing && other.playing; }
   bool hostPausedJoinerShows() {
     return shown().menu == InGameMenu::Paused && other.menu == InGameMenu::PausedByOther && !other.playing;
@@ -87,10 +77,6 @@ protected:
   bool joinerPausedHostShows() {
     return other.menu == InGameMenu::Paused && shown().menu == InGameMenu::PausedByOther && !shown().playing;
   }
-  void tellJoiner(char command) { ASSERT_TRUE(joiner->tell(command)); }
-
-  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
-  Shown other;
 };
 
 } // namespace

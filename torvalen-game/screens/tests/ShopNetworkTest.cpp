@@ -53,11 +53,9 @@ protected:
   }
 };
 
-// A block of its own (8000 to 19999 hold one suite's blocks each, below
-// every other network test's ports), so that suites running at the same
-// time never search each other's ports.
+// This suite's block of ports.
 unsigned short processBasePort() {
-  return static_cast<unsigned short>(10000 + (::getpid() % 50) * 40);
+  return suiteBasePort(10000);
 }
 
 // The host's session, told apart from any other run's.

@@ -103,6 +103,14 @@ inline long hostProcessId(const char* joinerVariable) {
   return static_cast<long>(std::getenv(joinerVariable) ? ::getppid() : ::getpid());
 }
 
+// The base port of this process's suite: each suite of these tests has a
+// block of its own that starts at `first` (8000 to 19999 hold one suite's
+// blocks each, below every other network test's ports), so that suites
+// running at the same time never search each other's ports.
+inline unsigned short suiteBasePort(int first) {
+  return static_cast<unsigned short>(first + (::getpid() % 50) * 40);
+}
+
 // Reads whole lines from a non-blocking descriptor; lines starting with '#'
 // are the other process's beats and only count its frames.
 class LineReader {
@@ -530,14 +538,30 @@ protected:
   // joiner, then waits until it is ready.
   void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner,
                    const std::string& filter, const char* variable) {
+    openSession(base, name);
+    if (HasFatalFailure())
+      return;
+    startJoiner(joiner, filter, variable, std::to_string(base));
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(joinerReady()) << "the joiner did not join: " << m_waitEnd;
+  }
+  // The host's session called `name`, open for a joiner.
+  void openSession(unsigned short base, const std::string& name) {
     net().playerName = "Host";
     ASSERT_TRUE(startSearching(base));
     net().sessionName = name.c_str();
     ASSERT_TRUE(net().createSession());
-    ASSERT_TRUE(joiner.start(filter, variable, base));
+  }
+  // Starts the joiner with `variable`=`value` and watches its progress.
+  void startJoiner(JoinerProcess& joiner, const std::string& filter, const char* variable,
+                   const std::string& value) {
+    ASSERT_TRUE(joiner.start(filter, variable, value));
     m_joiner = &joiner;
-    ASSERT_TRUE(runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }))
-        << "the joiner did not join: " << m_waitEnd;
+  }
+  // Frames until the joiner is ready to start the game.
+  bool joinerReady(long stallFrames = kStallFrames) {
+    return runUntil([&] { return sm().isStateSet(S::NetworkSessionClientReadyToStartGame); }, stallFrames);
   }
   LoadCounter loads;
   std::unique_ptr<TorvalenQuitConfirmationMessage> box;
@@ -546,6 +570,27 @@ protected:
   std::unique_ptr<VantelLoadingScreen> loading;
   std::unique_ptr<VantelLevelCompleteScreen> complete;
   std::unique_ptr<VantelLevelManager> levels;
+};
+
+// The host's side of a suite on `Machine`: the joiner process, and what
+// the joiner last showed (each report line read by the suite's
+// `decode(line, Shown&)`).
+template <class Machine, class Shown> class JoinerHost : public Machine {
+protected:
+  void TearDown() override {
+    joiner.reset();
+    Machine::TearDown();
+  }
+  void afterFrame() override { readJoiner(); }
+  // Takes in the joiner's reports that arrived.
+  void readJoiner() {
+    for (const std::string& line : joiner->reports->poll())
+      decode(line, other);
+  }
+  void tellJoiner(char command) { ASSERT_TRUE(joiner->tell(command)); }
+
+  std::unique_ptr<JoinerProcess> joiner = std::make_unique<JoinerProcess>();
+  Shown other;
 };
 
 } // namespace two_machines
