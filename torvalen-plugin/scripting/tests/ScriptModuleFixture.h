@@ -1,17 +1,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 #include "engine/Vision.h"
-#include "engine/file/VisFile_cl.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptManager.h"
 #include "engine/testing/VLuaChunk.h"
+#include "engine/testing/VScriptFolderTest.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelStateMachine.h"
@@ -22,19 +18,12 @@
 // The script manager with the game's module open (the callback helper opens
 // it when the manager builds its state), the state machine, the player
 // manager and the level information, over a data folder of the test's own.
-class ScriptModuleFixture : public ::testing::Test {
+class ScriptModuleFixture : public VScriptFolderTest {
 public:
+  ScriptModuleFixture() : VScriptFolderTest("script_module_") {}
+
   void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("script_module_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(m_dir / "scripts");
-    Vision::File.AddDataDirectory(m_dir.c_str());
-    Vision::Error.setEchoToStderr(false);
-    m_sink = Vision::Error.addSink([this](VisError_cl::Level level, const std::string& text) {
-      if (level == VisError_cl::Level::Warning)
-        warnings.push_back(text);
-    });
+    VScriptFolderTest::SetUp();
     VantelStateMachine::sGlobalManager = &states;
     VantelLevelInfoManager::sGlobalManager = &levelInfo;
     VantelPlayerManager::sGlobalManager = &playerManager;
@@ -51,10 +40,7 @@ public:
     VantelStateMachine::sGlobalManager = nullptr;
     VantelLevelInfoManager::sGlobalManager = nullptr;
     VantelPlayerManager::sGlobalManager = nullptr;
-    Vision::Error.removeSink(m_sink);
-    Vision::Error.setEchoToStderr(true);
-    Vision::File.RemoveDataDirectory(m_dir.c_str());
-    std::filesystem::remove_all(m_dir);
+    VScriptFolderTest::TearDown();
   }
 
   // Runs a chunk; "" when it ran, else the error message.
@@ -88,27 +74,9 @@ public:
     return e;
   }
 
-  std::string writeScript(const std::string& name, const std::string& text) {
-    std::ofstream(m_dir / "scripts" / name) << text;
-    return "scripts/" + name;
-  }
-
-  bool sawWarning(const std::string& part) const {
-    for (const std::string& w : warnings) {
-      if (w.find(part) != std::string::npos)
-        return true;
-    }
-    return false;
-  }
-
   VantelStateMachine states;
   VantelLevelInfoManager levelInfo;
   VantelPlayerManager playerManager;
   VScriptManager scripts;
   lua_State* L = nullptr;
-  std::vector<std::string> warnings;
-
-private:
-  std::filesystem::path m_dir;
-  int m_sink = 0;
 };
