@@ -7,15 +7,13 @@
 // two medians (goal: the layer costs at most 1.2 times bare Bullet).
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "../PhysicsWorlds.h"
 #include "../RatioBench.h"
 #include "engine/Vision.h"
 #include "physics/kit/hkpBoxShape.h"
@@ -24,11 +22,10 @@
 #include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpSphereShape.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
-#include "physics/kit/hkpWorld.h"
 
 namespace {
+using namespace physics_bench;
 
-constexpr float Step = 1.0f / 60.0f;
 constexpr int GridCells = 200;
 constexpr float CellSize = 10.0f;
 constexpr int Crates = 50;
@@ -81,32 +78,16 @@ struct CountingListener : hkpContactListener {
   }
 };
 
-struct LayerWorld {
-  hkpWorld* world;
-  std::vector<hkpRigidBody*> bodies;
+struct LayerWorld : LayerWorldBase {
   std::vector<hkpRigidBody*> bullets;
   CountingListener listener;
   int step = 0;
 
   hkpRigidBody* add(hkpShape* shape, const hkVector4& at, hkpMotion::MotionType motion, float mass) {
-    hkpRigidBodyCinfo ci;
-    ci.m_shape = shape;
-    ci.m_position = at;
-    ci.m_motionType = motion;
-    ci.m_mass = mass;
-    auto* b = new hkpRigidBody(ci);
-    shape->removeReference();
-    world->addEntity(b);
-    bodies.push_back(b);
-    return b;
+    return LayerWorldBase::add(shape, at, hkQuaternion(), motion, mass);
   }
 
   LayerWorld() {
-    hkpWorldCinfo info;
-    info.m_gravity.set(0, 0, -40);
-    info.m_fireCollisionCallbacks = true;
-    info.setBroadPhaseWorldSize(11000);
-    world = new hkpWorld(info);
     Terrain t;
     add(new hkpTriangleMeshShape(t.vertices, t.indices), hkVector4(), hkpMotion::MOTION_FIXED, 0);
     for (int i = 0; i < 2; ++i) {
@@ -133,11 +114,6 @@ struct LayerWorld {
   ~LayerWorld() {
     bodies[1]->removeContactListener(&listener);
     bodies[2]->removeContactListener(&listener);
-    for (hkpRigidBody* b : bodies) {
-      world->removeEntity(b);
-      b->removeReference();
-    }
-    world->removeReference();
   }
   void stepOnce() {
     const int round = step / (Bullets / RefiredPerStep);
@@ -157,46 +133,19 @@ struct LayerWorld {
 
 // --- bare Bullet ---
 
-btVector3 bt(const hkVector4& v) {
-  return {v.x, v.y, v.z};
-}
-
-struct BareWorld {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct BareWorld : BulletWorldBase {
   Terrain terrain;
-  std::unique_ptr<btTriangleIndexVertexArray> meshData;
-  std::vector<float> positions;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<btRigidBody*> bullets;
   int step = 0;
 
+  // Bodies bounce as the layer's do by default (friction 0.5, restitution
+  // 0.4).
   btRigidBody* add(btCollisionShape* shape, const hkVector4& at, float mass) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0)
-      shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
-    ci.m_startWorldTransform.setOrigin(bt(at));
-    ci.m_friction = 0.5f;
-    ci.m_restitution = 0.4f;
-    bodies.emplace_back(new btRigidBody(ci));
-    world.addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    return BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, 0.4f);
   }
 
   BareWorld() {
-    world.setGravity(btVector3(0, 0, -40));
-    for (const hkVector4& v : terrain.vertices)
-      positions.insert(positions.end(), {v.x, v.y, v.z});
-    meshData = std::make_unique<btTriangleIndexVertexArray>(
-        int(terrain.indices.size() / 3), terrain.indices.data(), 3 * int(sizeof(int)),
-        int(terrain.vertices.size()), positions.data(), 3 * int(sizeof(float)));
-    add(new btBvhTriangleMeshShape(meshData.get(), true), hkVector4(), 0);
+    addMesh(terrain.vertices, terrain.indices);
     for (int i = 0; i < 2; ++i) {
       btRigidBody* buggy = add(new btBoxShape(btVector3(1.05f, 2.05f, 0.65f)),
                                cratePosition(i * 7) + hkVector4(0, 0, 2), 1500);
@@ -214,10 +163,6 @@ struct BareWorld {
       b->setLinearVelocity(bt(v));
       bullets.push_back(b);
     }
-  }
-  ~BareWorld() {
-    for (auto& b : bodies)
-      world.removeRigidBody(b.get());
   }
   void stepOnce() {
     const int round = step / (Bullets / RefiredPerStep);

@@ -13,8 +13,6 @@
 // btRaycastVehicle).
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../PhysicsWorlds.h"
 #include "../RatioBench.h"
 #include "engine/Vision.h"
 #include "engine/scene/VBaseMesh.h"
@@ -32,11 +31,10 @@
 #include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
 #include "physics/kit/hkpVehicleInstance.h"
-#include "physics/kit/hkpWorld.h"
 
 namespace {
+using namespace physics_bench;
 
-constexpr float Step = 1.0f / 60.0f;
 constexpr int Steps = 600;
 constexpr int Buggies = 8;
 constexpr float ChassisMass = 1000.0f;
@@ -96,32 +94,10 @@ void driveAt(int step, int buggy, float& steering, float& throttle) {
 
 // --- our kit through the layer ---
 
-struct KitWorld {
-  hkpWorld* world = nullptr;
-  std::vector<hkpRigidBody*> bodies;
+struct KitWorld : LayerWorldBase {
   std::vector<hkpVehicleInstance*> vehicles;
 
-  hkpRigidBody* add(hkpShape* shape, const hkVector4& at, const hkQuaternion& rotation,
-                    hkpMotion::MotionType motion, float mass) {
-    hkpRigidBodyCinfo ci;
-    ci.m_shape = shape;
-    ci.m_position = at;
-    ci.m_rotation = rotation;
-    ci.m_motionType = motion;
-    ci.m_mass = mass;
-    auto* b = new hkpRigidBody(ci);
-    shape->removeReference();
-    world->addEntity(b);
-    bodies.push_back(b);
-    return b;
-  }
-
   KitWorld() {
-    hkpWorldCinfo info;
-    info.m_gravity.set(0, 0, -40);
-    info.m_fireCollisionCallbacks = true;
-    info.setBroadPhaseWorldSize(11000);
-    world = new hkpWorld(info);
     for (const Mesh& m : trackMeshes())
       add(new hkpTriangleMeshShape(m.vertices, m.indices), hkVector4(), hkQuaternion(),
           hkpMotion::MOTION_FIXED, 0);
@@ -170,11 +146,6 @@ struct KitWorld {
       world->removeAction(v);
       v->removeReference();
     }
-    for (hkpRigidBody* b : bodies) {
-      world->removeEntity(b);
-      b->removeReference();
-    }
-    world->removeReference();
   }
   void stepOnce(int step) {
     for (int k = 0; k < Buggies; ++k) {
@@ -195,48 +166,15 @@ struct KitWorld {
 
 // --- btRaycastVehicle in bare Bullet ---
 
-btVector3 bt(const hkVector4& v) {
-  return {v.x, v.y, v.z};
-}
-
-struct BareWorld {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  std::vector<std::vector<float>> positions;
-  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshData;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+struct BareWorld : BulletWorldBase {
   btDefaultVehicleRaycaster raycaster{&world};
   btRaycastVehicle::btVehicleTuning tuning;
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
   std::vector<btRigidBody*> chassis;
 
-  btRigidBody* add(btCollisionShape* shape, const btTransform& at, float mass) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0)
-      shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
-    ci.m_startWorldTransform = at;
-    bodies.emplace_back(new btRigidBody(ci));
-    world.addRigidBody(bodies.back().get());
-    return bodies.back().get();
-  }
-
   BareWorld() {
-    world.setGravity(btVector3(0, 0, -40));
-    for (const Mesh& m : trackMeshes()) {
-      positions.emplace_back();
-      for (const hkVector4& v : m.vertices)
-        positions.back().insert(positions.back().end(), {v.x, v.y, v.z});
-      meshData.push_back(std::make_unique<btTriangleIndexVertexArray>(
-          int(m.indices.size() / 3), const_cast<int*>(m.indices.data()), 3 * int(sizeof(int)),
-          int(m.vertices.size()), positions.back().data(), 3 * int(sizeof(float))));
-      add(new btBvhTriangleMeshShape(meshData.back().get(), true), btTransform::getIdentity(), 0);
-    }
+    for (const Mesh& m : trackMeshes())
+      addMesh(m.vertices, m.indices);
     tuning.m_suspensionStiffness = 50.0f;
     tuning.m_suspensionCompression = 3.0f;
     tuning.m_suspensionDamping = 3.0f;
@@ -260,8 +198,6 @@ struct BareWorld {
   ~BareWorld() {
     for (auto& v : vehicles)
       world.removeVehicle(v.get());
-    for (auto& b : bodies)
-      world.removeRigidBody(b.get());
   }
   void stepOnce(int step) {
     for (int k = 0; k < Buggies; ++k) {
