@@ -32,16 +32,10 @@ namespace {
 // Writes the frame's steps into one shared log.
 struct FrameLog : EventRecorder {
   FrameLog()
-      : EventRecorder({{&Vantel::VantelCallback1, "1"},
-                       {&Vantel::VantelCallback2, "2"},
-                       {&Vantel::VantelCallback3, "3"},
-                       {&Vantel::VantelCallback4, "4"},
-                       {&Vantel::VantelCallback5, "5"},
-                       {&Vantel::VantelFixed60FPSCallback, "F"},
-                       {&Vantel::VantelBeforeLevelUnload, "unload"},
-                       {&Vantel::VantelLevelLoadingStarted, "loading"},
-                       {&Vision::Callbacks.OnUpdateSceneBegin, "begin"},
-                       {&Vision::Callbacks.OnUpdateSceneFinished, "end"}}) {}
+      : EventRecorder(frameStepsAnd({{&Vantel::VantelBeforeLevelUnload, "unload"},
+                                     {&Vantel::VantelLevelLoadingStarted, "loading"},
+                                     {&Vision::Callbacks.OnUpdateSceneBegin, "begin"},
+                                     {&Vision::Callbacks.OnUpdateSceneFinished, "end"}})) {}
 };
 
 struct RecordingPhysics : IVisPhysicsModule_cl {

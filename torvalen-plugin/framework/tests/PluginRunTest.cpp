@@ -52,15 +52,9 @@ namespace {
 // Records the game-wide events by name, in firing order.
 struct GameEventRecorder : EventRecorder {
   GameEventRecorder()
-      : EventRecorder({{&Vantel::VantelCallback1, "1"},
-                       {&Vantel::VantelCallback2, "2"},
-                       {&Vantel::VantelCallback3, "3"},
-                       {&Vantel::VantelCallback4, "4"},
-                       {&Vantel::VantelCallback5, "5"},
-                       {&Vantel::VantelFixed60FPSCallback, "F"},
-                       {&Vantel::VantelOnInitDatabase, "InitDB"},
-                       {&Vantel::VantelOnInitEngine, "InitEngine"},
-                       {&Vantel::VantelOnDeInitDatabase, "DeInitDB"}}) {}
+      : EventRecorder(frameStepsAnd({{&Vantel::VantelOnInitDatabase, "InitDB"},
+                                     {&Vantel::VantelOnInitEngine, "InitEngine"},
+                                     {&Vantel::VantelOnDeInitDatabase, "DeInitDB"}})) {}
 };
 
 std::vector<std::string> createdManagers(const std::vector<std::string>& messages) {

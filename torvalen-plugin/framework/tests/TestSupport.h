@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Vision.h"
 #include "engine/testing/VMessageCapture.h"
+#include "framework/VantelEvents.h"
 #include "testing/TempFolder.h"
 
 // Records the named events, in firing order, while it lives.
@@ -20,6 +22,15 @@ struct EventRecorder : IVisCallbackHandler_cl {
     VisCallback_cl* event;
     const char* name;
   };
+  // The frame's steps (the five numbered callbacks, then the fixed 60 Hz
+  // one) named "1" to "5" and "F", followed by `more`.
+  static std::vector<Named> frameStepsAnd(std::initializer_list<Named> more) {
+    std::vector<Named> named = {{&Vantel::VantelCallback1, "1"}, {&Vantel::VantelCallback2, "2"},
+                                {&Vantel::VantelCallback3, "3"}, {&Vantel::VantelCallback4, "4"},
+                                {&Vantel::VantelCallback5, "5"}, {&Vantel::VantelFixed60FPSCallback, "F"}};
+    named.insert(named.end(), more);
+    return named;
+  }
   explicit EventRecorder(std::vector<Named> named) : events(std::move(named)) {
     for (Named& n : events)
       n.event->RegisterCallback(this);
