@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/Vision.h"
 
 // The input's bytes, one at a time; past its end they read as 0.
 struct FuzzBytes {
@@ -92,3 +95,13 @@ private:
   std::string m_empty;
   std::vector<sqlite3_stmt*> m_inserts;
 };
+
+// The start of a database fuzz target (its LLVMFuzzerInitialize): the
+// tables, kept for the whole run, and the engine's messages kept off stderr,
+// with a fatal error recorded instead of ending the run.
+inline FuzzTables* startDatabaseFuzz(const char* uri, const char* schema, std::vector<const char*> inserts) {
+  static FuzzTables database(uri, schema, std::move(inserts));
+  Vision::Error.setEchoToStderr(false);
+  Vision::Error.setFatalHook([](const std::string&) {});
+  return &database;
+}

@@ -55,10 +55,7 @@ FuzzTables* tables = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static FuzzTables database(kDatabaseUri, kSchema, kInserts);
-  tables = &database;
-  Vision::Error.setEchoToStderr(false);
-  Vision::Error.setFatalHook([](const std::string&) {});
+  tables = startDatabaseFuzz(kDatabaseUri, kSchema, kInserts);
   return 0;
 }
 
