@@ -15,7 +15,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,9 +23,11 @@
 #include <vector>
 
 #include "MenuKeyScript.h"
+#include "MenuMeeting.h"
 #include "ProgramRun.h"
 
 namespace {
+using namespace menu_meeting;
 
 namespace fs = std::filesystem;
 
@@ -44,13 +45,6 @@ MenuKeyScript toJoinScreen() {
   s.tap("Space", 40).tap("Down").tap("Enter", 40).tap("Enter", 40).tap("Down").tap("Enter", 60);
   return s;
 }
-
-// Frames each game may run: a last resort only, far more than the meeting
-// needs however slowly the other game runs (it ends the run of a game whose
-// wait never ends). A game that waits for a message keeps to the real clock,
-// so a wait that never ends lasts 600 s, within the suite's time-out.
-constexpr int kFrames = 36000;
-const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
 // Whether nobody uses a UDP port of this machine now.
 bool portFree(unsigned short port) {
@@ -120,29 +114,13 @@ protected:
     for (;;) {
       if (done())
         return true;
-      const bool hostEnded = exited(hostPid);
-      if (exited(joinerPid) && hostEnded)
+      const bool hostEnded = ProgramRun::ended(hostPid);
+      if (ProgramRun::ended(joinerPid) && hostEnded)
         return done();
       ::usleep(20000);
     }
   }
-  static bool exited(pid_t& pid) {
-    if (pid <= 0)
-      return true;
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return true;
-    }
-    return false;
-  }
-  void kill(pid_t& pid) {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ProgramRun::finish(pid);
-      pid = -1;
-    }
-  }
+  static void kill(pid_t& pid) { ProgramRun::stop(pid); }
   void stop() {
     kill(hostPid);
     kill(joinerPid);
@@ -154,13 +132,7 @@ protected:
   static bool has(const ProgramRun& run, const std::string& line) {
     return run.log().find(line) != std::string::npos;
   }
-  static int count(const ProgramRun& run, const std::string& line) {
-    const std::string log = run.log();
-    int n = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-      ++n;
-    return n;
-  }
+  static int count(const ProgramRun& run, const std::string& line) { return run.logCount(line); }
 
   std::unique_ptr<ProgramRun> host;
   std::unique_ptr<ProgramRun> joiner;
@@ -168,36 +140,20 @@ protected:
   pid_t joinerPid = -1;
 };
 
-const char* const kSessionInList = "Session list: 'Hostesssgame'";
-const char* const kRefused = "failed with code: INVALID_PASSWORD";
-
 // Host: create, the first slot, the form (a password when given), confirm;
 // then start once the joiner is ready.
 MenuKeyScript hostScript(const char* password) {
   MenuKeyScript s = toJoinScreen();
-  s.tap("F1", 40).tap("Enter", 60);
-  if (password)
-    s.tap("Down").type(password).tap("Down").tap("Down");
-  else
-    s.tap("Down").tap("Down").tap("Down");
-  s.tap("Enter", 40);
+  openSessionFromTheForm(s, password, 40);
   s.waitFor("Player 'Joiner' is ready to start").tap("Space");
   return s;
 }
 
-// Joiner: one try per password (none: a session without one), each on the
-// first row once the session is in the list, the password typed into the
-// dialog that the choice opens; every try but the last is refused. After a
-// last try that gets in: ready.
+// Joiner: the passwords tried at the session; after a last try that gets
+// in: ready.
 MenuKeyScript joinerScript(std::vector<const char*> tries, bool getsIn) {
   MenuKeyScript s = toJoinScreen();
-  for (std::size_t i = 0; i < tries.size(); ++i) {
-    s.waitFor(kSessionInList).tap("Enter", 20);
-    if (tries[i])
-      s.type(tries[i], 20).tap("Enter", 40);
-    if (i + 1 < tries.size())
-      s.waitFor(kRefused);
-  }
+  tryThePasswords(s, tries);
   if (getsIn)
     s.waitFor("Joined the session of 'Hostess'").tap("Enter");
   return s;

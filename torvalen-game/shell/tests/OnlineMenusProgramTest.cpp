@@ -15,7 +15,6 @@
 // games log, not for a time.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -26,10 +25,12 @@
 #include <sqlite3.h>
 
 #include "MenuKeyScript.h"
+#include "MenuMeeting.h"
 #include "ProgramRun.h"
 #include "online/SteamApi.h"
 
 namespace {
+using namespace menu_meeting;
 
 namespace fs = std::filesystem;
 
@@ -44,14 +45,7 @@ bool gameBuilt() {
          fs::exists(dir / "../data/textures/gui/network/CreateServer.xml");
 }
 
-// Frames each game may run: a last resort only, far more than the meeting
-// needs however slowly the other game runs (it ends the run of a game whose
-// wait never ends). A game that waits for a message keeps to the real clock,
-// so a wait that never ends lasts 600 s, within the suite's time-out.
-constexpr int kFrames = 36000;
-const char* const kSessionInList = "Session list: 'Hostesssgame'";
 const char* const kJoined = "Joined the session of 'Hostess'";
-const char* const kFirstLevel = "VantelLevelManager: loading levels/riverbed_01.vscene";
 
 // From the start to the internet join screen: the intro skipped,
 // Multiplayer, Story, Internet.
@@ -66,12 +60,7 @@ MenuKeyScript toInternetJoinScreen() {
 // the joiner is ready.
 MenuKeyScript hostScript(bool invite, bool start = true, const char* password = nullptr) {
   MenuKeyScript s = toInternetJoinScreen();
-  s.tap("F1", 40).tap("Enter", 60);
-  if (password)
-    s.tap("Down").type(password).tap("Down").tap("Down");
-  else
-    s.tap("Down").tap("Down").tap("Down");
-  s.tap("Enter", 60);
+  openSessionFromTheForm(s, password, 60);
   if (invite)
     s.waitFor("created for session").tap("H", 60);
   if (start)
@@ -79,18 +68,11 @@ MenuKeyScript hostScript(bool invite, bool start = true, const char* password = 
   return s;
 }
 
-// Joiner from the lobby list: one try per password (none: a session
-// without one), each on the first row once the session is in the list;
-// every try but the last is refused. Then ready.
+// Joiner from the lobby list: the passwords tried at the session. Then
+// ready.
 MenuKeyScript listJoinerScript(std::vector<const char*> tries = {nullptr}) {
   MenuKeyScript s = toInternetJoinScreen();
-  for (std::size_t i = 0; i < tries.size(); ++i) {
-    s.waitFor(kSessionInList).tap("Enter", 20);
-    if (tries[i])
-      s.type(tries[i], 20).tap("Enter", 40);
-    if (i + 1 < tries.size())
-      s.waitFor("failed with code: INVALID_PASSWORD");
-  }
+  tryThePasswords(s, tries);
   s.waitFor(kJoined).tap("Enter");
   return s;
 }
@@ -222,7 +204,7 @@ protected:
       meanwhile();
       bool running = false;
       for (pid_t& pid : pids)
-        running = !exited(pid) || running;
+        running = !ProgramRun::ended(pid) || running;
       if (!running)
         return done();
       ::usleep(20000);
@@ -231,33 +213,11 @@ protected:
   template <class Done> bool waitFor(Done done) {
     return waitFor(done, [] {});
   }
-  static bool exited(pid_t& pid) {
-    if (pid <= 0)
-      return true;
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return true;
-    }
-    return false;
-  }
-  static void kill(pid_t& pid) {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ProgramRun::finish(pid);
-      pid = -1;
-    }
-  }
+  static void kill(pid_t& pid) { ProgramRun::stop(pid); }
   bool has(std::size_t run, const std::string& line) const {
     return runs[run]->log().find(line) != std::string::npos;
   }
-  int count(std::size_t run, const std::string& line) const {
-    const std::string log = runs[run]->log();
-    int n = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-      ++n;
-    return n;
-  }
+  int count(std::size_t run, const std::string& line) const { return runs[run]->logCount(line); }
   // The id of the last lobby the run's game created ("" before).
   std::string lastLobby(std::size_t run) const {
     static const std::regex created("Lobby ([0-9]+) created for session");

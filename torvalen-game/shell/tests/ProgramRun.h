@@ -1,5 +1,6 @@
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +103,37 @@ public:
     return WEXITSTATUS(status);
   }
 
+  // Whether the started program `pid` has ended (then `pid` becomes -1);
+  // true when none runs.
+  static bool ended(pid_t& pid) {
+    if (pid <= 0)
+      return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return true;
+    }
+    return false;
+  }
+  // Ends the started program `pid` at once and waits for it; `pid` becomes
+  // -1.
+  static void stop(pid_t& pid) {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      finish(pid);
+      pid = -1;
+    }
+  }
+
   std::string log() const { return readFile(logFile); }
+  // How many times the log holds `text`.
+  int logCount(const std::string& text) const {
+    const std::string all = log();
+    int n = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+      ++n;
+    return n;
+  }
   std::string errors() const { return readFile(errFile); }
   std::string output() const { return readFile(folder / "stdout.txt"); }
 
