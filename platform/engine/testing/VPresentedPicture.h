@@ -37,4 +37,14 @@ struct VPresentedPicture {
     if (const char* dir = std::getenv(folderVariable))
       Vision::Renderer.SaveScreenShot((std::string(dir) + "/" + name + ".bmp").c_str());
   }
+
+  // The presented picture, read (as a `Picture`: this picture with a test's
+  // own measures) and kept as `name` (see keep).
+  template <class Picture = VPresentedPicture>
+  static Picture take(const char* folderVariable, const std::string& name) {
+    Picture picture;
+    read(picture);
+    keep(folderVariable, name);
+    return picture;
+  }
 };

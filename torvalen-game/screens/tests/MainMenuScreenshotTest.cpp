@@ -65,14 +65,10 @@ struct Picture : VPresentedPicture {
   }
 };
 
-class MainMenuPicture : public ProfileTest {
+class MainMenuPicture : public WindowedGUITest<ProfileTest> {
 protected:
-  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
-  int startWidth() const override { return 1280; }
-  int startHeight() const override { return 720; }
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ProfileTest::SetUp();
+    WindowedGUITest::SetUp();
     if (skipped)
       return;
     ASSERT_TRUE(db.openDatabase());
@@ -88,10 +84,7 @@ protected:
   }
   Picture shoot(const char* name) {
     frame();
-    Picture p;
-    VPresentedPicture::read(p);
-    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
-    return p;
+    return VPresentedPicture::take<Picture>("TORVALEN_GUI_SCREENSHOTS", name);
   }
 
   VantelTorvalenDB db;

@@ -61,14 +61,13 @@ struct Shot : VPresentedPicture {
   }
 };
 
-class MenuPicture : public ProfileTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+class MenuPicture : public WindowedGUITest<ProfileTest>,
+                    public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
-  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
   int startWidth() const override { return GetParam().first; }
   int startHeight() const override { return GetParam().second; }
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ProfileTest::SetUp();
+    WindowedGUITest::SetUp();
     if (skipped)
       return;
     ASSERT_TRUE(db.openDatabase());

@@ -4,6 +4,7 @@
 // time that the waits on another machine read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -120,4 +121,18 @@ protected:
   bool skipped = false;
   VSmartPtr<VDefaultTimer> timer;
   VManualClock realTime;
+};
+
+// A GUI test (`Base`: GUITest or a fixture made from it) in a real window
+// of 1280 x 720 with software OpenGL, under the private X server the test
+// program runs in.
+template <class Base = GUITest> class WindowedGUITest : public Base {
+protected:
+  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
+  int startWidth() const override { return 1280; }
+  int startHeight() const override { return 720; }
+  void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    Base::SetUp();
+  }
 };

@@ -19,21 +19,11 @@ extern "C" int __lsan_is_turned_off() {
   return 1;
 }
 
-class Screenshots : public GUITest {
+class Screenshots : public WindowedGUITest<> {
 protected:
-  VisVideo_cl::Backend videoBackend() const override { return VisVideo_cl::Backend::Sdl; }
-  int startWidth() const override { return 1280; }
-  int startHeight() const override { return 720; }
-  void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    GUITest::SetUp();
-  }
   VPresentedPicture shoot(const char* name) {
     frame();
-    VPresentedPicture p;
-    VPresentedPicture::read(p);
-    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
-    return p;
+    return VPresentedPicture::take("TORVALEN_GUI_SCREENSHOTS", name);
   }
 };
 
