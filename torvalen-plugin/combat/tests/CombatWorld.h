@@ -5,6 +5,9 @@
 // Helpers build units out of the game's components.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "combat/VantelBulletPool.h"
 #include "combat/VantelDamageInfoProperty.h"
 #include "combat/VantelDamageable.h"
@@ -12,6 +15,7 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
@@ -43,6 +47,20 @@ protected:
     VantelBulletPool = nullptr;
     delete[] pool.elements;
     VManualClock::uninstall();
+  }
+
+  // Puts the build's data folder in front of the engine's when the build
+  // made `file` (data-relative, one the test needs); whether it did.
+  static bool useBuiltData(const char* file) {
+    const bool built = std::filesystem::exists(std::string(TORVALEN_BUILD_DATA_DIR) + "/" + file);
+    if (built)
+      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    return built;
+  }
+  // Takes the build's data folder away again after useBuiltData.
+  static void leaveBuiltData(bool used) {
+    if (used)
+      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
   }
 
   // Advances the clock and the engine timer (by one frame unless told).

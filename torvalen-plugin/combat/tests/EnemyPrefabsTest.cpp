@@ -22,15 +22,11 @@ class EnemyPrefabsTest : public WeaponWorld {
 protected:
   void SetUp() override {
     WeaponWorld::SetUp();
-    dataBuilt = std::filesystem::exists(std::string(TORVALEN_BUILD_DATA_DIR) +
-                                        "/prefabs/vehicles/racingtub_lvl1.vprefab");
-    if (dataBuilt)
-      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    dataBuilt = useBuiltData("prefabs/vehicles/racingtub_lvl1.vprefab");
   }
   void TearDown() override {
     Vision::DeInitWorld();
-    if (dataBuilt)
-      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    leaveBuiltData(dataBuilt);
     WeaponWorld::TearDown();
   }
   // The enemy's objects, root first.

@@ -29,17 +29,14 @@ class SecondaryWeaponsTest : public WeaponWorld {
 protected:
   void SetUp() override {
     WeaponWorld::SetUp();
-    dataBuilt = std::filesystem::exists(std::string(TORVALEN_BUILD_DATA_DIR) + "/prefabs/props/bumper.vprefab");
-    if (dataBuilt)
-      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    dataBuilt = useBuiltData("prefabs/props/bumper.vprefab");
     // The beams' effect, as the game's shader library declares it.
     const char* library = R"(<shaderlib><effect name="fx_additive_anim" shading="unlit" transparency="additive">
       <param name="AnimSpeed" value="1"/><param name="UVtiling" value="1,1"/></effect></shaderlib>)";
     Vision::Shaders.LoadShaderLibraryFromText("weapons.ShaderLib", library, std::strlen(library));
   }
   void TearDown() override {
-    if (dataBuilt)
-      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    leaveBuiltData(dataBuilt);
     Vision::Shaders.UnloadAllLibraries();
     WeaponWorld::TearDown();
   }

@@ -28,15 +28,11 @@ class ShotTest : public CombatWorld {
 protected:
   void SetUp() override {
     CombatWorld::SetUp();
-    dataBuilt = std::filesystem::exists(std::string(TORVALEN_BUILD_DATA_DIR) +
-                                        "/prefabs/bullets/spittingeve.vprefab");
-    if (dataBuilt)
-      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    dataBuilt = useBuiltData("prefabs/bullets/spittingeve.vprefab");
   }
   void TearDown() override {
     Vision::DeInitWorld();
-    if (dataBuilt)
-      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    leaveBuiltData(dataBuilt);
     CombatWorld::TearDown();
   }
   // A gun on its own entity at a place, looking along +y.
