@@ -11,6 +11,7 @@
 #include "RenderTestFiles.h"
 #include "engine/render/VDataFile.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/testing/VPngHeader.h"
 
 TEST(TextureManager, LoadsSizesAndPixels) {
   std::string path = RenderTestFiles::writeDds("tm_size.dds", 256, 128, 10, 20, 30, 40);
@@ -182,23 +183,9 @@ TEST(TextureManager, PixelsAreReadWhenFirstNeeded) {
 }
 
 namespace {
-// The start of a PNG file: its signature and header chunk, giving the
-// picture's size (and nothing to decode).
+// The start of a PNG file (pngHeader) written as `name`.
 std::string writePngHeader(const std::string& name, std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (std::uint32_t v : {width, height})
-    for (int shift = 24; shift >= 0; shift -= 8)
-      png.push_back(std::uint8_t(v >> shift));
-  png.insert(png.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-  std::uint32_t crc = 0xffffffffu;        // of the chunk's type and data
-  for (std::size_t i = 12; i < png.size(); ++i) {
-    crc ^= png[i];
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-  }
-  crc ^= 0xffffffffu;
-  for (int shift = 24; shift >= 0; shift -= 8)
-    png.push_back(std::uint8_t(crc >> shift));
+  const std::vector<std::uint8_t> png = pngHeader(width, height);
   const std::string path = RenderTestFiles::folder() + name;
   RenderTestFiles::write(path, png.data(), png.size());
   return path;

@@ -23,6 +23,7 @@
 #include "engine/scene/VisSkeletalAnimSequence_cl.h"
 #include "engine/scene/VisSurface_cl.h"
 #include "engine/testing/VGltfTestModel.h"
+#include "engine/testing/VPngHeader.h"
 #include "engine/world/VisBaseEntity_cl.h"
 
 using nlohmann::json;
@@ -251,24 +252,6 @@ TEST(GltfModelReader, EmbeddedImagesBecomeTexturesOfTheirOwn) {
 namespace {
 // The data URI of a PNG that has only its header: the size it claims is
 // read, decoding it fails.
-std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (std::uint32_t v : {width, height})
-    for (int shift = 24; shift >= 0; shift -= 8)
-      png.push_back(std::uint8_t(v >> shift));
-  png.insert(png.end(), {8, 6, 0, 0, 0});     // 8-bit RGBA
-  std::uint32_t crc = 0xffffffffu;            // of the chunk's type and data
-  for (std::size_t i = 12; i < png.size(); ++i) {
-    crc ^= png[i];
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-  }
-  crc ^= 0xffffffffu;
-  for (int shift = 24; shift >= 0; shift -= 8)
-    png.push_back(std::uint8_t(crc >> shift));
-  return png;
-}
-
 std::string pngHeaderUri(std::uint32_t width, std::uint32_t height) {
   return "data:image/png;base64," + VGltfTestModel::base64(pngHeader(width, height));
 }
