@@ -80,6 +80,24 @@ protected:
     e->AddComponent(body);
     return e;
   }
+  // A physics component that interpolates between the states it receives.
+  static VantelNetworkPhysics* interpolatedPhysics() {
+    auto* p = new VantelNetworkPhysics();
+    p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
+    return p;
+  }
+  // The entity's body, moved by the interpolating physics component added
+  // to it, which receives states (at `rate`).
+  VantelNetworkPhysics* receivingPhysics(VantelBaseEntity* e,
+                                         VantelNetworkPhysics::Rate rate = VantelNetworkPhysics::Full) {
+    VantelNetworkPhysics* physics = interpolatedPhysics();
+    e->AddComponent(physics);
+    physics->configure(VantelNetworkPhysics::Receiving, rate);
+    return physics;
+  }
+  static hkpRigidBody* bodyOf(VantelBaseEntity* e) {
+    return e->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  }
   VSmartPtr<VisionApp_cl> app;
 };
 } // namespace
@@ -221,11 +239,8 @@ TEST_F(NetworkComponentsTest, ExtrapolationLooksAheadByTheClampedPing) {
 TEST_F(NetworkComponentsTest, InterpolatedBodyMovesTwoStepsWorthAndTakesTheVelocities) {
   VRakNetManager::GlobalManager().SetNetType(VNT_Client);
   VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
-  auto* physics = new VantelNetworkPhysics();
-  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-  car->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Receiving);
-  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  VantelNetworkPhysics* physics = receivingPhysics(car);
+  hkpRigidBody* body = bodyOf(car);
   ASSERT_NE(body, nullptr);
   const hkVector4 start = body->getPosition();
   auto received = [&](float dx, float vx) {
@@ -263,11 +278,8 @@ TEST_F(NetworkComponentsTest, TheClientRemovesAnEntityTheHostRemoved) {
 TEST_F(NetworkComponentsTest, ImplausiblePhysicsStatesAreDropped) {
   VRakNetManager::GlobalManager().SetNetType(VNT_Client);
   VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
-  auto* physics = new VantelNetworkPhysics();
-  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-  car->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Receiving);
-  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  VantelNetworkPhysics* physics = receivingPhysics(car);
+  hkpRigidBody* body = bodyOf(car);
   const hkVector4 start = body->getPosition();
   struct Case {
     const char* name;
@@ -311,11 +323,8 @@ TEST_F(NetworkComponentsTest, ImplausiblePhysicsStatesAreDropped) {
 TEST_F(NetworkComponentsTest, ABodyFarFromTheReceivedStateIsSetOntoIt) {
   VRakNetManager::GlobalManager().SetNetType(VNT_Client);
   VantelBaseEntity* car = boxAt(hkvVec3(0, 0, 10));
-  auto* physics = new VantelNetworkPhysics();
-  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-  car->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Receiving);
-  hkpRigidBody* body = car->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  VantelNetworkPhysics* physics = receivingPhysics(car);
+  hkpRigidBody* body = bodyOf(car);
   const hkVector4 start = body->getPosition();
   for (float off : {VantelNetworkPhysics::SNAP_DISTANCE * 0.5f, 311.0f}) {
     SCOPED_TRACE(off);
@@ -393,27 +402,9 @@ TEST_F(NetworkComponentsTest, ArchivesOfOtherVersionsAreRefusedOrReadAsTheirVers
       {"input", [] { return new VantelNetworkInput(); }, 1, 2, 2, ""},
       {"input of version 1", [] { return new VantelNetworkInput(); }, 1, 2, 1, text("VantelNetworkInput")},
       {"input of version 3", [] { return new VantelNetworkInput(); }, 1, 2, 3, text("VantelNetworkInput")},
-      {"physics",
-       [] {
-         auto* p = new VantelNetworkPhysics();
-         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-         return p;
-       },
-       5, 3, 3, ""},
-      {"physics of a later version",
-       [] {
-         auto* p = new VantelNetworkPhysics();
-         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-         return p;
-       },
-       5, 3, 9, ""},
-      {"physics of version 2, without a mode",
-       [] {
-         auto* p = new VantelNetworkPhysics();
-         p->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-         return p;
-       },
-       5, 3, 2, "", 4},
+      {"physics", interpolatedPhysics, 5, 3, 3, ""},
+      {"physics of a later version", interpolatedPhysics, 5, 3, 9, ""},
+      {"physics of version 2, without a mode", interpolatedPhysics, 5, 3, 2, "", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -581,7 +572,7 @@ protected:
   HostedUnit unit(const hkvVec3& at) {
     HostedUnit u;
     u.entity = boxAt(at);
-    u.body = u.entity->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+    u.body = bodyOf(u.entity);
     u.controls = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(u.entity->getCompoundInterface());
     return u;
   }
@@ -707,11 +698,8 @@ TEST_F(NetworkComponentsTest, AFollowedBodyIsPulledTowardsWhereTheHostsBodyIsByN
   SendClock clock;
   clock.at(5000);
   VantelBaseEntity* enemy = boxAt(hkvVec3(0, 0, 10));
-  auto* physics = new VantelNetworkPhysics();
-  physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
-  enemy->AddComponent(physics);
-  physics->configure(VantelNetworkPhysics::Receiving, VantelNetworkPhysics::Reduced);
-  hkpRigidBody* body = enemy->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+  VantelNetworkPhysics* physics = receivingPhysics(enemy, VantelNetworkPhysics::Reduced);
+  hkpRigidBody* body = bodyOf(enemy);
   const hkVector4 start = body->getPosition();
   struct Case {
     int ageMS;
@@ -759,7 +747,7 @@ TEST_F(NetworkComponentsTest, ABodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
     physics->mInterpolationMode = VantelNetworkPhysics::Interpolated;
     buggy->AddComponent(physics);
     physics->configure(VantelNetworkPhysics::Receiving, rate);
-    hkpRigidBody* body = buggy->Components().GetComponentOfType<VantelHavokRigidBody>()->GetHkRigidBody();
+    hkpRigidBody* body = bodyOf(buggy);
     const hkVector4 start = body->getPosition();
     auto deliver = [&](float x) {
       VantelNetworkPhysics::State s;
