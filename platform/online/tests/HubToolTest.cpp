@@ -55,14 +55,11 @@ struct Seen {
 };
 
 TEST_F(HubTool, SeedsFixturesTheServicesSee) {
-  ASSERT_EQ(tool("user 1 --persona Alice"), 0);
-  ASSERT_EQ(tool("user 2 --persona 'Bob the Builder'"), 0);
-  ASSERT_EQ(tool("user 3 --persona Carol"), 0);
-  ASSERT_EQ(tool("friends 1 2"), 0);
-  ASSERT_EQ(tool("score 'Highscore storymode easy' 2 500"), 0);
-  ASSERT_EQ(tool("score 'Highscore storymode easy' 3 900"), 0);
-  ASSERT_EQ(tool("stat 1 defeated_enemies 1001"), 0);
-  ASSERT_EQ(tool("achievement 1 ManyEnemies"), 0);
+  for (const char* command :
+       {"user 1 --persona Alice", "user 2 --persona 'Bob the Builder'", "user 3 --persona Carol", "friends 1 2",
+        "score 'Highscore storymode easy' 2 500", "score 'Highscore storymode easy' 3 900",
+        "stat 1 defeated_enemies 1001", "achievement 1 ManyEnemies"})
+    ASSERT_EQ(tool(command), 0) << command;
   std::string lobbyId;
   ASSERT_EQ(tool("lobby 2 'broadcast=Bobs game|0112|' sessionName=Bobs", &lobbyId), 0);
   lobbyId = lobbyId.substr(0, lobbyId.find('\n'));
@@ -143,14 +140,23 @@ TEST_F(HubTool, DumpOfADamagedHubFails) {
 TEST_F(HubTool, RejectsBadInputWithoutChangingTheHub) {
   EXPECT_EQ(tool("frobnicate"), 2);
   EXPECT_FALSE(std::filesystem::exists(hub.path() / "hub.sqlite")) << "an unknown command created the hub";
-  EXPECT_EQ(tool("user 0"), 2);
-  EXPECT_EQ(tool("user abc"), 2);
-  EXPECT_EQ(tool("score 'no such board' 1 5"), 1);
-  EXPECT_EQ(tool("score 'Highscore storymode easy' 1 99999999999"), 2);
-  EXPECT_EQ(tool("stat 1 nonsense 5"), 1);
-  EXPECT_EQ(tool("lobby 1 novalue"), 2);
-  EXPECT_EQ(tool("invite 1 2 12345"), 1);
-  EXPECT_EQ(tool("friends 1 1"), 2);
+  // The exit code: 2 for words the tool does not take, 1 for a command the
+  // hub cannot carry out.
+  const struct {
+    const char* command;
+    int code;
+  } cases[] = {
+      {"user 0", 2},
+      {"user abc", 2},
+      {"score 'no such board' 1 5", 1},
+      {"score 'Highscore storymode easy' 1 99999999999", 2},
+      {"stat 1 nonsense 5", 1},
+      {"lobby 1 novalue", 2},
+      {"invite 1 2 12345", 1},
+      {"friends 1 1", 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tool(c.command), c.code) << c.command;
   std::string dump;
   ASSERT_EQ(tool("dump", &dump), 0);
   EXPECT_NE(dump.find("users\nfriends\nstats\nachievements\n"), std::string::npos) << dump;
