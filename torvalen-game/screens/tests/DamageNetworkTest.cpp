@@ -145,17 +145,14 @@ TEST_F(DamageNetwork, Joiner) {
               static_cast<unsigned short>(link));
   if (HasFatalFailure())
     return;
-  bool quit = false;
-  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
-                        [&](const std::string& told) {
-                          if (told.find('h') == std::string::npos)
-                            return;
-                          for (VantelDamageable* d : {damageableOf(unit()), gunOf(unit())})
-                            if (d)
-                              d->takeDamage(50.0f, DamageType::Any, 1);
-                        },
-                        quit));
-  EXPECT_TRUE(quit) << "the host went away";
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('h') == std::string::npos)
+                return;
+              for (VantelDamageable* d : {damageableOf(unit()), gunOf(unit())})
+                if (d)
+                  d->takeDamage(50.0f, DamageType::Any, 1);
+            });
 }
 
 TEST_F(DamageNetworkHost, PartsOfAUnitTakeTheHostsDamageOverALossyLink) {

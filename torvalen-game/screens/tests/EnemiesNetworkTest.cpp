@@ -284,24 +284,20 @@ protected:
 // from when it is told ('m') until told to stop ('e'), reports what it
 // shows after every change and ends when told ('q') or when the host is gone.
 TEST_F(EnemiesNetwork, Joiner) {
-  const char* port = std::getenv(kJoinerVariable);
-  if (!port)
+  const unsigned short base = joinerBasePort(kJoinerVariable);
+  if (!base)
     GTEST_SKIP() << "run by EnemiesNetworkHost.EnemiesAppearMoveAndDieOnBothMachinesWithinTheNetplayBar";
-  const unsigned short base = static_cast<unsigned short>(std::stoi(port));
   joinSession(base, sessionName(base));
   if (HasFatalFailure())
     return;
   counter.install();
-  bool quit = false;
-  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
-                        [&](const std::string& told) {
-                          if (told.find('m') != std::string::npos)
-                            startCounting();
-                          if (told.find('e') != std::string::npos)
-                            stopCounting();
-                        },
-                        quit));
-  EXPECT_TRUE(quit) << "the host went away";
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('m') != std::string::npos)
+                startCounting();
+              if (told.find('e') != std::string::npos)
+                stopCounting();
+            });
 }
 
 TEST_F(EnemiesNetworkHost, EnemiesAppearMoveAndDieOnBothMachinesWithinTheNetplayBar) {

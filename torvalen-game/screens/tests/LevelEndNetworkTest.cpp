@@ -184,28 +184,24 @@ protected:
 // when told, reports what it shows after every change and ends when told
 // ('q') or when the host is gone.
 TEST_F(LevelEndNetwork, Joiner) {
-  const char* port = std::getenv(kJoinerVariable);
-  if (!port)
+  const unsigned short base = joinerBasePort(kJoinerVariable);
+  if (!base)
     GTEST_SKIP() << "run by LevelEndNetworkHost.DeathMenuAndResultsActOnBothMachines";
-  const unsigned short base = static_cast<unsigned short>(std::stoi(port));
   joinSession(base, sessionName(base));
   if (HasFatalFailure())
     return;
 
-  bool quit = false;
-  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
-                        [&](const std::string& told) {
-                          if (told.find('d') != std::string::npos)
-                            die();
-                          if (told.find('w') != std::string::npos)
-                            reachFinish();
-                          if (told.find('c') != std::string::npos)
-                            pressContinue();
-                          if (told.find('x') != std::string::npos)
-                            sm().setState(S::DeathCamPlaying);
-                        },
-                        quit));
-  EXPECT_TRUE(quit) << "the host went away";
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('d') != std::string::npos)
+                die();
+              if (told.find('w') != std::string::npos)
+                reachFinish();
+              if (told.find('c') != std::string::npos)
+                pressContinue();
+              if (told.find('x') != std::string::npos)
+                sm().setState(S::DeathCamPlaying);
+            });
 }
 
 TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {

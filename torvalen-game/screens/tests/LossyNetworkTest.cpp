@@ -213,9 +213,7 @@ TEST_F(LossyNetwork, Joiner) {
   ASSERT_TRUE(joined) << kJoinAttempts << " join attempts failed";
   net().setReadyToStartGame(true);
 
-  bool quit = false;
-  ASSERT_TRUE(serveHost([&] { return shown(); }, encode, [](const std::string&) {}, quit));
-  EXPECT_TRUE(quit) << "the host went away";
+  serveHost([&] { return shown(); }, encode, [](const std::string&) {});
 }
 
 TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {

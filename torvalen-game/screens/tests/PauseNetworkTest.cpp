@@ -85,22 +85,18 @@ protected:
 // key when told ('p'), reports what it shows after every change and ends
 // when told ('q') or when the host is gone.
 TEST_F(PauseNetwork, Joiner) {
-  const char* port = std::getenv(kJoinerVariable);
-  if (!port)
+  const unsigned short base = joinerBasePort(kJoinerVariable);
+  if (!base)
     GTEST_SKIP() << "run by PauseNetworkHost.PauseResumeAndRestartActOnceOnBothMachines";
-  const unsigned short base = static_cast<unsigned short>(std::stoi(port));
   joinSession(base, sessionName(base));
   if (HasFatalFailure())
     return;
 
-  bool quit = false;
-  ASSERT_TRUE(serveHost([&] { return shown(); }, encode,
-                        [&](const std::string& told) {
-                          if (told.find('p') != std::string::npos)
-                            pressPause();
-                        },
-                        quit));
-  EXPECT_TRUE(quit) << "the host went away";
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('p') != std::string::npos)
+                pressPause();
+            });
 }
 
 TEST_F(PauseNetworkHost, PauseResumeAndRestartActOnceOnBothMachines) {

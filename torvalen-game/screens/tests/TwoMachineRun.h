@@ -451,15 +451,20 @@ protected:
            !sm().isStateSet(S::PlayerDead) && !sm().isStateSet(S::LevelComplete) && timer &&
            !timer->IsPaused();
   }
+  // The base port the host gave its joiner in `variable`; 0 when this
+  // process is no joiner (the joiner's test runs on its own).
+  static unsigned short joinerBasePort(const char* variable) {
+    const char* port = std::getenv(variable);
+    return port ? static_cast<unsigned short>(std::stoi(port)) : 0;
+  }
   // The joiner's side of a test: every frame the host's single-character
   // commands go to `obey`, and what `show` returns is reported through
-  // `encode` whenever it changed; until the host says 'q' (then `quit` is
-  // set) or is gone. False when neither came within ten minutes.
-  template <class Show, class Encode, class Obey>
-  bool serveHost(Show show, Encode encode, Obey obey, bool& quit) {
+  // `encode` whenever it changed; until the host says 'q'. A host that is
+  // gone first, or neither within ten minutes, fails the test.
+  template <class Show, class Encode, class Obey> void serveHost(Show show, Encode encode, Obey obey) {
     linkToHost();
     decltype(show()) reported{};
-    quit = false;
+    bool quit = false;
     bool hostGone = false;
     // As long as the host lives: it ends this process with 'q'.
     const bool served = runUntil(
@@ -480,7 +485,8 @@ protected:
           return quit || hostGone;
         },
         std::numeric_limits<long>::max());
-    return served || hostGone;
+    ASSERT_TRUE(served || hostGone);
+    EXPECT_TRUE(quit) << "the host went away";
   }
   bool startSearching(unsigned short base) {
     net().setBasePort(base);
