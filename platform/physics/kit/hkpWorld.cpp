@@ -203,6 +203,30 @@ hkVector4 unitNormal(const btVector3& n) {
   return v;
 }
 
+// The ray's closest hit, the listed boxes' included, into `output` (left as
+// it is without a hit).
+void writeClosestHit(FilteredRay<btCollisionWorld::ClosestRayResultCallback>& ray,
+                     hkpWorldRayCastOutput& output) {
+  addBoxHits(ray);
+  if (!ray.hasHit())
+    return;
+  output.m_hitFraction = ray.m_closestHitFraction;
+  output.m_normal = unitNormal(ray.m_hitNormalWorld);
+  output.m_rootCollidable = ownerOf(ray.m_collisionObject)->getCollidable();
+}
+
+// While `world` steps: keeps `change(object)` for the end of the step, with
+// a reference that keeps the object until then (true). Otherwise nothing.
+template <class T, class Change> bool deferHoldingReference(hkpWorld& world, T* object, Change change) {
+  const bool deferred = world.deferWhileStepping([object, change] {
+    change(object);
+    object->removeReference();
+  });
+  if (deferred)
+    object->addReference();
+  return deferred;
+}
+
 } // namespace
 
 hkpWorld::hkpWorld(const hkpWorldCinfo& info) : m_info(info) {
@@ -417,12 +441,9 @@ hkpRigidBody* hkpWorld::addEntity(hkpRigidBody* body) {
     Vision::Error.Warning("Physics: a body that is in another world cannot be added");
     return nullptr;
   }
-  body->addReference();
-  if (deferWhileStepping([this, body] {
-        addEntity(body);
-        body->removeReference();
-      }))
+  if (deferHoldingReference(*this, body, [this](hkpRigidBody* b) { addEntity(b); }))
     return body;
+  body->addReference();
   body->m_world = this;
   m_entities.push_back(body);
   body->updateGravity(m_info.m_gravity);
@@ -435,12 +456,9 @@ hkpRigidBody* hkpWorld::addEntity(hkpRigidBody* body) {
 bool hkpWorld::removeEntity(hkpRigidBody* body) {
   if (!body || body->m_world != this)
     return false;
-  body->addReference();
-  if (deferWhileStepping([this, body] {
-        removeEntity(body);
-        body->removeReference();
-      }))
+  if (deferHoldingReference(*this, body, [this](hkpRigidBody* b) { removeEntity(b); }))
     return true;
+  body->addReference();
 
   // Actions that act on the body are told first; those that stay in the
   // world no longer list it.
@@ -491,14 +509,11 @@ void hkpWorld::updateBulletAabb(hkpRigidBody* body) {
 void hkpWorld::updateCollisionFilterOnWorldObject(hkpWorldObject* object) {
   if (object->getCollidable()->getOwnerType() != hkpCollidable::OwnerType::RigidBody)
     return; // phantoms read their information at each query
-  object->addReference();
-  if (deferWhileStepping([this, object] {
-        if (object->getWorld() == this)
-          updateCollisionFilterOnWorldObject(object);
-        object->removeReference();
+  if (deferHoldingReference(*this, object, [this](hkpWorldObject* o) {
+        if (o->getWorld() == this)
+          updateCollisionFilterOnWorldObject(o);
       }))
     return;
-  object->removeReference();
   btCollisionObject* o = object->getBulletObject();
   if (o->getBroadphaseHandle())
     m_bulletWorld->refreshBroadphaseProxy(o);
@@ -529,12 +544,9 @@ hkpAction* hkpWorld::addAction(hkpAction* action) {
                           action->getName());
     return nullptr;
   }
-  action->addReference();
-  if (deferWhileStepping([this, action] {
-        addAction(action);
-        action->removeReference();
-      }))
+  if (deferHoldingReference(*this, action, [this](hkpAction* a) { addAction(a); }))
     return action;
+  action->addReference();
   action->m_world = this;
   m_actions.push_back(action);
   std::vector<hkpEntity*> entities;
@@ -548,13 +560,8 @@ hkpAction* hkpWorld::addAction(hkpAction* action) {
 void hkpWorld::removeAction(hkpAction* action) {
   if (!action || action->m_world != this)
     return;
-  if (deferWhileStepping([this, action] {
-        removeAction(action);
-        action->removeReference();
-      })) {
-    action->addReference();
+  if (deferHoldingReference(*this, action, [this](hkpAction* a) { removeAction(a); }))
     return;
-  }
   action->removedFromWorld(this);
   for (hkpEntity* e : std::vector<hkpEntity*>(action->m_attachedEntities))
     detachActionFromEntity(action, e);
@@ -597,12 +604,9 @@ hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint
         "Physics: a constraint needs data and two different bodies of its world; it is not added");
     return nullptr;
   }
-  constraint->addReference();
-  if (deferWhileStepping([this, constraint] {
-        addConstraint(constraint);
-        constraint->removeReference();
-      }))
+  if (deferHoldingReference(*this, constraint, [this](hkpConstraintInstance* c) { addConstraint(c); }))
     return constraint;
+  constraint->addReference();
   constraint->m_world = this;
   constraint->m_constraint =
       constraint->getData()->createBulletConstraint(*a->getBulletBody(), *b->getBulletBody());
@@ -614,13 +618,8 @@ hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint
 bool hkpWorld::removeConstraint(hkpConstraintInstance* constraint) {
   if (!constraint || constraint->m_world != this)
     return false;
-  if (deferWhileStepping([this, constraint] {
-        removeConstraint(constraint);
-        constraint->removeReference();
-      })) {
-    constraint->addReference();
+  if (deferHoldingReference(*this, constraint, [this](hkpConstraintInstance* c) { removeConstraint(c); }))
     return true;
-  }
   m_bulletWorld->removeConstraint(constraint->m_constraint.get());
   constraint->m_constraint.reset();
   constraint->m_world = nullptr;
@@ -699,12 +698,7 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpWorldRayCastOutput&
   const btVector3 from = toBullet(input.m_from), to = toBullet(input.m_to);
   FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, *m_overlapFilter, input);
   m_bulletWorld->rayTest(from, to, ray);
-  addBoxHits(ray);
-  if (!ray.hasHit())
-    return;
-  output.m_hitFraction = ray.m_closestHitFraction;
-  output.m_normal = unitNormal(ray.m_hitNormalWorld);
-  output.m_rootCollidable = ownerOf(ray.m_collisionObject)->getCollidable();
+  writeClosestHit(ray, output);
 }
 
 void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& collector) const {
@@ -752,12 +746,7 @@ void hkpWorld::castRayAgainst(const std::vector<hkpRigidBody*>& bodies, const hk
       btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
                                       object->getWorldTransform(), ray);
   }
-  addBoxHits(ray);
-  if (!ray.hasHit())
-    return;
-  output.m_hitFraction = ray.m_closestHitFraction;
-  output.m_normal = unitNormal(ray.m_hitNormalWorld);
-  output.m_rootCollidable = ownerOf(ray.m_collisionObject)->getCollidable();
+  writeClosestHit(ray, output);
 }
 
 void hkpWorld::getBodiesInAabb(const hkVector4& min, const hkVector4& max, hkUint32 filterInfo,
