@@ -85,22 +85,44 @@ void finishOneShot(Sound& s, double peak) {
   fadeEdges(s, 0.001, 0.01);
 }
 
+// A sound of `seconds` whose samples `sample(t)` gives one after another
+// (t: the sample's time).
+template <class Sample> Sound sampled(double seconds, Sample& sample) {
+  Sound s = mono(seconds);
+  for (std::size_t i = 0; i < s.samples.size(); ++i)
+    s.samples[i] = static_cast<float>(sample(static_cast<double>(i) / RATE));
+  return s;
+}
+
+// Such a sound normalised to `peak`, with soft edges.
+template <class Sample> Sound oneShot(double seconds, double peak, Sample sample) {
+  Sound s = sampled(seconds, sample);
+  finishOneShot(s, peak);
+  return s;
+}
+
+// A seamless loop of `length` seconds: the samples of `length` and
+// `overlap` seconds, normalised to `peak`, the overlap blended into the
+// start.
+template <class Sample> Sound seamlessLoop(double length, double overlap, double peak, Sample sample) {
+  Sound s = sampled(length + overlap, sample);
+  normalise(s, peak);
+  closeLoop(s, static_cast<std::size_t>(overlap * RATE));
+  return s;
+}
+
 // A short tick: a decaying tone with a soft noise transient.
 Sound click(Settings& p) {
   double hz = p.num("freq", 1500, 50, 15000);
   double length = p.num("length", 0.05, 0.005, 1);
   double peak = p.num("peak", 0.6, 0.05, 1);
   Random random(static_cast<unsigned>(p.num("seed", 1, 0, 1e9)));
-  Sound s = mono(length + 0.01);
   Filter f(Filter::Mode::BandPass);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length + 0.01, peak, [&](double t) {
     double tone = std::sin(2 * PI * hz * t) * hitEnvelope(t, 0.0008, length);
     double noise = f.process(random.noise(), hz * 2, 1.0, RATE) * hitEnvelope(t, 0.0003, 0.006);
-    s.samples[i] = static_cast<float>(tone + 0.5 * noise);
-  }
-  finishOneShot(s, peak);
-  return s;
+    return tone + 0.5 * noise;
+  });
 }
 
 // Notes one after another (semitones as MIDI numbers), each a soft tone.
@@ -174,19 +196,15 @@ Sound sweep(Settings& p) {
                  : wave == "sine" ? Oscillator::Shape::Sine
                                   : Oscillator::Shape::Square);
   Filter f(Filter::Mode::LowPass);
-  Sound s = mono(length + 0.02);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length + 0.02, peak, [&](double t) {
     double k = std::min(1.0, t / length);
     double hz = f0 * std::pow(f1 / f0, k);
     double v = osc.next(hz, RATE) + noiseLevel * random.noise() * std::exp(-t * 30);
     v = f.process(v, cutoff, 0.9, RATE);
     double env =
         attack > length * 0.5 ? padEnvelope(t, attack, length * 0.3, length) : hitEnvelope(t, attack, length);
-    s.samples[i] = static_cast<float>(v * env);
-  }
-  finishOneShot(s, peak);
-  return s;
+    return v * env;
+  });
 }
 
 // A gun report: a noise crack over a falling thump.
@@ -197,18 +215,14 @@ Sound gun(Settings& p) {
   double peak = p.num("peak", 0.8, 0.05, 1);
   Random random(static_cast<unsigned>(p.num("seed", 5, 0, 1e9)));
   Filter f(Filter::Mode::LowPass);
-  Sound s = mono(length + 0.02);
   double phase = 0.0;
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length + 0.02, peak, [&](double t) {
     double cutoff = 600 + bright * std::exp(-t * 25);
     double crack = f.process(random.noise(), cutoff, 0.8, RATE) * hitEnvelope(t, 0.0005, length * 0.6);
     phase += (body * 0.4 + body * std::exp(-t * 35)) / RATE;
     double thump = std::sin(2 * PI * phase) * hitEnvelope(t, 0.001, length * 0.5);
-    s.samples[i] = static_cast<float>(crack + 0.8 * thump);
-  }
-  finishOneShot(s, peak);
-  return s;
+    return crack + 0.8 * thump;
+  });
 }
 
 // An impact: a band of noise around `freq`, a metallic ring and a low thud.
@@ -220,18 +234,14 @@ Sound hit(Settings& p) {
   double peak = p.num("peak", 0.8, 0.05, 1);
   Random random(static_cast<unsigned>(p.num("seed", 7, 0, 1e9)));
   Filter band(Filter::Mode::BandPass);
-  Sound s = mono(length + 0.02);
   const double ring[] = {1.0, 1.47, 2.09, 2.56};
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length + 0.02, peak, [&](double t) {
     double v = band.process(random.noise(), hz, 3.0, RATE) * 2.0 * hitEnvelope(t, 0.0005, length * 0.4);
     for (double r : ring)
       v += metal * 0.3 * std::sin(2 * PI * hz * r * t) * hitEnvelope(t, 0.001, length / r);
     v += thud * std::sin(2 * PI * (55 + 60 * std::exp(-t * 40)) * t) * hitEnvelope(t, 0.001, length * 0.5);
-    s.samples[i] = static_cast<float>(v);
-  }
-  finishOneShot(s, peak);
-  return s;
+    return v;
+  });
 }
 
 // An explosion: rumbling brown noise whose brightness falls, a sub boom and
@@ -243,11 +253,9 @@ Sound explosion(Settings& p) {
   Random random(static_cast<unsigned>(p.num("seed", 11, 0, 1e9)));
   Filter f(Filter::Mode::LowPass);
   Filter crackle(Filter::Mode::HighPass);
-  Sound s = mono(length + 0.05);
   double brown = 0.0;
   double phase = 0.0;
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length + 0.05, peak, [&](double t) {
     brown = 0.995 * brown + 0.1 * random.noise();
     double cutoff = 150 + 3500 * size * std::exp(-t * 3.5 / size);
     double rumble = f.process(brown, cutoff, 0.7, RATE) * hitEnvelope(t, 0.004, length);
@@ -255,10 +263,8 @@ Sound explosion(Settings& p) {
     double boom = std::sin(2 * PI * phase) * hitEnvelope(t, 0.003, length * 0.45) * size;
     double sparks = random.uniform() < 0.004 * std::exp(-t * 3) ? random.noise() : 0.0;
     double crack = crackle.process(sparks, 2500, 0.7, RATE);
-    s.samples[i] = static_cast<float>(3.0 * rumble + 0.7 * boom + 0.8 * crack);
-  }
-  finishOneShot(s, peak);
-  return s;
+    return 3.0 * rumble + 0.7 * boom + 0.8 * crack;
+  });
 }
 
 // Air moving: noise through a band that slides from f0 to f1.
@@ -272,17 +278,13 @@ Sound whoosh(Settings& p) {
   Filter band(Filter::Mode::BandPass);
   Oscillator osc(Oscillator::Shape::Saw);
   Filter soften(Filter::Mode::LowPass);
-  Sound s = mono(length);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(length, peak, [&](double t) {
     double k = t / length;
     double hz = f0 * std::pow(f1 / f0, k);
     double v = band.process(random.noise(), hz, 2.5, RATE);
     v += tone * soften.process(osc.next(hz / 4, RATE), hz, 0.7, RATE) * 0.3;
-    s.samples[i] = static_cast<float>(v * std::sin(PI * k));
-  }
-  finishOneShot(s, peak);
-  return s;
+    return v * std::sin(PI * k);
+  });
 }
 
 // Several clicks in a row (a turning wheel, a counter).
@@ -313,21 +315,16 @@ Sound engine(Settings& p) {
   double peak = p.num("peak", 0.7, 0.05, 1);
   Random random(static_cast<unsigned>(p.num("seed", 17, 0, 1e9)));
   const double overlap = 0.15;
-  Sound s = mono(length + overlap);
   Oscillator saw(Oscillator::Shape::Saw);
   Oscillator square(Oscillator::Shape::Square);
   Filter body(Filter::Mode::LowPass);
   Filter rattle(Filter::Mode::BandPass);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return seamlessLoop(length, overlap, peak, [&](double t) {
     double firing = std::pow(0.5 + 0.5 * std::cos(2 * PI * hz * t), 6.0); // a pulse per firing
     double tone = body.process(saw.next(hz, RATE) + 0.5 * square.next(hz * 0.5, RATE), hz * 9, 1.2, RATE);
     double noise = rattle.process(random.noise(), 900, 1.2, RATE) * firing;
-    s.samples[i] = static_cast<float>(tone * (0.6 + 0.4 * firing) + rough * 1.5 * noise);
-  }
-  normalise(s, peak);
-  closeLoop(s, static_cast<std::size_t>(overlap * RATE));
-  return s;
+    return tone * (0.6 + 0.4 * firing) + rough * 1.5 * noise;
+  });
 }
 
 // A steady hum or beam: detuned saws under a slowly moving filter; a loop.
@@ -338,20 +335,15 @@ Sound hum(Settings& p) {
   double cutoff = p.num("cutoff", 1200, 100, 15000);
   double peak = p.num("peak", 0.6, 0.05, 1);
   const double overlap = 0.2;
-  Sound s = mono(length + overlap);
   Oscillator a(Oscillator::Shape::Saw);
   Oscillator b(Oscillator::Shape::Saw, 0.3);
   Oscillator c(Oscillator::Shape::Saw, 0.6);
   Filter f(Filter::Mode::LowPass);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return seamlessLoop(length, overlap, peak, [&](double t) {
     double v = a.next(hz, RATE) + b.next(hz * (1 + detune), RATE) + c.next(hz * (1 - detune), RATE);
     double moving = cutoff * (0.75 + 0.25 * std::sin(2 * PI * t * 2.0 / length));
-    s.samples[i] = static_cast<float>(f.process(v, moving, 2.0, RATE));
-  }
-  normalise(s, peak);
-  closeLoop(s, static_cast<std::size_t>(overlap * RATE));
-  return s;
+    return f.process(v, moving, 2.0, RATE);
+  });
 }
 
 // Wheels through water or mud: bubbling noise; a loop.
@@ -362,13 +354,11 @@ Sound splash(Settings& p) {
   double peak = p.num("peak", 0.6, 0.05, 1);
   Random random(static_cast<unsigned>(p.num("seed", 19, 0, 1e9)));
   const double overlap = 0.2;
-  Sound s = mono(length + overlap);
   Filter band(Filter::Mode::BandPass);
   Filter low(Filter::Mode::LowPass);
   double bubbleHz = 0.0;
   double bubbleAge = 1.0;
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return seamlessLoop(length, overlap, peak, [&](double t) {
     if (random.uniform() < bubbles / RATE) {
       bubbleHz = hz * random.range(0.6, 2.2);
       bubbleAge = 0.0;
@@ -376,11 +366,8 @@ Sound splash(Settings& p) {
     bubbleAge += 1.0 / RATE;
     double bubble = std::sin(2 * PI * bubbleHz * (1 + 2 * bubbleAge) * bubbleAge) * std::exp(-bubbleAge * 40);
     double wash = band.process(random.noise(), hz * (1 + 0.3 * std::sin(2 * PI * t * 3 / length)), 1.5, RATE);
-    s.samples[i] = static_cast<float>(low.process(wash + 0.5 * bubble, 5000, 0.7, RATE));
-  }
-  normalise(s, peak);
-  closeLoop(s, static_cast<std::size_t>(overlap * RATE));
-  return s;
+    return low.process(wash + 0.5 * bubble, 5000, 0.7, RATE);
+  });
 }
 
 // Speech-like babble: syllables of a buzzing voice through two vowel
@@ -433,19 +420,15 @@ Sound alarm(Settings& p) {
   int count = static_cast<int>(p.num("count", 4, 1, 32));
   double step = p.num("step", 0.14, 0.02, 2);
   double peak = p.num("peak", 0.55, 0.05, 1);
-  Sound s = mono(step * count + 0.05);
   Oscillator osc(Oscillator::Shape::Square);
   Filter soften(Filter::Mode::LowPass);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) {
-    double t = static_cast<double>(i) / RATE;
+  return oneShot(step * count + 0.05, peak, [&](double t) {
     int n = std::min(count - 1, static_cast<int>(t / step));
     double local = t - n * step;
     double hz = midiToHz(notes[static_cast<std::size_t>(n) % notes.size()]);
     double v = soften.process(osc.next(hz, RATE), 2500, 0.7, RATE);
-    s.samples[i] = static_cast<float>(v * padEnvelope(local, 0.005, 0.03, step * 0.8));
-  }
-  finishOneShot(s, peak);
-  return s;
+    return v * padEnvelope(local, 0.005, 0.03, step * 0.8);
+  });
 }
 
 Sound music(Settings& p) {
