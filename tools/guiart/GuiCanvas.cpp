@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/render/VDdsImage.h"
 
@@ -109,4 +112,18 @@ std::vector<std::uint8_t> GuiCanvas::encode() const {
     image.rgba[i * 4 + 3] = std::uint8_t(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255.0f));
   }
   return image.encode();
+}
+
+bool GuiCanvas::write(const std::string& folder, const std::string& name) const {
+  const std::filesystem::path path = std::filesystem::path(folder) / name;
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::vector<std::uint8_t> bytes = encode();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "torvalen-guiart: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  return true;
 }

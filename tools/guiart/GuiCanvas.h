@@ -47,4 +47,7 @@ public:
 
   // Uncompressed 32-bit .dds bytes.
   std::vector<std::uint8_t> encode() const;
+  // Writes them as `name` (a relative path) below `folder`, making the
+  // folders on the way; whether it could (if not, it says so on stderr).
+  bool write(const std::string& folder, const std::string& name) const;
 };

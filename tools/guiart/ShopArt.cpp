@@ -16,20 +16,6 @@ namespace {
 using C = GuiColor;
 using G = GuiCanvas;
 
-bool write(const std::string& folder, const std::string& name, const G& canvas) {
-  const std::filesystem::path path = std::filesystem::path(folder) / name;
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::vector<std::uint8_t> bytes = canvas.encode();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "torvalen-guiart: cannot write %s\n", path.string().c_str());
-    return false;
-  }
-  return true;
-}
-
 // Direct painting, one sample per pixel: the pictures are many and small.
 void paintIf(G& g, int x0, int y0, int x1, int y1, const std::function<bool(float, float)>& inside, C c) {
   for (int y = std::max(0, y0); y < std::min(g.height, y1); ++y)
@@ -123,7 +109,7 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
     G g(384, 128);
     for (int level = 0; level < 3; ++level)
       cell(g, level * 128, kind, itemColour(name), level + 1);
-    if (!write(folder, name, g))
+    if (!g.write(folder, name))
       return -1;
     ++count;
   }
@@ -178,10 +164,10 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
           C::hex(0xFFD166FF));
     }
   }
-  if (!write(folder, dir + "shop_coin.dds", coin) || !write(folder, dir + "shop_moneymeter.dds", meter) ||
-      !write(folder, dir + "shop_infoplate.dds", plate) ||
-      !write(folder, dir + "shop_item_overlays.dds", equipped) ||
-      !write(folder, dir + "shop_item_overlays_stars.dds", stars))
+  if (!coin.write(folder, dir + "shop_coin.dds") || !meter.write(folder, dir + "shop_moneymeter.dds") ||
+      !plate.write(folder, dir + "shop_infoplate.dds") ||
+      !equipped.write(folder, dir + "shop_item_overlays.dds") ||
+      !stars.write(folder, dir + "shop_item_overlays_stars.dds"))
     return -1;
   return count + 5;
 }

@@ -68,20 +68,6 @@ C landscape(float x, float y) {
   return c;
 }
 
-bool write(const std::string& folder, const std::string& name, const G& canvas) {
-  const std::filesystem::path path = std::filesystem::path(folder) / name;
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::vector<std::uint8_t> bytes = canvas.encode();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "torvalen-guiart: cannot write %s\n", path.string().c_str());
-    return false;
-  }
-  return true;
-}
-
 // Paints every pixel from a function (no supersampling: fast for the big ones).
 void paint(G& g, const std::function<C(float, float)>& f) {
   for (int y = 0; y < g.height; ++y)
@@ -152,7 +138,7 @@ int drawWorldMapTextures(const std::string& folder) {
     paint(panel, [x0](float x, float y) { return landscape(x0 + x, y); });
     char name[64];
     std::snprintf(name, sizeof(name), "worldmap_bg%i.dds", n + 1);
-    if (!write(folder, dir + name, panel))
+    if (!panel.write(folder, dir + name))
       return -1;
     ++count;
   }
@@ -184,14 +170,14 @@ int drawWorldMapTextures(const std::string& folder) {
       {"worldmap_icon_trophy_gold.dds", 64, [](G& g) { trophy(g, C::hex(0xF2C12EFF)); }},
       {"worldmap_icon_arrow.dds", 64, arrow},
   };
-  if (!write(folder, dir + "worldmap_window.dds", window) ||
-      !write(folder, "textures/gui/vignette.dds", vignette))
+  if (!window.write(folder, dir + "worldmap_window.dds") ||
+      !vignette.write(folder, "textures/gui/vignette.dds"))
     return -1;
   count += 2;
   for (const Small& s : smalls) {
     G g(s.size, s.size);
     s.draw(g);
-    if (!write(folder, dir + s.name, g))
+    if (!g.write(folder, dir + s.name))
       return -1;
     ++count;
   }

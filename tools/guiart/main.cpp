@@ -388,16 +388,8 @@ int main(int argc, char** argv) {
   for (const Texture& t : textures()) {
     G canvas(t.w, t.h);
     t.draw(canvas);
-    const std::filesystem::path path = std::filesystem::path(argv[1]) / t.name;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const std::vector<std::uint8_t> bytes = canvas.encode();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-      std::fprintf(stderr, "torvalen-guiart: cannot write %s\n", path.string().c_str());
+    if (!canvas.write(argv[1], t.name))
       return 1;
-    }
     ++count;
   }
   const int mapCount = drawWorldMapTextures(argv[1]);
