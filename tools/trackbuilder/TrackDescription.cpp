@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -42,6 +43,8 @@ const std::vector<std::string>& enemyBehaviours() {
 
 namespace {
 constexpr int kMaxIncludeDepth = 8;
+// The most words after a command that takes any number of options.
+constexpr std::size_t kAnyOptions = std::numeric_limits<std::size_t>::max();
 
 bool oneOf(const std::string& s, const std::vector<std::string>& list) {
   for (const std::string& item : list)
@@ -218,6 +221,14 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       }
       return true;
     };
+    // Whether `v` lies within lo..hi; if not, says `outside`.
+    auto within = [&](float v, float lo, float hi, const char* outside) {
+      if (v < lo || v > hi) {
+        fail(outside);
+        return false;
+      }
+      return true;
+    };
     auto num = [&](std::size_t i, const char* what, float& out) {
       if (!number(w[i], out)) {
         fail(std::string(what) + " '" + w[i] + "' is not a number");
@@ -258,12 +269,9 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       autoEnemies = w[1] == "auto";
     } else if (cmd == "width") {
       float v = 0.0f;
-      if (!needArgs(1, 1, "width METRES") || !num(1, "the width", v))
+      if (!needArgs(1, 1, "width METRES") || !num(1, "the width", v) ||
+          !within(v, 4.0f, 60.0f, "the width must lie between 4 and 60 metres"))
         continue;
-      if (v < 4.0f || v > 60.0f) {
-        fail("the width must lie between 4 and 60 metres");
-        continue;
-      }
       state.width = v;
       if (!state.started)
         startWidth = v;
@@ -345,11 +353,7 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
       std::size_t first = 0;
       if (cmd == "straight") {
         seg.kind = Kind::Straight;
-        if (n < 2) {
-          fail("usage: straight LENGTH [options]");
-          continue;
-        }
-        if (!num(1, "the length", seg.length))
+        if (!needArgs(1, kAnyOptions, "straight LENGTH [options]") || !num(1, "the length", seg.length))
           continue;
         if (seg.length <= 0.0f || seg.length > 5000.0f) {
           fail("the length must lie between 0 and 5000 metres");
@@ -358,11 +362,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         first = 2;
       } else if (cmd == "curve") {
         seg.kind = Kind::Curve;
-        if (n < 3) {
-          fail("usage: curve RADIUS ANGLE [options]");
-          continue;
-        }
-        if (!num(1, "the radius", seg.radius) || !num(2, "the angle", seg.angle))
+        if (!needArgs(2, kAnyOptions, "curve RADIUS ANGLE [options]") || !num(1, "the radius", seg.radius) ||
+            !num(2, "the angle", seg.angle))
           continue;
         if (seg.radius <= 0.0f || seg.radius > 5000.0f) {
           fail("the radius must lie between 0 and 5000 metres");
@@ -376,11 +377,8 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         first = 3;
       } else {
         seg.kind = Kind::Jump;
-        if (n < 3) {
-          fail("usage: jump LENGTH HEIGHT [gap=G] [options]");
-          continue;
-        }
-        if (!num(1, "the length", seg.length) || !num(2, "the height", seg.jumpHeight))
+        if (!needArgs(2, kAnyOptions, "jump LENGTH HEIGHT [gap=G] [options]") ||
+            !num(1, "the length", seg.length) || !num(2, "the height", seg.jumpHeight))
           continue;
         if (seg.length <= 0.0f || seg.length > 100.0f || seg.jumpHeight <= 0.0f ||
             seg.jumpHeight > seg.length) {
@@ -411,22 +409,13 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
         } else if (key == "rise") {
           seg.rise = v;
         } else if (key == "bank") {
-          if (std::fabs(v) > 30.0f) {
-            fail("the bank must lie between -30 and 30 degrees");
-            ok = false;
-          }
+          ok = within(v, -30.0f, 30.0f, "the bank must lie between -30 and 30 degrees");
           seg.bankEnd = v;
         } else if (key == "width") {
-          if (v < 4.0f || v > 60.0f) {
-            fail("the width must lie between 4 and 60 metres");
-            ok = false;
-          }
+          ok = within(v, 4.0f, 60.0f, "the width must lie between 4 and 60 metres");
           seg.widthEnd = v;
         } else if (key == "gap") {
-          if (v < 0.0f || v > 40.0f) {
-            fail("the gap must lie between 0 and 40 metres");
-            ok = false;
-          }
+          ok = within(v, 0.0f, 40.0f, "the gap must lie between 0 and 40 metres");
           seg.gap = v;
         }
       }
@@ -494,10 +483,7 @@ void TrackDescription::parseText(const std::string& text, const std::string& fil
           } else if (key == "damage") {
             damage = v;
           } else if (key == "pitch") {
-            if (v < -90.0f || v > 90.0f) {
-              fail("the pitch must lie between -90 and 90 degrees");
-              ok = false;
-            }
+            ok = within(v, -90.0f, 90.0f, "the pitch must lie between -90 and 90 degrees");
             e.pitch = v;
           } else {
             if (v < 1.0f) {
