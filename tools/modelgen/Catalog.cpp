@@ -129,6 +129,14 @@ GenChannel move(int node, std::vector<float> times, std::vector<Vec3> points) {
   return c;
 }
 
+// An animation called `name` of the model, of the channels given.
+void animate(GenModel& m, const std::string& name, std::vector<GenChannel> channels) {
+  GenAnimation a;
+  a.name = name;
+  a.channels = std::move(channels);
+  m.animations.push_back(a);
+}
+
 // ---------------------------------------------------------------- buggies
 
 struct BodyStyle {
@@ -347,10 +355,7 @@ void ram(Builder& b, const RamStyle& s) {
       box(prim(d, paint), {1.5f, 0.08f, 0.12f},
           {{0, std::sin(a) * 0.3f, std::cos(a) * 0.3f}, {a * 180 / kPi, 0, 0}});
     }
-    GenAnimation idle;
-    idle.name = "idle";
-    idle.channels.push_back(spin(disc, {1, 0, 0}, 0.6f));
-    m.animations.push_back(idle);
+    animate(m, "idle", {spin(disc, {1, 0, 0}, 0.6f)});
     break;
   }
   }
@@ -504,10 +509,7 @@ void enemy(Builder& b, const EnemyLayout& e) {
       wn.translation[1] = 0.4f;
       for (float side : {-1.0f, 1.0f})
         box(prim(wn, metalMat), {1.6f * s, 0.04f, 0.5f}, {{side * 0.9f * s, 0, 0}, {0, 0, side * 10}});
-      GenAnimation idle;
-      idle.name = "idle";
-      idle.channels.push_back(turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f}));
-      m.animations.push_back(idle);
+      animate(m, "idle", {turn(wings, {0, 0, 1}, {0.0f, 0.05f, 0.1f}, {-12.0f, 12.0f, -12.0f})});
       n = &m.nodes[std::size_t(root)];
     }
   } else if (type == "driller" || type == "shredder" || type == "peeler" || type == "sucker" ||
@@ -526,10 +528,7 @@ void enemy(Builder& b, const EnemyLayout& e) {
       cylinder(prim(t, metalMat), 0.35f * s, 1.2f * s, 14, {{0, 0.2f, 0.5f * s}, {70, 0, 0}});
     else
       cylinder(prim(t, metalMat), 0.45f * s, 1.8f * s, 14, {{0, 0, 0.3f}, {0, 0, 90}});
-    GenAnimation idle;
-    idle.name = "idle";
-    idle.channels.push_back(spin(tool, {0, 0, 1}, 0.8f));
-    m.animations.push_back(idle);
+    animate(m, "idle", {spin(tool, {0, 0, 1}, 0.8f)});
     n = &m.nodes[std::size_t(root)];
   } else if (type == "turret") {
     // The base, standing on the bottom of the body; the head is a model of
@@ -581,11 +580,9 @@ void collectables(Builder& b) {
       box(prim(n, red), {0.57f, 0.14f, 0.4f});
       box(prim(n, red), {0.57f, 0.4f, 0.14f});
     }
-    GenAnimation idle;
-    idle.name = "idle";
-    idle.channels.push_back(spin(spinner, {0, 1, 0}, 2.0f));
-    idle.channels.push_back(move(spinner, {0.0f, 1.0f, 2.0f}, {{0, 0.6f, 0}, {0, 0.8f, 0}, {0, 0.6f, 0}}));
-    m.animations.push_back(idle);
+    animate(m, "idle",
+            {spin(spinner, {0, 1, 0}, 2.0f),
+             move(spinner, {0.0f, 1.0f, 2.0f}, {{0, 0.6f, 0}, {0, 0.8f, 0}, {0, 0.6f, 0}})});
     b.model(folder + it.name + ".glb", std::move(m));
   }
 }
@@ -705,15 +702,12 @@ void props(Builder& b) {
     }
     int blink = m.addNode("mine_light", root);
     sphere(prim(m.nodes[std::size_t(blink)], cap), {0.07f, 0.07f, 0.07f}, 8, 6, {{0, 0.24f, 0}});
-    GenAnimation idle;
-    idle.name = "idle";
     GenChannel pulse;
     pulse.node = blink;
     pulse.path = "scale";
     pulse.times = {0.0f, 0.4f, 0.8f};
     pulse.values = {1, 1, 1, 1.8f, 1.8f, 1.8f, 1, 1, 1};
-    idle.channels.push_back(pulse);
-    m.animations.push_back(idle);
+    animate(m, "idle", {pulse});
     b.model(folder + "mine.glb", std::move(m));
   }
   struct Zone {
@@ -777,8 +771,7 @@ void weaponParts(Builder& b) {
     sphere(prim(hull(), body), {0.3f, 0.18f, 0.3f}, 12, 6, {{0, 0.1f, 0}});
     sphere(prim(hull(), eye), {0.1f, 0.06f, 0.1f}, 8, 4, {{0, 0.02f, -0.38f}});
     cylinder(prim(hull(), dark), 0.05f, 0.5f, 8, {{0, -0.14f, -0.2f}, {90, 0, 0}});
-    GenAnimation idle;
-    idle.name = "idle";
+    std::vector<GenChannel> rotors;
     for (int i = 0; i < 4; ++i) {
       const float a = float(i) * kPi * 0.5f + kPi * 0.25f;
       const float x = 0.62f * std::cos(a), z = 0.62f * std::sin(a);
@@ -791,9 +784,9 @@ void weaponParts(Builder& b) {
       r.translation[1] = 0.08f;
       r.translation[2] = z;
       box(prim(r, body), {0.44f, 0.015f, 0.06f});
-      idle.channels.push_back(spin(rotor, {0, 1, 0}, 0.25f));
+      rotors.push_back(spin(rotor, {0, 1, 0}, 0.25f));
     }
-    m.animations.push_back(idle);
+    animate(m, "idle", std::move(rotors));
     b.model(folder + "drone.glb", std::move(m));
   }
 }
@@ -838,33 +831,30 @@ void character(Builder& b, const std::string& name, Rgb skinColour, Rgb spots, b
     cylinder(prim(m.nodes[std::size_t(arm)], skinMat), 0.07f, 0.55f, 8,
              {{side * 0.05f, -0.25f, 0}, {0, 0, side * 10}});
   }
-  auto anim = [&](const std::string& animName, std::vector<GenChannel> channels) {
-    GenAnimation a;
-    a.name = animName;
-    a.channels = std::move(channels);
-    m.animations.push_back(a);
-  };
   Vec3 up{0, 1, 0}, side{0, 0, 1}, across{1, 0, 0};
-  anim("idle", {turn(headNode, up, {0.0f, 1.0f, 2.0f}, {-8.0f, 8.0f, -8.0f}),
-                move(bodyNode, {0.0f, 1.0f, 2.0f}, {{0, 0.5f, 0}, {0, 0.54f, 0}, {0, 0.5f, 0}})});
-  anim("look_left", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, 70.0f, 70.0f, 0.0f})});
-  anim("look_right", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, -70.0f, -70.0f, 0.0f})});
-  anim("look_back", {turn(bodyNode, up, {0.0f, 0.5f, 1.3f, 1.8f}, {0.0f, 150.0f, 150.0f, 0.0f})});
-  anim("aggro_left",
-       {turn(leftArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, 120.0f, 80.0f, 120.0f, 0.0f}),
-        turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, 40.0f, 0.0f})});
-  anim("aggro_right",
-       {turn(rightArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, -120.0f, -80.0f, -120.0f, 0.0f}),
-        turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, -40.0f, 0.0f})});
-  anim("impact", {turn(bodyNode, across, {0.0f, 0.15f, 0.5f}, {0.0f, -30.0f, 0.0f})});
-  anim("airborne", {turn(leftArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, 150.0f, 0.0f}),
-                    turn(rightArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, -150.0f, 0.0f})});
-  anim("die", {turn(bodyNode, across, {0.0f, 0.6f, 5.0f}, {0.0f, 80.0f, 80.0f}),
-               turn(headNode, side, {0.0f, 0.6f, 5.0f}, {0.0f, 30.0f, 30.0f})});
+  animate(m, "idle",
+          {turn(headNode, up, {0.0f, 1.0f, 2.0f}, {-8.0f, 8.0f, -8.0f}),
+           move(bodyNode, {0.0f, 1.0f, 2.0f}, {{0, 0.5f, 0}, {0, 0.54f, 0}, {0, 0.5f, 0}})});
+  animate(m, "look_left", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, 70.0f, 70.0f, 0.0f})});
+  animate(m, "look_right", {turn(headNode, up, {0.0f, 0.4f, 1.2f, 1.6f}, {0.0f, -70.0f, -70.0f, 0.0f})});
+  animate(m, "look_back", {turn(bodyNode, up, {0.0f, 0.5f, 1.3f, 1.8f}, {0.0f, 150.0f, 150.0f, 0.0f})});
+  animate(m, "aggro_left",
+          {turn(leftArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, 120.0f, 80.0f, 120.0f, 0.0f}),
+           turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, 40.0f, 0.0f})});
+  animate(m, "aggro_right",
+          {turn(rightArm, side, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {0.0f, -120.0f, -80.0f, -120.0f, 0.0f}),
+           turn(headNode, up, {0.0f, 0.3f, 0.8f}, {0.0f, -40.0f, 0.0f})});
+  animate(m, "impact", {turn(bodyNode, across, {0.0f, 0.15f, 0.5f}, {0.0f, -30.0f, 0.0f})});
+  animate(m, "airborne",
+          {turn(leftArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, 150.0f, 0.0f}),
+           turn(rightArm, side, {0.0f, 0.3f, 0.6f}, {0.0f, -150.0f, 0.0f})});
+  animate(m, "die",
+          {turn(bodyNode, across, {0.0f, 0.6f, 5.0f}, {0.0f, 80.0f, 80.0f}),
+           turn(headNode, side, {0.0f, 0.6f, 5.0f}, {0.0f, 30.0f, 30.0f})});
   for (const std::string& extra : extraAnimations)
-    anim(extra,
-         {turn(rightArm, side, {0.0f, 0.3f, 0.6f, 0.9f, 1.2f}, {0.0f, -140.0f, -100.0f, -140.0f, 0.0f}),
-          turn(headNode, across, {0.0f, 0.6f, 1.2f}, {0.0f, 15.0f, 0.0f})});
+    animate(m, extra,
+            {turn(rightArm, side, {0.0f, 0.3f, 0.6f, 0.9f, 1.2f}, {0.0f, -140.0f, -100.0f, -140.0f, 0.0f}),
+             turn(headNode, across, {0.0f, 0.6f, 1.2f}, {0.0f, 15.0f, 0.0f})});
   b.model(folder + name + ".glb", std::move(m));
 }
 
@@ -913,10 +903,7 @@ void shopParts(Builder& b) {
     box(prim(n, metalMat), {4.0f, 3.0f, 0.1f}, {{0, 1.5f, -0.55f}});
     int door = m.addNode("shop_door", root);
     box(prim(m.nodes[std::size_t(door)], paint), {4.0f, 3.0f, 0.06f}, {{0, 1.5f, 0.55f}});
-    GenAnimation open;
-    open.name = "shopOpen";
-    open.channels.push_back(move(door, {0.0f, 1.2f}, {{0, 0, 0}, {0, 2.9f, 0}}));
-    m.animations.push_back(open);
+    animate(m, "shopOpen", {move(door, {0.0f, 1.2f}, {{0, 0, 0}, {0, 2.9f, 0}})});
     b.model(folder + "shop_garage.glb", std::move(m));
   }
   {
@@ -954,14 +941,8 @@ void shopParts(Builder& b) {
       const float rear[4] = {-0.70710678f, 0.0f, 0.0f, 0.70710678f};
       std::copy(back ? rear : front, (back ? rear : front) + 4, bn.rotation);
     }
-    GenAnimation flip;
-    flip.name = "flipRight";
-    flip.channels.push_back(turn(pivot, {0, 1, 0}, {0.0f, 0.4f, 0.8f}, {0.0f, 90.0f, 180.0f}));
-    m.animations.push_back(flip);
-    GenAnimation down;
-    down.name = "scrollDown";
-    down.channels.push_back(move(scroll, {0.0f, 0.5f}, {{0, 0, 0}, {0, 0.5f, 0}}));
-    m.animations.push_back(down);
+    animate(m, "flipRight", {turn(pivot, {0, 1, 0}, {0.0f, 0.4f, 0.8f}, {0.0f, 90.0f, 180.0f})});
+    animate(m, "scrollDown", {move(scroll, {0.0f, 0.5f}, {{0, 0, 0}, {0, 0.5f, 0}})});
     b.model(folder + "shop_shelf.glb", std::move(m));
   }
   {
@@ -973,14 +954,8 @@ void shopParts(Builder& b) {
     int handle = m.addNode("lever_handle", root);
     cylinder(prim(m.nodes[std::size_t(handle)], metalMat), 0.03f, 0.7f, 8, {{0, 0.35f, 0}});
     sphere(prim(m.nodes[std::size_t(handle)], paint), {0.08f, 0.08f, 0.08f}, 10, 6, {{0, 0.72f, 0}});
-    GenAnimation open;
-    open.name = "leverOpen";
-    open.channels.push_back(turn(handle, {1, 0, 0}, {0.0f, 0.6f}, {-80.0f, 0.0f}));
-    m.animations.push_back(open);
-    GenAnimation pull;
-    pull.name = "leverPull";
-    pull.channels.push_back(turn(handle, {1, 0, 0}, {0.0f, 0.25f, 0.6f}, {0.0f, 70.0f, 0.0f}));
-    m.animations.push_back(pull);
+    animate(m, "leverOpen", {turn(handle, {1, 0, 0}, {0.0f, 0.6f}, {-80.0f, 0.0f})});
+    animate(m, "leverPull", {turn(handle, {1, 0, 0}, {0.0f, 0.25f, 0.6f}, {0.0f, 70.0f, 0.0f})});
     b.model(folder + "shop_lever.glb", std::move(m));
   }
   {
@@ -990,10 +965,7 @@ void shopParts(Builder& b) {
     int root = m.addNode("scrollDoor");
     int panel = m.addNode("scrollDoor_panel", root);
     box(prim(m.nodes[std::size_t(panel)], metalMat), {0.5f, 1.0f, 0.05f});
-    GenAnimation open;
-    open.name = "scrollOpen";
-    open.channels.push_back(move(panel, {0.0f, 0.5f}, {{0, 0, 0}, {0.55f, 0, 0}}));
-    m.animations.push_back(open);
+    animate(m, "scrollOpen", {move(panel, {0.0f, 0.5f}, {{0, 0, 0}, {0.55f, 0, 0}})});
     b.model(folder + "shop_scrolldoor.glb", std::move(m));
   }
   {
@@ -1026,10 +998,7 @@ void shopParts(Builder& b) {
     // A further quarter back: it faces front once the drum turned.
     const float nextRotation[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
     std::copy(nextRotation, nextRotation + 4, m.nodes[std::size_t(next)].rotation);
-    GenAnimation turnSign;
-    turnSign.name = "nextCategory";
-    turnSign.channels.push_back(turn(drum, {1, 0, 0}, {0.0f, 0.5f}, {0.0f, 90.0f}));
-    m.animations.push_back(turnSign);
+    animate(m, "nextCategory", {turn(drum, {1, 0, 0}, {0.0f, 0.5f}, {0.0f, 90.0f})});
     b.model(folder + "shop_categoryname.glb", std::move(m));
   }
   {
