@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -343,26 +344,55 @@ public:
   }
   // Sends what waits, the acknowledgements of what arrived included.
   void flush() { enet_host_flush(host_); }
+  // Runs the transport without waiting: takes in acknowledgements and sends
+  // again what was lost (a busy machine drops datagrams of a flood on
+  // loopback too). Frames that arrive wait for receive().
+  void service() {
+    ENetEvent event;
+    while (!ended_ && enet_host_service(host_, &event, 0) > 0) {
+      keep(event);
+    }
+  }
   // The next frame the peer sends, or empty when the connection ends first.
   std::vector<unsigned char> receive() {
     ENetEvent event;
-    while (enet_host_service(host_, &event, 5000) > 0) {
-      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-        std::vector<unsigned char> out(event.packet->data, event.packet->data + event.packet->dataLength);
-        enet_packet_destroy(event.packet);
-        return out;
-      }
-      if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-        break;
-      }
+    while (arrived_.empty() && !ended_ && enet_host_service(host_, &event, 5000) > 0) {
+      keep(event);
     }
-    return {};
+    if (arrived_.empty()) {
+      return {};
+    }
+    std::vector<unsigned char> out = std::move(arrived_.front());
+    arrived_.pop_front();
+    return out;
   }
 
 private:
+  void keep(const ENetEvent& event) {
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+      arrived_.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+      enet_packet_destroy(event.packet);
+    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      ended_ = true;
+    }
+  }
+
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
+  std::deque<std::vector<unsigned char>> arrived_;
+  bool ended_ = false;
 };
+
+// Pumps the peer until the marker from `client` arrived, keeping the client's
+// transport running meanwhile so that what it lost is sent again.
+bool markerArrived(TestPeer& peer, RawClient& client) {
+  return waitUntil(
+      [&] {
+        client.service();
+        return peer.got(kMarker);
+      },
+      {&peer});
+}
 
 struct LogCapture {
   LogCapture() {
@@ -414,7 +444,7 @@ TEST(PeerProtocol, MalformedFramesAreReportedAndDropped) {
   second.send({200, 1, 2, 3});      // unknown kind
   second.send({wire::kUser});       // empty message
   second.send({wire::kUser, kMarker});
-  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+  ASSERT_TRUE(markerArrived(peer, second));
   EXPECT_TRUE(peer.got(ID_NEW_INCOMING_CONNECTION));
   EXPECT_EQ(peer.first(kMarker)->guid, RakNetGUID(88));
   EXPECT_TRUE(log.contains("before its connection completed"));
@@ -456,7 +486,7 @@ TEST(PeerProtocol, MessagesWithTheTransportsOwnIdsAreRefused) {
   }
   client.send({wire::kUser, ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, kMessage});
   client.send({wire::kUser, kMarker});
-  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+  ASSERT_TRUE(markerArrived(peer, client));
   EXPECT_TRUE(peer.got(ID_NEW_INCOMING_CONNECTION)) << "the connection itself";
   EXPECT_TRUE(peer.got(ID_TIMESTAMP)) << "a stamped message of the application passes";
   std::size_t delivered = 0;
@@ -494,11 +524,17 @@ TEST(PeerProtocol, AFloodOfRefusedInputIsLoggedAFewTimesNotOnceEach) {
     if (i % 100 == 99) // the socket's queue holds a few hundred
       ::usleep(2000);
   }
-  ASSERT_TRUE(sendTo(ping));
-  timeval wait{30, 0};
+  // A loaded machine may drop datagrams of the flood, the ping too: it goes
+  // again until answered.
+  timeval wait{1, 0};
   ::setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   unsigned char answer[512];
-  EXPECT_GT(::recv(udp, answer, sizeof answer, 0), 0) << "the ping after the flood";
+  bool answered = false;
+  for (int attempt = 0; attempt < 30 && !answered; ++attempt) {
+    ASSERT_TRUE(sendTo(ping));
+    answered = ::recv(udp, answer, sizeof answer, 0) > 0;
+  }
+  EXPECT_TRUE(answered) << "the ping after the flood";
   ::close(udp);
 
   // Connected: messages that start with a transport id, then a marker.
@@ -511,7 +547,7 @@ TEST(PeerProtocol, AFloodOfRefusedInputIsLoggedAFewTimesNotOnceEach) {
   for (int i = 0; i < kFlood; ++i)
     client.send({wire::kUser, ID_DISCONNECTION_NOTIFICATION});
   client.send({wire::kUser, kMarker});
-  ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+  ASSERT_TRUE(markerArrived(peer, client));
 
   std::lock_guard<std::mutex> lock(log.mutex);
   for (const char* refusal : {"malformed offline datagram of", "starts with the transport's id"}) {
@@ -568,7 +604,7 @@ TEST(PeerProtocol, AConnectorThatStartsOverGetsInWithItsNewestAttempt) {
     // messages reach the caller.
     RawClient& winner = c.secondWins ? second : first;
     winner.send({wire::kUser, kMarker});
-    ASSERT_TRUE(waitUntil([&] { return peer.got(kMarker); }, {&peer}));
+    ASSERT_TRUE(markerArrived(peer, winner));
     EXPECT_EQ(peer.first(kMarker)->guid, RakNetGUID(4242));
     EXPECT_EQ(peer.count(ID_NEW_INCOMING_CONNECTION), 1u);
     EXPECT_EQ(peer->NumberOfConnections(), 1);
