@@ -116,9 +116,7 @@ TEST_F(Help, KeepsARunningGamePausedButNeverPausesTheMenus) {
 // holds one wrapped copy, so each page must wrap it again when it shows.
 TEST_F(Help, EachPageWrapsTheTextsItSharesToItsOwnWidth) {
   VantelTorvalenDB db;
-  ASSERT_TRUE(db.openDatabase());
-  VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-  Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  ASSERT_NO_FATAL_FAILURE(loadGameDatabase(db));
   VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
   build();
   auto lines = [] {

@@ -186,9 +186,7 @@ protected:
     ProfileTest::SetUp();
     if (skipped)
       return;
-    ASSERT_TRUE(db.openDatabase());
-    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    ASSERT_NO_FATAL_FAILURE(loadGameDatabase(db));
     makeManager();
     screen = std::make_unique<VantelLoadingScreen>();
   }

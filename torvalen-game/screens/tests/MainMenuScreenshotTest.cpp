@@ -71,9 +71,7 @@ protected:
     WindowedGUITest::SetUp();
     if (skipped)
       return;
-    ASSERT_TRUE(db.openDatabase());
-    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    ASSERT_NO_FATAL_FAILURE(loadGameDatabase(db));
     VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
   }
   void TearDown() override {

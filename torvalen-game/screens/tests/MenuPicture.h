@@ -70,9 +70,7 @@ protected:
     WindowedGUITest::SetUp();
     if (skipped)
       return;
-    ASSERT_TRUE(db.openDatabase());
-    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
-    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+    ASSERT_NO_FATAL_FAILURE(loadGameDatabase(db));
     VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
     VantelUserSettingsManager::sGlobalManager = new VantelUserSettingsManager();
     VantelUserSettingsManager::GlobalManager().settings.language = VantelLanguages::English;

@@ -15,10 +15,12 @@
 #include "engine/time/VClock.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/video/VisVideo_cl.h"
+#include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "framework/VantelTorvalenDB.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/GUIManager.h"
 #include "presentation/gui/VantelFontManager.h"
@@ -116,6 +118,14 @@ protected:
   }
 
   PlayerInputState& menuInput() { return VantelInputManager::GlobalManager().getInputState(4); }
+
+  // Opens the game's database `db` and hands it to the managers, as the
+  // game does when it starts.
+  static void loadGameDatabase(VantelTorvalenDB& db) {
+    ASSERT_TRUE(db.openDatabase());
+    VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
+    Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
+  }
 
   std::unique_ptr<VMessageCapture> capture;
   bool skipped = false;
