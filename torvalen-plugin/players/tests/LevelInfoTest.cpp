@@ -45,6 +45,17 @@ protected:
     VantelDatabaseCallbackDataObject data(&Vantel::VantelOnInitDatabase, &db);
     Vantel::VantelOnInitDatabase.TriggerCallbacks(&data);
   }
+  // Has the manager read a database of its own, built from the schema, the
+  // chain fixture and `extra`; the messages caught are those of the reading.
+  void readChainWith(const std::string& extra) {
+    TempFolder dir;
+    std::string sql = playersFixture("levels_schema.sql") + playersFixture("levels_chain.sql") + extra;
+    ASSERT_TRUE(buildDatabase(dir.file("torvalen"), sql));
+    VantelTorvalenDB database;
+    ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
+    capture.clear();
+    manager.loadFromDatabase(database);
+  }
 
   TempFolder folder;
   MessageCapture capture;
@@ -162,13 +173,7 @@ TEST_F(LevelInfoTest, BrokenChainsEndSafely) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder dir;
-    std::string sql = playersFixture("levels_schema.sql") + playersFixture("levels_chain.sql") + c.sql;
-    ASSERT_TRUE(buildDatabase(dir.file("torvalen"), sql));
-    VantelTorvalenDB database;
-    ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
-    capture.clear();
-    manager.loadFromDatabase(database);
+    ASSERT_NO_FATAL_FAILURE(readChainWith(c.sql));
     EXPECT_EQ(manager.getLastLevelID(), c.lastLevel);
     EXPECT_EQ(MessageCapture::contains(capture.warnings, "zyklisch"), c.warns);
     EXPECT_TRUE(capture.fatals.empty());
@@ -204,13 +209,7 @@ TEST_F(LevelInfoTest, EmptyTablesAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder dir;
-    std::string sql = playersFixture("levels_schema.sql") + playersFixture("levels_chain.sql") + c.sql;
-    ASSERT_TRUE(buildDatabase(dir.file("torvalen"), sql));
-    VantelTorvalenDB database;
-    ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
-    capture.clear();
-    manager.loadFromDatabase(database);
+    ASSERT_NO_FATAL_FAILURE(readChainWith(c.sql));
     if (c.fatal) {
       ASSERT_EQ(capture.fatals.size(), 1u);
       EXPECT_EQ(capture.fatals[0], c.fatal);
@@ -222,13 +221,7 @@ TEST_F(LevelInfoTest, EmptyTablesAreReported) {
     }
   }
   // Without cut-scenes the count is 0.
-  TempFolder dir;
-  ASSERT_TRUE(buildDatabase(dir.file("torvalen"), playersFixture("levels_schema.sql") +
-                                                      playersFixture("levels_chain.sql") +
-                                                      "DELETE FROM inventory_cutscene;"));
-  VantelTorvalenDB database;
-  ASSERT_TRUE(database.openDatabaseFile(dir.file("torvalen").c_str()));
-  manager.loadFromDatabase(database);
+  ASSERT_NO_FATAL_FAILURE(readChainWith("DELETE FROM inventory_cutscene;"));
   EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_CUTSCENES, 0);
 }
 
