@@ -92,45 +92,10 @@ void removeAll(std::vector<VantelBaseEntity*>& entities) {
   Vision::Game.ProcessMessageQueue();
 }
 
-void BM_Movers(benchmark::State& state) {
-  Engine& en = engine();
-  if (!en.ok) {
-    state.SkipWithError("the physics module did not start");
-    return;
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<VantelBaseEntity*> entities;
-    for (int i = 0; i < Bodies; ++i) {
-      const hkvVec3 at = Engine::home(i);
-      auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", at));
-      en.box(e);
-      if (i % 2 == 0) {
-        auto* t = new VantelEasyTransform();
-        t->mRepeatMode = EasyTransformRepeat::Bounce;
-        t->addPositionKey(0.0f, at);
-        t->addPositionKey(2.0f, at + hkvVec3(0, 0, 4));
-        t->setPlayOnInit(true);
-        e->AddComponent(t);
-      } else {
-        auto* f = new VantelPathFollower();
-        f->mSpeedInMeterPerSecond = Speed;
-        f->mUpdateDirection = FALSE;
-        e->AddComponent(f);
-        f->setPathObject(en.path);
-      }
-      entities.push_back(e);
-    }
-    state.ResumeTiming();
-    for (int s = 0; s < Steps; ++s)
-      en.step();
-    state.PauseTiming();
-    removeAll(entities);
-    state.ResumeTiming();
-  }
-}
-
-void BM_DirectKeyFrames(benchmark::State& state) {
+// Each iteration: Bodies boxes on entities at their homes, which `equip(en,
+// i, entity)` fits out, and then `run(en, bodies)` timed; the entities go
+// after it. Skips when the physics module did not start.
+template <class Equip, class Run> void timeBodies(benchmark::State& state, Equip equip, Run run) {
   Engine& en = engine();
   if (!en.ok) {
     state.SkipWithError("the physics module did not start");
@@ -141,35 +106,71 @@ void BM_DirectKeyFrames(benchmark::State& state) {
     std::vector<VantelBaseEntity*> entities;
     std::vector<hkpRigidBody*> bodies;
     for (int i = 0; i < Bodies; ++i) {
-      auto* e = static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", Engine::home(i)));
+      auto* e =
+          static_cast<VantelBaseEntity*>(Vision::Game.CreateEntity("VantelBaseEntity", Engine::home(i)));
       bodies.push_back(en.box(e)->GetHkRigidBody());
+      equip(en, i, e);
       entities.push_back(e);
     }
     state.ResumeTiming();
-    float t = 0.0f;
-    for (int s = 0; s < Steps; ++s) {
-      t += Step;
-      for (int i = 0; i < Bodies; ++i) {
-        hkvVec3 target;
-        if (i % 2 == 0) {
-          // Bounce between two keys 2 s apart, eased like the Hermite of two keys.
-          float u = std::fmod(t, 4.0f) / 2.0f;
-          if (u > 1.0f)
-            u = 2.0f - u;
-          const float h = u * u * (3.0f - 2.0f * u);
-          target = Engine::home(i) + hkvVec3(0, 0, 4.0f * h);
-        } else {
-          en.path->EvalPointSmooth(std::fmod(t * Speed / PathLength, 1.0f), target);
-        }
-        hkpKeyFrameUtility::applyHardKeyFrame(hkVector4(target.x, target.y, target.z), hkQuaternion(), 1.0f / Step,
-                                              bodies[std::size_t(i)]);
-      }
-      en.step();
-    }
+    run(en, bodies);
     state.PauseTiming();
     removeAll(entities);
     state.ResumeTiming();
   }
+}
+
+void BM_Movers(benchmark::State& state) {
+  timeBodies(
+      state,
+      [](Engine& en, int i, VantelBaseEntity* e) {
+        if (i % 2 == 0) {
+          const hkvVec3 at = Engine::home(i);
+          auto* t = new VantelEasyTransform();
+          t->mRepeatMode = EasyTransformRepeat::Bounce;
+          t->addPositionKey(0.0f, at);
+          t->addPositionKey(2.0f, at + hkvVec3(0, 0, 4));
+          t->setPlayOnInit(true);
+          e->AddComponent(t);
+        } else {
+          auto* f = new VantelPathFollower();
+          f->mSpeedInMeterPerSecond = Speed;
+          f->mUpdateDirection = FALSE;
+          e->AddComponent(f);
+          f->setPathObject(en.path);
+        }
+      },
+      [](Engine& en, const std::vector<hkpRigidBody*>&) {
+        for (int s = 0; s < Steps; ++s)
+          en.step();
+      });
+}
+
+void BM_DirectKeyFrames(benchmark::State& state) {
+  timeBodies(
+      state, [](Engine&, int, VantelBaseEntity*) {},
+      [](Engine& en, const std::vector<hkpRigidBody*>& bodies) {
+        float t = 0.0f;
+        for (int s = 0; s < Steps; ++s) {
+          t += Step;
+          for (int i = 0; i < Bodies; ++i) {
+            hkvVec3 target;
+            if (i % 2 == 0) {
+              // Bounce between two keys 2 s apart, eased like the Hermite of two keys.
+              float u = std::fmod(t, 4.0f) / 2.0f;
+              if (u > 1.0f)
+                u = 2.0f - u;
+              const float h = u * u * (3.0f - 2.0f * u);
+              target = Engine::home(i) + hkvVec3(0, 0, 4.0f * h);
+            } else {
+              en.path->EvalPointSmooth(std::fmod(t * Speed / PathLength, 1.0f), target);
+            }
+            hkpKeyFrameUtility::applyHardKeyFrame(hkVector4(target.x, target.y, target.z), hkQuaternion(),
+                                                  1.0f / Step, bodies[std::size_t(i)]);
+          }
+          en.step();
+        }
+      });
 }
 
 BENCHMARK(BM_Movers)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(9)->ReportAggregatesOnly(false);
