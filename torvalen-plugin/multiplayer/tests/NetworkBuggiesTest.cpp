@@ -36,13 +36,7 @@ protected:
     PlayerWorld::SetUp();
     network = std::make_unique<VantelNetworkManager>();
     VantelNetworkManager::sGlobalManager = network.get();
-    ASSERT_TRUE(here.started && there.started);
-    ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
-              RakNet::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(pumpUntil(here, there, [&] {
-      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) &&
-             here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
-    }));
+    ASSERT_NO_FATAL_FAILURE(connectLoopback(here, there));
     // The replication manager's network ids, with this test's peer.
     VRakNetManager::GlobalManager().OneTimeInit();
     ownPeer = VRakNetManager::GlobalManager().m_pRakPeer;

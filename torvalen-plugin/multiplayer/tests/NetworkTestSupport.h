@@ -164,6 +164,17 @@ template <class F> bool pumpUntil(LoopbackPeer& a, LoopbackPeer& b, F done) {
   return done();
 }
 
+// Connects `there` to `here` and pumps both until each knows the
+// connection.
+inline void connectLoopback(LoopbackPeer& here, LoopbackPeer& there) {
+  ASSERT_TRUE(here.started && there.started);
+  ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
+            RakNet::CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(pumpUntil(here, there, [&] {
+    return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
+  }));
+}
+
 // Levels 1 -> 2 -> 3 -> 4 (4 is a boss level, 3 lies in act 2); level 5
 // exists but is on no chain. Cut-scene 1 plays before level 2.
 inline void fillLevelChain(VantelLevelInfoManager& levels) {
@@ -212,13 +223,7 @@ protected:
   // Connects the two loopback peers and installs `here` as this process's
   // peer; the listeners send to `there`.
   void connectPeers() {
-    ASSERT_TRUE(here.started && there.started);
-    ASSERT_EQ(there.peer->Connect("127.0.0.1", here.peer->GetMyBoundAddress().GetPort(), nullptr, 0),
-              RakNet::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(pumpUntil(here, there, [&] {
-      return there.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) &&
-             here.has(RakNet::ID_NEW_INCOMING_CONNECTION);
-    }));
+    ASSERT_NO_FATAL_FAILURE(connectLoopback(here, there));
     VRakNetManager::GlobalManager().m_pRakPeer = here.peer;
     network->getServerListener().clientGUID = there.guid();
     VRakNetManager::GlobalManager().m_iServerGUID = there.guid();
