@@ -10,12 +10,6 @@ namespace {
 
 using S = VantelStates;
 
-struct CountAction : VantelActionBase {
-  int* count;
-  explicit CountAction(int* c) : count(c) {}
-  void executeAction() override { ++*count; }
-};
-
 class QuitBox : public GUITest {
 protected:
   void show(std::initializer_list<VantelStates::Enum> states) {

@@ -11,12 +11,6 @@ namespace {
 
 using S = VantelStates;
 
-struct CountAction : VantelActionBase {
-  int* count;
-  explicit CountAction(int* c) : count(c) {}
-  void executeAction() override { ++*count; }
-};
-
 class Buttons : public GUITest {
 protected:
   void TearDown() override {

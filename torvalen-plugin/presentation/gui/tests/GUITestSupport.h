@@ -22,10 +22,18 @@
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelTorvalenDB.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelActionBase.h"
 #include "presentation/gui/GUIManager.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "vehicles/VantelInputManager.h"
+
+// An action that counts how often it ran.
+struct CountAction : VantelActionBase {
+  int* count;
+  explicit CountAction(int* c) : count(c) {}
+  void executeAction() override { ++*count; }
+};
 
 class GUITest : public ::testing::Test {
 protected:

@@ -27,12 +27,6 @@ struct LogEntry : VantelMenuEntryBase {
   void hide() override { log->push_back("hide " + name); }
 };
 
-struct CountAction : VantelActionBase {
-  int* count;
-  explicit CountAction(int* c) : count(c) {}
-  void executeAction() override { ++*count; }
-};
-
 struct EventCount : IVisCallbackHandler_cl {
   int n = 0;
   explicit EventCount(VisCallback_cl& e) { e.RegisterCallback(this); }
