@@ -23,6 +23,7 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/tests/UnitLogs.h"
 #include "physics/binding/vHavokPhysicsModule.h"
 #include "physics/kit/hkpRigidBody.h"
 #include "vehicles/HavokManager.h"

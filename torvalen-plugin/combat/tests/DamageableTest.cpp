@@ -21,16 +21,6 @@
 
 namespace {
 
-// Counts the deaths of a unit.
-struct DeathLog : VantelOnDieInterface {
-  void onDie(int type, int source) override {
-    ++count;
-    lastType = type;
-    lastSource = source;
-  }
-  int count = 0, lastType = -1, lastSource = -1;
-};
-
 class DamageableTest : public CombatWorld {
 protected:
   void SetUp() override {

@@ -13,25 +13,6 @@
 
 namespace {
 
-struct DamageLog : VantelTakeDamageInterface {
-  void takeDamage(float amount, int type, int source) override { hits.push_back({amount, type, source}); }
-  void heal(float) override {}
-  struct Hit {
-    float amount;
-    int type, source;
-  };
-  std::vector<Hit> hits;
-};
-
-struct DeathLog : VantelOnDieInterface {
-  void onDie(int type, int source) override {
-    ++count;
-    lastType = type;
-    lastSource = source;
-  }
-  int count = 0, lastType = -1, lastSource = -1;
-};
-
 class ImpactComponentsTest : public CombatWorld {
 protected:
   // A unit whose damage is logged, optionally marked as a player's.

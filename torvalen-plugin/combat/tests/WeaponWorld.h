@@ -11,28 +11,6 @@
 #include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerProperty.h"
 
-struct DamageLog : VantelTakeDamageInterface {
-  void takeDamage(float amount, int type, int source) override { hits.push_back({amount, type, source}); }
-  void heal(float amount) override { healed += amount; }
-  struct Hit {
-    float amount;
-    int type, source;
-  };
-  float total() const {
-    float sum = 0.0f;
-    for (const Hit& h : hits)
-      sum += h.amount;
-    return sum;
-  }
-  std::vector<Hit> hits;
-  float healed = 0.0f;
-};
-
-struct DeathLog : VantelOnDieInterface {
-  void onDie(int type, int source) override { calls.push_back({type, source}); }
-  std::vector<std::pair<int, int>> calls;
-};
-
 class WeaponWorld : public CombatWorld {
 protected:
   void SetUp() override {

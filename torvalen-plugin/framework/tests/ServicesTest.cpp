@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "UnitLogs.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -31,17 +32,6 @@
 #include "replication-plugin/VRakNetManager.h"
 
 namespace {
-// Records the damage a unit takes.
-struct DamageLog : VantelTakeDamageInterface {
-  void takeDamage(float amount, int type, int source) override { hits.push_back({amount, type, source}); }
-  void heal(float) override {}
-  struct Hit {
-    float amount;
-    int type, source;
-  };
-  std::vector<Hit> hits;
-};
-
 class ServicesTest : public ::testing::Test {
 protected:
   void SetUp() override {
