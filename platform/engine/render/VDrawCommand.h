@@ -15,6 +15,7 @@
 #include "engine/render/VTextureObject.h"
 #include "engine/render/VisFont_cl.h"
 #include "engine/scene/VBaseMesh.h"
+#include "engine/world/VBoundingBox.h"
 
 // A vertex of 3D debug geometry.
 struct VDebugVertex {
@@ -64,6 +65,10 @@ struct VDrawCommand {
   int firstIndex = 0;
   int indexCount = -1;
   std::string surfaceName;
+  // Mesh: the world box around the run's triangles where it is known
+  // (empty: not known); point lights that do not reach it are left out of
+  // its shading.
+  VBoundingBox bounds;
   // Mesh and geometry: the technique's effect ("" without one), whether it
   // is lit, and the shader constants of this draw (AlphaThreshold,
   // FlashColor, FlashStrength, GlobalAmbientMultiplier, MaterialParams and

@@ -1,5 +1,7 @@
 #include "engine/render/VFramePlan.h"
 
+#include <algorithm>
+
 #include "engine/render/VDrawList.h"
 #include "engine/render/VisFont_cl.h"
 
@@ -27,6 +29,60 @@ bool validGeometry(const VDrawCommand& c) {
   return true;
 }
 } // namespace
+
+int VFramePlan::lightsInReach(const VRenderView& view, const VDrawCommand& c, int (&lights)[kMaxLights]) {
+  const int candidates = std::min(int(view.lights.size()), kMaxLights);
+  const bool bounded = !c.bounds.isEmpty();
+  int n = 0;
+  for (int i = 0; i < candidates; ++i) {
+    const VRenderLight& l = view.lights[std::size_t(i)];
+    if (bounded) {
+      // A light adds nothing from its radius on: left out when the box is
+      // that far from it.
+      const hkvVec3& p = l.position;
+      const hkvVec3 nearest(std::clamp(p.x, c.bounds.m_vMin.x, c.bounds.m_vMax.x),
+                            std::clamp(p.y, c.bounds.m_vMin.y, c.bounds.m_vMax.y),
+                            std::clamp(p.z, c.bounds.m_vMin.z, c.bounds.m_vMax.z));
+      const float radius = std::max(l.radius, 0.001f);
+      if ((nearest - p).getLengthSquared() >= radius * radius)
+        continue;
+    }
+    lights[n++] = i;
+  }
+  return n;
+}
+
+unsigned VFramePlan::meshFeatures(const VDrawList& frame, const VDrawCommand& c) {
+  unsigned f = 0;
+  if (c.texture)
+    f |= Textured;
+  if (c.constants.GetFloat("AlphaThreshold", 0.0f) > 0.0f)
+    f |= AlphaTest;
+  VShaderConstantBuffer::Value flash{1, 1, 1, 0};
+  c.constants.GetValue("FlashColor", flash);
+  if (std::clamp(c.constants.GetFloat("FlashStrength", 0.0f) * flash[3], 0.0f, 1.0f) > 0.0f)
+    f |= Flash;
+  if (!c.lit)
+    return f;
+  f |= Lit;
+  VShaderConstantBuffer::Value material{0, 1, 0, 0};
+  c.constants.GetValue("MaterialParams", material);
+  if (material[0] > 0.0f)
+    f |= Specular;
+  int lights[kMaxLights];
+  if (validView(frame, c) && lightsInReach(frame.views[std::size_t(c.view)], c, lights) > 0)
+    f |= PointLights;
+  return f;
+}
+
+unsigned VFramePlan::geometryFeatures(const VDrawCommand& c) {
+  unsigned f = 0;
+  if (c.texture)
+    f |= Textured;
+  if (c.constants.GetFloat("AlphaThreshold", 0.0f) > 0.0f)
+    f |= AlphaTest;
+  return f;
+}
 
 bool VFramePlan::overlayTexture(const VDrawCommand& c, VTextureObject*& texture) {
   if (c.type == VDrawCommand::Type::Quad) {
@@ -121,6 +177,7 @@ void VFramePlan::build(const VDrawList& frame) {
       count = std::min(count, total - first);
       s.kind = Step::Kind::Mesh;
       s.program = Program::Mesh;
+      s.features = std::uint8_t(meshFeatures(frame, c));
       s.texture = c.texture;
       s.triangles = std::int64_t(count / 3);
       m_steps.push_back(s);
@@ -131,6 +188,7 @@ void VFramePlan::build(const VDrawList& frame) {
         break;
       s.kind = Step::Kind::Geometry;
       s.program = Program::Geometry;
+      s.features = std::uint8_t(geometryFeatures(c));
       s.texture = c.texture;
       s.triangles =
           std::int64_t((c.geometryIndices.empty() ? c.geometry.size() : c.geometryIndices.size()) / 3);
@@ -168,16 +226,19 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
   stats.passes = 2;
   stats.fullScreenPasses = 0;
   Program program = Program::None;
+  unsigned features = 0;
   const VTextureObject* texture = nullptr;
   bool anyTexture = false;
   enum Sampling { Untextured, Texture, OwnPicture };
   // A draw with a texture, or with one of the backend's own pictures (a
   // switch every time).
-  auto draw = [&](Program p, Sampling sampling, const VTextureObject* t, std::int64_t triangles) {
+  auto draw = [&](Program p, Sampling sampling, const VTextureObject* t, std::int64_t triangles,
+                  unsigned variant = 0) {
     ++stats.drawCalls;
     stats.triangles += triangles;
-    stats.programSwitches += p != program;
+    stats.programSwitches += p != program || variant != features;
     program = p;
+    features = variant;
     if (sampling == Texture) {
       stats.textureSwitches += !anyTexture || t != texture;
       texture = t;
@@ -209,7 +270,7 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
       draw(Program::DepthOfField, OwnPicture, nullptr, 1);
       break;
     default:
-      draw(s.program, Texture, s.texture, s.triangles);
+      draw(s.program, Texture, s.texture, s.triangles, s.features);
       break;
     }
   }

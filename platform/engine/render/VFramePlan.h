@@ -7,6 +7,7 @@
 class VDrawList;
 class VTextureObject;
 struct VDrawCommand;
+struct VRenderView;
 
 // How a frame's record is drawn: the steps its commands turn into (runs of
 // 2D quads and single-page text that share a texture, state and clipping
@@ -17,6 +18,29 @@ class VFramePlan {
 public:
   // The backend's shader programs.
   enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present };
+
+  // What the shader of a mesh or geometry draw has to do: each program
+  // comes in variants that leave out what a draw does not need, so that
+  // the pixels of a plain lit surface do not pay for specular light, point
+  // lights, alpha testing or the damage flash. A variant left out computes
+  // what the full shader computes for such a draw.
+  enum Feature : std::uint8_t {
+    Textured = 1,    // samples its texture (else the white texture's 1)
+    AlphaTest = 2,   // discards below its alpha threshold (a threshold above 0)
+    Lit = 4,         // mesh: sun and ambient light
+    Specular = 8,    // mesh: lit with a specular highlight (MaterialParams.x above 0)
+    PointLights = 16, // mesh: lit, and point lights of the view reach its box
+    Flash = 32,      // mesh: the damage flash shows (FlashStrength x FlashColor.a above 0)
+  };
+  static constexpr unsigned kFeatureVariants = 64;
+  static constexpr int kMaxLights = 8;
+  // The features of a mesh or geometry command.
+  static unsigned meshFeatures(const VDrawList& frame, const VDrawCommand& c);
+  static unsigned geometryFeatures(const VDrawCommand& c);
+  // The point lights of a mesh command's view (its first kMaxLights) whose
+  // reach touches the command's bounds (all of them when it has none), as
+  // indices into the view's lights; their count.
+  static int lightsInReach(const VRenderView& view, const VDrawCommand& c, int (&lights)[kMaxLights]);
 
   struct Step {
     enum class Kind : std::uint8_t {
@@ -36,6 +60,8 @@ public:
     // TextPage: the font page.
     int page = 0;
     Program program = Program::None;
+    // Mesh and geometry: the program's variant (Feature bits).
+    std::uint8_t features = 0;
     VTextureObject* texture = nullptr;
     std::int64_t triangles = 0;
   };

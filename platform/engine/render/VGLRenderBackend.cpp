@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/VDrawList.h"
 #include "engine/render/VRenderSettings.h"
@@ -43,28 +46,51 @@ in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
 
-const char* kVsMesh = R"(#version 330 core
+// The mesh and geometry shaders come in variants (VFramePlan::Feature):
+// the features a draw needs are defined ahead of the source.
+const char* kVsMesh = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
+#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#define WORLD
+#endif
+#ifdef LIT
 out vec3 vNormal;
+#endif
+#ifdef WORLD
 out vec3 vWorld;
+#endif
+#ifdef TEXTURED
 out vec2 vUV;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
+#ifdef WORLD
   vWorld = world.xyz;
+#endif
+#ifdef LIT
   vNormal = uNormal * aNormal;
+#endif
+#ifdef TEXTURED
   vUV = aUV;
+#endif
 })";
-const char* kFsMesh = R"(#version 330 core
+const char* kFsMesh = R"(
 #define MAX_LIGHTS 8
+#ifdef LIT
 in vec3 vNormal;
+#endif
+#if defined(SPECULAR) || defined(POINT_LIGHTS)
 in vec3 vWorld;
+#endif
+#ifdef TEXTURED
 in vec2 vUV;
+#endif
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
@@ -72,7 +98,6 @@ uniform float uAmbient;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientColor;
 uniform vec3 uCamera;
-uniform int uLit;
 uniform int uLightCount;
 uniform vec3 uLightPos[MAX_LIGHTS];
 uniform float uLightRadius[MAX_LIGHTS];
@@ -84,37 +109,50 @@ uniform float uAmbientMultiplier;
 uniform vec4 uMaterialParams;
 out vec4 oColor;
 void main() {
+#ifdef TEXTURED
   vec4 base = texture(uTex, vUV) * uColor;
+#else
+  vec4 base = uColor;
+#endif
+#ifdef ALPHA_TEST
   if (base.a < uAlphaThreshold)
     discard;
+#endif
   vec3 colour = base.rgb;
-  if (uLit != 0) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing)
-      n = -n;
-    vec3 toLight = -normalize(uLightDir);
-    float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);
-    vec3 light = ambient * uAmbientColor + (1.0 - uAmbient) * max(dot(n, toLight), 0.0) * uSunColor;
-    vec3 view = normalize(uCamera - vWorld);
-    float specular = 0.0;
-    if (uMaterialParams.x > 0.0) {
-      vec3 h = normalize(toLight + view);
-      specular = uMaterialParams.x * pow(max(dot(n, h), 0.0), max(uMaterialParams.y, 1.0));
-    }
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 d = uLightPos[i] - vWorld;
-      float dist = length(d);
-      float f = clamp(1.0 - (dist * dist) / (uLightRadius[i] * uLightRadius[i]), 0.0, 1.0);
-      float lambert = max(dot(n, d / max(dist, 0.0001)), 0.0);
-      light += uLightColor[i] * (f * f * lambert);
-    }
-    colour = colour * light + vec3(specular);
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing)
+    n = -n;
+  vec3 toLight = -normalize(uLightDir);
+  float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);
+  vec3 light = ambient * uAmbientColor + (1.0 - uAmbient) * max(dot(n, toLight), 0.0) * uSunColor;
+#ifdef SPECULAR
+  vec3 view = normalize(uCamera - vWorld);
+  vec3 h = normalize(toLight + view);
+  float specular = uMaterialParams.x * pow(max(dot(n, h), 0.0), max(uMaterialParams.y, 1.0));
+#endif
+#ifdef POINT_LIGHTS
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i] - vWorld;
+    float dist = length(d);
+    float f = clamp(1.0 - (dist * dist) / (uLightRadius[i] * uLightRadius[i]), 0.0, 1.0);
+    float lambert = max(dot(n, d / max(dist, 0.0001)), 0.0);
+    light += uLightColor[i] * (f * f * lambert);
   }
+#endif
+#ifdef SPECULAR
+  colour = colour * light + vec3(specular);
+#else
+  colour = colour * light;
+#endif
+#endif
+#ifdef FLASH
   colour = mix(colour, uFlashColor.rgb, clamp(uFlashStrength * uFlashColor.a, 0.0, 1.0));
+#endif
   oColor = vec4(colour, base.a);
 })";
 
-const char* kVsGeometry = R"(#version 330 core
+const char* kVsGeometry = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
@@ -122,24 +160,50 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform vec4 uUVTransform; // xy: tiling, zw: offset
 out vec4 vColor;
+#ifdef TEXTURED
 out vec2 vUV;
+#endif
 void main() {
   gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
   vColor = aColor;
+#ifdef TEXTURED
   vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+#endif
 })";
-const char* kFsGeometry = R"(#version 330 core
+const char* kFsGeometry = R"(
 in vec4 vColor;
+#ifdef TEXTURED
 in vec2 vUV;
+#endif
 uniform sampler2D uTex;
 uniform float uAlphaThreshold;
 out vec4 oColor;
 void main() {
+#ifdef TEXTURED
   vec4 c = texture(uTex, vUV) * vColor;
+#else
+  vec4 c = vColor;
+#endif
+#ifdef ALPHA_TEST
   if (c.a < uAlphaThreshold)
     discard;
+#endif
   oColor = c;
 })";
+
+// A shader's source with the defines of a variant's features ahead of it.
+std::string variantSource(const char* body, unsigned features) {
+  std::string source = "#version 330 core\n";
+  const std::pair<unsigned, const char*> names[] = {
+      {VFramePlan::Textured, "TEXTURED"}, {VFramePlan::AlphaTest, "ALPHA_TEST"},
+      {VFramePlan::Lit, "LIT"},           {VFramePlan::Specular, "SPECULAR"},
+      {VFramePlan::PointLights, "POINT_LIGHTS"}, {VFramePlan::Flash, "FLASH"}};
+  for (const auto& [feature, name] : names) {
+    if (features & feature)
+      source += std::string("#define ") + name + "\n";
+  }
+  return source + body;
+}
 
 // Depth of field: a separable blur of the reduced picture, then the mix of
 // the sharp and the blurred picture by each pixel's distance from the focus.
@@ -262,7 +326,6 @@ bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, 
   p.uAmbientColor = gl.GetUniformLocation(p.id, "uAmbientColor");
   p.uColor = gl.GetUniformLocation(p.id, "uColor");
   p.uCamera = gl.GetUniformLocation(p.id, "uCamera");
-  p.uLit = gl.GetUniformLocation(p.id, "uLit");
   p.uLightCount = gl.GetUniformLocation(p.id, "uLightCount");
   p.uLightPos = gl.GetUniformLocation(p.id, "uLightPos");
   p.uLightRadius = gl.GetUniformLocation(p.id, "uLightRadius");
@@ -283,6 +346,20 @@ bool VGLRenderBackend::buildProgram(Program& p, const char* vs, const char* fs, 
   p.uFrame = gl.GetUniformLocation(p.id, "uFrame");
   p.uUVTransform = gl.GetUniformLocation(p.id, "uUVTransform");
   return true;
+}
+
+const VGLRenderBackend::Program& VGLRenderBackend::variant(Program (&variants)[VFramePlan::kFeatureVariants],
+                                                         unsigned features, const char* vs, const char* fs) {
+  Program& p = variants[features % VFramePlan::kFeatureVariants];
+  if (p.id)
+    return p;
+  std::string error;
+  if (buildProgram(p, variantSource(vs, features).c_str(), variantSource(fs, features).c_str(), error))
+    return p;
+  if (p.id)
+    gl.DeleteProgram(p.id);
+  p = Program();
+  return variants[VFramePlan::kFeatureVariants - 1];
 }
 
 bool VGLRenderBackend::init(std::string& error) {
@@ -306,9 +383,12 @@ bool VGLRenderBackend::init(std::string& error) {
     error = "OpenGL 3.3 is needed, the driver offers " + m_version;
     return false;
   }
+  constexpr unsigned all = VFramePlan::kFeatureVariants - 1;
   if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
-      !buildProgram(m_mesh, kVsMesh, kFsMesh, error) ||
-      !buildProgram(m_geometry, kVsGeometry, kFsGeometry, error) ||
+      !buildProgram(m_mesh[all], variantSource(kVsMesh, all).c_str(), variantSource(kFsMesh, all).c_str(),
+                    error) ||
+      !buildProgram(m_geometry[all], variantSource(kVsGeometry, all).c_str(),
+                    variantSource(kFsGeometry, all).c_str(), error) ||
       !buildProgram(m_present, kVsPresent, kFsPresent, error) ||
       !buildProgram(m_blur, kVsPresent, kFsBlur, error) || !buildProgram(m_dof, kVsPresent, kFsDof, error))
     return false;
@@ -381,7 +461,10 @@ void VGLRenderBackend::deInit() {
     freeMesh(m.second);
   m_meshes.clear();
   destroyPostTargets();
-  for (Program* p : {&m_2d, &m_debug, &m_mesh, &m_geometry, &m_present, &m_blur, &m_dof}) {
+  std::vector<Program*> programs = {&m_2d, &m_debug, &m_present, &m_blur, &m_dof};
+  for (unsigned i = 0; i < VFramePlan::kFeatureVariants; ++i)
+    programs.insert(programs.end(), {&m_mesh[i], &m_geometry[i]});
+  for (Program* p : programs) {
     if (p->id)
       gl.DeleteProgram(p->id);
     *p = Program();
@@ -726,7 +809,8 @@ void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd
   gl.DepthMask(GL_TRUE);
 }
 
-void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VDrawCommand& cmd) {
+void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VFramePlan::Step& step) {
+  const VDrawCommand& cmd = *step.command;
   if (cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.geometry.empty())
     return;
   const std::size_t n = cmd.geometry.size();
@@ -753,17 +837,18 @@ void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VDrawCommand& 
     gl.PolygonOffset(-cmd.depthBias, -cmd.depthBias);
   }
   applyBlend(s.GetTransparency());
-  gl.UseProgram(m_geometry.id);
-  gl.UniformMatrix4fv(m_geometry.uViewProj, 1, GL_FALSE, view.viewProjection);
-  gl.UniformMatrix4fv(m_geometry.uModel, 1, GL_FALSE, cmd.transform);
-  gl.Uniform1i(m_geometry.uTex, 0);
-  gl.Uniform1f(m_geometry.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
+  const Program& program = variant(m_geometry, step.features, kVsGeometry, kFsGeometry);
+  gl.UseProgram(program.id);
+  gl.UniformMatrix4fv(program.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(program.uModel, 1, GL_FALSE, cmd.transform);
+  gl.Uniform1i(program.uTex, 0);
+  gl.Uniform1f(program.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
   // Tiled and scrolling textures (beams): "UVtiling" repeats, "UVScroll"
   // moves the texture.
   VShaderConstantBuffer::Value tiling{1, 1, 0, 0}, scroll{0, 0, 0, 0};
   cmd.constants.GetValue("UVtiling", tiling);
   cmd.constants.GetValue("UVScroll", scroll);
-  gl.Uniform4f(m_geometry.uUVTransform, tiling[0], tiling[1], scroll[0], scroll[1]);
+  gl.Uniform4f(program.uUVTransform, tiling[0], tiling[1], scroll[0], scroll[1]);
   applySampler(textureFor(cmd.texture), s.IsFlagSet(RENDERSTATEFLAG_FILTERING), true, frame.textureLODBias,
                frame.textureFilterMode);
   gl.BindVertexArray(m_vaoGeometry);
@@ -975,7 +1060,8 @@ void VGLRenderBackend::purgeMeshes() {
   }
 }
 
-void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd) {
+void VGLRenderBackend::drawMesh(const VDrawList& frame, const VFramePlan::Step& step) {
+  const VDrawCommand& cmd = *step.command;
   if (!cmd.mesh || cmd.view < 0 || cmd.view >= int(frame.views.size()) || cmd.mesh->GetIndices().empty())
     return;
   GpuMesh* m = meshFor(cmd.mesh);
@@ -989,26 +1075,28 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
   else
     gl.Enable(GL_CULL_FACE);
   applyBlend(cmd.state.GetTransparency());
-  gl.UseProgram(m_mesh.id);
-  gl.UniformMatrix4fv(m_mesh.uViewProj, 1, GL_FALSE, view.viewProjection);
-  gl.UniformMatrix4fv(m_mesh.uModel, 1, GL_FALSE, cmd.transform);
+  const Program& program = variant(m_mesh, step.features, kVsMesh, kFsMesh);
+  gl.UseProgram(program.id);
+  gl.UniformMatrix4fv(program.uViewProj, 1, GL_FALSE, view.viewProjection);
+  gl.UniformMatrix4fv(program.uModel, 1, GL_FALSE, cmd.transform);
   // Transforms are rotations and translations: the normal matrix is the
   // rotation itself.
   const float* t = cmd.transform;
   const float normal[9] = {t[0], t[1], t[2], t[4], t[5], t[6], t[8], t[9], t[10]};
-  gl.UniformMatrix3fv(m_mesh.uNormal, 1, GL_FALSE, normal);
-  gl.Uniform3f(m_mesh.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
-  gl.Uniform1f(m_mesh.uAmbient, view.ambient);
-  gl.Uniform3f(m_mesh.uSunColor, view.lightColor[0], view.lightColor[1], view.lightColor[2]);
-  gl.Uniform3f(m_mesh.uAmbientColor, view.ambientColor[0], view.ambientColor[1], view.ambientColor[2]);
-  gl.Uniform3f(m_mesh.uCamera, view.cameraPos.x, view.cameraPos.y, view.cameraPos.z);
-  gl.Uniform1i(m_mesh.uLit, cmd.lit ? 1 : 0);
-  int lights = std::min<int>(int(view.lights.size()), 8);
-  gl.Uniform1i(m_mesh.uLightCount, lights);
+  gl.UniformMatrix3fv(program.uNormal, 1, GL_FALSE, normal);
+  gl.Uniform3f(program.uLightDir, view.lightDir.x, view.lightDir.y, view.lightDir.z);
+  gl.Uniform1f(program.uAmbient, view.ambient);
+  gl.Uniform3f(program.uSunColor, view.lightColor[0], view.lightColor[1], view.lightColor[2]);
+  gl.Uniform3f(program.uAmbientColor, view.ambientColor[0], view.ambientColor[1], view.ambientColor[2]);
+  gl.Uniform3f(program.uCamera, view.cameraPos.x, view.cameraPos.y, view.cameraPos.z);
+  // The view's point lights that reach the draw's triangles.
+  int reach[VFramePlan::kMaxLights];
+  const int lights = (step.features & VFramePlan::PointLights) ? VFramePlan::lightsInReach(view, cmd, reach) : 0;
+  gl.Uniform1i(program.uLightCount, lights);
   if (lights > 0) {
-    float pos[8 * 3], radius[8], colour[8 * 3];
+    float pos[VFramePlan::kMaxLights * 3], radius[VFramePlan::kMaxLights], colour[VFramePlan::kMaxLights * 3];
     for (int i = 0; i < lights; ++i) {
-      const VRenderLight& l = view.lights[std::size_t(i)];
+      const VRenderLight& l = view.lights[std::size_t(reach[i])];
       pos[i * 3] = l.position.x;
       pos[i * 3 + 1] = l.position.y;
       pos[i * 3 + 2] = l.position.z;
@@ -1016,22 +1104,22 @@ void VGLRenderBackend::drawMesh(const VDrawList& frame, const VDrawCommand& cmd)
       for (int k = 0; k < 3; ++k)
         colour[i * 3 + k] = l.color[k];
     }
-    gl.Uniform3fv(m_mesh.uLightPos, lights, pos);
-    gl.Uniform1fv(m_mesh.uLightRadius, lights, radius);
-    gl.Uniform3fv(m_mesh.uLightColor, lights, colour);
+    gl.Uniform3fv(program.uLightPos, lights, pos);
+    gl.Uniform1fv(program.uLightRadius, lights, radius);
+    gl.Uniform3fv(program.uLightColor, lights, colour);
   }
   VShaderConstantBuffer::Value flash{1, 1, 1, 0};
   cmd.constants.GetValue("FlashColor", flash);
   VShaderConstantBuffer::Value material{0, 1, 0, 0};
   cmd.constants.GetValue("MaterialParams", material);
-  gl.Uniform1f(m_mesh.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
-  gl.Uniform4f(m_mesh.uFlashColor, flash[0], flash[1], flash[2], flash[3]);
-  gl.Uniform1f(m_mesh.uFlashStrength, cmd.constants.GetFloat("FlashStrength", 0.0f));
-  gl.Uniform1f(m_mesh.uAmbientMultiplier, cmd.constants.GetFloat("GlobalAmbientMultiplier", 1.0f));
-  gl.Uniform4f(m_mesh.uMaterialParams, material[0], material[1], material[2], material[3]);
-  gl.Uniform4f(m_mesh.uColor, cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f,
+  gl.Uniform1f(program.uAlphaThreshold, cmd.constants.GetFloat("AlphaThreshold", 0.0f));
+  gl.Uniform4f(program.uFlashColor, flash[0], flash[1], flash[2], flash[3]);
+  gl.Uniform1f(program.uFlashStrength, cmd.constants.GetFloat("FlashStrength", 0.0f));
+  gl.Uniform1f(program.uAmbientMultiplier, cmd.constants.GetFloat("GlobalAmbientMultiplier", 1.0f));
+  gl.Uniform4f(program.uMaterialParams, material[0], material[1], material[2], material[3]);
+  gl.Uniform4f(program.uColor, cmd.color.r / 255.0f, cmd.color.g / 255.0f, cmd.color.b / 255.0f,
                cmd.color.a / 255.0f);
-  gl.Uniform1i(m_mesh.uTex, 0);
+  gl.Uniform1i(program.uTex, 0);
   applySampler(textureFor(cmd.texture), true, true, frame.textureLODBias, frame.textureFilterMode);
   std::size_t first = std::size_t(std::max(cmd.firstIndex, 0));
   std::size_t count = cmd.indexCount < 0 ? m->indexCount : std::size_t(cmd.indexCount);
@@ -1104,10 +1192,10 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
       drawDebug(frame, cmd);
       break;
     case VFramePlan::Step::Kind::Mesh:
-      drawMesh(frame, cmd);
+      drawMesh(frame, step);
       break;
     case VFramePlan::Step::Kind::Geometry:
-      drawGeometry(frame, cmd);
+      drawGeometry(frame, step);
       break;
     case VFramePlan::Step::Kind::PostProcess:
       drawPostProcess(frame, cmd);

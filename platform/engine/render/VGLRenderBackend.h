@@ -40,13 +40,18 @@ private:
   struct Program {
     GLuint id = 0;
     GLint uScreen = -1, uTex = -1, uViewProj = -1, uGamma = -1, uModel = -1, uNormal = -1, uLightDir = -1,
-          uAmbient = -1, uSunColor = -1, uAmbientColor = -1, uColor = -1, uCamera = -1, uLit = -1, uLightCount = -1, uLightPos = -1,
+          uAmbient = -1, uSunColor = -1, uAmbientColor = -1, uColor = -1, uCamera = -1, uLightCount = -1, uLightPos = -1,
           uLightRadius = -1, uLightColor = -1, uAlphaThreshold = -1, uFlashColor = -1, uFlashStrength = -1,
           uAmbientMultiplier = -1, uMaterialParams = -1, uDepth = -1, uBlur = -1, uTexel = -1,
           uDirection = -1, uRadius = -1, uFocus = -1, uClip = -1, uViewport = -1, uFrame = -1,
           uUVTransform = -1;
   };
   bool buildProgram(Program& p, const char* vs, const char* fs, std::string& error);
+  // The variant of the mesh or geometry program with the features
+  // (VFramePlan::Feature), built when first asked for; the full one (every
+  // feature, built at the start) when a variant does not build.
+  const Program& variant(Program (&variants)[VFramePlan::kFeatureVariants], unsigned features, const char* vs,
+                         const char* fs);
   bool ensureTargets(int width, int height);
   void destroyTargets();
   GLuint textureFor(VTextureObject* texture);
@@ -59,8 +64,8 @@ private:
   void draw2D(const VDrawList& frame, const VDrawCommand& first, VTextureObject* texture,
               const std::vector<VOverlayVertex>& vertices);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
-  void drawMesh(const VDrawList& frame, const VDrawCommand& cmd);
-  void drawGeometry(const VDrawList& frame, const VDrawCommand& cmd);
+  void drawMesh(const VDrawList& frame, const VFramePlan::Step& step);
+  void drawGeometry(const VDrawList& frame, const VFramePlan::Step& step);
   void drawPostProcess(const VDrawList& frame, const VDrawCommand& cmd);
   // Targets of the depth-of-field pass at the frame's size.
   bool ensurePostTargets(int width, int height);
@@ -99,7 +104,8 @@ private:
   // Mesa's software rasteriser (llvmpipe, softpipe): no anisotropic
   // filtering there.
   bool m_softwareRasteriser = false;
-  Program m_2d, m_debug, m_mesh, m_geometry, m_present, m_blur, m_dof;
+  Program m_2d, m_debug, m_present, m_blur, m_dof;
+  Program m_mesh[VFramePlan::kFeatureVariants], m_geometry[VFramePlan::kFeatureVariants];
   GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
   GLuint m_vaoGeometry = 0, m_vboGeometry = 0, m_iboGeometry = 0;
   GLuint m_white = 0;

@@ -134,10 +134,15 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
   commands.clear();
   blended.clear();
   opaque.clear();
+  // `bounded`: the box holds the run's triangles (not so for a posed mesh,
+  // whose bones may reach out of the object's box).
   auto add = [&](const VisVisibilityCollector_cl::VisibleObject& v, VBaseMesh* mesh, VisSurfaceTextureSet_cl* set,
-                 const VBaseMeshSubmesh& run, const VBoundingBox& box) {
+                 const VBaseMeshSubmesh& run, const VBoundingBox& box, bool bounded) {
     const auto index = static_cast<std::uint32_t>(commands.size());
-    if (makeSurfaceCommand(v, mesh, set, run, view, commands.emplace_back()))
+    VDrawCommand& c = commands.emplace_back();
+    if (bounded)
+      c.bounds = box;
+    if (makeSurfaceCommand(v, mesh, set, run, view, c))
       blended.push_back({(v.object->GetPosition() - camera).getLength(), index});
     else
       opaque.push_back({distanceTo(box, camera), index});
@@ -170,17 +175,18 @@ void VSceneRenderer::drawScene(VisRenderContext_cl* context, int view,
           run.indexCount += c.indexCount;
           box.expandToInclude(VBoundingBox(c.min, c.max));
         }
-        add(v, mesh, set, run, box.getTransformed(rotation, position));
+        add(v, mesh, set, run, box.getTransformed(rotation, position), mesh == v.mesh);
       }
       continue;
     }
     VBoundingBox box;
-    if (!v.object->GetWorldBoundingBox(box))
+    const bool bounded = v.object->GetWorldBoundingBox(box) && mesh == v.mesh;
+    if (box.isEmpty())
       box = VBoundingBox(v.object->GetPosition(), v.object->GetPosition());
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
       VBaseMeshSubmesh run = mesh->GetSubmesh(i);
       if (run.indexCount > 0)
-        add(v, mesh, set, run, box);
+        add(v, mesh, set, run, box, bounded && !box.isEmpty());
     }
   }
   // Opaque surfaces nearest first, so that what they hide fails the depth

@@ -13,6 +13,8 @@
 #include "RenderTestFiles.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VisCallbackManager_cl.h"
+#include "engine/render/VDrawList.h"
+#include "engine/render/VFramePlan.h"
 #include "engine/render/VPostProcessDepthOfField.h"
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
@@ -202,4 +204,88 @@ TEST_F(FrameStats, ObjectsOutsideTheViewAreCountedAndNotDrawn) {
   EXPECT_EQ(f.getMeshNames().size(), 2u);
   // Twelve triangles a box, and the presentation's one.
   EXPECT_EQ(f.stats.triangles, 2 * 12 + 1);
+}
+
+// A mesh draw's shader variant holds what the draw needs and leaves out the
+// rest: texture, alpha test, light, specular highlight, the point lights
+// whose reach touches its box, the damage flash.
+TEST_F(FrameStats, ShaderVariantsFollowWhatTheDrawNeeds) {
+  VDrawList frame;
+  VRenderView view;
+  VRenderLight lamp;
+  lamp.position = hkvVec3(10, 0, 0);
+  lamp.radius = 3.0f;
+  view.lights.push_back(lamp);
+  frame.views.push_back(view);
+  VTextureObject* texture = red;
+  using P = VFramePlan;
+  struct Case {
+    const char* what;
+    std::function<void(VDrawCommand&)> set;
+    unsigned features;
+  };
+  const Case cases[] = {
+      {"lit and textured", [](VDrawCommand&) {}, P::Textured | P::Lit},
+      {"untextured", [](VDrawCommand& c) { c.texture = nullptr; }, P::Lit},
+      {"unlit", [](VDrawCommand& c) { c.lit = false; }, P::Textured},
+      {"alpha tested", [](VDrawCommand& c) { c.constants.SetValue("AlphaThreshold", {0.5f, 0, 0, 0}); },
+       P::Textured | P::Lit | P::AlphaTest},
+      {"alpha threshold 0", [](VDrawCommand& c) { c.constants.SetValue("AlphaThreshold", {0, 0, 0, 0}); },
+       P::Textured | P::Lit},
+      {"specular", [](VDrawCommand& c) { c.constants.SetValue("MaterialParams", {0.4f, 16, 0, 0}); },
+       P::Textured | P::Lit | P::Specular},
+      {"specular unlit",
+       [](VDrawCommand& c) {
+         c.lit = false;
+         c.constants.SetValue("MaterialParams", {0.4f, 16, 0, 0});
+       },
+       P::Textured},
+      {"flashing",
+       [](VDrawCommand& c) {
+         c.constants.SetValue("FlashColor", {1, 0, 0, 1});
+         c.constants.SetValue("FlashStrength", {0.5f, 0, 0, 0});
+       },
+       P::Textured | P::Lit | P::Flash},
+      {"flash colour without alpha",
+       [](VDrawCommand& c) {
+         c.constants.SetValue("FlashColor", {1, 0, 0, 0});
+         c.constants.SetValue("FlashStrength", {0.5f, 0, 0, 0});
+       },
+       P::Textured | P::Lit},
+      {"box in the light's reach",
+       [](VDrawCommand& c) { c.bounds = VBoundingBox(hkvVec3(11, -1, -1), hkvVec3(14, 1, 1)); },
+       P::Textured | P::Lit | P::PointLights},
+      {"box out of the light's reach",
+       [](VDrawCommand& c) { c.bounds = VBoundingBox(hkvVec3(13.5f, -1, -1), hkvVec3(15, 1, 1)); },
+       P::Textured | P::Lit},
+      {"box unknown: every light of the view", [](VDrawCommand& c) { c.bounds = VBoundingBox(); },
+       P::Textured | P::Lit | P::PointLights},
+      {"unlit in the light's reach",
+       [](VDrawCommand& c) {
+         c.lit = false;
+         c.bounds = VBoundingBox(hkvVec3(9, -1, -1), hkvVec3(11, 1, 1));
+       },
+       P::Textured},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    VDrawCommand c;
+    c.type = VDrawCommand::Type::Mesh;
+    c.view = 0;
+    c.texture = texture;
+    c.bounds = VBoundingBox(hkvVec3(-20, -1, -1), hkvVec3(-18, 1, 1)); // far from the light
+    k.set(c);
+    EXPECT_EQ(P::meshFeatures(frame, c), k.features);
+    int reach[P::kMaxLights];
+    if (c.lit)
+      EXPECT_EQ(P::lightsInReach(frame.views[0], c, reach), (k.features & P::PointLights) ? 1 : 0);
+  }
+
+  // Geometry: texture and alpha test only.
+  VDrawCommand g;
+  g.type = VDrawCommand::Type::Geometry;
+  EXPECT_EQ(P::geometryFeatures(g), 0u);
+  g.texture = texture;
+  g.constants.SetValue("AlphaThreshold", {0.1f, 0, 0, 0});
+  EXPECT_EQ(P::geometryFeatures(g), unsigned(P::Textured | P::AlphaTest));
 }

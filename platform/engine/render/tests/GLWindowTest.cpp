@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderTestFiles.h"
@@ -15,11 +16,14 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/IVisSceneDrawParticipant.h"
 #include "engine/render/VPostProcessDepthOfField.h"
+#include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisRenderHookDataObject_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VDynamicMesh.h"
 #include "engine/testing/VGltfTestModel.h"
 #include "engine/video/VVideo.h"
 #include "engine/video/VisVideo_cl.h"
@@ -425,6 +429,78 @@ TEST_F(GLWindow, DrawsTexturedLitModels) {
   EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], right[0] + 80);
   EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], lit.at(w / 2 + w / 16, h / 2 + h / 5)[0]);
   lamp = nullptr;
+  Vision::DeInitWorld();
+  Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());
+}
+
+namespace {
+// Draws a mesh 5 m ahead of the camera with a material's shader constants.
+struct MaterialQuad : IVisSceneDrawParticipant {
+  VSmartPtr<VBaseMesh> mesh;
+  VSmartPtr<VTextureObject> texture;
+  bool lit = true;
+  VShaderConstantBuffer constants;
+  void drawScene(VSceneDrawContext& ctx) override {
+    VDrawCommand& c = ctx.frame->commands.emplace_back();
+    c.type = VDrawCommand::Type::Mesh;
+    c.view = ctx.view;
+    c.mesh = mesh;
+    c.texture = texture;
+    c.lit = lit;
+    c.constants = constants;
+    c.transform[12] = 5.0f;
+  }
+};
+} // namespace
+
+// Each draw's shader does what its material asks and no more: the plain lit
+// surface, no light, the damage flash, an alpha test that drops the
+// surface, a specular highlight on top of the light.
+TEST_F(GLWindow, ShaderVariantsDrawWhatTheMaterialAsks) {
+  Vision::File.AddDataDirectory(RenderTestFiles::folder().c_str());
+  VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-50, 0, 0));
+  ASSERT_TRUE(entity && entity->SetMeshFile(writeQuadModel("gl_variant.gltf", "gl_white.dds").c_str()));
+  MaterialQuad quad;
+  quad.mesh = entity->GetMesh();
+  quad.texture = Vision::TextureManager.Load2DTexture(
+      RenderTestFiles::writeDds("gl_white.dds", 4, 4, 255, 255, 255).c_str());
+  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  camera->SetPosition(hkvVec3(0, 0, 0));
+  camera->SetDirection(hkvVec3(1, 0, 0));
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
+  Vision::Renderer.AddSceneDrawParticipant(&quad, VRenderOrder::PARTICLES);
+  hkvVec3 light(0.3f, 0.4f, -0.87f);
+  light.normalize();
+  const int shade = int(std::lround(255 * (0.35f + 0.65f * light.x)));
+  struct Case {
+    const char* what;
+    bool lit;
+    std::vector<std::pair<const char*, VShaderConstantBuffer::Value>> constants;
+    std::array<int, 3> colour; // -1: brighter than the plain lit surface
+  };
+  const Case cases[] = {
+      {"lit", true, {}, {shade, shade, shade}},
+      {"unlit", false, {}, {255, 255, 255}},
+      {"flash", true, {{"FlashColor", {1, 0, 0, 1}}, {"FlashStrength", {1, 0, 0, 0}}}, {255, 0, 0}},
+      {"alpha test", true, {{"AlphaThreshold", {2, 0, 0, 0}}}, {0, 0, 0}},
+      {"specular", true, {{"MaterialParams", {1, 1, 0, 0}}}, {-1, -1, -1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    quad.lit = k.lit;
+    quad.constants = VShaderConstantBuffer();
+    for (const auto& [name, value] : k.constants)
+      quad.constants.SetValue(name, value);
+    const Picture p = frame();
+    const std::uint8_t* centre = p.at(p.width / 2, p.height / 2);
+    for (int i = 0; i < 3; ++i) {
+      if (k.colour[std::size_t(i)] < 0)
+        EXPECT_GT(centre[i], shade + 20) << i;
+      else
+        EXPECT_NEAR(centre[i], k.colour[std::size_t(i)], 3) << i;
+    }
+  }
+  Vision::Renderer.RemoveSceneDrawParticipant(&quad);
   Vision::DeInitWorld();
   Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());
 }
