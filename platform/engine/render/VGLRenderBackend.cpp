@@ -1140,20 +1140,18 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
   const bool countPixels = m_countPixels && m_pixelQuery;
   if (countPixels)
     gl.BeginQuery(m_pixelQueryTarget, m_pixelQuery);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
   gl.Disable(GL_SCISSOR_TEST);
-  gl.Viewport(0, 0, frame.width, frame.height);
   gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   gl.ClearDepth(1.0);
   gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl.FrontFace(GL_CCW);
   gl.CullFace(GL_BACK);
   gl.DepthFunc(GL_LEQUAL);
 
   m_plan.build(frame);
   // A reduced scene: the 3D steps go into the reduced picture (cleared as
-  // the frame's), which is scaled up before the 2D steps.
+  // the frame's), which is scaled up over the whole of the frame's picture
+  // before the 2D steps; the frame's picture is not cleared first.
   m_inReduced = false;
   if (m_plan.reducedScene()) {
     const int w = std::max(1, int(std::lround(frame.width * double(frame.sceneScale))));
@@ -1164,6 +1162,11 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
       gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       m_inReduced = true;
     }
+  }
+  if (!m_inReduced) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    gl.Viewport(0, 0, frame.width, frame.height);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (const VFramePlan::Step& step : m_plan.steps()) {
     const VDrawCommand& cmd = *step.command;
