@@ -338,6 +338,15 @@ public:
     ENetEvent event;
     return enet_host_service(host_, &event, 5000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
   }
+  // Connects to the peer at `port` and says hello as the peer `guid`;
+  // whether the peer welcomed it.
+  bool joinAs(unsigned short port, std::uint64_t guid) {
+    if (!connect(port, wire::kProtocolMagic))
+      return false;
+    send(wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, guid, 0, ""}));
+    const auto welcome = receive();
+    return wire::WireFormat::decodeWelcome(welcome.data(), welcome.size());
+  }
   void send(const std::vector<unsigned char>& frame) {
     enet_peer_send(peer_, 0, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(host_);
@@ -435,11 +444,7 @@ TEST(PeerProtocol, MalformedFramesAreReportedAndDropped) {
   ASSERT_TRUE(wire::WireFormat::decodeReject(answer.data(), answer.size()));
 
   RawClient second;
-  ASSERT_TRUE(second.connect(peer.port(), wire::kProtocolMagic));
-  second.send(
-      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 88, 0, ""}));
-  const auto welcome = second.receive();
-  ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
+  ASSERT_TRUE(second.joinAs(peer.port(), 88));
   second.send({wire::kConfirm, 1}); // malformed
   second.send({200, 1, 2, 3});      // unknown kind
   second.send({wire::kUser});       // empty message
@@ -464,11 +469,7 @@ TEST(PeerProtocol, MessagesWithTheTransportsOwnIdsAreRefused) {
   LogCapture log;
   TestPeer peer;
   RawClient client;
-  ASSERT_TRUE(client.connect(peer.port(), wire::kProtocolMagic));
-  client.send(
-      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 99, 0, ""}));
-  const auto welcome = client.receive();
-  ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
+  ASSERT_TRUE(client.joinAs(peer.port(), 99));
   const std::vector<std::vector<unsigned char>> refused = {
       {ID_DISCONNECTION_NOTIFICATION},
       {ID_CONNECTION_LOST, 1, 2},
@@ -539,11 +540,7 @@ TEST(PeerProtocol, AFloodOfRefusedInputIsLoggedAFewTimesNotOnceEach) {
 
   // Connected: messages that start with a transport id, then a marker.
   RawClient client;
-  ASSERT_TRUE(client.connect(peer.port(), wire::kProtocolMagic));
-  client.send(
-      wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, 99, 0, ""}));
-  const auto welcome = client.receive();
-  ASSERT_TRUE(wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()));
+  ASSERT_TRUE(client.joinAs(peer.port(), 99));
   for (int i = 0; i < kFlood; ++i)
     client.send({wire::kUser, ID_DISCONNECTION_NOTIFICATION});
   client.send({wire::kUser, kMarker});

@@ -193,14 +193,19 @@ TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
   };
   const Case cases[] = {{"lift", 0.0f, 2.0f}, {"lift", 0.5f, 2.5f}, {"lift", 1.0f, 3.0f},
                         {"lift", 5.0f, 3.0f}, {"jump", 0.5f, 2.0f}, {"jump", 1.0f, 3.0f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.sequence) + " at " + std::to_string(c.time));
+  // The nodes' transforms in the case's pose: its sequence at its time.
+  auto nodesAt = [&](const Case& c) {
     std::vector<VModelNodePose> pose;
     mesh.GetRestPose(pose);
     for (const auto& ch : mesh.GetSequence(c.sequence)->GetChannels())
       pose[std::size_t(ch.node)].translation = VisSkeletalAnimSequence_cl::sampleVec3(ch, c.time);
     std::vector<hkvMat4> nodes;
     mesh.ComputeNodeTransforms(&pose, nodes);
+    return nodes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sequence) + " at " + std::to_string(c.time));
+    const std::vector<hkvMat4> nodes = nodesAt(c);
     std::vector<hkvVec3> p, n;
     mesh.SkinVertices(nodes, p, n);
     expectNear(p[2], hkvVec3(0, 0, c.topZ));
@@ -215,12 +220,7 @@ TEST(GltfModelReader, SkinsAndAnimationsDeformTheModel) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string("copy, round ") + std::to_string(round) + ": " + c.sequence + " at " +
                    std::to_string(c.time));
-      std::vector<VModelNodePose> pose;
-      mesh.GetRestPose(pose);
-      for (const auto& ch : mesh.GetSequence(c.sequence)->GetChannels())
-        pose[std::size_t(ch.node)].translation = VisSkeletalAnimSequence_cl::sampleVec3(ch, c.time);
-      std::vector<hkvMat4> nodes;
-      mesh.ComputeNodeTransforms(&pose, nodes);
+      const std::vector<hkvMat4> nodes = nodesAt(c);
       std::vector<hkvVec3> p, n;
       mesh.SkinVertices(nodes, p, n);
       ASSERT_TRUE(mesh.SkinInto(nodes, *copy));
