@@ -343,9 +343,10 @@ public:
   bool joinAs(unsigned short port, std::uint64_t guid) {
     if (!connect(port, wire::kProtocolMagic))
       return false;
-    send(wire::WireFormat::encodeHello(wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, guid, 0, ""}));
+    send(wire::WireFormat::encodeHello(
+        wire::Hello{wire::kProtocolMagic, wire::kProtocolVersion, guid, 0, ""}));
     const auto welcome = receive();
-    return wire::WireFormat::decodeWelcome(welcome.data(), welcome.size());
+    return wire::WireFormat::decodeWelcome(welcome.data(), welcome.size()).has_value();
   }
   void send(const std::vector<unsigned char>& frame) {
     enet_peer_send(peer_, 0, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
