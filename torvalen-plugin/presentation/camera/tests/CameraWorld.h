@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "CameraManagers.h"
 #include "VehicleWorld.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
@@ -28,12 +29,7 @@ protected:
   void SetUp() override {
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
     VehicleWorld::SetUp();
-    timer = new VDefaultTimer(true);
-    Vantel::MenuTimer = timer;
-    VantelStateMachine::sGlobalManager = &states;
-    VantelSectorMapper::sGlobalManager = &sectors;
-    VantelPlayerManager::sGlobalManager = &players;
-    VantelCameraManager::sGlobalManager = new VantelCameraManager();
+    installCameraManagers(timer, states, sectors, players);
     // Straight along +y in 10 m sectors; the left edge (lateral 0) at x = -6.
     for (int i = 0; i < int(kTrackLength / 10.0f); ++i) {
       const float y0 = 10.0f * float(i), y1 = y0 + 10.0f;
@@ -42,13 +38,7 @@ protected:
     }
   }
   void TearDown() override {
-    delete VantelCameraManager::sGlobalManager;
-    VantelCameraManager::sGlobalManager = nullptr;
-    VantelPlayerManager::sGlobalManager = nullptr;
-    VantelSectorMapper::sGlobalManager = nullptr;
-    VantelStateMachine::sGlobalManager = nullptr;
-    Vantel::MenuTimer = nullptr;
-    timer = nullptr;
+    uninstallCameraManagers(timer);
     Vision::GetTimer()->SetTimeDifference(0.0f);
     VehicleWorld::TearDown();
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Auto);

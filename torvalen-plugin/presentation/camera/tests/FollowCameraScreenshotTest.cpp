@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CameraManagers.h"
 #include "engine/Vision.h"
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
@@ -75,23 +76,12 @@ protected:
     }
     HavokManager::setupCollisionGroups();
     Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
-    timer = new VDefaultTimer(true);
-    Vantel::MenuTimer = timer;
-    VantelStateMachine::sGlobalManager = &states;
-    VantelSectorMapper::sGlobalManager = &sectors;
-    VantelPlayerManager::sGlobalManager = &players;
-    VantelCameraManager::sGlobalManager = new VantelCameraManager();
+    installCameraManagers(timer, states, sectors, players);
   }
   void TearDown() override {
     if (!skipped) {
       Vision::DeInitWorld();
-      delete VantelCameraManager::sGlobalManager;
-      VantelCameraManager::sGlobalManager = nullptr;
-      VantelPlayerManager::sGlobalManager = nullptr;
-      VantelSectorMapper::sGlobalManager = nullptr;
-      VantelStateMachine::sGlobalManager = nullptr;
-      Vantel::MenuTimer = nullptr;
-      timer = nullptr;
+      uninstallCameraManagers(timer);
       Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
       Vision::DeInit();
     }
