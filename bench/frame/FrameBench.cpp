@@ -37,8 +37,6 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
-#include "engine/core/VisCallbackManager_cl.h"
-#include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputScript.h"
 #include "engine/input/VInputService.h"
@@ -119,12 +117,8 @@ public:
       problem = "the arena is not built (" + data + ")";
       return;
     }
-    clock.install();
-    if (!frame_bench::loadGamePlugins(problem))
+    if (!frame_bench::prepareEngine(clock, data, VisVideo_cl::Backend::Null, problem))
       return;
-    Vision::File.AddDataDirectory(data.c_str());
-    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
-    VInputService::selectBackend(VInputService::Backend::Virtual);
     VInputScript script;
     std::string error;
     if (!script.parse(kInput, error)) {
@@ -178,9 +172,7 @@ public:
       const float x = 10.0f + 4.0f * static_cast<float>(i / 2);
       spawn("prefabs/collectables/gold.vprefab", hkvVec3(x, i % 2 ? 30.0f : -30.0f, 1.0f));
     }
-    Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&drawStart);
-    physics = new TimedPhysics(app->GetPhysicsModule());
-    app->SetPhysicsModule(physics);
+    physics = frame_bench::timeFrames(*app, drawStart);
     ready = true;
   }
 

@@ -11,7 +11,13 @@
 #include "engine/Vision.h"
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/app/VisPluginManager_cl.h"
+#include "engine/app/VisionApp_cl.h"
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VisCallbackManager_cl.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/input/VInputService.h"
+#include "engine/time/VClock.h"
+#include "engine/video/VisVideo_cl.h"
 
 namespace frame_bench {
 
@@ -64,6 +70,31 @@ struct DrawStart : IVisCallbackHandler_cl {
   Clock::time_point at;
   void OnHandleCallback(IVisCallbackDataObject_cl*) override { at = Clock::now(); }
 };
+
+// What comes before the engine starts, as the benchmarks run the game: the
+// frame clock that they advance, the game's plug-ins, the built data, the
+// video (null or a window) and the virtual input; false with the reason in
+// `problem`.
+inline bool prepareEngine(VManualClock& clock, const std::string& data, VisVideo_cl::Backend video,
+                          std::string& problem) {
+  clock.install();
+  if (!loadGamePlugins(problem))
+    return false;
+  Vision::File.AddDataDirectory(data.c_str());
+  Vision::Video.SetBackendChoice(video);
+  VInputService::selectBackend(VInputService::Backend::Virtual);
+  return true;
+}
+
+// Times the frames of the started application: the draw start stamped
+// from the frame's last update callback on, the physics step through a
+// pass-through module (returned; the application runs it).
+inline TimedPhysics* timeFrames(VisionApp_cl& app, DrawStart& drawStart) {
+  Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&drawStart);
+  auto* physics = new TimedPhysics(app.GetPhysicsModule());
+  app.SetPhysicsModule(physics);
+  return physics;
+}
 
 // The median of the values (the upper one of an even count); 0 when none.
 inline double median(std::vector<double> v) {

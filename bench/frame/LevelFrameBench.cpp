@@ -64,10 +64,7 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/DynArray_cl.h"
-#include "engine/core/VisCallbackManager_cl.h"
-#include "engine/file/VisFile_cl.h"
 #include "engine/render/VisRenderer_cl.h"
-#include "engine/input/VInputService.h"
 #include "engine/scene/VSceneLoader.h"
 #include "engine/time/VClock.h"
 #include "engine/video/VisVideo_cl.h"
@@ -202,12 +199,9 @@ public:
       problem = "the scene to play is not built in " + data;
       return;
     }
-    m_clock.install();
-    if (!frame_bench::loadGamePlugins(problem))
+    if (!frame_bench::prepareEngine(m_clock, data, gWindow ? VisVideo_cl::Backend::Sdl : VisVideo_cl::Backend::Null,
+                                    problem))
       return;
-    Vision::File.AddDataDirectory(data.c_str());
-    Vision::Video.SetBackendChoice(gWindow ? VisVideo_cl::Backend::Sdl : VisVideo_cl::Backend::Null);
-    VInputService::selectBackend(VInputService::Backend::Virtual);
     m_app = Vision::GetApplication();
     VisAppConfig_cl config;
     config.m_iWidth = 1280;
@@ -265,9 +259,7 @@ public:
       VantelStateMachine::GlobalManager().setStates({VantelStates::ShopKeeperLevel, VantelStates::ChillOutArea});
       break;
     }
-    Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&m_drawStart);
-    m_physics = new TimedPhysics(m_app->GetPhysicsModule());
-    m_app->SetPhysicsModule(m_physics);
+    m_physics = frame_bench::timeFrames(*m_app, m_drawStart);
     loadAtStart = loadAverage();
     ready = true;
   }
