@@ -67,6 +67,17 @@ void bulletShot(int k, int round, hkVector4& from, hkVector4& velocity) {
   from.set(x, y, terrainHeight(x, y) + 1.5f);
   velocity.set(BulletSpeed * std::cos(a), BulletSpeed * std::sin(a), 2.0f);
 }
+// The bullets fired again before step `step`: `fire(k, from, velocity)` for
+// each, the same for both worlds.
+template <class Fire> void refire(int step, Fire fire) {
+  const int round = step / (Bullets / RefiredPerStep);
+  for (int i = 0; i < RefiredPerStep; ++i) {
+    const int k = (step * RefiredPerStep + i) % Bullets;
+    hkVector4 from, v;
+    bulletShot(k, round, from, v);
+    fire(k, from, v);
+  }
+}
 
 // --- through the layer ---
 
@@ -116,16 +127,12 @@ struct LayerWorld : LayerWorldBase {
     bodies[2]->removeContactListener(&listener);
   }
   void stepOnce() {
-    const int round = step / (Bullets / RefiredPerStep);
-    for (int i = 0; i < RefiredPerStep; ++i) {
-      const int k = (step * RefiredPerStep + i) % Bullets;
-      hkVector4 from, v;
-      bulletShot(k, round, from, v);
+    refire(step, [&](int k, const hkVector4& from, const hkVector4& v) {
       bullets[k]->setPosition(from);
       bullets[k]->setLinearVelocity(v);
       bullets[k]->setAngularVelocity(hkVector4());
       bullets[k]->activate();
-    }
+    });
     world->stepDeltaTime(Step);
     ++step;
   }
@@ -165,11 +172,7 @@ struct BareWorld : BulletWorldBase {
     }
   }
   void stepOnce() {
-    const int round = step / (Bullets / RefiredPerStep);
-    for (int i = 0; i < RefiredPerStep; ++i) {
-      const int k = (step * RefiredPerStep + i) % Bullets;
-      hkVector4 from, v;
-      bulletShot(k, round, from, v);
+    refire(step, [&](int k, const hkVector4& from, const hkVector4& v) {
       btRigidBody* b = bullets[k];
       btTransform t = b->getWorldTransform();
       t.setOrigin(bt(from));
@@ -179,7 +182,7 @@ struct BareWorld : BulletWorldBase {
       b->setLinearVelocity(bt(v));
       b->setAngularVelocity(btVector3(0, 0, 0));
       b->activate(true);
-    }
+    });
     world.stepSimulation(Step, 0, Step);
     ++step;
   }
