@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include "TrackScene.h"
+
 namespace {
 std::string stem(const std::string& sceneName) {
   return std::filesystem::path(sceneName).stem().string();
@@ -576,30 +578,16 @@ end
   return out;
 }
 
-namespace {
-bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-} // namespace
-
 bool writeScript(const std::string& sceneName, const std::string& sourceFile, const std::string& dataDir,
                  std::string& error, bool drainsTorvalen, const std::vector<WaterSection>& waters,
                  float introSeconds, const std::array<int, 3>& enemyCounts) {
   const std::filesystem::path dir(dataDir);
-  if (!writeFile(dir / scriptName(sceneName),
-                 scriptText(sceneName, sourceFile, drainsTorvalen, waters, enemyCounts), error))
+  if (!TrackScene::writeText(dir / scriptName(sceneName),
+                             scriptText(sceneName, sourceFile, drainsTorvalen, waters, enemyCounts), error))
     return false;
   return introSeconds <= 0.0f ||
-         writeFile(dir / introScriptName(sceneName), introScriptText(sceneName, sourceFile, introSeconds), error);
+         TrackScene::writeText(dir / introScriptName(sceneName),
+                               introScriptText(sceneName, sourceFile, introSeconds), error);
 }
 
 } // namespace TrackProgress

@@ -44,6 +44,16 @@ std::string stem(const std::string& sceneName) {
   return std::filesystem::path(sceneName).filename().string();
 }
 
+void variables(std::string& out, const std::vector<std::pair<std::string, std::string>>& vars,
+               const char* indent) {
+  for (const auto& [name, value] : vars)
+    out +=
+        std::string(indent) + "<variable name=\"" + escape(name) + "\" value=\"" + escape(value) + "\"/>\n";
+}
+} // namespace
+
+namespace TrackScene {
+
 bool writeText(const std::filesystem::path& path, const std::string& text, std::string& error) {
   std::error_code ec;
   if (path.has_parent_path())
@@ -58,15 +68,6 @@ bool writeText(const std::filesystem::path& path, const std::string& text, std::
   return true;
 }
 
-void variables(std::string& out, const std::vector<std::pair<std::string, std::string>>& vars,
-               const char* indent) {
-  for (const auto& [name, value] : vars)
-    out +=
-        std::string(indent) + "<variable name=\"" + escape(name) + "\" value=\"" + escape(value) + "\"/>\n";
-}
-} // namespace
-
-namespace TrackScene {
 std::string meshName(const std::string& sceneName, const char* part) {
   return "meshes/tracks/" + stem(sceneName) + "_" + part + ".obj";
 }

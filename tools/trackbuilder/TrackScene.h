@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "LevelValues.h"
@@ -37,4 +38,7 @@ std::string sceneXml(const TrackDescription& description, const TrackGeometry& g
 bool write(const TrackDescription& description, const TrackGeometry& geometry, const std::string& sceneName,
            const std::string& sourceFile, const std::string& dataDir, const std::string& xmlFile,
            std::string& error, const LevelValues::ChainPlace& place = {});
+// Writes `text` as the file `path`, making its folder; false with a
+// reason.
+bool writeText(const std::filesystem::path& path, const std::string& text, std::string& error);
 } // namespace TrackScene
