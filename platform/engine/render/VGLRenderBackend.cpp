@@ -515,28 +515,13 @@ bool VGLRenderBackend::ensureTargets(int width, int height) {
   if (m_sceneFbo && width == m_targetW && height == m_targetH)
     return true;
   destroyTargets();
-  auto colourTexture = [&](GLuint& tex) {
-    gl.GenTextures(1, &tex);
-    gl.BindTexture(GL_TEXTURE_2D, tex);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  };
-  colourTexture(m_sceneTex);
-  gl.GenRenderbuffers(1, &m_sceneDepth);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  gl.GenFramebuffers(1, &m_sceneFbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_sceneTex, 0);
+  m_sceneTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+  m_sceneDepth = makeDepthBuffer(width, height);
+  m_sceneFbo = makeFramebuffer(m_sceneTex);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
   bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  colourTexture(m_outTex);
-  gl.GenFramebuffers(1, &m_outFbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_outFbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outTex, 0);
+  m_outTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+  m_outFbo = makeFramebuffer(m_outTex);
   ok = ok && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!ok) {
     destroyTargets();
@@ -545,6 +530,47 @@ bool VGLRenderBackend::ensureTargets(int width, int height) {
   m_targetW = width;
   m_targetH = height;
   return true;
+}
+
+GLuint VGLRenderBackend::makeTargetTexture(int width, int height, GLint internal, GLenum format, GLenum type,
+                                           GLint filter) {
+  GLuint tex = 0;
+  gl.GenTextures(1, &tex);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, type, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return tex;
+}
+
+GLuint VGLRenderBackend::makeDepthBuffer(int width, int height) {
+  GLuint depth = 0;
+  gl.GenRenderbuffers(1, &depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  return depth;
+}
+
+GLuint VGLRenderBackend::makeFramebuffer(GLuint colour) {
+  GLuint fbo = 0;
+  gl.GenFramebuffers(1, &fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  return fbo;
+}
+
+void VGLRenderBackend::applyDepthAndCulling(const VSimpleRenderState_t& state, bool neverCulled) {
+  if (state.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
+    gl.Disable(GL_DEPTH_TEST);
+  else
+    gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(state.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
+  if (neverCulled || state.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
+    gl.Disable(GL_CULL_FACE);
+  else
+    gl.Enable(GL_CULL_FACE);
 }
 
 GLuint VGLRenderBackend::textureFor(VTextureObject* texture) {
@@ -751,17 +777,9 @@ bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
   if (m_reducedFbo && width == m_reducedW && height == m_reducedH)
     return true;
   destroyReducedTarget();
-  gl.GenTextures(1, &m_reducedTex);
-  gl.BindTexture(GL_TEXTURE_2D, m_reducedTex);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.GenRenderbuffers(1, &m_reducedDepth);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, m_reducedDepth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  gl.GenFramebuffers(1, &m_reducedFbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_reducedFbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_reducedTex, 0);
+  m_reducedTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
+  m_reducedDepth = makeDepthBuffer(width, height);
+  m_reducedFbo = makeFramebuffer(m_reducedTex);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_reducedDepth);
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     destroyReducedTarget();
@@ -788,15 +806,7 @@ void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd
   const VRenderView& view = frame.views[std::size_t(cmd.view)];
   setView(frame, view);
   const VSimpleRenderState_t& s = cmd.state;
-  if (s.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
-    gl.Disable(GL_DEPTH_TEST);
-  else
-    gl.Enable(GL_DEPTH_TEST);
-  gl.DepthMask(s.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
-  if (s.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED) || cmd.type == VDrawCommand::Type::Lines)
-    gl.Disable(GL_CULL_FACE);
-  else
-    gl.Enable(GL_CULL_FACE);
+  applyDepthAndCulling(s, cmd.type == VDrawCommand::Type::Lines);
   applyBlend(s.GetTransparency());
   gl.UseProgram(m_debug.id);
   gl.UniformMatrix4fv(m_debug.uViewProj, 1, GL_FALSE, view.viewProjection);
@@ -823,15 +833,7 @@ void VGLRenderBackend::drawGeometry(const VDrawList& frame, const VFramePlan::St
   const VRenderView& view = frame.views[std::size_t(cmd.view)];
   setView(frame, view);
   const VSimpleRenderState_t& s = cmd.state;
-  if (s.IsFlagSet(RENDERSTATEFLAG_ALWAYSVISIBLE))
-    gl.Disable(GL_DEPTH_TEST);
-  else
-    gl.Enable(GL_DEPTH_TEST);
-  gl.DepthMask(s.IsFlagSet(RENDERSTATEFLAG_NODEPTHWRITE) ? GL_FALSE : GL_TRUE);
-  if (s.IsFlagSet(RENDERSTATEFLAG_DOUBLESIDED))
-    gl.Disable(GL_CULL_FACE);
-  else
-    gl.Enable(GL_CULL_FACE);
+  applyDepthAndCulling(s, false);
   if (cmd.depthBias != 0.0f) {
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(-cmd.depthBias, -cmd.depthBias);
@@ -887,21 +889,10 @@ bool VGLRenderBackend::ensurePostTargets(int width, int height) {
   if (m_copyFbo && m_postW == width && m_postH == height)
     return true;
   destroyPostTargets();
-  auto texture = [&](GLuint& tex, int w, int h, GLint internal, GLenum format, GLenum type, GLint filter) {
-    gl.GenTextures(1, &tex);
-    gl.BindTexture(GL_TEXTURE_2D, tex);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  };
-  texture(m_copyTex, width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-  texture(m_copyDepth, width, height, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-          GL_NEAREST);
-  gl.GenFramebuffers(1, &m_copyFbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_copyFbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_copyTex, 0);
+  m_copyTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+  m_copyDepth =
+      makeTargetTexture(width, height, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_NEAREST);
+  m_copyFbo = makeFramebuffer(m_copyTex);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_copyDepth, 0);
   bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   m_postW = width;
@@ -926,16 +917,8 @@ void VGLRenderBackend::drawPostProcess(const VDrawList& frame, const VDrawComman
         gl.DeleteFramebuffers(1, &m_smallFbo[i]);
       if (m_smallTex[i])
         gl.DeleteTextures(1, &m_smallTex[i]);
-      gl.GenTextures(1, &m_smallTex[i]);
-      gl.BindTexture(GL_TEXTURE_2D, m_smallTex[i]);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      gl.GenFramebuffers(1, &m_smallFbo[i]);
-      gl.BindFramebuffer(GL_FRAMEBUFFER, m_smallFbo[i]);
-      gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_smallTex[i], 0);
+      m_smallTex[i] = makeTargetTexture(sw, sh, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
+      m_smallFbo[i] = makeFramebuffer(m_smallTex[i]);
     }
     m_smallDivisor = divisor;
     m_smallW = sw;

@@ -8,6 +8,7 @@
 #include "engine/render/IVRenderBackend.h"
 #include "engine/render/VFramePlan.h"
 #include "engine/render/VGLFunctions.h"
+#include "engine/render/VSimpleRenderState_t.h"
 #include "engine/render/VisFont_cl.h"
 #include "engine/scene/VBaseMesh.h"
 
@@ -53,6 +54,14 @@ private:
   const Program& variant(Program (&variants)[VFramePlan::kFeatureVariants], unsigned features, const char* vs,
                          const char* fs);
   bool ensureTargets(int width, int height);
+  // A picture to draw into (clamped at its edges), a depth and stencil
+  // buffer, and a framebuffer drawing into a picture (left bound).
+  GLuint makeTargetTexture(int width, int height, GLint internal, GLenum format, GLenum type, GLint filter);
+  GLuint makeDepthBuffer(int width, int height);
+  GLuint makeFramebuffer(GLuint colour);
+  // Depth test and writing and face culling by a draw's state flags
+  // (ALWAYSVISIBLE, NODEPTHWRITE, DOUBLESIDED); lines are never culled.
+  void applyDepthAndCulling(const VSimpleRenderState_t& state, bool neverCulled);
   void destroyTargets();
   GLuint textureFor(VTextureObject* texture);
   void applyBlend(int transparency);
