@@ -38,15 +38,11 @@ protected:
     VantelNetworkManager::sGlobalManager = network.get();
     ASSERT_NO_FATAL_FAILURE(connectLoopback(here, there));
     // The replication manager's network ids, with this test's peer.
-    VRakNetManager::GlobalManager().OneTimeInit();
-    ownPeer = VRakNetManager::GlobalManager().m_pRakPeer;
-    VRakNetManager::GlobalManager().m_pRakPeer = here.peer;
+    ownPeer = startReplicationOn(here.peer);
   }
   void TearDown() override {
     Vision::DeInitWorld();
-    VRakNetManager::GlobalManager().m_pRakPeer = ownPeer;
-    VRakNetManager::GlobalManager().OneTimeDeInit();
-    VRakNetManager::GlobalManager().m_iServerGUID = 0;
+    stopReplication(ownPeer);
     VantelNetworkManager::sGlobalManager = nullptr;
     network.reset();
     PlayerWorld::TearDown();

@@ -52,15 +52,11 @@ protected:
     writeTextFile(data.file("scripts/levels/level.lua"), kLevelScript);
     network = std::make_unique<VantelNetworkManager>();
     VantelNetworkManager::sGlobalManager = network.get();
-    VRakNetManager::GlobalManager().OneTimeInit();
-    ownPeer = VRakNetManager::GlobalManager().m_pRakPeer;
-    VRakNetManager::GlobalManager().m_pRakPeer = &peer;
+    ownPeer = startReplicationOn(&peer);
   }
   void TearDown() override {
     Vision::DeInitWorld();
-    VRakNetManager::GlobalManager().m_pRakPeer = ownPeer;
-    VRakNetManager::GlobalManager().OneTimeDeInit();
-    VRakNetManager::GlobalManager().m_iServerGUID = 0;
+    stopReplication(ownPeer);
     VantelNetworkManager::sGlobalManager = nullptr;
     network.reset();
     LevelWorld::TearDown();

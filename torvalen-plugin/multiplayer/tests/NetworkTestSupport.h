@@ -175,6 +175,21 @@ inline void connectLoopback(LoopbackPeer& here, LoopbackPeer& there) {
   }));
 }
 
+// Starts the replication manager on `peer` instead of its own peer, as a
+// test's machine; the peer it had, for stopReplication.
+inline RakNet::RakPeerInterface* startReplicationOn(RakNet::RakPeerInterface* peer) {
+  VRakNetManager::GlobalManager().OneTimeInit();
+  RakNet::RakPeerInterface* own = VRakNetManager::GlobalManager().m_pRakPeer;
+  VRakNetManager::GlobalManager().m_pRakPeer = peer;
+  return own;
+}
+// Gives the replication manager its own peer back and stops it.
+inline void stopReplication(RakNet::RakPeerInterface* own) {
+  VRakNetManager::GlobalManager().m_pRakPeer = own;
+  VRakNetManager::GlobalManager().OneTimeDeInit();
+  VRakNetManager::GlobalManager().m_iServerGUID = 0;
+}
+
 // Levels 1 -> 2 -> 3 -> 4 (4 is a boss level, 3 lies in act 2); level 5
 // exists but is on no chain. Cut-scene 1 plays before level 2.
 inline void fillLevelChain(VantelLevelInfoManager& levels) {
