@@ -544,12 +544,8 @@ protected:
   // joiner, then waits until it is ready.
   void hostSession(unsigned short base, const std::string& name, JoinerProcess& joiner,
                    const std::string& filter, const char* variable) {
-    openSession(base, name);
-    if (HasFatalFailure())
-      return;
-    startJoiner(joiner, filter, variable, std::to_string(base));
-    if (HasFatalFailure())
-      return;
+    ASSERT_NO_FATAL_FAILURE(openSession(base, name));
+    ASSERT_NO_FATAL_FAILURE(startJoiner(joiner, filter, variable, std::to_string(base)));
     ASSERT_TRUE(joinerReady()) << "the joiner did not join: " << m_waitEnd;
   }
   // The host's session called `name`, open for a joiner.
