@@ -3,7 +3,7 @@
 // quit box, and the end of a network session when the title screen shows.
 #include <gtest/gtest.h>
 
-#include "ProfileTestSupport.h"
+#include "MenuTestSupport.h"
 #include "engine/app/VisionApp_cl.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "screens/MainMenu.h"
@@ -13,10 +13,10 @@ namespace {
 
 using S = VantelStates;
 
-class MainMenuScreen : public ProfileTest {
+class MainMenuScreen : public MenuTest {
 protected:
   void SetUp() override {
-    ProfileTest::SetUp();
+    MenuTest::SetUp();
     if (skipped)
       return;
     app = new VisionApp_cl();
@@ -29,7 +29,7 @@ protected:
       Vision::SetApplication(nullptr);
       app = nullptr;
     }
-    ProfileTest::TearDown();
+    MenuTest::TearDown();
   }
   static constexpr bool kOnlyContinueAndQuit[MainMenu::EntryCount] = {true,  false, false, false,
                                                                       false, false, false, true};
@@ -38,16 +38,6 @@ protected:
     menu.reset();
     box = std::make_unique<TorvalenQuitConfirmationMessage>();
     menu = std::make_unique<MainMenu>(*box, screens);
-  }
-  void enter(std::initializer_list<VantelStates::Enum> states) {
-    setStates(states);
-    steps(20);
-  }
-  void press(float PlayerInputState::*field) {
-    menuInput().*field = 1.0f;
-    step(0.2f);
-    menuInput().*field = 0.0f;
-    steps(3, 0.2f);
   }
   // A single-player save in slot 2 at level 3, made the last used slot.
   void saveGame() {
@@ -61,7 +51,6 @@ protected:
     const VantelMenuEntryBase* row = menu->menu.getEntry(menu->getEntryIndex(e)).GetPtr();
     return menu->menu.menu.getSelectedEntry() == row;
   }
-  const VantelGlobalStates& current() { return VantelStateMachine::GlobalManager().getCurrentStates(); }
 
   VSmartPtr<VisionApp_cl> app;
   std::unique_ptr<TorvalenQuitConfirmationMessage> box;
@@ -191,12 +180,10 @@ TEST_F(MainMenuScreen, QuitAsksFirstNoReturnsYesEndsTheProgram) {
 TEST_F(MainMenuScreen, TheTitleScreenEndsANetworkSession) {
   makeManager();
   build();
-  VantelNetworkManager network;
-  VantelNetworkManager::sGlobalManager = &network;
+  makeNetwork();
   VRakNetManager::GlobalManager().SetNetType(VNT_Server);
   enter({S::Mainmenu});
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);
-  VantelNetworkManager::sGlobalManager = nullptr;
 }
 
 TEST_F(MainMenuScreen, BackgroundsCoverTheScreenAfterItsSizeChanged) {
