@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "combat/DamageType.h"
-#include "combat/OnDieListenerSupport.h"
 #include "combat/VantelDamageInfoProperty.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
@@ -13,6 +12,7 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "replication-plugin/VRakNetManager.h"
 
@@ -85,17 +85,14 @@ BOOL VantelBlinkOnDamage::CanAttachToObject(VisTypedEngineObject_cl* object, VSt
 
 void VantelBlinkOnDamage::attachToCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
-  if (auto* caller = CI::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
-  OnDieListenerSupport::join(this, compound);
+  CI::addListener<VantelTakeDamageInterfaceCaller>(compound, this);
+  CI::addListener<VantelOnDieInterfaceCaller>(compound, this);
   m_info = CI::getOrCreateProperty<VantelDamageInfoProperty>(compound);
 }
 
 void VantelBlinkOnDamage::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelTakeDamageInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelTakeDamageInterfaceCaller>(compound, this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_info = nullptr;
 }
 

@@ -121,20 +121,14 @@ void VantelBulletBehaviour::GetDependencies(VResourceSnapshot& snapshot) {
 
 void VantelBulletBehaviour::attachToCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
-  if (auto* impacts = CI::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound))
-    impacts->listeners.AppendOnce(this);
-  if (auto* deaths = CI::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
-    deaths->listeners.AppendOnce(this);
+  CI::addListener<VantelImpactInterfaceCaller>(compound, this);
+  CI::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelBulletBehaviour::detachFromCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
-  VantelImpactInterfaceCaller* impacts = nullptr;
-  if (CI::tryGetInterfaceCaller(compound, impacts))
-    impacts->listeners.Remove(this);
-  VantelOnDieInterfaceCaller* deaths = nullptr;
-  if (CI::tryGetInterfaceCaller(compound, deaths))
-    deaths->listeners.Remove(this);
+  CI::removeListener<VantelImpactInterfaceCaller>(compound, this);
+  CI::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelBulletBehaviour::onStart() {

@@ -151,15 +151,12 @@ BOOL VantelDamageNearest::CanAttachToObject(VisTypedEngineObject_cl* object, VSt
 }
 
 void VantelDamageNearest::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
 }
 
 void VantelDamageNearest::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelTriggerShotInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = nullptr;
 }
 

@@ -48,18 +48,6 @@ BOOL canAttach(VisTypedEngineObject_cl* object, const VType* type, const char* r
   }
   return TRUE;
 }
-
-void joinImpactCaller(VantelImpactInterface* listener, VantelCompoundInterface* compound) {
-  if (auto* caller =
-          VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(listener);
-}
-
-void leaveImpactCaller(VantelImpactInterface* listener, VantelCompoundInterface* compound) {
-  VantelImpactInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(listener);
-}
 } // namespace
 
 float VantelDamageOnImpact::damageFromStrength(float strength, float minImpact, float maxImpact,
@@ -127,11 +115,11 @@ void VantelDamageOnImpact::Serialize(VArchive& ar) {
 }
 
 void VantelDamageOnImpact::attachToCompound(VantelCompoundInterface* compound) {
-  joinImpactCaller(this, compound);
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelDamageOnImpact::detachFromCompound(VantelCompoundInterface* compound) {
-  leaveImpactCaller(this, compound);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelDamageOnImpact::onStart() {
@@ -235,13 +223,13 @@ void VantelDamageSelfOnImpact::Serialize(VArchive& ar) {
 }
 
 void VantelDamageSelfOnImpact::attachToCompound(VantelCompoundInterface* compound) {
-  joinImpactCaller(this, compound);
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
   m_takeDamage =
       VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(compound);
 }
 
 void VantelDamageSelfOnImpact::detachFromCompound(VantelCompoundInterface* compound) {
-  leaveImpactCaller(this, compound);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
   m_takeDamage = nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "combat/DamageType.h"
-#include "combat/OnDieListenerSupport.h"
 #include "combat/VantelDamageable.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
@@ -19,6 +18,7 @@
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelResourceManager.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 
@@ -92,12 +92,12 @@ BOOL VantelDamageOverTime::CanAttachToObject(VisTypedEngineObject_cl* object, VS
 }
 
 void VantelDamageOverTime::attachToCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
   m_takeDamage = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(compound);
 }
 
 void VantelDamageOverTime::detachFromCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_takeDamage = nullptr;
 }
 

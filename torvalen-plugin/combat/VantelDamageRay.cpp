@@ -125,15 +125,12 @@ BOOL VantelDamageRay::CanAttachToObject(VisTypedEngineObject_cl* object, VString
 }
 
 void VantelDamageRay::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
 }
 
 void VantelDamageRay::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelTriggerShotInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = nullptr;
 }
 

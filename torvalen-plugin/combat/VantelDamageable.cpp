@@ -141,8 +141,7 @@ void VantelDamageable::GetDependencies(VResourceSnapshot& snapshot) {
 
 void VantelDamageable::attachToCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
-  if (auto* caller = CI::getOrCreateInterfaceCaller<VantelTakeDamageInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  CI::addListener<VantelTakeDamageInterfaceCaller>(compound, this);
   m_onDieCaller = CI::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound);
   if (m_onDieCaller)
     m_onDieCaller->listeners.AppendOnce(this);
@@ -202,12 +201,8 @@ void VantelDamageable::detachFromCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
   if (mIsPartOfBossStage > 0 && m_info && isGameRunning() && VantelInGameGUI::sGlobalManager)
     VantelInGameGUI::sGlobalManager->removeBossHealthBarEntry(mIsPartOfBossStage - 1, m_info);
-  VantelTakeDamageInterfaceCaller* takeDamage = nullptr;
-  if (CI::tryGetInterfaceCaller(compound, takeDamage))
-    takeDamage->listeners.Remove(this);
-  VantelOnDieInterfaceCaller* onDie = nullptr;
-  if (CI::tryGetInterfaceCaller(compound, onDie))
-    onDie->listeners.Remove(this);
+  CI::removeListener<VantelTakeDamageInterfaceCaller>(compound, this);
+  CI::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_info = nullptr;
   m_onDieCaller = nullptr;
 }

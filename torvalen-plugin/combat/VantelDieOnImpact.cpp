@@ -28,18 +28,6 @@ IVScriptInstance* scriptOf(VisTypedEngineObject_cl* object) {
   IVScriptManager* scripts = Vision::GetScriptManager();
   return scripts && object ? scripts->GetScriptInstance(object) : nullptr;
 }
-
-void joinImpactCaller(VantelImpactInterface* listener, VantelCompoundInterface* compound) {
-  if (auto* caller =
-          VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(listener);
-}
-
-void leaveImpactCaller(VantelImpactInterface* listener, VantelCompoundInterface* compound) {
-  VantelImpactInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(listener);
-}
 } // namespace
 
 bool ImpactKind::counts(std::int32_t kind, bool staticMeshHit, bool entityHit) {
@@ -91,12 +79,12 @@ void VantelDieOnImpact::Serialize(VArchive& ar) {
 }
 
 void VantelDieOnImpact::attachToCompound(VantelCompoundInterface* compound) {
-  joinImpactCaller(this, compound);
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
   m_onDie = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound);
 }
 
 void VantelDieOnImpact::detachFromCompound(VantelCompoundInterface* compound) {
-  leaveImpactCaller(this, compound);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
   m_onDie = nullptr;
 }
 
@@ -176,11 +164,11 @@ void VantelBumper::Serialize(VArchive& ar) {
 }
 
 void VantelBumper::attachToCompound(VantelCompoundInterface* compound) {
-  joinImpactCaller(this, compound);
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelBumper::detachFromCompound(VantelCompoundInterface* compound) {
-  leaveImpactCaller(this, compound);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelBumper::onImpact(const VantelImpactInfo* impact) {

@@ -1,11 +1,12 @@
 #include "combat/VantelEnemy.h"
 
-#include "combat/OnDieListenerSupport.h"
 #include "engine/io/VArchive.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelBaseEntityDataObject.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "players/VantelLevelInfoManager.h"
 
 VTYPE_IMPLEMENT(VantelEnemy, IVObjectComponent, &gTorvalenModule)
@@ -37,11 +38,11 @@ BOOL VantelEnemy::CanAttachToObject(VisTypedEngineObject_cl* object, VString& er
 }
 
 void VantelEnemy::attachToCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelEnemy::detachFromCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelEnemy::onStart() {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "combat/OnDieListenerSupport.h"
 #include "engine/io/VArchive.h"
 #include "engine/particles/VisParticleEffectFile_cl.h"
 #include "engine/particles/VisParticleEffect_cl.h"
@@ -13,8 +12,10 @@
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
 #include "framework/VantelDespawnComponent.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelResourceManager.h"
 #include "framework/VantelServices.h"
 #include "presentation/VantelWallmarkManager.h"
@@ -98,11 +99,11 @@ BOOL VantelEnemyExplodeOnDie::CanAttachToObject(VisTypedEngineObject_cl* object,
 }
 
 void VantelEnemyExplodeOnDie::attachToCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelEnemyExplodeOnDie::detachFromCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelEnemyExplodeOnDie::spawnExplosionEffects(VisObject3D_cl* at) {

@@ -1,12 +1,13 @@
 #include "combat/VantelOnDieDetachPhysicalize.h"
 
-#include "combat/OnDieListenerSupport.h"
 #include "engine/io/VArchive.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
 #include "framework/VantelDespawnComponent.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "physics/kit/hkpMotion.h"
 #include "vehicles/HavokManager.h"
 #include "vehicles/VantelHavokRigidBody.h"
@@ -48,11 +49,11 @@ BOOL VantelOnDieDetachPhysicalize::CanAttachToObject(VisTypedEngineObject_cl* ob
 }
 
 void VantelOnDieDetachPhysicalize::attachToCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelOnDieDetachPhysicalize::detachFromCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelOnDieDetachPhysicalize::onDie(int, int) {

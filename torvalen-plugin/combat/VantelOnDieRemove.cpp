@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include "combat/OnDieListenerSupport.h"
 #include "engine/io/VArchive.h"
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "framework/TorvalenEnginePlugin.h"
 #include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 
 VTYPE_IMPLEMENT(VantelOnDieRemove, IVObjectComponent, &gTorvalenModule)
 V_REGISTER_VARIABLES(VantelOnDieRemove)
@@ -36,11 +37,11 @@ BOOL VantelOnDieRemove::CanAttachToObject(VisTypedEngineObject_cl* object, VStri
 }
 
 void VantelOnDieRemove::attachToCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelOnDieRemove::detachFromCompound(VantelCompoundInterface* compound) {
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelOnDieRemove::onDie(int, int) {

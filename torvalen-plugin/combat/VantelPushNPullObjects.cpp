@@ -88,15 +88,12 @@ BOOL VantelPushNPullObjects::CanAttachToObject(VisTypedEngineObject_cl* object, 
 }
 
 void VantelPushNPullObjects::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
 }
 
 void VantelPushNPullObjects::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelTriggerShotInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = nullptr;
 }
 

@@ -74,15 +74,12 @@ BOOL VantelShield::CanAttachToObject(VisTypedEngineObject_cl* object, VString& e
 }
 
 void VantelShield::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
 }
 
 void VantelShield::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelTriggerShotInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelTriggerShotInterfaceCaller>(compound, this);
   m_record = nullptr;
 }
 

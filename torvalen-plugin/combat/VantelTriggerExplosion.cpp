@@ -1,7 +1,6 @@
 #include "combat/VantelTriggerExplosion.h"
 
 #include "combat/DamageType.h"
-#include "combat/OnDieListenerSupport.h"
 #include "combat/VantelHazardManager.h"
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
@@ -16,6 +15,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelImpactInterfaceCaller.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelServices.h"
 #include "presentation/VantelWallmarkManager.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -138,18 +138,16 @@ void VantelTriggerExplosion::attachToCompound(VantelCompoundInterface* compound)
       m_impactJoined = true;
     }
   }
-  OnDieListenerSupport::join(this, compound);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
   m_onDie = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound);
 }
 
 void VantelTriggerExplosion::detachFromCompound(VantelCompoundInterface* compound) {
   if (m_impactJoined) {
-    VantelImpactInterfaceCaller* caller = nullptr;
-    if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-      caller->listeners.Remove(this);
+    VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
     m_impactJoined = false;
   }
-  OnDieListenerSupport::leave(this, compound);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_onDie = nullptr;
 }
 

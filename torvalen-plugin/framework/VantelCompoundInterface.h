@@ -56,6 +56,19 @@ public:
     return out != nullptr;
   }
 
+  // Listener bookkeeping on the caller of class T: a listener joins it
+  // (created on first request) unless it is in it already; leaving clears
+  // its slot and creates nothing. Without a compound neither does anything.
+  template <class T, class L> static void addListener(VantelCompoundInterface* compound, L* listener) {
+    if (T* caller = getOrCreateInterfaceCaller<T>(compound))
+      caller->listeners.AppendOnce(listener);
+  }
+  template <class T, class L> static void removeListener(VantelCompoundInterface* compound, L* listener) {
+    T* caller = nullptr;
+    if (tryGetInterfaceCaller(compound, caller))
+      caller->listeners.Remove(listener);
+  }
+
   // Dictionary access by name. Adding under a name that exists replaces that
   // entry's value (the old object is deleted).
   InterfaceCallerBase* findCaller(const char* typeName) const;

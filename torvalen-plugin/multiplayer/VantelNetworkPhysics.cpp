@@ -229,15 +229,11 @@ void VantelNetworkPhysics::SetOwner(VisTypedEngineObject_cl* owner) {
 }
 
 void VantelNetworkPhysics::attachToCompound(VantelCompoundInterface* compound) {
-  if (auto* caller =
-          VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelNetworkPhysics::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (compound && VantelCompoundInterface::tryGetInterfaceCaller(compound, caller) && caller)
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelNetworkPhysics::onDie(int, int) {

@@ -72,14 +72,11 @@ void VantelAddScoreOnDie::Serialize(VArchive& ar) {
 }
 
 void VantelAddScoreOnDie::attachToCompound(VantelCompoundInterface* compound) {
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)
-      ->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelAddScoreOnDie::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelAddScoreOnDie::onStart() {

@@ -76,14 +76,11 @@ void VantelTorvalenDrain::Serialize(VArchive& ar) {
 
 void VantelTorvalenDrain::attachToCompound(VantelCompoundInterface* compound) {
   m_physical = VantelCompoundInterface::getOrCreateProperty<VantelPhysicalProperty>(compound);
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)
-      ->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelTorvalenDrain::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_physical = nullptr;
 }
 

@@ -157,19 +157,13 @@ void Racing::onStop() {
 
 void Racing::attachToCompound(VantelCompoundInterface* compound) {
   m_chassis = VantelCompoundInterface::getOrCreateProperty<VantelChassisInfoProperty>(compound);
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(static_cast<VantelImpactInterface*>(this));
-  if (auto* caller = VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(static_cast<VantelOnDieInterface*>(this));
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void Racing::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelImpactInterfaceCaller* impacts = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, impacts))
-    impacts->listeners.Remove(static_cast<VantelImpactInterface*>(this));
-  VantelOnDieInterfaceCaller* deaths = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, deaths))
-    deaths->listeners.Remove(static_cast<VantelOnDieInterface*>(this));
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_chassis = nullptr;
 }
 

@@ -41,14 +41,11 @@ void VantelTriggerOnDieScriptComponent::Serialize(VArchive& ar) {
 }
 
 void VantelTriggerOnDieScriptComponent::attachToCompound(VantelCompoundInterface* compound) {
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)->listeners.AppendOnce(
-      this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelTriggerOnDieScriptComponent::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelTriggerOnDieScriptComponent::onDie(int dieType, int) {

@@ -101,17 +101,14 @@ void VantelBoost::placeSounds() {
 
 void VantelBoost::attachToCompound(VantelCompoundInterface* compound) {
   using CI = VantelCompoundInterface;
-  if (auto* caller = CI::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound))
-    caller->listeners.AppendOnce(this);
+  CI::addListener<VantelOnDieInterfaceCaller>(compound, this);
   m_boost = CI::getOrCreateProperty<VantelBoostProperty>(compound);
   m_input = CI::getOrCreateProperty<VantelInputProperty>(compound);
   m_torvalen = CI::getOrCreateProperty<VantelTorvalenProperty>(compound);
 }
 
 void VantelBoost::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (compound && VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   if (m_boost) {
     m_boost->boosting = 0;
     m_boost->recharging = 0;

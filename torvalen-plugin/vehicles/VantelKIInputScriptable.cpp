@@ -160,14 +160,11 @@ void VantelKIInputScriptable::attachToCompound(VantelCompoundInterface* compound
     m_physical->requested = 1;
   m_triggerShot = CI::getOrCreateInterfaceCaller<VantelTriggerShotInterfaceCaller>(compound);
   m_boost = CI::getOrCreateProperty<VantelBoostProperty>(compound);
-  if (auto* impacts = CI::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound))
-    impacts->listeners.AppendOnce(this);
+  CI::addListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelKIInputScriptable::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelImpactInterfaceCaller* impacts = nullptr;
-  if (compound && VantelCompoundInterface::tryGetInterfaceCaller(compound, impacts))
-    impacts->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
   if (m_input) {
     m_input->boostWanted = 0;
     m_input->primaryFire = 0;

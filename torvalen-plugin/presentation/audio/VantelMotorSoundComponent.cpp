@@ -64,14 +64,11 @@ void VantelMotorSoundComponent::attachToCompound(VantelCompoundInterface* compou
   m_chassis = VantelCompoundInterface::getOrCreateProperty<VantelChassisInfoProperty>(compound);
   m_input = VantelCompoundInterface::getOrCreateProperty<VantelInputProperty>(compound);
   m_torvalen = VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(compound);
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(compound)
-      ->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelOnDieInterfaceCaller>(compound, this);
 }
 
 void VantelMotorSoundComponent::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelOnDieInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelOnDieInterfaceCaller>(compound, this);
   m_chassis = nullptr;
   m_input = nullptr;
   m_torvalen = nullptr;

@@ -62,14 +62,11 @@ void VantelSoundOnImpact::Serialize(VArchive& ar) {
 }
 
 void VantelSoundOnImpact::attachToCompound(VantelCompoundInterface* compound) {
-  VantelCompoundInterface::getOrCreateInterfaceCaller<VantelImpactInterfaceCaller>(compound)
-      ->listeners.AppendOnce(this);
+  VantelCompoundInterface::addListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelSoundOnImpact::detachFromCompound(VantelCompoundInterface* compound) {
-  VantelImpactInterfaceCaller* caller = nullptr;
-  if (VantelCompoundInterface::tryGetInterfaceCaller(compound, caller))
-    caller->listeners.Remove(this);
+  VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
 }
 
 void VantelSoundOnImpact::onImpact(const VantelImpactInfo* impact) {
