@@ -20,12 +20,7 @@ constexpr std::uint8_t kArchiveVersion = 0;
 
 void VantelEnemy::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelEnemy", "");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "eines", "VantelEnemy", "");
 }
 
 void VantelEnemy::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -61,12 +61,8 @@ VantelEnemyExplodeOnDie::EnemyType VantelEnemyExplodeOnDie::enemyTypeFromKey(con
 
 void VantelEnemyExplodeOnDie::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelEnemyExplodeOnDie", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelEnemyExplodeOnDie",
+                                        " Komponente");
 }
 
 void VantelEnemyExplodeOnDie::GetDependencies(VResourceSnapshot& snapshot) {

@@ -30,13 +30,8 @@ VantelHavokRigidBody* rigidBodyOf(VisTypedEngineObject_cl* object) {
 
 void VantelOnDieDetachPhysicalize::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelOnDieDetachPhysicalize",
-                                     " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelOnDieDetachPhysicalize",
+                                        " Komponente");
 }
 
 void VantelOnDieDetachPhysicalize::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -19,12 +19,7 @@ constexpr std::uint8_t kArchiveVersion = 0;
 
 void VantelOnDieRemove::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelOnDieRemove", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelOnDieRemove", " Komponente");
 }
 
 void VantelOnDieRemove::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -153,13 +153,8 @@ void DebugMovementOnSectorGrid::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void DebugMovementOnSectorGrid::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving()) {
-    ar << kArchiveVersion;
-    return;
-  }
-  VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "DebugMovementOnSectorGrid", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "DebugMovementOnSectorGrid",
+                                        " Komponente");
 }
 
 void DebugMovementOnSectorGrid::onStart() {

@@ -47,3 +47,13 @@ bool VantelBaseComponent::readVersion(VArchive& ar, std::uint8_t expected, const
   ar.fail("%s: version %u instead of %u", className, version, expected);
   return false;
 }
+
+void VantelBaseComponent::serializeVersion(VArchive& ar, std::uint8_t version, const char* article,
+                                           const char* className, const char* suffix) {
+  if (ar.hasError())
+    return;
+  if (ar.IsSaving())
+    ar << version;
+  else
+    readVersion(ar, version, article, className, suffix);
+}

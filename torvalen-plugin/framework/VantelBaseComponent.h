@@ -20,7 +20,8 @@ class VisTypedEngineObject_cl;
 // - SetOwner: leave the previous owner, register with the new one, then the
 //   engine's IVObjectComponent::SetOwner (changeOwner);
 // - Serialize: one version byte before the class's fields; a different byte
-//   on load is fatal with the class's text (readVersion).
+//   on load is fatal with the class's text (readVersion; serializeVersion for
+//   a class without fields).
 class VantelBaseComponent {
 public:
   virtual ~VantelBaseComponent() = default;
@@ -51,4 +52,9 @@ public:
   // "" or " Komponente".
   static bool readVersion(VArchive& ar, std::uint8_t expected, const char* article, const char* className,
                           const char* suffix);
+  // The whole archive part of a class with no fields of its own: the version
+  // byte, written on saving and checked on loading (readVersion). Nothing
+  // when the archive has failed already.
+  static void serializeVersion(VArchive& ar, std::uint8_t version, const char* article, const char* className,
+                               const char* suffix);
 };

@@ -90,12 +90,7 @@ VantelNetworkInput::~VantelNetworkInput() {
 
 void VantelNetworkInput::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelNetworkInput", "");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "eines", "VantelNetworkInput", "");
 }
 
 BOOL VantelNetworkInput::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {

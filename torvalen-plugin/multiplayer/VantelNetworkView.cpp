@@ -37,13 +37,7 @@ VantelNetworkView::~VantelNetworkView() {
 
 void VantelNetworkView::Serialize(VArchive& ar) {
   VRakNetNetworkViewComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving()) {
-    ar << kArchiveVersion;
-    return;
-  }
-  VantelBaseComponent::readVersion(ar, kArchiveVersion, "eines", "VantelNetworkView", "");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "eines", "VantelNetworkView", "");
 }
 
 BOOL VantelNetworkView::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {

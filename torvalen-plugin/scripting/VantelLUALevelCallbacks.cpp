@@ -35,12 +35,8 @@ void VantelLUALevelCallbacks::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void VantelLUALevelCallbacks::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelLUALevelCallbacks", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelLUALevelCallbacks",
+                                        " Komponente");
 }
 
 void VantelLUALevelCallbacks::onStart() {

@@ -31,13 +31,8 @@ void VantelTriggerOnDieScriptComponent::SetOwner(VisTypedEngineObject_cl* owner)
 
 void VantelTriggerOnDieScriptComponent::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelTriggerOnDieScriptComponent",
-                                     " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelTriggerOnDieScriptComponent",
+                                        " Komponente");
 }
 
 void VantelTriggerOnDieScriptComponent::attachToCompound(VantelCompoundInterface* compound) {

@@ -50,12 +50,7 @@ void VantelHumanInput::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void VantelHumanInput::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelHumanInput", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelHumanInput", " Komponente");
 }
 
 void VantelHumanInput::onStart() {

@@ -37,12 +37,7 @@ void VantelFMODListenerPos::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void VantelFMODListenerPos::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << kArchiveVersion;
-  else
-    VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelFMODListenerPos", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelFMODListenerPos", " Komponente");
 }
 
 void VantelFMODListenerPos::onStart() {

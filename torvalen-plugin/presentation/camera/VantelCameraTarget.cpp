@@ -32,13 +32,7 @@ void VantelCameraTarget::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void VantelCameraTarget::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving()) {
-    ar << kArchiveVersion;
-    return;
-  }
-  VantelBaseComponent::readVersion(ar, kArchiveVersion, "einer", "VantelCameraTarget", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, kArchiveVersion, "einer", "VantelCameraTarget", " Komponente");
 }
 
 void VantelCameraTarget::onStart() {
