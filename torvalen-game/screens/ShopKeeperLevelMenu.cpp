@@ -44,10 +44,6 @@ bool networkGame() {
   return t == 1 || t == 2;
 }
 
-float frameTime() {
-  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
-}
-
 void anchor(VantelGUIObjectAlphaBlenderPolicy& o, ScreenEdge::Enum xe, float x, ScreenEdge::Enum ye,
             float y) {
   o.fadeTime = Vantel::MenuBlendTime;
@@ -586,7 +582,7 @@ void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       HubNetwork::get().sendReadyToStartLevelMessage(false);
     }
   }
-  const float dt = frameTime();
+  const float dt = Vantel::frameTime();
   if (localState == 1 || localState == 9 || localState == 10) {
     intoShopBlender.update(dt);
     if (intoShopBlender.isFinishedBlending()) {

@@ -337,7 +337,7 @@ void TorvalenWorldMapScreen::setLocalState(int state) {
 }
 
 void TorvalenWorldMapScreen::onFrame() {
-  const float dt = (Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f) / 4.0f;
+  const float dt = (Vantel::frameTime()) / 4.0f;
   for (int i = 0; i < 4; ++i)
     scroll.step(dt);
   const int s = int(scroll.value);

@@ -41,10 +41,6 @@ VantelPlayerManager* players() {
   return VantelPlayerManager::sGlobalManager;
 }
 
-float frameTime() {
-  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
-}
-
 // Texture file of the current button sheet without one leading slash (two
 // leading backslashes, a network path, are kept).
 VString buttonSheetFile() {
@@ -624,7 +620,7 @@ void VantelShop::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     layoutPanel();
     return;
   }
-  const float dt = frameTime();
+  const float dt = Vantel::frameTime();
   if (data && data->m_pSender == &Vantel::VantelCallback2 && localState != Closed && localState != Away)
     handleInput(dt);
   if (previewBuggy)

@@ -74,7 +74,7 @@ void DriveEnemyReport::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       m_riders.erase(rider);
     }
   } else if (data->m_pSender == &Vantel::VantelCallback5) {
-    const float dt = Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    const float dt = Vantel::frameTime();
     m_time += dt;
     watchPlayerHealth();
     // The riders in the frames the game runs (a paused game, as under the

@@ -42,8 +42,7 @@ void VantelBlinkOnDamage::VantelBlinkOnDamage_BuildVarList(VisVariableList_cl* v
 }
 
 VantelBlinkOnDamage::~VantelBlinkOnDamage() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelBlinkOnDamage::Serialize(VArchive& ar) {
@@ -104,9 +103,7 @@ void VantelBlinkOnDamage::onStart() {
 }
 
 void VantelBlinkOnDamage::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelBlinkOnDamage::takeDamage(float amount, int damageType, int) {
@@ -135,12 +132,10 @@ void VantelBlinkOnDamage::onDie(int, int) {
     return;
   m_dead = true;
   m_accumulated = 0.0f;
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelBlinkOnDamage::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    fade(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    fade(Vantel::frameTime());
 }

@@ -135,8 +135,7 @@ void VantelBoss::VantelBoss_BuildVarList(VisVariableList_cl* vars) {
 }
 
 VantelBoss::~VantelBoss() {
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
   releaseAction();
 }
 
@@ -183,9 +182,7 @@ BOOL VantelBoss::CanAttachToObject(VisTypedEngineObject_cl* object, VString& err
 }
 
 void VantelBoss::onStart() {
-  if (!m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
   if (m_action)
     return;
   hkpRigidBody* body = bodyOf(m_owner);
@@ -202,9 +199,7 @@ void VantelBoss::onStart() {
 }
 
 void VantelBoss::onStop() {
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
   // A stopped boss stands still: the action stays in the world but no longer
   // drives it on.
   if (m_action) {

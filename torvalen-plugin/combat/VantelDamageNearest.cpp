@@ -71,8 +71,7 @@ void VantelDamageNearest::VantelDamageNearest_BuildVarList(VisVariableList_cl* v
 VantelDamageNearest::VantelDamageNearest() = default;
 
 VantelDamageNearest::~VantelDamageNearest() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
   removeBeams();
   removePhantom();
 }
@@ -176,17 +175,13 @@ void VantelDamageNearest::onStart() {
   m_coolDownLeft = mCoolDown;
   m_effectsActive = false;
   m_ready = true;
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   m_beamTechnique = Vision::Shaders.CreateTechnique(kBeamEffect, kBeamParams);
 }
 
 void VantelDamageNearest::onStop() {
   removePhantom();
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelDamageNearest::removePhantom() {
@@ -315,7 +310,7 @@ void VantelDamageNearest::update(float dt) {
 
 void VantelDamageNearest::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
 }
 
 void VantelDamageNearest::placeBeams() {

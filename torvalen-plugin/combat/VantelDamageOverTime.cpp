@@ -40,8 +40,7 @@ void VantelDamageOverTime::VantelDamageOverTime_BuildVarList(VisVariableList_cl*
 }
 
 VantelDamageOverTime::~VantelDamageOverTime() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelDamageOverTime::Serialize(VArchive& ar) {
@@ -109,20 +108,16 @@ void VantelDamageOverTime::onStart() {
   setDamageColor(mDamageColor.r / 255.0f, mDamageColor.g / 255.0f, mDamageColor.b / 255.0f,
                  mDamageColor.a / 255.0f);
   m_active = true;
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelDamageOverTime::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelDamageOverTime::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
 }
 
 void VantelDamageOverTime::update(float dt) {

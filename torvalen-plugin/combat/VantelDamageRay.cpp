@@ -168,7 +168,7 @@ void VantelDamageRay::triggerShot(int category) {
 
 void VantelDamageRay::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
 }
 
 void VantelDamageRay::update(float dt) {

@@ -66,9 +66,7 @@ BOOL VantelDamageZone::CanAttachToObject(VisTypedEngineObject_cl* object, VStrin
 }
 
 void VantelDamageZone::onStart() {
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   m_countdown = mDamageInterval;
   if (m_owner && !m_box) {
     m_box = m_owner->Components().GetComponentOfType<VantelTriggerBox>();
@@ -80,9 +78,7 @@ void VantelDamageZone::onStart() {
 }
 
 void VantelDamageZone::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
   if (m_box) {
     m_box->enterCallback.DeregisterCallback(this);
     m_box->stayCallback.DeregisterCallback(this);
@@ -94,7 +90,7 @@ void VantelDamageZone::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3) {
-    m_countdown -= Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+    m_countdown -= Vantel::frameTime();
     return;
   }
   if (!m_box)

@@ -47,8 +47,7 @@ VantelHomingMissile::VantelHomingMissile() {
 
 VantelHomingMissile::~VantelHomingMissile() {
   VantelBaseEntity::OnEntityDestroyed.DeregisterCallback(this);
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelHomingMissile::Serialize(VArchive& ar) {
@@ -93,9 +92,7 @@ void VantelHomingMissile::detachFromCompound(VantelCompoundInterface*) {
 }
 
 void VantelHomingMissile::onStart() {
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   relaunch();
 }
 
@@ -109,16 +106,14 @@ void VantelHomingMissile::relaunch() {
 }
 
 void VantelHomingMissile::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelHomingMissile::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3) {
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
   } else if (data->m_pSender == &VantelBaseEntity::OnEntityDestroyed) {
     if (static_cast<VantelEntityDestroyCallbackData*>(data)->mEntity == m_target)
       m_target = nullptr;

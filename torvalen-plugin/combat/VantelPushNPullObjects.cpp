@@ -46,8 +46,7 @@ void VantelPushNPullObjects::VantelPushNPullObjects_BuildVarList(VisVariableList
 }
 
 VantelPushNPullObjects::~VantelPushNPullObjects() {
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
 }
 
 void VantelPushNPullObjects::Serialize(VArchive& ar) {
@@ -98,9 +97,7 @@ void VantelPushNPullObjects::detachFromCompound(VantelCompoundInterface* compoun
 }
 
 void VantelPushNPullObjects::onStart() {
-  if (!m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
   if (mMode == TriggerBox && m_owner) {
     m_box = m_owner->Components().GetComponentOfType<VantelTriggerBox>();
     if (!m_box)
@@ -114,9 +111,7 @@ void VantelPushNPullObjects::onStart() {
 
 void VantelPushNPullObjects::onStop() {
   m_box = nullptr;
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
 }
 
 void VantelPushNPullObjects::triggerShot(int category) {

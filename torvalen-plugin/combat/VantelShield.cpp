@@ -35,8 +35,7 @@ void VantelShield::VantelShield_BuildVarList(VisVariableList_cl* vars) {
 }
 
 VantelShield::~VantelShield() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelShield::Serialize(VArchive& ar) {
@@ -87,15 +86,11 @@ void VantelShield::onStart() {
   m_shieldLeft = mLifeTime;
   m_coolingDown = false;
   m_coolDownLeft = mCoolDown;
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelShield::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelShield::triggerShot(int category) {
@@ -139,7 +134,7 @@ void VantelShield::removeShield() {
 
 void VantelShield::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
 }
 
 void VantelShield::update(float dt) {

@@ -132,10 +132,8 @@ void VantelShot::VantelShot_BuildVarList(VisVariableList_cl* vars) {
 }
 
 VantelShot::~VantelShot() {
-  if (m_burstRegistered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  if (m_secondaryRegistered)
-    Vantel::VantelCallback2.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_burstRegistered);
+  Vantel::deregisterOnce(Vantel::VantelCallback2, this, m_secondaryRegistered);
 }
 
 BOOL VantelShot::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
@@ -300,7 +298,7 @@ void VantelShot::onStop() {
 }
 
 float VantelShot::frameTime() {
-  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+  return Vantel::frameTime();
 }
 
 double VantelShot::engineTime() {

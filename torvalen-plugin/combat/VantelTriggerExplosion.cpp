@@ -154,16 +154,12 @@ void VantelTriggerExplosion::detachFromCompound(VantelCompoundInterface* compoun
 void VantelTriggerExplosion::startTimer() {
   if (mTriggerAfterTime == 0.0f)
     return;
-  if (!m_timerRegistered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_timerRegistered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_timerRegistered);
   m_remainingDelay = mTriggerAfterTime + VantelHelper::sfrand() * 0.2f * mTriggerAfterTime;
 }
 
 void VantelTriggerExplosion::stopTimer() {
-  if (m_timerRegistered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_timerRegistered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_timerRegistered);
 }
 
 void VantelTriggerExplosion::onStart() {
@@ -226,7 +222,7 @@ void VantelTriggerExplosion::onDie(int, int) {
 void VantelTriggerExplosion::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data || data->m_pSender != &Vantel::VantelCallback3 || !m_owner)
     return;
-  m_remainingDelay -= Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+  m_remainingDelay -= Vantel::frameTime();
   if (m_remainingDelay < 0.0f)
     explodeAndDie();
 }

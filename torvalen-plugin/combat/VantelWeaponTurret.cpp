@@ -54,8 +54,7 @@ void VantelWeaponTurret::VantelWeaponTurret_BuildVarList(VisVariableList_cl* var
 }
 
 VantelWeaponTurret::~VantelWeaponTurret() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelWeaponTurret::Serialize(VArchive& ar) {
@@ -111,9 +110,7 @@ void VantelWeaponTurret::onStart() {
                           static_cast<unsigned long long>(m_owner->GetUniqueID()));
     return;
   }
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   if (m_owner->GetLocalOrientation().x != 0.0f)
     m_owner->SetLocalOrientation(hkvVec3());
   m_ownPosition = m_owner->GetPosition();
@@ -127,14 +124,12 @@ void VantelWeaponTurret::onStart() {
 }
 
 void VantelWeaponTurret::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelWeaponTurret::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    update(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    update(Vantel::frameTime());
 }
 
 void VantelWeaponTurret::setOutOfView(bool outOfView) {

@@ -41,10 +41,6 @@ constexpr float kFastTrackPace = 200.0f;
 // Degrees per second of the turn keys.
 constexpr float kTurnRate = 10.0f;
 
-float frameTime() {
-  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
-}
-
 float pressed(int code) {
   return Vision::Key.IsPressed(code) ? 1.0f : 0.0f;
 }
@@ -123,7 +119,7 @@ void DebugMovement::onStop() {
 
 void DebugMovement::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback1)
-    tick(frameTime());
+    tick(Vantel::frameTime());
 }
 
 void DebugMovement::tick(float dt) {
@@ -176,7 +172,7 @@ void DebugMovementOnSectorGrid::onStop() {
 
 void DebugMovementOnSectorGrid::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    tick(frameTime());
+    tick(Vantel::frameTime());
 }
 
 void DebugMovementOnSectorGrid::tick(float dt) {

@@ -22,8 +22,7 @@ void VantelDespawnComponent::VantelDespawnComponent_BuildVarList(VisVariableList
 }
 
 VantelDespawnComponent::~VantelDespawnComponent() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 BOOL VantelDespawnComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
@@ -51,16 +50,12 @@ void VantelDespawnComponent::Serialize(VArchive& ar) {
 
 void VantelDespawnComponent::onStart() {
   m_expired = false;
-  if (!m_registered)
-    Vantel::VantelCallback3.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   m_remaining = mDespawnDelay;
 }
 
 void VantelDespawnComponent::onStop() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelDespawnComponent::rearm() {
@@ -70,7 +65,7 @@ void VantelDespawnComponent::rearm() {
 
 void VantelDespawnComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    tick(Vantel::frameTime());
 }
 
 void VantelDespawnComponent::tick(float dt) {

@@ -1,5 +1,8 @@
 #include "framework/VantelEvents.h"
 
+#include "engine/Vision.h"
+#include "engine/time/IVTimer.h"
+
 namespace Vantel {
 
 VisCallback_cl VantelCallback1;
@@ -24,5 +27,21 @@ VisCallback_cl VantelLevelCompleteCallback;
 VisCallback_cl VantelOnWindowDeactivated;
 VisCallback_cl VantelClientLeft;
 VisCallback_cl VantelOnConsoleRoomFound;
+
+void registerOnce(VisCallback_cl& event, IVisCallbackHandler_cl* handler, bool& registered) {
+  if (!registered)
+    event.RegisterCallback(handler);
+  registered = true;
+}
+
+void deregisterOnce(VisCallback_cl& event, IVisCallbackHandler_cl* handler, bool& registered) {
+  if (registered)
+    event.DeregisterCallback(handler);
+  registered = false;
+}
+
+float frameTime() {
+  return Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f;
+}
 
 } // namespace Vantel

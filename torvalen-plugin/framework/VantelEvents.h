@@ -37,4 +37,13 @@ inline void fireWithoutData(VisCallback_cl& event) {
   event.TriggerCallbacks(&data);
 }
 
+// A handler's registration on one event, kept in the handler's own flag:
+// it registers once and deregisters only while registered.
+void registerOnce(VisCallback_cl& event, IVisCallbackHandler_cl* handler, bool& registered);
+void deregisterOnce(VisCallback_cl& event, IVisCallbackHandler_cl* handler, bool& registered);
+
+// The time a frame-phase handler advances by: the engine timer's last frame
+// time, 0 without a timer.
+float frameTime();
+
 } // namespace Vantel

@@ -43,8 +43,7 @@ void VantelAddScoreOnDie::VantelAddScoreOnDie_BuildVarList(VisVariableList_cl* v
 }
 
 VantelAddScoreOnDie::~VantelAddScoreOnDie() {
-  if (m_registered)
-    Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelLevelLoadingFinished, this, m_registered);
 }
 
 BOOL VantelAddScoreOnDie::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
@@ -81,15 +80,11 @@ void VantelAddScoreOnDie::detachFromCompound(VantelCompoundInterface* compound) 
 
 void VantelAddScoreOnDie::onStart() {
   m_countsAsKill = m_owner && m_owner->Components().GetComponentOfType("VantelKIInputScriptable") != nullptr;
-  if (!m_registered)
-    Vantel::VantelLevelLoadingFinished.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelLevelLoadingFinished, this, m_registered);
 }
 
 void VantelAddScoreOnDie::onStop() {
-  if (m_registered)
-    Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelLevelLoadingFinished, this, m_registered);
 }
 
 void VantelAddScoreOnDie::OnHandleCallback(IVisCallbackDataObject_cl* data) {

@@ -87,8 +87,7 @@ VantelCheckpointEntity::VantelCheckpointEntity() {
 VantelCheckpointEntity::~VantelCheckpointEntity() {
   VantelSectorMapper::OnLoadingSectorDataFinished.DeregisterCallback(this);
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
-  if (m_ticking)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_ticking);
 }
 
 void VantelCheckpointEntity::Serialize(VArchive& ar) {
@@ -160,7 +159,7 @@ void VantelCheckpointEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3) {
-    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    tick(Vantel::frameTime());
   } else if (data->m_pSender == &VantelSectorMapper::OnLoadingSectorDataFinished) {
     if (m_progress == -1.0f)
       placeOnTrack(true);

@@ -60,7 +60,7 @@ void VantelCollectableManager::markClaimed(VantelCollectable* collectable) {
 
 void VantelCollectableManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    tick(Vantel::frameTime());
 }
 
 void VantelCollectableManager::tick(float t) {

@@ -161,7 +161,7 @@ void VantelPlayerManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback3)
-    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    tick(Vantel::frameTime());
   else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished)
     onLevelLoadingFinished();
   else if (data->m_pSender == &Vantel::VantelBeforeLevelUnload)

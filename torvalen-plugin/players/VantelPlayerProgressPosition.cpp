@@ -23,8 +23,7 @@ constexpr float kMaxLeadUnits = 3.0f;
 } // namespace
 
 VantelPlayerProgressPosition::~VantelPlayerProgressPosition() {
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback2.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback2, this, m_registered);
 }
 
 void VantelPlayerProgressPosition::VantelPlayerProgressPosition_BuildVarList(VisVariableList_cl* vars) {
@@ -59,15 +58,11 @@ void VantelPlayerProgressPosition::Serialize(VArchive& ar) {
 }
 
 void VantelPlayerProgressPosition::onStart() {
-  if (!m_registered)
-    Vantel::VantelAfterHavokUpdateCallback2.RegisterCallback(this);
-  m_registered = true;
+  Vantel::registerOnce(Vantel::VantelAfterHavokUpdateCallback2, this, m_registered);
 }
 
 void VantelPlayerProgressPosition::onStop() {
-  if (m_registered)
-    Vantel::VantelAfterHavokUpdateCallback2.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback2, this, m_registered);
 }
 
 void VantelPlayerProgressPosition::OnHandleCallback(IVisCallbackDataObject_cl* data) {

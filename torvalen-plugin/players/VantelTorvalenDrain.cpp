@@ -109,7 +109,7 @@ int VantelTorvalenDrain::getFlyingObjectCount() const {
 
 void VantelTorvalenDrain::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vantel::VantelCallback3)
-    tick(Vision::GetTimer() ? Vision::GetTimer()->GetTimeDifference() : 0.0f);
+    tick(Vantel::frameTime());
 }
 
 void VantelTorvalenDrain::raise(const char* scriptEvent) {

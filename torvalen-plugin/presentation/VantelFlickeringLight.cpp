@@ -37,8 +37,7 @@ VantelFlickeringLight::VantelFlickeringLight() {
 }
 
 VantelFlickeringLight::~VantelFlickeringLight() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 BOOL VantelFlickeringLight::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {

@@ -28,11 +28,6 @@ constexpr std::uint8_t kCollectableVersion = 1;
 constexpr std::uint8_t kScoreVersion = 0;
 constexpr float kMinBlendTime = 1e-5f;
 
-float frameTime() {
-  IVTimer* timer = Vision::GetTimer();
-  return timer ? timer->GetTimeDifference() : 0.0f;
-}
-
 bool isTick(IVisCallbackDataObject_cl* data) {
   return data && data->m_pSender == &Vantel::VantelCallback3;
 }
@@ -197,7 +192,7 @@ void VantelGUICollectable::fly(float dt) {
 void VantelGUICollectable::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!isTick(data))
     return;
-  fly(frameTime());
+  fly(Vantel::frameTime());
   VantelImageWorldSpace::OnHandleCallback(data);
 }
 

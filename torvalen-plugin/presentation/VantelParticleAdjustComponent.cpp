@@ -28,8 +28,7 @@ void VantelParticleAdjustComponent::VantelParticleAdjustComponent_BuildVarList(V
 }
 
 VantelParticleAdjustComponent::~VantelParticleAdjustComponent() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 BOOL VantelParticleAdjustComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {

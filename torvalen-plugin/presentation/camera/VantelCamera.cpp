@@ -20,13 +20,6 @@ V_REGISTER_VARIABLES(VantelCamera)
 namespace {
 constexpr std::uint8_t kArchiveVersion = 0;
 constexpr float kDefaultFOV = 60.0f;
-
-// Field-of-view blends run on the game's timer; a paused frame (time step
-// 0) ends a running blend.
-float frameTime() {
-  IVTimer* timer = Vision::GetTimer();
-  return timer ? timer->GetTimeDifference() : 0.0f;
-}
 } // namespace
 
 void VantelCamera::VantelCamera_BuildVarList(VisVariableList_cl* vars) {
@@ -147,7 +140,9 @@ void VantelCamera::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback5) {
-    stepFOV(frameTime());
+    // Field-of-view blends run on the game's timer; a paused frame (time
+    // step 0) ends a running blend.
+    stepFOV(Vantel::frameTime());
   } else if (data->m_pSender == &Vision::Callbacks.OnEditorModeChanged) {
     if (Vision::Editor.GetMode() == VisEditorManager_cl::EDITORMODE_NONE) {
       VantelHelper::setFOV(kDefaultFOV);

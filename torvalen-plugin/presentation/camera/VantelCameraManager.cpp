@@ -13,12 +13,6 @@
 VantelCameraManager* VantelCameraManager::sGlobalManager = nullptr;
 
 namespace {
-// Camera flights run on the game's timer: they stand still in a pause.
-float frameTime() {
-  IVTimer* timer = Vision::GetTimer();
-  return timer ? timer->GetTimeDifference() : 0.0f;
-}
-
 bool editorBlocksCamera() {
   return Vision::Editor.IsInEditor() &&
          Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
@@ -137,7 +131,8 @@ void VantelCameraManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
   if (data->m_pSender == &Vantel::VantelCallback5) {
-    step(frameTime());
+    // Camera flights run on the game's timer: they stand still in a pause.
+    step(Vantel::frameTime());
   } else if (data->m_pSender == &Vantel::VantelBeforeLevelUnload) {
     destroyCameraParent();
   } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {

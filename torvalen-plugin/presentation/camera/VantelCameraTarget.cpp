@@ -14,8 +14,7 @@ constexpr std::uint8_t kArchiveVersion = 0;
 }
 
 VantelCameraTarget::~VantelCameraTarget() {
-  if (m_registered)
-    Vantel::VantelCallback4.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback4, this, m_registered);
   m_point = nullptr;
 }
 

@@ -49,8 +49,7 @@ void VantelCameraTargetSectorMapper::VantelCameraTargetSectorMapper_BuildVarList
 }
 
 VantelCameraTargetSectorMapper::~VantelCameraTargetSectorMapper() {
-  if (m_registered)
-    Vantel::VantelCallback4.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback4, this, m_registered);
   m_point = nullptr;
 }
 

@@ -71,8 +71,7 @@ void VantelDeathCam::VantelDeathCam_BuildVarList(VisVariableList_cl* vars) {
 }
 
 VantelDeathCam::~VantelDeathCam() {
-  if (m_registered)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
   if (m_onDieCaller)
     m_onDieCaller->listeners.Remove(this);
 }
