@@ -1,5 +1,7 @@
 #include "screens/VantelShopItem.h"
 
+#include <array>
+
 #include "framework/VantelGlobals.h"
 #include "players/VantelInventoryObject.h"
 #include "players/VantelPlayerManager.h"
@@ -13,6 +15,11 @@ template <class T> void placeText(T& text, VantelFont::Enum font, float x, float
   text.scaleWithResolution = true; // placed like the panel's images
   text.setRelativeXPos(ScreenEdge::Absolute, x);
   text.setRelativeYPos(ScreenEdge::Top, y);
+}
+
+// The panel's texts below the item's name: description, price, sell value.
+std::array<VantelGUIObjectAlphaBlenderPolicy*, 3> shopItemDetailTexts(VantelShopItem& item) {
+  return {&item.descriptionText, &item.priceText, &item.sellValueText};
 }
 } // namespace
 
@@ -109,11 +116,8 @@ void VantelShopItem::updateDisplay(PlayerNumber::Enum player) {
 }
 
 void VantelShopItem::highlight() {
-  for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+  nameText.fadeIn();
+  for (VantelGUIObjectAlphaBlenderPolicy* t : shopItemDetailTexts(*this))
     t->fadeIn();
   if (shop) {
     shop->shelf->highlightSlot(cellY, cellX);
@@ -126,11 +130,8 @@ void VantelShopItem::highlight() {
 }
 
 void VantelShopItem::unHighlight() {
-  for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+  nameText.fadeOut();
+  for (VantelGUIObjectAlphaBlenderPolicy* t : shopItemDetailTexts(*this))
     t->fadeOut();
   switchSoundArmed = true;
 }
@@ -141,11 +142,8 @@ void VantelShopItem::select() {
 }
 
 void VantelShopItem::hide() {
-  for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&nameText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+  nameText.fadeOut();
+  for (VantelGUIObjectAlphaBlenderPolicy* t : shopItemDetailTexts(*this))
     t->fadeOut();
   equippedOverlay.setAlpha(0.0f);
   levelOverlay.setAlpha(0.0f);
@@ -154,10 +152,7 @@ void VantelShopItem::hide() {
 
 void VantelShopItem::disabled() {
   nameText.color = VColorRef(200, 200, 200, nameText.color.a);
-  for (VantelGUIObjectAlphaBlenderPolicy* t :
-       {static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&descriptionText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&priceText),
-        static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellValueText)})
+  for (VantelGUIObjectAlphaBlenderPolicy* t : shopItemDetailTexts(*this))
     t->fadeOut();
   equippedOverlay.setAlpha(0.0f);
   levelOverlay.setAlpha(0.0f);
