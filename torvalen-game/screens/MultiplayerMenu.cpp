@@ -148,6 +148,25 @@ VDialog* showScaledDialog(VantelGUIMainContext& host, const char* base) {
     dialog->SetScale(scale);
   return dialog;
 }
+
+// Shows `base` on its host afresh: a dialog still open there is closed
+// first.
+void reopenScaledDialog(VSmartPtr<VantelGUIMainContext>& host, VSmartPtr<VDialog>& dialog, const char* base) {
+  VantelGUIMainContext* context = ensureHost(host);
+  if (dialog)
+    context->CloseDialog(dialog.GetPtr());
+  dialog = showScaledDialog(*context, base);
+}
+
+// Closes a dialog and lets its host sleep.
+void closeHostedDialog(VSmartPtr<VantelGUIMainContext>& host, VSmartPtr<VDialog>& dialog) {
+  if (host) {
+    if (dialog)
+      host->CloseDialog(dialog.GetPtr());
+    host->SetActivate(false);
+  }
+  dialog = nullptr;
+}
 } // namespace
 
 // --- Construction --------------------------------------------------------------------
@@ -1068,12 +1087,7 @@ void MultiplayerMenu::endPasswordDialog() {
   for (Button b : {Back, Refresh, Create})
     buttons[b]->initialised = 1;
   modalOpen = false;
-  if (passwordHost) {
-    if (passwordDialog)
-      passwordHost->CloseDialog(passwordDialog.GetPtr());
-    passwordHost->SetActivate(false);
-  }
-  passwordDialog = nullptr;
+  closeHostedDialog(passwordHost, passwordDialog);
 }
 
 // --- Dialogs ------------------------------------------------------------------------
@@ -1083,10 +1097,7 @@ VantelServerNameAndPasswordBox* MultiplayerMenu::getCreateServerDialog() const {
 }
 
 void MultiplayerMenu::openCreateServerDialog() {
-  VantelGUIMainContext* host = ensureHost(createServerHost);
-  if (createServerDialog)
-    host->CloseDialog(createServerDialog.GetPtr());
-  createServerDialog = showScaledDialog(*host, kCreateServerBase);
+  reopenScaledDialog(createServerHost, createServerDialog, kCreateServerBase);
   VantelServerNameAndPasswordBox* dialog = getCreateServerDialog();
   if (!dialog)
     return;
@@ -1100,19 +1111,11 @@ void MultiplayerMenu::openCreateServerDialog() {
 }
 
 void MultiplayerMenu::closeCreateServerDialog() {
-  if (!createServerHost)
-    return;
-  if (createServerDialog)
-    createServerHost->CloseDialog(createServerDialog.GetPtr());
-  createServerHost->SetActivate(false);
-  createServerDialog = nullptr;
+  closeHostedDialog(createServerHost, createServerDialog);
 }
 
 void MultiplayerMenu::openNameInputDialog() {
-  VantelGUIMainContext* host = ensureHost(nameInputHost);
-  if (nameInputDialog)
-    host->CloseDialog(nameInputDialog.GetPtr());
-  nameInputDialog = showScaledDialog(*host, kNameInputBase);
+  reopenScaledDialog(nameInputHost, nameInputDialog, kNameInputBase);
   if (!nameInputDialog)
     return;
   nameInputDialog->SetPosition(534.0f * xFactor(),
@@ -1124,12 +1127,7 @@ void MultiplayerMenu::openNameInputDialog() {
 }
 
 void MultiplayerMenu::closeNameInputDialog() {
-  if (!nameInputHost)
-    return;
-  if (nameInputDialog)
-    nameInputHost->CloseDialog(nameInputDialog.GetPtr());
-  nameInputHost->SetActivate(false);
-  nameInputDialog = nullptr;
+  closeHostedDialog(nameInputHost, nameInputDialog);
 }
 
 // --- Host form ----------------------------------------------------------------------
@@ -1192,17 +1190,16 @@ void MultiplayerMenu::selectFormRow() {
   const bool pad = VantelInputManager::sLastUsedInputDevice == InputDevice::Pad;
   switch (formRow) {
   case NameRow:
+  case PasswordRow: {
+    // With the pad the row shows its pad icon; otherwise its field takes
+    // the keys.
+    const bool nameRow = formRow == NameRow;
     if (pad)
-      fade(namePadIcon, Fade::In);
+      fade(nameRow ? namePadIcon : passwordPadIcon, Fade::In);
     else if (dialog)
-      dialog->SetFocusItem(dialog->serverNameControl);
+      dialog->SetFocusItem(nameRow ? dialog->serverNameControl : dialog->passwordControl);
     break;
-  case PasswordRow:
-    if (pad)
-      fade(passwordPadIcon, Fade::In);
-    else if (dialog)
-      dialog->SetFocusItem(dialog->passwordControl);
-    break;
+  }
   case DifficultyRow:
     for (Button b : {DifficultyUp, DifficultyDown}) {
       buttons[b]->initialised = 1;
