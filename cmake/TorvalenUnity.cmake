@@ -39,6 +39,9 @@ set(TORVALEN_UNITY_EXCLUDE
   tools/trackbuilder/tests/LevelValuesTest.cpp
   torvalen-game/screens/InGameMenu.cpp
   torvalen-game/screens/MultiplayerMenu.cpp
+  torvalen-game/screens/MultiplayerMenuHostForm.cpp
+  torvalen-game/screens/MultiplayerMenuJoinList.cpp
+  torvalen-game/screens/MultiplayerMenuLobby.cpp
   torvalen-game/screens/NetworkDialogs.cpp
   torvalen-game/screens/NetworkFeedbackScreen.cpp
   torvalen-game/screens/Options.cpp
