@@ -21,6 +21,18 @@ VisCallback_cl VantelSectorMapper::OnCollectNeededCallback;
 namespace {
 constexpr std::size_t kQuadBytes = 8 * sizeof(float);
 
+// The start entity's information, which the 'SECM' chunk is written and
+// read for; null, with a warning, when no start entity offered any.
+const SectorMapperInformation* sectorChunkStartInformation(const std::vector<SectorMapperInformation>& offered) {
+  if (offered.empty()) {
+    Vision::Error.Warning(
+        "Fehler beim sammeln der SectorMapInformation.\nWurde ein StartEntity gesetzt mit der "
+        "'VantelSectorMapperInformationComponent' Komponente ?");
+    return nullptr;
+  }
+  return &offered[0];
+}
+
 // (d.y, -d.x) / |d| for the edge from a to b.
 hkvVec2 edgeNormal(const hkvVec2& a, const hkvVec2& b) {
   const hkvVec2 d = b - a;
@@ -461,13 +473,10 @@ void VantelSectorMapper::offerInformation(const SectorMapperInformation& info, b
 
 void VantelSectorMapper::writeSectorChunk(VChunkFile& file) {
   ClearForReaload();
-  if (mSectorMapperInformationList.empty()) {
-    Vision::Error.Warning(
-        "Fehler beim sammeln der SectorMapInformation.\nWurde ein StartEntity gesetzt mit der "
-        "'VantelSectorMapperInformationComponent' Komponente ?");
+  const SectorMapperInformation* start = sectorChunkStartInformation(mSectorMapperInformationList);
+  if (!start)
     return;
-  }
-  const SectorMapperInformation& info = mSectorMapperInformationList[0];
+  const SectorMapperInformation& info = *start;
   const std::vector<SectorQuad> quads = getSectorMapList(info.objectKey.AsChar());
   if (quads.empty()) {
     Vision::Error.Warning("VantelSectorMapper::WritingData; SectorMapper Daten konnten nicht gespeichert "
@@ -494,13 +503,10 @@ void VantelSectorMapper::writeSectorChunk(VChunkFile& file) {
 
 void VantelSectorMapper::readSectorChunk(VChunkFile& file) {
   ClearForReaload();
-  if (mSectorMapperInformationList.empty()) {
-    Vision::Error.Warning(
-        "Fehler beim sammeln der SectorMapInformation.\nWurde ein StartEntity gesetzt mit der "
-        "'VantelSectorMapperInformationComponent' Komponente ?");
+  const SectorMapperInformation* start = sectorChunkStartInformation(mSectorMapperInformationList);
+  if (!start)
     return;
-  }
-  const SectorMapperInformation& info = mSectorMapperInformationList[0];
+  const SectorMapperInformation& info = *start;
 
   // Check the whole chunk before taking anything from it: a damaged chunk
   // gives an empty map rather than a half or nonsensical one.
