@@ -45,6 +45,16 @@ constexpr float kRamSteeringGain = 1.7f;
 // Below mMinSpeedKmh the throttle rises to full over this many m/s.
 constexpr float kMinSpeedRamp = 5.0f;
 
+// Lets go of every control the driver holds: no boost, no fire, no
+// steering, no throttle.
+void releaseDriverControls(VantelInputProperty& input) {
+  input.boostWanted = 0;
+  input.primaryFire = 0;
+  input.secondaryFire = 0;
+  input.steering = 0.0f;
+  input.throttle = 0.0f;
+}
+
 // 0 below -range, 1 above +range, linear between (1 for a range of 0).
 float ramp(float value, float range) {
   if (range == 0.0f)
@@ -165,13 +175,8 @@ void VantelKIInputScriptable::attachToCompound(VantelCompoundInterface* compound
 
 void VantelKIInputScriptable::detachFromCompound(VantelCompoundInterface* compound) {
   VantelCompoundInterface::removeListener<VantelImpactInterfaceCaller>(compound, this);
-  if (m_input) {
-    m_input->boostWanted = 0;
-    m_input->primaryFire = 0;
-    m_input->secondaryFire = 0;
-    m_input->steering = 0.0f;
-    m_input->throttle = 0.0f;
-  }
+  if (m_input)
+    releaseDriverControls(*m_input);
   // A stunned driver that leaves does not keep the unit's weapons blocked.
   if (m_triggerShot)
     m_triggerShot->setBlockedByStun(false);
@@ -271,11 +276,7 @@ void VantelKIInputScriptable::update(float dt) {
     return;
   if (m_stunTime > 0.0f) {
     m_stunTime -= dt;
-    m_input->boostWanted = 0;
-    m_input->primaryFire = 0;
-    m_input->secondaryFire = 0;
-    m_input->steering = 0.0f;
-    m_input->throttle = 0.0f;
+    releaseDriverControls(*m_input);
     if (m_triggerShot)
       m_triggerShot->setBlockedByStun(true);
     return;
