@@ -7,11 +7,33 @@
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptResource.h"
 #include "engine/world/VisBaseEntity_cl.h"
+#include "framework/VantelEvents.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelResourceManager.h"
 #include "players/VantelSectorMapper.h"
 
 namespace ProgressTriggerSupport {
+
+void joinEvents(IVisCallbackHandler_cl* trigger) {
+  VantelSectorMapper::OnLoadingSectorDataFinished.RegisterCallback(trigger);
+  Vantel::VantelCallback3.RegisterCallback(trigger);
+  Vision::Callbacks.OnBeforeSceneExport.RegisterCallback(trigger);
+  Vision::Callbacks.OnAfterSceneExport.RegisterCallback(trigger);
+}
+
+void leaveEvents(IVisCallbackHandler_cl* trigger, bool finished) {
+  VantelSectorMapper::OnLoadingSectorDataFinished.DeregisterCallback(trigger);
+  Vision::Callbacks.OnBeforeSceneExport.DeregisterCallback(trigger);
+  Vision::Callbacks.OnAfterSceneExport.DeregisterCallback(trigger);
+  if (!finished)
+    Vantel::VantelCallback3.DeregisterCallback(trigger);
+}
+
+void finish(IVisCallbackHandler_cl* trigger, bool& finished) {
+  if (!finished)
+    Vantel::VantelCallback3.DeregisterCallback(trigger);
+  finished = true;
+}
 
 void query(VisBaseEntity_cl* entity, float& progress, float& lateral, const char* warnAs) {
   VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager;

@@ -1,5 +1,6 @@
 #pragma once
 
+class IVisCallbackHandler_cl;
 class VResourceSnapshot;
 class VisBaseEntity_cl;
 
@@ -7,6 +8,15 @@ class VisBaseEntity_cl;
 // share: their place on the sector map, the editor test and the export of
 // the files their script names.
 namespace ProgressTriggerSupport {
+
+// The events every progress trigger listens to: the sector map's loading
+// (its place on the track), the main game tick (until it has finished) and
+// the scene export's start and end.
+void joinEvents(IVisCallbackHandler_cl* trigger);
+// Leaving them again; the tick only when the trigger has not finished.
+void leaveEvents(IVisCallbackHandler_cl* trigger, bool finished);
+// The trigger is done: it leaves the tick, once.
+void finish(IVisCallbackHandler_cl* trigger, bool& finished);
 
 // Fast sector query at the entity's x and y. When the point lies on the
 // map, progress and lateral take the answer; otherwise they keep their

@@ -114,20 +114,13 @@ void VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress_Buil
 }
 
 VantelTriggerEnemyOnPlayerProgress::VantelTriggerEnemyOnPlayerProgress() {
-  VantelSectorMapper::OnLoadingSectorDataFinished.RegisterCallback(this);
-  Vantel::VantelCallback3.RegisterCallback(this);
+  ProgressTriggerSupport::joinEvents(this);
   Vantel::VantelLevelLoadingFinished.RegisterCallback(this);
-  Vision::Callbacks.OnBeforeSceneExport.RegisterCallback(this);
-  Vision::Callbacks.OnAfterSceneExport.RegisterCallback(this);
 }
 
 VantelTriggerEnemyOnPlayerProgress::~VantelTriggerEnemyOnPlayerProgress() {
-  VantelSectorMapper::OnLoadingSectorDataFinished.DeregisterCallback(this);
+  ProgressTriggerSupport::leaveEvents(this, m_done);
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
-  Vision::Callbacks.OnBeforeSceneExport.DeregisterCallback(this);
-  Vision::Callbacks.OnAfterSceneExport.DeregisterCallback(this);
-  if (!m_done)
-    Vantel::VantelCallback3.DeregisterCallback(this);
 }
 
 void VantelTriggerEnemyOnPlayerProgress::Serialize(VArchive& ar) {
@@ -173,9 +166,7 @@ void VantelTriggerEnemyOnPlayerProgress::InitFunction() {
 }
 
 void VantelTriggerEnemyOnPlayerProgress::finish() {
-  if (!m_done)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_done = true;
+  ProgressTriggerSupport::finish(this, m_done);
 }
 
 void VantelTriggerEnemyOnPlayerProgress::addFactorsToLevel() {

@@ -29,18 +29,11 @@ void VantelTriggerOnPlayerProgress::VantelTriggerOnPlayerProgress_BuildVarList(V
 }
 
 VantelTriggerOnPlayerProgress::VantelTriggerOnPlayerProgress() {
-  VantelSectorMapper::OnLoadingSectorDataFinished.RegisterCallback(this);
-  Vantel::VantelCallback3.RegisterCallback(this);
-  Vision::Callbacks.OnBeforeSceneExport.RegisterCallback(this);
-  Vision::Callbacks.OnAfterSceneExport.RegisterCallback(this);
+  ProgressTriggerSupport::joinEvents(this);
 }
 
 VantelTriggerOnPlayerProgress::~VantelTriggerOnPlayerProgress() {
-  VantelSectorMapper::OnLoadingSectorDataFinished.DeregisterCallback(this);
-  Vision::Callbacks.OnBeforeSceneExport.DeregisterCallback(this);
-  Vision::Callbacks.OnAfterSceneExport.DeregisterCallback(this);
-  if (!m_done)
-    Vantel::VantelCallback3.DeregisterCallback(this);
+  ProgressTriggerSupport::leaveEvents(this, m_done);
 }
 
 void VantelTriggerOnPlayerProgress::Serialize(VArchive& ar) {
@@ -79,9 +72,7 @@ void VantelTriggerOnPlayerProgress::placeOnTrack(bool warn) {
 }
 
 void VantelTriggerOnPlayerProgress::finish() {
-  if (!m_done)
-    Vantel::VantelCallback3.DeregisterCallback(this);
-  m_done = true;
+  ProgressTriggerSupport::finish(this, m_done);
 }
 
 void VantelTriggerOnPlayerProgress::OnHandleCallback(IVisCallbackDataObject_cl* data) {
