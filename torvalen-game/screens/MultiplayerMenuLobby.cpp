@@ -10,15 +10,19 @@ using namespace MultiplayerMenuSupport;
 void MultiplayerMenu::showLobbyState(int n) {
   VantelNetworkManager* net = network();
   auto* dialog = getCreateServerDialog();
-  switch (n) {
-  case HostWaiting:
-    buttons[Start]->enabled = 0;
+  // In the lobby the host form only shows what was chosen.
+  auto freezeForm = [this] {
     buttons[DifficultyUp]->enabled = 0;
     buttons[DifficultyDown]->enabled = 0;
     formActive = false;
     fadeOutFormHighlights();
     fadeToDimmed(confirmLabel);
     fadeToDimmed(difficultyValue);
+  };
+  switch (n) {
+  case HostWaiting:
+    buttons[Start]->enabled = 0;
+    freezeForm();
     if (dialog) {
       for (VWindowBase* control : {dialog->serverNameControl, dialog->passwordControl})
         if (control)
@@ -35,12 +39,7 @@ void MultiplayerMenu::showLobbyState(int n) {
         net && net->getCurrentNetworkMode() == NetworkMode::Internet && net->currentLobby.IsValid() ? 1 : 0;
     break;
   case ClientLobby:
-    buttons[DifficultyUp]->enabled = 0;
-    buttons[DifficultyDown]->enabled = 0;
-    formActive = false;
-    fadeOutFormHighlights();
-    fadeToDimmed(confirmLabel);
-    fadeToDimmed(difficultyValue);
+    freezeForm();
     player2Name.setText(net ? net->playerName.AsChar() : "");
     fade(player2Name, Fade::In);
     fade(player2Picture, Fade::In);
