@@ -35,19 +35,6 @@ template <class C> void addImpactVariables(VisVariableList_cl* vars) {
   vars->AddFloat("mMinDamage", &C::mMinDamage, "0.0", "Der Schaden, der bei MinImpact gemacht wird.");
   vars->AddFloat("mMaxDamage", &C::mMaxDamage, "20.0", "Der Schaden, der bei MaxImpact gemacht wird.");
 }
-
-// The attach rules with the names these two components report.
-BOOL canAttach(VisTypedEngineObject_cl* object, const VType* type, const char* reportedName, VString& error) {
-  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
-    error = VString(reportedName) + " can only be attached to VantelBaseEntity";
-    return FALSE;
-  }
-  if (object->Components().GetComponentOfType(type)) {
-    error = VString("Only one ") + reportedName + " can be attached to a VantelBaseEntity";
-    return FALSE;
-  }
-  return TRUE;
-}
 } // namespace
 
 float VantelDamageOnImpact::damageFromStrength(float strength, float minImpact, float maxImpact,
@@ -77,7 +64,7 @@ void VantelDamageOnImpact::VantelDamageOnImpact_BuildVarList(VisVariableList_cl*
 BOOL VantelDamageOnImpact::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
   if (!IVObjectComponent::CanAttachToObject(object, error))
     return FALSE;
-  return canAttach(object, GetClassTypeId(), "VantelHavokDamageOnImpact", error);
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), "VantelHavokDamageOnImpact", error);
 }
 
 void VantelDamageOnImpact::SetOwner(VisTypedEngineObject_cl* owner) {
@@ -191,7 +178,7 @@ void VantelDamageSelfOnImpact::VantelDamageSelfOnImpact_BuildVarList(VisVariable
 BOOL VantelDamageSelfOnImpact::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
   if (!IVObjectComponent::CanAttachToObject(object, error))
     return FALSE;
-  return canAttach(object, GetClassTypeId(), "VantelHavokDamageSelfOnImpact", error);
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), "VantelHavokDamageSelfOnImpact", error);
 }
 
 void VantelDamageSelfOnImpact::SetOwner(VisTypedEngineObject_cl* owner) {

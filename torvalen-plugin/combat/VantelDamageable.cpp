@@ -75,15 +75,7 @@ VantelDamageable::~VantelDamageable() {
 BOOL VantelDamageable::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
   if (!IVObjectComponent::CanAttachToObject(object, error))
     return FALSE;
-  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
-    error = "Damageable can only be attached to VantelBaseEntity";
-    return FALSE;
-  }
-  if (object->Components().GetComponentOfType(GetClassTypeId())) {
-    error = "Only one Damageable can be attached to a VantelBaseEntity";
-    return FALSE;
-  }
-  return TRUE;
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), "Damageable", error);
 }
 
 void VantelDamageable::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -139,15 +139,7 @@ VantelShot::~VantelShot() {
 BOOL VantelShot::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
   if (!IVObjectComponent::CanAttachToObject(object, error))
     return FALSE;
-  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
-    error = "Shot can only be attached to VantelBaseEntity";
-    return FALSE;
-  }
-  if (object->Components().GetComponentOfType(GetClassTypeId())) {
-    error = "Only one Shot can be attached to a VantelBaseEntity";
-    return FALSE;
-  }
-  return TRUE;
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), "Shot", error);
 }
 
 void VantelShot::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -9,13 +9,17 @@
 
 BOOL VantelBaseComponent::canAttachTo(VisTypedEngineObject_cl* object, const VType* componentType,
                                       VString& error) {
-  const char* className = componentType->getName();
+  return canAttachTo(object, componentType, componentType->getName(), error);
+}
+
+BOOL VantelBaseComponent::canAttachTo(VisTypedEngineObject_cl* object, const VType* componentType,
+                                      const char* reportedName, VString& error) {
   if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
-    error = VString(className) + " can only be attached to VantelBaseEntity";
+    error = VString(reportedName) + " can only be attached to VantelBaseEntity";
     return FALSE;
   }
   if (object->Components().GetComponentOfType(componentType)) {
-    error = VString("Only one ") + className + " can be attached to a VantelBaseEntity";
+    error = VString("Only one ") + reportedName + " can be attached to a VantelBaseEntity";
     return FALSE;
   }
   return TRUE;

@@ -40,6 +40,10 @@ public:
   // The attach rules: "<Class> can only be attached to VantelBaseEntity",
   // "Only one <Class> can be attached to a VantelBaseEntity".
   static BOOL canAttachTo(VisTypedEngineObject_cl* object, const VType* componentType, VString& error);
+  // The same rules for a class whose messages give another name than its
+  // registered type name.
+  static BOOL canAttachTo(VisTypedEngineObject_cl* object, const VType* componentType,
+                          const char* reportedName, VString& error);
   // Owner change: unregisters `self` from `owner`, stores and returns the new
   // owner (null when it is no game entity) after registering with it. The
   // caller then runs IVObjectComponent::SetOwner.

@@ -32,15 +32,7 @@ VantelHumanInput::~VantelHumanInput() {
 BOOL VantelHumanInput::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
   if (!IVObjectComponent::CanAttachToObject(object, error))
     return FALSE;
-  if (!object || !object->IsOfType(VantelBaseEntity::GetClassTypeId())) {
-    error = "HumanInput can only be attached to VantelBaseEntity";
-    return FALSE;
-  }
-  if (object->Components().GetComponentOfType(GetClassTypeId())) {
-    error = "Only one HumanInput can be attached to a VantelBaseEntity";
-    return FALSE;
-  }
-  return TRUE;
+  return VantelBaseComponent::canAttachTo(object, GetClassTypeId(), "HumanInput", error);
 }
 
 void VantelHumanInput::SetOwner(VisTypedEngineObject_cl* owner) {
