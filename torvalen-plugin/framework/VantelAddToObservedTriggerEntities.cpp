@@ -25,12 +25,7 @@ void VantelAddToObservedTriggerEntities::SetOwner(VisTypedEngineObject_cl* owner
 
 void VantelAddToObservedTriggerEntities::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << static_cast<std::uint8_t>(0);
-  else
-    VantelBaseComponent::readVersion(ar, 0, "einer", "VantelAddToObservedTriggerEntities", " Komponente");
+  VantelBaseComponent::serializeVersion(ar, 0, "einer", "VantelAddToObservedTriggerEntities", " Komponente");
 }
 
 void VantelAddToObservedTriggerEntities::onStart() {

@@ -25,12 +25,7 @@ void VantelClientDestroy::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void VantelClientDestroy::Serialize(VArchive& ar) {
   IVObjectComponent::Serialize(ar);
-  if (ar.hasError())
-    return;
-  if (ar.IsSaving())
-    ar << static_cast<std::uint8_t>(0);
-  else
-    VantelBaseComponent::readVersion(ar, 0, "eines", "VantelClientDestroy", "");
+  VantelBaseComponent::serializeVersion(ar, 0, "eines", "VantelClientDestroy", "");
 }
 
 void VantelClientDestroy::onStart() {
