@@ -340,10 +340,7 @@ void VantelShot::shootOverTimespan(float seconds) {
 }
 
 void VantelShot::startShootingOverTimespan(float seconds) {
-  if (!m_burstRegistered) {
-    Vantel::VantelCallback3.RegisterCallback(this);
-    m_burstRegistered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_burstRegistered);
   m_shotDelayLeft = mShotDelay;
   m_burstTime = seconds;
 }

@@ -82,10 +82,7 @@ void VantelLevelManager::setPending(const char* scene) {
   if (!scene || !*scene)
     return;
   m_pendingScene = scene;
-  if (!m_waitingForCallback5) {
-    Vantel::VantelCallback5.RegisterCallback(this);
-    m_waitingForCallback5 = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback5, this, m_waitingForCallback5);
 }
 
 void VantelLevelManager::pendCurrentLevel() {

@@ -399,17 +399,11 @@ void VantelDirectoryServerSession::OnHandleCallback(IVisCallbackDataObject_cl* d
 }
 
 void VantelDirectoryServerSession::startPolling() {
-  if (!m_polling) {
-    Vantel::VantelCallback3.RegisterCallback(this);
-    m_polling = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_polling);
 }
 
 void VantelDirectoryServerSession::stopPolling() {
-  if (m_polling) {
-    Vantel::VantelCallback3.DeregisterCallback(this);
-    m_polling = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_polling);
 }
 
 void VantelDirectoryServerSession::clearLobbyFlags() {

@@ -59,13 +59,9 @@ void VantelFlickeringLight::SetOwner(VisTypedEngineObject_cl* owner) {
     m_baseIntensity = m_light->GetIntensity();
     m_baseRadius = m_light->GetRadius();
     m_basePosition = m_light->GetPosition();
-    if (!m_registered) {
-      Vantel::VantelCallback3.RegisterCallback(this);
-      m_registered = true;
-    }
-  } else if (m_registered) {
-    Vantel::VantelCallback3.DeregisterCallback(this);
-    m_registered = false;
+    Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
+  } else {
+    Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
   }
 }
 

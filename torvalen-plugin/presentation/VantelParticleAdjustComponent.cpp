@@ -66,10 +66,7 @@ void VantelParticleAdjustComponent::attachToCompound(VantelCompoundInterface* co
 }
 
 void VantelParticleAdjustComponent::onStart() {
-  if (!m_registered) {
-    Vantel::VantelCallback3.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   m_effect = nullptr;
   VisObject3D_cl* child = m_owner && m_owner->GetNumChildren() > 0 ? m_owner->GetChild(0) : nullptr;
   if (child && child->IsOfType(VisParticleEffect_cl::GetClassTypeId()))
@@ -82,10 +79,7 @@ void VantelParticleAdjustComponent::onStop() {
     m_effect->SetFinished();
   }
   m_effect = nullptr;
-  if (m_registered) {
-    Vantel::VantelCallback3.DeregisterCallback(this);
-    m_registered = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
 }
 
 void VantelParticleAdjustComponent::step() {

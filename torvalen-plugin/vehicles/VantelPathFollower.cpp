@@ -136,10 +136,7 @@ void VantelPathFollower::clearKeys() {
 }
 
 void VantelPathFollower::deregister() {
-  if (!m_registered)
-    return;
-  Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
-  m_registered = false;
+  Vantel::deregisterOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
 }
 
 void VantelPathFollower::releaseAction() {
@@ -151,10 +148,7 @@ void VantelPathFollower::releaseAction() {
 }
 
 void VantelPathFollower::onStart() {
-  if (!m_registered) {
-    Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelAfterHavokUpdateCallback, this, m_registered);
   if (!m_path && !mPathToFollowKey.IsEmpty()) {
     if (VisPath_cl* found = Vision::Game.SearchPath(mPathToFollowKey))
       takePath(found);

@@ -38,18 +38,12 @@ void VantelCameraTarget::onStart() {
   m_point = new VantelCameraTargetPoint();
   if (m_owner)
     m_point->setPosition(m_owner->GetPosition());
-  if (!m_registered) {
-    Vantel::VantelCallback4.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback4, this, m_registered);
 }
 
 void VantelCameraTarget::onStop() {
   m_point = nullptr;
-  if (m_registered) {
-    Vantel::VantelCallback4.DeregisterCallback(this);
-    m_registered = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback4, this, m_registered);
 }
 
 void VantelCameraTarget::OnHandleCallback(IVisCallbackDataObject_cl* data) {

@@ -97,18 +97,12 @@ void VantelCameraTargetSectorMapper::onStart() {
     m_smoothed.set(p.x, p.y, 0.0f);
     m_point->setPosition(p);
   }
-  if (!m_registered) {
-    Vantel::VantelCallback4.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback4, this, m_registered);
 }
 
 void VantelCameraTargetSectorMapper::onStop() {
   m_point = nullptr;
-  if (m_registered) {
-    Vantel::VantelCallback4.DeregisterCallback(this);
-    m_registered = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback4, this, m_registered);
 }
 
 void VantelCameraTargetSectorMapper::OnHandleCallback(IVisCallbackDataObject_cl* data) {

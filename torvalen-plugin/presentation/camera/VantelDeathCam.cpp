@@ -131,10 +131,7 @@ void VantelDeathCam::detachFromCompound(VantelCompoundInterface*) {
 }
 
 void VantelDeathCam::onStart() {
-  if (!m_registered) {
-    Vantel::VantelCallback3.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback3, this, m_registered);
   m_playing = false;
   m_closeUp = true;
   m_ride.setTime(mTime);
@@ -148,10 +145,7 @@ void VantelDeathCam::onStart() {
 }
 
 void VantelDeathCam::onStop() {
-  if (m_registered) {
-    Vantel::VantelCallback3.DeregisterCallback(this);
-    m_registered = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback3, this, m_registered);
   m_playing = false;
   m_rigidBody = nullptr;
 }

@@ -27,10 +27,7 @@ VantelInterpolationCamera::~VantelInterpolationCamera() {
 }
 
 void VantelInterpolationCamera::interpolateFromTo(const hkvMat4& from, const hkvMat4& to, float speed) {
-  if (!m_registered) {
-    Vantel::VantelCallback4.RegisterCallback(this);
-    m_registered = true;
-  }
+  Vantel::registerOnce(Vantel::VantelCallback4, this, m_registered);
   m_startPos = from.getTranslation();
   m_endPos = to.getTranslation();
   m_startRot = quatOf(from.getRotationalPart());
@@ -90,10 +87,7 @@ void VantelInterpolationCamera::interpolateToFollowCam(float time) {
     manager->createCameraParent();
     manager->attachMainCamera();
     manager->setCurrentCameraType(CameraType::Interpolation);
-    if (!m_registered) {
-      Vantel::VantelCallback4.RegisterCallback(this);
-      m_registered = true;
-    }
+    Vantel::registerOnce(Vantel::VantelCallback4, this, m_registered);
     source = manager->getCurrentCameraParent();
   }
   setTracked(source);
@@ -113,10 +107,7 @@ void VantelInterpolationCamera::setTracked(VisObject3D_cl* object) {
 }
 
 void VantelInterpolationCamera::stopTracking() {
-  if (m_registered) {
-    Vantel::VantelCallback4.DeregisterCallback(this);
-    m_registered = false;
-  }
+  Vantel::deregisterOnce(Vantel::VantelCallback4, this, m_registered);
   setTracked(nullptr);
 }
 
