@@ -15,16 +15,20 @@ namespace {
 void pushQuad(std::vector<VSimpleVertex>& out, const hkvVec3& c, const hkvVec3& ax, const hkvVec3& ay,
               VColorRef color) {
   // ax points right on the picture, ay up; (0, 0) is the picture's top left.
-  // The caller reserved the room, so the six vertices are written in place.
+  // The caller reserved the room, so the six vertices are written in place,
+  // each field from registers: copying a vertex just written back out of the
+  // buffer stalls on the stores of its parts.
+  const hkvVec3 topLeft = c - ax + ay, topRight = c + ax + ay;
+  const hkvVec3 bottomRight = c + ax - ay, bottomLeft = c - ax - ay;
   const std::size_t at = out.size();
   out.resize(at + 6);
   VSimpleVertex* v = out.data() + at;
-  v[0].set(c - ax + ay, color, hkvVec2(0.0f, 0.0f));
-  v[1].set(c + ax + ay, color, hkvVec2(1.0f, 0.0f));
-  v[2].set(c + ax - ay, color, hkvVec2(1.0f, 1.0f));
-  v[3] = v[0];
-  v[4] = v[2];
-  v[5].set(c - ax - ay, color, hkvVec2(0.0f, 1.0f));
+  v[0].set(topLeft, color, hkvVec2(0.0f, 0.0f));
+  v[1].set(topRight, color, hkvVec2(1.0f, 0.0f));
+  v[2].set(bottomRight, color, hkvVec2(1.0f, 1.0f));
+  v[3].set(topLeft, color, hkvVec2(0.0f, 0.0f));
+  v[4].set(bottomRight, color, hkvVec2(1.0f, 1.0f));
+  v[5].set(bottomLeft, color, hkvVec2(0.0f, 1.0f));
 }
 
 bool isAdditive(const VisParticleGroup_cl* group) {
@@ -48,7 +52,7 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
   };
   struct Sortable {
     float depth;
-    int group;
+    const VisParticleGroup_cl* group;
     int particle;
   };
   static std::vector<Key> keys;
@@ -80,7 +84,7 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
       const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
       const VisParticle_t* particles = group->GetParticles();
       for (int i = 0; i < group->GetParticleCount(); ++i)
-        order.push_back({(particles[i].position - view.cameraPos).dot(forward), g, i});
+        order.push_back({(particles[i].position - view.cameraPos).dot(forward), group, i});
     }
     if (order.empty())
       continue;
@@ -100,18 +104,21 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
     cmd.geometry = frame.takeGeometryBuffer();
     cmd.geometry.reserve(order.size() * 6);
     for (const Sortable& s : order) {
-      const VisParticleGroup_cl* group = effect.GetParticleGroup(s.group);
-      const VParticleEmitterDesc& desc = group->GetDescriptor();
-      const VisParticle_t& p = group->GetParticles()[s.particle];
+      const VParticleEmitterDesc& desc = s.group->GetDescriptor();
+      const VisParticle_t& p = s.group->GetParticles()[s.particle];
       float t = std::clamp(p.getNormalizedAge(), 0.0f, 1.0f);
       float half = p.size * desc.sizeAt(t) * 0.5f;
       VColorRef color = desc.colorAt(t);
       if (half <= 0.0f || color.a == 0)
         continue;
       hkvVec3 ax, ay;
-      hkvVec3 motion = p.velocity - forward * p.velocity.dot(forward);
-      float speed = motion.getLength();
-      if (desc.stretch > 0.0f && speed > 1e-3f) {
+      hkvVec3 motion;
+      float speed = 0.0f;
+      if (desc.stretch > 0.0f) {
+        motion = p.velocity - forward * p.velocity.dot(forward);
+        speed = motion.getLength();
+      }
+      if (speed > 1e-3f) {
         ay = motion / speed;
         ax = ay.cross(forward);
         ax.normalize();
