@@ -1,6 +1,7 @@
 #include "engine/math/hkvMat3.h"
 
 #include "engine/math/hkvEulerUtil.h"
+#include "engine/math/hkvMat3Apply.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ hkvMat3 hkvMat3::operator*(const hkvMat3& other) const {
 }
 
 hkvVec3 hkvMat3::operator*(const hkvVec3& v) const {
-  return getColumn(0) * v.x + getColumn(1) * v.y + getColumn(2) * v.z;
+  return hkvMat3Apply(*this, v);
 }
 
 void hkvMat3::transpose() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/hkvMat3Apply.h"
 #include "engine/math/hkvMath.h"
 #include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VResourceSnapshot.h"
@@ -18,13 +19,6 @@
 #include "engine/scene/VisSurface_cl.h"
 
 namespace {
-// hkvMat3 times a vector, the same arithmetic in the same order (so the same
-// result to the bit) but inline: skinning does it twice per vertex and bone,
-// and the call through the library cost as much as the sums.
-inline hkvVec3 skinRotate(const hkvMat3& m, const hkvVec3& v) {
-  return m.getColumn(0) * v.x + m.getColumn(1) * v.y + m.getColumn(2) * v.z;
-}
-
 // One face corner of an OBJ file: indices into v, vt, vn (-1: none).
 struct Corner {
   long v, vt, vn;
@@ -747,8 +741,8 @@ void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, 
       const std::size_t b = w.bone[0];
       if (!moved[b])
         continue;
-      p = skinRotate(rotation[b], m_bindPositions[i]) + palette[b].getTranslation();
-      nr = skinRotate(rotation[b], m_bindNormals[i]);
+      p = hkvMat3Apply(rotation[b], m_bindPositions[i]) + palette[b].getTranslation();
+      nr = hkvMat3Apply(rotation[b], m_bindNormals[i]);
     } else {
       bool any = false;
       for (int k = 0; k < 4; ++k)
@@ -759,8 +753,8 @@ void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, 
         if (w.weight[k] == 0.0f)
           continue;
         const std::size_t b = w.bone[k];
-        p += (skinRotate(rotation[b], m_bindPositions[i]) + palette[b].getTranslation()) * w.weight[k];
-        nr += skinRotate(rotation[b], m_bindNormals[i]) * w.weight[k];
+        p += (hkvMat3Apply(rotation[b], m_bindPositions[i]) + palette[b].getTranslation()) * w.weight[k];
+        nr += hkvMat3Apply(rotation[b], m_bindNormals[i]) * w.weight[k];
       }
     }
     if (!nr.normalize())
