@@ -7,10 +7,21 @@
 
 #include "engine/video/VVideoLimits.h"
 
+namespace {
+// Set by an exit handler registered when the first window opens, so it runs
+// before the destructors of backends made earlier (static ones included).
+bool g_processEnding = false;
+} // namespace
+
 VSdlVideoBackend::VSdlVideoBackend() = default;
 
 VSdlVideoBackend::~VSdlVideoBackend() {
-  close();
+  // A backend still open while the process ends is left to the system: the
+  // process may be ending because its display went away (Xlib exits from its
+  // I/O error handler), and closing the window through a dead connection
+  // waits in Xlib for ever.
+  if (!g_processEnding)
+    close();
 }
 
 bool VSdlVideoBackend::isDisplayAvailable() {
@@ -44,6 +55,8 @@ bool VSdlVideoBackend::open(const VVideoConfig& config, const std::string& title
   close();
   if (!VVideoLimits::isValidSize(config.m_iWidth, config.m_iHeight, error) || !initSubsystem(error))
     return false;
+  static const bool exitHandler = [] { return std::atexit([] { g_processEnding = true; }) == 0; }();
+  (void)exitHandler;
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

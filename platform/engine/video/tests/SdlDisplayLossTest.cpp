@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/video/VSdlVideoBackend.h"
+#include "engine/video/VVideoConfig.h"
+
+namespace {
+
+bool xvfbInstalled() {
+  return std::system("command -v Xvfb > /dev/null 2>&1") == 0;
+}
+
+// Starts Xvfb on a display number of its own choosing; the number, or -1.
+int startXvfb(pid_t& pid) {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    return -1;
+  pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  ::close(fds[0]);
+  return number.empty() ? -1 : std::atoi(number.c_str());
+}
+
+// The window's process: a backend that lives until the process ends (as the
+// game's does), a window on `display`, frames until the display goes away.
+[[noreturn]] void runWindow(int display, int readyFd) {
+  ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  static VSdlVideoBackend backend;
+  VVideoConfig config;
+  config.m_iWidth = 320;
+  config.m_iHeight = 240;
+  config.m_bFullScreen = false;
+  std::string error;
+  if (!backend.open(config, "display loss", error))
+    ::_exit(3);
+  const char ready = 1;
+  if (::write(readyFd, &ready, 1) != 1)
+    ::_exit(4);
+  for (;;) {
+    backend.pumpEvents({});
+    backend.swapBuffers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+} // namespace
+
+// Xlib ends a process whose X server went away (from its I/O error handler);
+// the window's backend, still open then, closed the window through the dead
+// connection and spun in Xlib for ever instead of letting the process end.
+TEST(SdlDisplayLoss, AWindowWhoseDisplayWentAwayLetsItsProcessEnd) {
+  if (!xvfbInstalled())
+    GTEST_SKIP() << "Xvfb is not installed";
+  pid_t xvfb = -1;
+  const int display = startXvfb(xvfb);
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t window = ::fork();
+  if (window == 0) {
+    ::close(ready[0]);
+    runWindow(display, ready[1]);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool opened = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  ::kill(xvfb, SIGKILL);
+  ::waitpid(xvfb, nullptr, 0);
+  ASSERT_TRUE(opened) << "the window did not open";
+
+  // Ending takes milliseconds; the limit only tells a spinning process from
+  // a slow one on any machine.
+  int status = 0;
+  pid_t ended = 0;
+  for (int round = 0; round < 6000 && ended == 0; ++round) {
+    ended = ::waitpid(window, &status, WNOHANG);
+    if (ended == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    ::kill(window, SIGKILL);
+    ::waitpid(window, nullptr, 0);
+  }
+  EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
+  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+}
