@@ -8,6 +8,10 @@
 // libsndfile leaks the same. The library is built without frame pointers, so
 // the leak's stack ends in libvorbis: the allocating function is what names
 // it, and the game calls it through libsndfile alone.
+//
+// The D-Bus library that SDL's video uses (a full-screen window) keeps a
+// buffer until the process ends, as it does in the game program.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vorbis_info_init\n";
+  return "leak:libdbus-1.so\n"
+         "leak:vorbis_info_init\n";
 }

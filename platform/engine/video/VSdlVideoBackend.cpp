@@ -85,7 +85,11 @@ bool VSdlVideoBackend::open(const VVideoConfig& config, const std::string& title
     return false;
   }
   setVSync(config.m_bWaitVRetrace);
-  m_foreground = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0 || !config.m_bFullScreen;
+  // The window just opened is the one the player started: it counts as in
+  // the foreground until the system says it lost the focus (the window
+  // manager's focus arrives a few frames later, and a full-screen game
+  // that counted itself deactivated until then paused on its first frame).
+  m_foreground = true;
   return true;
 }
 

@@ -104,3 +104,37 @@ TEST(SdlDisplayLoss, AWindowWhoseDisplayWentAwayLetsItsProcessEnd) {
   EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
 }
+
+// A window just opened is the one the player started: in full screen it
+// counted as deactivated until the window manager's focus arrived, and the
+// game paused itself on its first frame.
+TEST(SdlWindowFocus, AFullScreenWindowJustOpenedIsInTheForeground) {
+  if (!xvfbInstalled())
+    GTEST_SKIP() << "Xvfb is not installed";
+  pid_t xvfb = -1;
+  const int display = startXvfb(xvfb);
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+  const char* before = std::getenv("DISPLAY");
+  const std::string previous = before ? before : "";
+  ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  bool foreground = false;
+  {
+    VSdlVideoBackend backend;
+    VVideoConfig config;
+    config.m_iWidth = 640;
+    config.m_iHeight = 480;
+    config.m_bFullScreen = true;
+    std::string error;
+    const bool opened = backend.open(config, "focus", error);
+    EXPECT_TRUE(opened) << error;
+    foreground = opened && backend.isForeground();
+    backend.close();
+  }
+  if (before)
+    ::setenv("DISPLAY", previous.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  ::kill(xvfb, SIGKILL);
+  ::waitpid(xvfb, nullptr, 0);
+  EXPECT_TRUE(foreground);
+}
