@@ -213,7 +213,7 @@ end
 -- An enemy that appears behind the players sets off at the nearest
 -- player's speed: from a standstill it would fall too far behind at once
 -- and be lost.
-local function startAtPlayersSpeed(enemy, position)
+function Enemies.startAtPlayersSpeed(enemy, position)
   local player = Vantel:GetPlayer(-1, position)
   local from = player and player:GetComponentOfType("VantelHavokRigidBody")
   local body = enemy:GetComponentOfType("VantelHavokRigidBody")
@@ -299,7 +299,7 @@ function Enemies.spawn(spawner, progress, lateral, enemyType, frontBack, behavio
       if ai then
         orders(ai, leftRight, startFrontBack, rams(enemyType), not flyer)
         if startFrontBack < 0 then
-          startAtPlayersSpeed(enemy, position)
+          Enemies.startAtPlayersSpeed(enemy, position)
         end
       end
       Vision.Log(string.format("enemies: %s (%s) spawned at frontBack %.2f, leftRight %.2f", enemyType, behaviour,

@@ -139,13 +139,7 @@ function SetPieces.startWave(entity, piece, index)
       if ai then
         orders[kind](ai, leftRight, frontBack, not flyer)
         if frontBack < 0 then
-          -- From behind: off at the players' speed, or it is lost at once.
-          local player = Vantel:GetPlayer(-1, position)
-          local from = player and player:GetComponentOfType("VantelHavokRigidBody")
-          local body = enemy:GetComponentOfType("VantelHavokRigidBody")
-          if from and body then
-            body:SetLinearVelocity(from:GetLinearVelocity())
-          end
+          Enemies.startAtPlayersSpeed(enemy, position)
         end
       end
       -- A destroyed attacker counts for the bonus and ends its wave sooner.
