@@ -248,12 +248,22 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
       anyTexture = false;
     }
   };
-  // The reduced scene's picture, scaled up into the frame's.
-  if (m_reduced) {
+  // The reduced scene's picture and its copy with the gamma, scaled up
+  // onto the window (the frame's picture is left out).
+  if (m_reduced)
     ++stats.passes;
+  bool reducedDrawn = false;
+  auto drawReduced = [&] {
+    if (!m_reduced || reducedDrawn)
+      return;
+    draw(Program::Present, OwnPicture, nullptr, 1);
     ++stats.fullScreenPasses;
-  }
+    draw(Program::Copy, OwnPicture, nullptr, 2);
+    reducedDrawn = true;
+  };
   for (const Step& s : m_steps) {
+    if (s.kind == Step::Kind::Overlay || s.kind == Step::Kind::TextPage)
+      drawReduced();
     switch (s.kind) {
     case Step::Kind::Clear:
       break;
@@ -275,7 +285,10 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
     }
   }
   // The gamma pass that puts the picture on the window.
-  ++stats.fullScreenPasses;
-  draw(Program::Present, OwnPicture, nullptr, 1);
+  drawReduced();
+  if (!m_reduced) {
+    ++stats.fullScreenPasses;
+    draw(Program::Present, OwnPicture, nullptr, 1);
+  }
   return stats;
 }

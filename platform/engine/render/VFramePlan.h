@@ -17,7 +17,7 @@ struct VRenderView;
 class VFramePlan {
 public:
   // The backend's shader programs.
-  enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present };
+  enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present, Copy };
 
   // What the shader of a mesh or geometry draw has to do: each program
   // comes in variants that leave out what a draw does not need, so that
@@ -71,8 +71,12 @@ public:
   const std::vector<Step>& steps() const { return m_steps; }
   // Whether the frame's 3D scene is drawn into a reduced picture (its scale
   // below 1): when it draws something in 3D, all its 3D steps (the views'
-  // clearing included) come before the first 2D one, and no post effect. The reduced picture is scaled up into the frame's
-  // before the first 2D step (or the gamma pass).
+  // clearing included) come before the first 2D one, and no post effect.
+  // Before the first 2D step (or the end), the reduced picture gets the
+  // gamma at its own size and is copied, scaled up, onto the window; the 2D
+  // steps are drawn there and apply the gamma to their colours. (A window
+  // of another size than the frame's gets them in the frame's picture,
+  // which is then copied onto it.)
   bool reducedScene() const { return m_reduced; }
 
   // What drawing the plan takes: draws, triangles, program and texture

@@ -258,6 +258,38 @@ uniform vec3 uGamma;
 out vec4 oColor;
 void main() { oColor = vec4(pow(texture(uTex, vUV).rgb, uGamma), 1.0); })";
 
+// A picture copied onto a rectangle covering the target as two triangles:
+// the software rasteriser recognises a rectangle drawn with a plain texture
+// copy and fills it through its fast path, at a fraction of the cost of the
+// one large triangle through the general shader path.
+const char* kVsRectangle = R"(#version 330 core
+out vec2 vUV;
+const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
+                                vec2(0.0, 1.0));
+void main() {
+  vec2 p = corners[gl_VertexID];
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+const char* kFsCopy = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUV); })";
+
+// 2D drawing onto a picture that has its gamma already (a reduced scene's
+// frame): each draw's colour gets the gamma before it is blended.
+const char* kFs2DGamma = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec3 uGamma;
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vUV) * vColor;
+  oColor = vec4(pow(c.rgb, uGamma), c.a);
+})";
+
 // Whether the context offers an extension.
 bool hasExtension(const VGLFunctions& gl, const char* name) {
   GLint count = 0;
@@ -390,6 +422,7 @@ bool VGLRenderBackend::init(std::string& error) {
       !buildProgram(m_geometry[all], variantSource(kVsGeometry, all).c_str(),
                     variantSource(kFsGeometry, all).c_str(), error) ||
       !buildProgram(m_present, kVsPresent, kFsPresent, error) ||
+      !buildProgram(m_copy, kVsRectangle, kFsCopy, error) || !buildProgram(m_2dGamma, kVs2D, kFs2DGamma, error) ||
       !buildProgram(m_blur, kVsPresent, kFsBlur, error) || !buildProgram(m_dof, kVsPresent, kFsDof, error))
     return false;
 
@@ -461,7 +494,7 @@ void VGLRenderBackend::deInit() {
     freeMesh(m.second);
   m_meshes.clear();
   destroyPostTargets();
-  std::vector<Program*> programs = {&m_2d, &m_debug, &m_present, &m_blur, &m_dof};
+  std::vector<Program*> programs = {&m_2d, &m_2dGamma, &m_debug, &m_present, &m_copy, &m_blur, &m_dof};
   for (unsigned i = 0; i < VFramePlan::kFeatureVariants; ++i)
     programs.insert(programs.end(), {&m_mesh[i], &m_geometry[i]});
   for (Program* p : programs) {
@@ -696,24 +729,27 @@ void VGLRenderBackend::upload2D(const void* data, std::size_t bytes) {
   gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
-void VGLRenderBackend::draw2D(const VDrawList& frame, const VDrawCommand& first, VTextureObject* texture,
+void VGLRenderBackend::draw2D(int width, int height, const VDrawCommand& first, VTextureObject* texture,
                               const std::vector<VOverlayVertex>& vertices) {
   if (vertices.empty())
     return;
-  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.Viewport(0, 0, width, height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-  setScissor(&first, frame.height);
+  setScissor(&first, height);
   applyBlend(first.state.GetTransparency());
-  gl.UseProgram(m_2d.id);
-  gl.Uniform2f(m_2d.uScreen, float(frame.width), float(frame.height));
-  gl.Uniform1i(m_2d.uTex, 0);
+  const Program& program = m_gammaInPicture ? m_2dGamma : m_2d;
+  gl.UseProgram(program.id);
+  gl.Uniform2f(program.uScreen, float(width), float(height));
+  gl.Uniform1i(program.uTex, 0);
+  if (m_gammaInPicture)
+    gl.Uniform3f(program.uGamma, m_gamma[0], m_gamma[1], m_gamma[2]);
   applySampler(textureFor(texture), first.state.IsFlagSet(RENDERSTATEFLAG_FILTERING), false, 0.0f, 0);
   upload2D(vertices.data(), vertices.size() * sizeof(VOverlayVertex));
   gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
 }
 
-void VGLRenderBackend::drawOverlay(const VDrawList& frame, const VFramePlan::Step& step) {
+void VGLRenderBackend::drawOverlay(int width, int height, const VFramePlan::Step& step) {
   m_overlayVertices.clear();
   for (std::uint32_t i = 0; i < step.count; ++i) {
     const VDrawCommand& c = step.command[i];
@@ -725,15 +761,15 @@ void VGLRenderBackend::drawOverlay(const VDrawList& frame, const VFramePlan::Ste
     for (const VisFont_cl::GlyphBatch& b : m_glyphs)
       m_overlayVertices.insert(m_overlayVertices.end(), b.vertices.begin(), b.vertices.end());
   }
-  draw2D(frame, *step.command, step.texture, m_overlayVertices);
+  draw2D(width, height, *step.command, step.texture, m_overlayVertices);
 }
 
-void VGLRenderBackend::drawTextPage(const VDrawList& frame, const VFramePlan::Step& step) {
+void VGLRenderBackend::drawTextPage(int width, int height, const VFramePlan::Step& step) {
   const VDrawCommand& c = *step.command;
   c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, m_glyphs);
   for (const VisFont_cl::GlyphBatch& b : m_glyphs) {
     if (b.page == step.page)
-      draw2D(frame, c, step.texture, b.vertices);
+      draw2D(width, height, c, step.texture, b.vertices);
   }
 }
 
@@ -763,13 +799,19 @@ void VGLRenderBackend::setView(const VDrawList& frame, const VRenderView& view) 
 }
 
 void VGLRenderBackend::destroyReducedTarget() {
-  if (m_reducedFbo)
-    gl.DeleteFramebuffers(1, &m_reducedFbo);
+  GLuint fbos[] = {m_reducedFbo, m_reducedGammaFbo};
+  for (GLuint f : fbos) {
+    if (f)
+      gl.DeleteFramebuffers(1, &f);
+  }
   if (m_reducedDepth)
     gl.DeleteRenderbuffers(1, &m_reducedDepth);
-  if (m_reducedTex)
-    gl.DeleteTextures(1, &m_reducedTex);
-  m_reducedFbo = m_reducedDepth = m_reducedTex = 0;
+  GLuint textures[] = {m_reducedTex, m_reducedGammaTex};
+  for (GLuint t : textures) {
+    if (t)
+      gl.DeleteTextures(1, &t);
+  }
+  m_reducedFbo = m_reducedDepth = m_reducedTex = m_reducedGammaFbo = m_reducedGammaTex = 0;
   m_reducedW = m_reducedH = 0;
 }
 
@@ -777,11 +819,15 @@ bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
   if (m_reducedFbo && width == m_reducedW && height == m_reducedH)
     return true;
   destroyReducedTarget();
-  m_reducedTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
+  m_reducedTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
   m_reducedDepth = makeDepthBuffer(width, height);
   m_reducedFbo = makeFramebuffer(m_reducedTex);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_reducedDepth);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  m_reducedGammaTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
+  m_reducedGammaFbo = makeFramebuffer(m_reducedGammaTex);
+  ok = ok && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!ok) {
     destroyReducedTarget();
     return false;
   }
@@ -792,12 +838,13 @@ bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
 
 void VGLRenderBackend::resolveReducedScene(const VDrawList& frame) {
   m_inReduced = false;
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_reducedFbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
-  gl.BlitFramebuffer(0, 0, m_reducedW, m_reducedH, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                     GL_LINEAR);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+  // The gamma at the reduced size (a quarter of the pixels), then the
+  // scaling up as a plain copy onto the window or the frame's picture,
+  // which has its gamma from here on: the 2D drawing over it applies the
+  // gamma to its own colours.
+  drawPicture(m_reducedGammaFbo, m_reducedW, m_reducedH, m_reducedTex, m_present);
+  drawPicture(m_onWindow ? 0 : m_sceneFbo, frame.width, frame.height, m_reducedGammaTex, m_copy);
+  m_gammaInPicture = true;
 }
 
 void VGLRenderBackend::drawDebug(const VDrawList& frame, const VDrawCommand& cmd) {
@@ -1131,11 +1178,19 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
   gl.CullFace(GL_BACK);
   gl.DepthFunc(GL_LEQUAL);
 
+  std::copy(gamma, gamma + 3, m_gamma);
+  m_gammaInPicture = false;
   m_plan.build(frame);
   // A reduced scene: the 3D steps go into the reduced picture (cleared as
   // the frame's), which is scaled up over the whole of the frame's picture
-  // before the 2D steps; the frame's picture is not cleared first.
+  // before the 2D steps; the frame's picture is not cleared first. When the
+  // window is of the frame's size, the frame is put together on the window
+  // itself: the scaled-up scene with its gamma, then the 2D steps.
+  int dw = frame.width, dh = frame.height;
+  if (m_drawableSize)
+    m_drawableSize(dw, dh);
   m_inReduced = false;
+  m_onWindow = false;
   if (m_plan.reducedScene()) {
     const int w = std::max(1, int(std::lround(frame.width * double(frame.sceneScale))));
     const int h = std::max(1, int(std::lround(frame.height * double(frame.sceneScale))));
@@ -1144,6 +1199,7 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
       gl.Viewport(0, 0, w, h);
       gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       m_inReduced = true;
+      m_onWindow = dw == frame.width && dh == frame.height;
     }
   }
   if (!m_inReduced) {
@@ -1169,10 +1225,10 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
       break;
     }
     case VFramePlan::Step::Kind::Overlay:
-      drawOverlay(frame, step);
+      drawOverlay(frame.width, frame.height, step);
       break;
     case VFramePlan::Step::Kind::TextPage:
-      drawTextPage(frame, step);
+      drawTextPage(frame.width, frame.height, step);
       break;
     case VFramePlan::Step::Kind::Debug:
       drawDebug(frame, cmd);
@@ -1192,19 +1248,24 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
   if (m_inReduced)
     resolveReducedScene(frame);
 
-  // The gamma pass straight onto the window, scaled to its size. The
-  // picture read back (readPresentedPixels) gets its own pass when asked.
-  int dw = frame.width, dh = frame.height;
-  if (m_drawableSize)
-    m_drawableSize(dw, dh);
-  std::copy(gamma, gamma + 3, m_gamma);
-  gammaPass(0, dw, dh, dw != frame.width || dh != frame.height);
+  // The gamma pass straight onto the window, scaled to its size (a copy
+  // when the picture has its gamma already), unless the frame was put
+  // together there. The picture read back (readPresentedPixels) gets its
+  // own pass when asked.
+  if (!m_onWindow)
+    gammaPass(0, dw, dh, dw != frame.width || dh != frame.height);
   purgeMeshes();
   m_havePicture = true;
   m_frameW = frame.width;
   m_frameH = frame.height;
 
   VRenderStats stats = m_plan.count(frame);
+  if (m_gammaInPicture && !m_onWindow) {
+    // The frame's picture in between, copied onto a window of another size.
+    ++stats.passes;
+    ++stats.fullScreenPasses;
+    ++stats.drawCalls;
+  }
   stats.textureBytesUploaded = m_uploadedBytes;
   if (countPixels) {
     gl.EndQuery(m_pixelQueryTarget);
@@ -1215,24 +1276,33 @@ VRenderStats VGLRenderBackend::presentFrame(const VDrawList& frame, const float 
   return stats;
 }
 
-void VGLRenderBackend::gammaPass(GLuint target, int width, int height, bool scaled) {
+void VGLRenderBackend::drawPicture(GLuint target, int width, int height, GLuint picture, const Program& program) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, target);
   gl.Disable(GL_SCISSOR_TEST);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_BLEND);
   gl.Viewport(0, 0, width, height);
-  gl.UseProgram(m_present.id);
-  gl.Uniform1i(m_present.uTex, 0);
-  gl.Uniform3f(m_present.uGamma, m_gamma[0], m_gamma[1], m_gamma[2]);
+  gl.UseProgram(program.id);
+  gl.Uniform1i(program.uTex, 0);
+  if (&program == &m_present)
+    gl.Uniform3f(program.uGamma, m_gamma[0], m_gamma[1], m_gamma[2]);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, picture);
+  gl.BindVertexArray(m_vaoEmpty);
+  gl.DrawArrays(GL_TRIANGLES, 0, &program == &m_copy ? 6 : 3);
+  gl.BindVertexArray(0);
+}
+
+void VGLRenderBackend::gammaPass(GLuint target, int width, int height, bool scaled) {
+  // The frame's picture sampled at its texels, or blended between them when
+  // it is scaled to the window's size.
+  const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, m_sceneTex);
-  const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  gl.BindVertexArray(m_vaoEmpty);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  gl.BindVertexArray(0);
+  drawPicture(target, width, height, m_sceneTex, m_gammaInPicture ? m_copy : m_present);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1242,8 +1312,21 @@ bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<
   width = m_frameW;
   height = m_frameH;
   // The frame's picture is kept until the next frame: its gamma pass at its
-  // own size into the picture that is read.
-  gammaPass(m_outFbo, width, height, false);
+  // own size into the picture that is read. A frame put together on the
+  // window is put together again: the scaled-up scene and the 2D steps of
+  // its plan, whose commands the renderer keeps as its last frame.
+  if (m_onWindow) {
+    drawPicture(m_outFbo, width, height, m_reducedGammaTex, m_copy);
+    for (const VFramePlan::Step& step : m_plan.steps()) {
+      if (step.kind == VFramePlan::Step::Kind::Overlay)
+        drawOverlay(width, height, step);
+      else if (step.kind == VFramePlan::Step::Kind::TextPage)
+        drawTextPage(width, height, step);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+  } else {
+    gammaPass(m_outFbo, width, height, false);
+  }
   // Read straight into the caller's buffer (bottom row first), then turn the
   // rows over in place: no second picture-sized buffer per read.
   const std::size_t row = std::size_t(width) * 4;

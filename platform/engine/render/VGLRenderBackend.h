@@ -30,6 +30,9 @@ public:
   void deInit() override;
   VRenderStats presentFrame(const VDrawList& frame, const float gamma[3]) override;
   void setCountShadedPixels(bool count) override { m_countPixels = count; }
+  // The picture of the last frame presented; a frame put together on the
+  // window (a reduced scene) is drawn again from its record, which must
+  // still be as it was presented (the renderer keeps it as its last frame).
   bool readPresentedPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
   void releaseTexture(VTextureObject* texture) override;
   bool checkShaderSupport(std::string& reason) const override;
@@ -68,9 +71,9 @@ private:
   void applySampler(GLuint tex, bool filtering, bool mipmapped, float lodBias, int filterMode);
   void setScissor(const VDrawCommand* cmd, int frameHeight);
   // 2D: a run of quads and texts in one draw, or one page of a text.
-  void drawOverlay(const VDrawList& frame, const VFramePlan::Step& step);
-  void drawTextPage(const VDrawList& frame, const VFramePlan::Step& step);
-  void draw2D(const VDrawList& frame, const VDrawCommand& first, VTextureObject* texture,
+  void drawOverlay(int width, int height, const VFramePlan::Step& step);
+  void drawTextPage(int width, int height, const VFramePlan::Step& step);
+  void draw2D(int width, int height, const VDrawCommand& first, VTextureObject* texture,
               const std::vector<VOverlayVertex>& vertices);
   void drawDebug(const VDrawList& frame, const VDrawCommand& cmd);
   void drawMesh(const VDrawList& frame, const VFramePlan::Step& step);
@@ -103,6 +106,9 @@ private:
   // The frame's picture with the gamma applied into a target (0: the
   // window), scaled to its size.
   void gammaPass(GLuint target, int width, int height, bool scaled);
+  // A picture drawn over the whole of a target by a program of its own
+  // (m_present with the gamma, or m_copy).
+  void drawPicture(GLuint target, int width, int height, GLuint picture, const Program& program);
   void upload2D(const void* data, std::size_t bytes);
 
   ProcAddress m_procAddress;
@@ -113,17 +119,28 @@ private:
   // Mesa's software rasteriser (llvmpipe, softpipe): no anisotropic
   // filtering there.
   bool m_softwareRasteriser = false;
-  Program m_2d, m_debug, m_present, m_blur, m_dof;
+  // m_2dGamma: 2D drawing over a picture that has its gamma (m_gammaInPicture);
+  // m_copy: a picture copied as it is.
+  Program m_2d, m_2dGamma, m_debug, m_present, m_copy, m_blur, m_dof;
   Program m_mesh[VFramePlan::kFeatureVariants], m_geometry[VFramePlan::kFeatureVariants];
   GLuint m_vao2d = 0, m_vbo2d = 0, m_vaoDebug = 0, m_vboDebug = 0, m_vaoEmpty = 0;
   GLuint m_vaoGeometry = 0, m_vboGeometry = 0, m_iboGeometry = 0;
   GLuint m_white = 0;
   GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
   int m_targetW = 0, m_targetH = 0;
-  GLuint m_reducedFbo = 0, m_reducedTex = 0, m_reducedDepth = 0;
+  // The reduced scene's picture and the same with the gamma applied.
+  GLuint m_reducedFbo = 0, m_reducedTex = 0, m_reducedDepth = 0, m_reducedGammaFbo = 0, m_reducedGammaTex = 0;
   int m_reducedW = 0, m_reducedH = 0;
   // The 3D steps of the frame go into the reduced picture now.
   bool m_inReduced = false;
+  // The frame's picture has the gamma applied already (a reduced scene was
+  // scaled up into it): the 2D drawing applies the gamma to its colours,
+  // and the picture goes onto the window as it is.
+  bool m_gammaInPicture = false;
+  // The frame is put together on the window itself (a reduced scene and a
+  // window of the frame's size), not in the frame's picture: one pass over
+  // the whole window fewer.
+  bool m_onWindow = false;
   // Depth of field: a copy of the picture and its depth, and two reduced
   // pictures for the blur.
   GLuint m_copyFbo = 0, m_copyTex = 0, m_copyDepth = 0;

@@ -154,8 +154,10 @@ TEST_F(FrameStats, AReducedSceneAddsOnePassWhereItCanBeUsed) {
   };
   const Case cases[] = {
       {"full size", 1.0f, true, false, 2, 1},
-      {"reduced, the GUI over it", 0.5f, true, false, 3, 2},
-      {"reduced, no GUI", 0.5f, false, false, 3, 2},
+      // The reduced picture and its copy with the gamma, scaled up onto the
+      // window in place of the gamma pass.
+      {"reduced, the GUI over it", 0.5f, true, false, 3, 1},
+      {"reduced, no GUI", 0.5f, false, false, 3, 1},
       {"reduced, with a post effect", 0.5f, true, true, 2 + 4, 1 + 5},
   };
   for (const Case& c : cases) {

@@ -236,8 +236,13 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   Vision::DeInitWorld();
 }
 
-// Low quality's reduced scene: the world in a picture of half the size,
-// scaled up under the 2D drawing, which keeps its exact pixels.
+// Low quality's reduced scene: the world in a picture of half the size with
+// its gamma, scaled up onto the window under the 2D drawing. The 2D drawing
+// applies the gamma to its own colours: its opaque pixels are those of the
+// full-size frame, its translucent ones (the glyphs' edges) are blended
+// after the gamma, which at the Options' default gamma (0.9375) moves them
+// at most 6 of 255. The picture read back is the one put together on the
+// window.
 TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
   VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
   ASSERT_TRUE(box && box->SetMeshFile("#box 2 2 2"));
@@ -248,25 +253,48 @@ TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
   overlay.red =
       Vision::TextureManager.Load2DTexture(RenderTestFiles::writeDds("gl_red.dds", 4, 4, 255, 0, 0).c_str());
   overlay.font = Vision::Fonts.LoadFont(RenderTestFiles::writeFont("gl_font").c_str());
-  const Picture full = frame();
-  Vision::Renderer.SetSceneResolutionScale(0.5f);
-  const Picture reduced = frame();
-  const VRenderStats stats = Vision::Renderer.getLastFrame().stats;
-  Vision::Renderer.SetSceneResolutionScale(1.0f);
-  ASSERT_EQ(reduced.width, full.width);
-  ASSERT_EQ(reduced.height, full.height);
-  // The box's face in the middle and the empty corner as at full size.
-  for (int k = 0; k < 3; ++k)
-    EXPECT_NEAR(reduced.at(160, 120)[k], full.at(160, 120)[k], 2);
-  EXPECT_EQ(reduced.at(300, 230)[0] + reduced.at(300, 230)[1] + reduced.at(300, 230)[2], 0);
-  // The quads and the text pixel for pixel (above the box).
-  for (int y = 0; y < 70; ++y) {
-    for (int x = 0; x < 140; ++x)
-      ASSERT_TRUE(std::equal(full.at(x, y), full.at(x, y) + 4, reduced.at(x, y))) << x << ", " << y;
+  struct Case {
+    float gamma;
+    int tolerance2D; // over the whole 2D drawing; -1: its opaque pixels only
+  };
+  const Case cases[] = {{1.0f, 0}, {0.9375f, 6}, {0.5f, -1}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Vision::Video.SetGamma(c.gamma, c.gamma, c.gamma));
+    const Picture full = frame();
+    Vision::Renderer.SetSceneResolutionScale(0.5f);
+    const Picture reduced = frame();
+    const VRenderStats stats = Vision::Renderer.getLastFrame().stats;
+    Picture again;
+    EXPECT_TRUE(Vision::Renderer.getBackend()->readPresentedPixels(again.width, again.height, again.rgba));
+    Vision::Renderer.SetSceneResolutionScale(1.0f);
+    ASSERT_EQ(reduced.width, full.width);
+    ASSERT_EQ(reduced.height, full.height);
+    EXPECT_TRUE(again.rgba == reduced.rgba) << c.gamma;
+    // The box's face in the middle and the empty corner as at full size.
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(reduced.at(160, 120)[k], full.at(160, 120)[k], 2) << c.gamma;
+    EXPECT_EQ(reduced.at(300, 230)[0] + reduced.at(300, 230)[1] + reduced.at(300, 230)[2], 0) << c.gamma;
+    // The quads and the text (above the box).
+    if (c.tolerance2D >= 0) {
+      for (int y = 0; y < 70; ++y) {
+        for (int x = 0; x < 140; ++x) {
+          for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(reduced.at(x, y)[k], full.at(x, y)[k], c.tolerance2D) << c.gamma << ": " << x << ", " << y;
+        }
+      }
+    }
+    // Red quad, grey quad, the inside of glyph A.
+    const int opaque[][2] = {{20, 20}, {75, 25}, {103, 55}};
+    for (const auto& at : opaque) {
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(reduced.at(at[0], at[1])[k], full.at(at[0], at[1])[k], 1) << c.gamma << ": " << at[0];
+    }
+    // The reduced picture and its copy with the gamma; scaled up onto the
+    // window in place of the gamma pass.
+    EXPECT_EQ(stats.passes, 3);
+    EXPECT_EQ(stats.fullScreenPasses, 1);
   }
-  // One more pass over the whole picture: the scaling up.
-  EXPECT_EQ(stats.passes, 3);
-  EXPECT_EQ(stats.fullScreenPasses, 2);
+  Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
   Vision::DeInitWorld();
 }
 
