@@ -13,7 +13,7 @@
 VantelUserSettingsManager* VantelUserSettingsManager::sGlobalManager = nullptr;
 
 const VantelUserSettingsManager::QualityPreset VantelUserSettingsManager::kQualityPresets[2] = {
-    {0, false, false, 0.5f, 7},
+    {0, false, false, 0.5f, 1},
     {3, true, true, -0.5f, 8},
 };
 
@@ -41,12 +41,14 @@ void VantelUserSettingsManager::applyQualityPreset() {
   if (settings.quality != 0 && settings.quality != 1)
     return;
   const QualityPreset& preset = kQualityPresets[settings.quality];
-  // The renderer has no deferred rendering system with shading modes, rim
-  // light or glow post-processors to switch; the texture filter and the
-  // dust trails follow the preset. In their place low quality draws the 3D
-  // scene at half the window's size (the menus and the HUD at full size),
-  // which on a software rasteriser more than doubles the frame rate.
+  // The renderer has no deferred rendering system with rim light or glow
+  // post-processors to switch; the texture filter and the dust trails
+  // follow the preset, and the lowest shading mode lights surfaces per
+  // vertex without specular highlights. Low quality also draws the 3D scene
+  // at half the window's size (the menus and the HUD at full size): on a
+  // software rasteriser the cost of a frame lies in its pixels.
   Vision::Renderer.SetDefaultTextureFilterMode(preset.filterMode);
+  Vision::Renderer.SetPerPixelLighting(preset.shadingMode > 0);
   Vision::Renderer.SetSceneResolutionScale(settings.quality == 0 ? kLowQualitySceneScale : 1.0f);
   if (VantelLevelInfoManager::sGlobalManager)
     VantelLevelInfoManager::sGlobalManager->dustTrailSuppressed = !preset.glow;

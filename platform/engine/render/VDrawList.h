@@ -22,6 +22,8 @@ public:
   // below 1 the views are drawn smaller and scaled up under the 2D drawing
   // (VFramePlan::reducedScene).
   float sceneScale = 1.0f;
+  // Lit surfaces lit per pixel, else per vertex (VFramePlan::VertexLighting).
+  bool perPixelLighting = true;
   // What the frame cost: the scene traversal's culling while it is being
   // recorded, the backend's draws once it was presented.
   VRenderStats stats;

@@ -67,7 +67,9 @@ unsigned VFramePlan::meshFeatures(const VDrawList& frame, const VDrawCommand& c)
   f |= Lit;
   VShaderConstantBuffer::Value material{0, 1, 0, 0};
   c.constants.GetValue("MaterialParams", material);
-  if (material[0] > 0.0f)
+  if (!frame.perPixelLighting)
+    f |= VertexLighting;
+  else if (material[0] > 0.0f)
     f |= Specular;
   int lights[kMaxLights];
   if (validView(frame, c) && lightsInReach(frame.views[std::size_t(c.view)], c, lights) > 0)

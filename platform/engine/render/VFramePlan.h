@@ -31,8 +31,12 @@ public:
     Specular = 8,    // mesh: lit with a specular highlight (MaterialParams.x above 0)
     PointLights = 16, // mesh: lit, and point lights of the view reach its box
     Flash = 32,      // mesh: the damage flash shows (FlashStrength x FlashColor.a above 0)
+    // mesh: lit, with the light worked out at the vertices and blended
+    // across the triangles, without specular highlights (a frame without
+    // per-pixel lighting, VDrawList::perPixelLighting)
+    VertexLighting = 64,
   };
-  static constexpr unsigned kFeatureVariants = 64;
+  static constexpr unsigned kFeatureVariants = 128;
   static constexpr int kMaxLights = 8;
   // The features of a mesh or geometry command.
   static unsigned meshFeatures(const VDrawList& frame, const VDrawCommand& c);

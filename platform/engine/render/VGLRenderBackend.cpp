@@ -48,6 +48,35 @@ void main() { oColor = vColor; })";
 
 // The mesh and geometry shaders come in variants (VFramePlan::Feature):
 // the features a draw needs are defined ahead of the source.
+// The light of the sun, the ambient light and the point lights in reach
+// on a surface with the normal n at a point: per pixel in the fragment
+// shader, or at the vertices (VERTEX_LIGHTING) in the vertex shader.
+#define MESH_LIGHTING                                                                                  \
+  "#define MAX_LIGHTS 8\n"                                                                             \
+  "uniform vec3 uLightDir;\n"                                                                          \
+  "uniform float uAmbient;\n"                                                                          \
+  "uniform vec3 uSunColor;\n"                                                                          \
+  "uniform vec3 uAmbientColor;\n"                                                                      \
+  "uniform int uLightCount;\n"                                                                         \
+  "uniform vec3 uLightPos[MAX_LIGHTS];\n"                                                              \
+  "uniform float uLightRadius[MAX_LIGHTS];\n"                                                          \
+  "uniform vec3 uLightColor[MAX_LIGHTS];\n"                                                            \
+  "uniform float uAmbientMultiplier;\n"                                                                \
+  "vec3 lightAt(vec3 n, vec3 toLight, vec3 world) {\n"                                                 \
+  "  float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);\n"                                \
+  "  vec3 light = ambient * uAmbientColor + (1.0 - uAmbient) * max(dot(n, toLight), 0.0) * uSunColor;\n" \
+  "#ifdef POINT_LIGHTS\n"                                                                              \
+  "  for (int i = 0; i < uLightCount; ++i) {\n"                                                        \
+  "    vec3 d = uLightPos[i] - world;\n"                                                               \
+  "    float dist = length(d);\n"                                                                      \
+  "    float f = clamp(1.0 - (dist * dist) / (uLightRadius[i] * uLightRadius[i]), 0.0, 1.0);\n"       \
+  "    float lambert = max(dot(n, d / max(dist, 0.0001)), 0.0);\n"                                     \
+  "    light += uLightColor[i] * (f * f * lambert);\n"                                                 \
+  "  }\n"                                                                                              \
+  "#endif\n"                                                                                           \
+  "  return light;\n"                                                                                  \
+  "}\n"
+
 const char* kVsMesh = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -55,10 +84,13 @@ layout(location = 2) in vec2 aUV;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
-#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#if defined(LIT) && !defined(VERTEX_LIGHTING)
+#define PIXEL_LIGHTING
+#endif
+#if defined(SPECULAR) || (defined(POINT_LIGHTS) && defined(PIXEL_LIGHTING))
 #define WORLD
 #endif
-#ifdef LIT
+#ifdef PIXEL_LIGHTING
 out vec3 vNormal;
 #endif
 #ifdef WORLD
@@ -67,45 +99,56 @@ out vec3 vWorld;
 #ifdef TEXTURED
 out vec2 vUV;
 #endif
+#ifdef VERTEX_LIGHTING
+)" MESH_LIGHTING R"(
+// The light on the front and on the back of the triangles (double-sided
+// surfaces show their back lit from that side).
+out vec3 vLight;
+out vec3 vLightBack;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
 #ifdef WORLD
   vWorld = world.xyz;
 #endif
-#ifdef LIT
+#ifdef PIXEL_LIGHTING
   vNormal = uNormal * aNormal;
 #endif
 #ifdef TEXTURED
   vUV = aUV;
 #endif
+#ifdef VERTEX_LIGHTING
+  vec3 n = normalize(uNormal * aNormal);
+  vec3 toLight = -normalize(uLightDir);
+  vLight = lightAt(n, toLight, world.xyz);
+  vLightBack = lightAt(-n, toLight, world.xyz);
+#endif
 })";
 const char* kFsMesh = R"(
-#define MAX_LIGHTS 8
-#ifdef LIT
-in vec3 vNormal;
+#if defined(LIT) && !defined(VERTEX_LIGHTING)
+#define PIXEL_LIGHTING
 #endif
-#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#ifdef PIXEL_LIGHTING
+in vec3 vNormal;
+)" MESH_LIGHTING R"(
+#endif
+#if defined(SPECULAR) || (defined(POINT_LIGHTS) && defined(PIXEL_LIGHTING))
 in vec3 vWorld;
 #endif
 #ifdef TEXTURED
 in vec2 vUV;
 #endif
+#ifdef VERTEX_LIGHTING
+in vec3 vLight;
+in vec3 vLightBack;
+#endif
 uniform sampler2D uTex;
 uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform float uAmbient;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientColor;
 uniform vec3 uCamera;
-uniform int uLightCount;
-uniform vec3 uLightPos[MAX_LIGHTS];
-uniform float uLightRadius[MAX_LIGHTS];
-uniform vec3 uLightColor[MAX_LIGHTS];
 uniform float uAlphaThreshold;
 uniform vec4 uFlashColor;
 uniform float uFlashStrength;
-uniform float uAmbientMultiplier;
 uniform vec4 uMaterialParams;
 out vec4 oColor;
 void main() {
@@ -119,32 +162,27 @@ void main() {
     discard;
 #endif
   vec3 colour = base.rgb;
-#ifdef LIT
+#ifdef PIXEL_LIGHTING
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing)
     n = -n;
   vec3 toLight = -normalize(uLightDir);
-  float ambient = clamp(uAmbient * uAmbientMultiplier, 0.0, 1.0);
-  vec3 light = ambient * uAmbientColor + (1.0 - uAmbient) * max(dot(n, toLight), 0.0) * uSunColor;
+#ifdef POINT_LIGHTS
+  vec3 light = lightAt(n, toLight, vWorld);
+#else
+  vec3 light = lightAt(n, toLight, vec3(0.0));
+#endif
 #ifdef SPECULAR
   vec3 view = normalize(uCamera - vWorld);
   vec3 h = normalize(toLight + view);
   float specular = uMaterialParams.x * pow(max(dot(n, h), 0.0), max(uMaterialParams.y, 1.0));
-#endif
-#ifdef POINT_LIGHTS
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 d = uLightPos[i] - vWorld;
-    float dist = length(d);
-    float f = clamp(1.0 - (dist * dist) / (uLightRadius[i] * uLightRadius[i]), 0.0, 1.0);
-    float lambert = max(dot(n, d / max(dist, 0.0001)), 0.0);
-    light += uLightColor[i] * (f * f * lambert);
-  }
-#endif
-#ifdef SPECULAR
   colour = colour * light + vec3(specular);
 #else
   colour = colour * light;
 #endif
+#endif
+#ifdef VERTEX_LIGHTING
+  colour = colour * (gl_FrontFacing ? vLight : vLightBack);
 #endif
 #ifdef FLASH
   colour = mix(colour, uFlashColor.rgb, clamp(uFlashStrength * uFlashColor.a, 0.0, 1.0));
@@ -191,13 +229,18 @@ void main() {
   oColor = c;
 })";
 
+// The variant that does everything a draw may need (lit per pixel), built
+// at the start and used where another does not build.
+constexpr unsigned kFullVariant = (VFramePlan::kFeatureVariants - 1) & ~unsigned(VFramePlan::VertexLighting);
+
 // A shader's source with the defines of a variant's features ahead of it.
 std::string variantSource(const char* body, unsigned features) {
   std::string source = "#version 330 core\n";
   const std::pair<unsigned, const char*> names[] = {
       {VFramePlan::Textured, "TEXTURED"}, {VFramePlan::AlphaTest, "ALPHA_TEST"},
       {VFramePlan::Lit, "LIT"},           {VFramePlan::Specular, "SPECULAR"},
-      {VFramePlan::PointLights, "POINT_LIGHTS"}, {VFramePlan::Flash, "FLASH"}};
+      {VFramePlan::PointLights, "POINT_LIGHTS"}, {VFramePlan::Flash, "FLASH"},
+      {VFramePlan::VertexLighting, "VERTEX_LIGHTING"}};
   for (const auto& [feature, name] : names) {
     if (features & feature)
       source += std::string("#define ") + name + "\n";
@@ -391,7 +434,7 @@ const VGLRenderBackend::Program& VGLRenderBackend::variant(Program (&variants)[V
   if (p.id)
     gl.DeleteProgram(p.id);
   p = Program();
-  return variants[VFramePlan::kFeatureVariants - 1];
+  return variants[kFullVariant];
 }
 
 bool VGLRenderBackend::init(std::string& error) {
@@ -415,12 +458,11 @@ bool VGLRenderBackend::init(std::string& error) {
     error = "OpenGL 3.3 is needed, the driver offers " + m_version;
     return false;
   }
-  constexpr unsigned all = VFramePlan::kFeatureVariants - 1;
   if (!buildProgram(m_2d, kVs2D, kFs2D, error) || !buildProgram(m_debug, kVsDebug, kFsDebug, error) ||
-      !buildProgram(m_mesh[all], variantSource(kVsMesh, all).c_str(), variantSource(kFsMesh, all).c_str(),
-                    error) ||
-      !buildProgram(m_geometry[all], variantSource(kVsGeometry, all).c_str(),
-                    variantSource(kFsGeometry, all).c_str(), error) ||
+      !buildProgram(m_mesh[kFullVariant], variantSource(kVsMesh, kFullVariant).c_str(),
+                    variantSource(kFsMesh, kFullVariant).c_str(), error) ||
+      !buildProgram(m_geometry[kFullVariant], variantSource(kVsGeometry, kFullVariant).c_str(),
+                    variantSource(kFsGeometry, kFullVariant).c_str(), error) ||
       !buildProgram(m_present, kVsPresent, kFsPresent, error) ||
       !buildProgram(m_copy, kVsRectangle, kFsCopy, error) || !buildProgram(m_2dGamma, kVs2D, kFs2DGamma, error) ||
       !buildProgram(m_blur, kVsPresent, kFsBlur, error) || !buildProgram(m_dof, kVsPresent, kFsDof, error))

@@ -53,7 +53,8 @@ private:
   bool buildProgram(Program& p, const char* vs, const char* fs, std::string& error);
   // The variant of the mesh or geometry program with the features
   // (VFramePlan::Feature), built when first asked for; the full one (every
-  // feature, built at the start) when a variant does not build.
+  // feature lit per pixel, built at the start) when a variant does not
+  // build.
   const Program& variant(Program (&variants)[VFramePlan::kFeatureVariants], unsigned features, const char* vs,
                          const char* fs);
   bool ensureTargets(int width, int height);

@@ -116,6 +116,7 @@ void VisRenderer_cl::startRecord() {
   m_pending.textureFilterMode = m_filterMode;
   m_pending.textureLODBias = m_lodBias;
   m_pending.sceneScale = m_sceneScale;
+  m_pending.perPixelLighting = m_perPixelLighting;
 }
 
 void VisRenderer_cl::BeginRendering() {

@@ -78,6 +78,12 @@ public:
   // software rasteriser lies in its pixels, a quarter of them at 0.5.
   void SetSceneResolutionScale(float scale);
   float GetSceneResolutionScale() const { return m_sceneScale; }
+  // Lighting of lit surfaces per pixel (the default: sun, ambient, specular
+  // highlights and point lights at each pixel) or, off, per vertex without
+  // specular highlights: far fewer operations per pixel, with the light
+  // blended across each triangle.
+  void SetPerPixelLighting(bool perPixel) { m_perPixelLighting = perPixel; }
+  bool GetPerPixelLighting() const { return m_perPixelLighting; }
   // Counting the pixels each frame shades (VRenderStats::pixelsShaded of
   // the frame record): a query that waits for the frame's drawing to
   // finish, so off at start; benchmarks switch it on.
@@ -155,6 +161,7 @@ private:
   int m_filterMode = 7;
   float m_lodBias = 0.0f;
   float m_sceneScale = 1.0f;
+  bool m_perPixelLighting = true;
   bool m_hardwareOcclusion = false;
   bool m_countPixels = false;
   VTimeOfDay m_timeOfDay;

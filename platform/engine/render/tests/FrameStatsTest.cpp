@@ -225,6 +225,7 @@ TEST_F(FrameStats, ShaderVariantsFollowWhatTheDrawNeeds) {
     const char* what;
     std::function<void(VDrawCommand&)> set;
     unsigned features;
+    bool perPixel = true; // the frame's lighting
   };
   const Case cases[] = {
       {"lit and textured", [](VDrawCommand&) {}, P::Textured | P::Lit},
@@ -268,6 +269,15 @@ TEST_F(FrameStats, ShaderVariantsFollowWhatTheDrawNeeds) {
          c.bounds = VBoundingBox(hkvVec3(9, -1, -1), hkvVec3(11, 1, 1));
        },
        P::Textured},
+      // Lit per vertex: no specular highlight, the point lights at the
+      // vertices.
+      {"lit per vertex", [](VDrawCommand&) {}, P::Textured | P::Lit | P::VertexLighting, false},
+      {"specular per vertex", [](VDrawCommand& c) { c.constants.SetValue("MaterialParams", {0.4f, 16, 0, 0}); },
+       P::Textured | P::Lit | P::VertexLighting, false},
+      {"per vertex in the light's reach",
+       [](VDrawCommand& c) { c.bounds = VBoundingBox(hkvVec3(11, -1, -1), hkvVec3(14, 1, 1)); },
+       P::Textured | P::Lit | P::PointLights | P::VertexLighting, false},
+      {"unlit per vertex", [](VDrawCommand& c) { c.lit = false; }, P::Textured, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -277,6 +287,7 @@ TEST_F(FrameStats, ShaderVariantsFollowWhatTheDrawNeeds) {
     c.texture = texture;
     c.bounds = VBoundingBox(hkvVec3(-20, -1, -1), hkvVec3(-18, 1, 1)); // far from the light
     k.set(c);
+    frame.perPixelLighting = k.perPixel;
     EXPECT_EQ(P::meshFeatures(frame, c), k.features);
     int reach[P::kMaxLights];
     if (c.lit)

@@ -456,6 +456,13 @@ TEST_F(GLWindow, DrawsTexturedLitModels) {
   Picture lit = frame();
   EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], right[0] + 80);
   EXPECT_GT(lit.at(w / 2 + w / 16, h / 2)[0], lit.at(w / 2 + w / 16, h / 2 + h / 5)[0]);
+  // Lit per vertex (low quality) the light reaches the quad at its corners
+  // and is blended across it.
+  Vision::Renderer.SetPerPixelLighting(false);
+  Picture vertexLit = frame();
+  Vision::Renderer.SetPerPixelLighting(true);
+  EXPECT_GT(vertexLit.at(w / 2 + w / 16, h / 2)[0], right[0] + 20);
+  EXPECT_LT(vertexLit.at(w / 2 + w / 16, h / 2)[0], lit.at(w / 2 + w / 16, h / 2)[0]);
   lamp = nullptr;
   Vision::DeInitWorld();
   Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());
@@ -483,7 +490,8 @@ struct MaterialQuad : IVisSceneDrawParticipant {
 
 // Each draw's shader does what its material asks and no more: the plain lit
 // surface, no light, the damage flash, an alpha test that drops the
-// surface, a specular highlight on top of the light.
+// surface, a specular highlight on top of the light. Lit per vertex (low
+// quality), a flat surface gets the same light and no specular highlight.
 TEST_F(GLWindow, ShaderVariantsDrawWhatTheMaterialAsks) {
   Vision::File.AddDataDirectory(RenderTestFiles::folder().c_str());
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-50, 0, 0));
@@ -505,6 +513,7 @@ TEST_F(GLWindow, ShaderVariantsDrawWhatTheMaterialAsks) {
     bool lit;
     std::vector<std::pair<const char*, VShaderConstantBuffer::Value>> constants;
     std::array<int, 3> colour; // -1: brighter than the plain lit surface
+    bool perPixel = true;
   };
   const Case cases[] = {
       {"lit", true, {}, {shade, shade, shade}},
@@ -512,9 +521,15 @@ TEST_F(GLWindow, ShaderVariantsDrawWhatTheMaterialAsks) {
       {"flash", true, {{"FlashColor", {1, 0, 0, 1}}, {"FlashStrength", {1, 0, 0, 0}}}, {255, 0, 0}},
       {"alpha test", true, {{"AlphaThreshold", {2, 0, 0, 0}}}, {0, 0, 0}},
       {"specular", true, {{"MaterialParams", {1, 1, 0, 0}}}, {-1, -1, -1}},
+      {"lit per vertex", true, {}, {shade, shade, shade}, false},
+      {"specular per vertex", true, {{"MaterialParams", {1, 1, 0, 0}}}, {shade, shade, shade}, false},
+      {"flash per vertex", true, {{"FlashColor", {1, 0, 0, 1}}, {"FlashStrength", {1, 0, 0, 0}}}, {255, 0, 0},
+       false},
+      {"unlit per vertex", false, {}, {255, 255, 255}, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    Vision::Renderer.SetPerPixelLighting(k.perPixel);
     quad.lit = k.lit;
     quad.constants = VShaderConstantBuffer();
     for (const auto& [name, value] : k.constants)
@@ -528,6 +543,7 @@ TEST_F(GLWindow, ShaderVariantsDrawWhatTheMaterialAsks) {
         EXPECT_NEAR(centre[i], k.colour[std::size_t(i)], 3) << i;
     }
   }
+  Vision::Renderer.SetPerPixelLighting(true);
   Vision::Renderer.RemoveSceneDrawParticipant(&quad);
   Vision::DeInitWorld();
   Vision::File.RemoveDataDirectory(RenderTestFiles::folder().c_str());

@@ -35,9 +35,10 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     float lodBias;
     int filter;
     float sceneScale;
+    bool perPixelLighting;
   };
-  for (GammaCase c : {GammaCase{16, 1, 0.5f, -0.5f, 8, 1.0f}, GammaCase{0, 0, 1.5f, 0.5f, 7, 0.5f},
-                      GammaCase{9, 2, 0.9375f, 0.5f, 7, 0.5f}}) {
+  for (GammaCase c : {GammaCase{16, 1, 0.5f, -0.5f, 8, 1.0f, true}, GammaCase{0, 0, 1.5f, 0.5f, 1, 0.5f, false},
+                      GammaCase{9, 2, 0.9375f, 0.5f, 1, 0.5f, false}}) {
     VantelUserSettings s = m.settings;
     s.gamma = c.gamma;
     s.quality = c.quality;
@@ -49,10 +50,12 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     EXPECT_FLOAT_EQ(b, c.exponent);
     EXPECT_FLOAT_EQ(Vision::Renderer.GetTextureLODBias(), c.lodBias);
     // A quality that is no preset changes nothing in the renderer (the
-    // filter and the scene's size stay as the previous preset left them)
-    // but is stored. Low quality draws the scene at half size.
+    // filter, the scene's size and the lighting stay as the previous preset
+    // left them) but is stored. Low quality draws the scene at half size,
+    // filtered bilinearly and lit per vertex.
     EXPECT_EQ(Vision::Renderer.GetDefaultTextureFilterMode(), c.filter);
     EXPECT_FLOAT_EQ(Vision::Renderer.GetSceneResolutionScale(), c.sceneScale);
+    EXPECT_EQ(Vision::Renderer.GetPerPixelLighting(), c.perPixelLighting);
     EXPECT_EQ(m.settings.quality, c.quality);
   }
 }
