@@ -15,6 +15,7 @@
 #include "engine/app/VisAppConfig_cl.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/IVisSceneDrawParticipant.h"
+#include "engine/render/VGLRenderBackend.h"
 #include "engine/render/VPostProcessDepthOfField.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisFontResourceManager_cl.h"
@@ -294,6 +295,25 @@ TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
     EXPECT_EQ(stats.passes, 3);
     EXPECT_EQ(stats.fullScreenPasses, 1);
   }
+
+  // A window of another size than the frame's (a full-screen mode the
+  // picture is scaled to): the frame is put together in its own picture as
+  // on the window, then copied onto the window, one pass more.
+  ASSERT_TRUE(Vision::Video.SetGamma(0.5f, 0.5f, 0.5f));
+  Vision::Renderer.SetSceneResolutionScale(0.5f);
+  const Picture onWindow = frame();
+  auto* gl = dynamic_cast<VGLRenderBackend*>(Vision::Renderer.getBackend());
+  ASSERT_TRUE(gl);
+  gl->setDrawableSizeSource([](int& w, int& h) {
+    w = 640;
+    h = 480;
+  });
+  const Picture scaled = frame();
+  const VRenderStats stats = Vision::Renderer.getLastFrame().stats;
+  Vision::Renderer.SetSceneResolutionScale(1.0f);
+  EXPECT_TRUE(scaled.rgba == onWindow.rgba);
+  EXPECT_EQ(stats.passes, 4);
+  EXPECT_EQ(stats.fullScreenPasses, 2);
   Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
   Vision::DeInitWorld();
 }
