@@ -30,7 +30,7 @@
 // as it does at full speed however slowly the frames are drawn. Reported:
 // frames per second, the processor time of a frame over all threads (the
 // software rasteriser's included; it does not depend on the machine's load
-// as the frame rate does), where the time of a frame goes (update, physics
+// as the frame rate does) and the main thread's part of it, where the time of a frame goes (update, physics
 // step, drawing and presenting) and the renderer's counts per frame (draw
 // calls, triangles, switches, passes, shaded pixels, texture uploads, what
 // the traversal culled), with the machine's load at the start and the end.
@@ -146,10 +146,11 @@ std::string levelWithIntro(const std::string& data) {
   return {};
 }
 
-// The processor time of the process so far (every thread), in microseconds.
-double processMicros() {
+// The processor time so far of the process (every thread) or of the
+// calling thread, in microseconds.
+double processorMicros(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
 }
 
@@ -161,7 +162,7 @@ std::string loadAverage() {
 }
 
 struct Frame {
-  double frame, physics, draw, cpu; // microseconds
+  double frame, physics, draw, cpu, mainCpu; // microseconds; mainCpu: the main thread's share of cpu
   int enemies;
   bool low;         // drawn at low quality
   const char* part; // the part of the scene (hub: chill-out area or garage)
@@ -275,12 +276,14 @@ public:
     if (gQuality == Quality::Both)
       setQuality(!low);
     m_clock.advance(kStep);
-    const double cpuStart = processMicros();
+    const double cpuStart = processorMicros(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainStart = processorMicros(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
     m_app->Run();
     const auto end = Clock::now();
     Frame f;
-    f.cpu = processMicros() - cpuStart;
+    f.cpu = processorMicros(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    f.mainCpu = processorMicros(CLOCK_THREAD_CPUTIME_ID) - mainStart;
     f.frame = std::chrono::duration<double, std::micro>(end - start).count();
     f.draw = std::chrono::duration<double, std::micro>(end - m_drawStart.at).count();
     f.physics = m_physics->take() * 1e6;
@@ -416,11 +419,11 @@ void BM_Scene(benchmark::State& state) {
 
 struct Medians {
   std::size_t frames = 0;
-  double frame = 0, physics = 0, logic = 0, draw = 0, update = 0, cpu = 0;
+  double frame = 0, physics = 0, logic = 0, draw = 0, update = 0, cpu = 0, mainCpu = 0;
 };
 
 template <class Keep> Medians medians(const std::vector<Frame>& all, Keep keep) {
-  std::vector<double> frame, physics, logic, draw, update, cpu;
+  std::vector<double> frame, physics, logic, draw, update, cpu, mainCpu;
   for (const Frame& f : all) {
     if (!keep(f))
       continue;
@@ -430,9 +433,10 @@ template <class Keep> Medians medians(const std::vector<Frame>& all, Keep keep) 
     draw.push_back(f.draw);
     update.push_back(f.frame - f.physics - f.draw);
     cpu.push_back(f.cpu);
+    mainCpu.push_back(f.mainCpu);
   }
   return {frame.size(), median(frame),  median(physics), median(logic),
-          median(draw), median(update), median(cpu)};
+          median(draw), median(update), median(cpu), median(mainCpu)};
 }
 
 void reportHeadless(const char* title, const Medians& m) {
@@ -506,7 +510,11 @@ void reportWindow(const char* title, const std::vector<Frame>& all, bool low) {
   std::printf("\n%s quality, 1280 x 720 window: %.1f frames per second on average (%zu frames), %.1f at the "
               "median frame of %.2f ms\n",
               title, double(n) / (total * 1e-6), n, m.frame > 0 ? 1e6 / m.frame : 0.0, m.frame / 1000.0);
-  std::printf("processor time per frame over all threads (median): %.2f ms\n", m.cpu / 1000.0);
+  // The main thread's part: the game, the driver's work that is not spread
+  // over the rasteriser's threads (vertices, binning, waking them and
+  // waiting for them) and presenting, a floor under the frame's time.
+  std::printf("processor time per frame over all threads (median): %.2f ms, of it the main thread %.2f ms\n",
+              m.cpu / 1000.0, m.mainCpu / 1000.0);
   std::printf("where the time goes: drawing and presenting %.1f %%, physics step %.1f %%, game update %.1f %%\n",
               100.0 * draw / total, 100.0 * physics / total, 100.0 * update / total);
   std::printf("median per frame: drawing and presenting %.2f ms, physics step %.2f ms, game update %.2f ms\n",
