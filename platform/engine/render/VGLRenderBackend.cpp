@@ -46,8 +46,6 @@ in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
 
-// The mesh and geometry shaders come in variants (VFramePlan::Feature):
-// the features a draw needs are defined ahead of the source.
 // The light of the sun, the ambient light and the point lights in reach
 // on a surface with the normal n at a point: per pixel in the fragment
 // shader, or at the vertices (VERTEX_LIGHTING) in the vertex shader.
@@ -77,6 +75,8 @@ void main() { oColor = vColor; })";
   "  return light;\n"                                                                                  \
   "}\n"
 
+// The mesh and geometry shaders come in variants (VFramePlan::Feature):
+// the features a draw needs are defined ahead of the source.
 const char* kVsMesh = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -301,10 +301,8 @@ uniform vec3 uGamma;
 out vec4 oColor;
 void main() { oColor = vec4(pow(texture(uTex, vUV).rgb, uGamma), 1.0); })";
 
-// A picture copied onto a rectangle covering the target as two triangles:
-// the software rasteriser recognises a rectangle drawn with a plain texture
-// copy and fills it through its fast path, at a fraction of the cost of the
-// one large triangle through the general shader path.
+// A picture copied as it is onto a rectangle covering the target (two
+// triangles from the vertex index alone).
 const char* kVsRectangle = R"(#version 330 core
 out vec2 vUV;
 const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
