@@ -1,4 +1,5 @@
 #include "engine/math/hkvVec3.h"
+#include "engine/math/hkvVec3Normalize.h"
 
 #include <cmath>
 
@@ -11,12 +12,5 @@ float hkvVec3::getLength() const {
 }
 
 bool hkvVec3::normalize() {
-  if (!isFinite() || isZero(hkvMath::normalizeEpsilon))
-    return false;
-  const double dx = x, dy = y, dz = z;
-  const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-  x = static_cast<float>(dx / len);
-  y = static_cast<float>(dy / len);
-  z = static_cast<float>(dz / len);
-  return true;
+  return hkvVec3Normalize(*this);
 }

@@ -197,38 +197,7 @@ struct Reader {
   }
 };
 
-template <class Key, class Value, class Lerp>
-Value curveAt(const std::vector<Key>& keys, float t, Value fallback, Value Key::*member, Lerp lerp) {
-  if (keys.empty())
-    return fallback;
-  if (t <= keys.front().t)
-    return keys.front().*member;
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    if (t <= keys[i].t) {
-      const Key& a = keys[i - 1];
-      const Key& b = keys[i];
-      float span = b.t - a.t;
-      return lerp(a.*member, b.*member, span > 0.0f ? (t - a.t) / span : 1.0f);
-    }
-  }
-  return keys.back().*member;
-}
 } // namespace
-
-float VParticleEmitterDesc::sizeAt(float t) const {
-  return curveAt(sizeKeys, t, 1.0f, &VParticleSizeKey::value,
-                 [](float a, float b, float f) { return a + (b - a) * f; });
-}
-
-VColorRef VParticleEmitterDesc::colorAt(float t) const {
-  return curveAt(colorKeys, t, VColorRef(255, 255, 255, 255), &VParticleColorKey::color,
-                 [](VColorRef a, VColorRef b, float f) {
-                   auto mix = [f](std::uint8_t x, std::uint8_t y) {
-                     return std::uint8_t(float(x) + (float(y) - float(x)) * f + 0.5f);
-                   };
-                   return VColorRef(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
-                 });
-}
 
 bool VParticleEffectDesc::parse(const char* text, std::size_t size, std::string& error,
                                 std::vector<std::string>* notes) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,41 @@ struct VParticleEmitterDesc {
 
   // Emits only a burst and a limited stream: ends by itself.
   bool endsByItself() const { return duration > 0.0f || rate <= 0.0f; }
-  // Size factor and colour at the normalised age t (0..1).
-  float sizeAt(float t) const;
-  VColorRef colorAt(float t) const;
+  // Size factor and colour at the normalised age t (0..1). Inline: the
+  // particles' geometry asks for both per particle and frame.
+  float sizeAt(float t) const {
+    return curveAt(sizeKeys, t, 1.0f, &VParticleSizeKey::value,
+                   [](float a, float b, float f) { return a + (b - a) * f; });
+  }
+  VColorRef colorAt(float t) const {
+    return curveAt(colorKeys, t, VColorRef(255, 255, 255, 255), &VParticleColorKey::color,
+                   [](VColorRef a, VColorRef b, float f) {
+                     auto mix = [f](std::uint8_t x, std::uint8_t y) {
+                       return std::uint8_t(float(x) + (float(y) - float(x)) * f + 0.5f);
+                     };
+                     return VColorRef(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+                   });
+  }
+
+private:
+  // The value of sorted keys at t: the end keys' beyond them, interpolated
+  // between two.
+  template <class Key, class Value, class Lerp>
+  static Value curveAt(const std::vector<Key>& keys, float t, Value fallback, Value Key::*member, Lerp lerp) {
+    if (keys.empty())
+      return fallback;
+    if (t <= keys.front().t)
+      return keys.front().*member;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (t <= keys[i].t) {
+        const Key& a = keys[i - 1];
+        const Key& b = keys[i];
+        float span = b.t - a.t;
+        return lerp(a.*member, b.*member, span > 0.0f ? (t - a.t) / span : 1.0f);
+      }
+    }
+    return keys.back().*member;
+  }
 };
 
 class VParticleEffectDesc {

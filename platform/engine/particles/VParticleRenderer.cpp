@@ -1,7 +1,11 @@
 #include "engine/particles/VParticleRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/math/hkvMath.h"
 #include "engine/particles/VisParticleEffect_cl.h"
@@ -12,23 +16,41 @@
 #include "engine/render/VisVisibilityCollector_cl.h"
 
 namespace {
-void pushQuad(std::vector<VSimpleVertex>& out, const hkvVec3& c, const hkvVec3& ax, const hkvVec3& ay,
-              VColorRef color) {
+// x, y, z and a spare lane side by side: the quads' corners are worked out
+// for the three axes at once, each lane exactly as the vector's own
+// arithmetic does it.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes lanes(const hkvVec3& v) {
+  return Lanes{v.x, v.y, v.z, 0.0f};
+}
+Lanes splat(float f) {
+  return Lanes{f, f, f, f};
+}
+
+static_assert(offsetof(VSimpleVertex, pos) == 0 && offsetof(VSimpleVertex, color) == 12 &&
+                  offsetof(VSimpleVertex, uv) == 16,
+              "a vertex starts with its position and colour in 16 bytes");
+
+// Writes the six vertices of a particle's quad at `v`.
+void writeQuad(VSimpleVertex* v, Lanes c, Lanes ax, Lanes ay, VColorRef color) {
   // ax points right on the picture, ay up; (0, 0) is the picture's top left.
-  // The caller reserved the room, so the six vertices are written in place,
-  // each field from registers: copying a vertex just written back out of the
-  // buffer stalls on the stores of its parts.
-  const hkvVec3 topLeft = c - ax + ay, topRight = c + ax + ay;
-  const hkvVec3 bottomRight = c + ax - ay, bottomLeft = c - ax - ay;
-  const std::size_t at = out.size();
-  out.resize(at + 6);
-  VSimpleVertex* v = out.data() + at;
-  v[0].set(topLeft, color, hkvVec2(0.0f, 0.0f));
-  v[1].set(topRight, color, hkvVec2(1.0f, 0.0f));
-  v[2].set(bottomRight, color, hkvVec2(1.0f, 1.0f));
-  v[3].set(topLeft, color, hkvVec2(0.0f, 0.0f));
-  v[4].set(bottomRight, color, hkvVec2(1.0f, 1.0f));
-  v[5].set(bottomLeft, color, hkvVec2(0.0f, 1.0f));
+  // Position and colour go out in one store per vertex, the colour's bytes
+  // in the spare lane.
+  const float colorBits = std::bit_cast<float>(color);
+  auto put = [colorBits](VSimpleVertex& out, Lanes corner, float u, float w) {
+    corner[3] = colorBits;
+    std::memcpy(static_cast<void*>(&out), &corner, sizeof corner);
+    out.uv = hkvVec2(u, w);
+  };
+  const Lanes topLeft = c - ax + ay, topRight = c + ax + ay;
+  const Lanes bottomRight = c + ax - ay, bottomLeft = c - ax - ay;
+  put(v[0], topLeft, 0.0f, 0.0f);
+  put(v[1], topRight, 1.0f, 0.0f);
+  put(v[2], bottomRight, 1.0f, 1.0f);
+  put(v[3], topLeft, 0.0f, 0.0f);
+  put(v[4], bottomRight, 1.0f, 1.0f);
+  put(v[5], bottomLeft, 0.0f, 1.0f);
 }
 
 bool isAdditive(const VisParticleGroup_cl* group) {
@@ -41,6 +63,7 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
   if (effect.GetParticleCount() == 0)
     return;
   const hkvVec3 right = view.cameraRight, up = view.cameraUp, forward = view.cameraForward;
+  const Lanes rightLanes = lanes(right), upLanes = lanes(up);
   const char* label =
       effect.GetSourceEffect() ? effect.GetSourceEffect()->GetFilename() : effect.GetEffectFileName();
 
@@ -50,10 +73,14 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
     VTextureObject* texture;
     bool additive;
   };
+  // A particle in its batch's drawing order, with its size and colour of
+  // this moment (worked out per group, where the group's curves are at hand).
   struct Sortable {
     float depth;
-    const VisParticleGroup_cl* group;
-    int particle;
+    float half;
+    float stretch;
+    VColorRef color;
+    const VisParticle_t* particle;
   };
   static std::vector<Key> keys;
   static std::vector<int> groupBatch;
@@ -82,9 +109,15 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
       if (groupBatch[std::size_t(g)] != int(b))
         continue;
       const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
+      const VParticleEmitterDesc& desc = group->GetDescriptor();
       const VisParticle_t* particles = group->GetParticles();
-      for (int i = 0; i < group->GetParticleCount(); ++i)
-        order.push_back({(particles[i].position - view.cameraPos).dot(forward), group, i});
+      const int count = group->GetParticleCount();
+      for (int i = 0; i < count; ++i) {
+        const VisParticle_t& p = particles[i];
+        const float t = std::clamp(p.getNormalizedAge(), 0.0f, 1.0f);
+        order.push_back({(p.position - view.cameraPos).dot(forward), p.size * desc.sizeAt(t) * 0.5f, desc.stretch,
+                         desc.colorAt(t), &p});
+      }
     }
     if (order.empty())
       continue;
@@ -101,38 +134,47 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
     cmd.state = VSimpleRenderState_t(keys[b].additive ? VIS_TRANSP_ADDITIVE : VIS_TRANSP_ALPHA,
                                      RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE |
                                          RENDERSTATEFLAG_FILTERING);
-    cmd.geometry = frame.takeGeometryBuffer();
-    cmd.geometry.reserve(order.size() * 6);
+    // Room for every quad at once; what is not used is cut off at the end.
+    cmd.geometry = frame.takeGeometryBuffer(order.size() * 6);
+    VSimpleVertex* out = cmd.geometry.data();
+    // Neighbours in the list often share their angle (most pictures do not
+    // turn): its cosine and sine are worked out once for them (the bits
+    // compared, so that -0 keeps its own sine).
+    std::uint32_t lastAngle = 0; // +0: cosine 1, sine +0
+    float cs = 1.0f, sn = 0.0f;
     for (const Sortable& s : order) {
-      const VParticleEmitterDesc& desc = s.group->GetDescriptor();
-      const VisParticle_t& p = s.group->GetParticles()[s.particle];
-      float t = std::clamp(p.getNormalizedAge(), 0.0f, 1.0f);
-      float half = p.size * desc.sizeAt(t) * 0.5f;
-      VColorRef color = desc.colorAt(t);
-      if (half <= 0.0f || color.a == 0)
+      const float half = s.half;
+      if (half <= 0.0f || s.color.a == 0)
         continue;
-      hkvVec3 ax, ay;
+      const VisParticle_t& p = *s.particle;
+      Lanes ax, ay;
       hkvVec3 motion;
       float speed = 0.0f;
-      if (desc.stretch > 0.0f) {
+      if (s.stretch > 0.0f) {
         motion = p.velocity - forward * p.velocity.dot(forward);
         speed = motion.getLength();
       }
       if (speed > 1e-3f) {
-        ay = motion / speed;
-        ax = ay.cross(forward);
-        ax.normalize();
-        ax *= half;
-        ay *= half + 0.5f * desc.stretch * p.velocity.getLength();
+        hkvVec3 along = motion / speed;
+        hkvVec3 across = along.cross(forward);
+        across.normalize();
+        ax = lanes(across * half);
+        ay = lanes(along * (half + 0.5f * s.stretch * p.velocity.getLength()));
       } else {
-        float a = hkvMath::degToRad(p.angle);
-        float cs = std::cos(a), sn = std::sin(a);
-        ax = (right * cs + up * sn) * half;
-        ay = (up * cs - right * sn) * half;
+        if (std::bit_cast<std::uint32_t>(p.angle) != lastAngle) {
+          const float a = hkvMath::degToRad(p.angle);
+          cs = std::cos(a);
+          sn = std::sin(a);
+          lastAngle = std::bit_cast<std::uint32_t>(p.angle);
+        }
+        ax = (rightLanes * splat(cs) + upLanes * splat(sn)) * splat(half);
+        ay = (upLanes * splat(cs) - rightLanes * splat(sn)) * splat(half);
       }
-      pushQuad(cmd.geometry, p.position, ax, ay, color);
+      writeQuad(out, lanes(p.position), ax, ay, s.color);
+      out += 6;
       ++cmd.itemCount;
     }
+    cmd.geometry.resize(std::size_t(out - cmd.geometry.data()));
     if (cmd.itemCount == 0) {
       frame.returnGeometryBuffer(std::move(cmd.geometry));
       frame.commands.pop_back();

@@ -147,23 +147,27 @@ bool VisParticleGroup_cl::getBoundingBox(hkvVec3& min, hkvVec3& max) const {
     max = m_boxMax;
     return true;
   }
+  // The bounds are kept in locals (written through `min` and `max` they
+  // would be stored and loaded again for every particle).
   const float stretch = m_pDesc->stretch;
-  bool first = true;
-  for (const VisParticle_t& p : m_particles) {
-    float half = p.size * m_maxSizeFactor * 0.5f;
+  const float sizeFactor = m_maxSizeFactor;
+  auto reach = [&](const VisParticle_t& p) {
+    float half = p.size * sizeFactor * 0.5f;
     if (stretch > 0.0f)
       half += stretch * p.velocity.getLength();
-    hkvVec3 lo = p.position - hkvVec3(half, half, half);
-    hkvVec3 hi = p.position + hkvVec3(half, half, half);
-    if (first) {
-      min = lo;
-      max = hi;
-      first = false;
-      continue;
-    }
-    min.set(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
-    max.set(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
+    return hkvVec3(half, half, half);
+  };
+  hkvVec3 lo = m_particles[0].position - reach(m_particles[0]);
+  hkvVec3 hi = m_particles[0].position + reach(m_particles[0]);
+  for (std::size_t i = 1; i < m_particles.size(); ++i) {
+    const VisParticle_t& p = m_particles[i];
+    const hkvVec3 r = reach(p);
+    const hkvVec3 a = p.position - r, b = p.position + r;
+    lo.set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+    hi.set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
   }
+  min = lo;
+  max = hi;
   m_boxMin = min;
   m_boxMax = max;
   m_boxValid = true;

@@ -22,6 +22,16 @@ std::vector<VSimpleVertex> VDrawList::takeGeometryBuffer() {
   return buffer;
 }
 
+std::vector<VSimpleVertex> VDrawList::takeGeometryBuffer(std::size_t size) {
+  std::vector<VSimpleVertex> buffer;
+  if (!m_spareGeometry.empty()) {
+    buffer = std::move(m_spareGeometry.back());
+    m_spareGeometry.pop_back();
+  }
+  buffer.resize(size);
+  return buffer;
+}
+
 void VDrawList::returnGeometryBuffer(std::vector<VSimpleVertex>&& buffer) {
   if (m_spareGeometry.size() < MAX_SPARE_BUFFERS)
     m_spareGeometry.push_back(std::move(buffer));

@@ -34,6 +34,10 @@ public:
   // An empty vertex buffer, with the memory of an earlier frame's when there
   // is one; returnGeometryBuffer gives back one that was not used.
   std::vector<VSimpleVertex> takeGeometryBuffer();
+  // A buffer of `size` vertices for a caller that writes every one of them:
+  // what an earlier frame left in it stays until then, so that only the
+  // vertices beyond the earlier frame's are set up first.
+  std::vector<VSimpleVertex> takeGeometryBuffer(std::size_t size);
   void returnGeometryBuffer(std::vector<VSimpleVertex>&& buffer);
 
   // Quads of the texture (name compared as the texture manager does) that

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/math/hkvMat3Apply.h"
 #include "engine/math/hkvMath.h"
+#include "engine/math/hkvVec3Normalize.h"
 #include "engine/scene/VMeshDrawChunks.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSkeletalAnimSequence_cl.h"
@@ -714,52 +714,82 @@ bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& targe
   return true;
 }
 
+namespace {
+// x, y, z and a spare lane side by side: a bone turns and moves the three
+// axes at once, each lane exactly as hkvMat3Apply's sum does it.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes lanes(const hkvVec3& v) {
+  return Lanes{v.x, v.y, v.z, 0.0f};
+}
+Lanes splat(float f) {
+  return Lanes{f, f, f, f};
+}
+
+// A bone's matrix as the skinning applies it: the columns of its rotation
+// part and its translation.
+struct BoneLanes {
+  Lanes column[3];
+  Lanes translation;
+
+  Lanes turn(const hkvVec3& v) const {
+    return column[0] * splat(v.x) + column[1] * splat(v.y) + column[2] * splat(v.z);
+  }
+};
+} // namespace
+
 void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, hkvVec3* normals,
                      const std::vector<hkvMat4>& previous, std::vector<hkvMat4>& palette) const {
-  // Per bone: its matrix, the rotation part of it (what transformPosition
-  // and transformDirection take each time) and whether it moved since the
-  // previous palette. The work lists live on from call to call (models are
-  // skinned on the main thread while drawing).
-  static std::vector<hkvMat3> rotation;
+  // Per bone: its matrix, the parts of it the vertices take (what
+  // transformPosition and transformDirection take each time) and whether it
+  // moved since the previous palette. The work lists live on from call to
+  // call (models are skinned on the main thread while drawing).
+  static std::vector<BoneLanes> bone;
   static std::vector<unsigned char> moved;
   const std::size_t bones = m_bones.size();
   palette.resize(bones);
-  rotation.resize(bones);
+  bone.resize(bones);
   moved.resize(bones);
   const bool compare = previous.size() == bones;
   for (std::size_t b = 0; b < bones; ++b) {
     palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
-    rotation[b] = palette[b].getRotationalPart();
+    const hkvMat3 rotation = palette[b].getRotationalPart();
+    for (int c = 0; c < 3; ++c)
+      bone[b].column[c] = lanes(rotation.getColumn(c));
+    bone[b].translation = lanes(palette[b].getTranslation());
     moved[b] = !compare || std::memcmp(palette[b].data(), previous[b].data(), 16 * sizeof(float)) != 0;
   }
   const std::size_t n = m_bindPositions.size();
   for (std::size_t i = 0; i < n; ++i) {
     const VSkinWeights& w = m_skinWeights[i];
-    hkvVec3 p, nr;
+    Lanes p, nl;
     if (w.weight[0] == 1.0f && w.weight[1] == 0.0f && w.weight[2] == 0.0f && w.weight[3] == 0.0f) {
       // Bound to one bone (a node-animated part): one transform.
       const std::size_t b = w.bone[0];
       if (!moved[b])
         continue;
-      p = hkvMat3Apply(rotation[b], m_bindPositions[i]) + palette[b].getTranslation();
-      nr = hkvMat3Apply(rotation[b], m_bindNormals[i]);
+      p = bone[b].turn(m_bindPositions[i]) + bone[b].translation;
+      nl = bone[b].turn(m_bindNormals[i]);
     } else {
       bool any = false;
       for (int k = 0; k < 4; ++k)
         any = any || (w.weight[k] != 0.0f && moved[w.bone[k]]);
       if (!any)
         continue;
+      p = splat(0.0f);
+      nl = splat(0.0f);
       for (int k = 0; k < 4; ++k) {
         if (w.weight[k] == 0.0f)
           continue;
-        const std::size_t b = w.bone[k];
-        p += (hkvMat3Apply(rotation[b], m_bindPositions[i]) + palette[b].getTranslation()) * w.weight[k];
-        nr += hkvMat3Apply(rotation[b], m_bindNormals[i]) * w.weight[k];
+        const BoneLanes& bl = bone[w.bone[k]];
+        p += (bl.turn(m_bindPositions[i]) + bl.translation) * splat(w.weight[k]);
+        nl += bl.turn(m_bindNormals[i]) * splat(w.weight[k]);
       }
     }
-    if (!nr.normalize())
+    hkvVec3 nr(nl[0], nl[1], nl[2]);
+    if (!hkvVec3Normalize(nr))
       nr = i < m_normals.size() ? m_normals[i] : hkvVec3(0, 0, 1);
-    positions[i] = p;
+    positions[i].set(p[0], p[1], p[2]);
     normals[i] = nr;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 
+#include "engine/math/hkvMat3.h"
+
 void VBoundingBox::setEmpty() {
   m_vMin = hkvVec3(FLT_MAX, FLT_MAX, FLT_MAX);
   m_vMax = hkvVec3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
@@ -38,10 +40,32 @@ VBoundingBox VBoundingBox::getTransformed(const hkvMat3& rotation, const hkvVec3
   VBoundingBox out;
   if (isEmpty())
     return out;
-  for (int i = 0; i < 8; ++i) {
-    hkvVec3 corner((i & 1) ? m_vMax.x : m_vMin.x, (i & 2) ? m_vMax.y : m_vMin.y,
-                   (i & 4) ? m_vMax.z : m_vMin.z);
-    out.expandToInclude(rotation * corner + translation);
-  }
+  // Each corner is rotation * corner + translation, summed as hkvMat3Apply
+  // sums it; the six products of the columns with the box's coordinates are
+  // shared by the corners (culling asks for the boxes of every object and
+  // chunk in every frame).
+  const hkvVec3 x[2] = {rotation.getColumn(0) * m_vMin.x, rotation.getColumn(0) * m_vMax.x};
+  const hkvVec3 y[2] = {rotation.getColumn(1) * m_vMin.y, rotation.getColumn(1) * m_vMax.y};
+  const hkvVec3 z[2] = {rotation.getColumn(2) * m_vMin.z, rotation.getColumn(2) * m_vMax.z};
+  // The bounds are kept in locals: written into `out` they would be stored
+  // and loaded again for every corner.
+  hkvVec3 lo = out.m_vMin, hi = out.m_vMax;
+  auto corner = [&](const hkvVec3& cx, const hkvVec3& cy, const hkvVec3& cz) {
+    const hkvVec3 p = cx + cy + cz + translation;
+    lo.set(p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z);
+    hi.set(p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z);
+  };
+  // Corner i takes the maximum along x for bit 0 of i, y for bit 1, z for
+  // bit 2, in the order of i.
+  corner(x[0], y[0], z[0]);
+  corner(x[1], y[0], z[0]);
+  corner(x[0], y[1], z[0]);
+  corner(x[1], y[1], z[0]);
+  corner(x[0], y[0], z[1]);
+  corner(x[1], y[0], z[1]);
+  corner(x[0], y[1], z[1]);
+  corner(x[1], y[1], z[1]);
+  out.m_vMin = lo;
+  out.m_vMax = hi;
   return out;
 }
