@@ -1,8 +1,12 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec3.h"
@@ -95,10 +99,25 @@ struct VParticleEmitterDesc {
   VColorRef colorAt(float t) const {
     return curveAt(colorKeys, t, VColorRef(255, 255, 255, 255), &VParticleColorKey::color,
                    [](VColorRef a, VColorRef b, float f) {
+#if defined(__SSE2__)
+                     // The four channels side by side, each worked out
+                     // exactly as below.
+                     const __m128i zero = _mm_setzero_si128();
+                     auto channels = [zero](VColorRef c) {
+                       const __m128i bytes = _mm_cvtsi32_si128(std::bit_cast<int>(c));
+                       return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+                     };
+                     const __m128 x = channels(a), y = channels(b);
+                     const __m128 mixed = _mm_add_ps(_mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(f))),
+                                                     _mm_set1_ps(0.5f));
+                     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(mixed), zero);
+                     return std::bit_cast<VColorRef>(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+#else
                      auto mix = [f](std::uint8_t x, std::uint8_t y) {
                        return std::uint8_t(float(x) + (float(y) - float(x)) * f + 0.5f);
                      };
                      return VColorRef(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+#endif
                    });
   }
 

@@ -7,6 +7,7 @@
 #include "engine/math/VColorRef.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/render/VDrawName.h"
 #include "engine/render/VOverlayVertex.h"
 #include "engine/render/VRectanglef.h"
 #include "engine/render/VShaderConstantBuffer.h"
@@ -43,28 +44,28 @@ struct VDrawCommand {
 
   // 2D: screen pixels with the half-pixel correction already applied.
   VSmartPtr<VTextureObject> texture; // null: untextured
-  std::string textureName;
+  VDrawName textureName;
   std::vector<VOverlayVertex> vertices;
   bool clipped = false;
   VRectanglef clip;
 
   // Text.
   VSmartPtr<VisFont_cl> font;
-  std::string fontName;
+  VDrawName fontName;
   std::string text;
   hkvVec2 pos;
   float scale = 1.0f;
 
   // 3D.
   VSmartPtr<VBaseMesh> mesh;
-  std::string meshName;
+  VDrawName meshName;
   float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
   // Mesh: the run of triangles drawn (`indexCount` indices from
   // `firstIndex`; -1: all) and the surface it belongs to; `texture` is its
   // diffuse texture and `color` its colour.
   int firstIndex = 0;
   int indexCount = -1;
-  std::string surfaceName;
+  VDrawName surfaceName;
   // Mesh: the world box around the run's triangles where it is known
   // (empty: not known); point lights that do not reach it are left out of
   // its shading.
@@ -73,7 +74,7 @@ struct VDrawCommand {
   // is lit, and the shader constants of this draw (AlphaThreshold,
   // FlashColor, FlashStrength, GlobalAmbientMultiplier, MaterialParams and
   // whatever else the effect declares).
-  std::string techniqueName;
+  VDrawName techniqueName;
   bool lit = true;
   VShaderConstantBuffer constants;
   std::vector<VDebugVertex> debugVertices;
@@ -90,7 +91,7 @@ struct VDrawCommand {
   std::vector<VSimpleVertex> geometry;
   std::vector<std::uint32_t> geometryIndices;
   float depthBias = 0.0f;
-  std::string label;
+  VDrawName label;
   int itemCount = 0;
 
   // PostProcess: the post-processor's class name; its settings are in

@@ -274,7 +274,7 @@ void printLastFrame() {
   for (const VDrawCommand* g : f.getGeometry()) {
     if (std::find(effects.begin(), effects.end(), g->label) == effects.end())
       effects.push_back(g->label);
-    if (g->label.rfind("particles/", 0) == 0)
+    if (g->label.str().rfind("particles/", 0) == 0)
       particles += g->itemCount;
   }
   std::printf(

@@ -272,7 +272,7 @@ TEST_F(EffectsTest, TheEffectsSceneShowsAFlickeringTorchAndATexturePlane) {
   Vision::Video.Present();
   bool drawn = false;
   for (const auto& g : Vision::Renderer.getLastFrame().getGeometry())
-    drawn = drawn || g->textureName.find("decal_explosion") != std::string::npos;
+    drawn = drawn || g->textureName.str().find("decal_explosion") != std::string::npos;
   EXPECT_TRUE(drawn);
   Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
 }

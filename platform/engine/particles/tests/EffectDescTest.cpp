@@ -80,6 +80,27 @@ TEST(ParticleEffectDesc, CurvesInterpolateBetweenKeysAndHoldTheEnds) {
   EXPECT_EQ(plain.emitters[0].colorAt(0.5f), VColorRef(255, 255, 255, 255));
 }
 
+TEST(ParticleEffectDesc, ColourChannelsAreMixedEachOnItsOwnAndRoundedToTheNearestByte) {
+  // Channels rising, falling, by one and not at all between two keys: each
+  // is x + (y - x) * f rounded half up, at every step, in its own place.
+  VParticleEffectDesc d;
+  std::string error;
+  ASSERT_TRUE(parse(effect(R"(rate="1")", R"(<color t="0.25" value="00FF8033"/><color t="0.75" value="FF008133"/>)"),
+                    d, error));
+  const VParticleEmitterDesc& e = d.emitters[0];
+  const int from[4] = {0x00, 0xFF, 0x80, 0x33}, to[4] = {0xFF, 0x00, 0x81, 0x33};
+  for (int step = 0; step <= 1000; ++step) {
+    const float t = float(step) / 1000.0f;
+    const float f = t <= 0.25f ? 0.0f : t >= 0.75f ? 1.0f : (t - 0.25f) / 0.5f;
+    const VColorRef c = e.colorAt(t);
+    const int got[4] = {c.r, c.g, c.b, c.a};
+    for (int k = 0; k < 4; ++k) {
+      const float x = float(from[k]), y = float(to[k]);
+      ASSERT_EQ(got[k], int(x + (y - x) * f + 0.5f)) << "channel " << k << " at t " << t;
+    }
+  }
+}
+
 TEST(ParticleEffectDesc, UnknownPartsAreNotedAndSkipped) {
   VParticleEffectDesc d;
   std::string error;
