@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/math/hkvLanes.h"
 #include "engine/math/hkvMath.h"
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
@@ -16,35 +17,23 @@
 #include "engine/render/VisVisibilityCollector_cl.h"
 
 namespace {
-// x, y, z and a spare lane side by side: the quads' corners are worked out
-// for the three axes at once, each lane exactly as the vector's own
-// arithmetic does it.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes lanes(const hkvVec3& v) {
-  return Lanes{v.x, v.y, v.z, 0.0f};
-}
-Lanes splat(float f) {
-  return Lanes{f, f, f, f};
-}
-
 static_assert(offsetof(VSimpleVertex, pos) == 0 && offsetof(VSimpleVertex, color) == 12 &&
                   offsetof(VSimpleVertex, uv) == 16,
               "a vertex starts with its position and colour in 16 bytes");
 
 // Writes the six vertices of a particle's quad at `v`.
-void writeQuad(VSimpleVertex* v, Lanes c, Lanes ax, Lanes ay, VColorRef color) {
+void writeQuad(VSimpleVertex* v, hkvLanes c, hkvLanes ax, hkvLanes ay, VColorRef color) {
   // ax points right on the picture, ay up; (0, 0) is the picture's top left.
   // Position and colour go out in one store per vertex, the colour's bytes
   // in the spare lane.
   const float colorBits = std::bit_cast<float>(color);
-  auto put = [colorBits](VSimpleVertex& out, Lanes corner, float u, float w) {
+  auto put = [colorBits](VSimpleVertex& out, hkvLanes corner, float u, float w) {
     corner[3] = colorBits;
     std::memcpy(static_cast<void*>(&out), &corner, sizeof corner);
     out.uv = hkvVec2(u, w);
   };
-  const Lanes topLeft = c - ax + ay, topRight = c + ax + ay;
-  const Lanes bottomRight = c + ax - ay, bottomLeft = c - ax - ay;
+  const hkvLanes topLeft = c - ax + ay, topRight = c + ax + ay;
+  const hkvLanes bottomRight = c + ax - ay, bottomLeft = c - ax - ay;
   put(v[0], topLeft, 0.0f, 0.0f);
   put(v[1], topRight, 1.0f, 0.0f);
   put(v[2], bottomRight, 1.0f, 1.0f);
@@ -63,7 +52,7 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
   if (effect.GetParticleCount() == 0)
     return;
   const hkvVec3 right = view.cameraRight, up = view.cameraUp, forward = view.cameraForward;
-  const Lanes rightLanes = lanes(right), upLanes = lanes(up);
+  const hkvLanes rightLanes = hkvLanesOf(right), upLanes = hkvLanesOf(up);
   const char* label =
       effect.GetSourceEffect() ? effect.GetSourceEffect()->GetFilename() : effect.GetEffectFileName();
 
@@ -104,26 +93,13 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
   }
 
   for (std::size_t b = 0; b < keys.size(); ++b) {
-    order.clear();
+    std::size_t particles = 0;
     for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
-      if (groupBatch[std::size_t(g)] != int(b))
-        continue;
-      const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
-      const VParticleEmitterDesc& desc = group->GetDescriptor();
-      const VisParticle_t* particles = group->GetParticles();
-      const int count = group->GetParticleCount();
-      for (int i = 0; i < count; ++i) {
-        const VisParticle_t& p = particles[i];
-        const float t = std::clamp(p.getNormalizedAge(), 0.0f, 1.0f);
-        order.push_back({(p.position - view.cameraPos).dot(forward), p.size * desc.sizeAt(t) * 0.5f, desc.stretch,
-                         desc.colorAt(t), &p});
-      }
+      if (groupBatch[std::size_t(g)] == int(b))
+        particles += std::size_t(effect.GetParticleGroup(g)->GetParticleCount());
     }
-    if (order.empty())
+    if (particles == 0)
       continue;
-    if (!keys[b].additive)
-      std::sort(order.begin(), order.end(),
-                [](const Sortable& a, const Sortable& c) { return a.depth > c.depth; });
     frame.commands.emplace_back();
     VDrawCommand& cmd = frame.commands.back();
     cmd.type = VDrawCommand::Type::Geometry;
@@ -135,22 +111,20 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
                                      RENDERSTATEFLAG_DOUBLESIDED | RENDERSTATEFLAG_NODEPTHWRITE |
                                          RENDERSTATEFLAG_FILTERING);
     // Room for every quad at once; what is not used is cut off at the end.
-    cmd.geometry = frame.takeGeometryBuffer(order.size() * 6);
+    cmd.geometry = frame.takeGeometryBuffer(particles * 6);
     VSimpleVertex* out = cmd.geometry.data();
     // Neighbours in the list often share their angle (most pictures do not
     // turn): its cosine and sine are worked out once for them (the bits
     // compared, so that -0 keeps its own sine).
     std::uint32_t lastAngle = 0; // +0: cosine 1, sine +0
     float cs = 1.0f, sn = 0.0f;
-    for (const Sortable& s : order) {
-      const float half = s.half;
-      if (half <= 0.0f || s.color.a == 0)
-        continue;
-      const VisParticle_t& p = *s.particle;
-      Lanes ax, ay;
+    auto quad = [&](const VisParticle_t& p, float half, float stretch, VColorRef color) {
+      if (half <= 0.0f || color.a == 0)
+        return;
+      hkvLanes ax, ay;
       hkvVec3 motion;
       float speed = 0.0f;
-      if (s.stretch > 0.0f) {
+      if (stretch > 0.0f) {
         motion = p.velocity - forward * p.velocity.dot(forward);
         speed = motion.getLength();
       }
@@ -158,8 +132,8 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
         hkvVec3 along = motion / speed;
         hkvVec3 across = along.cross(forward);
         across.normalize();
-        ax = lanes(across * half);
-        ay = lanes(along * (half + 0.5f * s.stretch * p.velocity.getLength()));
+        ax = hkvLanesOf(across * half);
+        ay = hkvLanesOf(along * (half + 0.5f * stretch * p.velocity.getLength()));
       } else {
         if (std::bit_cast<std::uint32_t>(p.angle) != lastAngle) {
           const float a = hkvMath::degToRad(p.angle);
@@ -167,12 +141,39 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
           sn = std::sin(a);
           lastAngle = std::bit_cast<std::uint32_t>(p.angle);
         }
-        ax = (rightLanes * splat(cs) + upLanes * splat(sn)) * splat(half);
-        ay = (upLanes * splat(cs) - rightLanes * splat(sn)) * splat(half);
+        ax = (rightLanes * hkvSplat(cs) + upLanes * hkvSplat(sn)) * hkvSplat(half);
+        ay = (upLanes * hkvSplat(cs) - rightLanes * hkvSplat(sn)) * hkvSplat(half);
       }
-      writeQuad(out, lanes(p.position), ax, ay, s.color);
+      writeQuad(out, hkvLanesOf(p.position), ax, ay, color);
       out += 6;
       ++cmd.itemCount;
+    };
+    // Additive particles are drawn in the groups' order, blended ones
+    // sorted farthest first.
+    if (!keys[b].additive)
+      order.clear();
+    for (int g = 0; g < effect.GetParticleGroupCount(); ++g) {
+      if (groupBatch[std::size_t(g)] != int(b))
+        continue;
+      const VisParticleGroup_cl* group = effect.GetParticleGroup(g);
+      const VParticleEmitterDesc& desc = group->GetDescriptor();
+      const VisParticle_t* particle = group->GetParticles();
+      const int count = group->GetParticleCount();
+      for (int i = 0; i < count; ++i) {
+        const VisParticle_t& p = particle[i];
+        const float t = std::clamp(p.getNormalizedAge(), 0.0f, 1.0f);
+        const float half = p.size * desc.sizeAt(t) * 0.5f;
+        if (keys[b].additive)
+          quad(p, half, desc.stretch, desc.colorAt(t));
+        else
+          order.push_back({(p.position - view.cameraPos).dot(forward), half, desc.stretch, desc.colorAt(t), &p});
+      }
+    }
+    if (!keys[b].additive) {
+      std::sort(order.begin(), order.end(),
+                [](const Sortable& a, const Sortable& c) { return a.depth > c.depth; });
+      for (const Sortable& s : order)
+        quad(*s.particle, s.half, s.stretch, s.color);
     }
     cmd.geometry.resize(std::size_t(out - cmd.geometry.data()));
     if (cmd.itemCount == 0) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/math/hkvMath.h"
 
@@ -147,27 +150,45 @@ bool VisParticleGroup_cl::getBoundingBox(hkvVec3& min, hkvVec3& max) const {
     max = m_boxMax;
     return true;
   }
-  // The bounds are kept in locals (written through `min` and `max` they
-  // would be stored and loaded again for every particle).
+  // Each particle's reach around its position: its size at the largest
+  // factor of its size curve, and its stretch.
   const float stretch = m_pDesc->stretch;
   const float sizeFactor = m_maxSizeFactor;
   auto reach = [&](const VisParticle_t& p) {
     float half = p.size * sizeFactor * 0.5f;
     if (stretch > 0.0f)
       half += stretch * p.velocity.getLength();
-    return hkvVec3(half, half, half);
+    return half;
   };
-  hkvVec3 lo = m_particles[0].position - reach(m_particles[0]);
-  hkvVec3 hi = m_particles[0].position + reach(m_particles[0]);
+#if defined(__SSE2__)
+  // The three axes side by side; _mm_min_ps(a, lo) is a < lo ? a : lo,
+  // std::min(lo, a) lane by lane (and max alike), so the box is the same.
+  auto lanes = [](const hkvVec3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); };
+  __m128 lo = _mm_sub_ps(lanes(m_particles[0].position), _mm_set1_ps(reach(m_particles[0])));
+  __m128 hi = _mm_add_ps(lanes(m_particles[0].position), _mm_set1_ps(reach(m_particles[0])));
   for (std::size_t i = 1; i < m_particles.size(); ++i) {
     const VisParticle_t& p = m_particles[i];
-    const hkvVec3 r = reach(p);
-    const hkvVec3 a = p.position - r, b = p.position + r;
-    lo.set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
-    hi.set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+    const __m128 at = lanes(p.position), r = _mm_set1_ps(reach(p));
+    lo = _mm_min_ps(_mm_sub_ps(at, r), lo);
+    hi = _mm_max_ps(_mm_add_ps(at, r), hi);
   }
-  min = lo;
-  max = hi;
+  alignas(16) float l[4], h[4];
+  _mm_store_ps(l, lo);
+  _mm_store_ps(h, hi);
+  min.set(l[0], l[1], l[2]);
+  max.set(h[0], h[1], h[2]);
+#else
+  const float r0 = reach(m_particles[0]);
+  min = m_particles[0].position - hkvVec3(r0, r0, r0);
+  max = m_particles[0].position + hkvVec3(r0, r0, r0);
+  for (std::size_t i = 1; i < m_particles.size(); ++i) {
+    const VisParticle_t& p = m_particles[i];
+    const float r = reach(p);
+    const hkvVec3 a = p.position - hkvVec3(r, r, r), b = p.position + hkvVec3(r, r, r);
+    min.set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+    max.set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+  }
+#endif
   m_boxMin = min;
   m_boxMax = max;
   m_boxValid = true;

@@ -6,8 +6,12 @@ int VShaderConstantBuffer::GetRegisterByName(const char* name) const {
   if (!name || !m_names)
     return -1;
   const std::vector<std::string>& names = *m_names;
+  // Names that differ in their first letter, case aside, are passed over
+  // without the full comparison (the frame plan asks for several registers
+  // of every draw).
+  const unsigned char first = static_cast<unsigned char>(name[0]) | 0x20;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (strcasecmp(names[i].c_str(), name) == 0)
+    if ((static_cast<unsigned char>(names[i][0]) | 0x20) == first && strcasecmp(names[i].c_str(), name) == 0)
       return int(i);
   }
   return -1;

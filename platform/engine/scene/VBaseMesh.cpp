@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/hkvLanes.h"
 #include "engine/math/hkvMath.h"
 #include "engine/math/hkvVec3Normalize.h"
 #include "engine/scene/VMeshDrawChunks.h"
@@ -715,25 +716,15 @@ bool VBaseMesh::SkinInto(const std::vector<hkvMat4>& nodeModel, VBaseMesh& targe
 }
 
 namespace {
-// x, y, z and a spare lane side by side: a bone turns and moves the three
-// axes at once, each lane exactly as hkvMat3Apply's sum does it.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes lanes(const hkvVec3& v) {
-  return Lanes{v.x, v.y, v.z, 0.0f};
-}
-Lanes splat(float f) {
-  return Lanes{f, f, f, f};
-}
-
 // A bone's matrix as the skinning applies it: the columns of its rotation
 // part and its translation.
 struct BoneLanes {
-  Lanes column[3];
-  Lanes translation;
+  hkvLanes column[3];
+  hkvLanes translation;
 
-  Lanes turn(const hkvVec3& v) const {
-    return column[0] * splat(v.x) + column[1] * splat(v.y) + column[2] * splat(v.z);
+  // rotation * v, summed as hkvMat3Apply sums it.
+  hkvLanes turn(const hkvVec3& v) const {
+    return column[0] * hkvSplat(v.x) + column[1] * hkvSplat(v.y) + column[2] * hkvSplat(v.z);
   }
 };
 } // namespace
@@ -755,14 +746,14 @@ void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, 
     palette[b] = nodeModel[std::size_t(m_bones[b].node)] * m_bones[b].inverseBind;
     const hkvMat3 rotation = palette[b].getRotationalPart();
     for (int c = 0; c < 3; ++c)
-      bone[b].column[c] = lanes(rotation.getColumn(c));
-    bone[b].translation = lanes(palette[b].getTranslation());
+      bone[b].column[c] = hkvLanesOf(rotation.getColumn(c));
+    bone[b].translation = hkvLanesOf(palette[b].getTranslation());
     moved[b] = !compare || std::memcmp(palette[b].data(), previous[b].data(), 16 * sizeof(float)) != 0;
   }
   const std::size_t n = m_bindPositions.size();
   for (std::size_t i = 0; i < n; ++i) {
     const VSkinWeights& w = m_skinWeights[i];
-    Lanes p, nl;
+    hkvLanes p, nl;
     if (w.weight[0] == 1.0f && w.weight[1] == 0.0f && w.weight[2] == 0.0f && w.weight[3] == 0.0f) {
       // Bound to one bone (a node-animated part): one transform.
       const std::size_t b = w.bone[0];
@@ -776,14 +767,14 @@ void VBaseMesh::skin(const std::vector<hkvMat4>& nodeModel, hkvVec3* positions, 
         any = any || (w.weight[k] != 0.0f && moved[w.bone[k]]);
       if (!any)
         continue;
-      p = splat(0.0f);
-      nl = splat(0.0f);
+      p = hkvSplat(0.0f);
+      nl = hkvSplat(0.0f);
       for (int k = 0; k < 4; ++k) {
         if (w.weight[k] == 0.0f)
           continue;
         const BoneLanes& bl = bone[w.bone[k]];
-        p += (bl.turn(m_bindPositions[i]) + bl.translation) * splat(w.weight[k]);
-        nl += bl.turn(m_bindNormals[i]) * splat(w.weight[k]);
+        p += (bl.turn(m_bindPositions[i]) + bl.translation) * hkvSplat(w.weight[k]);
+        nl += bl.turn(m_bindNormals[i]) * hkvSplat(w.weight[k]);
       }
     }
     hkvVec3 nr(nl[0], nl[1], nl[2]);
