@@ -35,11 +35,16 @@ bool VisParticleGroup_cl::hasEmissionLeft() const {
   return d.duration <= 0.0f || m_time < d.delay + d.duration;
 }
 
-void VisParticleGroup_cl::integrate(VisParticle_t& p, float dt) const {
+float VisParticleGroup_cl::dragFactorOver(float dt) const {
+  return m_pDesc->drag > 0.0f ? std::exp(-m_pDesc->drag * dt) : 1.0f;
+}
+
+// Inline: the simulation moves every particle with it in every step.
+inline void VisParticleGroup_cl::integrate(VisParticle_t& p, float dt, float dragFactor) const {
   const VParticleEmitterDesc& d = *m_pDesc;
   p.velocity += d.gravity * (m_scaling * dt);
   if (d.drag > 0.0f)
-    p.velocity *= std::exp(-d.drag * dt);
+    p.velocity *= dragFactor;
   p.position += p.velocity * dt;
   p.angle += p.spin * dt;
   p.age += dt;
@@ -52,6 +57,7 @@ void VisParticleGroup_cl::simulate(float dt, const Step& step, VRandom& random) 
   // Gravity is given for the effect at scaling 1; a scaled effect falls
   // in proportion, so it looks the same at any size.
   m_scaling = step.scaling;
+  const float dragFactor = dragFactorOver(dt);
   for (std::size_t i = 0; i < m_particles.size();) {
     VisParticle_t& p = m_particles[i];
     if (p.age + dt >= p.lifetime) {
@@ -59,7 +65,7 @@ void VisParticleGroup_cl::simulate(float dt, const Step& step, VRandom& random) 
       m_particles.pop_back();
       continue;
     }
-    integrate(p, dt);
+    integrate(p, dt, dragFactor);
     ++i;
   }
   if (!step.emitting)
@@ -135,7 +141,7 @@ void VisParticleGroup_cl::emit(int count, float windowStart, float windowEnd, fl
     if (rest > 0.0f) {
       if (rest >= p.lifetime)
         continue; // would be gone again before the step ends
-      integrate(p, rest);
+      integrate(p, rest, dragFactorOver(rest));
     }
     m_particles.push_back(p);
     ++m_emitted;

@@ -54,7 +54,12 @@ public:
 private:
   void emit(int count, float windowStart, float windowEnd, float t0, float dt, const Step& step,
             VRandom& random);
-  void integrate(VisParticle_t& p, float dt) const;
+  // Moves a particle on by dt; `dragFactor` is dragFactorOver(dt), worked
+  // out once for all the particles that move on by the same time.
+  void integrate(VisParticle_t& p, float dt, float dragFactor) const;
+  // The share of a particle's velocity the drag leaves after dt (1 without
+  // drag).
+  float dragFactorOver(float dt) const;
 
   const VParticleEmitterDesc* m_pDesc;
   VSmartPtr<VTextureObject> m_spTexture;

@@ -36,6 +36,11 @@ struct VDrawCommand {
     Geometry,    // world-space triangles of `geometry` (simple vertices) with `texture`
     PostProcess, // `postEffect` with `constants` applied to the view's picture so far
   };
+  // Every member has its starting value below; the constructor is written
+  // out so that a new command (emplace_back()) is not first filled with
+  // zeros as a whole.
+  VDrawCommand() {}
+
   Type type = Type::Quad;
   // Index into the frame's views (3D commands and clears).
   int view = -1;
