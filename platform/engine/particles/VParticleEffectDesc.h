@@ -108,8 +108,8 @@ struct VParticleEmitterDesc {
                        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
                      };
                      const __m128 x = channels(a), y = channels(b);
-                     const __m128 mixed = _mm_add_ps(_mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(f))),
-                                                     _mm_set1_ps(0.5f));
+                     const __m128 mixed = _mm_add_ps(
+                         _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(f))), _mm_set1_ps(0.5f));
                      const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(mixed), zero);
                      return std::bit_cast<VColorRef>(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
 #else

@@ -166,7 +166,8 @@ void VParticleRenderer::buildGeometry(const VisParticleEffect_cl& effect, const 
         if (keys[b].additive)
           quad(p, half, desc.stretch, desc.colorAt(t));
         else
-          order.push_back({(p.position - view.cameraPos).dot(forward), half, desc.stretch, desc.colorAt(t), &p});
+          order.push_back(
+              {(p.position - view.cameraPos).dot(forward), half, desc.stretch, desc.colorAt(t), &p});
       }
     }
     if (!keys[b].additive) {

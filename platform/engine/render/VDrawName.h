@@ -20,7 +20,9 @@ public:
 
   friend bool operator==(const VDrawName& a, const VDrawName& b) { return a.m_text == b.m_text; }
   friend bool operator==(const VDrawName& a, const std::string& b) { return a.str() == b; }
-  friend bool operator==(const VDrawName& a, const char* b) { return a.str() == std::string_view(b ? b : ""); }
+  friend bool operator==(const VDrawName& a, const char* b) {
+    return a.str() == std::string_view(b ? b : "");
+  }
   friend std::ostream& operator<<(std::ostream& out, const VDrawName& name);
 
 private:

@@ -85,8 +85,9 @@ TEST(ParticleEffectDesc, ColourChannelsAreMixedEachOnItsOwnAndRoundedToTheNeares
   // is x + (y - x) * f rounded half up, at every step, in its own place.
   VParticleEffectDesc d;
   std::string error;
-  ASSERT_TRUE(parse(effect(R"(rate="1")", R"(<color t="0.25" value="00FF8033"/><color t="0.75" value="FF008133"/>)"),
-                    d, error));
+  ASSERT_TRUE(
+      parse(effect(R"(rate="1")", R"(<color t="0.25" value="00FF8033"/><color t="0.75" value="FF008133"/>)"),
+            d, error));
   const VParticleEmitterDesc& e = d.emitters[0];
   const int from[4] = {0x00, 0xFF, 0x80, 0x33}, to[4] = {0xFF, 0x00, 0x81, 0x33};
   for (int step = 0; step <= 1000; ++step) {
