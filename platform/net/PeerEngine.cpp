@@ -269,8 +269,17 @@ void PeerEngine::step(bool stopping) {
   pumpRelays();
   publish(false);
   override_ = nullptr;
+  std::size_t heldBack = 0;
+  for (const std::unique_ptr<Remote>& remote : remotes_) {
+    if (remote->state == State::Closing && remote->enet != nullptr &&
+        (remote->enet->state == ENET_PEER_STATE_DISCONNECT_LATER ||
+         !enet_list_empty(&remote->enet->outgoingCommands))) {
+      ++heldBack;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(shared_.mutex);
+    shared_.goodbyesHeldBack = heldBack;
     ++shared_.stepsDone;
   }
   shared_.stepped.notify_all();

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -84,6 +85,9 @@ public:
   // receives); `stepped` is told after each.
   std::uint64_t stepsDone = 0;
   std::condition_variable stepped;
+  // Connections being closed whose goodbye has not gone out yet: ENet holds
+  // it back until the reliable data sent before it is acknowledged.
+  std::size_t goodbyesHeldBack = 0;
 
 private:
   int wakeFd_ = -1;

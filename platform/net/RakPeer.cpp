@@ -595,8 +595,11 @@ bool RakPeer::flushOutgoing(unsigned maxWaitMs) {
   lock.unlock();
   shared_->wake();
   lock.lock();
-  return shared_->stepped.wait_for(lock, std::chrono::milliseconds(maxWaitMs),
-                                   [&] { return shared_->stepsDone >= done; });
+  // A goodbye behind unacknowledged reliable data goes out only once the
+  // other machine has acknowledged that data: wait for it too.
+  return shared_->stepped.wait_for(lock, std::chrono::milliseconds(maxWaitMs), [&] {
+    return shared_->stepsDone >= done && shared_->goodbyesHeldBack == 0;
+  });
 }
 
 } // namespace RakNet
