@@ -250,17 +250,14 @@ VRenderStats VFramePlan::count(const VDrawList& frame) const {
       anyTexture = false;
     }
   };
-  // The reduced scene's picture and its copy with the gamma, scaled up
-  // onto the window (the frame's picture is left out).
-  if (m_reduced)
-    ++stats.passes;
+  // The reduced scene's picture in place of the frame's, scaled up with
+  // its gamma onto the window.
   bool reducedDrawn = false;
   auto drawReduced = [&] {
     if (!m_reduced || reducedDrawn)
       return;
-    draw(Program::Present, OwnPicture, nullptr, 1);
     ++stats.fullScreenPasses;
-    draw(Program::Copy, OwnPicture, nullptr, 2);
+    draw(Program::Present, OwnPicture, nullptr, 1);
     reducedDrawn = true;
   };
   for (const Step& s : m_steps) {

@@ -17,7 +17,7 @@ struct VRenderView;
 class VFramePlan {
 public:
   // The backend's shader programs.
-  enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present, Copy };
+  enum class Program : std::uint8_t { None, Overlay, Debug, Mesh, Geometry, Blur, DepthOfField, Present };
 
   // What the shader of a mesh or geometry draw has to do: each program
   // comes in variants that leave out what a draw does not need, so that

@@ -839,19 +839,13 @@ void VGLRenderBackend::setView(const VDrawList& frame, const VRenderView& view) 
 }
 
 void VGLRenderBackend::destroyReducedTarget() {
-  GLuint fbos[] = {m_reducedFbo, m_reducedGammaFbo};
-  for (GLuint f : fbos) {
-    if (f)
-      gl.DeleteFramebuffers(1, &f);
-  }
+  if (m_reducedFbo)
+    gl.DeleteFramebuffers(1, &m_reducedFbo);
   if (m_reducedDepth)
     gl.DeleteRenderbuffers(1, &m_reducedDepth);
-  GLuint textures[] = {m_reducedTex, m_reducedGammaTex};
-  for (GLuint t : textures) {
-    if (t)
-      gl.DeleteTextures(1, &t);
-  }
-  m_reducedFbo = m_reducedDepth = m_reducedTex = m_reducedGammaFbo = m_reducedGammaTex = 0;
+  if (m_reducedTex)
+    gl.DeleteTextures(1, &m_reducedTex);
+  m_reducedFbo = m_reducedDepth = m_reducedTex = 0;
   m_reducedW = m_reducedH = 0;
 }
 
@@ -863,11 +857,7 @@ bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
   m_reducedDepth = makeDepthBuffer(width, height);
   m_reducedFbo = makeFramebuffer(m_reducedTex);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_reducedDepth);
-  bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  m_reducedGammaTex = makeTargetTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
-  m_reducedGammaFbo = makeFramebuffer(m_reducedGammaTex);
-  ok = ok && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!ok) {
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     destroyReducedTarget();
     return false;
   }
@@ -878,12 +868,13 @@ bool VGLRenderBackend::ensureReducedTarget(int width, int height) {
 
 void VGLRenderBackend::resolveReducedScene(const VDrawList& frame) {
   m_inReduced = false;
-  // The gamma at the reduced size (a quarter of the pixels), then the
-  // scaling up as a plain copy onto the window or the frame's picture,
-  // which has its gamma from here on: the 2D drawing over it applies the
-  // gamma to its own colours.
-  drawPicture(m_reducedGammaFbo, m_reducedW, m_reducedH, m_reducedTex, m_present);
-  drawPicture(m_onWindow ? 0 : m_sceneFbo, frame.width, frame.height, m_reducedGammaTex, m_copy);
+  // Scaled up with its gamma onto the window or the frame's picture in one
+  // pass, which has its gamma from here on: the 2D drawing over it applies
+  // the gamma to its own colours. (The gamma at the reduced size and a
+  // plain copy instead would shade fewer pixels, but a pass of its own
+  // costs the software rasteriser more than the pixels it saves: its
+  // threads are started and waited for once more each frame.)
+  drawPicture(m_onWindow ? 0 : m_sceneFbo, frame.width, frame.height, m_reducedTex, m_present);
   m_gammaInPicture = true;
 }
 
@@ -1356,7 +1347,7 @@ bool VGLRenderBackend::readPresentedPixels(int& width, int& height, std::vector<
   // window is put together again: the scaled-up scene and the 2D steps of
   // its plan, whose commands the renderer keeps as its last frame.
   if (m_onWindow) {
-    drawPicture(m_outFbo, width, height, m_reducedGammaTex, m_copy);
+    drawPicture(m_outFbo, width, height, m_reducedTex, m_present);
     for (const VFramePlan::Step& step : m_plan.steps()) {
       if (step.kind == VFramePlan::Step::Kind::Overlay)
         drawOverlay(width, height, step);

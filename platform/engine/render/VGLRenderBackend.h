@@ -129,8 +129,10 @@ private:
   GLuint m_white = 0;
   GLuint m_sceneFbo = 0, m_sceneTex = 0, m_sceneDepth = 0, m_outFbo = 0, m_outTex = 0;
   int m_targetW = 0, m_targetH = 0;
-  // The reduced scene's picture and the same with the gamma applied.
-  GLuint m_reducedFbo = 0, m_reducedTex = 0, m_reducedDepth = 0, m_reducedGammaFbo = 0, m_reducedGammaTex = 0;
+  // The reduced scene's picture; scaled up, each of its pixels covers a
+  // block of the window's (no blending between them, which would cost a
+  // texture lookup of four texels for every pixel of the window).
+  GLuint m_reducedFbo = 0, m_reducedTex = 0, m_reducedDepth = 0;
   int m_reducedW = 0, m_reducedH = 0;
   // The 3D steps of the frame go into the reduced picture now.
   bool m_inReduced = false;

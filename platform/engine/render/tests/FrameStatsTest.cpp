@@ -134,7 +134,7 @@ TEST_F(FrameStats, OnlyAPostEffectAddsPassesOverTheWholePicture) {
 // A reduced scene is drawn into a picture of its own and scaled up into the
 // frame's before the 2D drawing: only when every 3D draw comes before the
 // first 2D one and no post effect works on the frame's picture.
-TEST_F(FrameStats, AReducedSceneAddsOnePassWhereItCanBeUsed) {
+TEST_F(FrameStats, AReducedSceneIsDrawnOnlyWhereItCanBeUsed) {
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
   ASSERT_TRUE(e->SetMeshFile("#box 1 1 1"));
   VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
@@ -154,10 +154,10 @@ TEST_F(FrameStats, AReducedSceneAddsOnePassWhereItCanBeUsed) {
   };
   const Case cases[] = {
       {"full size", 1.0f, true, false, 2, 1},
-      // The reduced picture and its copy with the gamma, scaled up onto the
-      // window in place of the gamma pass.
-      {"reduced, the GUI over it", 0.5f, true, false, 3, 1},
-      {"reduced, no GUI", 0.5f, false, false, 3, 1},
+      // The reduced picture in place of the frame's, scaled up with its
+      // gamma onto the window in place of the gamma pass.
+      {"reduced, the GUI over it", 0.5f, true, false, 2, 1},
+      {"reduced, no GUI", 0.5f, false, false, 2, 1},
       {"reduced, with a post effect", 0.5f, true, true, 2 + 4, 1 + 5},
   };
   for (const Case& c : cases) {

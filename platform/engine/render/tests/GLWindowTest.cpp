@@ -237,8 +237,8 @@ TEST_F(GLWindow, DrawsTheWorldLitFromOneSide) {
   Vision::DeInitWorld();
 }
 
-// Low quality's reduced scene: the world in a picture of half the size with
-// its gamma, scaled up onto the window under the 2D drawing. The 2D drawing
+// Low quality's reduced scene: the world in a picture of half the size,
+// scaled up onto the window with its gamma under the 2D drawing. The 2D drawing
 // applies the gamma to its own colours: its opaque pixels are those of the
 // full-size frame, its translucent ones (the glyphs' edges) are blended
 // after the gamma, which at the Options' default gamma (0.9375) moves them
@@ -290,9 +290,9 @@ TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(reduced.at(at[0], at[1])[k], full.at(at[0], at[1])[k], 1) << c.gamma << ": " << at[0];
     }
-    // The reduced picture and its copy with the gamma; scaled up onto the
-    // window in place of the gamma pass.
-    EXPECT_EQ(stats.passes, 3);
+    // The reduced picture, scaled up onto the window in place of the gamma
+    // pass.
+    EXPECT_EQ(stats.passes, 2);
     EXPECT_EQ(stats.fullScreenPasses, 1);
   }
 
@@ -312,7 +312,7 @@ TEST_F(GLWindow, AReducedSceneIsScaledUpUnderThe2DDrawing) {
   const VRenderStats stats = Vision::Renderer.getLastFrame().stats;
   Vision::Renderer.SetSceneResolutionScale(1.0f);
   EXPECT_TRUE(scaled.rgba == onWindow.rgba);
-  EXPECT_EQ(stats.passes, 4);
+  EXPECT_EQ(stats.passes, 3);
   EXPECT_EQ(stats.fullScreenPasses, 2);
   Vision::Video.SetGamma(1.0f, 1.0f, 1.0f);
   Vision::DeInitWorld();
