@@ -46,10 +46,13 @@ void VantelUserSettingsManager::applyQualityPreset() {
   // follow the preset, and the lowest shading mode lights surfaces per
   // vertex without specular highlights. Low quality also draws the 3D scene
   // at half the window's size (the menus and the HUD at full size): on a
-  // software rasteriser the cost of a frame lies in its pixels.
+  // software rasteriser the cost of a frame lies in its pixels; and it
+  // leaves out entities of a pixel or two in that picture (far coins and
+  // barrels), whose vertices cost the main thread as much as near ones.
   Vision::Renderer.SetDefaultTextureFilterMode(preset.filterMode);
   Vision::Renderer.SetPerPixelLighting(preset.shadingMode > 0);
   Vision::Renderer.SetSceneResolutionScale(settings.quality == 0 ? kLowQualitySceneScale : 1.0f);
+  Vision::Renderer.SetSmallObjectCulling(settings.quality == 0 ? kLowQualitySmallObjectPixels : 0.0f);
   if (VantelLevelInfoManager::sGlobalManager)
     VantelLevelInfoManager::sGlobalManager->dustTrailSuppressed = !preset.glow;
 }

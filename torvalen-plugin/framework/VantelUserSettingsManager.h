@@ -28,6 +28,9 @@ public:
   static const QualityPreset kQualityPresets[2];
   // Size of the 3D scene's picture per axis on low quality.
   static constexpr float kLowQualitySceneScale = 0.5f;
+  // Low quality leaves out entities that would cover fewer pixels across
+  // than this in the reduced scene's picture.
+  static constexpr float kLowQualitySmallObjectPixels = 2.0f;
 
   VantelUserSettings settings;
 

@@ -177,6 +177,10 @@ void VisRenderer_cl::SetSceneResolutionScale(float scale) {
   m_sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
 }
 
+void VisRenderer_cl::SetSmallObjectCulling(float pixels) {
+  m_smallObjectPixels = std::isfinite(pixels) ? std::clamp(pixels, 0.0f, 16.0f) : 0.0f;
+}
+
 void VisRenderer_cl::SetCountShadedPixels(bool count) {
   m_countPixels = count;
   if (m_backend)

@@ -78,6 +78,12 @@ public:
   // software rasteriser lies in its pixels, a quarter of them at 0.5.
   void SetSceneResolutionScale(float scale);
   float GetSceneResolutionScale() const { return m_sceneScale; }
+  // Entities whose bounding sphere would cover fewer than this many pixels
+  // across in the picture they are drawn into are left out (0, the
+  // default: none are; at most 16): a far coin of a few pixels costs the
+  // same vertex work as a near one.
+  void SetSmallObjectCulling(float pixels);
+  float GetSmallObjectCulling() const { return m_smallObjectPixels; }
   // Lighting of lit surfaces per pixel (the default: sun, ambient, specular
   // highlights and point lights at each pixel) or, off, per vertex without
   // specular highlights: far fewer operations per pixel, with the light
@@ -161,6 +167,7 @@ private:
   int m_filterMode = 7;
   float m_lodBias = 0.0f;
   float m_sceneScale = 1.0f;
+  float m_smallObjectPixels = 0.0f;
   bool m_perPixelLighting = true;
   bool m_hardwareOcclusion = false;
   bool m_countPixels = false;

@@ -1,5 +1,8 @@
 #include "engine/render/VisVisibilityCollector_cl.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/scene/VBaseMesh.h"
@@ -47,6 +50,25 @@ bool VisVisibilityCollector_cl::mayBeVisible(const VRenderView& view, const hkvV
   return true;
 }
 
+float VisVisibilityCollector_cl::projectedPixels(const VRenderView& view, float pictureHeight,
+                                                 const hkvVec3& boxMin, const hkvVec3& boxMax) {
+  constexpr float kAll = std::numeric_limits<float>::infinity();
+  if (boxMin.x > boxMax.x || boxMin.y > boxMax.y || boxMin.z > boxMax.z)
+    return kAll;
+  const hkvVec3 centre = (boxMin + boxMax) * 0.5f;
+  const float radius = (boxMax - boxMin).getLength() * 0.5f;
+  // The clip w of the centre is its distance along the view (1 in an
+  // orthographic view); the length of the projection's row for y is the
+  // scale from world units at distance 1 to half the picture's height.
+  const float* m = view.viewProjection;
+  const float w = m[3] * centre.x + m[7] * centre.y + m[11] * centre.z + m[15];
+  const bool perspective = m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f;
+  if (perspective && w <= radius)
+    return kAll;
+  const float scale = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
+  return 2.0f * radius * scale / w * 0.5f * pictureHeight;
+}
+
 void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std::vector<VisibleObject>& out) {
   VRenderView view = context->makeView();
   VisGame_cl& game = Vision::Game;
@@ -81,11 +103,23 @@ void VisVisibilityCollector_cl::collect(const VisRenderContext_cl* context, std:
     }
     out.push_back(std::move(v));
   }
+  // Small entities by the size of the picture the scene is drawn into.
+  const float smallest = Vision::Renderer.GetSmallObjectCulling();
+  const float pictureHeight = float(view.height) * Vision::Renderer.GetSceneResolutionScale();
+  auto large = [&](const VisObject3D_cl* object) {
+    VBoundingBox box;
+    if (smallest <= 0.0f || !object->GetWorldBoundingBox(box) ||
+        projectedPixels(view, pictureHeight, box.m_vMin, box.m_vMax) >= smallest)
+      return true;
+    ++stats.objectsCulled;
+    return false;
+  };
   for (int i = 0; i < game.GetEntityListSize(); ++i) {
     VisBaseEntity_cl* entity = game.GetEntity(i);
     if (!entity || entity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED) ||
         !entity->GetMesh() || entity->GetMesh()->GetTriangleCount() == 0 ||
-        (entity->GetVisibleBitmask() & context->GetRenderFilterMask()) == 0 || !visible(entity))
+        (entity->GetVisibleBitmask() & context->GetRenderFilterMask()) == 0 || !visible(entity) ||
+        !large(entity))
       continue;
     out.push_back({entity, entity->GetMesh(), false, {}});
   }

@@ -12,7 +12,8 @@ struct VRenderView;
 
 // The engine's visibility collector: the static meshes and entity models of
 // the world that lie at least partly inside a context's view (entities only
-// when their visibility bitmask shares a bit with the context's filter mask;
+// when their visibility bitmask shares a bit with the context's filter mask
+// and, where the renderer asks for it, they are not too small to matter;
 // of a large static mesh the chunks that do).
 class VisVisibilityCollector_cl : public IVisVisibilityCollector_cl {
 public:
@@ -38,6 +39,12 @@ public:
   static void collect(const VisRenderContext_cl* context, std::vector<VisibleObject>& out);
   // Whether a world box may be seen in the view; empty boxes always may.
   static bool mayBeVisible(const VRenderView& view, const hkvVec3& boxMin, const hkvVec3& boxMax);
+  // How many pixels across the sphere around a world box covers at most in
+  // a picture `pictureHeight` pixels high, by the view's projection;
+  // infinite for a box the camera is inside of or behind, and for an empty
+  // one.
+  static float projectedPixels(const VRenderView& view, float pictureHeight, const hkvVec3& boxMin,
+                               const hkvVec3& boxMax);
 
 private:
   std::vector<VisibleObject> m_visible;

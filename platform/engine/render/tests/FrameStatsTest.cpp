@@ -208,6 +208,44 @@ TEST_F(FrameStats, ObjectsOutsideTheViewAreCountedAndNotDrawn) {
   EXPECT_EQ(f.stats.triangles, 2 * 12 + 1);
 }
 
+// Where the renderer asks for it, an entity that would cover fewer pixels
+// across than asked in the picture the scene is drawn into (the reduced
+// one on low quality) is counted as left out and not drawn.
+TEST_F(FrameStats, EntitiesTooSmallToMatterAreLeftOutWhereAsked) {
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  context->GetCamera()->SetPosition(hkvVec3(0, 0, 0));
+  context->GetCamera()->SetDirection(hkvVec3(1, 0, 0));
+  context->SetClipPlanes(0.2f, 1000.0f);
+  // 90 degrees up and down in a picture 720 pixels high: the sphere around
+  // a 2 m box (radius 1.73 m) covers 1247 / distance pixels across.
+  context->SetFOV(90.0f, 90.0f);
+  struct Case {
+    const char* what;
+    float pixels, sceneScale, distance;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"not asked", 0.0f, 1.0f, 400.0f, true},
+      {"6.2 pixels", 4.0f, 1.0f, 200.0f, true},
+      {"3.1 pixels", 4.0f, 1.0f, 400.0f, false},
+      {"3.1 pixels of the reduced picture", 4.0f, 0.5f, 200.0f, false},
+      {"the camera inside the box", 4.0f, 1.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    Vision::Renderer.SetSmallObjectCulling(c.pixels);
+    Vision::Renderer.SetSceneResolutionScale(c.sceneScale);
+    VisBaseEntity_cl* box = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(c.distance, 0, 0));
+    ASSERT_TRUE(box && box->SetMeshFile("#box 2 2 2"));
+    const VDrawList& f = frame();
+    EXPECT_EQ(f.stats.objectsCulled, c.drawn ? 0 : 1) << c.what;
+    EXPECT_EQ(f.getMeshNames().size(), c.drawn ? 1u : 0u) << c.what;
+    box->Remove();
+    Vision::Game.ProcessMessageQueue();
+  }
+  Vision::Renderer.SetSmallObjectCulling(0.0f);
+  Vision::Renderer.SetSceneResolutionScale(1.0f);
+}
+
 // A mesh draw's shader variant holds what the draw needs and leaves out the
 // rest: texture, alpha test, light, specular highlight, the point lights
 // whose reach touches its box, the damage flash.

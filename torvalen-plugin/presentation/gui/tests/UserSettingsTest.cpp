@@ -36,9 +36,11 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     int filter;
     float sceneScale;
     bool perPixelLighting;
+    float smallObjectPixels;
   };
-  for (GammaCase c : {GammaCase{16, 1, 0.5f, -0.5f, 8, 1.0f, true}, GammaCase{0, 0, 1.5f, 0.5f, 1, 0.5f, false},
-                      GammaCase{9, 2, 0.9375f, 0.5f, 1, 0.5f, false}}) {
+  for (GammaCase c :
+       {GammaCase{16, 1, 0.5f, -0.5f, 8, 1.0f, true, 0.0f}, GammaCase{0, 0, 1.5f, 0.5f, 1, 0.5f, false, 2.0f},
+        GammaCase{9, 2, 0.9375f, 0.5f, 1, 0.5f, false, 2.0f}}) {
     VantelUserSettings s = m.settings;
     s.gamma = c.gamma;
     s.quality = c.quality;
@@ -52,10 +54,11 @@ TEST_F(UserSettings, VolumesGammaAndQuality) {
     // A quality that is no preset changes nothing in the renderer (the
     // filter, the scene's size and the lighting stay as the previous preset
     // left them) but is stored. Low quality draws the scene at half size,
-    // filtered bilinearly and lit per vertex.
+    // filtered bilinearly and lit per vertex, without the smallest entities.
     EXPECT_EQ(Vision::Renderer.GetDefaultTextureFilterMode(), c.filter);
     EXPECT_FLOAT_EQ(Vision::Renderer.GetSceneResolutionScale(), c.sceneScale);
     EXPECT_EQ(Vision::Renderer.GetPerPixelLighting(), c.perPixelLighting);
+    EXPECT_FLOAT_EQ(Vision::Renderer.GetSmallObjectCulling(), c.smallObjectPixels);
     EXPECT_EQ(m.settings.quality, c.quality);
   }
 }
