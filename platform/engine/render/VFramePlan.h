@@ -76,9 +76,9 @@ public:
   // Whether the frame's 3D scene is drawn into a reduced picture (its scale
   // below 1): when it draws something in 3D, all its 3D steps (the views'
   // clearing included) come before the first 2D one, and no post effect.
-  // Before the first 2D step (or the end), the reduced picture gets the
-  // gamma at its own size and is copied, scaled up, onto the window; the 2D
-  // steps are drawn there and apply the gamma to their colours. (A window
+  // Before the first 2D step (or the end), the reduced picture is scaled
+  // up onto the window with its gamma; the 2D steps are drawn there and
+  // apply the gamma to their colours. (A window
   // of another size than the frame's gets them in the frame's picture,
   // which is then copied onto it.)
   bool reducedScene() const { return m_reduced; }

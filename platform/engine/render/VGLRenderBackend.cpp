@@ -301,17 +301,7 @@ uniform vec3 uGamma;
 out vec4 oColor;
 void main() { oColor = vec4(pow(texture(uTex, vUV).rgb, uGamma), 1.0); })";
 
-// A picture copied as it is onto a rectangle covering the target (two
-// triangles from the vertex index alone).
-const char* kVsRectangle = R"(#version 330 core
-out vec2 vUV;
-const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
-                                vec2(0.0, 1.0));
-void main() {
-  vec2 p = corners[gl_VertexID];
-  vUV = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-})";
+// A picture copied as it is (over the triangle of kVsPresent).
 const char* kFsCopy = R"(#version 330 core
 in vec2 vUV;
 uniform sampler2D uTex;
@@ -462,7 +452,7 @@ bool VGLRenderBackend::init(std::string& error) {
       !buildProgram(m_geometry[kFullVariant], variantSource(kVsGeometry, kFullVariant).c_str(),
                     variantSource(kFsGeometry, kFullVariant).c_str(), error) ||
       !buildProgram(m_present, kVsPresent, kFsPresent, error) ||
-      !buildProgram(m_copy, kVsRectangle, kFsCopy, error) || !buildProgram(m_2dGamma, kVs2D, kFs2DGamma, error) ||
+      !buildProgram(m_copy, kVsPresent, kFsCopy, error) || !buildProgram(m_2dGamma, kVs2D, kFs2DGamma, error) ||
       !buildProgram(m_blur, kVsPresent, kFsBlur, error) || !buildProgram(m_dof, kVsPresent, kFsDof, error))
     return false;
 
@@ -1321,7 +1311,7 @@ void VGLRenderBackend::drawPicture(GLuint target, int width, int height, GLuint 
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, picture);
   gl.BindVertexArray(m_vaoEmpty);
-  gl.DrawArrays(GL_TRIANGLES, 0, &program == &m_copy ? 6 : 3);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
   gl.BindVertexArray(0);
 }
 
