@@ -46,8 +46,8 @@ std::vector<std::pair<std::string, std::string>> lobbyDataOf(const LobbySettings
   const int gameMode = s.gameMode == 1 ? 1 : 2;
   return {
       {"serverID", std::to_string(s.host.ConvertToUint64())},
-      {"broadcast", formatSessionAdvertisement(name.c_str(), s.language, s.difficulty, s.levelId, s.passwordSet,
-                                               gameMode, "")},
+      {"broadcast", formatSessionAdvertisement(name.c_str(), s.language, s.difficulty, s.levelId,
+                                               s.passwordSet, gameMode, "")},
       {"gameMode", gameMode == 1 ? "story" : "freeplay"},
       {"levelID", std::to_string(s.levelId)},
       {"difficulty", std::to_string(s.difficulty)},
@@ -69,6 +69,15 @@ std::optional<std::uint64_t> parseUInt64(const std::string& text) {
     value = value * 10 + digit;
   }
   return value;
+}
+
+bool isLobbyHalfWritten(const LobbyDataReader& data) {
+  // Every key a session needs; a host writes none of them empty.
+  for (const char* key : {"serverID", "broadcast", "gameMode", "levelID", "difficulty", "sessionName"}) {
+    if (data(key).empty())
+      return true;
+  }
+  return false;
 }
 
 std::optional<LobbySession> readLobbySession(const LobbyDataReader& data, const LevelCheck& levelOnChain,
@@ -115,7 +124,8 @@ CSteamID lobbyOfCommandLine(const char* commandLine) {
   static const char kOption[] = "+connect_lobby";
   const char* at = std::strstr(commandLine, kOption);
   // The option stands alone: "+connect_lobbyX" is some other word.
-  while (at && at[sizeof kOption - 1] != '\0' && !std::isspace(static_cast<unsigned char>(at[sizeof kOption - 1])))
+  while (at && at[sizeof kOption - 1] != '\0' &&
+         !std::isspace(static_cast<unsigned char>(at[sizeof kOption - 1])))
     at = std::strstr(at + 1, kOption);
   if (!at)
     return CSteamID();

@@ -8,9 +8,9 @@
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelDirectoryServerSession.h"
-#include "multiplayer/VantelSocketLayerOverride.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
+#include "multiplayer/VantelSocketLayerOverride.h"
 #include "net/BitStream.h"
 #include "net/MessageIdentifiers.h"
 #include "net/RakPeerInterface.h"
@@ -243,7 +243,8 @@ void VantelNetworkManager::runJoinerWaits(float dt) {
     } else if ((m_joinWait += dt) >= JOIN_WAIT_SECONDS) {
       m_waitingForJoinAnswer = false;
       VString reason;
-      reason.Format("the host did not answer the join within %.0f seconds", static_cast<double>(JOIN_WAIT_SECONDS));
+      reason.Format("the host did not answer the join within %.0f seconds",
+                    static_cast<double>(JOIN_WAIT_SECONDS));
       loseSession(reason.AsChar());
       return;
     }
@@ -305,7 +306,8 @@ bool VantelNetworkManager::init() {
       if (result != RakNet::SOCKET_PORT_ALREADY_IN_USE && result != RakNet::SOCKET_FAILED_TO_BIND)
         break;
     }
-    if (port == 0 && (result == RakNet::SOCKET_PORT_ALREADY_IN_USE || result == RakNet::SOCKET_FAILED_TO_BIND)) {
+    if (port == 0 &&
+        (result == RakNet::SOCKET_PORT_ALREADY_IN_USE || result == RakNet::SOCKET_FAILED_TO_BIND)) {
       Vision::Error.Warning("VantelNetworkManager::init: ports %u to %u are all in use; network play is "
                             "not available",
                             m_basePort, m_basePort + VantelLANSession::PORT_COUNT - 1);
@@ -384,6 +386,8 @@ void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
   // leads back to the main menu).
   const bool wrongPassword = id == RakNet::ID_INVALID_PASSWORD && !m_onlineSession->isInvited();
   failConnection(wrongPassword ? S::IncorrectPassword : S::ConnectionLost);
+  if (networkMode == NetworkMode::Internet)
+    m_onlineSession->onConnectFailed();
   Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s",
                               rakNetMessageIdToString(id).AsChar());
 }
@@ -546,8 +550,8 @@ bool VantelNetworkManager::isLevelOnChain(int levelId) {
   if (!info || levelId <= 0 || levelId >= static_cast<int>(info->levels.size()))
     return false;
   int id = info->getStartingLevelID();
-  for (std::size_t steps = 0; steps < info->levels.size() && id > 0 && id < static_cast<int>(info->levels.size());
-       ++steps) {
+  for (std::size_t steps = 0;
+       steps < info->levels.size() && id > 0 && id < static_cast<int>(info->levels.size()); ++steps) {
     if (id == levelId)
       return true;
     id = info->getLevelDescription(id).followingLevelId;
@@ -559,6 +563,7 @@ void VantelNetworkManager::setP2PPeers(CSteamID host, CSteamID joiner) {
   // The network threads read the table only through the override: it is
   // written while no override is installed.
   removeSocketLayerOverride();
+  m_socketLayerOverride->forgetHeard();
   const CSteamID users[2] = {host, joiner};
   for (std::size_t i = 0; i < m_peers.size(); ++i) {
     char text[16];
@@ -589,8 +594,13 @@ bool VantelNetworkManager::getPeerUser(const RakNet::SystemAddress& address, CSt
   return false;
 }
 
+bool VantelNetworkManager::hasTransportHeardFrom(CSteamID user) const {
+  return m_socketLayerOverride && m_socketLayerOverride->hasHeardFrom(user);
+}
+
 bool VantelNetworkManager::isSocketLayerOverrideInstalled() const {
-  return m_socketLayerOverride && RakNet::SocketLayer::GetSocketLayerOverride() == m_socketLayerOverride.get();
+  return m_socketLayerOverride &&
+         RakNet::SocketLayer::GetSocketLayerOverride() == m_socketLayerOverride.get();
 }
 
 void VantelNetworkManager::removeSocketLayerOverride() {
@@ -725,8 +735,8 @@ void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   // The goodbye (the shutdown message or the disconnect notice) must be on
   // its way before the peer-to-peer session and the override go: the other
   // machine then hears of the end at once instead of by its time-out.
-  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive() &&
-                                                          !peer->flushOutgoing(FLUSH_WAIT_MS))
+  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+      peer && peer->IsActive() && !peer->flushOutgoing(FLUSH_WAIT_MS))
     Vision::Error.Warning("The network thread did not send the goodbye within %u ms; the other machine may "
                           "hear of the end only by its time-out",
                           FLUSH_WAIT_MS);

@@ -10,10 +10,10 @@
 #include "engine/core/VString.h"
 #include "engine/core/VisCallback_cl.h"
 #include "framework/VantelStateHolder.h"
+#include "multiplayer/LobbySession.h"
 #include "multiplayer/NetworkMode.h"
 #include "multiplayer/NetworkWaitStep.h"
 #include "multiplayer/SessionAdvertisement.h"
-#include "multiplayer/LobbySession.h"
 #include "multiplayer/VantelLANSession.h"
 #include "multiplayer/VantelPacketListenerClient.h"
 #include "multiplayer/VantelPacketListenerServer.h"
@@ -135,6 +135,9 @@ public:
   bool getPeerUser(const RakNet::SystemAddress& address, CSteamID& user) const;
   void removeSocketLayerOverride();
   bool isSocketLayerOverrideInstalled() const;
+  // Whether a transport datagram of `user` came in since the peers were
+  // last set.
+  bool hasTransportHeardFrom(CSteamID user) const;
   // The joining machine once the host answered: the network started, the
   // peers set and the transport's connection to the host's fake address
   // started (with the password the player typed).

@@ -11,7 +11,8 @@
 int VantelSocketLayerOverride::SendTo(RakNet::SocketHandle socket, const char* data, int length,
                                       const RakNet::SystemAddress& to) {
   if (length > MAX_LENGTH)
-    Vision::Error.Warning("RAKNET SendTo mit zu grosser length! (length: %i  max_lenght: %i)", length, MAX_LENGTH);
+    Vision::Error.Warning("RAKNET SendTo mit zu grosser length! (length: %i  max_lenght: %i)", length,
+                          MAX_LENGTH);
   CSteamID user;
   if (!m_owner.getPeerUser(to, user))
     return RakNet::SocketLayer::SendTo(socket, data, length, to);
@@ -51,8 +52,10 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
         m_requests.push_back(sender);
       continue;
     }
-    if (m_owner.getPeerAddress(sender, *from))
+    if (m_owner.getPeerAddress(sender, *from)) {
+      m_heard.store(sender.ConvertToUint64(), std::memory_order_release);
       return static_cast<int>(size);
+    }
   }
   return 0;
 }
