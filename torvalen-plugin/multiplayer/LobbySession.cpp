@@ -46,8 +46,8 @@ std::vector<std::pair<std::string, std::string>> lobbyDataOf(const LobbySettings
   const int gameMode = s.gameMode == 1 ? 1 : 2;
   return {
       {"serverID", std::to_string(s.host.ConvertToUint64())},
-      {"broadcast", formatSessionAdvertisement(name.c_str(), s.language, s.difficulty, s.levelId,
-                                               s.passwordSet, gameMode, "")},
+      {"broadcast", formatSessionAdvertisement(name.c_str(), s.language, s.difficulty, s.levelId, s.passwordSet,
+                                               gameMode, "")},
       {"gameMode", gameMode == 1 ? "story" : "freeplay"},
       {"levelID", std::to_string(s.levelId)},
       {"difficulty", std::to_string(s.difficulty)},
@@ -124,8 +124,7 @@ CSteamID lobbyOfCommandLine(const char* commandLine) {
   static const char kOption[] = "+connect_lobby";
   const char* at = std::strstr(commandLine, kOption);
   // The option stands alone: "+connect_lobbyX" is some other word.
-  while (at && at[sizeof kOption - 1] != '\0' &&
-         !std::isspace(static_cast<unsigned char>(at[sizeof kOption - 1])))
+  while (at && at[sizeof kOption - 1] != '\0' && !std::isspace(static_cast<unsigned char>(at[sizeof kOption - 1])))
     at = std::strstr(at + 1, kOption);
   if (!at)
     return CSteamID();

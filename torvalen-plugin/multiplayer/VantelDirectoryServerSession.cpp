@@ -37,8 +37,8 @@ LobbyDataReader dataOf(CSteamID lobby) {
 bool sendHandshake(CSteamID to, std::int32_t message) {
   ISteamNetworking* networking = SteamNetworking();
   const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
-  return networking && networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                                 k_EP2PSendReliable, 0);
+  return networking &&
+         networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()), k_EP2PSendReliable, 0);
 }
 } // namespace
 
@@ -312,8 +312,7 @@ void VantelDirectoryServerSession::handleP2PPackets() {
     if (!host.IsValid())
       return;
     stopPolling();
-    Vision::Error.SystemMessage("The host of lobby %s answered the join request",
-                                lobbyText(m_joinedLobby).c_str());
+    Vision::Error.SystemMessage("The host of lobby %s answered the join request", lobbyText(m_joinedLobby).c_str());
     if (!readLobbyGameSettings()) {
       m_owner.failJoin();
       return;

@@ -35,8 +35,7 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   void setLocalState(int localState) override;
 
-  void setServer(RakNet::RakPeerInterface* peer, const char* endpoint, unsigned short port,
-                 const char* identifier);
+  void setServer(RakNet::RakPeerInterface* peer, const char* endpoint, unsigned short port, const char* identifier);
   // A new search: asks for the lobby list; the lobbies come in as found
   // sessions (or the invited lobby is joined) when the answer arrives. The
   // search looks again (reporting only lobbies it has not reported yet)

@@ -8,9 +8,9 @@
 #include "multiplayer/ClientCommand.h"
 #include "multiplayer/ServerCommand.h"
 #include "multiplayer/VantelDirectoryServerSession.h"
+#include "multiplayer/VantelSocketLayerOverride.h"
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
-#include "multiplayer/VantelSocketLayerOverride.h"
 #include "net/BitStream.h"
 #include "net/MessageIdentifiers.h"
 #include "net/RakPeerInterface.h"
@@ -243,8 +243,7 @@ void VantelNetworkManager::runJoinerWaits(float dt) {
     } else if ((m_joinWait += dt) >= JOIN_WAIT_SECONDS) {
       m_waitingForJoinAnswer = false;
       VString reason;
-      reason.Format("the host did not answer the join within %.0f seconds",
-                    static_cast<double>(JOIN_WAIT_SECONDS));
+      reason.Format("the host did not answer the join within %.0f seconds", static_cast<double>(JOIN_WAIT_SECONDS));
       loseSession(reason.AsChar());
       return;
     }
@@ -306,8 +305,7 @@ bool VantelNetworkManager::init() {
       if (result != RakNet::SOCKET_PORT_ALREADY_IN_USE && result != RakNet::SOCKET_FAILED_TO_BIND)
         break;
     }
-    if (port == 0 &&
-        (result == RakNet::SOCKET_PORT_ALREADY_IN_USE || result == RakNet::SOCKET_FAILED_TO_BIND)) {
+    if (port == 0 && (result == RakNet::SOCKET_PORT_ALREADY_IN_USE || result == RakNet::SOCKET_FAILED_TO_BIND)) {
       Vision::Error.Warning("VantelNetworkManager::init: ports %u to %u are all in use; network play is "
                             "not available",
                             m_basePort, m_basePort + VantelLANSession::PORT_COUNT - 1);
@@ -550,8 +548,8 @@ bool VantelNetworkManager::isLevelOnChain(int levelId) {
   if (!info || levelId <= 0 || levelId >= static_cast<int>(info->levels.size()))
     return false;
   int id = info->getStartingLevelID();
-  for (std::size_t steps = 0;
-       steps < info->levels.size() && id > 0 && id < static_cast<int>(info->levels.size()); ++steps) {
+  for (std::size_t steps = 0; steps < info->levels.size() && id > 0 && id < static_cast<int>(info->levels.size());
+       ++steps) {
     if (id == levelId)
       return true;
     id = info->getLevelDescription(id).followingLevelId;
@@ -599,8 +597,7 @@ bool VantelNetworkManager::hasTransportHeardFrom(CSteamID user) const {
 }
 
 bool VantelNetworkManager::isSocketLayerOverrideInstalled() const {
-  return m_socketLayerOverride &&
-         RakNet::SocketLayer::GetSocketLayerOverride() == m_socketLayerOverride.get();
+  return m_socketLayerOverride && RakNet::SocketLayer::GetSocketLayerOverride() == m_socketLayerOverride.get();
 }
 
 void VantelNetworkManager::removeSocketLayerOverride() {
@@ -735,8 +732,8 @@ void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   // The goodbye (the shutdown message or the disconnect notice) must be on
   // its way before the peer-to-peer session and the override go: the other
   // machine then hears of the end at once instead of by its time-out.
-  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer;
-      peer && peer->IsActive() && !peer->flushOutgoing(FLUSH_WAIT_MS))
+  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive() &&
+                                                          !peer->flushOutgoing(FLUSH_WAIT_MS))
     Vision::Error.Warning("The network thread did not send the goodbye within %u ms; the other machine may "
                           "hear of the end only by its time-out",
                           FLUSH_WAIT_MS);

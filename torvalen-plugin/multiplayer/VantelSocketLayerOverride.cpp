@@ -11,8 +11,7 @@
 int VantelSocketLayerOverride::SendTo(RakNet::SocketHandle socket, const char* data, int length,
                                       const RakNet::SystemAddress& to) {
   if (length > MAX_LENGTH)
-    Vision::Error.Warning("RAKNET SendTo mit zu grosser length! (length: %i  max_lenght: %i)", length,
-                          MAX_LENGTH);
+    Vision::Error.Warning("RAKNET SendTo mit zu grosser length! (length: %i  max_lenght: %i)", length, MAX_LENGTH);
   CSteamID user;
   if (!m_owner.getPeerUser(to, user))
     return RakNet::SocketLayer::SendTo(socket, data, length, to);

@@ -20,8 +20,7 @@ class VantelSocketLayerOverride : public RakNet::SocketLayerOverride {
 public:
   explicit VantelSocketLayerOverride(VantelNetworkManager& owner) : m_owner(owner) {}
 
-  int SendTo(RakNet::SocketHandle socket, const char* data, int length,
-             const RakNet::SystemAddress& to) override;
+  int SendTo(RakNet::SocketHandle socket, const char* data, int length, const RakNet::SystemAddress& to) override;
   int RecvFrom(RakNet::SocketHandle socket, char* buffer, RakNet::SystemAddress* from) override;
 
   // The largest datagram a peer-to-peer packet carries.

@@ -212,22 +212,11 @@ protected:
     auto run = std::make_unique<ProgramRun>();
     run->env["TORVALEN_ONLINE_USER"] = std::to_string(int(account));
     writeFile(run->folder / "keys.txt", keys.text);
-    std::vector<std::string> args = {"--headless",
-                                     "--user-dir",
-                                     run->userDir.string(),
-                                     "--online-hub",
-                                     hub.str(),
-                                     "--log",
-                                     run->logFile.string(),
-                                     "--frames",
-                                     std::to_string(kFrames),
-                                     "--input",
-                                     (run->folder / "keys.txt").string(),
-                                     "--set",
-                                     "networkBasePort=" + std::to_string(basePort()),
-                                     "--set",
-                                     std::string("multiplayername=") +
-                                         (account == HostAccount ? "Hostess" : "Joiner")};
+    std::vector<std::string> args = {"--headless", "--user-dir", run->userDir.string(), "--online-hub", hub.str(),
+                                     "--log", run->logFile.string(), "--frames", std::to_string(kFrames),
+                                     "--input", (run->folder / "keys.txt").string(), "--set",
+                                     "networkBasePort=" + std::to_string(basePort()), "--set",
+                                     std::string("multiplayername=") + (account == HostAccount ? "Hostess" : "Joiner")};
     args.insert(args.end(), extra.begin(), extra.end());
     pids.push_back(run->start(args));
     EXPECT_GT(pids.back(), 0);
