@@ -403,8 +403,10 @@ void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason) {
 
 void VantelDirectoryServerSession::forgetAnsweredJoiner() {
   m_answered = CSteamID();
-  // Nothing of its reaches the transport any more; the next request comes
-  // in through the polling.
+  // Nobody has joined: a connection its game made would hold the session's
+  // one place. Nothing of its reaches the transport any more; the next
+  // request comes in through the polling.
+  m_owner.closeConnections();
   m_owner.removeSocketLayerOverride();
   startPolling();
 }

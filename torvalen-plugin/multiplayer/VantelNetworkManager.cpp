@@ -390,6 +390,17 @@ void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
                               rakNetMessageIdToString(id).AsChar());
 }
 
+void VantelNetworkManager::closeConnections() {
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer)
+    return;
+  std::vector<RakNet::SystemAddress> addresses;
+  std::vector<RakNet::RakNetGUID> guids;
+  peer->GetSystemList(addresses, guids);
+  for (const RakNet::RakNetGUID& guid : guids)
+    peer->CloseConnection(RakNet::AddressOrGUID(guid), false, 0, LOW_PRIORITY);
+}
+
 bool VantelNetworkManager::createSession() {
   RakNet::RakPeerInterface* peer = net().m_pRakPeer;
   if (!peer || !peer->IsActive()) {
@@ -399,11 +410,7 @@ bool VantelNetworkManager::createSession() {
   // A connection still open belongs to an earlier session (a joiner whose
   // goodbye never came, or one that vanished): it would hold the one place
   // of this session until the transport's time-out and refuse every joiner.
-  std::vector<RakNet::SystemAddress> earlier;
-  std::vector<RakNet::RakNetGUID> earlierGuids;
-  peer->GetSystemList(earlier, earlierGuids);
-  for (const RakNet::RakNetGUID& guid : earlierGuids)
-    peer->CloseConnection(RakNet::AddressOrGUID(guid), false, 0, LOW_PRIORITY);
+  closeConnections();
   peer->SetMaximumIncomingConnections(1);
   if (sessionName.IsEmpty())
     sessionName = "Unnamed_Session";

@@ -138,6 +138,8 @@ public:
   // Whether a transport datagram of `user` came in since the peers were
   // last set.
   bool hasTransportHeardFrom(CSteamID user) const;
+  // Closes the transport's connections without a goodbye.
+  void closeConnections();
   // The joining machine once the host answered: the network started, the
   // peers set and the transport's connection to the host's fake address
   // started (with the password the player typed).
