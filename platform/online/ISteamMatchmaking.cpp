@@ -27,7 +27,7 @@ SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType, int maxMembers) {
   return m_service.ask<LobbyCreated_t>(
       OnlineRequest::CreateLobby, [this, owner, pid, maxMembers](bool failed, bool& ioFailure) {
         LobbyCreated_t event;
-        if (maxMembers < 1 || maxMembers > 250) {
+        if (maxMembers < 1 || maxMembers > kMaxMembers) {
           online::OnlineLog::write("a lobby of " + std::to_string(maxMembers) + " members cannot be created");
           failed = true;
         }
@@ -98,6 +98,30 @@ bool ISteamMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char
     return false;
   }
   return hub.setLobbyData(record->id, k, v);
+}
+
+bool ISteamMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int maxMembers) {
+  if (!lobby.IsValid() || !lobby.IsLobby())
+    return false;
+  if (maxMembers < 1 || maxMembers > kMaxMembers) {
+    online::OnlineLog::write("a lobby of " + std::to_string(maxMembers) + " members cannot be made");
+    return false;
+  }
+  online::HubDatabase& hub = m_service.hub();
+  auto record = hub.lobby(lobby.GetAccountNumber());
+  if (!record || record->owner != m_service.self().GetAccountNumber()) {
+    online::OnlineLog::write("lobby members: only the owner of lobby " + idText(lobby) +
+                             " may change its places");
+    return false;
+  }
+  return hub.setLobbyMemberLimit(record->id, maxMembers);
+}
+
+int ISteamMatchmaking::GetLobbyMemberLimit(CSteamID lobby) {
+  if (!lobby.IsValid() || !lobby.IsLobby())
+    return 0;
+  auto record = m_service.hub().lobby(lobby.GetAccountNumber());
+  return record ? record->maxMembers : 0;
 }
 
 SteamAPICall_t ISteamMatchmaking::JoinLobby(CSteamID lobby) {

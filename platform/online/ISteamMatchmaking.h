@@ -22,6 +22,7 @@ class ISteamMatchmaking {
 public:
   static constexpr std::size_t kMaxKeyLength = 255;
   static constexpr std::size_t kMaxValueLength = 8192;
+  static constexpr int kMaxMembers = 250;
 
   // Answered by LobbyCreated_t.
   SteamAPICall_t CreateLobby(ELobbyType type, int maxMembers);
@@ -34,6 +35,11 @@ public:
   const char* GetLobbyData(CSteamID lobby, const char* key);
   // Only the lobby's owner may write.
   bool SetLobbyData(CSteamID lobby, const char* key, const char* value);
+  // Only the lobby's owner may change its number of members (1 to 250, the
+  // owner counts); members already in keep their places.
+  bool SetLobbyMemberLimit(CSteamID lobby, int maxMembers);
+  // 0 for a lobby that does not exist.
+  int GetLobbyMemberLimit(CSteamID lobby);
   // Answered by LobbyEnter_t: joined, full, or no such lobby.
   SteamAPICall_t JoinLobby(CSteamID lobby);
   // The owner and the members (0 for a lobby that does not exist); the owner

@@ -71,6 +71,15 @@ std::optional<std::uint64_t> parseUInt64(const std::string& text) {
   return value;
 }
 
+bool isLobbyHalfWritten(const LobbyDataReader& data) {
+  // Every key a session needs; a host writes none of them empty.
+  for (const char* key : {"serverID", "broadcast", "gameMode", "levelID", "difficulty", "sessionName"}) {
+    if (data(key).empty())
+      return true;
+  }
+  return false;
+}
+
 std::optional<LobbySession> readLobbySession(const LobbyDataReader& data, const LevelCheck& levelOnChain,
                                              std::string* why) {
   LobbySession session;

@@ -53,6 +53,10 @@ using LobbyDataReader = std::function<std::string(const char* key)>;
 // Whether a level id is one of the game's levels on the level chain.
 using LevelCheck = std::function<bool(int levelId)>;
 
+// Whether a key that a host writes into its new lobby is still missing: the
+// host has not finished writing it (or it is no session of this game).
+bool isLobbyHalfWritten(const LobbyDataReader& data);
+
 // The lobby as a session of this game, or nothing (with the reason in `why`)
 // when its host id is no valid user, its advertisement is empty or of
 // another game mode than its "gameMode", its level is not on the chain or

@@ -1,5 +1,7 @@
 #include "multiplayer/VantelDirectoryServerSession.h"
 
+#include <algorithm>
+
 #include "engine/Vision.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
@@ -64,6 +66,14 @@ void VantelDirectoryServerSession::setServer(RakNet::RakPeerInterface* peer, con
 }
 
 void VantelDirectoryServerSession::requestLobbyList() {
+  m_listed.clear();
+  m_halfWritten.clear();
+  m_searchSeconds = 0.0f;
+  m_lookAgainIn = -1.0f;
+  askForLobbyList();
+}
+
+void VantelDirectoryServerSession::askForLobbyList() {
   m_pingStartTime = RakNet::GetTimeMS();
   // Not gated by setServer: an invitation at start-up asks for the list
   // before the network has been started.
@@ -78,7 +88,9 @@ void VantelDirectoryServerSession::requestLobbyList() {
 
 void VantelDirectoryServerSession::createLobby(const char* sessionName, bool passwordSet) {
   leaveLobby();
+  stopFollowUps();
   m_answered = CSteamID();
+  m_members.clear();
   LobbySettings settings;
   settings.sessionName = sessionName ? sessionName : "";
   for (char& c : settings.sessionName) {
@@ -99,7 +111,7 @@ void VantelDirectoryServerSession::createLobby(const char* sessionName, bool pas
     Vision::Error.Warning("VantelDirectoryServerSession: the online services are not running; no lobby");
     return;
   }
-  m_lobbyCreated.set(matchmaking->CreateLobby(k_ELobbyTypePublic, 2), this,
+  m_lobbyCreated.set(matchmaking->CreateLobby(k_ELobbyTypePublic, getLobbyMemberLimit()), this,
                      &VantelDirectoryServerSession::onLobbyCreated);
   startPolling();
 }
@@ -141,25 +153,53 @@ void VantelDirectoryServerSession::onLobbyList(LobbyMatchList_t* event, bool ioF
     m_lobbyListReceived = true;
     return;
   }
+  m_lobbyListReceived = true;
+  // A join (or a session of its own) started since: its lobby stays the
+  // current one.
+  if (m_searchSeconds < 0.0f)
+    return;
   ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  bool halfWritten = false;
   if (!ioFailure && event && matchmaking) {
     const int ping = static_cast<int>(RakNet::GetTimeMS() - m_pingStartTime);
     for (std::uint32_t i = 0; i < event->lobbiesMatching; ++i) {
       const CSteamID lobby = matchmaking->GetLobbyByIndex(static_cast<int>(i));
-      if (!lobby.IsValid() || !lobby.IsLobby())
+      if (!lobby.IsValid() || !lobby.IsLobby() || m_listed.count(lobby))
         continue;
+      const LobbyDataReader data = dataOf(lobby);
+      if (isLobbyHalfWritten(data)) {
+        // Its host is still writing it (or it is no session at all).
+        if (m_halfWritten.insert(lobby).second)
+          Vision::Error.SystemMessage("Lobby %s not listed yet: its data is not complete",
+                                      lobbyText(lobby).c_str());
+        halfWritten = true;
+        continue;
+      }
+      m_listed.insert(lobby);
       std::string why;
       const std::optional<LobbySession> session =
-          readLobbySession(dataOf(lobby), VantelNetworkManager::isLevelOnChain, &why);
+          readLobbySession(data, VantelNetworkManager::isLevelOnChain, &why);
       if (!session) {
         Vision::Error.SystemMessage("Lobby %s skipped: %s", lobbyText(lobby).c_str(), why.c_str());
         continue;
       }
+      if (session->host == m_expectedHost)
+        m_expectedHost = CSteamID();
       m_owner.onLobbySessionFound(*session, ping, lobby);
       m_owner.currentLobby = lobby;
     }
   }
-  m_lobbyListReceived = true;
+  if ((halfWritten || m_expectedHost.IsValid()) && m_searchSeconds < SEARCH_FOLLOW_UP_SECONDS) {
+    m_lookAgainIn = SEARCH_LOOK_AGAIN_SECONDS;
+  } else {
+    stopFollowUps();
+    m_expectedHost = CSteamID();
+  }
+}
+
+void VantelDirectoryServerSession::stopFollowUps() {
+  m_searchSeconds = -1.0f;
+  m_lookAgainIn = -1.0f;
 }
 
 void VantelDirectoryServerSession::setLocalState(int localState) {
@@ -181,6 +221,7 @@ void VantelDirectoryServerSession::joinLobby(CSteamID lobby) {
   if (!lobby.IsValid() || !lobby.IsLobby())
     return;
   m_owner.removeSocketLayerOverride();
+  stopFollowUps();
   startPolling();
   m_joinedLobby = lobby;
   m_owner.currentLobby = lobby;
@@ -235,6 +276,14 @@ void VantelDirectoryServerSession::abandonJoin(const char* reason) {
   m_owner.failJoin();
 }
 
+void VantelDirectoryServerSession::onConnectFailed() {
+  if (!m_joining)
+    return;
+  m_joining = false;
+  stopPolling();
+  leaveLobby();
+}
+
 bool VantelDirectoryServerSession::readLobbyGameSettings() {
   std::string why;
   const std::optional<LobbySession> session =
@@ -284,21 +333,25 @@ void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
   if (!joiner.IsValid())
     return;
   if (joiner == m_answered) {
-    // It tries again (a refused password, a lost first attempt): the peers
-    // and the transport's connections stay as they are.
-    m_answeredWait = 0.0f;
+    // It tries again (its answer was lost, say): the peers and the
+    // transport's connections stay as they are, and so does its wait.
     sendHandshake(joiner, P2PHandshake::JoinAnswer);
     Vision::Error.SystemMessage("Join request of user %s answered again", lobbyText(joiner).c_str());
     return;
   }
-  // The answered joiner keeps its place until it leaves the lobby (its join
-  // failed) or its wait runs out.
+  const bool member = isMemberOfOwnLobby(joiner);
+  if (member)
+    m_members[joiner].asked = true;
+  // The answered joiner keeps its place until it joins, leaves the lobby or
+  // its wait runs out.
   const bool joinUnderWay = m_answered.IsValid() && isMemberOfOwnLobby(m_answered);
-  if (joinUnderWay || !isMemberOfOwnLobby(joiner)) {
+  const char* refusal = isTurnedAway(joiner) ? "it held a place in the lobby without joining"
+                        : joinUnderWay       ? "another player's join is under way"
+                        : !member            ? "not in the lobby of this session"
+                                             : nullptr;
+  if (refusal) {
     m_refusedRequests.report([&] {
-      Vision::Error.Warning("Join request of user %s refused: %s", lobbyText(joiner).c_str(),
-                            joinUnderWay ? "another player's join is under way"
-                                         : "not in the lobby of this session");
+      Vision::Error.Warning("Join request of user %s refused: %s", lobbyText(joiner).c_str(), refusal);
     });
     return;
   }
@@ -327,8 +380,88 @@ void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner) {
   m_owner.setP2PPeers(user->GetSteamID(), joiner);
   m_answered = joiner;
   m_answeredWait = 0.0f;
+  // Watched from now on, also if it leaves before the next look.
+  m_members[joiner].asked = true;
   sendHandshake(joiner, P2PHandshake::JoinAnswer);
   Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());
+}
+
+int VantelDirectoryServerSession::getLobbyMemberLimit() const {
+  return static_cast<int>(std::min<std::size_t>(2 + m_turnedAway.size(), ISteamMatchmaking::kMaxMembers));
+}
+
+void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason) {
+  m_turnedAway.insert(user);
+  Vision::Error.Warning("User %s %s; it is not answered again in this session", lobbyText(user).c_str(),
+                        reason);
+  if (user == m_answered)
+    forgetAnsweredJoiner();
+  // It may stay in the lobby: its place no longer counts.
+  if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
+    matchmaking->SetLobbyMemberLimit(m_owner.currentLobby, getLobbyMemberLimit());
+}
+
+void VantelDirectoryServerSession::forgetAnsweredJoiner() {
+  m_answered = CSteamID();
+  // Nobody has joined: a connection its game made would hold the session's
+  // one place. Nothing of its reaches the transport any more; the next
+  // request comes in through the polling.
+  m_owner.closeConnections();
+  m_owner.removeSocketLayerOverride();
+  startPolling();
+}
+
+void VantelDirectoryServerSession::watchOwnLobby(float dt) {
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  const CSteamID lobby = m_owner.currentLobby;
+  if (!matchmaking || !lobby.IsValid()) {
+    m_members.clear();
+    return;
+  }
+  std::set<CSteamID> present;
+  const int count = matchmaking->GetNumLobbyMembers(lobby);
+  for (int i = 1; i < count; ++i) // member 0 is this machine
+    present.insert(matchmaking->GetLobbyMemberByIndex(lobby, i));
+  for (auto it = m_members.begin(); it != m_members.end();) {
+    const CSteamID user = it->first;
+    if (present.count(user)) {
+      ++it;
+      continue;
+    }
+    it = m_members.erase(it);
+    if (user != m_answered)
+      continue;
+    if (m_owner.hasTransportHeardFrom(user)) {
+      // Its game tried to connect and gave up (a refused password, say): it
+      // may try again.
+      Vision::Error.SystemMessage("User %s left the lobby after a failed connection attempt",
+                                  lobbyText(user).c_str());
+      forgetAnsweredJoiner();
+    } else {
+      turnAway(user, "was answered but left the lobby without joining");
+    }
+  }
+  for (const CSteamID user : present) {
+    MemberWatch& watch = m_members[user];
+    if (isTurnedAway(user))
+      continue;
+    watch.seconds += dt;
+    VString reason;
+    if (user == m_answered) {
+      const bool connecting = m_owner.hasTransportHeardFrom(user);
+      const float limit = connecting ? CONNECTING_WAIT_SECONDS : MEMBER_WAIT_SECONDS;
+      if (m_answeredWait < limit)
+        continue;
+      reason.Format("was answered but did not %s within %.0f seconds", connecting ? "join" : "try to connect",
+                    static_cast<double>(limit));
+    } else if (!watch.asked && watch.seconds >= MEMBER_WAIT_SECONDS) {
+      reason.Format("entered the lobby but did not ask to join within %.0f seconds",
+                    static_cast<double>(MEMBER_WAIT_SECONDS));
+    } else {
+      continue;
+    }
+    turnAway(user, reason.AsChar());
+  }
 }
 
 void VantelDirectoryServerSession::runWaits(float dt) {
@@ -339,22 +472,22 @@ void VantelDirectoryServerSession::runWaits(float dt) {
     abandonJoin(reason.AsChar());
     return;
   }
-  if (!m_answered.IsValid())
-    return;
+  if (m_searchSeconds >= 0.0f) {
+    m_searchSeconds += dt;
+    if (m_lookAgainIn >= 0.0f && (m_lookAgainIn -= dt) <= 0.0f) {
+      m_lookAgainIn = -1.0f;
+      askForLobbyList();
+    }
+  }
   if (VRakNetManager::GlobalManager().GetNetType() != VNT_Server ||
       m_owner.getServerListener().clientGUID != 0) {
-    m_answered = CSteamID(); // joined, or the session ended
+    m_answered = CSteamID(); // joined, or no session hosted
+    m_members.clear();
     return;
   }
-  if ((m_answeredWait += dt) >= ANSWERED_JOINER_WAIT_SECONDS) {
-    // Nobody may hold the lobby's only place for good: a new lobby frees it.
-    Vision::Error.Warning(
-        "User %s was answered but did not join within %.0f seconds; the session is advertised "
-        "in a new lobby",
-        lobbyText(m_answered).c_str(), static_cast<double>(ANSWERED_JOINER_WAIT_SECONDS));
-    m_answered = CSteamID();
-    m_owner.createSession();
-  }
+  if (m_answered.IsValid())
+    m_answeredWait += dt;
+  watchOwnLobby(dt);
 }
 
 void VantelDirectoryServerSession::onP2PSessionRequest(P2PSessionRequest_t* event) {
@@ -407,11 +540,18 @@ void VantelDirectoryServerSession::stopPolling() {
 }
 
 void VantelDirectoryServerSession::clearLobbyFlags() {
+  // A joiner that leaves its host's lobby before the game starts: the host
+  // advertises the session again.
+  if (m_joinedSession && !(states() && states()->isStateSet(S::NetworkMultiplayer)))
+    m_expectedHost = m_joinedSession->host;
   stopPolling();
+  stopFollowUps();
   m_lobbyList.cancel();
   m_lobbyCreated.cancel();
   m_lobbyEnter.cancel();
   m_answered = CSteamID();
+  m_members.clear();
+  m_turnedAway.clear();
   m_lobbyListReceived = false;
   m_invited = false;
   m_joining = false;

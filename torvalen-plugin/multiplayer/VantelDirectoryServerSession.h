@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -35,8 +36,12 @@ public:
   void setLocalState(int localState) override;
 
   void setServer(RakNet::RakPeerInterface* peer, const char* endpoint, unsigned short port, const char* identifier);
-  // Asks for the lobby list; the lobbies come in as found sessions (or the
-  // invited lobby is joined) when the answer arrives.
+  // A new search: asks for the lobby list; the lobbies come in as found
+  // sessions (or the invited lobby is joined) when the answer arrives. The
+  // search looks again (reporting only lobbies it has not reported yet)
+  // while a lobby's data is still being written by its host, or while the
+  // host this machine left in its lobby has not advertised its session
+  // again, for at most SEARCH_FOLLOW_UP_SECONDS.
   void requestLobbyList();
   // The host's lobby: leaves the current one, asks for a new one and starts
   // waiting for a joining machine's request.
@@ -55,13 +60,18 @@ public:
   // One frame of the handshake (while polling).
   void handleP2PPackets();
   // A join request that reached the host: answered when it comes from a
-  // member of the host's lobby and no other join is under way (the joiner
-  // answered before asks again: the answer is sent again, nothing else
-  // changes); refused otherwise.
+  // member of the host's lobby, no other join is under way and the user
+  // was not turned away in this session (the joiner answered before asks
+  // again: the answer is sent again, nothing else changes); refused
+  // otherwise.
   void onJoinRequest(CSteamID joiner);
-  // The waits of a join, once per frame with the frame's real time: the
-  // joining machine's for the host's answer, the host's for the answered
-  // joiner's connection.
+  // The transport's connection to the host failed (a refused password, no
+  // answer): the joining machine leaves the host's lobby, so that its place
+  // is free while the player tries again.
+  void onConnectFailed();
+  // Once per frame with the frame's real time: the joining machine's wait
+  // for the host's answer, the host's watch over the members of its lobby
+  // and the follow-ups of a search.
   void runWaits(float dt);
   // Forgets the lobby flags and stops waiting for the handshake.
   void clearLobbyFlags();
@@ -71,6 +81,11 @@ public:
   bool isInvited() const { return m_invited; }
   // The user the host answered and waits for (invalid when none).
   CSteamID getAnsweredJoiner() const { return m_answered; }
+  // Whether the host turned the user away for the rest of its session.
+  bool isTurnedAway(CSteamID user) const { return m_turnedAway.count(user) != 0; }
+  // The places of the host's lobby: the host, one for the next player and
+  // one for each user turned away, who may sit in it for good.
+  int getLobbyMemberLimit() const;
   bool wasLobbyListReceived() const { return m_lobbyListReceived; }
   bool isServerSet() const { return m_serverSet; }
   CSteamID getHostId() const { return m_hostId; }
@@ -86,13 +101,25 @@ public:
   // becomes the current one and the game follows it alone.
   void acceptInvitation(CSteamID lobby);
 
-  // How long a joining machine waits for the host's answer, and how long a
-  // host waits for the joiner it answered to join (counted again from each
-  // of its new tries, such as one with a retyped password; then the host
-  // advertises a new lobby, so that nobody can hold its only place), in
-  // real seconds.
+  // How long a joining machine waits for the host's answer, in real
+  // seconds.
   static constexpr float ANSWER_WAIT_SECONDS = 20.0f;
-  static constexpr float ANSWERED_JOINER_WAIT_SECONDS = 60.0f;
+  // A member of the host's lobby holds its only free place. It loses the
+  // place, and is turned away for the rest of the host's session (never
+  // answered again, its place no longer counted), when it has not joined
+  // within these real seconds: MEMBER_WAIT_SECONDS after its answer, or
+  // after it entered when it never asked to join, for its game to start
+  // the transport's connection (a game does so at once); then
+  // CONNECTING_WAIT_SECONDS after its answer for the connection to be made
+  // (the transport's attempts give up sooner). A member that was answered
+  // and leaves the lobby before its game tried to connect is turned away
+  // as well; one whose try failed (a refused password) is not.
+  static constexpr float MEMBER_WAIT_SECONDS = 5.0f;
+  static constexpr float CONNECTING_WAIT_SECONDS = 20.0f;
+  // How often a search looks again, and for how long at most, in real
+  // seconds.
+  static constexpr float SEARCH_LOOK_AGAIN_SECONDS = 0.5f;
+  static constexpr float SEARCH_FOLLOW_UP_SECONDS = 15.0f;
 
 private:
   void onLobbyCreated(LobbyCreated_t* event, bool ioFailure);
@@ -100,6 +127,15 @@ private:
   // The host lets this joining user in: the peers set, the answer sent.
   void answerJoinRequest(CSteamID joiner);
   bool isMemberOfOwnLobby(CSteamID user);
+  // The host's watch over the members of its lobby (see MEMBER_WAIT_SECONDS).
+  void watchOwnLobby(float dt);
+  // Never answered again in this session; the lobby gets a place more.
+  void turnAway(CSteamID user, const char* reason);
+  // The answered joiner's try is over: the host waits for a new request.
+  void forgetAnsweredJoiner();
+  // Asks for the lobby list for the search under way.
+  void askForLobbyList();
+  void stopFollowUps();
   // A join of this machine that cannot go on: the reason logged, the lobby
   // left and the connection counted as lost.
   void abandonJoin(const char* reason);
@@ -125,7 +161,24 @@ private:
   float m_joinWait = 0.0f;     // the joining machine's wait for the answer
   CSteamID m_answered;         // the host's answered joiner
   float m_answeredWait = 0.0f; // the host's wait for it
+  // The members of the host's lobby as it last saw them (not itself).
+  struct MemberWatch {
+    float seconds = 0.0f; // since the host first saw it
+    bool asked = false;   // it sent a join request
+  };
+  std::map<CSteamID, MemberWatch> m_members;
+  std::set<CSteamID> m_turnedAway; // for the rest of the host's session
   RefusalLog m_refusedRequests;
+  // The search under way: the lobbies it reported (or skipped for good) and
+  // those it found half-written, how long it has run (< 0: no follow-ups)
+  // and when it looks again (< 0: it does not).
+  std::set<CSteamID> m_listed;
+  std::set<CSteamID> m_halfWritten;
+  float m_searchSeconds = -1.0f;
+  float m_lookAgainIn = -1.0f;
+  // The host whose lobby this machine left before its game started: it
+  // advertises its session again, which the next search waits for.
+  CSteamID m_expectedHost;
   int m_localState = 0;
   RakNet::RakPeerInterface* m_peer = nullptr;
   RakNet::TimeMS m_pingStartTime = 0;

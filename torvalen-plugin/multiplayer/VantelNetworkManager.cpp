@@ -384,8 +384,21 @@ void VantelNetworkManager::handleConnectResult(RakNet::Packet* packet) {
   // leads back to the main menu).
   const bool wrongPassword = id == RakNet::ID_INVALID_PASSWORD && !m_onlineSession->isInvited();
   failConnection(wrongPassword ? S::IncorrectPassword : S::ConnectionLost);
+  if (networkMode == NetworkMode::Internet)
+    m_onlineSession->onConnectFailed();
   Vision::Error.SystemMessage("ConnectToServerLoop failed with code: %s",
                               rakNetMessageIdToString(id).AsChar());
+}
+
+void VantelNetworkManager::closeConnections() {
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer)
+    return;
+  std::vector<RakNet::SystemAddress> addresses;
+  std::vector<RakNet::RakNetGUID> guids;
+  peer->GetSystemList(addresses, guids);
+  for (const RakNet::RakNetGUID& guid : guids)
+    peer->CloseConnection(RakNet::AddressOrGUID(guid), false, 0, LOW_PRIORITY);
 }
 
 bool VantelNetworkManager::createSession() {
@@ -397,11 +410,7 @@ bool VantelNetworkManager::createSession() {
   // A connection still open belongs to an earlier session (a joiner whose
   // goodbye never came, or one that vanished): it would hold the one place
   // of this session until the transport's time-out and refuse every joiner.
-  std::vector<RakNet::SystemAddress> earlier;
-  std::vector<RakNet::RakNetGUID> earlierGuids;
-  peer->GetSystemList(earlier, earlierGuids);
-  for (const RakNet::RakNetGUID& guid : earlierGuids)
-    peer->CloseConnection(RakNet::AddressOrGUID(guid), false, 0, LOW_PRIORITY);
+  closeConnections();
   peer->SetMaximumIncomingConnections(1);
   if (sessionName.IsEmpty())
     sessionName = "Unnamed_Session";
@@ -559,6 +568,7 @@ void VantelNetworkManager::setP2PPeers(CSteamID host, CSteamID joiner) {
   // The network threads read the table only through the override: it is
   // written while no override is installed.
   removeSocketLayerOverride();
+  m_socketLayerOverride->forgetHeard();
   const CSteamID users[2] = {host, joiner};
   for (std::size_t i = 0; i < m_peers.size(); ++i) {
     char text[16];
@@ -587,6 +597,10 @@ bool VantelNetworkManager::getPeerUser(const RakNet::SystemAddress& address, CSt
     }
   }
   return false;
+}
+
+bool VantelNetworkManager::hasTransportHeardFrom(CSteamID user) const {
+  return m_socketLayerOverride && m_socketLayerOverride->hasHeardFrom(user);
 }
 
 bool VantelNetworkManager::isSocketLayerOverrideInstalled() const {

@@ -135,6 +135,11 @@ public:
   bool getPeerUser(const RakNet::SystemAddress& address, CSteamID& user) const;
   void removeSocketLayerOverride();
   bool isSocketLayerOverrideInstalled() const;
+  // Whether a transport datagram of `user` came in since the peers were
+  // last set.
+  bool hasTransportHeardFrom(CSteamID user) const;
+  // Closes the transport's connections without a goodbye.
+  void closeConnections();
   // The joining machine once the host answered: the network started, the
   // peers set and the transport's connection to the host's fake address
   // started (with the password the player typed).

@@ -51,8 +51,10 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
         m_requests.push_back(sender);
       continue;
     }
-    if (m_owner.getPeerAddress(sender, *from))
+    if (m_owner.getPeerAddress(sender, *from)) {
+      m_heard.store(sender.ConvertToUint64(), std::memory_order_release);
       return static_cast<int>(size);
+    }
   }
   return 0;
 }

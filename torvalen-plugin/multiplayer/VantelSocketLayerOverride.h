@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -33,8 +34,17 @@ public:
   std::vector<CSteamID> takeJoinRequests();
   static constexpr std::size_t MAX_REQUESTERS = 16;
 
+  // Whether a datagram of `user` reached the transport since forgetHeard:
+  // the host tells a joiner whose game tried to connect from one that
+  // never did.
+  bool hasHeardFrom(CSteamID user) const {
+    return user.IsValid() && m_heard.load(std::memory_order_acquire) == user.ConvertToUint64();
+  }
+  void forgetHeard() { m_heard.store(0, std::memory_order_release); }
+
 private:
   VantelNetworkManager& m_owner;
   std::mutex m_requestsMutex;
   std::vector<CSteamID> m_requests;
+  std::atomic<std::uint64_t> m_heard{0}; // the last user whose datagram came in
 };

@@ -704,6 +704,17 @@ std::vector<std::uint64_t> HubDatabase::lobbyMembers(std::uint64_t id) {
   return out;
 }
 
+bool HubDatabase::setLobbyMemberLimit(std::uint64_t id, int maxMembers) {
+  if (!SqliteStatement(m_db, "UPDATE lobbies SET max_members = ?2 WHERE id = ?1")
+           .bind(1, toSql(id))
+           .bind(2, std::int64_t{maxMembers})
+           .run()) {
+    report("cannot set the places of lobby " + std::to_string(id));
+    return false;
+  }
+  return true;
+}
+
 bool HubDatabase::setLobbyData(std::uint64_t id, const std::string& key, const std::string& value) {
   SqliteStatement q(m_db, "INSERT INTO lobby_data(lobby, key, value) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(lobby, key) DO UPDATE SET value = excluded.value");

@@ -112,6 +112,8 @@ public:
   // The owner first, then the members in the order they joined; empty when
   // the lobby does not exist.
   std::vector<std::uint64_t> lobbyMembers(std::uint64_t id);
+  // The lobby's places from now on (members already in keep theirs).
+  bool setLobbyMemberLimit(std::uint64_t id, int maxMembers);
   bool setLobbyData(std::uint64_t id, const std::string& key, const std::string& value);
   std::optional<std::string> lobbyData(std::uint64_t id, const std::string& key);
 

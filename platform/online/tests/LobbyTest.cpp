@@ -281,6 +281,23 @@ TEST_F(Lobbies, MembersJoinUpToTheLobbysPlacesAndLeaveThem) {
   EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(CSteamID::Lobby(two), 1), CSteamID::Individual(1));
   EXPECT_EQ(db->joinLobby(two, 4, ::getpid(), [](std::int64_t) { return true; }),
             online::HubDatabase::JoinOutcome::Full);
+  // Only the owner changes the places; members already in keep theirs.
+  EXPECT_FALSE(SteamMatchmaking()->SetLobbyMemberLimit(CSteamID::Lobby(two), 3));
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(CSteamID::Lobby(two)), 2);
+  const CSteamID own = create();
+  EXPECT_EQ(db->joinLobby(own.GetAccountNumber(), 3, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Joined);
+  EXPECT_EQ(db->joinLobby(own.GetAccountNumber(), 4, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Full);
+  EXPECT_FALSE(SteamMatchmaking()->SetLobbyMemberLimit(own, 251));
+  ASSERT_TRUE(SteamMatchmaking()->SetLobbyMemberLimit(own, 3));
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 3);
+  EXPECT_EQ(db->joinLobby(own.GetAccountNumber(), 4, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Joined);
+  ASSERT_TRUE(SteamMatchmaking()->SetLobbyMemberLimit(own, 2));
+  EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(own), 3);
+  EXPECT_EQ(db->joinLobby(own.GetAccountNumber(), 5, ::getpid(), [](std::int64_t) { return true; }),
+            online::HubDatabase::JoinOutcome::Full);
   // The owner's leave ends the lobby and every place in it.
   EXPECT_TRUE(db->removeLobby(two));
   EXPECT_EQ(join(CSteamID::Lobby(two)), k_EChatRoomEnterResponseDoesntExist);

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -113,8 +114,41 @@ public:
       ++requests;
     SteamAPI_RunCallbacks();
   }
+  // Enters the lobby through the services' own call (answered in a later
+  // pump; `entered` says how).
+  void enter(CSteamID lobby) {
+    entered = k_EChatRoomEnterResponseError;
+    entering.set(SteamMatchmaking()->JoinLobby(lobby), this, &Stranger::onEntered);
+    SteamAPI_RunCallbacks();
+  }
+  void leave(CSteamID lobby) { SteamMatchmaking()->LeaveLobby(lobby); }
+  // Reads what came in; true once the host's 4-byte join answer is among it.
+  bool takeAnswer(CSteamID host) {
+    SteamAPI_RunCallbacks();
+    std::uint32_t size = 0;
+    while (SteamNetworking()->IsP2PPacketAvailable(&size, 0)) {
+      unsigned char packet[1200];
+      CSteamID from;
+      if (!SteamNetworking()->ReadP2PPacket(packet, sizeof packet, &size, &from, 0))
+        break;
+      std::int32_t value = 0;
+      if (size == sizeof value && from == host) {
+        std::memcpy(&value, packet, sizeof value);
+        answers += value == 2 ? 1 : 0;
+      }
+    }
+    return answers > 0;
+  }
   bool online = false;
   int requests = 0;
+  int answers = 0;
+  EChatRoomEnterResponse entered = k_EChatRoomEnterResponseError;
+
+private:
+  void onEntered(LobbyEnter_t* event, bool failed) {
+    entered = failed || !event ? k_EChatRoomEnterResponseError : event->response;
+  }
+  SteamCallResult<Stranger, LobbyEnter_t> entering;
 };
 
 class OnlineMenusProgram : public ::testing::Test {
@@ -332,6 +366,80 @@ TEST_F(OnlineMenusProgram, AStrangersJoinRequestsKeepNoFriendOut) {
   EXPECT_LT(count(host, "refused"), 10 + stranger.requests / 20) << stranger.requests << " requests";
 }
 
+// A stranger enters the host's lobby (its one free place) through the
+// services' own call, asks to join, reads the answer and never connects:
+// within seconds of its answer the host turns it away for the rest of the
+// session, whether it sits in the lobby or left it to come back with a
+// fresh answer, and a friend joins while it keeps trying (in the lobby,
+// asking fifty times a second).
+TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
+  struct Case {
+    const char* name;
+    bool leavesAndComesBack;
+    const char* turnedAway; // the host's words
+  };
+  for (const Case& c : {Case{"it sits in the lobby", false, "did not try to connect within 5 seconds"},
+                        Case{"it leaves and comes back", true, "left the lobby without joining"}}) {
+    SCOPED_TRACE(c.name);
+    Stranger stranger(hub.str());
+    ASSERT_TRUE(stranger.online);
+    const CSteamID hostId = CSteamID::Individual(HostAccount);
+    const std::string strangerId = std::to_string(CSteamID::Individual(Stranger::Account).ConvertToUint64());
+    const std::size_t host = start(HostAccount, hostScript(false));
+    ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
+    const CSteamID lobby(std::stoull(lastLobby(host)));
+    auto enterLobby = [&] {
+      stranger.enter(lobby);
+      return waitFor([&] { return stranger.entered == k_EChatRoomEnterResponseSuccess; },
+                     [&] { SteamAPI_RunCallbacks(); });
+    };
+    ASSERT_TRUE(enterLobby()) << logs();
+    stranger.askToJoin(hostId);
+    ASSERT_TRUE(waitFor([&] { return stranger.takeAnswer(hostId); })) << logs();
+    if (c.leavesAndComesBack)
+      stranger.leave(lobby);
+    const std::string turnedAway = "User " + strangerId + " was answered but " + c.turnedAway;
+    ASSERT_TRUE(waitFor([&] { return has(host, turnedAway); },
+                        [&] {
+                          if (!c.leavesAndComesBack)
+                            stranger.askToJoin(hostId);
+                        }))
+        << logs();
+    if (c.leavesAndComesBack)
+      ASSERT_TRUE(enterLobby()) << logs();
+
+    const std::size_t joiner = start(JoinerAccount, listJoinerScript());
+    int tries = 0;
+    auto keepTrying = [&] {
+      // Out and in again twice a second, when it leaves at all.
+      if (c.leavesAndComesBack && ++tries % 25 == 0)
+        stranger.leave(lobby);
+      if (c.leavesAndComesBack && tries % 25 == 1)
+        stranger.enter(lobby);
+      stranger.askToJoin(hostId);
+      stranger.takeAnswer(hostId);
+    };
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
+        },
+        keepTrying))
+        << logs();
+    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    EXPECT_TRUE(has(host, "Player 'Joiner' joined the session")) << logs();
+    // Never answered once turned away.
+    const std::string hostLog = runs[host]->log();
+    EXPECT_EQ(hostLog.find("Join request of user " + strangerId + " answered", hostLog.find(turnedAway)),
+              std::string::npos)
+        << logs();
+    EXPECT_TRUE(has(host, "refused: it held a place in the lobby without joining")) << logs();
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
+}
+
 // A join that gets no answer ends within a bounded time, with the reason in
 // the log and the lost-connection message that leads back to the menu:
 // an invitation (here on the command line) to a lobby whose host is not
@@ -428,8 +536,10 @@ TEST_F(OnlineMenusProgram, ALeaveInTheLobbyReachesTheOtherMachineWithItsReason) 
     } else {
       EXPECT_TRUE(waitFor([&] { return has(host, "The joined player"); })) << logs();
       EXPECT_TRUE(has(host, "The joined player left; the session is advertised again")) << logs();
-      // Found again by the next player.
+      // Found again by the next player, and by the one who left: its list
+      // shows the new lobby without a Refresh.
       EXPECT_TRUE(waitFor([&] { return lastLobby(host) != first; })) << logs();
+      EXPECT_TRUE(waitFor([&] { return count(joiner, kSessionInList) >= 2; })) << logs();
     }
     for (pid_t& pid : pids)
       kill(pid);

@@ -63,8 +63,10 @@ protected:
     OnlineSettings::reset();
   }
 
-  // A lobby of this process carrying the data of another user's session.
-  CSteamID lobby(std::uint64_t hostAccount, const char* name, int level, bool passwordSet, int gameMode = 1) {
+  // A lobby of this process carrying the data of another user's session;
+  // only its first `keys` keys when given, as while its host writes them.
+  CSteamID lobby(std::uint64_t hostAccount, const char* name, int level, bool passwordSet, int gameMode = 1,
+                 std::size_t keys = SIZE_MAX) {
     created = CSteamID();
     SteamCallResult<OnlineSession, LobbyCreated_t> answer;
     answer.set(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 2), this, &OnlineSession::onCreated);
@@ -78,8 +80,11 @@ protected:
     s.levelId = level;
     s.passwordSet = passwordSet;
     s.gameMode = gameMode;
-    for (const auto& [key, value] : lobbyDataOf(s))
+    for (const auto& [key, value] : lobbyDataOf(s)) {
+      if (keys-- == 0)
+        break;
       SteamMatchmaking()->SetLobbyData(created, key.c_str(), value.c_str());
+    }
     return created;
   }
   void onCreated(LobbyCreated_t* event, bool) { created = event->lobby; }
@@ -244,13 +249,98 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
     EXPECT_FALSE(network->getPeerAddress(stranger, address));
   }
 
-  // Its join failed and it left the lobby: the next member gets the place.
+  // It left the lobby before its game tried to connect: turned away for the
+  // session, and the lobby takes one more, so the next member gets the place.
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 2);
   place(2, false);
+  online.runWaits(0.1f);
+  EXPECT_TRUE(online.isTurnedAway(member));
+  EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 3);
+  place(2, true);
+  online.onJoinRequest(member);
+  EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
   place(4, true);
   online.onJoinRequest(next);
   EXPECT_EQ(online.getAnsweredJoiner(), next);
   EXPECT_TRUE(network->getPeerAddress(next, address));
   EXPECT_FALSE(network->getPeerAddress(member, address));
+
+  // Asking again does not lengthen its wait: its game never tries to
+  // connect, and within seconds of its answer it loses the place too.
+  online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS / 2);
+  online.onJoinRequest(next);
+  online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS / 2);
+  EXPECT_TRUE(online.isTurnedAway(next));
+  EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 4);
+  // So does a member that never asks.
+  place(5, true);
+  online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS);
+  EXPECT_TRUE(online.isTurnedAway(CSteamID::Individual(5)));
+  EXPECT_FALSE(online.isTurnedAway(stranger));
+
+  // For the rest of the session only: a new one answers anyone again.
+  network->deInit(true);
+  EXPECT_FALSE(online.isTurnedAway(member));
+}
+
+// A search looks again, without a Refresh, for a lobby it has not listed
+// yet: one whose host was still writing its data when the list came, and
+// the new lobby of a host this machine left before the game started (the
+// host advertises its session again). The rows shown stay as they are.
+TEST_F(OnlineSession, TheListShowsALobbyThatCameLateWithoutARefresh) {
+  struct Case {
+    const char* name;
+    bool leftItsHost;
+  };
+  for (const Case& c :
+       {Case{"half-written when listed", false}, Case{"the new lobby of the left host", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(network->init());
+    const CSteamID other = lobby(3, "Other", 2, false);
+    CSteamID late;
+    if (c.leftItsHost) {
+      // Joined host 2's session from its lobby and left it (Back).
+      const CSteamID first = lobby(2, "Late", 2, false);
+      network->enteredPassword = "";
+      network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), first);
+      ASSERT_TRUE(network->getOnlineSession().readLobbyGameSettings());
+      SteamMatchmaking()->LeaveLobby(first); // the host's: it is gone
+      network->deInit(true);
+    } else {
+      late = lobby(2, "Late", 2, false, 1, 4);
+    }
+    list();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0].lobby, other);
+
+    if (c.leftItsHost) {
+      late = lobby(2, "Late", 2, false);
+    } else {
+      LobbySettings rest;
+      rest.host = CSteamID::Individual(2);
+      rest.sessionName = "Late";
+      rest.difficulty = 2;
+      rest.levelId = 2;
+      rest.gameMode = 1;
+      for (const auto& [key, value] : lobbyDataOf(rest))
+        SteamMatchmaking()->SetLobbyData(late, key.c_str(), value.c_str());
+    }
+    for (int look = 0; look < 4 && rows.rows.size() < 2; ++look) {
+      network->getOnlineSession().runWaits(VantelDirectoryServerSession::SEARCH_LOOK_AGAIN_SECONDS);
+      SteamAPI_RunCallbacks();
+    }
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[1].lobby, late);
+    EXPECT_EQ(rows.rows[1].name, "Late");
+    // Nothing more to wait for: the search stops looking.
+    network->getOnlineSession().runWaits(VantelDirectoryServerSession::SEARCH_FOLLOW_UP_SECONDS);
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(rows.rows.size(), 2u);
+    SteamMatchmaking()->LeaveLobby(other);
+    SteamMatchmaking()->LeaveLobby(late);
+    network->deInit(true);
+  }
 }
 
 } // namespace
