@@ -34,7 +34,10 @@ constexpr enet_uint8 kChannelOrderedBase = 4;
 constexpr enet_uint8 kChannelSequencedBase = kChannelOrderedBase + NUMBER_OF_ORDERED_STREAMS;
 constexpr std::size_t kChannelCount = kChannelSequencedBase + NUMBER_OF_ORDERED_STREAMS;
 
-constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize; // every datagram fits the override path
+// ENet fills a datagram up to its MTU and then appends its checksum: the MTU
+// leaves room for it, so that no datagram is larger than the override path
+// carries.
+constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize - sizeof(enet_uint32);
 constexpr std::size_t kSparePeers = 4; // ENet peers beyond the limit, to answer refused attempts
 constexpr std::size_t kMaxPacketSize = 16u << 20;
 constexpr int kTickMs = 5;

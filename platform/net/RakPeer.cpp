@@ -50,11 +50,12 @@
 // address, polls RecvFrom and injects each datagram into the ENet socket
 // through the sender's relay, so ENet sees the relay as the remote. Datagrams
 // that still arrive straight at the socket are passed through a relay too.
-// ENet's MTU is 1200, so no datagram on that path is larger. Installing points
-// existing connections at relays; removing points them back at the real
-// socket and drops the connections made through the override (22, or 17 for
-// an attempt): their addresses, such as 1.0.0.0:256, mean nothing on the real
-// network, and nothing is ever sent to them without the override.
+// ENet's MTU leaves room for the checksum it appends, so no datagram on that
+// path is larger than 1200 bytes. Installing points existing connections at
+// relays; removing points them back at the real socket and drops the
+// connections made through the override (22, or 17 for an attempt): their
+// addresses, such as 1.0.0.0:256, mean nothing on the real network, and
+// nothing is ever sent to them without the override.
 
 #include "net/RakPeer.h"
 
