@@ -29,8 +29,10 @@
 // the connector) and takes its own sample. ENet retransmits the connect
 // request; the attempt fails with 17 when attempts x interval ms pass without
 // a welcome. A close with notification is ENet's graceful disconnect carrying
-// a tag (the remote delivers 21); ENet's own time-out, with ENet pinging an
-// idle connection, turns silence into 22.
+// a tag (the remote delivers 21); ENet's own time-out turns a connection of
+// which nothing has been acknowledged for the time-out into 22 (ENet pings an
+// idle connection, the network thread one whose reliable data waits, and it
+// keeps ENet's resend waits from doubling up to the time-out).
 //
 // Time. Our pings carry the sender's time and the answers the responder's
 // time; each answer is a sample {round trip, remote clock minus ours}. The
