@@ -882,11 +882,11 @@ void PeerEngine::checkTimers() {
 // time-out, however much else is acknowledged meanwhile, or when commands
 // that timed out have gone unacknowledged for that long; and it pings only a
 // connection with nothing reliable in flight. On a link that loses 30 % of
-// the datagrams each way a try fails one time in two, so about one message in
-// a hundred fails seven or eight tries in a row: its doubled wait reached the
-// time-out, or, with nothing else reliable to acknowledge, nothing was
-// acknowledged for that long, and sessions ended within a minute while 70 %
-// of the datagrams still arrived. So each wait is held to at most
+// the datagrams each way a try fails one time in two, so one message in a
+// hundred or two fails seven or eight tries in a row: its doubled wait
+// reached the time-out, or, with nothing else reliable to acknowledge,
+// nothing was acknowledged for that long, and sessions ended within a minute
+// while 70 % of the datagrams still arrived. So each wait is held to at most
 // kLongestResendWaitMs (a quarter of the time-out when that is shorter, the
 // round-trip estimate's wait when that is longer), ENet looks for time-outs
 // when the first wait ends (it only follows the oldest command), and a
