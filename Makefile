@@ -45,7 +45,7 @@ test-build: test-configure
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 
 test: test-build
-	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE long
 
 fuzz: test-build
 	cmake/fuzz/fuzz-all $(TEST_BUILD_DIR) $(FUZZ_TIME) '$(FUZZ_TARGETS)'

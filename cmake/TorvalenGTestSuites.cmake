@@ -8,16 +8,20 @@
 # `<program> --gtest_filter=<suite>.*`; its output names every case that ran,
 # passed, failed or was skipped. The suites in FRESH_SUITES run one process
 # per case (<program>/<suite>.<case>): their cases must not share a process.
+# The suites in LONG_SUITES (cases of many minutes) get the label "long",
+# which `make test` leaves out; `ctest -L long` runs them.
 #
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EMULATOR (a list, may be
 # empty), TEST_WORKING_DIR, TEST_TIMEOUT (seconds per case), FRESH_SUITES
-# (comma-separated), TEST_LABELS (comma-separated CTest labels of every test
-# of the program, may be empty), TEST_COST (CTest's COST of every test of the
-# program, may be empty), TEST_TWO_MACHINES (a regular expression: the tests
-# whose names match run one at a time, may be empty), CTEST_FILE.
+# and LONG_SUITES (comma-separated), TEST_LABELS (comma-separated CTest labels
+# of every test of the program, may be empty), TEST_COST (CTest's COST of
+# every test of the program, may be empty), TEST_TWO_MACHINES (a regular
+# expression: the tests whose names match run one at a time, may be empty),
+# CTEST_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" FRESH_SUITES "${FRESH_SUITES}")
+string(REPLACE "," ";" LONG_SUITES "${LONG_SUITES}")
 string(REPLACE "," ";" TEST_LABELS "${TEST_LABELS}")
 
 execute_process(
@@ -64,17 +68,22 @@ foreach(_word IN LISTS TEST_EMULATOR ITEMS "${TEST_EXECUTABLE}")
   string(APPEND _command " ${_q}")
 endforeach()
 _quote(_dir "${TEST_WORKING_DIR}")
-set(_labels "")
-if(TEST_LABELS)
-  _quote(_labels_quoted "${TEST_LABELS}")
-  set(_labels " LABELS ${_labels_quoted}")
-endif()
+set(_cost "")
 if(TEST_COST)
-  string(APPEND _labels " COST ${TEST_COST}")
+  set(_cost " COST ${TEST_COST}")
 endif()
 
 set(_script "")
-macro(_add_test name filter count)
+macro(_add_test name filter count long)
+  set(_test_labels ${TEST_LABELS})
+  if(${long})
+    list(APPEND _test_labels long)
+  endif()
+  set(_labels "")
+  if(_test_labels)
+    _quote(_labels_quoted "${_test_labels}")
+    set(_labels " LABELS ${_labels_quoted}")
+  endif()
   _quote(_name "${name}")
   _quote(_filter "--gtest_filter=${filter}")
   math(EXPR _timeout "${TEST_TIMEOUT} * ${count}")
@@ -84,7 +93,7 @@ macro(_add_test name filter count)
   endif()
   string(APPEND _script
     "add_test(${_name}${_command} ${_filter})\n"
-    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_labels}${_lock})\n")
+    "set_tests_properties(${_name} PROPERTIES WORKING_DIRECTORY ${_dir} TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_labels}${_cost}${_lock})\n")
 endmacro()
 
 foreach(_suite IN LISTS _suites)
@@ -102,13 +111,17 @@ foreach(_suite IN LISTS _suites)
     continue()
   endif()
   string(REPLACE "<semicolon>" ";" _shown "${_suite}")
+  set(_long FALSE)
+  if(_suite IN_LIST LONG_SUITES)
+    set(_long TRUE)
+  endif()
   if(_suite IN_LIST FRESH_SUITES)
     foreach(_case IN LISTS _cases)
       string(REPLACE "<semicolon>" ";" _case "${_case}")
-      _add_test("${TEST_TARGET}/${_shown}.${_case}" "${_shown}.${_case}" 1)
+      _add_test("${TEST_TARGET}/${_shown}.${_case}" "${_shown}.${_case}" 1 ${_long})
     endforeach()
   else()
-    _add_test("${TEST_TARGET}/${_shown}" "${_shown}.*" ${_count})
+    _add_test("${TEST_TARGET}/${_shown}" "${_shown}.*" ${_count} ${_long})
   endif()
 endforeach()
 

@@ -42,12 +42,15 @@ function(torvalen_compiled_targets out)
 endfunction()
 
 # torvalen_add_test(<name> [XVFB] SOURCES ... LIBS ... [WORKING_DIRECTORY dir] [TIMEOUT s]
-#                   [FRESH_SUITES suite...] [LABELS label...] [COST seconds])
+#                   [FRESH_SUITES suite...] [LONG_SUITES suite...] [LABELS label...]
+#                   [COST seconds])
 # Builds a GoogleTest program into the common bin folder and registers its
 # cases with CTest, one test per suite (cmake/TorvalenGTestSuites.cmake):
 # <name>/<suite> runs the suite's cases in one process. The suites named in
 # FRESH_SUITES, whose cases must not share a process, get one test per case,
-# <name>/<suite>.<case>. XVFB runs the program under a virtual X server of its
+# <name>/<suite>.<case>. The suites named in LONG_SUITES, whose cases take
+# many minutes, get the label "long": `make test` leaves them out, `ctest -L
+# long` runs them. XVFB runs the program under a virtual X server of its
 # own (tools/testing/with-xvfb) when Xvfb is installed, so windowed cases work
 # without a display and parallel runs never share one. TIMEOUT (1200 s unless
 # given) is CTest's last resort against a case that hangs, per case (a suite
@@ -67,7 +70,7 @@ function(torvalen_add_test name)
   if(NOT TORVALEN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST;TWO_MACHINES" "SOURCES;LIBS;FRESH_SUITES;LABELS"
+  cmake_parse_arguments(T "XVFB" "WORKING_DIRECTORY;TIMEOUT;COST;TWO_MACHINES" "SOURCES;LIBS;FRESH_SUITES;LONG_SUITES;LABELS"
                         ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 1200)
@@ -95,6 +98,7 @@ function(torvalen_add_test name)
   endif()
   set(_ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "," _fresh "${T_FRESH_SUITES}")
+  string(REPLACE ";" "," _long "${T_LONG_SUITES}")
   string(REPLACE ";" "," _labels "${T_LABELS}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
@@ -104,6 +108,7 @@ function(torvalen_add_test name)
       -DTEST_WORKING_DIR=${T_WORKING_DIRECTORY}
       -DTEST_TIMEOUT=${T_TIMEOUT}
       -DFRESH_SUITES=${_fresh}
+      -DLONG_SUITES=${_long}
       -DTEST_LABELS=${_labels}
       -DTEST_COST=${T_COST}
       -DTEST_TWO_MACHINES=${T_TWO_MACHINES}

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -34,7 +35,10 @@ constexpr enet_uint8 kChannelOrderedBase = 4;
 constexpr enet_uint8 kChannelSequencedBase = kChannelOrderedBase + NUMBER_OF_ORDERED_STREAMS;
 constexpr std::size_t kChannelCount = kChannelSequencedBase + NUMBER_OF_ORDERED_STREAMS;
 
-constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize; // every datagram fits the override path
+// ENet fills a datagram up to its MTU and then appends its checksum: the MTU
+// leaves room for it, so that no datagram is larger than the override path
+// carries.
+constexpr enet_uint32 kMtu = SocketLayerOverride::kMaxDatagramSize - sizeof(enet_uint32);
 constexpr std::size_t kSparePeers = 4; // ENet peers beyond the limit, to answer refused attempts
 constexpr std::size_t kMaxPacketSize = 16u << 20;
 constexpr int kTickMs = 5;
@@ -53,6 +57,9 @@ constexpr Time kAttemptsPerWindow = 4;
 constexpr Time kRetryAtLeastMs = 1000;
 // Unfinished connections dropped for room are logged at most this often.
 constexpr std::uint64_t kEvictionLogEveryMs = 2000;
+// A reliable command lost again and again is sent again at least this often
+// (or as often as a quarter of the time-out, when that is shorter).
+constexpr enet_uint32 kLongestResendWaitMs = 1000;
 
 // An ENet peer that a remote is connecting through and that has not yet
 // reached us as a connection.
@@ -265,6 +272,7 @@ void PeerEngine::step(bool stopping) {
   if (!stopping) {
     checkTimers();
   }
+  keepResendsWithinTimeout();
   enet_host_flush(host_);
   pumpRelays();
   publish(false);
@@ -869,6 +877,52 @@ void PeerEngine::checkTimers() {
   }
 }
 
+// ENet doubles a reliable command's wait for its acknowledgement after every
+// loss. It ends the connection when a command times out after waiting the
+// time-out, however much else is acknowledged meanwhile, or when commands
+// that timed out have gone unacknowledged for that long; and it pings only a
+// connection with nothing reliable in flight. On a link that loses 30 % of
+// the datagrams each way a try fails one time in two, so one message in a
+// hundred or two fails seven or eight tries in a row: its doubled wait
+// reached the time-out, or, with nothing else reliable to acknowledge,
+// nothing was acknowledged for that long, and sessions ended within a minute
+// while 70 % of the datagrams still arrived. So each wait is held to at most
+// kLongestResendWaitMs (a quarter of the time-out when that is shorter, the
+// round-trip estimate's wait when that is longer), ENet looks for time-outs
+// when the first wait ends (it only follows the oldest command), and a
+// connection whose reliable data has waited a ping interval for an
+// acknowledgement is pinged: the time-out ends a connection only when nothing
+// at all has been acknowledged for that long.
+void PeerEngine::keepResendsWithinTimeout() {
+  const enet_uint32 now = host_->serviceTime;
+  for (const std::unique_ptr<Remote>& remote : remotes_) {
+    ENetPeer* peer = remote->enet;
+    if (peer == nullptr || peer->state == ENET_PEER_STATE_DISCONNECTED ||
+        peer->state == ENET_PEER_STATE_ZOMBIE) {
+      continue;
+    }
+    const enet_uint32 longest = std::max(std::min(kLongestResendWaitMs, peer->timeoutMaximum / 4),
+                                         peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+    // Commands that wait to go out again carry their doubled wait along.
+    for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands}) {
+      for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        command->roundTripTimeout = std::min(command->roundTripTimeout, longest);
+        if (list == &peer->sentReliableCommands &&
+            ENET_TIME_LESS(command->sentTime + command->roundTripTimeout, peer->nextTimeout)) {
+          peer->nextTimeout = command->sentTime + command->roundTripTimeout;
+        }
+      }
+    }
+    if (peer->state == ENET_PEER_STATE_CONNECTED && !enet_list_empty(&peer->sentReliableCommands) &&
+        ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) >= peer->pingInterval &&
+        ENET_TIME_DIFFERENCE(now, remote->keptAliveAt) >= peer->pingInterval) {
+      enet_peer_ping(peer);
+      remote->keptAliveAt = now;
+    }
+  }
+}
+
 void PeerEngine::shutdownConnections() {
   const unsigned block = shared_.shutdownBlockMs.load();
   {
@@ -1115,7 +1169,8 @@ void PeerEngine::makeRoomForConnect() {
     // ENet's handshakes are all done: the oldest connection still without
     // its hello makes room.
     for (const auto& remote : remotes_) {
-      if (remote->state == State::AwaitingHello && (waiting == nullptr || remote->deadline < waiting->deadline)) {
+      if (remote->state == State::AwaitingHello &&
+          (waiting == nullptr || remote->deadline < waiting->deadline)) {
         waiting = remote.get();
       }
     }

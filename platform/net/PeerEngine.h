@@ -70,6 +70,7 @@ private:
     Time helloTime = 0; // incoming: the connector's clock when it sent the hello (orders its attempts)
     ClockSamples clock;
     Time nextPing = 0;
+    std::uint32_t keptAliveAt = 0; // ENet's clock: when the last ping for want of acknowledgements went out
     int slot = -1;
     bool viaOverride = false; // carried through a relay made while the override was installed
   };
@@ -98,6 +99,9 @@ private:
   void finishIncoming(Remote& remote);
   void deliverFrame(Remote& remote, const unsigned char* data, std::size_t length, bool plugin);
   void checkTimers();
+  // Holds back ENet's resend back-off and pings connections whose reliable
+  // data waits for acknowledgements (see the definition).
+  void keepResendsWithinTimeout();
   // Drops incoming ENet connections whose handshake takes too long.
   void expireHalfOpen();
   // Unfinished incoming connections from one IPv4 host (network order).
@@ -152,7 +156,7 @@ private:
   // through these.
   os::LogThrottle droppedFrames_;
   os::LogThrottle droppedOffline_;
-  std::uint64_t evicted_ = 0;      // unfinished connections dropped for room, not yet logged
+  std::uint64_t evicted_ = 0; // unfinished connections dropped for room, not yet logged
   std::uint64_t lastEvictionLog_ = 0;
   PeerSettings settings_;
   unsigned settingsVersion_ = ~0u;

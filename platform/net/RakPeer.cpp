@@ -29,8 +29,10 @@
 // the connector) and takes its own sample. ENet retransmits the connect
 // request; the attempt fails with 17 when attempts x interval ms pass without
 // a welcome. A close with notification is ENet's graceful disconnect carrying
-// a tag (the remote delivers 21); ENet's own time-out, with ENet pinging an
-// idle connection, turns silence into 22.
+// a tag (the remote delivers 21); ENet's own time-out turns a connection of
+// which nothing has been acknowledged for the time-out into 22 (ENet pings an
+// idle connection, the network thread one whose reliable data waits, and it
+// keeps ENet's resend waits from doubling up to the time-out).
 //
 // Time. Our pings carry the sender's time and the answers the responder's
 // time; each answer is a sample {round trip, remote clock minus ours}. The
@@ -50,11 +52,12 @@
 // address, polls RecvFrom and injects each datagram into the ENet socket
 // through the sender's relay, so ENet sees the relay as the remote. Datagrams
 // that still arrive straight at the socket are passed through a relay too.
-// ENet's MTU is 1200, so no datagram on that path is larger. Installing points
-// existing connections at relays; removing points them back at the real
-// socket and drops the connections made through the override (22, or 17 for
-// an attempt): their addresses, such as 1.0.0.0:256, mean nothing on the real
-// network, and nothing is ever sent to them without the override.
+// ENet's MTU leaves room for the checksum it appends, so no datagram on that
+// path is larger than 1200 bytes. Installing points existing connections at
+// relays; removing points them back at the real socket and drops the
+// connections made through the override (22, or 17 for an attempt): their
+// addresses, such as 1.0.0.0:256, mean nothing on the real network, and
+// nothing is ever sent to them without the override.
 
 #include "net/RakPeer.h"
 

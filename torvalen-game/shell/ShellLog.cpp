@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/Vision.h"
+#include "net/NetLog.h"
 #include "online/OnlineSettings.h"
 #include "os/MessageBox.h"
 
@@ -41,9 +42,16 @@ void ShellLog::install(const std::string& logFile, bool logSteps) {
   });
   OnlineSettings::setMessageHook(
       [](const std::string& message) { Vision::Error.appendToLogFile("online: " + message); });
+  // The transport's lines (from its network threads) go to stderr as they
+  // would without the log, and into the log file.
+  RakNet::setNetLogSink([](const std::string& line) {
+    std::fprintf(stderr, "[net] %s\n", line.c_str());
+    Vision::Error.appendToLogFile("[net] " + line);
+  });
 }
 
 void ShellLog::uninstall() {
+  RakNet::setNetLogSink({});
   OnlineSettings::setMessageHook(nullptr);
   os::MessageBox::setLogHook(nullptr);
   Vision::Error.setLogFile("");

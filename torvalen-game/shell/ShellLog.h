@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-// The main program's log: the engine's messages, the message boxes and the
-// online services' messages go to stderr and, with --log, also to the log
-// file. Headless runs log every start-up and shutdown step, so that a test
-// can check their order.
+// The main program's log: the engine's messages, the message boxes, the
+// online services' and the transport's messages go to stderr and, with
+// --log, also to the log file. Headless runs log every start-up and shutdown
+// step, so that a test can check their order.
 class ShellLog {
 public:
   // True when the log file can be opened for appending (it is created when

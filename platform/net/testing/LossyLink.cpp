@@ -75,7 +75,7 @@ struct Direction {
   Impairment impairment;
   Dice dice;
   LinkCounts counts;
-  std::deque<Pending> queue; // in arrival order
+  std::deque<Pending> queue;  // in arrival order
   std::uint64_t lastSent = 0; // the latest datagram (by arrival) that has gone
 };
 
@@ -132,7 +132,7 @@ struct LossyLink::State {
 void LossyLink::State::admit(Direction& d, int fromFd, const sockaddr_in& to, const unsigned char* data,
                              std::size_t size) {
   std::lock_guard<std::mutex> lock(mutex);
-  const Impairment& rule = d.impairment;
+  Impairment& rule = d.impairment;
   // Every datagram takes the same number of draws, whatever its fate.
   const double dropDraw = d.dice.unit();
   const double corruptDraw = d.dice.unit();
@@ -140,7 +140,12 @@ void LossyLink::State::admit(Direction& d, int fromFd, const sockaddr_in& to, co
   const auto corruptWith = static_cast<unsigned char>(1 + d.dice.below(255));
   const double reorderDraw = d.dice.unit();
   const std::uint32_t jitter = d.dice.below(rule.jitterMs + 1);
-  if (dropDraw < rule.drop) {
+  const auto* marker = reinterpret_cast<const unsigned char*>(rule.dropHolding.data());
+  const bool marked = rule.dropHoldingCount > 0 && !rule.dropHolding.empty() &&
+                      std::search(data, data + size, marker, marker + rule.dropHolding.size()) != data + size;
+  if (marked)
+    --rule.dropHoldingCount;
+  if (marked || dropDraw < rule.drop) {
     ++d.counts.dropped;
     return;
   }
@@ -259,7 +264,8 @@ void LossyLink::State::run() {
   }
 }
 
-LossyLink::LossyLink(unsigned short targetPort, Impairment toTarget, Impairment fromTarget, std::uint32_t seed)
+LossyLink::LossyLink(unsigned short targetPort, Impairment toTarget, Impairment fromTarget,
+                     std::uint32_t seed)
     : state_(std::make_unique<State>(targetPort, toTarget, fromTarget, seed)) {
   State& s = *state_;
   s.front = openSocket(&s.frontPort);

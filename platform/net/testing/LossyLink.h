@@ -16,16 +16,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace RakNet::testing {
 
 // What happens to the datagrams of one direction. Shares are 0 to 1.
 struct Impairment {
-  double drop = 0.0;      // share that never arrives
-  double corrupt = 0.0;   // share of the rest with one byte changed
-  double reorder = 0.0;   // share held back until the next datagram has gone
-  unsigned delayMs = 0;   // every datagram arrives this much later
-  unsigned jitterMs = 0;  // plus up to this much more, drawn per datagram
+  double drop = 0.0;     // share that never arrives
+  double corrupt = 0.0;  // share of the rest with one byte changed
+  double reorder = 0.0;  // share held back until the next datagram has gone
+  unsigned delayMs = 0;  // every datagram arrives this much later
+  unsigned jitterMs = 0; // plus up to this much more, drawn per datagram
+  // The next `dropHoldingCount` datagrams that hold the bytes `dropHolding`
+  // (one message's, say) never arrive, whatever the draws say.
+  std::string dropHolding;
+  unsigned dropHoldingCount = 0;
 };
 
 struct LinkCounts {

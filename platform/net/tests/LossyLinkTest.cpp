@@ -106,18 +106,17 @@ bool intact(const Received& r, std::uint32_t& n) {
 // the reliable ones sent again): every message that arrives is the message
 // that was sent, and every reliable one arrives once, in order.
 TEST(LossyLink, DamagedDatagramsNeverReachTheCaller) {
-  // A fifth of the datagrams lost to the checksum: the transport's back-off
-  // can leave a connection without an acknowledgement for many seconds, the
-  // more so on a loaded machine. What is checked here is what arrives, so the
-  // time-out is far above any such stall.
-  TestPeer sender(withTimeout(120000));
-  TestPeer receiver(withTimeout(120000));
+  // A fifth of the datagrams lost to the checksum: the connection holds with
+  // the game's time-out.
+  TestPeer sender(withTimeout(10000));
+  TestPeer receiver(withTimeout(10000));
   Impairment damaging;
   damaging.corrupt = 0.2;
   damaging.drop = 0.02;
   LossyLink link(receiver.port(), damaging, damaging, 3);
   ASSERT_TRUE(link.ok());
-  ASSERT_EQ(sender->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 20, 500), CONNECTION_ATTEMPT_STARTED);
+  ASSERT_EQ(sender->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 20, 500),
+            CONNECTION_ATTEMPT_STARTED);
   ASSERT_TRUE(waitUntil([&] { return sender.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&sender, &receiver},
                         std::chrono::seconds(60)));
   const RakNetGUID to = sender.first(ID_CONNECTION_REQUEST_ACCEPTED)->guid;
@@ -160,5 +159,72 @@ TEST(LossyLink, DamagedDatagramsNeverReachTheCaller) {
     EXPECT_EQ(reliable[n], n);
   EXPECT_GT(unreliable, 0u);
 }
+
+// One reliable message whose datagrams are lost again and again, more often
+// than ENet's doubling resend waits allow within the time-out, while the link
+// carries everything else: the connection holds, with or without other
+// reliable traffic beside the message, and the message arrives once the link
+// lets it through. (Without the resend waits held back, ENet ended such a
+// connection when one wait reached the time-out, however much else was
+// acknowledged; and with nothing else reliable to acknowledge it ended the
+// connection after the time-out.)
+struct StuckMessageCase {
+  const char* name;
+  bool otherTraffic;
+};
+
+void PrintTo(const StuckMessageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StuckMessage : public ::testing::TestWithParam<StuckMessageCase> {};
+
+TEST_P(StuckMessage, DoesNotEndTheConnection) {
+  constexpr TimeMS kTimeout = 2000;
+  // Enough losses in a row that waits doubling from the round trip reach
+  // the time-out (0.15 s, 0.3, 0.6, 1.2, 2.4).
+  constexpr unsigned kLosses = 10;
+  const std::string marker = "a stuck message's bytes";
+  TestPeer sender(withTimeout(kTimeout));
+  TestPeer receiver(withTimeout(kTimeout));
+  Impairment slow;
+  slow.delayMs = 50;
+  LossyLink link(receiver.port(), slow, slow, 5);
+  ASSERT_TRUE(link.ok());
+  ASSERT_EQ(sender->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 20, 500),
+            CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(waitUntil([&] { return sender.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&sender, &receiver}));
+  const RakNetGUID to = sender.first(ID_CONNECTION_REQUEST_ACCEPTED)->guid;
+
+  Impairment stuck = slow;
+  stuck.dropHolding = marker;
+  stuck.dropHoldingCount = kLosses;
+  link.setImpairment(stuck, slow);
+  std::vector<char> message(1, static_cast<char>(kPayload));
+  message.insert(message.end(), marker.begin(), marker.end());
+  sender->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to,
+               false);
+  const char other[] = {static_cast<char>(kEnd), 1, 2, 3};
+  int round = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (GetParam().otherTraffic && ++round % 10 == 0)
+          sender->Send(other, sizeof(other), HIGH_PRIORITY, RELIABLE, 0, to, false);
+        return receiver.got(kPayload) || sender.got(ID_CONNECTION_LOST) || receiver.got(ID_CONNECTION_LOST);
+      },
+      {&sender, &receiver}, std::chrono::seconds(60)));
+  EXPECT_FALSE(sender.got(ID_CONNECTION_LOST));
+  EXPECT_FALSE(receiver.got(ID_CONNECTION_LOST));
+  ASSERT_TRUE(receiver.got(kPayload));
+  EXPECT_EQ(receiver.count(kPayload), 1u);
+  EXPECT_EQ(receiver.first(kPayload)->data, std::vector<unsigned char>(message.begin(), message.end()));
+  EXPECT_EQ(link.countsToTarget().dropped, kLosses);
+  EXPECT_EQ(receiver.got(kEnd), GetParam().otherTraffic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, StuckMessage,
+                         ::testing::Values(StuckMessageCase{"alone", false},
+                                           StuckMessageCase{"beside_other_reliable_traffic", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

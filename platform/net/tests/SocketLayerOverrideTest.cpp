@@ -16,6 +16,8 @@ using namespace nettest;
 
 // An in-process transport standing in for a peer-to-peer service: two fake
 // addresses, each belonging to one local peer (known by its socket's port).
+// Like the online services' peer-to-peer packets, it refuses a datagram
+// longer than kMaxDatagramSize.
 class FakeTransport : public SocketLayerOverride {
 public:
   void assign(const SystemAddress& fake, unsigned short peerPort) {
@@ -28,6 +30,10 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     ++sends;
     largest = std::max(largest, length);
+    if (length > kMaxDatagramSize) {
+      ++refused;
+      return 0;
+    }
     const auto target = portOfFake_.find(to);
     if (target == portOfFake_.end()) {
       ++realSends;
@@ -53,6 +59,7 @@ public:
   }
 
   int sends = 0;
+  int refused = 0;
   int realSends = 0;
   int receives = 0;
   int largest = 0;
@@ -155,6 +162,70 @@ TEST(SocketLayerOverride, ExistingConnectionsMoveOntoTheOverrideAndBack) {
   EXPECT_FALSE(a.got(ID_CONNECTION_LOST));
   EXPECT_FALSE(b.got(ID_CONNECTION_LOST));
   EXPECT_EQ(b.log.back().address, a.address());
+}
+
+// On every kind of channel, messages of the sizes at which one to four of
+// them fill a datagram, give or take the transport's headers (four of each
+// size at once, so that some datagrams are packed to the brim), and one that
+// takes many datagrams: each datagram, with everything the transport adds,
+// fits the override's limit, and every reliable message arrives. (The
+// transport may drop unreliable ones when it judges the link busy.)
+TEST(SocketLayerOverride, EveryChannelsLargestMessagesFitItsDatagrams) {
+  struct Channel {
+    const char* name;
+    PacketReliability reliability;
+    char orderingChannel;
+  };
+  const Channel channels[] = {{"reliable ordered", RELIABLE_ORDERED, 3},
+                              {"reliable", RELIABLE, 0},
+                              {"unreliable sequenced", UNRELIABLE_SEQUENCED, 2},
+                              {"unreliable", UNRELIABLE, 0}};
+  constexpr int kLimit = SocketLayerOverride::kMaxDatagramSize;
+  constexpr int kAtOnce = 4;
+  constexpr unsigned char kFence = kMessage + 1;
+  TestPeer host;
+  TestPeer joiner;
+  FakeTransport transport;
+  transport.assign(kHostFake, host.port());
+  transport.assign(kJoinerFake, joiner.port());
+  InstalledOverride installed(&transport);
+  ASSERT_EQ(joiner->Connect(kHostFake.ToString(false), kHostFake.GetPort(), nullptr, 0, nullptr, 0, 12, 100),
+            CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(waitUntil([&] { return host.got(ID_NEW_INCOMING_CONNECTION); }, {&host, &joiner}));
+  auto refused = [&] {
+    std::lock_guard<std::mutex> lock(transport.mutex());
+    return std::to_string(transport.refused) + " datagrams refused, the largest of " +
+           std::to_string(transport.largest) + " bytes";
+  };
+  for (const Channel& channel : channels) {
+    SCOPED_TRACE(channel.name);
+    const bool reliable = channel.reliability == RELIABLE_ORDERED || channel.reliability == RELIABLE;
+    // A group of messages, then a reliable fence; the next group once the
+    // fence (and every reliable message of the group) has arrived.
+    auto sendGroup = [&](int size, int count) {
+      joiner.log.clear();
+      std::vector<char> message(static_cast<std::size_t>(size), static_cast<char>(size));
+      message[0] = static_cast<char>(kMessage);
+      for (int i = 0; i < count; ++i)
+        host->Send(message.data(), size, HIGH_PRIORITY, channel.reliability, channel.orderingChannel,
+                   kJoinerFake, false);
+      const char fence[] = {static_cast<char>(kFence)};
+      host->Send(fence, sizeof(fence), HIGH_PRIORITY, RELIABLE, 0, kJoinerFake, false);
+      return waitUntil(
+          [&] {
+            return joiner.got(kFence) &&
+                   (!reliable || joiner.count(kMessage) == static_cast<std::size_t>(count));
+          },
+          {&host, &joiner});
+    };
+    for (int share = 1; share <= 4; ++share)
+      for (int size = kLimit / share - 40; size <= kLimit / share; ++size)
+        ASSERT_TRUE(sendGroup(size, kAtOnce)) << "messages of " << size << " bytes were lost; " << refused();
+    ASSERT_TRUE(sendGroup(64 * 1024, 1)) << "a message of 64 KiB was lost; " << refused();
+  }
+  std::lock_guard<std::mutex> lock(transport.mutex());
+  EXPECT_EQ(transport.refused, 0);
+  EXPECT_LE(transport.largest, kLimit);
 }
 
 } // namespace

@@ -308,8 +308,8 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
   // The joiner saw at least 120 of those frames (it keeps within 120 of the
   // host), the first 60 of them (HOLD_AFTER_MS) with the copy on its own.
   EXPECT_GE(longestStill, 30) << "the copy drove on without records: " << both();
-  EXPECT_GT((hostBuggy()->GetPosition() - darkFrom).getLength(), 3.0f) << "the host's buggy stood still too: "
-                                                                       << both();
+  EXPECT_GT((hostBuggy()->GetPosition() - darkFrom).getLength(), 3.0f)
+      << "the host's buggy stood still too: " << both();
 
   throttle = 0.0f;
   from = m_frames;
@@ -324,3 +324,93 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
     return expectALoudEnd();
   endJoiner(*joiner);
 }
+
+namespace {
+
+// A session over a link that loses a share of the datagrams each way and
+// delays every one by 50 ms, played for minutes: the host drives now and then
+// and the joiner follows. The session holds the whole time on both machines;
+// at the end the host prints what the link passed and lost and the most
+// messages waiting for acknowledgement and the highest ping it saw. Each case
+// takes minutes of real time (the suite is labelled long: `ctest -L long`).
+struct HeavyLossCase {
+  const char* name;
+  double drop;
+  long minutes;
+};
+
+class LossyNetworkSession : public LossyNetworkHost, public ::testing::WithParamInterface<HeavyLossCase> {
+protected:
+  void afterFrame() override {
+    LossyNetworkHost::afterFrame();
+    RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
+    if (!playing || !peer || peer->NumberOfConnections() == 0)
+      return;
+    const RakNet::SystemAddress address = peer->GetSystemAddressFromIndex(0);
+    if (const RakNet::RakNetStatistics* statistics = peer->GetStatistics(address))
+      mostWaiting = std::max(mostWaiting, statistics->messageInResendBuffer);
+    highestPing = std::max(highestPing, peer->GetAveragePing(address));
+  }
+  bool playing = false; // the figures are those of the play
+  unsigned mostWaiting = 0;
+  int highestPing = -1;
+};
+
+void PrintTo(const HeavyLossCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+} // namespace
+
+TEST_P(LossyNetworkSession, HoldsForMinutes) {
+  const HeavyLossCase& c = GetParam();
+  const unsigned short base = processBasePort();
+  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
+  sm().setState(S::SessionRunningScreen);
+  RakNet::testing::Impairment bad;
+  bad.drop = c.drop;
+  bad.delayMs = 50;
+  RakNet::testing::LossyLink link(net().getPort(), bad, bad, 11);
+  ASSERT_TRUE(link.ok());
+  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
+      << both();
+  ASSERT_FALSE(eitherLost()) << both();
+
+  // Four seconds of driving in every twenty.
+  playing = true;
+  const long started = m_frames;
+  const long frames = c.minutes * 60 * 60;
+  const bool held = runUntil(
+      [&] {
+        throttle = (m_frames - started) % (20 * 60) < 4 * 60 ? 1.0f : 0.0f;
+        return m_frames >= started + frames || eitherLost();
+      },
+      frames + 60 * 60);
+  throttle = 0.0f;
+  const long played = m_frames - started;
+  const RakNet::testing::LinkCounts to = link.countsToTarget(), from = link.countsFromTarget();
+  auto share = [](const RakNet::testing::LinkCounts& n) {
+    return n.passed + n.dropped > 0
+               ? 100.0 * static_cast<double>(n.passed) / static_cast<double>(n.passed + n.dropped)
+               : 0.0;
+  };
+  std::printf(
+      "[heavy loss] %.0f %% each way, 50 ms: the session %s after %.0f s of play; datagrams to the host "
+      "%llu passed (%.0f %%), from it %llu passed (%.0f %%); at most %u messages waiting for their "
+      "acknowledgement on the host, highest ping %d ms\n",
+      c.drop * 100.0, eitherLost() ? "ended" : "held", static_cast<double>(played) / 60.0,
+      static_cast<unsigned long long>(to.passed), share(to), static_cast<unsigned long long>(from.passed),
+      share(from), mostWaiting, highestPing);
+  ASSERT_TRUE(held) << both();
+  EXPECT_FALSE(eitherLost()) << "the session ended after " << played / 60 << " s: " << both();
+  if (!eitherLost())
+    endJoiner(*joiner);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeavyLoss, LossyNetworkSession,
+                         ::testing::Values(HeavyLossCase{"loss20_five_minutes", 0.2, 5},
+                                           HeavyLossCase{"loss30_three_minutes", 0.3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
