@@ -156,4 +156,7 @@ private:
   // The full-screen chord acts once per press, not on every frame it is held.
   bool m_fullScreenChordDown = false;
   bool m_quitChordDown = false;
+  // PressStart was set in the frame before: the press that continued the
+  // loading screen skips nothing.
+  bool m_pressStartBefore = false;
 };

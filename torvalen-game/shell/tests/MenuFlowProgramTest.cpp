@@ -121,22 +121,35 @@ TEST(MenuFlowProgram, ANewStoryStartsFromTheTitleScreen) {
 }
 
 // After the loading screen's Continue the story's first level plays its own
-// intro, which ends by itself: the buggy drops in with no further key.
+// intro, which ends by itself: the buggy drops in with no further key. The
+// developer start of the intro starts it the same way.
 TEST(MenuFlowProgram, ANewStorysIntroEndsByItselfAndTheBuggyDropsIn) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
-  ProgramRun run;
-  // Single Player, Story, the first slot, Normal; Continue once the level
-  // has loaded; then no key at all.
-  Script script = titleScript();
-  script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200).tap("Enter");
-  ASSERT_EQ(runScript(run, script, script.frame + 600), ExitNormal) << run.errors();
-  const std::string log = run.log();
-  EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene",
-                            "level riverbed_01: intro of 5.0 s", "level riverbed_01: intro over",
-                            "level riverbed_01: player spawned "}));
-  // One buggy, spawned once.
-  EXPECT_EQ(log.find("spawned ", log.find("level riverbed_01: player spawned ") + 40), std::string::npos) << log;
+  for (const bool fromTheMenus : {true, false}) {
+    ProgramRun run;
+    // Single Player, Story, the first slot, Normal (or the developer start);
+    // Continue once the level has loaded; then no key at all.
+    Script script;
+    std::vector<std::string> start = {"--set", "start=cutscene"};
+    if (fromTheMenus) {
+      script = titleScript();
+      script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200);
+      start.clear();
+    } else {
+      script.wait(200);
+    }
+    script.tap("Enter");
+    ASSERT_EQ(runScript(run, script, script.frame + 600, start), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene",
+                              "level riverbed_01: intro of 5.0 s", "level riverbed_01: intro over",
+                              "level riverbed_01: player spawned "}))
+        << fromTheMenus;
+    // One buggy, spawned once.
+    EXPECT_EQ(log.find("spawned ", log.find("level riverbed_01: player spawned ") + 40), std::string::npos)
+        << log;
+  }
 }
 
 // The same keys on two profiles: down from Story reaches free play only
