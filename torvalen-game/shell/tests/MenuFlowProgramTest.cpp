@@ -1,8 +1,8 @@
 // The front end played as a new player plays it: the main program runs
 // headless as a child process with its own online hub, driven by key
 // scripts through the title screen, the game-mode, slot and difficulty
-// menus, the options, help and credits, and from the story's last level
-// through the slides back to the main menu.
+// menus, the options, help and credits, and from the story's last boss
+// through the outro, its credits and the slides back to the main menu.
 #include <gtest/gtest.h>
 
 #include <cstdio>
