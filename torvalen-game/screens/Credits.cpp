@@ -276,7 +276,13 @@ void Credits::frameStep(float dt) {
       background.fadeOut();
       for (auto& section : sections)
         section->fade(false);
-      VantelStateMachine::GlobalManager().resetStates({S::Mainmenu});
+      // Over the outro the story is over: its closing slides follow over the
+      // main menu.
+      VantelStateMachine& states = VantelStateMachine::GlobalManager();
+      if (states.isStateSet(S::Outro))
+        states.resetStates({S::Mainmenu, S::EndSlideshow});
+      else
+        states.resetStates({S::Mainmenu});
       return;
     }
   }

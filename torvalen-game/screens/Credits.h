@@ -47,7 +47,8 @@ public:
 // The credits: a column of sections scrolling up from below the screen,
 // over a full-screen picture from the main menu, over the game itself at
 // the end of the story. When the last section has left the top the list
-// starts again; accept, back or a click return to the main menu.
+// starts again; accept, back or a click return to the main menu (after the
+// outro with the story's closing slides over it).
 class Credits : public FrontEndScreen {
 public:
   enum LocalState { Hidden = 0, Shown = 1 };

@@ -62,7 +62,8 @@ void EndSlideshow::enterLocalState(int n) {
     slides[0]->fadeIn();
     isShowing = true;
     // A button still held when the show starts (the press that left the
-    // results) is not a press for the first slide: it must be let go first.
+    // outro's credits) is not a press for the first slide: it must be let go
+    // first.
     inputWasDown = pressValue();
   } else if (n == Hidden) {
     isShowing = false;

@@ -7,9 +7,10 @@
 #include "screens/FrontEndScreen.h"
 
 // The pictures that close the story, shown over the main menu after the
-// last level: the first fades in by itself, each press fades in the next,
-// and a press on the last returns to the main menu. The slides are every
-// numbered slide file there is, from "textures/slides/slide00.dds" on.
+// last level (once its outro's credits are left): the first fades in by
+// itself, each press fades in the next, and a press on the last returns to
+// the main menu. The slides are every numbered slide file there is, from
+// "textures/slides/slide00.dds" on.
 class EndSlideshow : public FrontEndScreen {
 public:
   enum LocalState { Running = 0, Hidden = 2 };

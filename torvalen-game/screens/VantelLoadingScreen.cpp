@@ -141,14 +141,16 @@ void VantelLoadingScreen::showLoadingScreen() {
 }
 
 void VantelLoadingScreen::onLoadingFinished() {
+  // Whatever the screen shows by now, nothing is loading any more (a start
+  // that asks for a level at once hears of the empty scene's load first and
+  // waits for its continue while the level loads).
+  loadingLabel.goToState(labelHidden);
   if (currentLocalState == MenuLoading) {
     background.fadeOut();
     tips.fadeToOffset(1.0f, false, 0.0f, 0.0f, 0.0f, 0.0f);
-    loadingLabel.goToState(labelHidden);
     continueButton.goToState(continueHidden);
   } else if (currentLocalState == LevelLoading) {
     tips.fadeToOffset(1.0f, false, 1.0f, 0.0f, 0.0f, 0.0f);
-    loadingLabel.goToState(labelHidden);
     continueButton.goToState(continueShown);
     continuePulse.setToZero();
     continuePulse.blendToOne();

@@ -175,10 +175,12 @@ void DemoGameManager::applyStartDecision() {
     gProfileManager->newSlot(0, false);
     break;
   case StartDecision::Choice::Cutscene:
-    states().setStates({VantelStates::Cutscene, VantelStates::SinglePlayer, VantelStates::Loading,
-                        VantelStates::CutsceneBeforeLevel, VantelStates::Storymode});
-    // The cut-scene before the story's first level: without a level chosen
-    // the level manager would have no cut-scene to show.
+    // The story's first level has no cut-scene before it: its intro is the
+    // story's, started as a new story starts it, so that its end drops the
+    // buggy in. Without a level chosen the level manager would have no level
+    // to load.
+    states().setStates({VantelStates::SinglePlayer, VantelStates::Storymode, VantelStates::PressStart,
+                        VantelStates::Loading, VantelStates::IntroCutscene});
     if (players() && players()->getCurrentLevelID() == 0)
       players()->setCurrentLevelID(gProfileManager->currentProfile.levelId);
     break;
@@ -251,6 +253,12 @@ void DemoGameManager::skipKeys() {
   if (!VantelInputManager::sGlobalManager)
     return;
   const PlayerInputState& any = VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both);
+  // The loading screen's continue clears PressStart on the press, before or
+  // after this handler in the frame: that press must not also skip the
+  // intro it starts.
+  const bool pressStart = states().isStateSet(VantelStates::PressStart);
+  const bool continuedNow = m_pressStartBefore && !pressStart;
+  m_pressStartBefore = pressStart;
   const bool accept = any.acceptPressed != 0.0f;
   const bool back = any.backPressed != 0.0f;
   if (m_localState == LocalIntro) {
@@ -268,7 +276,7 @@ void DemoGameManager::skipKeys() {
     Vantel::endOfCutscene();
     return;
   }
-  if (states().isStateSet(VantelStates::PressStart))
+  if (pressStart || continuedNow)
     return;
   // Back and the pause key share a key (Escape): only a press that skips a
   // running intro is kept from the pause menu, so that the same key still

@@ -109,7 +109,7 @@ public:
   // For a start that loads its scene itself (--drive): the level manager
   // lets go of its scene and no longer follows the states.
   void dropLevelManager();
-  // When such a start gives the game back its flow (a menu asks for a
+  // When such a start gives the game back its flow (the game asks for a
   // scene): a level manager again, following the current states at once;
   // `overrideLevel` (may be empty) stands in for every level it loads.
   void restoreLevelManager(const char* overrideLevel);
@@ -156,4 +156,7 @@ private:
   // The full-screen chord acts once per press, not on every frame it is held.
   bool m_fullScreenChordDown = false;
   bool m_quitChordDown = false;
+  // PressStart was set in the frame before: the press that continued the
+  // loading screen skips nothing.
+  bool m_pressStartBefore = false;
 };

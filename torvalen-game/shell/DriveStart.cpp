@@ -19,6 +19,7 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "framework/VantelLevelManager.h"
 #include "framework/VantelStateMachine.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
@@ -59,6 +60,13 @@ DriveStart::DriveStart(std::string scene, bool aiDriver, int difficulty)
 
 DriveStart::~DriveStart() {
   Vantel::VantelCallback5.DeregisterCallback(this);
+  Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
+}
+
+int DriveStart::GetCallbackSortingKey(VisCallback_cl* callback) {
+  // Player 1's level as it ended, before the player manager's bookkeeping
+  // starts the next level's.
+  return callback == &Vantel::VantelLevelCompleteCallback ? -20 : 0;
 }
 
 void DriveStart::report() const {
@@ -169,6 +177,7 @@ bool DriveStart::start(std::string& error) {
   if (VantelCameraManager::sGlobalManager)
     VantelCameraManager::sGlobalManager->activateCamera(CameraType::FollowTarget);
   Vantel::VantelCallback5.RegisterCallback(this);
+  Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
   installAiDriver();
   followBuggy(0.0f);
   return true;
@@ -273,7 +282,11 @@ void DriveStart::findStart(hkvVec3& position, float& yaw) const {
 }
 
 void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
-  if (data && data->m_pSender == &Vantel::VantelCallback5) {
+  if (data && data->m_pSender == &Vantel::VantelLevelCompleteCallback) {
+    noteOutro(*static_cast<VantelLevelCompleteCallbackDataObject*>(data));
+  } else if (data && data->m_pSender == &Vantel::VantelCallback5) {
+    // First the level's end: the story's end leaves the level at once.
+    checkLevelEnd();
     if (handOverWhenTheGameLoads())
       return;
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
@@ -283,7 +296,6 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     const float dt = Vision::GetTimer()->GetTimeDifference();
     m_movers.frame(m_buggy, dt);
     followBuggy(dt);
-    checkLevelEnd();
     m_tally.frame(m_buggy, m_levelCompleted);
     watchSecondary(dt);
   }
@@ -363,12 +375,17 @@ void DriveStart::watchUnits() const {
 
 bool DriveStart::handOverWhenTheGameLoads() {
   VantelStateMachine* states = VantelStateMachine::sGlobalManager;
-  if (m_handedOver || !m_handOver || !states || !states->isStateSet(VantelStates::Loading))
+  // A run that ends with the level ends before anything else loads.
+  if (m_handedOver || !m_handOver || !states || (m_endsWithTheLevel && m_levelCompleted))
+    return false;
+  if (!states->isStateSet(VantelStates::Loading) &&
+      VantelLevelManager::localStateFor(states->getCurrentStates()) == VantelLevelManager::InLevel)
     return false;
   m_handedOver = true;
   // What the drive got to, before its scene goes.
   report();
   Vantel::VantelCallback5.DeregisterCallback(this);
+  Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   m_buggy = nullptr;
   // A level of the game goes on as that level (its act's hub, its restart);
   // any other scene stands in for the levels, from the story's first act.
@@ -393,21 +410,37 @@ bool DriveStart::handOverWhenTheGameLoads() {
   return true;
 }
 
+void DriveStart::noteOutro(const VantelLevelCompleteCallbackDataObject& complete) {
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!complete.isOutro || m_levelCompleted || !players)
+    return;
+  // The level's script completed the level and ended the story; the outro
+  // takes over from every state of the level.
+  m_levelCompleted = true;
+  m_levelEnd = players->getPlayerLevelState(PlayerNumber::Player1);
+  Vision::Error.SystemMessage("drive: the story ends, the outro follows");
+}
+
 void DriveStart::checkLevelEnd() {
   VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
   VantelStateMachine* states = VantelStateMachine::sGlobalManager;
-  if (m_levelCompleted || !players || !states || !states->isStateSet(VantelStates::LevelComplete))
+  if (m_levelEndLogged || !players || !states)
     return;
-  m_levelCompleted = true;
-  m_levelEnd = players->getPlayerLevelState(PlayerNumber::Player1);
-  const int checkpoints = m_levelEnd.checkpoints;
-  // Otherwise the results screen shows the level's end, and its continue
-  // completes the level.
-  if (m_endsWithTheLevel) {
-    VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
-    data.levelId = players->getCurrentLevelID();
-    Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+  if (!m_levelCompleted) {
+    if (!states->isStateSet(VantelStates::LevelComplete))
+      return;
+    m_levelCompleted = true;
+    m_levelEnd = players->getPlayerLevelState(PlayerNumber::Player1);
+    // Otherwise the results screen shows the level's end, and its continue
+    // completes the level.
+    if (m_endsWithTheLevel) {
+      VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
+      data.levelId = players->getCurrentLevelID();
+      Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&data);
+    }
   }
+  m_levelEndLogged = true;
+  const int checkpoints = m_levelEnd.checkpoints;
   if (const VantelLevelInfoManager* info = VantelLevelInfoManager::sGlobalManager) {
     const int d = std::clamp(static_cast<int>(players->getDifficulty()), 0, 2);
     Vision::Error.SystemMessage(

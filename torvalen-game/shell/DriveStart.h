@@ -15,6 +15,7 @@
 #include "shell/DriveTally.h"
 
 class VantelBaseEntity;
+class VantelLevelCompleteCallbackDataObject;
 
 // The developer start "--drive SCENE": loads the scene, puts player 1's
 // buggy (spawned by the player manager with its equipped modules, so its
@@ -24,10 +25,12 @@ class VantelBaseEntity;
 // buggy (a chase camera of its own stands in without a camera manager). A
 // level with a player spawner spawns player 1's buggy itself; when the
 // level's script sets the state LevelComplete at its finish, the level counts
-// as complete as the level-complete screen would report it. It stands in for the level manager
-// and the level-complete screen until a menu asks for a scene of the game
-// (back to the shop, a restart, the main menu, the next level): then it
-// hands the flow back to the game's level manager.
+// as complete as the level-complete screen would report it (as does the
+// script that ends the story with the outro). It stands in for the level
+// manager and the level-complete screen until the game asks for a scene of
+// its own (a menu: back to the shop, a restart, the main menu, the next
+// level; the story's end: the outro): then it hands the flow back to the
+// game's level manager.
 //
 // With the AI driver (--ai-driver) the game's own VantelKIInputScriptable
 // drives player 1's buggy in place of the human input, again after every
@@ -64,8 +67,9 @@ public:
   // removed or already has the AI driver.
   static bool putAiDriverOn(VantelBaseEntity* buggy);
   VantelBaseEntity* getBuggy() const { return m_buggy; }
-  // The level script set LevelComplete and the drive counted it.
-  bool isLevelComplete() const { return m_levelCompleted; }
+  // The level's script set LevelComplete (or ended the story) and the drive
+  // counted and logged it (at the end of the frame after the story's end).
+  bool isLevelComplete() const { return m_levelEndLogged; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
@@ -75,8 +79,11 @@ public:
   // tally up to the level's completion (DriveTally).
   void report() const;
 
-  // The chase camera, every frame (Vantel::VantelCallback5).
+  // The chase camera, every frame (Vantel::VantelCallback5); a level
+  // completed by the script that ends the story
+  // (Vantel::VantelLevelCompleteCallback).
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  int GetCallbackSortingKey(VisCallback_cl* callback) override;
 
   // Brings back the game's level manager; the argument is the scene that
   // stands in for every level (empty: the levels of the game).
@@ -94,10 +101,15 @@ private:
   // listener is against the view.
   void reportListener() const;
   // Completes the level once the state LevelComplete is set; logs
-  // "drive: level complete after N checkpoints, score S, gold G, game time T s".
+  // "drive: level complete after N checkpoints, score S, gold G, game time T s"
+  // then, also for a level the story's end completed.
   void checkLevelEnd();
-  // A menu set Loading: the game's level manager takes over; true when it
-  // did.
+  // The story's end completes the level without LevelComplete: logs "drive:
+  // the story ends, the outro follows".
+  void noteOutro(const VantelLevelCompleteCallbackDataObject& complete);
+  // The game asks for a scene (a menu set Loading, the states leave the
+  // level, as the story's end does): the game's level manager takes over;
+  // true when it did. A run that ends with the level hands nothing over.
   bool handOverWhenTheGameLoads();
   // Puts the AI driver on player 1's buggy when it has none.
   void installAiDriver();
@@ -127,6 +139,7 @@ private:
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;
   bool m_levelCompleted = false;
+  bool m_levelEndLogged = false;
   bool m_endsWithTheLevel = false;
   // Player 1's level state as the level ended: the game starts the next
   // level's states (coins, health, torvalen) at the completion.

@@ -8,7 +8,7 @@ public:
     Level,        // "level": the story's first level with a new save in slot 0
     Menu,         // "menu": the main menu at once
     Shop,         // "shop": the shop hub, story mode, local multiplayer
-    Cutscene,     // "cutscene": the cut-scene before the first level
+    Cutscene,     // "cutscene": the story's intro, as a new story starts it
     Coop,         // "coop": a level with two players on one machine, new save in slot 0
     ConnectLobby, // otherwise, with "connect_lobby" on the command line: join that lobby
     Intro,        // otherwise: the intro

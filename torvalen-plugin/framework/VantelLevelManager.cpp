@@ -29,24 +29,36 @@ const VantelLevelDescription* currentLevel() {
 }
 } // namespace
 
+const std::vector<VantelStateHolder::Slot>& VantelLevelManager::sceneSlots() {
+  static const std::vector<Slot> slots = {
+      {{S::Intro}, 0},
+      {{S::Mainmenu}, 9},
+      {{S::InvitationAccepted}, 9},
+      {{S::StartScreen}, 9},
+      {{S::InGame}, InLevel},
+      {{S::IntroCutscene}, InLevel},
+      {{S::CutsceneBeforeLevel}, 3},
+      {{S::CutsceneAfterLevel}, 4},
+      {{S::ShopKeeperLevel}, 2},
+      // A hub asked to load while a hub is shown (the map's debug completion
+      // moves the story on from inside the hub): without a load of its own
+      // the loading screen would never end.
+      {{S::ShopKeeperLevel, S::Loading}, HubLoading},
+      {{S::InGame, S::RestartCurrentLevel}, 6},
+      {{S::Outro}, 7},
+      {{S::Multiplayer, S::NoEmptyMPSlot}, 8},
+  };
+  return slots;
+}
+
+int VantelLevelManager::localStateFor(const VantelGlobalStates& states) {
+  return chooseLocalState(sceneSlots(), 9, states);
+}
+
 VantelLevelManager::VantelLevelManager(const char* overrideLevel) {
   setDefaultLocalState(9);
-  addStateSlot({S::Intro}, 0, 9);
-  addStateSlot({S::Mainmenu}, 9, 9);
-  addStateSlot({S::InvitationAccepted}, 9, 9);
-  addStateSlot({S::StartScreen}, 9, 9);
-  addStateSlot({S::InGame}, 5, 9);
-  addStateSlot({S::IntroCutscene}, 5, 9);
-  addStateSlot({S::CutsceneBeforeLevel}, 3, 9);
-  addStateSlot({S::CutsceneAfterLevel}, 4, 9);
-  addStateSlot({S::ShopKeeperLevel}, 2, 9);
-  // A hub asked to load while a hub is shown (the map's debug completion
-  // moves the story on from inside the hub): without a load of its own the
-  // loading screen would never end.
-  addStateSlot({S::ShopKeeperLevel, S::Loading}, HubLoading, 9);
-  addStateSlot({S::InGame, S::RestartCurrentLevel}, 6, 9);
-  addStateSlot({S::Outro}, 7, 9);
-  addStateSlot({S::Multiplayer, S::NoEmptyMPSlot}, 8, 9);
+  for (const Slot& slot : sceneSlots())
+    addStateSlot(slot.mask, slot.localState, 9);
 
   m_overrideLevel = overrideLevel ? overrideLevel : "";
   if (!m_overrideLevel.IsEmpty() && !Vision::File.Exists(m_overrideLevel.AsChar())) {
@@ -145,7 +157,7 @@ void VantelLevelManager::setLocalState(int localState) {
   case 4:
     pendCutscene(false);
     break;
-  case 5:
+  case InLevel:
     pendCurrentLevel();
     break;
   case 6:

@@ -17,6 +17,8 @@ public:
   static constexpr const char* OUTRO_SCENE = "levels/cutscene_outro.vscene";
   // Local state of a hub that is asked to load (ShopKeeperLevel with Loading).
   static constexpr int HubLoading = 10;
+  // Local state of a level (or the intro) being played.
+  static constexpr int InLevel = 5;
 
   // `overrideLevel`: a scene that every level start loads instead of the
   // level (empty for none); one that does not exist is reported and
@@ -35,8 +37,13 @@ public:
   const VString& getOverrideLevel() const { return m_overrideLevel; }
   // The shop hub of an act.
   static const char* shopHubOfAct(int act);
+  // The local state a level manager takes in `states` (InLevel while a
+  // level is played).
+  static int localStateFor(const VantelGlobalStates& states);
 
 private:
+  // Which global states choose which local state.
+  static const std::vector<Slot>& sceneSlots();
   void setPending(const char* scene);
   void pendCurrentLevel();
   void pendCutscene(bool beforeLevel);

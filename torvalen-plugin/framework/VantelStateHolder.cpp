@@ -28,9 +28,14 @@ void VantelStateHolder::addStateSlot(const VantelGlobalStates& mask, int localSt
 void VantelStateHolder::onGlobalStatesChanged(const VantelGlobalStates& states) {
   if (m_slots.empty())
     return;
+  setLocalState(chooseLocalState(m_slots, m_defaultLocalState, states));
+}
+
+int VantelStateHolder::chooseLocalState(const std::vector<Slot>& slots, int defaultLocalState,
+                                        const VantelGlobalStates& states) {
   int best = -1;
   int bestCount = 0;
-  for (const Slot& slot : m_slots) {
+  for (const Slot& slot : slots) {
     if (!states.containsAll(slot.mask))
       continue;
     int count = slot.mask.count();
@@ -39,5 +44,5 @@ void VantelStateHolder::onGlobalStatesChanged(const VantelGlobalStates& states) 
       bestCount = count;
     }
   }
-  setLocalState(best == -1 ? m_defaultLocalState : best);
+  return best == -1 ? defaultLocalState : best;
 }

@@ -16,6 +16,11 @@ public:
   VantelStateHolder(const VantelStateHolder&) = delete;
   VantelStateHolder& operator=(const VantelStateHolder&) = delete;
 
+  struct Slot {
+    VantelGlobalStates mask;
+    int localState;
+  };
+
   virtual void setLocalState(int localState) = 0;
 
   // Slot choice: among the slots whose mask lies wholly in `states`, the one
@@ -23,6 +28,9 @@ public:
   // wins; a local state of -1 counts as no match); without a match the
   // default local state. A holder without slots is told nothing.
   void onGlobalStatesChanged(const VantelGlobalStates& states);
+  // The same choice over any slots.
+  static int chooseLocalState(const std::vector<Slot>& slots, int defaultLocalState,
+                              const VantelGlobalStates& states);
 
   int getDefaultLocalState() const { return m_defaultLocalState; }
 
@@ -35,10 +43,6 @@ protected:
 private:
   friend class VantelStateMachine;
 
-  struct Slot {
-    VantelGlobalStates mask;
-    int localState;
-  };
   std::vector<Slot> m_slots;
   int m_defaultLocalState = -1;
   bool m_registered = false;

@@ -68,21 +68,29 @@ TEST_F(CreditsScreen, NameLinesKeepTheirGapsBelowTheirTitle) {
       EXPECT_GT(line->text.getLineCount(), 0);
 }
 
+// From the main menu's entry back to the main menu; over the outro on to the
+// story's closing slides over the main menu.
 TEST_F(CreditsScreen, AnyMenuKeyLeavesForTheMainMenuAlsoOnTheFirstFrame) {
-  for (float PlayerInputState::*key : {&PlayerInputState::acceptPressed, &PlayerInputState::backPressed,
-                                       &PlayerInputState::leftMousePressed}) {
-    enter({S::Mainmenu});
-    machine().resetStates({S::Credits});
-    gameSteps(1, 0.0f);
-    ASSERT_EQ(credits->getLocalState(), Credits::Shown);
-    menuInput().*key = 1.0f;
-    gameSteps(1, 0.1f);
-    menuInput().*key = 0.0f;
-    EXPECT_TRUE(current() == VantelGlobalStates{S::Mainmenu}) << describe(current());
-    steps(20);
-    EXPECT_EQ(credits->getLocalState(), Credits::Hidden);
-    EXPECT_EQ(credits->background.color.a, 0);
-    EXPECT_EQ(section(3).title.color.a, 0);
+  const struct {
+    S::Enum shownIn;
+    VantelGlobalStates after;
+  } cases[] = {{S::Credits, {S::Mainmenu}}, {S::Outro, {S::Mainmenu, S::EndSlideshow}}};
+  for (const auto& c : cases) {
+    for (float PlayerInputState::*key : {&PlayerInputState::acceptPressed, &PlayerInputState::backPressed,
+                                         &PlayerInputState::leftMousePressed}) {
+      enter({S::Mainmenu});
+      machine().resetStates({c.shownIn});
+      gameSteps(1, 0.0f);
+      ASSERT_EQ(credits->getLocalState(), Credits::Shown);
+      menuInput().*key = 1.0f;
+      gameSteps(1, 0.1f);
+      menuInput().*key = 0.0f;
+      EXPECT_TRUE(current() == c.after) << describe(current());
+      steps(20);
+      EXPECT_EQ(credits->getLocalState(), Credits::Hidden);
+      EXPECT_EQ(credits->background.color.a, 0);
+      EXPECT_EQ(section(3).title.color.a, 0);
+    }
   }
 }
 

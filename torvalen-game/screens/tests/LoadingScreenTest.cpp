@@ -132,6 +132,23 @@ TEST_F(LoadingScreen, TheLoadingLabelShowsBeforeTheLoad) {
   }
 }
 
+// A start that asks for a level at once hears first of the empty scene's
+// load finishing, which ends Loading: the screen waits for its continue
+// while the level still loads, and the label goes once that load is over.
+TEST_F(LoadingScreen, TheLabelGoesWhenTheLoadEndsAfterTheContinueShowed) {
+  gProfileManager->currentProfile.levelId = 2;
+  enter({S::PressStart, S::Loading, S::IntroCutscene});
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingStarted);
+  enter({S::PressStart, S::IntroCutscene});
+  ASSERT_EQ(screen->getLocalState(), VantelLoadingScreen::WaitingForContinue);
+  EXPECT_EQ(screen->loadingLabel.label.color.a, 255);
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  frames(30);
+  EXPECT_EQ(screen->loadingLabel.label.color.a, 0);
+  EXPECT_TRUE(screen->continueButton.isPressable());
+}
+
 TEST_F(LoadingScreen, SeveralLoadingScreensArePickedAtRandom) {
   gProfileManager->currentProfile.levelId = 3;
   vSrand(5);

@@ -2,7 +2,7 @@
 // held: the boss keeps its lead of about 20 m, its turrets hurt the buggy,
 // its three stages are entered in turn while their parts' damage grows, it
 // is defeated and the level completes (the last boss's defeat ends the
-// story instead); the same seed plays the same fight.
+// story with the outro); the same seed plays the same fight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,12 +90,16 @@ TEST_P(BossFightProgram, TheAiDriverBeatsTheBossAndTheLevelCompletes) {
   EXPECT_EQ(fight.damageSteps,
             (std::vector<int>{1025, 1050, 1075, 2025, 2050, 2075, 3025, 3050, 3075}));
   EXPECT_TRUE(fight.defeated) << log;
-  // The story's last boss ends the story: the outro and its credits follow
-  // instead of the level's results (the drive keeps its scene; the game
-  // loads the outro's).
+  // The level completes; the story's last boss ends the story instead of
+  // the level's results: the drive hands over to the game, which loads the
+  // outro.
   const bool last = std::string(GetParam()) == "metalcount";
   EXPECT_EQ(fight.storyEnded, last) << log;
-  EXPECT_EQ(fight.tally.empty(), last) << log;
+  EXPECT_FALSE(fight.tally.empty()) << log;
+  const char* const outro = "VantelLevelManager: loading levels/cutscene_outro.vscene";
+  EXPECT_EQ(log.find(outro) != std::string::npos, last) << log;
+  if (last)
+    EXPECT_LT(log.find("drive: level complete "), log.find(outro)) << log;
   // The boss sets off at its lowest speed as soon as the buggy comes within
   // its stopping distance, so the buggy never runs up close behind it; from
   // the third second of the fight on it keeps about 20 m ahead.

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "cutscene",
                   "",
                   Choice::Cutscene,
-                  {S::Cutscene, S::SinglePlayer, S::Loading, S::CutsceneBeforeLevel, S::Storymode},
+                  {S::SinglePlayer, S::Storymode, S::PressStart, S::Loading, S::IntroCutscene},
                   DemoGameManager::LocalCutscene},
         StartCase{"coop",
                   "coop",

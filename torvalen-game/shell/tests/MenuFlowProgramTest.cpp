@@ -1,8 +1,8 @@
 // The front end played as a new player plays it: the main program runs
 // headless as a child process with its own online hub, driven by key
 // scripts through the title screen, the game-mode, slot and difficulty
-// menus, the options, help and credits, and from the story's last level
-// through the slides back to the main menu.
+// menus, the options, help and credits, and from the story's last boss
+// through the outro, its credits and the slides back to the main menu.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,22 +121,35 @@ TEST(MenuFlowProgram, ANewStoryStartsFromTheTitleScreen) {
 }
 
 // After the loading screen's Continue the story's first level plays its own
-// intro, which ends by itself: the buggy drops in with no further key.
+// intro, which ends by itself: the buggy drops in with no further key. The
+// developer start of the intro starts it the same way.
 TEST(MenuFlowProgram, ANewStorysIntroEndsByItselfAndTheBuggyDropsIn) {
   if (!gameBuilt())
     GTEST_SKIP() << "the game plug-in, its database or the story's levels are not built in this build";
-  ProgramRun run;
-  // Single Player, Story, the first slot, Normal; Continue once the level
-  // has loaded; then no key at all.
-  Script script = titleScript();
-  script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200).tap("Enter");
-  ASSERT_EQ(runScript(run, script, script.frame + 600), ExitNormal) << run.errors();
-  const std::string log = run.log();
-  EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene",
-                            "level riverbed_01: intro of 5.0 s", "level riverbed_01: intro over",
-                            "level riverbed_01: player spawned "}));
-  // One buggy, spawned once.
-  EXPECT_EQ(log.find("spawned ", log.find("level riverbed_01: player spawned ") + 40), std::string::npos) << log;
+  for (const bool fromTheMenus : {true, false}) {
+    ProgramRun run;
+    // Single Player, Story, the first slot, Normal (or the developer start);
+    // Continue once the level has loaded; then no key at all.
+    Script script;
+    std::vector<std::string> start = {"--set", "start=cutscene"};
+    if (fromTheMenus) {
+      script = titleScript();
+      script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200);
+      start.clear();
+    } else {
+      script.wait(200);
+    }
+    script.tap("Enter");
+    ASSERT_EQ(runScript(run, script, script.frame + 600, start), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene",
+                              "level riverbed_01: intro of 5.0 s", "level riverbed_01: intro over",
+                              "level riverbed_01: player spawned "}))
+        << fromTheMenus;
+    // One buggy, spawned once.
+    EXPECT_EQ(log.find("spawned ", log.find("level riverbed_01: player spawned ") + 40), std::string::npos)
+        << log;
+  }
 }
 
 // The same keys on two profiles: down from Story reaches free play only
@@ -219,58 +232,61 @@ TEST(MenuFlowProgram, HelpFromTheMainMenuThenTheCreditsScroll) {
   EXPECT_GT(pixels, 400.0f);
 }
 
-// Continue picks up a save at the story's last level; the hub's map starts
-// it, full throttle finishes it, the results continue to the slides, a
-// press on each slide returns to the main menu, and its Quit still asks and
-// ends the game.
-TEST(MenuFlowProgram, TheStorysLastLevelEndsWithTheSlidesAndTheMainMenu) {
-  if (!gameBuilt() || !fs::exists(builtData() / "levels/test_progress.vscene") ||
-      !fs::exists(builtData() / "levels/boss_metalcount.vscene"))
+// Continue picks up a save at the story's last level, the last boss; the
+// hub's map starts it, full throttle with the trigger held beats the boss,
+// whose defeat ends the story: the outro with the credits over it, a key
+// leaves them for the slides that close the story, a press on each slide
+// returns to the main menu, and its Quit still asks and ends the game.
+TEST(MenuFlowProgram, TheStorysLastBossEndsWithTheOutroTheSlidesAndTheMainMenu) {
+  if (!gameBuilt() || !fs::exists(builtData() / "levels/boss_metalcount.vscene"))
     GTEST_SKIP() << "the game plug-in, its database or the levels are not built in this build";
   ProgramRun run;
-  const fs::path data = dataWithTestRoadFor(run.folder.path(), "boss_metalcount");
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--data-dir", data.string(), "--frames", "30", "--set", "start=level"});
+  args.insert(args.end(), {"--frames", "30", "--set", "start=level"});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   moveSlotToLevel(saves(run) / "slot0_SP.sav", 33);
   if (HasFatalFailure())
     return;
 
   // Continue; in the hub the greeting, right to the map, open it, start the
-  // level, continue when it has loaded; full throttle to the finish; Enter
-  // through the results (their presentation takes its time: the first taps
-  // only hurry it), Escape through the slides (on the main menu it does
-  // nothing); then Quit and yes. The Enter taps are counted: too few leave
-  // the results on screen, too many step through the slides and on into a
-  // new game (16 to 22 reach the menu today; 19 sits in the middle).
+  // level, continue when it has loaded; full throttle and fire until the
+  // boss is beaten; Enter once the outro's credits roll, Escape through the
+  // slides (on the main menu it does nothing); then Quit and yes.
   Script script;
-  script.frame = 20;
   script.tap("Space", 40)
       .tap("Enter", 300)
       .tap("Enter", 60)
       .tap("Right", 60)
       .tap("Enter", 140)
-      .tap("Enter", 140);
-  script.tap("Enter", 20);
-  script.text += std::to_string(script.frame) + " key Up down\n";
-  script.wait(720);
-  script.text += std::to_string(script.frame) + " key Up up\n";
-  script.frame = 1100;
-  script.taps("Enter", 19, 30).taps("Escape", 9, 30).wait(20).taps("Down", 7).tap("Enter", 40).tap("Enter");
-  ProgramRun& again = run;
-  writeFile(again.folder / "keys.txt", script.text);
-  auto play = again.standardArgs();
-  play.insert(play.end(), {"--data-dir", data.string(), "--frames", std::to_string(script.frame + 300),
-                           "--input", (again.folder / "keys.txt").string()});
-  ASSERT_EQ(again.run(play), ExitNormal) << again.errors();
-  const std::string log = again.log();
-  EXPECT_FALSE(showedPlaceholder(log)) << log;
-  EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/boss_metalcount.vscene",
-                            "VantelLevelCompleteScreen: continue after level 33",
-                            "EndSlideshow: the story is over, ", "EndSlideshow: back to the main menu"}));
+      .tap("Enter", 20)
+      .waitFor("VantelLevelManager: loading levels/boss_metalcount.vscene", 120)
+      .tap("Enter", 20);
+  script.text +=
+      std::to_string(script.frame) + " key Up down\n" + std::to_string(script.frame) + " key Space down\n";
+  script.waitFor("boss: the story ends", 0);
+  script.text +=
+      std::to_string(script.frame) + " key Up up\n" + std::to_string(script.frame) + " key Space up\n";
+  script.waitFor("VantelLevelManager: loading levels/cutscene_outro.vscene", 120)
+      .tap("Enter")
+      .waitFor("EndSlideshow: the story is over, ", 30)
+      .taps("Escape", 9, 30)
+      .waitFor("EndSlideshow: back to the main menu")
+      .taps("Down", 7)
+      .tap("Enter", 40)
+      .tap("Enter");
+  // The fight's frames come on top of the script's.
+  const int frames = script.frame + 4000;
+  ASSERT_EQ(runScript(run, script, frames), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  EXPECT_TRUE(inOrder(
+      log, {"VantelLevelManager: loading levels/boss_metalcount.vscene", "boss: the story ends",
+            "VantelLevelManager: loading levels/cutscene_outro.vscene", "EndSlideshow: the story is over, ",
+            "Credits: left after ", "EndSlideshow: back to the main menu"}));
+  // No results screen: the outro took over from the level.
+  EXPECT_EQ(log.find("VantelLevelCompleteScreen: continue"), std::string::npos) << log;
   // The main menu came back and its Quit ended the game before the frame
   // limit; no new game began on the way.
-  EXPECT_LT(framesRun(log), script.frame + 100) << log;
+  EXPECT_LT(framesRun(log), frames) << log;
   EXPECT_EQ(log.find("VantelLevelManager: loading levels/riverbed_01", log.find("EndSlideshow: back to")),
             std::string::npos)
       << log;

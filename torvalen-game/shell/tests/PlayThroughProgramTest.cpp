@@ -171,18 +171,16 @@ TEST_P(PlayThroughProgram, TheAiDriverCompletesTheLevel) {
   else
     EXPECT_NE(log.find(std::string("level ") + play.level + ": level_end reached"), std::string::npos) << log;
   // The story's last boss ends the story: the outro follows instead of the
-  // level's results.
+  // level's results, and the level counts as completed all the same.
   const bool storyEnds = std::string(play.level) == "boss_metalcount";
   EXPECT_EQ(log.find("boss: the story ends") != std::string::npos, storyEnds) << log;
-  ASSERT_NE(log.find(storyEnds ? "boss: the story ends" : "drive: level complete after"), std::string::npos)
+  ASSERT_NE(log.find("drive: level complete after"), std::string::npos)
       << play.level << " was not completed within its " << frameBudget(play.level) << " frames; "
       << tally.line;
   EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
   EXPECT_EQ(log.find("ENEMY LOST  (buggy"), std::string::npos) << log;
-  // The level's values are told with its results, which the story's end
-  // skips; a boss level counts no enemies of its own.
-  EXPECT_EQ(tally.spawned, storyEnds ? 0 : levelEnemies(log))
-      << "the enemies that appeared are not those the level counts";
+  // A boss level counts no enemies of its own.
+  EXPECT_EQ(tally.spawned, levelEnemies(log)) << "the enemies that appeared are not those the level counts";
   if (!boss)
     EXPECT_GT(tally.spawned, 0);
   EXPECT_EQ(tally.deaths, 0);
