@@ -312,10 +312,14 @@ TEST_F(PlayerComponentTest, CoopRespawnBesideThePartner) {
   VantelBaseEntity* fallen = spawn(P1);
   VantelBaseEntity* partner = spawn(P2, hkvVec3(40, 50, 2));
   partner->SetOrientation(hkvVec3(30, 0, 0));
+  // The partner drives on the road.
+  sectors.appendSector(hkvVec2(0, 45), hkvVec2(100, 45), hkvVec2(100, 55), hkvVec2(0, 55));
   damageOf(fallen)->maxDamage = 150.0f;
   fallen->SetPosition(hkvVec3(0, 0, -40));
-  for (int i = 0; i < 62; ++i)
+  for (int i = 0; i < 62; ++i) {
+    playerOf(partner)->physicsStep(kStep);
     manager.tick(kStep);
+  }
   VantelBaseEntity* respawned = manager.getPlayerEntity(P1);
   ASSERT_NE(respawned, fallen);
   ASSERT_NE(respawned, nullptr);
