@@ -57,6 +57,9 @@ VisCallback_cl VantelPlayerManager::OnPlayerBoughtEquipment;
 namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
+// The cosine of the most a partner's heading may turn from the road's for
+// a fallen player to be put back beside it: 45 degrees.
+constexpr float kBesideHeadingCos = 0.7071f;
 
 constexpr const char* kBuggyPrefab = VantelPlayerManager::BUGGY_PREFAB;
 
@@ -282,13 +285,27 @@ void VantelPlayerManager::startPendingRespawn() {
 bool VantelPlayerManager::standsOnTheRoad(int player) const {
   VantelBaseEntity* buggy = playerEntities_[player];
   const VantelPlayer* component = playerComponentOf(buggy);
-  const PlayerLevelState& s = levelStates_[player];
-  if (!component || !component->isAlive() || component->isTemporarilyDead() || s.isDead || !s.isOnTrack ||
-      !(buggy->GetPosition().z > deathHeight_))
+  const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
+  if (!component || !component->isAlive() || component->isTemporarilyDead() || levelStates_[player].isDead ||
+      !sectors || !sectors->isSectormapperReady() || !(buggy->GetPosition().z > deathHeight_))
     return false;
   VantelChassisInfoProperty* chassis = nullptr;
-  return !VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), chassis) || !chassis ||
-         chassis->airborne == 0;
+  if (VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), chassis) && chassis &&
+      chassis->airborne != 0)
+    return false;
+  // On the track, heading along it: a buggy put back beside one that drives
+  // off the road's edge goes over it too.
+  const SectorInterpolationParams at =
+      sectors->getSectorInterpolationFromWorldPosExact(buggy->GetPosition().getAsVec2());
+  if (at.progress < 0.0f)
+    return false;
+  hkvVec3 position, along;
+  sectors->getWorldPosAndDirection(at.progress, at.lateral, position, along);
+  hkvVec3 heading = buggy->GetRotationMatrix().getColumn(1);
+  heading.z = 0.0f;
+  along.z = 0.0f;
+  return heading.getLength() > 0.0f && along.getLength() > 0.0f &&
+         heading.getNormalized().dot(along.getNormalized()) > kBesideHeadingCos;
 }
 
 void VantelPlayerManager::checkFallenPlayers() {

@@ -234,8 +234,8 @@ private:
   // whose buggy cannot be spawned waits for another second.
   void startPendingRespawn();
   // Whether a player's buggy drives on the road, so that a fallen partner
-  // can be put back beside it: alive, above the death height, on the track
-  // and on its wheels.
+  // can be put back beside it: alive, above the death height, on its
+  // wheels, on the track and heading along it (less than 45 degrees off).
   bool standsOnTheRoad(int player) const;
   // Puts the players of the mask (bit 0 player 1, bit 1 player 2) back on
   // the track at `progress`, dropped from `height`; returns the mask of

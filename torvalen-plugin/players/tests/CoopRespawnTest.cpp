@@ -26,6 +26,9 @@ constexpr float kPenalty = 60.0f;
 constexpr float kRoadZ = 0.5f;
 constexpr float kSpeed = 20.0f;
 constexpr float kNever = -1.0f;
+// Along the road (+x), and 60 degrees off it towards the ravine (-y).
+const hkvVec3 kAlongTheRoad(-90.0f, 0.0f, 0.0f);
+const hkvVec3 kTowardsTheRavine(-150.0f, 0.0f, 0.0f);
 
 VantelPlayer* playerOf(VisBaseEntity_cl* buggy) {
   return buggy ? static_cast<VantelPlayer*>(
@@ -42,10 +45,13 @@ protected:
     manager.addAutoResetKey(0.0f, -25.0f, 3.0f, kPenalty);
   }
 
-  // How a buggy moves: along the road at kSpeed, or (once it left the road
-  // over the ravine) falling. A buggy put back where there is no road falls.
+  // How a buggy moves: at kSpeed along its heading, and once it is off the
+  // road (the ravine lies beside it) down. At its time a player's first
+  // buggy turns towards the ravine and drives over the edge; a buggy put
+  // back drives on the way it was put, and falls where there is no road.
   struct Car {
     VantelBaseEntity* buggy = nullptr;
+    bool turned = false;
     bool falling = false;
     float fallSpeed = 0.0f;
   };
@@ -60,17 +66,18 @@ protected:
         continue;
       Car& car = cars[p];
       if (buggy != car.buggy) {
-        car = Car{buggy, !overTheRoad(buggy->GetPosition()), 0.0f};
+        car = Car{buggy};
         ++buggiesSeen[p];
       }
-      hkvVec3 at = buggy->GetPosition();
-      if (buggiesSeen[p] == 1 && !car.falling && leaveAt[p] >= 0.0f && time >= leaveAt[p]) {
-        // Off the road's edge, over the ravine beside it.
-        car.falling = true;
-        car.fallSpeed = 10.0f;
-        at.y = -15.0f;
+      if (buggiesSeen[p] == 1 && !car.turned && turnAt[p] >= 0.0f && time >= turnAt[p]) {
+        buggy->SetOrientation(kTowardsTheRavine);
+        car.turned = true;
       }
-      at.x += kSpeed * kStep;
+      hkvVec3 at = buggy->GetPosition();
+      car.falling = car.falling || !overTheRoad(at);
+      const hkvVec3 heading = buggy->GetRotationMatrix().getColumn(1);
+      at.x += heading.x * kSpeed * kStep;
+      at.y += heading.y * kSpeed * kStep;
       if (car.falling) {
         car.fallSpeed += 9.81f * kStep;
         at.z -= car.fallSpeed * kStep;
@@ -101,52 +108,47 @@ protected:
 
   Car cars[2];
   int buggiesSeen[2] = {0, 0};
-  float leaveAt[2] = {kNever, kNever};
+  float turnAt[2] = {kNever, kNever};
 };
 } // namespace
 
-// The orders of two falls: each player's buggy leaves the road at its time
-// (it is below the death height 1.5 s later); one row has player 2 killed
-// before player 1 falls.
+// The orders of two falls. Both buggies drive in the middle of the road;
+// each turns off it at its player's time and leaves it 0.3 s later. A
+// buggy is below the death height 2.3 s after it left the road, and put
+// back one second after that: player 1, turning at 1 s, at 4.6 s. One row
+// has player 2 killed before player 1 falls.
 TEST_F(CoopRespawn, EveryFallenBuggyComesBackWhateverTheOrderOfTheFalls) {
   struct Case {
     const char* name;
-    float leave1, leave2;
+    float turn1, turn2;
     bool secondDiesFirst;
     std::vector<std::string> putBack;
   };
+  const std::vector<std::string> firstOnTheTrack = {"player 1 put back on the track",
+                                                    "player 2 put back beside player 1"};
   const Case cases[] = {
       {"one falls", 1.0f, kNever, false, {"player 1 put back beside player 2"}},
-      {"both at once",
+      {"both together",
        1.0f,
        1.0f,
        false,
        {"player 1 put back on the track", "player 2 put back on the track"}},
-      {"both within 0.1 s",
-       1.0f,
-       1.1f,
-       false,
-       {"player 1 put back on the track", "player 2 put back beside player 1"}},
-      {"both within 0.1 s, player 2 first",
+      // Player 2 lies below the death height when player 1 comes back.
+      {"within 0.1 s", 1.0f, 1.1f, false, firstOnTheTrack},
+      {"within 0.1 s, player 2 first",
        1.1f,
        1.0f,
        false,
        {"player 2 put back on the track", "player 1 put back beside player 2"}},
-      // Player 2 is below the death height when player 1 comes back.
-      {"both within 1 s",
+      {"within 1 s", 1.0f, 1.8f, false, firstOnTheTrack},
+      // Player 2 is in the air over the ravine then.
+      {"within 3 s", 1.0f, 4.0f, false, firstOnTheTrack},
+      // Player 2 is heading off the road's edge as player 1 is put back.
+      {"one while the other is being put back", 1.0f, 4.5f, false, firstOnTheTrack},
+      // Player 2 turns off after player 1 is back beside it.
+      {"one after the other is back",
        1.0f,
-       1.9f,
-       false,
-       {"player 1 put back on the track", "player 2 put back beside player 1"}},
-      // Player 2 falls over the ravine while player 1 is being put back.
-      {"one while the other is being put back",
-       1.0f,
-       3.0f,
-       false,
-       {"player 1 put back on the track", "player 2 put back beside player 1"}},
-      {"both within 3 s",
-       1.0f,
-       4.0f,
+       5.5f,
        false,
        {"player 1 put back beside player 2", "player 2 put back beside player 1"}},
       {"one while the other is dead", 1.0f, kNever, true, {"player 1 put back on the track"}},
@@ -159,10 +161,11 @@ TEST_F(CoopRespawn, EveryFallenBuggyComesBackWhateverTheOrderOfTheFalls) {
     capture.clear();
     cars[0] = cars[1] = Car{};
     buggiesSeen[0] = buggiesSeen[1] = 0;
-    leaveAt[0] = c.leave1;
-    leaveAt[1] = c.leave2;
-    ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 3, kRoadZ), hkvVec3(), P1, true, false), nullptr);
-    VantelBaseEntity* second = manager.spawnPlayerBuggy(hkvVec3(20, 7, kRoadZ), hkvVec3(), P2, true, false);
+    turnAt[0] = c.turn1;
+    turnAt[1] = c.turn2;
+    ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 5, kRoadZ), kAlongTheRoad, P1, true, false), nullptr);
+    VantelBaseEntity* second =
+        manager.spawnPlayerBuggy(hkvVec3(20, 5, kRoadZ), kAlongTheRoad, P2, true, false);
     ASSERT_NE(second, nullptr);
     for (int i = 0; i < 600; ++i) {
       const float time = static_cast<float>(i) * kStep;
@@ -191,7 +194,7 @@ TEST_F(CoopRespawn, EveryFallenBuggyComesBackWhateverTheOrderOfTheFalls) {
       EXPECT_FALSE(playerOf(buggy)->isTemporarilyDead());
       EXPECT_TRUE(overTheRoad(buggy->GetPosition()))
           << buggy->GetPosition().y << " " << buggy->GetPosition().z;
-      const bool fell = (p == P1 ? c.leave1 : c.leave2) != kNever;
+      const bool fell = (p == P1 ? c.turn1 : c.turn2) != kNever;
       VantelDamageInfoProperty* info = nullptr;
       EXPECT_TRUE(VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), info));
       EXPECT_FLOAT_EQ(info ? info->damage : -1.0f, fell ? kPenalty : 0.0f);
@@ -205,9 +208,9 @@ TEST_F(CoopRespawn, EveryFallenBuggyComesBackWhateverTheOrderOfTheFalls) {
 // is gone for a moment): the player waits, says so, and comes back at the
 // next try once the buggy can be made again.
 TEST_F(CoopRespawn, APlayerWhoseBuggyCannotBeMadeYetWaitsAndComesBackLater) {
-  ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 3, kRoadZ), hkvVec3(), P1, true, false), nullptr);
-  ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 7, kRoadZ), hkvVec3(), P2, true, false), nullptr);
-  leaveAt[0] = 0.5f;
+  ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 5, kRoadZ), kAlongTheRoad, P1, true, false), nullptr);
+  ASSERT_NE(manager.spawnPlayerBuggy(hkvVec3(20, 5, kRoadZ), kAlongTheRoad, P2, true, false), nullptr);
+  turnAt[0] = 0.5f;
   const std::string prefab = data.file("prefabs/buggy/buggy.vprefab");
   std::filesystem::rename(prefab, prefab + ".away");
   VPrefabManager::GlobalManager().PurgeUnusedPrefabs();
