@@ -40,9 +40,9 @@
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
-#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerProperty.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTorvalenProperty.h"
 #include "replication-plugin/VRakNetManager.h"
@@ -265,7 +265,8 @@ void VantelPlayerManager::startPendingRespawn() {
     }
   } else if (fallen != 0) {
     // Alone, both at once, or beside a partner who is not on the road
-    // (falling too, in the air, dead): on the track where the fall was.
+    // (falling too, in the air, turned off it, dead): on the track where
+    // the fall was.
     missing = putBackOnTrack(pendingResetProgress_, pendingResetHeight_, fallen);
   }
   if (missing != 0) {
