@@ -40,13 +40,14 @@
 #include "players/PlayerStateRecords.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
-#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelPlayer.h"
 #include "players/VantelPlayerProperty.h"
+#include "players/VantelPlayerSpawnerEntity.h"
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTorvalenProperty.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "scripting/VantelLUALevelCallbacks.h"
+#include "vehicles/VantelChassisInfoProperty.h"
 #include "vehicles/VantelInputManager.h"
 
 VantelPlayerManager* VantelPlayerManager::sGlobalManager = nullptr;
@@ -56,6 +57,9 @@ VisCallback_cl VantelPlayerManager::OnPlayerBoughtEquipment;
 namespace {
 constexpr float kNoPendingReset = -1.0f;
 constexpr float kNoStartProgress = -999.0f;
+// The cosine of the most a partner's heading may turn from the road's for
+// a fallen player to be put back beside it: 45 degrees.
+constexpr float kBesideHeadingCos = 0.7071f;
 
 constexpr const char* kBuggyPrefab = VantelPlayerManager::BUGGY_PREFAB;
 
@@ -235,25 +239,74 @@ void VantelPlayerManager::tick(float dt) {
 }
 
 void VantelPlayerManager::startPendingRespawn() {
-  const int pending = pendingResetPlayer_;
-  if (isStateSet(VantelStates::Multiplayer) && isPlayerIndex(pending) && playerEntities_[pending] &&
-      playerEntities_[1 - pending]) {
+  // The fallen players (one, or both); one who died meanwhile stays out.
+  // Whether a fallen player's wreck is still there does not matter.
+  unsigned fallen = 0;
+  forPlayers(static_cast<PlayerNumber::Enum>(pendingResetPlayer_), [&](int p) {
+    if (!levelStates_[p].isDead)
+      fallen |= 1u << p;
+  });
+  const int single = fallen == 1u ? 0 : fallen == 2u ? 1 : -1;
+  unsigned missing = 0;
+  if (single >= 0 && isStateSet(VantelStates::Multiplayer) && standsOnTheRoad(1 - single)) {
     // Co-op: back in beside the partner, moving on with it.
-    VantelBaseEntity* partner = playerEntities_[1 - pending];
+    VantelBaseEntity* partner = playerEntities_[1 - single];
     const hkvVec3 partnerPosition = partner->GetPosition();
     const hkvMat3 partnerRotation = partner->GetRotationMatrix();
-    resetPlayer(partnerPosition, partnerRotation.getEulerAngles(), static_cast<PlayerNumber::Enum>(pending));
-    if (VantelBaseEntity* buggy = playerEntities_[pending]) {
+    resetPlayer(partnerPosition, partnerRotation.getEulerAngles(), static_cast<PlayerNumber::Enum>(single));
+    if (VantelBaseEntity* buggy = playerEntities_[single]) {
       auto* body = static_cast<vHavokRigidBody*>(
           buggy->Components().GetComponentOfBaseType(vHavokRigidBody::GetClassTypeId()));
       if (body)
         body->SetLinearVelocity(partnerRotation.getColumn(1) * 20.0f);
+      Vision::Error.SystemMessage("player %d put back beside player %d", single + 1, 2 - single);
+    } else {
+      missing = fallen;
     }
-  } else {
-    resetPlayers(pendingResetProgress_, pendingResetHeight_);
+  } else if (fallen != 0) {
+    // Alone, both at once, or beside a partner who is not on the road
+    // (falling too, in the air, turned off it, dead): on the track where
+    // the fall was.
+    missing = putBackOnTrack(pendingResetProgress_, pendingResetHeight_, fallen);
+  }
+  if (missing != 0) {
+    // No buggy could be spawned: the player waits for the next try.
+    pendingResetPlayer_ = missing == 3u ? PlayerNumber::Both : missing == 1u ? 0 : 1;
+    resetCountdown_ = 1.0f;
+    forPlayers(static_cast<PlayerNumber::Enum>(pendingResetPlayer_), [](int p) {
+      Vision::Error.Warning(
+          "player %d cannot be put back yet: no buggy could be spawned; trying again in 1 s", p + 1);
+    });
+    return;
   }
   pendingResetProgress_ = kNoPendingReset;
   pendingResetPlayer_ = PlayerNumber::NoPlayer;
+}
+
+bool VantelPlayerManager::standsOnTheRoad(int player) const {
+  VantelBaseEntity* buggy = playerEntities_[player];
+  const VantelPlayer* component = playerComponentOf(buggy);
+  const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
+  if (!component || !component->isAlive() || component->isTemporarilyDead() || levelStates_[player].isDead ||
+      !sectors || !sectors->isSectormapperReady() || !(buggy->GetPosition().z > deathHeight_))
+    return false;
+  VantelChassisInfoProperty* chassis = nullptr;
+  if (VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), chassis) && chassis &&
+      chassis->airborne != 0)
+    return false;
+  // On the track, heading along it: a buggy put back beside one that drives
+  // off the road's edge goes over it too.
+  const SectorInterpolationParams at =
+      sectors->getSectorInterpolationFromWorldPosExact(buggy->GetPosition().getAsVec2());
+  if (at.progress < 0.0f)
+    return false;
+  hkvVec3 position, along;
+  sectors->getWorldPosAndDirection(at.progress, at.lateral, position, along);
+  hkvVec3 heading = buggy->GetRotationMatrix().getColumn(1);
+  heading.z = 0.0f;
+  along.z = 0.0f;
+  return heading.getLength() > 0.0f && along.getLength() > 0.0f &&
+         heading.getNormalized().dot(along.getNormalized()) > kBesideHeadingCos;
 }
 
 void VantelPlayerManager::checkFallenPlayers() {
@@ -496,16 +549,14 @@ bool VantelPlayerManager::initPlayer(PlayerNumber::Enum player, VantelBaseEntity
 void VantelPlayerManager::deInitPlayer(PlayerNumber::Enum player, VantelBaseEntity* entity) {
   if (!checkPlayer(player, "deInitPlayer"))
     return;
-  const VNetType_e type = netType();
-  if (type == VNT_Server) {
-    playerEntities_[player] = nullptr;
-    if (VantelNetworkManager::sGlobalManager)
-      VantelNetworkManager::sGlobalManager->getServerListener().sendPlayerDeInit(player);
-  } else if (type == VNT_Client) {
-    playerEntities_[player] = nullptr;
-  } else if (!entity || playerEntities_[player] == entity) {
-    playerEntities_[player] = nullptr;
-  }
+  // Only the registered buggy gives up its slot (or any, for the host's
+  // word): on a client the removal of a replaced buggy can come after its
+  // successor arrived, and must not unregister that one.
+  if (entity && playerEntities_[player] != entity)
+    return;
+  playerEntities_[player] = nullptr;
+  if (netType() == VNT_Server && VantelNetworkManager::sGlobalManager)
+    VantelNetworkManager::sGlobalManager->getServerListener().sendPlayerDeInit(player);
 }
 
 VantelBaseEntity* VantelPlayerManager::getPlayerEntity(PlayerNumber::Enum player) const {
@@ -1084,6 +1135,20 @@ void VantelPlayerManager::resetPlayer(const hkvVec3& position, const hkvVec3& or
 
 void VantelPlayerManager::resetPlayers(float progress, float height) {
   pendingResetProgress_ = progress;
+  // Every living player: with a buggy, or fallen and waiting for one.
+  auto pending = [&](int p) { return pendingResetPlayer_ == p || pendingResetPlayer_ == PlayerNumber::Both; };
+  unsigned players = 0;
+  for (int p = 0; p < 2; ++p) {
+    if ((playerEntities_[p] || pending(p)) && !levelStates_[p].isDead &&
+        (p == 0 || isStateSet(VantelStates::Multiplayer)))
+      players |= 1u << p;
+  }
+  putBackOnTrack(progress, height, players);
+  pendingResetProgress_ = kNoPendingReset;
+  pendingResetPlayer_ = PlayerNumber::NoPlayer;
+}
+
+unsigned VantelPlayerManager::putBackOnTrack(float progress, float height, unsigned players) {
   const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
   progress = groundedResetProgress(progress, lateral, height);
   hkvVec3 position, direction;
@@ -1093,22 +1158,27 @@ void VantelPlayerManager::resetPlayers(float progress, float height) {
   position.z = height;
   const float yaw = hkvMath::radToDeg(std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f));
   const hkvVec3 orientation(yaw, 0.0f, 0.0f);
-  if (playerEntities_[0] && !levelStates_[0].isDead)
-    resetPlayer(position, orientation, PlayerNumber::Player1);
-  if (isStateSet(VantelStates::Multiplayer) && playerEntities_[1] && !levelStates_[1].isDead) {
+  hkvVec3 places[2] = {position, position};
+  if (sectors) {
     SectorInterpolationParams beside;
     beside.progress = progress;
     beside.lateral = 0.6f;
-    hkvVec3 second = position;
-    if (sectors) {
-      const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
-      second.set(at.x, at.y, height);
-    }
-    resetPlayer(second, orientation, PlayerNumber::Player2);
+    const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
+    places[1].set(at.x, at.y, height);
+  }
+  unsigned missing = 0;
+  for (int p = 0; p < 2; ++p) {
+    if (!(players & (1u << p)))
+      continue;
+    resetPlayer(places[p], orientation, static_cast<PlayerNumber::Enum>(p));
+    if (playerEntities_[p])
+      Vision::Error.SystemMessage("player %d put back on the track", p + 1);
+    else
+      missing |= 1u << p;
   }
   if (console())
     console()->Print("resetted players");
-  pendingResetProgress_ = kNoPendingReset;
+  return missing;
 }
 
 namespace {

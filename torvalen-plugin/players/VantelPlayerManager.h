@@ -230,7 +230,17 @@ private:
   void onLevelLoadingFinished();
   void onBeforeLevelUnload();
   void onLevelCompleteCallback(IVisCallbackDataObject_cl* data);
+  // Puts the fallen players back when their countdown ran out; a player
+  // whose buggy cannot be spawned waits for another second.
   void startPendingRespawn();
+  // Whether a player's buggy drives on the road, so that a fallen partner
+  // can be put back beside it: alive, above the death height, on its
+  // wheels, on the track and heading along it (less than 45 degrees off).
+  bool standsOnTheRoad(int player) const;
+  // Puts the players of the mask (bit 0 player 1, bit 1 player 2) back on
+  // the track at `progress`, dropped from `height`; returns the mask of
+  // those whose buggy could not be spawned.
+  unsigned putBackOnTrack(float progress, float height, unsigned players);
   void checkFallenPlayers();
   // Takes a player's buggy away ahead of a respawn: its VantelPlayer first,
   // a networked one tells the client.

@@ -3,6 +3,7 @@
 // machine drives its own player's buggy and follows the other one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -452,4 +453,101 @@ TEST_F(NetworkBuggiesTest, TheHostSendsThePlayersValuesAndThrottlesTorvalen) {
   EXPECT_EQ(progress, 0.25f);
   EXPECT_EQ(height, 4.0f);
   net.m_pRakPeer = here.peer;
+}
+
+// Both players fall into the ravine 0.1 s apart in a network game; the host
+// puts both back. The joiner hears of it over two channels: the de-inits and
+// the new buggies on channel 3, the falls and the removals of the old
+// buggies on channel 2. In the order they were sent, and with channel 2 held
+// back behind channel 3 (a lost datagram on it), the joiner ends with the
+// host's two new buggies, registered as its players' and driving on the
+// road, and nothing of the old ones.
+TEST_F(NetworkBuggiesTest, AfterBothFallTheJoinerHasTheHostsNewBuggiesWhicheverChannelArrivesFirst) {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.SetNetType(VNT_Server);
+  states.setState(VantelStates::Multiplayer);
+  for (int i = 0; i < 10; ++i) {
+    const float x0 = i * 100.0f, x1 = x0 + 100.0f;
+    sectors.appendSector(hkvVec2(x0, 0), hkvVec2(x1, 0), hkvVec2(x1, 10), hkvVec2(x0, 10));
+  }
+  manager.addAutoResetKey(0.0f, -25.0f, 3.0f, 30.0f);
+  RecordingPeer recorder;
+  net.m_pRakPeer = &recorder;
+  network->getServerListener().clientGUID = there.guid();
+  manager.setNetworkSpawnPoint(P1, spawnPoint(hkvVec3(20, 3, 0.5f)));
+  manager.setNetworkSpawnPoint(P2, spawnPoint(hkvVec3(20, 7, 0.5f)));
+  manager.spawnNetworkBuggies();
+  VantelBaseEntity* first[2] = {manager.getPlayerEntity(P1), manager.getPlayerEntity(P2)};
+  ASSERT_NE(first[0], nullptr);
+  ASSERT_NE(first[1], nullptr);
+  // The falls: over the ravine beside the road and down, player 2 six frames
+  // after player 1; the host's frames until both are back.
+  for (int frame = 0; frame < 240; ++frame) {
+    for (int p = 0; p < 2; ++p) {
+      VantelBaseEntity* buggy = manager.getPlayerEntity(static_cast<PlayerNumber::Enum>(p));
+      if (buggy == first[p] && frame >= 6 * p)
+        buggy->SetPosition(hkvVec3(20, -15, -30.0f - frame));
+    }
+    Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback);
+    manager.setProgress(0.02f, 0.02f);
+    manager.tick(1.0f / 60.0f);
+    Vision::Game.ProcessMessageQueue();
+  }
+  std::uint64_t hostIds[2] = {};
+  for (int p = 0; p < 2; ++p) {
+    VantelBaseEntity* buggy = manager.getPlayerEntity(static_cast<PlayerNumber::Enum>(p));
+    ASSERT_NE(buggy, nullptr);
+    ASSERT_NE(buggy, first[p]);
+    hostIds[p] = component<VantelNetworkView>(buggy)->getNetworkId();
+  }
+  net.m_pRakPeer = here.peer;
+  std::vector<RecordingPeer::Sent> sent;
+  for (const RecordingPeer::Sent& s : recorder.sent)
+    if (!s.bytes.empty() && (s.bytes[0] == ServerCommandMessage || s.bytes[0] == DataBlockMessage))
+      sent.push_back(s);
+  std::vector<RecordingPeer::Sent> heldBack = sent;
+  std::stable_partition(heldBack.begin(), heldBack.end(),
+                        [](const RecordingPeer::Sent& s) { return s.channel != 2; });
+  // Some removal does come after a new buggy that way.
+  bool reordered = false;
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    reordered = reordered || sent[i].bytes != heldBack[i].bytes;
+  ASSERT_TRUE(reordered);
+
+  for (const auto* order : {&sent, &heldBack}) {
+    SCOPED_TRACE(order == &sent ? "in the order sent" : "channel 2 held back");
+    // The joiner: a fresh world hears everything the host sent.
+    net.SetNetType(VNT_None);
+    Vision::DeInitWorld();
+    Vision::Game.ProcessMessageQueue();
+    net.SetNetType(VNT_Client);
+    manager.deInitPlayer(P1, nullptr);
+    manager.deInitPlayer(P2, nullptr);
+    net.m_iServerGUID = there.guid();
+    for (const RecordingPeer::Sent& s : *order) {
+      std::vector<unsigned char> bytes = s.bytes;
+      if (bytes[0] == ServerCommandMessage)
+        network->getClientListener().OnPacket(bytes[0], 0, bytes.data() + 1,
+                                              static_cast<std::uint32_t>(bytes.size() - 1), there.guid());
+      else
+        net.dispatchPacket(bytes.data(), static_cast<unsigned>(bytes.size()), there.guid());
+      Vision::Game.ProcessMessageQueue();
+    }
+    int buggies = 0;
+    for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i)
+      if (VisBaseEntity_cl* e = Vision::Game.GetEntity(i); e && component<VantelNetworkView>(e))
+        ++buggies;
+    EXPECT_EQ(buggies, 2);
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(testing::Message() << "player " << p + 1);
+      VantelBaseEntity* buggy = manager.getPlayerEntity(static_cast<PlayerNumber::Enum>(p));
+      ASSERT_NE(buggy, nullptr);
+      EXPECT_EQ(component<VantelNetworkView>(buggy)->getNetworkId(), hostIds[p]);
+      auto* player = component<VantelPlayer>(buggy);
+      ASSERT_NE(player, nullptr);
+      EXPECT_FALSE(player->isTemporarilyDead());
+      const hkvVec3 at = buggy->GetPosition();
+      EXPECT_TRUE(at.y >= 0.0f && at.y <= 10.0f && at.z > 0.0f) << at.y << " " << at.z;
+    }
+  }
 }

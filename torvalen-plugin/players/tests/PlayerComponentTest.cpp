@@ -311,16 +311,20 @@ TEST_F(PlayerComponentTest, CoopRespawnBesideThePartner) {
   states.setState(VantelStates::Multiplayer);
   VantelBaseEntity* fallen = spawn(P1);
   VantelBaseEntity* partner = spawn(P2, hkvVec3(40, 50, 2));
-  partner->SetOrientation(hkvVec3(30, 0, 0));
+  partner->SetOrientation(hkvVec3(-60, 0, 0));
+  // The partner drives on the road (along +x), 30 degrees off its heading.
+  sectors.appendSector(hkvVec2(0, 45), hkvVec2(100, 45), hkvVec2(100, 55), hkvVec2(0, 55));
   damageOf(fallen)->maxDamage = 150.0f;
   fallen->SetPosition(hkvVec3(0, 0, -40));
-  for (int i = 0; i < 62; ++i)
+  for (int i = 0; i < 62; ++i) {
+    playerOf(partner)->physicsStep(kStep);
     manager.tick(kStep);
+  }
   VantelBaseEntity* respawned = manager.getPlayerEntity(P1);
   ASSERT_NE(respawned, fallen);
   ASSERT_NE(respawned, nullptr);
   EXPECT_TRUE(respawned->GetPosition().isEqual(hkvVec3(40, 50, 2)));
-  EXPECT_TRUE(respawned->GetOrientation().isEqual(hkvVec3(30, 0, 0), 0.01f));
+  EXPECT_TRUE(respawned->GetOrientation().isEqual(hkvVec3(-60, 0, 0), 0.01f));
   EXPECT_EQ(manager.getPlayerEntity(P2), partner);
 }
 

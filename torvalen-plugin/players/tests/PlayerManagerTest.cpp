@@ -267,15 +267,17 @@ TEST_F(PlayerManagerTest, PlayerSlotsAndNearestPlayer) {
   // A second registration overwrites after a warning.
   EXPECT_TRUE(manager.initPlayer(P1, b));
   EXPECT_TRUE(capture.saw("Versuche Player1 zu initialisieren"));
-  // Outside a network game only the stored entity (or null) clears a slot.
-  manager.deInitPlayer(P1, a);
-  EXPECT_EQ(manager.getPlayerEntity(P1), b);
-  manager.deInitPlayer(P1, nullptr);
-  EXPECT_EQ(manager.getPlayerEntity(P1), nullptr);
-  // A client clears whatever it is told.
-  VRakNetManager::GlobalManager().SetNetType(VNT_Client);
-  manager.deInitPlayer(P2, a);
-  EXPECT_EQ(manager.getPlayerEntity(P2), nullptr);
+  // Only the stored entity (or null, the host's word to a client) clears a
+  // slot, also on a client, which can hear of a replaced buggy's removal
+  // after its successor arrived.
+  for (VNetType_e type : {VNT_None, VNT_Client}) {
+    VRakNetManager::GlobalManager().SetNetType(type);
+    EXPECT_TRUE(manager.initPlayer(P2, b));
+    manager.deInitPlayer(P2, a);
+    EXPECT_EQ(manager.getPlayerEntity(P2), b) << type;
+    manager.deInitPlayer(P2, nullptr);
+    EXPECT_EQ(manager.getPlayerEntity(P2), nullptr) << type;
+  }
   // Bad player numbers are refused.
   EXPECT_FALSE(manager.initPlayer(static_cast<PlayerNumber::Enum>(7), a));
   EXPECT_TRUE(capture.saw("ungueltige Spielernummer 7"));
