@@ -22,6 +22,7 @@
 #include "replication-plugin/VRM3ReplicaManager.h"
 #include "replication-plugin/VRakNetManager.h"
 
+#include <algorithm>
 #include <vector>
 
 VantelNetworkManager* VantelNetworkManager::sGlobalManager = nullptr;
@@ -789,9 +790,10 @@ void VantelNetworkManager::finishGoodbye() {
 void VantelNetworkManager::shutdownRakPeer() {
   RakNet::RakPeerInterface* peer = net().m_pRakPeer;
   if (m_goodbye.sending) {
-    // The program ends: no frame comes to wait in, so the goodbye's wait is
-    // here.
-    const auto waitMs = static_cast<unsigned>(GOODBYE_WAIT_SECONDS * 1000.0f);
+    // The program ends: no frame comes to wait in, so the rest of the
+    // goodbye's wait is here.
+    const float left = std::max(0.0f, GOODBYE_WAIT_SECONDS - m_goodbye.waited);
+    const auto waitMs = static_cast<unsigned>(left * 1000.0f);
     if (peer && peer->IsActive() && !peer->waitOutgoing(m_goodbye.mark, waitMs))
       warnGoodbyeNotSent();
     finishGoodbye();

@@ -25,7 +25,6 @@
 
 namespace {
 using namespace two_machines;
-using S = VantelStates;
 constexpr const char* kJoinerVariable = "TORVALEN_LEAVE_JOINER_PORTS";
 
 // What the joiner shows.
