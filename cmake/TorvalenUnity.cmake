@@ -57,6 +57,7 @@ set(TORVALEN_UNITY_EXCLUDE
   torvalen-game/screens/VantelShopMenuAnimController.cpp
   torvalen-game/screens/tests/DamageNetworkTest.cpp
   torvalen-game/screens/tests/HubScreenTest.cpp
+  torvalen-game/screens/tests/LeaveNetworkTest.cpp
   torvalen-game/screens/tests/LevelEndNetworkTest.cpp
   torvalen-game/screens/tests/LossyNetworkTest.cpp
   torvalen-game/screens/tests/PauseNetworkTest.cpp

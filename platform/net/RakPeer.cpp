@@ -587,21 +587,29 @@ void RakPeer::setBroadcastAddress(const char* host) {
   ++shared_->settingsVersion;
 }
 
-bool RakPeer::flushOutgoing(unsigned maxWaitMs) {
+std::uint64_t RakPeer::markOutgoing() {
+  std::uint64_t mark = 0;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    // The step under way may have taken the commands before this call; the
+    // one after it takes them and sends what they made.
+    mark = shared_->stepsDone + 2;
+  }
+  if (active_) {
+    shared_->wake();
+  }
+  return mark;
+}
+
+bool RakPeer::waitOutgoing(std::uint64_t mark, unsigned maxWaitMs) {
   if (!active_) {
     return false;
   }
   std::unique_lock<std::mutex> lock(shared_->mutex);
-  // The step under way may have taken the commands before this call; the
-  // one after it takes them and sends what they made.
-  const std::uint64_t done = shared_->stepsDone + 2;
-  lock.unlock();
-  shared_->wake();
-  lock.lock();
   // A goodbye behind unacknowledged reliable data goes out only once the
   // other machine has acknowledged that data: wait for it too.
   return shared_->stepped.wait_for(lock, std::chrono::milliseconds(maxWaitMs), [&] {
-    return shared_->stepsDone >= done && shared_->goodbyesHeldBack == 0;
+    return shared_->stepsDone >= mark && shared_->goodbyesHeldBack == 0;
   });
 }
 

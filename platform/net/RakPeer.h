@@ -73,7 +73,8 @@ public:
   void setTimeoutTime(TimeMS timeoutMS) override;
   void setPingInterval(TimeMS intervalMS) override;
   void setBroadcastAddress(const char* host) override;
-  bool flushOutgoing(unsigned maxWaitMs) override;
+  std::uint64_t markOutgoing() override;
+  bool waitOutgoing(std::uint64_t mark, unsigned maxWaitMs) override;
   std::uint32_t sendPluginMessage(const BitStream* bitStream, PacketPriority priority,
                                   PacketReliability reliability, char orderingChannel,
                                   const AddressOrGUID systemIdentifier, bool broadcast) override;

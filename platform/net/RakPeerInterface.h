@@ -134,12 +134,17 @@ public:
   virtual void setPingInterval(TimeMS intervalMS) = 0;
   // Where pings to 255.255.255.255 go (default: that broadcast address).
   virtual void setBroadcastAddress(const char* host) = 0;
-  // Waits until the network thread has sent everything asked for before the
-  // call (messages, closes with their notification) to the socket or the
-  // socket-layer override, at most maxWaitMs: a goodbye is then on its way
-  // before the caller takes the override away. False when the wait ran out
-  // (or the peer is not running).
-  virtual bool flushOutgoing(unsigned maxWaitMs) = 0;
+  // Marks everything asked for so far (messages, closes with their
+  // notification) and wakes the network thread to send it; see
+  // waitOutgoing.
+  virtual std::uint64_t markOutgoing() = 0;
+  // Whether the network thread has sent everything asked for before `mark`
+  // to the socket or the socket-layer override (a goodbye held back behind
+  // reliable data the other side has not acknowledged only once it went),
+  // waiting at most maxWaitMs for it (0 only looks): a goodbye is then on
+  // its way before the caller takes the override away. False while it has
+  // not (or when the peer is not running).
+  virtual bool waitOutgoing(std::uint64_t mark, unsigned maxWaitMs) = 0;
   // Plug-in traffic: delivered only to the remote's plug-ins, never to its caller.
   virtual std::uint32_t sendPluginMessage(const BitStream* bitStream, PacketPriority priority,
                                           PacketReliability reliability, char orderingChannel,

@@ -80,6 +80,15 @@ TEST_F(ManagerTest, AListenerThatTakesTheServerTimeKeepsTheClock) {
   EXPECT_EQ(manager.getClockOffset(), offsetBefore);
 }
 
+// An engine clock time far beyond every earlier one a case set (a million
+// seconds on), so beyond every broadcast the manager made before, also in an
+// earlier run of the same case (--gtest_repeat): the manager keeps its last
+// broadcast.
+double unusedClockTime() {
+  static double time = 0.0;
+  return time += 1e6;
+}
+
 TEST_F(ManagerTest, OnlyTheServerBroadcastsItsClockAndOnlyAfterMoreThanASecond) {
   const struct {
     VNetType_e netType;
@@ -89,7 +98,8 @@ TEST_F(ManagerTest, OnlyTheServerBroadcastsItsClockAndOnlyAfterMoreThanASecond) 
     SCOPED_TRACE(c.netType);
     raw.log.clear();
     VManualClock clock;
-    clock.time = c.netType == VNT_Server ? 1e6 : 2e6; // far beyond any earlier broadcast of this process
+    clock.time = unusedClockTime();
+    const double start = clock.time;
     clock.install();
     manager.SetNetType(c.netType);
     runFrame();         // the first frame: more than a second after "last broadcast" 0
@@ -110,9 +120,9 @@ TEST_F(ManagerTest, OnlyTheServerBroadcastsItsClockAndOnlyAfterMoreThanASecond) 
       // [27][time of the sender][135][server milliseconds]
       ASSERT_EQ(times[0].size(), 18u);
       EXPECT_EQ(times[0][0], RakNet::ID_TIMESTAMP);
-      std::vector<unsigned char> millionSeconds;
-      appendBE(millionSeconds, 1000000000, 8);
-      EXPECT_EQ(std::vector<unsigned char>(times[0].begin() + 10, times[0].end()), millionSeconds);
+      std::vector<unsigned char> startMilliseconds;
+      appendBE(startMilliseconds, static_cast<std::uint64_t>(start * 1000.0), 8);
+      EXPECT_EQ(std::vector<unsigned char>(times[0].begin() + 10, times[0].end()), startMilliseconds);
       EXPECT_TRUE(manager.isClockSynchronized());
     }
     manager.SetNetType(VNT_None);

@@ -87,4 +87,9 @@ void endSessionAndPeer() {
   network()->shutdownRakPeer();
 }
 
+void endSessionForExit() {
+  if (network() && (isServer() || isClient() || network()->isSendingGoodbye()))
+    endSessionAndPeer();
+}
+
 } // namespace FrontEndNetwork

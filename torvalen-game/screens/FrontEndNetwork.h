@@ -25,5 +25,9 @@ void sendLevelCompleteContinue();
 void endSession();
 // Ends the session and shuts the network peer down.
 void endSessionAndPeer();
+// The game ends (however it ends): a session that still runs, or whose
+// goodbye to the other machine is still on its way, ends as
+// endSessionAndPeer ends it.
+void endSessionForExit();
 
 } // namespace FrontEndNetwork

@@ -36,6 +36,7 @@
 #include "framework/VantelApp.h"
 #include "framework/VantelUserSettingsManager.h"
 #include "multiplayer/VantelNetworkManager.h"
+#include "screens/FrontEndNetwork.h"
 #include "shell/DemoGameManager.h"
 #include "shell/DriveStart.h"
 #endif
@@ -308,6 +309,12 @@ int GameShell::runFrameLoop() {
     }
   }
   Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+#if TORVALEN_HAVE_GAME_PLUGIN
+  // However the loop ended (the quit chord, a menu's Quit, the window closed
+  // by its button or the desktop, --frames), a network session says goodbye
+  // to the other machine, as a leave through the menus does.
+  FrontEndNetwork::endSessionForExit();
+#endif
   if (!m_options.inputFile.empty())
     if (const char* waiting = VInputService::virtualInput().getWaitText())
       Vision::Error.Warning("The input script was still waiting for a message with \"%s\"", waiting);

@@ -22,6 +22,7 @@
 #include "replication-plugin/VRM3ReplicaManager.h"
 #include "replication-plugin/VRakNetManager.h"
 
+#include <algorithm>
 #include <vector>
 
 VantelNetworkManager* VantelNetworkManager::sGlobalManager = nullptr;
@@ -100,6 +101,13 @@ bool isConnectFailure(unsigned char id) {
   }
 }
 
+void warnGoodbyeNotSent() {
+  Vision::Error.Warning(
+      "The network thread did not send the goodbye within %.0f seconds; the other machine may "
+      "hear of the end only by its time-out",
+      static_cast<double>(VantelNetworkManager::GOODBYE_WAIT_SECONDS));
+}
+
 const char* connectAttemptMessage(RakNet::ConnectionAttemptResult result) {
   switch (result) {
   case RakNet::INVALID_PARAMETER:
@@ -175,6 +183,8 @@ VantelNetworkManager::VantelNetworkManager() {
 
 VantelNetworkManager::~VantelNetworkManager() {
   net().m_searchPacketTaker = nullptr;
+  if (m_goodbye.sending)
+    finishGoodbye();
   removeSocketLayerOverride();
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
@@ -225,6 +235,7 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     receivePackets();
     // The other machine answers in real time: its waits count real time.
     const float dt = m_waitStep.next();
+    runGoodbye(dt);
     m_onlineSession->runWaits(dt);
     runJoinerWaits(dt);
     checkConnection(dt);
@@ -565,6 +576,10 @@ bool VantelNetworkManager::isLevelOnChain(int levelId) {
 }
 
 void VantelNetworkManager::setP2PPeers(CSteamID host, CSteamID joiner) {
+  // A new session does not wait for the goodbye of the last one (it still
+  // waits only while the other machine does not answer).
+  if (m_goodbye.sending)
+    finishGoodbye();
   // The network threads read the table only through the override: it is
   // written while no override is installed.
   removeSocketLayerOverride();
@@ -736,17 +751,43 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
 
 void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   shutDownSession(sendShutdown, unused);
-  // The goodbye (the shutdown message or the disconnect notice) must be on
-  // its way before the peer-to-peer session and the override go: the other
-  // machine then hears of the end at once instead of by its time-out.
-  if (RakNet::RakPeerInterface* peer = net().m_pRakPeer; peer && peer->IsActive() &&
-                                                          !peer->flushOutgoing(FLUSH_WAIT_MS))
-    Vision::Error.Warning("The network thread did not send the goodbye within %u ms; the other machine may "
-                          "hear of the end only by its time-out",
-                          FLUSH_WAIT_MS);
   m_searching = false;
   m_connectPhase = 0;
   m_onlineSession->leaveLobby();
+  m_joinPassword.clear();
+  m_onlineSession->clearLobbyFlags();
+  // The goodbye (the shutdown message or the disconnect notice) must be on
+  // its way before the peer-to-peer session and the override go: the other
+  // machine then hears of the end at once instead of by its time-out. It
+  // waits behind what the other machine has not acknowledged yet, for as
+  // long as that machine does not answer: the frames go on meanwhile
+  // (runGoodbye).
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (!peer || !peer->IsActive()) {
+    finishGoodbye();
+    return;
+  }
+  m_goodbye.mark = peer->markOutgoing();
+  if (!m_goodbye.sending) {
+    m_goodbye.sending = true;
+    m_goodbye.waited = 0.0f;
+  }
+}
+
+void VantelNetworkManager::runGoodbye(float dt) {
+  if (!m_goodbye.sending)
+    return;
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (peer && peer->IsActive() && !peer->waitOutgoing(m_goodbye.mark, 0)) {
+    if ((m_goodbye.waited += dt) < GOODBYE_WAIT_SECONDS)
+      return;
+    warnGoodbyeNotSent();
+  }
+  finishGoodbye();
+}
+
+void VantelNetworkManager::finishGoodbye() {
+  m_goodbye = Goodbye();
   Vision::Error.SystemMessage("closeP2PSession");
   // The other machine's peer-to-peer session, then the override and the
   // table: a later session starts from nothing.
@@ -758,12 +799,19 @@ void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
   }
   removeSocketLayerOverride();
   m_peers = {};
-  m_joinPassword.clear();
-  m_onlineSession->clearLobbyFlags();
 }
 
 void VantelNetworkManager::shutdownRakPeer() {
   RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (m_goodbye.sending) {
+    // The program ends: no frame comes to wait in, so the rest of the
+    // goodbye's wait is here.
+    const float left = std::max(0.0f, GOODBYE_WAIT_SECONDS - m_goodbye.waited);
+    const auto waitMs = static_cast<unsigned>(left * 1000.0f);
+    if (peer && peer->IsActive() && !peer->waitOutgoing(m_goodbye.mark, waitMs))
+      warnGoodbyeNotSent();
+    finishGoodbye();
+  }
   if (peer && peer->IsActive())
     peer->Shutdown(100, 0, LOW_PRIORITY);
   m_port = 0;

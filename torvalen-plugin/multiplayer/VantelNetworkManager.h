@@ -50,10 +50,12 @@ public:
   // How long a joiner whose connection was accepted waits for the host's
   // answer to its join, in seconds.
   static constexpr float JOIN_WAIT_SECONDS = 20.0f;
-  // How long ending a session waits at most for the network thread to send
-  // the goodbye, in milliseconds: it takes a tick or two of that thread, a
-  // few milliseconds, but far longer on a machine too busy to run it.
-  static constexpr unsigned FLUSH_WAIT_MS = 2000;
+  // How long the goodbye of an ended session may take at most to go out, in
+  // seconds: a tick or two of the network thread, a few milliseconds, but
+  // far longer on a machine too busy to run it, or while the other machine
+  // has not acknowledged what was sent before it. The game runs on
+  // meanwhile; only the program's end waits for it.
+  static constexpr float GOODBYE_WAIT_SECONDS = 2.0f;
 
   void setLocalState(int localState) override;
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
@@ -162,6 +164,9 @@ public:
   bool isWaitingForServerTime() const { return m_waitingForServerTime; }
   // A joiner waiting for the host's answer to its join.
   bool isWaitingForJoinAnswer() const { return m_waitingForJoinAnswer; }
+  // The goodbye of an ended session is still on its way: the peer-to-peer
+  // session and the override it goes through stay until it has gone.
+  bool isSendingGoodbye() const { return m_goodbye.sending; }
   // The port the peer was started on (0 before).
   unsigned short getPort() const { return m_port; }
   // Ours: the first port a host may take (tests move the range off the
@@ -203,6 +208,12 @@ private:
   // The per-frame waits of a joiner: for the host's answer to the join and
   // for the server's time at game start.
   void runJoinerWaits(float dt);
+  // Once per frame while a goodbye is on its way: when it has gone (or its
+  // wait ran out), finishGoodbye.
+  void runGoodbye(float dt);
+  // After the goodbye: closes the peer-to-peer session with the other
+  // machine and removes the override and the peer table.
+  void finishGoodbye();
 
   std::unique_ptr<VantelPacketListenerServer> m_serverListener;
   std::unique_ptr<VantelPacketListenerClient> m_clientListener;
@@ -225,6 +236,12 @@ private:
   std::uint64_t m_serverTimesBeforeWait = 0; // server times taken when the wait began
   bool m_waitingForJoinAnswer = false;
   float m_joinWait = 0.0f;
+  struct Goodbye {
+    bool sending = false;
+    std::uint64_t mark = 0; // the transport's mark taken after it was asked for
+    float waited = 0.0f;    // real seconds
+  };
+  Goodbye m_goodbye;
   NetworkWaitStep m_waitStep; // the real time of a frame for the waits above
   unsigned short m_basePort = VantelLANSession::BASE_PORT;
   bool m_lanLoopback = false;

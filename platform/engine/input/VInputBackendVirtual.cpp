@@ -7,6 +7,7 @@
 
 #include "engine/Vision.h"
 #include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/video/VisVideo_cl.h"
 
 // The logged messages that contain the text of one of the script's waits,
 // oldest first; a wait takes the first that contains its own text and
@@ -116,6 +117,9 @@ void VInputBackendVirtual::apply(const VInputScript::Event& e) {
     typeText(e.text.c_str());
     break;
   case Kind::Wait:
+    break;
+  case Kind::WindowClose:
+    Vision::Video.requestClose();
     break;
   }
 }

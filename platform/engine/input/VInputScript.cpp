@@ -48,7 +48,9 @@ public:
       return parseText(e, Event::Kind::Text);
     if (is(device, "wait"))
       return parseText(e, Event::Kind::Wait);
-    return fail("unknown device '" + std::string(device) + "' (key, mouse, pad, text or wait)");
+    if (is(device, "window"))
+      return parseWindow(e);
+    return fail("unknown device '" + std::string(device) + "' (key, mouse, pad, text, wait or window)");
   }
 
 private:
@@ -123,6 +125,15 @@ private:
     e.kind = Event::Kind::Key;
     e.code = key->code;
     return readDown(3, e.down);
+  }
+
+  bool parseWindow(Event& e) {
+    if (!count(3, "<frame> window close"))
+      return false;
+    if (!is(m_tokens[2], "close"))
+      return fail("unknown window event '" + std::string(m_tokens[2]) + "'");
+    e.kind = Event::Kind::WindowClose;
+    return true;
   }
 
   // The text runs from the first character after "text" (or "wait") and its

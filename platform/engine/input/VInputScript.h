@@ -17,6 +17,7 @@
 //   <frame> pad <0|1> axis leftx|lefty|rightx|righty|lefttrigger|righttrigger <value>
 //   <frame> text <text>
 //   <frame> wait <text>
+//   <frame> window close
 //
 // Frames count input frames from 0, the first frame after the script is
 // started; events of one frame apply in file order. Key, button and axis
@@ -25,6 +26,9 @@
 // bytes) as the system's text input would: it runs to the end of the line,
 // with \s for a space, \h for '#' and \\ for a backslash; it presses no
 // keys.
+//
+// A window close asks the program to quit as the window's close button (or
+// the desktop closing the window, Alt+F4 in most) does.
 //
 // A wait holds the script at its line until the program logs a message (a
 // system message, warning or error) that contains its text (written as a
@@ -37,7 +41,18 @@
 class VInputScript {
 public:
   struct Event {
-    enum class Kind { Key, MouseMove, MouseButton, MouseWheel, PadConnect, PadButton, PadAxis, Text, Wait };
+    enum class Kind {
+      Key,
+      MouseMove,
+      MouseButton,
+      MouseWheel,
+      PadConnect,
+      PadButton,
+      PadAxis,
+      Text,
+      Wait,
+      WindowClose
+    };
     int frame = 0;
     Kind kind = Kind::Key;
     int pad = 0;

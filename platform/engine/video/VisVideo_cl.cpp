@@ -108,7 +108,9 @@ void VisVideo_cl::pumpEvents() {
     Vision::Callbacks.OnLeaveForeground.TriggerCallbacks();
   if (e.focusGained)
     Vision::Callbacks.OnEnterForeground.TriggerCallbacks();
-  if (e.quitRequested && Vision::GetApplication())
+  const bool closeRequested = e.quitRequested || m_closeRequested;
+  m_closeRequested = false;
+  if (closeRequested && Vision::GetApplication())
     Vision::GetApplication()->Quit();
 }
 

@@ -75,6 +75,10 @@ public:
   void setEventListener(IVVideoBackend::EventListener listener) { m_listener = std::move(listener); }
   // Handles window events (Present does it too).
   void pumpEvents();
+  // A close request of the window system made by a script or test (the
+  // window's close button, the desktop closing the window): the next event
+  // pump tells the application to quit, as for a real one.
+  void requestClose() { m_closeRequested = true; }
   int getPresentCount() const { return m_presentCount; }
 
 private:
@@ -87,6 +91,7 @@ private:
   bool m_initialized = false;
   bool m_suspended = false;
   bool m_cursorVisible = true;
+  bool m_closeRequested = false;
   float m_gamma[3] = {1.0f, 1.0f, 1.0f};
   int m_presentCount = 0;
 };

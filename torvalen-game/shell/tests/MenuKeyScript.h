@@ -37,6 +37,12 @@ public:
     frame += gap;
     return *this;
   }
+  // The window closed by its button or the desktop (Alt+F4 in most).
+  MenuKeyScript& closeWindow(int gap = 20) {
+    text += std::to_string(frame) + " window close\n";
+    frame += gap;
+    return *this;
+  }
   MenuKeyScript& wait(int frames) {
     frame += frames;
     return *this;

@@ -548,4 +548,24 @@ TEST_F(OnlineMenusProgram, ALeaveInTheLobbyReachesTheOtherMachineWithItsReason) 
   }
 }
 
+// However a player quits, the other machine hears at once that it left, not
+// by its time-out: here the joiner's window is closed (by its button, or by
+// the desktop's Alt+F4) while both play the first level.
+TEST_F(OnlineMenusProgram, AJoinerWhoseWindowIsClosedIsHeardLeaving) {
+  MenuKeyScript hostKeys = hostScript(false);
+  hostKeys.waitFor(kNever);
+  MenuKeyScript joinerKeys = listJoinerScript();
+  joinerKeys.waitFor(kFirstLevel).waitFor("player spawned buggy").closeWindow();
+  const std::size_t host = start(HostAccount, hostKeys);
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty(); })) << logs();
+  const std::size_t joiner = start(JoinerAccount, joinerKeys);
+  EXPECT_TRUE(waitFor([&] { return has(host, "The network session ends"); })) << logs();
+  EXPECT_TRUE(has(host, "The network session ends: the other player left the session")) << logs();
+  // The joiner's game ends as every game does, its leave after its last frame.
+  EXPECT_TRUE(waitFor([&] { return ProgramRun::ended(pids[joiner]); })) << logs();
+  const std::string joinerLog = runs[joiner]->log();
+  EXPECT_NE(joinerLog.find("closeP2PSession", joinerLog.find("Frame loop ended")), std::string::npos)
+      << logs();
+}
+
 } // namespace

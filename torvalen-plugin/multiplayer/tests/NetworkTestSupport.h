@@ -122,7 +122,8 @@ struct RecordingPeer : RakNet::RakPeerInterface {
   void setTimeoutTime(RakNet::TimeMS) override {}
   void setPingInterval(RakNet::TimeMS) override {}
   void setBroadcastAddress(const char*) override {}
-  bool flushOutgoing(unsigned) override { return true; }
+  std::uint64_t markOutgoing() override { return 0; }
+  bool waitOutgoing(std::uint64_t, unsigned) override { return true; }
   std::uint32_t sendPluginMessage(const RakNet::BitStream*, PacketPriority, PacketReliability, char,
                                   const RakNet::AddressOrGUID, bool) override {
     return 0;

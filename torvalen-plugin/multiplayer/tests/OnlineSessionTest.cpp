@@ -198,6 +198,14 @@ TEST_F(OnlineSession, EndingTheSessionRemovesTheOverrideThePeersAndTheLobby) {
   EXPECT_EQ(user, self);
 
   network->deInit(true);
+  // The override and the peers stay until the goodbye has gone (a step or
+  // two of the network thread here), which the frames look after.
+  EXPECT_TRUE(network->isSocketLayerOverrideInstalled());
+  for (int frame = 0; frame < 10000 && network->isSendingGoodbye(); ++frame) {
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    RakSleep(1);
+  }
+  EXPECT_FALSE(network->isSendingGoodbye());
   EXPECT_FALSE(network->isSocketLayerOverrideInstalled());
   EXPECT_EQ(RakNet::SocketLayer::GetSocketLayerOverride(), nullptr);
   EXPECT_FALSE(network->getPeerAddress(other, address));

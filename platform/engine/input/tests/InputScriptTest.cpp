@@ -79,7 +79,7 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"100000001 key W down", "line 1: bad frame '100000001' (0 to 100000000)"},
       {"99999999999999999999 key W down", "line 1: bad frame '99999999999999999999' (0 to 100000000)"},
       {"0", "line 1: missing device"},
-      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse, pad, text or wait)"},
+      {"\n\n0 joystick 1", "line 3: unknown device 'joystick' (key, mouse, pad, text, wait or window)"},
       {"0 key NoSuchKey down", "line 1: unknown key 'NoSuchKey'"},
       {"0 key 0 down", "line 1: unknown key '0'"}, // numbers are codes; code 0 is unused
       {"0 key 300 down", "line 1: bad key code '300' (0 to 255)"},
@@ -108,6 +108,8 @@ TEST(InputScriptParseTest, BadLinesAreRefusedWithTheirLineNumber) {
       {"0 text \xC3", "line 1: text is not UTF-8"},
       {"0 wait  # for nothing", "line 1: expected '<frame> wait <text>'"},
       {"0 wait a\\qb", "line 1: unknown escape in text (\\s, \\h or \\\\)"},
+      {"0 window", "line 1: expected '<frame> window close'"},
+      {"0 window open", "line 1: unknown window event 'open'"},
   };
   for (const Case& c : cases) {
     VInputScript script;
