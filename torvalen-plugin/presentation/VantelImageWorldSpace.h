@@ -11,7 +11,9 @@ class VisVariableList_cl;
 // A flat image on the screen where its entity stands: projected every game
 // tick and faded in over the image's fade time (0.5 s), drawn on GUI layer
 // 50.
-class VantelImageWorldSpace : public IVObjectComponent, public IVisCallbackHandler_cl, public VantelBaseComponent {
+class VantelImageWorldSpace : public IVObjectComponent,
+                              public IVisCallbackHandler_cl,
+                              public VantelBaseComponent {
   VTYPE_DECLARE(VantelImageWorldSpace)
 public:
   static constexpr int ImageLayer = 50;
@@ -50,7 +52,10 @@ protected:
 // lies and flies at mSpeed pixels per second to the screen corner
 // (mScreenCornerX, mScreenCornerY); within 10 pixels of it the item's script
 // hears "OnDie" and the item is removed. A step never carries the image
-// past the corner.
+// past the corner. The flight lasts only while the level is played: once
+// the level ends, is left or the game's clock stands still (the pause and
+// the results stop it, and the HUD slides away under them), it ends at
+// once as on arrival and the image is gone from the screen.
 class VantelGUICollectable : public VantelImageWorldSpace {
   VTYPE_DECLARE(VantelGUICollectable)
 public:
@@ -67,6 +72,8 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   // One flight step of dt seconds.
   void fly(float dt);
+  // Whether a flight goes on: the level runs and its clock moves.
+  static bool levelIsPlayed();
   bool hasArrived() const { return m_arrived; }
 
   float mSpeed = 1000.0f;
@@ -74,6 +81,8 @@ public:
   float mScreenCornerY = 40.0f;
 
 private:
+  // The flight's end: the script hears "OnDie" and the item is removed.
+  void land();
   bool m_arrived = false;
 };
 
