@@ -1,5 +1,7 @@
 #include "screens/Credits.h"
 
+#include <algorithm>
+
 #include "engine/Vision.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -28,6 +30,21 @@ template <class Policy> void unanchor(Policy& p) {
   p.xEdge = ScreenEdge::Unanchored;
   p.yEdge = ScreenEdge::Unanchored;
   p.changed = true;
+}
+
+// A text wider than `room` screen pixels (its widest line) is drawn as much
+// smaller as it takes to fit.
+template <class Text> void fitWidth(Text& text, float room) {
+  text.scale = 1.0f;
+  text.updateLayout();
+  float widest = 0.0f;
+  for (int i = 0; i < text.getDrawnLineCount(); ++i)
+    widest = std::max(widest, text.getLineWidth(i));
+  if (widest > room && room > 0.0f) {
+    text.scale = room / widest;
+    text.updateLayout();
+  }
+  text.changed = true;
 }
 } // namespace
 
@@ -77,6 +94,10 @@ float CreditsSection::columnOffset() {
   return (outro ? 400.0f : 600.0f) * VantelScreenManager::sXResolutionFactor;
 }
 
+float CreditsSection::columnWidth() {
+  return 2.0f * (columnOffset() - EdgeMargin * VantelScreenManager::sXResolutionFactor);
+}
+
 void CreditsSection::fade(bool show) {
   auto blend = [show](VantelGUIObjectAlphaBlenderPolicy& p) { show ? p.fadeIn() : p.fadeOut(); };
   blend(title);
@@ -91,8 +112,10 @@ void CreditsSection::resetPositions() {
   const float h = screenH(), x = screenW() - columnOffset();
   unanchor(title);
   title.y = h - yOffset;
+  fitWidth(title, columnWidth());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     unanchor(*lines[k]);
+    fitWidth(*lines[k], columnWidth());
     lines[k]->x = x;
     lines[k]->y = h - yOffset + kFirstLineGap + kLineGap * float(k);
   }
