@@ -1,7 +1,5 @@
 #include "screens/Credits.h"
 
-#include <algorithm>
-
 #include "engine/Vision.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
@@ -30,21 +28,6 @@ template <class Policy> void unanchor(Policy& p) {
   p.xEdge = ScreenEdge::Unanchored;
   p.yEdge = ScreenEdge::Unanchored;
   p.changed = true;
-}
-
-// A text wider than `room` screen pixels (its widest line) is drawn as much
-// smaller as it takes to fit.
-template <class Text> void fitWidth(Text& text, float room) {
-  text.scale = 1.0f;
-  text.updateLayout();
-  float widest = 0.0f;
-  for (int i = 0; i < text.getDrawnLineCount(); ++i)
-    widest = std::max(widest, text.getLineWidth(i));
-  if (widest > room && room > 0.0f) {
-    text.scale = room / widest;
-    text.updateLayout();
-  }
-  text.changed = true;
 }
 } // namespace
 
@@ -112,10 +95,10 @@ void CreditsSection::resetPositions() {
   const float h = screenH(), x = screenW() - columnOffset();
   unanchor(title);
   title.y = h - yOffset;
-  fitWidth(title, columnWidth());
+  FrontEndScreen::fitToRoom(title, columnWidth());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     unanchor(*lines[k]);
-    fitWidth(*lines[k], columnWidth());
+    FrontEndScreen::fitToRoom(*lines[k], columnWidth());
     lines[k]->x = x;
     lines[k]->y = h - yOffset + kFirstLineGap + kLineGap * float(k);
   }

@@ -221,8 +221,7 @@ void VantelGUICollectable::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 
 void VantelGUIScore::VantelGUIScore_BuildVarList(VisVariableList_cl* vars) {
   vars->AddInt("mScore", &VantelGUIScore::mScore, "500", "Wieviel Score bekommt der Spieler?");
-  vars->AddFloat("mFadeTime", &VantelGUIScore::mFadeTime, "2.0",
-                 "Wie lang soll ausgefadet werden (in Sekunden)?");
+  vars->AddFloat("mFadeTime", &VantelGUIScore::mFadeTime, "2.0", "Wie lang soll ausgefadet werden (in Sekunden)?");
 }
 
 void VantelGUIScore::Serialize(VArchive& ar) {

@@ -11,9 +11,7 @@ class VisVariableList_cl;
 // A flat image on the screen where its entity stands: projected every game
 // tick and faded in over the image's fade time (0.5 s), drawn on GUI layer
 // 50.
-class VantelImageWorldSpace : public IVObjectComponent,
-                              public IVisCallbackHandler_cl,
-                              public VantelBaseComponent {
+class VantelImageWorldSpace : public IVObjectComponent, public IVisCallbackHandler_cl, public VantelBaseComponent {
   VTYPE_DECLARE(VantelImageWorldSpace)
 public:
   static constexpr int ImageLayer = 50;
@@ -72,8 +70,6 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   // One flight step of dt seconds.
   void fly(float dt);
-  // Whether a flight goes on: the level runs and its clock moves.
-  static bool levelIsPlayed();
   bool hasArrived() const { return m_arrived; }
 
   float mSpeed = 1000.0f;
@@ -81,6 +77,8 @@ public:
   float mScreenCornerY = 40.0f;
 
 private:
+  // Whether a flight goes on: the level runs and its clock moves.
+  static bool levelIsPlayed();
   // The flight's end: the script hears "OnDie" and the item is removed.
   void land();
   bool m_arrived = false;

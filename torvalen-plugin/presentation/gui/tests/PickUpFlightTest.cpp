@@ -123,8 +123,8 @@ TEST_F(PickUpFlights, PaidOutRewardsFlyToTheirPlayersSymbolsAndPayOnce) {
     gameFrame(); // paid out and removed
 
     // The panel as drawn gives the symbol's place on the screen.
-    const auto panels = frame().getVisibleQuads(two ? "textures/gui/hud_combimeter_player2.dds"
-                                                    : "textures/gui/hud_combimeter.dds");
+    const auto panels =
+        frame().getVisibleQuads(two ? "textures/gui/hud_combimeter_player2.dds" : "textures/gui/hud_combimeter.dds");
     ASSERT_EQ(panels.size(), 1u);
     const VRectanglef panel = panels[0]->getQuadBounds();
     const float u = two ? 400.0f - c.symbolX : c.symbolX;
