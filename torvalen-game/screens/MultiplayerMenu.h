@@ -140,10 +140,10 @@ public:
     constexpr float room() const { return right - left - kColumnGap; }
   };
   static constexpr float kColumnGap = 16.0f;
-  // The English headings fit at 0.94 of the font's size ("Language" the
-  // tightest), a ping of three digits nearly so.
-  static constexpr Column kColumns[6] = {{400.0f, 672.0f},   {672.0f, 822.0f},   {822.0f, 1034.0f},
-                                         {1034.0f, 1234.0f}, {1234.0f, 1364.0f}, {1364.0f, 1530.0f}};
+  // A session's name of eleven letters fits its column at the font's size,
+  // the English headings at 0.91 of it, all alike.
+  static constexpr Column kColumns[6] = {{400.0f, 706.0f},   {706.0f, 856.0f},   {856.0f, 1062.0f},
+                                         {1062.0f, 1256.0f}, {1256.0f, 1377.0f}, {1377.0f, 1530.0f}};
   // Where the session list's rows start (the list's x, 430 left of the
   // screen's centre), the frame around the list and the scroll bar beside
   // the rows, inside the frame.
