@@ -200,13 +200,18 @@ void volumeRamp(G& g) {
 // The frame every help page shares: the backdrop, a band for the title and
 // a panel on the right where the texts go. The panel reaches far enough
 // right to hold the Continue button (370 from the right edge, 336 wide).
+// The title's line is centred at x 1240 from y 30; at 1280 pixels across
+// (the largest title font against the screen) it reaches down to y 132,
+// its descenders to 131: the underline runs below that, centred under it.
 constexpr float kHelpPanelRight = 1896;
+constexpr float kHelpTitleX = 1240, kHelpUnderlineHalf = 400, kHelpUnderlineY = 136;
 void helpFrame(Painter& p, float panelX0) {
   const float panelX1 = kHelpPanelRight;
   paintPixels(p.g, p.k, [](float x, float y) { return scaled(menuBackdrop(x, y), 0.85f); });
-  p.rect(panelX0, 20, panelX1, 118, 30, C::hex(0x0A0F18B0));
-  p.rect(panelX0 + 200, 112, panelX1 - 200, 116, 2, kAccent.withAlpha(0.9f));
-  p.rect(panelX0, 140, panelX1, 1000, 30, C::hex(0x0A0F1870));
+  p.rect(panelX0, 20, panelX1, kHelpUnderlineY + 12, 30, C::hex(0x0A0F18B0));
+  p.rect(kHelpTitleX - kHelpUnderlineHalf, kHelpUnderlineY, kHelpTitleX + kHelpUnderlineHalf,
+         kHelpUnderlineY + 4, 2, kAccent.withAlpha(0.9f));
+  p.rect(panelX0, kHelpUnderlineY + 18, panelX1, 1000, 30, C::hex(0x0A0F1870));
 }
 
 // Page 1: a pad in the middle with a callout from each control to where
@@ -626,7 +631,8 @@ std::vector<FrontEndTexture> menuScreenTextures() {
                  paintPixels(g, float(g.width) / 1920.0f,
                              [](float x, float y) { return creditsBackdrop(x, y); });
                }});
-  t.push_back({"textures/gui/credits/logo_torvalen.dds", 820, 220, [](G& g) {
+  // No logo is wider than the outro's credits column (760).
+  t.push_back({"textures/gui/credits/logo_torvalen.dds", 760, 220, [](G& g) {
                  wordMark(g, "TORVALEN", "", 200, [](Painter& p) { crystal(p, 100, 110, 190, 0.0f); });
                }});
   t.push_back({"textures/gui/credits/logo_brindlemoor.dds", 600, 180, [](G& g) {

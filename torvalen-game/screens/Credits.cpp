@@ -77,6 +77,10 @@ float CreditsSection::columnOffset() {
   return (outro ? 400.0f : 600.0f) * VantelScreenManager::sXResolutionFactor;
 }
 
+float CreditsSection::columnWidth() {
+  return 2.0f * (columnOffset() - EdgeMargin * VantelScreenManager::sXResolutionFactor);
+}
+
 void CreditsSection::fade(bool show) {
   auto blend = [show](VantelGUIObjectAlphaBlenderPolicy& p) { show ? p.fadeIn() : p.fadeOut(); };
   blend(title);
@@ -91,8 +95,10 @@ void CreditsSection::resetPositions() {
   const float h = screenH(), x = screenW() - columnOffset();
   unanchor(title);
   title.y = h - yOffset;
+  FrontEndScreen::fitToRoom(title, columnWidth());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     unanchor(*lines[k]);
+    FrontEndScreen::fitToRoom(*lines[k], columnWidth());
     lines[k]->x = x;
     lines[k]->y = h - yOffset + kFirstLineGap + kLineGap * float(k);
   }

@@ -35,6 +35,11 @@ public:
   void resetPositions();
   // The column's centre: further right over the game at the end of the story.
   static float columnOffset();
+  // What the column holds across, clear of the screen's edge (760 layout
+  // pixels over the game): a wider title or line is drawn smaller, and no
+  // logo is wider.
+  static float columnWidth();
+  static constexpr float EdgeMargin = 20.0f; // layout pixels
 
   Title title{100};
   std::vector<VSmartPtr<Line>> lines;

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "framework/VantelStateHolder.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
@@ -32,6 +34,20 @@ public:
   static void recentreFullScreen(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& image);
   // The black plane under in-game overlays (dimmed screens fade it to 0.4).
   static void placeDimmingPlane(VantelImage<VantelGUIObjectAlphaBlenderPolicy>& plane);
+  // A text whose widest line is wider than `room` screen pixels is drawn as
+  // much smaller as it takes to fit; any other at its font's size.
+  template <class Text> static void fitToRoom(Text& text, float room) {
+    text.scale = 1.0f;
+    text.updateLayout();
+    float widest = 0.0f;
+    for (int i = 0; i < text.getDrawnLineCount(); ++i)
+      widest = std::max(widest, text.getLineWidth(i));
+    if (widest > room && room > 0.0f) {
+      text.scale = room / widest;
+      text.updateLayout();
+    }
+    text.changed = true;
+  }
   // Clears the pause key's press in every input block: a screen over the
   // pause menu that leaves on back (the same key, Escape) must not also
   // close the pause menu it returns to.

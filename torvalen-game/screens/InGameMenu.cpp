@@ -37,8 +37,8 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
   notice.setFont(VantelFont::Small);
   notice.setAlignment(TextAlignment::Center);
   notice.setRelativeXPos(ScreenEdge::Center, 0.0f);
-  // The line (1.1 x the 42-pixel font) in the middle of the panel.
-  notice.setRelativeYPos(ScreenEdge::Center, PanelY + panel.referenceHeight * 0.5f - 42.0f * 1.1f * 0.5f);
+  // The line (1.1 x the 42-pixel font) just above the panel's top.
+  notice.setRelativeYPos(ScreenEdge::Center, PanelY - NoticeGap - 42.0f * 1.1f);
 
   menu.init("", MenuY, ScreenEdge::Center, 0.0f);
   const VString highlight("textures/gui/elements/selection_ingamemenu.dds");

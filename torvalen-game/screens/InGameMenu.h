@@ -25,9 +25,10 @@ public:
   enum Entry { Resume = 0, BackToShop, RestartLevel, Options, Help, BackToMainMenu, EntryCount };
   static constexpr float MenuY = -270.0f;
   // The panel's top, 300 above the screen's centre. "Paused by <name>"
-  // stands alone in the panel (the entries are hidden then), in its
-  // middle.
+  // stands over the panel, clear of the entries (they stay, disabled,
+  // while the other player's pause holds the game).
   static constexpr float PanelY = -300.0f;
+  static constexpr float NoticeGap = 12.0f;
 
   // `screens[e]` says whether the screen entry e leads to exists (options
   // and help); an entry without its screen stays disabled.

@@ -132,15 +132,18 @@ public:
   // The session list's columns in reference pixels: the session's name,
   // ping, language, difficulty, level and lock. Each heading is centred over
   // its column and each row's value in it; a text wider than its column
-  // (less the gap) is drawn smaller (headings) or shortened (names).
+  // (less the gap) is drawn smaller (the headings all alike, values) or
+  // shortened (names).
   struct Column {
     float left, right;
     constexpr float centre() const { return (left + right) * 0.5f; }
     constexpr float room() const { return right - left - kColumnGap; }
   };
   static constexpr float kColumnGap = 16.0f;
-  static constexpr Column kColumns[6] = {{400.0f, 716.0f},   {716.0f, 866.0f},   {866.0f, 1066.0f},
-                                         {1066.0f, 1266.0f}, {1266.0f, 1378.0f}, {1378.0f, 1530.0f}};
+  // A session's name of eleven letters fits its column at the font's size,
+  // the English headings at 0.91 of it, all alike.
+  static constexpr Column kColumns[6] = {{400.0f, 706.0f},   {706.0f, 856.0f},   {856.0f, 1062.0f},
+                                         {1062.0f, 1256.0f}, {1256.0f, 1377.0f}, {1377.0f, 1530.0f}};
   // Where the session list's rows start (the list's x, 430 left of the
   // screen's centre), the frame around the list and the scroll bar beside
   // the rows, inside the frame.
@@ -205,8 +208,8 @@ private:
   void showJoinScreen();
   void showHostForm();
   void showLobbyState(int n);
-  // Each column heading fits its column: a heading wider than its column
-  // (a long word, a wide font) is drawn smaller.
+  // Each column heading fits its column: when one is wider than its column
+  // (a long word, a wide font), every heading is drawn as much smaller.
   void fitColumnHeadings();
   // The players' names and the waiting text fit their bars.
   void fitLobbyTexts();

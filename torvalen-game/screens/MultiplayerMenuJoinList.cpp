@@ -2,6 +2,7 @@
 // one (with its password when it has one) and the player's name.
 #include "screens/MultiplayerMenu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -40,8 +41,17 @@ void MultiplayerMenu::showJoinScreen() {
 
 void MultiplayerMenu::fitColumnHeadings() {
   Label* headings[] = {&columnName, &columnPing, &columnLanguage, &columnDifficulty, &columnLevel, &columnPassword};
-  for (std::size_t i = 0; i < std::size(headings); ++i)
+  // The headings read as one line: all at the size the tightest needs.
+  float scale = 1.0f;
+  for (std::size_t i = 0; i < std::size(headings); ++i) {
     fitWidth(*headings[i], kColumns[i].room());
+    scale = std::min(scale, headings[i]->scale);
+  }
+  for (Label* heading : headings) {
+    heading->scale = scale;
+    heading->updateLayout();
+    heading->changed = true;
+  }
 }
 
 std::string MultiplayerMenu::fitToWidth(const std::string& text, VisFont_cl* font, float width) {

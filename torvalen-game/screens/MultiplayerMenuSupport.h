@@ -87,17 +87,9 @@ template <class Image> void showIconCell(Image& image, int column, int row) {
   image.scaleToResolution();
 }
 
-// A text drawn smaller when its first line is wider than `room` reference
-// pixels.
+// A text drawn smaller when it is wider than `room` reference pixels.
 template <class Text> void fitWidth(Text& text, float room) {
-  text.scale = 1.0f;
-  text.updateLayout();
-  const float width = text.getLineWidth(0);
-  const float screenRoom = room * VantelScreenManager::sXResolutionFactor;
-  if (width > screenRoom && screenRoom > 0.0f)
-    text.scale = screenRoom / width;
-  text.updateLayout();
-  text.changed = true;
+  FrontEndScreen::fitToRoom(text, room * VantelScreenManager::sXResolutionFactor);
 }
 
 inline void fadeToDimmed(VantelGUIObjectAlphaBlenderPolicy& widget) {

@@ -178,8 +178,11 @@ void VantelGUICollectable::fly(float dt) {
     screenX += dx / distance * step;
     screenY += dy / distance * step;
   }
-  if (dx * dx + dy * dy > ArrivalDistanceSquared)
-    return;
+  if (dx * dx + dy * dy <= ArrivalDistanceSquared)
+    land();
+}
+
+void VantelGUICollectable::land() {
   m_arrived = true;
   if (m_owner) {
     IVScriptManager* scripts = Vision::GetScriptManager();
@@ -189,9 +192,27 @@ void VantelGUICollectable::fly(float dt) {
   }
 }
 
+bool VantelGUICollectable::levelIsPlayed() {
+  if (VantelStateMachine::sGlobalManager) {
+    const VantelStateMachine& states = VantelStateMachine::GlobalManager();
+    if (!states.isStateSet(VantelStates::InGame) || states.isStateSet(VantelStates::LevelComplete))
+      return false;
+  }
+  const IVTimer* timer = Vision::GetTimer();
+  return !timer || !timer->IsPaused();
+}
+
 void VantelGUICollectable::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!isTick(data))
     return;
+  if (!m_arrived && !levelIsPlayed()) {
+    // Cut short: the image goes now, not with its entity's removal, and
+    // stays gone.
+    land();
+    image.setAlphaNow(0.0f);
+    Vantel::VantelCallback3.DeregisterCallback(this);
+    return;
+  }
   fly(Vantel::frameTime());
   VantelImageWorldSpace::OnHandleCallback(data);
 }

@@ -50,7 +50,10 @@ protected:
 // lies and flies at mSpeed pixels per second to the screen corner
 // (mScreenCornerX, mScreenCornerY); within 10 pixels of it the item's script
 // hears "OnDie" and the item is removed. A step never carries the image
-// past the corner.
+// past the corner. The flight lasts only while the level is played: once
+// the level ends, is left or the game's clock stands still (the pause and
+// the results stop it, and the HUD slides away under them), it ends at
+// once as on arrival and the image is gone from the screen.
 class VantelGUICollectable : public VantelImageWorldSpace {
   VTYPE_DECLARE(VantelGUICollectable)
 public:
@@ -74,6 +77,10 @@ public:
   float mScreenCornerY = 40.0f;
 
 private:
+  // Whether a flight goes on: the level runs and its clock moves.
+  static bool levelIsPlayed();
+  // The flight's end: the script hears "OnDie" and the item is removed.
+  void land();
   bool m_arrived = false;
 };
 

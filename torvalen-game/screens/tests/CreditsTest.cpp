@@ -4,8 +4,14 @@
 // menu key, also on the first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 #include "MenuTestSupport.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/time/IVTimer.h"
+#include "framework/VantelTorvalenDB.h"
 #include "screens/Credits.h"
 
 namespace {
@@ -102,6 +108,62 @@ TEST_F(CreditsScreen, TheOutroShowsTheColumnFurtherRightWithoutBackground) {
   EXPECT_FLOAT_EQ(section(7).title.x, width() - 400.0f);
   EXPECT_FLOAT_EQ(section(7).lines[0]->x, width() - 400.0f);
   EXPECT_EQ(section(7).title.color.a, 255);
+}
+
+// The outro's column stands further right: over a whole pass, at either
+// size and in either language, every logo and every line drawn stays on
+// the screen.
+TEST_F(CreditsScreen, TheOutroKeepsEveryLogoAndLineOnTheScreen) {
+  VantelTorvalenDB db;
+  ASSERT_NO_FATAL_FAILURE(loadGameDatabase(db));
+  for (const auto& [language, w, h] :
+       {std::tuple{VantelLanguages::English, 1920, 1080}, std::tuple{VantelLanguages::English, 1280, 720},
+        std::tuple{VantelLanguages::German, 1920, 1080}}) {
+    SCOPED_TRACE(testing::Message() << w << ", language " << int(language));
+    VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
+    ASSERT_TRUE(Vision::Video.ChangeScreenResolution(w, h, 0));
+    Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    credits = std::make_unique<Credits>();
+    enter({S::InGame});
+    machine().resetStates({S::Outro});
+    gameSteps(2, 0.0f);
+    ASSERT_EQ(credits->getLocalState(), Credits::Shown);
+    float widest = 0.0f;
+    int logosSeen = 0;
+    // A quarter of a second per frame, one pass and a little more.
+    for (int i = 0; i < 470; ++i) {
+      gameSteps(1, 0.25f);
+      const VDrawList& drawn = frame();
+      for (const VDrawCommand& c : drawn.commands) {
+        float left = 0.0f, right = 0.0f;
+        if (c.type == VDrawCommand::Type::Quad && c.color.a > 0 &&
+            std::string(c.textureName).find("/credits/") != std::string::npos) {
+          const VRectanglef r = c.getQuadBounds();
+          if (r.m_vMax.y <= 0.0f || r.m_vMin.y >= float(h))
+            continue;
+          left = r.m_vMin.x;
+          right = r.m_vMax.x;
+          ++logosSeen;
+        } else if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0) {
+          VRectanglef dim;
+          if (!c.font->GetTextDimension(c.text.c_str(), dim) || c.pos.y >= float(h) ||
+              c.pos.y + dim.m_vMax.y * c.scale <= 0.0f)
+            continue;
+          left = c.pos.x + dim.m_vMin.x * c.scale;
+          right = c.pos.x + dim.m_vMax.x * c.scale;
+        } else {
+          continue;
+        }
+        widest = std::max(widest, right - left);
+        EXPECT_GE(left, 0.0f) << i << " " << c.text << c.textureName.c_str();
+        EXPECT_LE(right, float(w)) << i << " " << c.text << c.textureName.c_str();
+      }
+    }
+    EXPECT_GT(logosSeen, 0);
+    EXPECT_GT(widest, float(w) * 0.25f) << "the lines were drawn";
+    credits.reset();
+  }
+  db.closeDatabase();
 }
 
 TEST_F(CreditsScreen, AWholePassTakesItsLengthAtOneHundredPixelsASecond) {

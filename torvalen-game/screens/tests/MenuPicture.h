@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ProfileTestSupport.h"
+#include "engine/render/VisRenderer_cl.h"
 #include "engine/testing/VPresentedPicture.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelTorvalenDB.h"
@@ -129,7 +130,35 @@ struct Box {
     return b.left >= left - slack && b.right <= right + slack && b.top >= top - slack &&
            b.bottom <= bottom + slack;
   }
+  bool overlaps(const Box& b) const {
+    return b.left < right && b.right > left && b.top < bottom && b.bottom > top;
+  }
+  float centreX() const { return (left + right) * 0.5f; }
 };
+
+// A quad or a text of the drawn frame, in layout pixels below the
+// letterbox bar (a text: all its lines at its scale).
+inline Box boxOf(const VDrawCommand& c) {
+  auto x = [](float screen) { return MenuPicture::layout(screen); };
+  auto y = [](float screen) { return MenuPicture::layout(screen - VantelScreenManager::sYOffset); };
+  if (c.type == VDrawCommand::Type::Text) {
+    VRectanglef dim;
+    if (!c.font || !c.font->GetTextDimension(c.text.c_str(), dim))
+      dim = VRectanglef();
+    return {x(c.pos.x + dim.m_vMin.x * c.scale), y(c.pos.y + dim.m_vMin.y * c.scale),
+            x(c.pos.x + dim.m_vMax.x * c.scale), y(c.pos.y + dim.m_vMax.y * c.scale)};
+  }
+  const VRectanglef r = c.getQuadBounds();
+  return {x(r.m_vMin.x), y(r.m_vMin.y), x(r.m_vMax.x), y(r.m_vMax.y)};
+}
+
+// The one text command of the last frame that prints `text`.
+inline const VDrawCommand& drawnText(const char* text) {
+  const auto found = Vision::Renderer.getLastFrame().getTexts(text);
+  EXPECT_EQ(found.size(), 1u) << text;
+  static const VDrawCommand none;
+  return found.empty() ? none : *found[0];
+}
 
 // An image as drawn, in layout pixels below the letterbox bar.
 template <class Image> Box boxOf(const Image& image) {

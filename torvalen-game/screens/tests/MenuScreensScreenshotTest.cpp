@@ -5,10 +5,13 @@
 // parts. Set TORVALEN_GUI_SCREENSHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "MenuPicture.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "replication-plugin/VRakNetManager.h"
 #include "screens/Credits.h"
 #include "screens/DeadMenu.h"
 #include "screens/EndSlideshow.h"
@@ -139,17 +142,29 @@ TEST_P(MenuScreensPicture, PauseAndDeathMenus) {
   EXPECT_EQ(gameOver.brightIn(1860, 0, 1920, 1080, 600), 0) << "the tip runs to the screen's edge";
   EXPECT_TRUE(drawn.getVisiblePlaceholders().empty());
 
-  // The other player's pause: "Paused by <name>" in the middle of the
-  // panel, clear of its edges.
-  show({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer});
+  // The other player's pause on the host, with the states the pause
+  // message leaves there: the menu stays with its entries disabled, and
+  // "Paused by <name>" stands over the panel, clear of every entry.
+  VantelNetworkManager network;
+  VantelNetworkManager::sGlobalManager = &network;
+  network.clientName = "Ada";
+  VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+  show({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer, S::MenuVisible});
   const Shot pausedByOther = shoot("paused_by_other");
+  VRakNetManager::GlobalManager().SetNetType(VNT_None);
+  VantelNetworkManager::sGlobalManager = nullptr;
+  EXPECT_FALSE(pause.isEntryEnabled(InGameMenu::Resume));
   const Box panel = boxOf(pause.panel);
-  const Box notice = lineOf(pause.notice);
-  EXPECT_TRUE(
-      Box({panel.left + 20, panel.top + 20, panel.right - 20, panel.bottom - 20}).contains(notice, 0.0f))
-      << notice << " in " << panel;
-  EXPECT_NEAR(pausedByOther.brightCentreY(panel.left, panel.top + 20, panel.right, panel.bottom, 600),
-              (panel.top + panel.bottom) * 0.5f, 6.0f);
+  const Box notice = boxOf(drawnText("Paused by Ada"));
+  EXPECT_LE(notice.bottom, panel.top) << notice << " over " << panel;
+  EXPECT_GE(notice.top, 0.0f) << notice;
+  EXPECT_NEAR(notice.centreX(), panel.centreX(), 2.0f);
+  for (const char* entry : {"Resume", "Back to the Shop", "Restart Level", "Options", "Help", "Main Menu"}) {
+    const Box label = boxOf(drawnText(entry));
+    EXPECT_TRUE(panel.contains(label)) << entry << " " << label;
+    EXPECT_FALSE(label.overlaps(notice)) << entry << " " << label << " under " << notice;
+  }
+  EXPECT_GT(pausedByOther.brightIn(notice.left, notice.top, notice.right, notice.bottom, 650), 50);
 }
 
 // "Connection lost." over the main menu: in a box that hides the entries
@@ -193,6 +208,22 @@ TEST_P(MenuScreensPicture, HelpPages) {
     // The title on top and texts in the page's text area.
     EXPECT_GT(p.brightIn(800, 30, 1700, 110, 400), 100) << page;
     EXPECT_GT(p.brightIn(700, 150, 1800, 900, 600), 400) << page;
+    // The title's underline (the accent's cyan in the picture) runs below
+    // the whole line of the title, centred under it.
+    HelpPage::Text& titleText = *screen.pages[std::size_t(page)]->texts[0];
+    const Box title = boxOf(drawnText(titleText.providerText().getLine(0)));
+    const float f = float(p.width) / 1920.0f;
+    Box line{1920, 1080, 0, 0};
+    for (int y = int(title.top * f); y < int((title.bottom + 60) * f); ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const auto c = p.at(x, y);
+        if (c[1] > 150 && c[0] < 110 && c[2] > 150)
+          line = {std::min(line.left, x / f), std::min(line.top, y / f), std::max(line.right, x / f),
+                  std::max(line.bottom, y / f)};
+      }
+    ASSERT_LT(line.left, line.right) << page << ": no underline below " << title;
+    EXPECT_GT(line.top, title.bottom) << page << ": " << line << " under " << title;
+    EXPECT_NEAR(line.centreX(), title.centreX(), 4.0f) << page << ": " << line << " under " << title;
   }
 }
 
@@ -251,6 +282,27 @@ TEST_P(MenuScreensPicture, Highscores) {
   for (float top : {294.0f, 394.0f, 494.0f, 594.0f, 694.0f})
     EXPECT_NEAR(p.brightCentreY(1330, top + 4, 1730, top + 68, 650), top + 36.0f, 6.0f) << top;
   EXPECT_EQ(screen.pageEntry->label.text.getLine(0), std::string("1 / 2"));
+  // Every option's label in the middle of its field, the tick box's too.
+  const VDrawList& drawn = Vision::Renderer.getLastFrame();
+  const struct {
+    const char* label;
+    const char* field;
+  } options[] = {{"Single Player", "infofield_short"},
+                 {"Easy", "infofield_short"},
+                 {"1 / 2", "infofield_short"},
+                 {"My Score", "infofield_button"},
+                 {"Friends only", "infofield_tickbox"}};
+  for (const auto& o : options) {
+    const Box label = boxOf(drawnText(o.label));
+    const auto fields =
+        drawn.getVisibleQuads((std::string("textures/gui/elements/") + o.field + ".dds").c_str());
+    const auto field = std::find_if(fields.begin(), fields.end(), [&](const VDrawCommand* c) {
+      const Box b = boxOf(*c);
+      return b.top <= label.top && b.bottom >= label.bottom;
+    });
+    ASSERT_NE(field, fields.end()) << o.label << " " << label;
+    EXPECT_NEAR(label.centreX(), boxOf(**field).centreX(), 2.0f) << o.label;
+  }
 }
 
 // The story's last slides: each covers the whole screen, corner to corner,

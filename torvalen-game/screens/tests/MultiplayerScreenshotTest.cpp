@@ -108,6 +108,15 @@ TEST_P(MultiplayerPicture, JoinScreenWithTwoSessions) {
     EXPECT_GE(heading.left, M::kColumns[c].left) << c;
     EXPECT_LE(heading.right, M::kColumns[c].right) << c;
   }
+  // The headings read as one line: one font, one size, all of them.
+  const VDrawCommand& first = drawnText("Game Name");
+  for (const char* heading : {"Ping", "Language", "Difficulty", "Level", "Locked"}) {
+    const VDrawCommand& drawn = drawnText(heading);
+    EXPECT_EQ(drawn.font, first.font) << heading;
+    EXPECT_FLOAT_EQ(drawn.scale, first.scale) << heading;
+    EXPECT_NEAR(drawn.pos.y, first.pos.y, 0.5f) << heading;
+  }
+  EXPECT_GT(first.scale, 0.9f);
   const float headingsTop = lineOf(screen->columnName).top;
   for (int c = 0; c < 5; ++c) {
     const float border = M::kColumns[c].right;

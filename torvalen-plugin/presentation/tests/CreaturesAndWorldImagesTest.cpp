@@ -357,6 +357,8 @@ TEST_F(WorldImages, PickUpsFlyToTheCornerWithoutOvershooting) {
       {"already at the corner", 1240.0f, 40.0f, kFrame, 1},
       {"diagonally", 1240.0f - 600.0f, 40.0f + 800.0f, kFrame, 61},
   };
+  // A flight lasts while the level is played.
+  VantelStateMachine::GlobalManager().resetStates({VantelStates::InGame});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* pickUp = attach(new VantelGUICollectable());

@@ -11,6 +11,7 @@
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
+#include "framework/VantelServices.h"
 #include "players/VantelCollectableManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/gui/VantelHUDPickUps.h"
@@ -178,4 +179,46 @@ TEST_F(PickUpFlights, WithoutAHudNothingIsSpawned) {
   EXPECT_FALSE(VantelHUDPickUps::getCounterPosition(0, VantelHUDPickUps::Counter::Gold, x, y));
   VantelInGameGUI::sGlobalManager = hud;
   EXPECT_EQ(Vision::Game.CountEntities(), 0);
+}
+
+// A coin still on its way when the level stops being played goes at once:
+// the results and the pause stop the game's clock (its flight would stand
+// still over them) and the HUD slides away; a level left has no HUD.
+TEST_F(PickUpFlights, AFlightEndsWhenTheLevelStopsBeingPlayed) {
+  using S = VantelStates;
+  struct Case {
+    const char* name;
+    VantelGlobalStates states;
+    bool clockStops;
+  };
+  const Case cases[] = {
+      {"the results come up", {S::InGame, S::SinglePlayer, S::LevelComplete}, false},
+      {"the results stop the clock", {S::InGame, S::SinglePlayer, S::LevelComplete}, true},
+      {"the pause menu", {S::InGame, S::SinglePlayer, S::MenuVisible}, true},
+      {"on to the shop", {S::SinglePlayer, S::ShopKeeperLevel, S::ChillOutArea, S::Loading}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStates({S::InGame, S::SinglePlayer});
+    steps(90); // the panels slide in
+    VantelHUDPickUps::showPayOut(0, hkvVec3(20.0f, 0.0f, 1.0f), true, false, false);
+    for (int i = 0; i < 5; ++i)
+      gameFrame();
+    ASSERT_EQ(frame().getVisibleQuads(kGold).size(), 1u) << "in flight";
+    ASSERT_EQ(Vision::Game.CountEntities(), 1);
+
+    VantelStateMachine::GlobalManager().resetStates(c.states);
+    if (c.clockStops)
+      Vantel::pauseGame();
+    gameFrame();
+    EXPECT_TRUE(frame().getVisibleQuads(kGold).empty());
+    EXPECT_EQ(Vision::Game.CountEntities(), 0);
+    // Nothing brings it back while the results or the menu stay up.
+    for (int i = 0; i < 60; ++i)
+      gameFrame();
+    EXPECT_TRUE(frame().getVisibleQuads(kGold).empty());
+    if (c.clockStops)
+      Vantel::unpauseGame();
+    Vision::DeInitWorld();
+  }
 }
