@@ -112,7 +112,7 @@ TEST_F(LeaveNetworkHost, AJoinerLeavingAHostThatStoppedAnsweringKeepsPlayingAndI
   ASSERT_TRUE(joinerReady()) << "the joiner did not join: " << m_waitEnd;
 
   // The host stops answering; the joiner leaves.
-  const RakNet::testing::Impairment cut{1.0};
+  const RakNet::testing::Impairment cut{.drop = 1.0};
   link.setImpairment(cut, cut);
   tellJoiner('l');
   ASSERT_TRUE(runUntil([&] { return other.left == 1; })) << m_waitEnd;
