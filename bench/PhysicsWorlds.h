@@ -99,14 +99,16 @@ struct BulletWorldBase {
   }
   // A fixed triangle mesh (the world keeps a copy of its vertices; the
   // indices must outlive it).
-  btRigidBody* addMesh(const std::vector<hkVector4>& vertices, const std::vector<int>& indices) {
+  btRigidBody* addMesh(const std::vector<hkVector4>& vertices, const std::vector<int>& indices,
+                       float restitution = 0.0f) {
     positions.emplace_back();
     for (const hkVector4& v : vertices)
       positions.back().insert(positions.back().end(), {v.x, v.y, v.z});
     meshData.push_back(std::make_unique<btTriangleIndexVertexArray>(
         int(indices.size() / 3), const_cast<int*>(indices.data()), 3 * int(sizeof(int)), int(vertices.size()),
         positions.back().data(), 3 * int(sizeof(float))));
-    return add(new btBvhTriangleMeshShape(meshData.back().get(), true), btTransform::getIdentity(), 0);
+    return add(new btBvhTriangleMeshShape(meshData.back().get(), true), btTransform::getIdentity(), 0,
+               restitution);
   }
 };
 

@@ -4,7 +4,7 @@
 // fired again 10 at a time every step. The same world is built twice: once
 // through the layer (hkpWorld) and once in bare Bullet; each benchmark steps
 // its world by 1/60 s per iteration. The program ends with the ratio of the
-// two medians (goal: the layer costs at most 1.2 times bare Bullet).
+// two medians (goal: the layer costs at most 1.1 times bare Bullet).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -145,14 +145,16 @@ struct BareWorld : BulletWorldBase {
   std::vector<btRigidBody*> bullets;
   int step = 0;
 
-  // Bodies bounce as the layer's do by default (friction 0.5, restitution
-  // 0.4).
+  // Bodies, the terrain included, bounce as the layer's do by default
+  // (friction 0.5, restitution 0.4): with a terrain that does not bounce
+  // this world is another one, cheaper to step than the layer's.
+  static constexpr float Restitution = 0.4f;
   btRigidBody* add(btCollisionShape* shape, const hkVector4& at, float mass) {
-    return BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, 0.4f);
+    return BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, Restitution);
   }
 
   BareWorld() {
-    addMesh(terrain.vertices, terrain.indices);
+    addMesh(terrain.vertices, terrain.indices, Restitution);
     for (int i = 0; i < 2; ++i) {
       btRigidBody* buggy = add(new btBoxShape(btVector3(1.05f, 2.05f, 0.65f)),
                                cratePosition(i * 7) + hkVector4(0, 0, 2), 1500);
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto layer = reporter.medians.find("BM_LayerStep"), bare = reporter.medians.find("BM_BareBulletStep");
   if (layer != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
-    std::printf("\nmedian step: layer %.1f us, bare Bullet %.1f us, ratio %.3f (goal: at most 1.2)\n",
+    std::printf("\nmedian step: layer %.1f us, bare Bullet %.1f us, ratio %.3f (goal: at most 1.1)\n",
                 layer->second, bare->second, layer->second / bare->second);
   }
   benchmark::Shutdown();

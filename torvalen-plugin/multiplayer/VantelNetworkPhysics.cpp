@@ -237,7 +237,14 @@ void VantelNetworkPhysics::detachFromCompound(VantelCompoundInterface* compound)
 }
 
 void VantelNetworkPhysics::onDie(int, int) {
-  // A dead entity's physics is no longer networked.
+  // A dead entity's physics is no longer networked. A copy of the other
+  // machine's entity stays held where it was last seen: left to itself it
+  // would fall on (a buggy that fell into a ravine, out of the world).
+  if (mode == Receiving) {
+    m_dead = true;
+    stateReceived = false;
+    return;
+  }
   if (m_ownerEntity)
     m_ownerEntity->RemoveComponent(this);
 }
@@ -300,14 +307,27 @@ void VantelNetworkPhysics::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 }
 
 void VantelNetworkPhysics::step(float dt) {
-  if (!isNetworked() || !active)
-    return;
+  const bool networked = isNetworked() && active;
   if (m_ownerEntity && m_ownerEntity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
     return;
-  if (mode == Sending)
+  if (mode == Receiving)
+    receivingStep(dt, networked);
+  else if (networked)
     send();
-  else if (isStale())
+}
+
+void VantelNetworkPhysics::receivingStep(float dt, bool networked) {
+  if (!m_body)
+    return;
+  if (!m_seen) {
+    readBody(m_lastSeen);
+    m_seen = true;
+    receivedTime = VRakNetManager::sendClockMS();
+  }
+  if (m_dead || isStale())
     holdStep();
+  else if (!networked)
+    return;
   else if (following)
     followStep(dt);
   else
@@ -315,7 +335,7 @@ void VantelNetworkPhysics::step(float dt) {
 }
 
 bool VantelNetworkPhysics::isStale() const {
-  return m_seen && !stateReceived && VRakNetManager::sendClockMS() - receivedTime > HOLD_AFTER_MS;
+  return !stateReceived && VRakNetManager::sendClockMS() - receivedTime > HOLD_AFTER_MS;
 }
 
 void VantelNetworkPhysics::holdStep() {
@@ -393,7 +413,7 @@ void VantelNetworkPhysics::sendReduced(std::int64_t now) {
 
 void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
   IVObjectComponent::MessageFunction(id, paramA, paramB);
-  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked() || !active)
+  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked() || !active || m_dead)
     return;
   const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
   if (targetGUID == 0)

@@ -37,6 +37,12 @@ std::unique_ptr<IVFileInStream> openSized(const char* name, std::int64_t& size, 
 }
 } // namespace
 
+std::unique_ptr<IVFileInStream> VDataFile::open(const char* name, std::int64_t& fileSize,
+                                                std::string& error) {
+  fileSize = 0;
+  return openSized(name, fileSize, error);
+}
+
 bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
   std::int64_t size = 0;

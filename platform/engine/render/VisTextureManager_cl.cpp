@@ -1,10 +1,13 @@
 #include "engine/render/VisTextureManager_cl.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/io/IVFileInStream.h"
 #include "engine/render/VDataFile.h"
 #include "engine/render/VDdsImage.h"
 #include "engine/render/VRenderBackendRegistry.h"
@@ -37,6 +40,22 @@ std::string VisTextureManager_cl::makeKey(const char* fileName) {
 namespace {
 // The largest file buffer kept from one texture load to the next.
 constexpr std::size_t keptFileBuffer = 16u << 20;
+
+// A PNG or JPEG picture's size from its header; false with the reason when
+// the header is damaged or the picture larger on a side than the decoder
+// takes.
+bool pictureSize(IVFileInStream& in, int& width, int& height, std::string& error) {
+  if (!VGltfImageDecoder::probe(in, width, height)) {
+    error = "a damaged PNG or JPEG picture";
+    return false;
+  }
+  if (width > VGltfImageDecoder::MaxSide || height > VGltfImageDecoder::MaxSide) {
+    error = std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+            std::to_string(VGltfImageDecoder::MaxSide) + " a PNG or JPEG picture may have on a side";
+    return false;
+  }
+  return true;
+}
 } // namespace
 
 bool VisTextureManager_cl::withinBudget(int width, int height, std::string& error) const {
@@ -84,19 +103,23 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
     // The start of the file tells a picture from a .dds file, whose header
     // is all that is checked now.
     std::int64_t fileSize = 0;
-    bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
+    const bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
     // PNG and JPEG files (the pictures real art brings along with its
     // models) are read by their content; everything else must be a DDS file.
     const bool picture = read && bytes.size() >= 4 &&
                          ((bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') ||
                           (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
     if (picture) {
-      read = VDataFile::readAll(fileName, bytes, error);
-      const int size = int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
-      // The picture's size from its header decides before it is decoded.
-      if (read && VGltfImageDecoder::probe(bytes.data(), size, image.width, image.height) &&
-          withinBudget(image.width, image.height, error))
+      // The picture's size from its header decides before the rest of the
+      // file is read.
+      std::unique_ptr<IVFileInStream> in = VDataFile::open(fileName, fileSize, error);
+      const bool fits = in && pictureSize(*in, image.width, image.height, error) &&
+                        withinBudget(image.width, image.height, error);
+      in.reset();
+      if (fits && VDataFile::readAll(fileName, bytes, error)) {
+        const int size = int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
         loaded = VGltfImageDecoder::decode(bytes.data(), size, image.width, image.height, image.rgba);
+      }
       if (!loaded && error.empty())
         error = "a damaged PNG or JPEG picture";
     } else if (read) {

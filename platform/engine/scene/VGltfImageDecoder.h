@@ -1,13 +1,19 @@
 #pragma once
 #include <vector>
 
+class IVFileInStream;
+
 // Decodes a PNG or JPEG image in memory (images embedded in glTF models) to
 // RGBA rows, top row first. False for anything else, a damaged image or one
-// larger than 8192 pixels on a side.
+// larger than MaxSide pixels on a side.
 struct VGltfImageDecoder {
-  // The size the image would decode to, read from its header alone; false
-  // for anything decode refuses by its header.
+  static constexpr int MaxSide = 8192;
+  // The size the image's header gives (whether or not decode takes it);
+  // false for anything that is no PNG or JPEG header.
   static bool probe(const unsigned char* bytes, int size, int& width, int& height);
+  // The same from a file, reading only as far as its header goes (a JPEG's
+  // segments before its frame header are passed over unread).
+  static bool probe(IVFileInStream& in, int& width, int& height);
   static bool decode(const unsigned char* bytes, int size, int& width, int& height,
                      std::vector<unsigned char>& rgba);
 };

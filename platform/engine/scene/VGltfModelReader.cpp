@@ -552,6 +552,11 @@ bool imageLoader(tinygltf::Image* image, const int index, std::string* err, std:
   image->image.clear();
   if (!VGltfImageDecoder::probe(bytes, size, w, h))
     return true;
+  if (w > VGltfImageDecoder::MaxSide || h > VGltfImageDecoder::MaxSide) {
+    budget->leftOut[index] = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+                             std::to_string(VGltfImageDecoder::MaxSide) + " a picture may have on a side";
+    return true;
+  }
   const std::size_t pixels = std::size_t(w) * std::size_t(h);
   const bool sceneFull = budget->sceneLeft && pixels > *budget->sceneLeft;
   if (pixels > budget->modelLeft || sceneFull) {

@@ -15,6 +15,7 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include "engine/io/IVFileInStream.h"
 #include "engine/scene/VGltfImageDecoder.h"
 
 #include <algorithm>
@@ -52,7 +53,25 @@ bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, 
   if (!bytes || size <= 0)
     return false;
   int w = 0, h = 0, components = 0;
-  if (!stbi_info_from_memory(bytes, size, &w, &h, &components) || w <= 0 || h <= 0 || w > 8192 || h > 8192)
+  if (!stbi_info_from_memory(bytes, size, &w, &h, &components) || w <= 0 || h <= 0)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool VGltfImageDecoder::probe(IVFileInStream& in, int& width, int& height) {
+  stbi_io_callbacks io;
+  io.read = [](void* user, char* data, int size) {
+    return size > 0 ? int(static_cast<IVFileInStream*>(user)->Read(data, std::size_t(size))) : 0;
+  };
+  io.skip = [](void* user, int n) {
+    auto* stream = static_cast<IVFileInStream*>(user);
+    stream->SetPos(stream->GetPos() + n);
+  };
+  io.eof = [](void* user) { return static_cast<IVFileInStream*>(user)->IsEOF() ? 1 : 0; };
+  int w = 0, h = 0, components = 0;
+  if (!in.SetPos(0) || !stbi_info_from_callbacks(&io, &in, &w, &h, &components) || w <= 0 || h <= 0)
     return false;
   width = w;
   height = h;
@@ -62,7 +81,7 @@ bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, 
 bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width, int& height,
                                std::vector<unsigned char>& rgba) {
   int w = 0, h = 0, components = 0;
-  if (!probe(bytes, size, w, h) || !pngChunksFit(bytes, size))
+  if (!probe(bytes, size, w, h) || w > MaxSide || h > MaxSide || !pngChunksFit(bytes, size))
     return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
   if (!pixels)

@@ -7,8 +7,9 @@
 // it. The session may end on such a link, but only as a lost session on
 // both machines (what the network overlay shows, with its way back to the
 // menu), with its reason given; never silently on one side. When the host's
-// records stop coming for a while, the joiner's copy of the host's buggy
-// holds where it was last seen instead of driving on by itself.
+// records stop coming for a while (lost, or none sent for a buggy that fell
+// below the level), the joiner's copy of the host's buggy holds where it was
+// last seen instead of driving on, or falling on, by itself.
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LossyNetwork.Joiner and its ports in the environment (run on its
@@ -20,6 +21,7 @@
 #include "TwoMachineRun.h"
 #include "framework/VantelBaseEntity.h"
 #include "net/testing/LossyLink.h"
+#include "vehicles/VantelHavokRigidBody.h"
 
 namespace {
 using namespace two_machines;
@@ -36,6 +38,8 @@ constexpr long kPlayFrames = 30 * 60;
 // How close the joiner's copy of the host's buggy comes to the buggy once
 // it stands.
 constexpr float kFollowMetres = 1.5f;
+// Metres along x from the road to where the level has no ground.
+constexpr float kBeyondTheLevel = 3000.0f;
 
 // What one machine shows. Positions in decimetres.
 struct Shown {
@@ -124,7 +128,12 @@ protected:
       VantelInputManager::GlobalManager().getInputState(p).throttle = throttle;
   }
   void afterFrame() override {
-    readJoiner();
+    // Every line the joiner reported, so that no place of its copy is missed.
+    for (const std::string& line : joiner->reports->poll()) {
+      decode(line, other);
+      if (other.copy)
+        lowestCopy = std::min(lowestCopy, other.z);
+    }
     if (VantelBaseEntity* buggy = hostBuggy()) {
       const hkvVec3 p = buggy->GetPosition();
       moved = (p - last).getLength();
@@ -163,7 +172,8 @@ protected:
 
   float throttle = 0.0f;
   hkvVec3 last;
-  float moved = 0.0f; // metres in the last frame
+  float moved = 0.0f;                               // metres in the last frame
+  int lowestCopy = std::numeric_limits<int>::max(); // decimetres, the joiner's copy
 };
 
 } // namespace
@@ -322,6 +332,53 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
       << "the joiner's copy does not follow again: " << both();
   if (eitherLost())
     return expectALoudEnd();
+  endJoiner(*joiner);
+}
+
+// The host's buggy is put beyond the level's edge, where nothing is under
+// it, and falls: its states reach the joiner as it falls, then none once it
+// is below the level's death height, until it is put back on the road.
+// Meanwhile the joiner's copy holds where it was last seen instead of
+// falling on by itself (out of the world), and it follows the buggy again
+// once the buggy is back.
+TEST_F(LossyNetworkHost, TheJoinersCopyOfABuggyThatFellHoldsWhereItWasLastSeen) {
+  const unsigned short base = processBasePort();
+  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
+  sm().setState(S::SessionRunningScreen);
+  RakNet::testing::LossyLink link(net().getPort(), {}, {}, 9);
+  ASSERT_TRUE(link.ok());
+  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
+      << both();
+  ASSERT_TRUE(runUntil([&] { return copyDistance() < kFollowMetres || eitherLost(); }, 20 * 60)) << both();
+  ASSERT_FALSE(eitherLost()) << both();
+
+  auto* body = hostBuggy()->Components().GetComponentOfType<VantelHavokRigidBody>();
+  ASSERT_NE(body, nullptr);
+  const float roadX = hostBuggy()->GetPosition().x;
+  body->SetPosition(hostBuggy()->GetPosition() + hkvVec3(kBeyondTheLevel, 0.0f, 0.0f));
+  lowestCopy = std::numeric_limits<int>::max();
+  // Where the buggy was when it passed the death height (taken for fallen).
+  float fellAt = 0.0f;
+  bool fell = false;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        VantelBaseEntity* buggy = hostBuggy();
+        if (!fell && buggy && buggy->GetPosition().z < pm().getDeathHeight()) {
+          fell = true;
+          fellAt = buggy->GetPosition().z;
+        }
+        return (fell && buggy && std::fabs(buggy->GetPosition().x - roadX) < kBeyondTheLevel / 2 &&
+                copyDistance() < kFollowMetres) ||
+               eitherLost();
+      },
+      20 * 60))
+      << "the buggy is not back, or its copy does not follow it: " << both();
+  ASSERT_FALSE(eitherLost()) << both();
+  // Its last states left in the frame or two before it was taken for fallen.
+  EXPECT_GE(lowestCopy, decimetres(fellAt - 3.0f)) << "the copy fell on by itself: " << both();
   endJoiner(*joiner);
 }
 

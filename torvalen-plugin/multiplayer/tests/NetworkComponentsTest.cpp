@@ -5,11 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "combat/DamageType.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/io/VArchive.h"
@@ -17,6 +18,8 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelTriggerShotInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
@@ -789,5 +792,77 @@ TEST_F(NetworkComponentsTest, ABodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
     deliver(start.x + 2.0f);
     physics->step(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(body->getLinearVelocity().x, 10.0f);
+  }
+}
+
+// Every receiving body is held so, whatever else it is: one that got no
+// state since it was made holds where it was made, one that is not
+// networked (no session role, not active) as well, and a dead one, for
+// which the other machine sends nothing more, holds where it was last seen
+// from its death on and takes no state after it. Left to itself each would
+// fall on (a buggy whose last state came as it fell into a ravine fell out
+// of the world).
+TEST_F(NetworkComponentsTest, EveryBodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
+  struct Case {
+    const char* name;
+    VNetType_e netType;
+    bool active;
+    bool stateSeen;
+    bool dies;
+  };
+  const Case cases[] = {
+      {"no state since it was made", VNT_Client, true, false, false},
+      {"not networked, not active", VNT_None, false, false, false},
+      {"dead after a state", VNT_Client, true, true, true},
+      {"dead before any state", VNT_Client, true, false, true},
+  };
+  SendClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t now = 5000;
+    clock.at(now);
+    VRakNetManager::GlobalManager().SetNetType(c.netType);
+    VantelBaseEntity* buggy = boxAt(hkvVec3(0, 0, 10));
+    const VSmartPtr<VantelNetworkPhysics> physics = receivingPhysics(buggy);
+    physics->active = c.active;
+    hkpRigidBody* body = bodyOf(buggy);
+    const hkVector4 made = body->getPosition();
+    auto step = [] { Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback); };
+    auto deliver = [&](float dx) {
+      VantelNetworkPhysics::State s;
+      s.position = hkVector4(made.x + dx, made.y, made.z);
+      s.linearVelocity = hkVector4(10.0f, 0, 0);
+      RakNet::BitStream out;
+      VantelNetworkPhysics::writeState(out, s);
+      deliverBlock(physics, NetworkDataBlock::PhysicsState, bytesOf(out));
+    };
+    step();
+    const float seenX = made.x + (c.stateSeen ? 1.0f : 0.0f);
+    if (c.stateSeen) {
+      deliver(1.0f);
+      step();
+    }
+    if (c.dies)
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+          VantelBaseEntity::findOrCreateCompoundInterface(buggy))
+          ->callOnDie(DamageType::Any, DamageType::NoPlayerSource);
+    // A dead body holds at once; any other past the hold time.
+    for (int i = 0; i < 3; ++i) {
+      now += c.dies && i == 0 ? 0 : VantelNetworkPhysics::HOLD_AFTER_MS + 1;
+      clock.at(now);
+      body->setPosition(hkVector4(made.x + 8.0f, made.y, made.z - 50.0f * (i + 1)));
+      body->setLinearVelocity(hkVector4(10.0f, 0, -30.0f));
+      step();
+      EXPECT_NEAR(body->getPosition().x, seenX, 1e-3f) << i;
+      EXPECT_NEAR(body->getPosition().z, made.z, 1e-3f) << i;
+      EXPECT_EQ(body->getLinearVelocity().z, 0.0f) << i;
+    }
+    if (c.dies) {
+      deliver(5.0f);
+      step();
+      EXPECT_NEAR(body->getPosition().x, seenX, 1e-3f);
+    }
+    buggy->Remove();
+    Vision::Game.ProcessMessageQueue();
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,66 @@ TEST(TextureManager, PicturesBeyondThePixelBudgetsAreRefusedByTheirHeaders) {
   held.clear();
   now = nullptr;
   EXPECT_EQ(Vision::TextureManager.getLoadedPixels(), before);
+}
+
+namespace {
+// What this process has read from files so far (bytes).
+std::int64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return -1;
+}
+
+// The start of a JPEG file up to its frame header (an 8-bit picture of the
+// size given), behind a comment segment of `commentBytes` zeros; no picture
+// data follows.
+std::vector<std::uint8_t> jpegHeader(int width, int height, int commentBytes) {
+  std::vector<std::uint8_t> jpeg = {
+      0xFF, 0xD8, 0xFF, 0xFE, std::uint8_t((commentBytes + 2) >> 8), std::uint8_t(commentBytes + 2)};
+  jpeg.resize(jpeg.size() + std::size_t(commentBytes), 0);
+  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0, 17, 8, std::uint8_t(height >> 8), std::uint8_t(height),
+                           std::uint8_t(width >> 8), std::uint8_t(width), 3});
+  for (std::uint8_t id = 1; id <= 3; ++id)
+    jpeg.insert(jpeg.end(), {id, 0x11, 0});
+  return jpeg;
+}
+} // namespace
+
+// A picture is judged by the size its header gives before the rest of its
+// file is read: a huge file that starts with the header of a picture beyond
+// the budgets costs no more to refuse than its header. The refusal names the
+// real reason: a picture within the pixel budget but wider than the decoder
+// takes is not called damaged.
+TEST(TextureManager, PicturesAreJudgedByTheirHeadersBeforeTheRestIsRead) {
+  struct Case {
+    const char* file;
+    std::vector<std::uint8_t> header;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"tm_bomb.png", pngHeader(8192, 8192), "more than the 16777216 a texture may have"},
+      {"tm_bomb.jpg", jpegHeader(8192, 8192, 60000), "more than the 16777216 a texture may have"},
+      {"tm_banner.png", pngHeader(16384, 1024),
+       "16384 x 1024 pixels, more than the 8192 a PNG or JPEG picture may have on a side"},
+  };
+  constexpr off_t kFileBytes = off_t(100) << 20; // the rest a hole in the file
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = RenderTestFiles::folder() + c.file;
+    RenderTestFiles::write(path, c.header.data(), c.header.size());
+    ASSERT_EQ(::truncate(path.c_str(), kFileBytes), 0);
+    WarningLog warnings;
+    const std::int64_t before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(path.c_str());
+    EXPECT_LT(bytesReadSoFar() - before, 1 << 20);
+    ASSERT_TRUE(tex);
+    EXPECT_FALSE(tex->IsLoaded());
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(c.reason), std::string::npos) << warnings.warnings[0];
+  }
 }

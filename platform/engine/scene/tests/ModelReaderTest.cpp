@@ -281,6 +281,7 @@ TEST(GltfModelReader, EmbeddedImagesDecodeWithinThePixelBudgets) {
     std::size_t modelPixels, scenePixels;
     std::size_t decoded;
     std::size_t sceneLeftAfter;
+    const char* reason = "";
   } cases[] = {
       {"within both", {small, small}, 8, 100, 2, 92},
       {"the model's budget runs out", {small, small, small}, 8, 100, 2, 92},
@@ -288,6 +289,14 @@ TEST(GltfModelReader, EmbeddedImagesDecodeWithinThePixelBudgets) {
       // Eight images that would each decode to 256 MiB: none is decoded.
       {"eight huge images", std::vector<std::string>(8, pngHeaderUri(8192, 8192)),
        VGltfModelReader::MaxModelPixels, VMeshManager::MaxScenePixels, 0, VMeshManager::MaxScenePixels},
+      // Within the budgets, but wider than the decoder takes.
+      {"an image too wide",
+       {pngHeaderUri(16384, 1024)},
+       VGltfModelReader::MaxModelPixels,
+       VMeshManager::MaxScenePixels,
+       0,
+       VMeshManager::MaxScenePixels,
+       "16384 x 1024 pixels, more than the 8192"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,8 +310,10 @@ TEST(GltfModelReader, EmbeddedImagesDecodeWithinThePixelBudgets) {
     EXPECT_EQ(sceneLeft, c.sceneLeftAfter);
     const std::size_t leftOut = c.images.size() - c.decoded;
     EXPECT_EQ(r.warnings.size(), leftOut);
-    for (const std::string& w : r.warnings)
+    for (const std::string& w : r.warnings) {
       EXPECT_NE(w.find("is left out"), std::string::npos) << w;
+      EXPECT_NE(w.find(c.reason), std::string::npos) << w;
+    }
   }
 }
 
