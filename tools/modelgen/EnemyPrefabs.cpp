@@ -90,12 +90,16 @@ void lifeAndDeath(Xml& x, const EnemyLayout& e) {
   x.component("VantelBlinkOnDamage",
               {{"mDamageBitmaskSetting", "7"}, {"mDamageForMaxBlingBling", "20"}, {"mDamageDecrease", "60"}});
   // A sucker draws torvalen out of a buggy near it (a crystal flies over for
-  // each draw) and gives all it took back when it dies. Its reach is that of
-  // its place ahead of the players (its orders keep it 20 to 35 m ahead).
+  // each draw) and gives all it took back when it dies. It draws once a
+  // second and only within 15 m, closer than the place its orders keep ahead
+  // of the players: one that cannot get ahead rides beside a buggy, out of
+  // its line of fire, and drawing twice as often it emptied a tank in 20 s
+  // (three of them, in a mud where the buggy crawls, in under 10 s).
   if (e.type == "sucker")
     x.component("VantelTorvalenDrain",
-                {{"mDistance", "30"},
+                {{"mDistance", "15"},
                  {"mTorvalen", e.level > 1 ? "1.5" : "1.0"},
+                 {"mDrainInterval", "1.0"},
                  {"mSpeed", "10"},
                  {"mTorvalenPrefab", "prefabs/collectables/torvalen_drained.vprefab"}});
 }

@@ -10,6 +10,7 @@
 #include "engine/actions/VActionManager.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/core/VRandom.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/input/VInputBackendVirtual.h"
@@ -34,6 +35,7 @@
 
 #if TORVALEN_HAVE_GAME_PLUGIN
 #include "framework/VantelApp.h"
+#include "framework/VantelHelper.h"
 #include "framework/VantelUserSettingsManager.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "screens/FrontEndNetwork.h"
@@ -58,6 +60,14 @@ const std::vector<std::string>& GameShell::enginePluginNames() {
 }
 
 GameShell::GameShell(const ShellOptions& options) : m_options(options) {}
+
+void GameShell::seedRandom(const ShellOptions& options, std::uint64_t clockTicks) {
+  vSrand(options.startSeed(clockTicks));
+#if TORVALEN_HAVE_GAME_PLUGIN
+  VantelHelper::sfrandGlobalSeed =
+      options.seed ? VantelHelper::sfrandSeedFor(*options.seed) : VantelHelper::sfrandStartSeed;
+#endif
+}
 
 GameShell::~GameShell() {
   if (m_clock)

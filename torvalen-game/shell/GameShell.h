@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ public:
   ~GameShell();
   GameShell(const GameShell&) = delete;
   GameShell& operator=(const GameShell&) = delete;
+
+  // Seeds the run's random generators: the shared one with the options'
+  // start seed (see ShellOptions::startSeed), and the game's own helper
+  // generator, which draws gameplay (shots' spread, fuses, what enemies
+  // leave when they die), from --seed when given, else from its fixed start.
+  static void seedRandom(const ShellOptions& options, std::uint64_t clockTicks);
 
   // The whole run; returns the exit code.
   int run();

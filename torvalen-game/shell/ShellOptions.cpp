@@ -44,7 +44,7 @@ const char* ShellOptions::usage() {
          "  --data-dir DIR     read the game's data from DIR\n"
          "  --set KEY=VALUE    use VALUE for the setting KEY in this run (game.cfg is not changed)\n"
          "  --input FILE       play the input script FILE on the virtual devices (also in a window)\n"
-         "  --seed N           seed the random generator with N\n"
+         "  --seed N           seed the random generators (the play's too) with N\n"
          "  --log FILE         append every message to FILE\n"
          "  --online-hub DIR   use DIR as the online services' hub folder\n"
          "  --drive SCENE      start in the scene SCENE (for example levels/test_track) with a buggy\n"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/VRandom.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputScript.h"
 #include "engine/input/VInputService.h"
@@ -59,8 +58,8 @@ int main(int argc, char** argv) {
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)
     SdlMessageBox::install();
-  vSrand(options.startSeed(static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count())));
+  GameShell::seedRandom(
+      options, static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   if (!options.onlineHub.empty())
     OnlineSettings::setHubFolder(options.onlineHub);
 

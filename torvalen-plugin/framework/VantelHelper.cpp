@@ -29,7 +29,7 @@
 
 namespace VantelHelper {
 
-int sfrandGlobalSeed = 3521351;
+int sfrandGlobalSeed = sfrandStartSeed;
 const hkvVec3 zeroVector(0.0f, 0.0f, 0.0f);
 bool LeftMouseDownLastFrame = false;
 bool RightMouseDownLastFrame = false;
@@ -47,6 +47,14 @@ hkvVec3 normalisedOrZero(const hkvVec3& v) {
   return hkvVec3(static_cast<float>(v.x / len), static_cast<float>(v.y / len), static_cast<float>(v.z / len));
 }
 } // namespace
+
+int sfrandSeedFor(unsigned seed) {
+  std::uint32_t mixed = seed + 0x9E3779B9u;
+  mixed = (mixed ^ (mixed >> 16)) * 0x85EBCA6Bu;
+  mixed = (mixed ^ (mixed >> 13)) * 0xC2B2AE35u;
+  mixed ^= mixed >> 16;
+  return static_cast<int>(mixed | 1u);
+}
 
 void setFOV(float degrees) {
   if (Vision::Renderer.GetRendererNode(0)) {

@@ -18,7 +18,9 @@ class VisMeshBuffer_cl;
 // bindings.
 namespace VantelHelper {
 
-// State of the helper random generator (see sfrand); 3521351 at load.
+// State of the helper random generator (see sfrand); sfrandStartSeed at
+// load.
+constexpr int sfrandStartSeed = 3521351;
 extern int sfrandGlobalSeed;
 extern const hkvVec3 zeroVector;
 // Mouse buttons as sampled after the last scene update (written by VantelApp).
@@ -34,6 +36,12 @@ inline float sfrand() {
   sfrandGlobalSeed = static_cast<int>(seed);
   return std::bit_cast<float>((seed >> 9) | 0x40000000u) - 3.0f;
 }
+
+// The helper generator's state for a run given a seed of its own: every bit
+// of the seed spread over the whole state, so that seeds a step apart start
+// far apart, and the state made odd (an even state keeps its low zero bits
+// for good; 0 would stay 0).
+int sfrandSeedFor(unsigned seed);
 
 // Sets the field of view (degrees; the vertical one follows from the
 // aspect): on every renderer node when the first node slot holds one,

@@ -1,9 +1,11 @@
 // The story played through by the game's AI driver: every level of the
 // three acts and their boss fights, headless, one program run per level,
 // each within a frame budget that follows the level's length (a boss fight's
-// is fixed); one level of each act also on the easy and the hard difficulty. Each run prints its tally (enemies spawned,
-// killed and lost, player deaths and falls, frames off the map and stuck);
-// player 1 is hurt on the way and its turrets stand on the road.
+// is fixed); one level of each act also on the easy and the hard difficulty,
+// and two more of the underground on hard. Each run prints its tally
+// (enemies spawned, killed and lost, player deaths and falls, frames off the
+// map and stuck); player 1 is hurt on the way and its turrets stand on the
+// road.
 // Two runs with one seed tally alike.
 #include <gtest/gtest.h>
 
@@ -135,6 +137,11 @@ std::vector<Play> plays() {
     all.push_back({level, "easy"});
     all.push_back({level, "hard"});
   }
+  // Hard where it once was a sure death: spa tanks that ran into a turret
+  // and held the buggy under fire; suckers beside it that emptied its
+  // torvalen in the mud.
+  for (const char* level : {"underground_06", "underground_07"})
+    all.push_back({level, "hard"});
   return all;
 }
 

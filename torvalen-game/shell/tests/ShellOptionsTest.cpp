@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "engine/core/VRandom.h"
+#include "shell/GameShell.h"
 #include "shell/ShellOptions.h"
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+#include "framework/VantelHelper.h"
+#endif
 
 namespace {
 
@@ -128,6 +133,43 @@ TEST(ShellOptions, StartSeedFollowsTheOptionsAndTheClock) {
   EXPECT_GT(screens.size(), 1u);
   EXPECT_EQ(seeds.count(1u), 0u);
 }
+
+#if TORVALEN_HAVE_GAME_PLUGIN
+// The game's own draws (shots' spread, fuses, what enemies leave) follow
+// --seed: two seeds play two games, one seed repeats its game, and a run
+// without one starts from the helper generator's fixed start.
+TEST(ShellOptions, SeedReachesTheGameplayDraws) {
+  const int saved = VantelHelper::sfrandGlobalSeed;
+  const auto draws = [](std::vector<const char*> args) {
+    ShellOptions o;
+    std::string error;
+    EXPECT_TRUE(parseArgs(args, o, error)) << error;
+    VantelHelper::sfrandGlobalSeed = 12345; // as an earlier run left it
+    GameShell::seedRandom(o, 7);
+    std::vector<float> out;
+    for (int i = 0; i < 1000; ++i)
+      out.push_back(VantelHelper::sfrand());
+    return out;
+  };
+  for (auto args : {std::vector<const char*>{"--headless"}, std::vector<const char*>{}}) {
+    const std::vector<float> fixedStart = draws(args);
+    EXPECT_FLOAT_EQ(fixedStart[0], 0.5593932f);
+    EXPECT_FLOAT_EQ(fixedStart[1], -0.2784002f);
+    EXPECT_FLOAT_EQ(fixedStart[2], 0.9318151f);
+  }
+
+  const char* seeds[] = {"1", "424242", "90210", "0", "2", "2147483648", "4294967295"};
+  std::set<std::vector<float>> games{draws({"--headless"})};
+  for (const char* seed : seeds) {
+    const std::vector<float> game = draws({"--headless", "--seed", seed});
+    EXPECT_EQ(draws({"--seed", seed}), game) << seed;
+    EXPECT_TRUE(games.insert(game).second) << "--seed " << seed << " plays a game already played";
+    // No seed leaves the generator stuck or on a short cycle.
+    EXPECT_GT(std::set<float>(game.begin(), game.end()).size(), 990u) << seed;
+  }
+  VantelHelper::sfrandGlobalSeed = saved;
+}
+#endif
 
 struct BadCase {
   std::vector<const char*> args;

@@ -28,7 +28,6 @@
 #include "SlotFile.h"
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
-#include "engine/core/VRandom.h"
 #include "engine/core/VisCallbackManager_cl.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputCodeTable.h"
@@ -185,7 +184,7 @@ int runGame(const std::vector<std::string>& args) {
   }
   options.makePathsAbsolute();
   ShellLog::install(options.logFile, options.headless);
-  vSrand(options.startSeed(0));
+  GameShell::seedRandom(options, 0);
   OnlineSettings::setHubFolder(options.onlineHub);
   int exitCode;
   {
