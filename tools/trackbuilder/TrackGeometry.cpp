@@ -16,7 +16,8 @@ constexpr float kDeg = kPi / 180.0f;
 constexpr float kRoadRepeat = 12.0f;
 constexpr float kGroundRepeat = 10.0f;
 constexpr float kWallRepeat = 4.0f;
-constexpr float kPitDepth = 9.0f;      // below the road, under a jump's gap
+// The pit under a jump's gap goes down as far as the ravines beside the road.
+constexpr float kPitDepth = TrackGeometry::DROP_DEPTH;
 constexpr float kSkirtDepth = 1.2f;    // road edges reach this far down
 constexpr float kTerrainBelow = 0.15f; // the ground under and beside the road
 constexpr float kShoulder = 2.5f;      // level ground beside the road, at least
@@ -949,6 +950,38 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   const int nx = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
   const int ny = static_cast<int>(std::ceil((maxY - minY) / step)) + 1;
 
+  // The stretches of road that are a jump's gap. The ground lies at the
+  // pit's bottom under them and a grid step and a half around them, so that
+  // every ground triangle under a gap lies down there and a buggy that comes
+  // up short of the far side falls below the level's death height (the few
+  // grid points of a coarse grid that fell in a gap made a funnel that held
+  // a buggy wedged above it, or none at all).
+  std::vector<std::size_t> gapStretches;
+  for (std::size_t i = 0; i + 1 < m_samples.size(); ++i) {
+    if (m_samples[i].gap)
+      gapStretches.push_back(i);
+  }
+  const float pitReach = 1.5f * step;
+  auto pitBottomAt = [&](float px, float py, float& bottom) {
+    float best = pitReach;
+    bool found = false;
+    for (std::size_t i : gapStretches) {
+      const Sample& a = m_samples[i];
+      const Sample& b = m_samples[i + 1];
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float len2 = dx * dx + dy * dy;
+      const float t = len2 > 0.0f ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+      const float beyondEdge =
+          std::hypot(px - (a.x + dx * t), py - (a.y + dy * t)) - 0.5f * lerp(a.width, b.width, t);
+      if (beyondEdge < best) {
+        best = beyondEdge;
+        bottom = std::min(lerp(a.lz, b.lz, t), lerp(a.rz, b.rz, t)) - kPitDepth;
+        found = true;
+      }
+    }
+    return found;
+  };
+
   // Stretches of the road, by cell, for the nearest-road search.
   constexpr float kCell = 32.0f;
   std::unordered_map<CellKey, std::vector<int>, CellHash> cells;
@@ -973,7 +1006,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   auto heightAt = [&](float px, float py) {
     float best = std::numeric_limits<float>::max();
     float edgeZ = 0.0f, bedZ = 0.0f, half = 0.0f;
-    bool gap = false;
     auto it =
         cells.find({static_cast<int>(std::floor(px / kCell)), static_cast<int>(std::floor(py / kCell))});
     if (it != cells.end()) {
@@ -995,7 +1027,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
         const float lz = lerp(a.lz, b.lz, t), rz = lerp(a.rz, b.rz, t);
         edgeZ = side >= 0.0f ? lz : rz;
         bedZ = std::min(lz, rz);
-        gap = a.gap;
       }
     }
     if (best == std::numeric_limits<float>::max()) {
@@ -1024,8 +1055,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
                         grain * valueNoise(px, py, 6.0f, 13u);
     const float settled = lerp(edgeZ, level, smoothstep((dEdge - shoulder) / 60.0f));
     const float natural = settled + noise + rim * smoothstep((dEdge - shoulder - rimStart) / rimWidth);
-    if (gap && dEdge < 1.0f)
-      return bedZ - kPitDepth;
     if (dEdge < 0.0f)
       return bedZ - kTerrainBelow;
     const float near = edgeZ - kTerrainBelow;
@@ -1046,7 +1075,9 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
       float px = minX + static_cast<float>(i) * step, py = minY + static_cast<float>(j) * step;
-      const float h = heightAt(px, py);
+      float h = heightAt(px, py), pitBottom = 0.0f;
+      if (pitBottomAt(px, py, pitBottom))
+        h = std::min(h, pitBottom);
       // The outermost ring reaches out to the horizon.
       if (i == 0)
         px -= kHorizon;
