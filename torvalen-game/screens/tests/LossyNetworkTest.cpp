@@ -16,6 +16,7 @@
 // own it skips).
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "TwoMachineRun.h"
@@ -161,6 +162,23 @@ protected:
                                         std::to_string(base) + ":" + std::to_string(link.port())));
     ASSERT_TRUE(joinerReady(kJoinAttempts * kJoinFrames)) << "the joiner did not join: " << both();
   }
+  // Opens the session and waits in its lobby (a joiner lost there lets the
+  // next attempt in), lets the joiner in through `link` (made here, with
+  // `each` as the impairment of both ways) and starts the level; returns
+  // once both machines play it or either has lost the session.
+  void playThrough(std::optional<RakNet::testing::LossyLink>& link, const RakNet::testing::Impairment& each,
+                   std::uint32_t seed) {
+    const unsigned short base = processBasePort();
+    ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
+    sm().setState(S::SessionRunningScreen);
+    link.emplace(net().getPort(), each, each, seed);
+    ASSERT_TRUE(link->ok());
+    ASSERT_NO_FATAL_FAILURE(joinThrough(base, *link));
+    net().getServerListener().sendLevelNumber();
+    net().startGame();
+    ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
+        << both();
+  }
   // A session that ended: both machines show it as lost within the
   // transport's time-out, and each says why.
   void expectALoudEnd() {
@@ -227,23 +245,9 @@ TEST_F(LossyNetwork, Joiner) {
 }
 
 TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
-  const unsigned short base = processBasePort();
-  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
-  // The host waits in its session's lobby: a joiner lost there lets the
-  // next attempt in.
-  sm().setState(S::SessionRunningScreen);
-  RakNet::testing::Impairment bad;
-  bad.drop = 0.3;
-  bad.delayMs = 100;
-  RakNet::testing::LossyLink link(net().getPort(), bad, bad, 8);
-  ASSERT_TRUE(link.ok());
-  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
-
   // Into the level: both load it and play, or the session ends on both.
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
-      << both();
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {.drop = 0.3, .delayMs = 100}, 8));
   if (eitherLost())
     return expectALoudEnd();
 
@@ -272,7 +276,7 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
   EXPECT_FALSE(sm().isStateSet(S::ConnectionLost));
   EXPECT_EQ(other.lost, 0);
   EXPECT_LT(copyDistance(), kFollowMetres) << both();
-  const RakNet::testing::LinkCounts to = link.countsToTarget(), from = link.countsFromTarget();
+  const RakNet::testing::LinkCounts to = link->countsToTarget(), from = link->countsFromTarget();
   EXPECT_GT(to.dropped * 5, to.passed) << "the link lost less than it should";
   EXPECT_GT(from.dropped * 5, from.passed) << "the link lost less than it should";
 
@@ -286,16 +290,8 @@ TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
 // records come again it follows the buggy; or the session ends on both
 // machines, each saying why.
 TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecordsAreLost) {
-  const unsigned short base = processBasePort();
-  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
-  sm().setState(S::SessionRunningScreen);
-  RakNet::testing::LossyLink link(net().getPort(), {}, {}, 8);
-  ASSERT_TRUE(link.ok());
-  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
-      << both();
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {}, 8));
   ASSERT_FALSE(eitherLost()) << both();
 
   // Driving, the copy follows; then the host's records are lost.
@@ -305,7 +301,7 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
   ASSERT_FALSE(eitherLost()) << both();
   RakNet::testing::Impairment dark;
   dark.drop = 1.0;
-  link.setImpairment({}, dark);
+  link->setImpairment({}, dark);
   ASSERT_NE(hostBuggy(), nullptr);
   const hkvVec3 darkFrom = hostBuggy()->GetPosition();
   from = m_frames;
@@ -314,7 +310,7 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
     longestStill = std::max(longestStill, other.still);
     return m_frames >= from + 240 || eitherLost();
   })) << both();
-  link.setImpairment({}, {});
+  link->setImpairment({}, {});
   // The joiner saw at least 120 of those frames (it keeps within 120 of the
   // host), the first 60 of them (HOLD_AFTER_MS) with the copy on its own.
   EXPECT_GE(longestStill, 30) << "the copy drove on without records: " << both();
@@ -342,16 +338,8 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
 // falling on by itself (out of the world), and it follows the buggy again
 // once the buggy is back.
 TEST_F(LossyNetworkHost, TheJoinersCopyOfABuggyThatFellHoldsWhereItWasLastSeen) {
-  const unsigned short base = processBasePort();
-  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
-  sm().setState(S::SessionRunningScreen);
-  RakNet::testing::LossyLink link(net().getPort(), {}, {}, 9);
-  ASSERT_TRUE(link.ok());
-  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
-      << both();
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {}, 9));
   ASSERT_TRUE(runUntil([&] { return copyDistance() < kFollowMetres || eitherLost(); }, 20 * 60)) << both();
   ASSERT_FALSE(eitherLost()) << both();
 
@@ -421,19 +409,8 @@ void PrintTo(const HeavyLossCase& c, std::ostream* out) {
 
 TEST_P(LossyNetworkSession, HoldsForMinutes) {
   const HeavyLossCase& c = GetParam();
-  const unsigned short base = processBasePort();
-  ASSERT_NO_FATAL_FAILURE(openSession(base, sessionName(base)));
-  sm().setState(S::SessionRunningScreen);
-  RakNet::testing::Impairment bad;
-  bad.drop = c.drop;
-  bad.delayMs = 50;
-  RakNet::testing::LossyLink link(net().getPort(), bad, bad, 11);
-  ASSERT_TRUE(link.ok());
-  ASSERT_NO_FATAL_FAILURE(joinThrough(base, link));
-  net().getServerListener().sendLevelNumber();
-  net().startGame();
-  ASSERT_TRUE(runUntil([&] { return (levelPlays() && other.playing && other.copy) || eitherLost(); }))
-      << both();
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {.drop = c.drop, .delayMs = 50}, 11));
   ASSERT_FALSE(eitherLost()) << both();
 
   // Four seconds of driving in every twenty.
@@ -448,7 +425,7 @@ TEST_P(LossyNetworkSession, HoldsForMinutes) {
       frames + 60 * 60);
   throttle = 0.0f;
   const long played = m_frames - started;
-  const RakNet::testing::LinkCounts to = link.countsToTarget(), from = link.countsFromTarget();
+  const RakNet::testing::LinkCounts to = link->countsToTarget(), from = link->countsFromTarget();
   auto share = [](const RakNet::testing::LinkCounts& n) {
     return n.passed + n.dropped > 0
                ? 100.0 * static_cast<double>(n.passed) / static_cast<double>(n.passed + n.dropped)
