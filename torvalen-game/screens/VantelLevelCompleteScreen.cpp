@@ -263,6 +263,10 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     players->addToScore(PlayerNumber::Player2, bonus);
   info->scoreBudget[1] += 1000;
   info->scoreBudget[0] = info->scoreBudget[2] = info->scoreBudget[1];
+  // These are the level's results: the game runs on for a moment behind the
+  // screen, and what happens there must not change what the level
+  // completes with.
+  players->freezeLevelFigures();
 
   const PlayerLevelState* level[2] = {&players->getPlayerLevelState(PlayerNumber::Player1),
                                       &players->getPlayerLevelState(PlayerNumber::Player2)};
