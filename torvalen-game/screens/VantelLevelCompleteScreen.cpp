@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/Vision.h"
+#include "engine/render/VRectanglef.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
