@@ -251,6 +251,10 @@ void TorvalenAchievementManager::onLevelComplete(IVisCallbackDataObject_cl* data
 }
 
 void TorvalenAchievementManager::onEnemyDied(IVisCallbackDataObject_cl* data) {
+  // An enemy that dies after the level's results were taken was not
+  // defeated in the level.
+  if (VantelPlayerManager* manager = players(); manager && manager->areLevelFiguresFrozen())
+    return;
   ++m_enemiesDefeated;
   if (m_enemiesDefeated > 1000)
     unlock(ManyEnemies);

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Vision.h"
+#include "engine/render/VRectanglef.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/GUITime.h"
+#include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/FrontEndNetwork.h"
 #include "screens/LevelCompleteRules.h"
@@ -44,6 +49,17 @@ constexpr VantelFont::Enum kHeadingFont = VantelFont::Medium;
 constexpr float kOnePlayerLabelX = -390.0f;
 constexpr float kOnePlayerValueX = 40.0f;
 constexpr float kOnePlayerStarsX = 255.0f;
+// Two players: each row's label in the middle, each player's value beside
+// it and the player's stars outside, all within the plate less this margin.
+// The gaps between label and value and between value and stars, and the
+// step and width of the small stars.
+constexpr float kPlateMargin = 20.0f;
+constexpr float kLabelGap = 14.0f;
+constexpr float kStarGap = 10.0f;
+constexpr float kTwoPlayerStarStep = 36.0f;
+constexpr float kSmallStarWidth = 32.0f;
+// Their ratings side by side, in the rows' font.
+constexpr float kTwoPlayerRatingX = 200.0f;
 
 VantelStateMachine& machine() {
   return VantelStateMachine::GlobalManager();
@@ -54,6 +70,16 @@ float fx() {
 }
 float fy() {
   return VantelScreenManager::sYResolutionFactor;
+}
+
+// The width of a text in the rows' font at scale 1, in layout pixels.
+float rowTextWidth(const char* text) {
+  VisFont_cl* font =
+      VantelFontManager::sGlobalManager ? VantelFontManager::sGlobalManager->getFont(kRowFont) : nullptr;
+  VRectanglef dim;
+  if (!font || !text || !font->GetTextDimension(text, dim))
+    return 0.0f;
+  return (dim.m_vMax.x - dim.m_vMin.x) / fx();
 }
 
 // Centre-anchored, in layout pixels scaled to the screen.
@@ -263,6 +289,10 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     players->addToScore(PlayerNumber::Player2, bonus);
   info->scoreBudget[1] += 1000;
   info->scoreBudget[0] = info->scoreBudget[2] = info->scoreBudget[1];
+  // These are the level's results: the game runs on for a moment behind the
+  // screen, and what happens there must not change what the level
+  // completes with.
+  players->freezeLevelFigures();
 
   const PlayerLevelState* level[2] = {&players->getPlayerLevelState(PlayerNumber::Player1),
                                       &players->getPlayerLevelState(PlayerNumber::Player2)};
@@ -364,6 +394,10 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     }
   }
 
+  if (two)
+    layOutTwoPlayerRows();
+  else
+    rowTextScale = 1.0f;
   float d = 1.75f;
   for (int r = 0; r < RowCount; ++r) {
     if (boss && r != TimeRow) {
@@ -373,8 +407,8 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
     buildRow(Row(r), two, d);
   }
   if (two) {
-    addRating(d, ratings[0], -200.0f);
-    addRating(d, ratings[1], 200.0f);
+    addRating(d, ratings[0], -kTwoPlayerRatingX);
+    addRating(d, ratings[1], kTwoPlayerRatingX);
   } else {
     addRating(d, ratings[0], 0.0f);
   }
@@ -394,10 +428,41 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   continueButton.forceState(continueShownState);
 }
 
+void VantelLevelCompleteScreen::layOutTwoPlayerRows() {
+  // The widest label and the widest value either player's count ends on.
+  float label = 0.0f, value = 0.0f;
+  VantelStringLocalizationManager* texts = VantelStringLocalizationManager::sGlobalManager;
+  for (int r = 0; r < RowCount; ++r) {
+    if (boss && r != TimeRow)
+      continue;
+    if (texts) {
+      const VantelMultilineString& line = texts->getLocalizedString(kRowLabel[r]);
+      if (line.getLineCount() > 0)
+        label = std::max(label, rowTextWidth(line.getLine(0)));
+    }
+    for (int p = 0; p < 2; ++p) {
+      const float result = rows[r].result[p];
+      const std::string shown = r == TimeRow    ? LevelCompleteRules::timeText(result)
+                                : r == ScoreRow ? std::to_string(int(result))
+                                                : LevelCompleteRules::countText(int(result), rows[r].total);
+      value = std::max(value, rowTextWidth(shown.c_str()));
+    }
+  }
+  // Half the plate holds half the label, a value and four stars; the texts
+  // are drawn smaller when they would not fit.
+  const float stars = kSmallStarWidth + 3.0f * kTwoPlayerStarStep;
+  const float room = plate.referenceWidth * 0.5f - kPlateMargin - kLabelGap - kStarGap - stars;
+  const float wanted = label * 0.5f + value;
+  rowTextScale = wanted > room && wanted > 0.0f ? std::max(room, 0.0f) / wanted : 1.0f;
+  twoPlayerValueX = label * 0.5f * rowTextScale + kLabelGap;
+  twoPlayerStarsX = twoPlayerValueX + value * rowTextScale + kStarGap;
+}
+
 void VantelLevelCompleteScreen::addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
                                          TextAlignment::Enum alignment) {
   OffsetLabel* label = new OffsetLabel(100);
   label->setFont(kRowFont);
+  label->scale = rowTextScale;
   label->setAlignment(alignment);
   label->setStringID(id);
   centred(*label, x, y);
@@ -421,9 +486,12 @@ void VantelLevelCompleteScreen::addStars(float& d, int n, float x0, float y, flo
 }
 
 void VantelLevelCompleteScreen::addRating(float& d, int rating, float x) {
+  // Two players' ratings stand side by side: in the larger font they run
+  // into each other.
+  const VantelFont::Enum font = twoPlayers ? kRowFont : kHeadingFont;
   d += 0.5f;
   OffsetLabel* caption = new OffsetLabel(100);
-  caption->setFont(kHeadingFont);
+  caption->setFont(font);
   caption->setAlignment(TextAlignment::Center);
   caption->setStringID(VantelLocalizedStrings::LevelCompleteScreen_OverallRating);
   centred(*caption, x, 9.0f);
@@ -432,7 +500,7 @@ void VantelLevelCompleteScreen::addRating(float& d, int rating, float x) {
   d += 0.25f;
   addStars(d, rating, x - float(rating) * 32.0f, 74.0f, 64.0f, true, kLargeStar);
   OffsetLabel* verdict = new OffsetLabel(100);
-  verdict->setFont(kHeadingFont);
+  verdict->setFont(font);
   verdict->setAlignment(TextAlignment::Center);
   verdict->setStringID(VantelLocalizedStrings::Enum(VantelLocalizedStrings::LevelCompleteScreen_Rating1 +
                                                     std::clamp(rating, 0, 4)));
@@ -452,9 +520,10 @@ void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
   float longest = 0.0f;
   for (int p = 0; p < 2; ++p) {
     OffsetValue& value = *values[r][p];
+    value.scale = rowTextScale;
     if (two) {
       value.setAlignment(p == 0 ? TextAlignment::Right : TextAlignment::Left);
-      centred(value, p == 0 ? -130.0f : 130.0f, y);
+      centred(value, p == 0 ? -twoPlayerValueX : twoPlayerValueX, y);
     } else {
       value.setAlignment(TextAlignment::Left);
       centred(value, kOnePlayerValueX, y);
@@ -483,8 +552,10 @@ void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
   const float starY = y + 6.0f;
   if (two) {
     float d1 = d;
-    addStars(d1, row.stars[0], -270.0f, starY, -40.0f, row.stars[0] >= row.stars[1], kSmallStar);
-    addStars(d, row.stars[1], 230.0f, starY, 40.0f, row.stars[1] > row.stars[0], kSmallStar);
+    addStars(d1, row.stars[0], -twoPlayerStarsX - kSmallStarWidth, starY, -kTwoPlayerStarStep,
+             row.stars[0] >= row.stars[1], kSmallStar);
+    addStars(d, row.stars[1], twoPlayerStarsX, starY, kTwoPlayerStarStep, row.stars[1] > row.stars[0],
+             kSmallStar);
   } else {
     addStars(d, row.stars[0], kOnePlayerStarsX, starY, 40.0f, true, kSmallStar);
   }

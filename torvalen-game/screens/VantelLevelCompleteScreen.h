@@ -98,6 +98,9 @@ private:
   void buildResults(bool twoPlayers);
   void buildTimelines();
   void buildRow(Row row, bool twoPlayers, float& d);
+  // Where two players' values and stars go, and the rows' text scale that
+  // fits them on the plate.
+  void layOutTwoPlayerRows();
   // A label of the tally, fading in at `delay`.
   void addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
                 TextAlignment::Enum alignment);
@@ -117,6 +120,11 @@ private:
   OffsetLabel* title = nullptr;
   int ratings[2] = {};
   bool twoPlayers = false;
+  // The rows' texts are drawn at this scale; two players' values stand this
+  // far from the middle and their stars start this far out.
+  float rowTextScale = 1.0f;
+  float twoPlayerValueX = 0.0f;
+  float twoPlayerStarsX = 0.0f;
   bool running = false;
   // The level-complete event of this tally has fired.
   bool completed = false;

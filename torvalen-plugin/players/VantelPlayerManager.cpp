@@ -383,6 +383,8 @@ void VantelPlayerManager::setGameMode(GameMode::Enum mode) {
 // --- Score and resources ---------------------------------------------------------
 
 void VantelPlayerManager::addToScore(PlayerNumber::Enum player, float value) {
+  if (levelFiguresFrozen_)
+    return;
   forPlayers(player, [&](int p) { levelStates_[p].score += value; });
 }
 
@@ -395,10 +397,14 @@ void VantelPlayerManager::addToGold(PlayerNumber::Enum player, float value) {
 }
 
 void VantelPlayerManager::addToCoins(PlayerNumber::Enum player, int value) {
+  if (levelFiguresFrozen_)
+    return;
   forPlayers(player, [&](int p) { levelStates_[p].coins += value; });
 }
 
 void VantelPlayerManager::addToTotalKills(PlayerNumber::Enum player, int value) {
+  if (levelFiguresFrozen_)
+    return;
   forPlayers(player, [&](int p) { levelStates_[p].kills += value; });
 }
 
@@ -437,6 +443,7 @@ void VantelPlayerManager::resetLevelstates() {
   maximumProgress_ = 0.0f;
   currentProgress_ = 0.0f;
   pendingResetPlayer_ = PlayerNumber::NoPlayer;
+  levelFiguresFrozen_ = false;
 }
 
 void VantelPlayerManager::levelComplete() {

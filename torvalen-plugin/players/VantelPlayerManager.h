@@ -83,6 +83,12 @@ public:
   void addToTorvalen(PlayerNumber::Enum player, float value);
 
   // --- Level bookkeeping ------------------------------------------------------
+  // The level's results were taken (the level-complete screen shows them):
+  // until the level states are reset, the kills, coins and score of the
+  // level no longer change. The buggies roll on for a moment after the
+  // finish; what they hit or pick up then counts for nothing.
+  void freezeLevelFigures() { levelFiguresFrozen_ = true; }
+  bool areLevelFiguresFrozen() const { return levelFiguresFrozen_; }
   void resetLevelstates();
   void levelComplete();
   void resetGlobalState();
@@ -268,6 +274,7 @@ private:
   float fallPenalty_ = 100.0f;
   std::vector<AutoResetKey> autoResetKeys_;
   bool secondPlayerJoined_ = false;
+  bool levelFiguresFrozen_ = false;
   VSmartPtr<VisTypedEngineObject_cl> networkSpawnPoints_[2];
   // What the vehicles' two-player catch-up reads of the players; installed
   // while the manager exists.

@@ -3,15 +3,20 @@
 // saves the results.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "ProfileTestSupport.h"
+#include "combat/VantelCollectable.h"
+#include "combat/VantelEnemy.h"
 #include "engine/scene/VChunkFile.h"
 #include "engine/video/VisVideo_cl.h"
+#include "framework/VantelBaseEntityDataObject.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/LevelCompleteRules.h"
+#include "screens/TorvalenAchievementManager.h"
 #include "screens/VantelLevelCompleteScreen.h"
 
 namespace {
@@ -252,6 +257,79 @@ TEST_F(LevelComplete, TitleBoxAndPortraitsNeedAScreenWiderThan1024) {
       EXPECT_GT(screen->getTitle()->getDrawAlpha(), 0.99f);
     }
   }
+}
+
+// The level's last coin and last enemy, taken while the buggy rolls on past
+// the finish: before the results were taken they count everywhere (on the
+// screen, in the score, for the achievements); once the screen shows the
+// results (the game stops a second later), they count nowhere, and the
+// level completes with what the screen showed.
+TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
+  struct Case {
+    const char* when;
+    bool afterTheResults;
+  };
+  // (The online account keeps an unlocked achievement: the case that
+  // unlocks them comes last.)
+  for (const Case& c : {Case{"in the second after the results were taken", true},
+                        Case{"before the results were taken", false}}) {
+    SCOPED_TRACE(c.when);
+    VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+    info.coinCount = 25;
+    info.enemyCount = 20;
+    players().resetGlobalState();
+    destroy(gAchievementManager);
+    gAchievementManager = new TorvalenAchievementManager();
+    SteamAPI_RunCallbacks();
+    const int defeatedBefore = gAchievementManager->getEnemiesDefeated();
+    finish(PlayerNumber::Player1, 125.0f, 19, 24, 1400.0f);
+    // What a score coin and an enemy's reward do when they pay out.
+    const auto lastCoinAndKill = [] {
+      players().addToCoins(PlayerNumber::Player1, 1);
+      Vantel::fireWithoutData(VantelCollectable::OnScoreCoinCollected);
+      players().addToScore(PlayerNumber::Player1, 50.0f);
+      players().addToTotalKills(PlayerNumber::Player1, 1);
+      players().addToScore(PlayerNumber::Player1, 300.0f);
+      VSmartPtr<VisBaseEntity_cl> enemy = new VisBaseEntity_cl();
+      VantelBaseEntityDataObject died(&VantelEnemy::OnEnemyDied, enemy);
+      VantelEnemy::OnEnemyDied.TriggerCallbacks(&died);
+    };
+    EventCount events;
+    enter({S::InGame, S::SinglePlayer});
+    if (!c.afterTheResults)
+      lastCoinAndKill();
+    enter({S::InGame, S::SinglePlayer, S::LevelComplete});
+    ASSERT_TRUE(screen->isRunning());
+    if (c.afterTheResults) {
+      runFor(0.5f);
+      ASSERT_LT(screen->getElapsed(), 1.3f) << "the game still runs";
+      lastCoinAndKill();
+    }
+    const char* coins = c.afterTheResults ? "024/025" : "025/025";
+    const char* enemies = c.afterTheResults ? "019/020" : "020/020";
+    runFor(screen->getRemaining() + 0.5f);
+    EXPECT_STREQ(screen->getShownValue(0, VantelLevelCompleteScreen::CoinsRow), coins);
+    EXPECT_STREQ(screen->getShownValue(0, VantelLevelCompleteScreen::EnemiesRow), enemies);
+    const int shownScore = std::atoi(screen->getShownValue(0, VantelLevelCompleteScreen::ScoreRow));
+    pressContinue();
+    runFor(0.1f);
+    ASSERT_EQ(events.n, 1);
+    EXPECT_EQ(events.last.coinsCollected, c.afterTheResults ? 24 : 25);
+    EXPECT_EQ(events.last.enemiesDefeated, c.afterTheResults ? 19 : 20);
+    EXPECT_EQ(events.last.allCoinsCollected, c.afterTheResults ? 0 : 1);
+    EXPECT_EQ(events.last.score, shownScore);
+    // The score the level completes with is the one shown and posted.
+    EXPECT_EQ(players().getPlayerGlobalState(PlayerNumber::Player1).score, events.last.totalScore);
+    EXPECT_EQ(players().getPlayerGlobalState(PlayerNumber::Player1).score, shownScore);
+    EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::AllCoins), !c.afterTheResults);
+    EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::AllEnemies), !c.afterTheResults);
+    EXPECT_EQ(gAchievementManager->getEnemiesDefeated(), defeatedBefore + (c.afterTheResults ? 0 : 1));
+    // The next level counts again.
+    players().addToCoins(PlayerNumber::Player1, 1);
+    EXPECT_EQ(players().getPlayerLevelState(PlayerNumber::Player1).coins, 1);
+    enter({S::InGame, S::SinglePlayer});
+  }
+  destroy(gAchievementManager);
 }
 
 TEST_F(LevelComplete, ContinuingSavesTheResultsInTheSlotAndTheGlobalProfile) {

@@ -282,16 +282,18 @@ TEST_P(MenuScreensPicture, Highscores) {
   for (float top : {294.0f, 394.0f, 494.0f, 594.0f, 694.0f})
     EXPECT_NEAR(p.brightCentreY(1330, top + 4, 1730, top + 68, 650), top + 36.0f, 6.0f) << top;
   EXPECT_EQ(screen.pageEntry->label.text.getLine(0), std::string("1 / 2"));
-  // Every option's label in the middle of its field, the tick box's too.
+  // Every option's label on its field: in its middle, but the tick box's,
+  // which starts 140 right of the entry's left edge, right of the tick.
   const VDrawList& drawn = Vision::Renderer.getLastFrame();
   const struct {
     const char* label;
     const char* field;
-  } options[] = {{"Single Player", "infofield_short"},
-                 {"Easy", "infofield_short"},
-                 {"1 / 2", "infofield_short"},
-                 {"My Score", "infofield_button"},
-                 {"Friends only", "infofield_tickbox"}};
+    bool centred;
+  } options[] = {{"Single Player", "infofield_short", true},
+                 {"Easy", "infofield_short", true},
+                 {"1 / 2", "infofield_short", true},
+                 {"My Score", "infofield_button", true},
+                 {"Friends only", "infofield_tickbox", false}};
   for (const auto& o : options) {
     const Box label = boxOf(drawnText(o.label));
     const auto fields =
@@ -301,8 +303,15 @@ TEST_P(MenuScreensPicture, Highscores) {
       return b.top <= label.top && b.bottom >= label.bottom;
     });
     ASSERT_NE(field, fields.end()) << o.label << " " << label;
-    EXPECT_NEAR(label.centreX(), boxOf(**field).centreX(), 2.0f) << o.label;
+    EXPECT_TRUE(boxOf(**field).contains(label, 0.0f)) << o.label << " " << label << " off " << boxOf(**field);
+    if (o.centred)
+      EXPECT_NEAR(label.centreX(), boxOf(**field).centreX(), 2.0f) << o.label;
   }
+  const Box friends = boxOf(drawnText("Friends only"));
+  const Box entry = boxOf(screen.friendsEntry->selectionImage);
+  EXPECT_NEAR(friends.left, entry.left + 140.0f, 2.0f) << friends << " in " << entry;
+  EXPECT_GT(friends.left, boxOf(screen.friendsEntry->leftImage).right) << friends;
+  EXPECT_TRUE(entry.contains(boxOf(screen.friendsEntry->leftImage), 0.0f));
 }
 
 // The story's last slides: each covers the whole screen, corner to corner,

@@ -77,11 +77,12 @@ VantelMenuItemSimpleEntry::VantelMenuItemSimpleEntry(VantelMenuItemSimpleType::E
   } else if (type == VantelMenuItemSimpleType::TickBox) {
     loadIcon(leftImage, 128, 194, 256, 320);
     leftArrowEnabled = true;
+    textOffsetX = 140.0f;
   }
   for (auto* image : {&fieldImage, &selectionImage, &leftImage, &rightImage})
     prepareScaled(*image);
   label.setFont(VantelFont::Small);
-  label.setAlignment(TextAlignment::Center);
+  label.setAlignment(type == VantelMenuItemSimpleType::TickBox ? TextAlignment::Left : TextAlignment::Center);
   label.scaleWithResolution = true;
   label.fadeTime = Vantel::MenuBlendTime;
 }
@@ -124,9 +125,12 @@ void VantelMenuItemSimpleEntry::setScreenrelativePos(ScreenEdge::Enum xEdge, Scr
   const float labelY = y + 11;
   place(selectionImage, x, y);
   place(fieldImage, x + W / 2 - w / 2, y + H / 2 - h / 2);
-  // Every kind's label in the middle of its field (the tick box's tick
-  // stands left of the field, inside the highlight).
-  place(label, x + W / 2 + textOffsetX, labelY);
+  // The tick box's label starts right of its tick; the others stand in the
+  // middle of their field.
+  if (type == VantelMenuItemSimpleType::TickBox)
+    place(label, x + textOffsetX, labelY);
+  else
+    place(label, x + W / 2 + textOffsetX, labelY);
   if (type == VantelMenuItemSimpleType::Arrows) {
     place(leftImage, x + 20, y + H / 2 - 32);
     place(rightImage, x + W - 84, y + H / 2 - 32);
