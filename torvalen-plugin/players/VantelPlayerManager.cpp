@@ -1031,6 +1031,14 @@ void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerN
     component->mPlayerNumber = player;
     buggy->AddComponent(component);
   }
+  // The host's respawn lets the new buggy's torvalen drain (resetPlayer);
+  // the joiner's buggy of that respawn does so too: kept from draining, it
+  // would never run dry with the host's, and the joiner's level would not
+  // end with the host's.
+  if (type == VNT_Client && flag) {
+    if (VantelPlayer* component = playerComponentOf(buggy))
+      component->setTorvalenDecreaseSuspended(false);
+  }
   if (type == VNT_Server) {
     RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
     RakNet::BitStream stream(48);
