@@ -5,7 +5,8 @@
 // play. Then the finish is reached on both machines, both show the results,
 // the host continues and both move on to the next act's shop hub with the
 // results in their profiles (a global-state change on the joiner while its
-// results run does not start them again).
+// results run does not start them again). Players put back after a fall
+// whose torvalen runs out die on both machines, which end the level alike.
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LevelEndNetwork.Joiner and its port in the environment (run on
