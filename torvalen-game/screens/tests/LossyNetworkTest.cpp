@@ -418,25 +418,29 @@ TEST_F(LossyNetworkHost, TheJoinersOwnBuggyStopsBelowTheDeathHeightWhileTheHosts
   dark.drop = 1.0;
   link->setImpairment({}, dark);
   tellJoiner('f');
-  // Below the death height and still there for a second of the joiner's.
+  // Below the death height and still there for half a second of the
+  // joiner's, long before the link's time-out could end the session.
   int lowest = std::numeric_limits<int>::max();
+  bool stopped = false;
   ASSERT_TRUE(runUntil(
       [&] {
         lowest = std::min(lowest, other.ownZ);
-        return (other.ownZ < decimetres(pm().getDeathHeight()) && other.ownStill >= 60) || eitherLost();
+        stopped = stopped || (other.ownZ < decimetres(pm().getDeathHeight()) && other.ownStill >= 30);
+        return stopped || eitherLost();
       },
       20 * 60))
-      << "the joiner's buggy does not stop: " << both();
+      << both();
+  EXPECT_TRUE(stopped) << "the joiner's buggy fell on until the session ended: " << both();
   // 4 s of the host's in the dark in all.
   const long from = m_frames;
   ASSERT_TRUE(runUntil([&] {
     lowest = std::min(lowest, other.ownZ);
-    return m_frames >= from + 120 || eitherLost();
+    return m_frames >= from + 150 || eitherLost();
   })) << both();
   link->setImpairment({}, {});
+  EXPECT_GE(lowest, decimetres(pm().getDeathHeight() - 3.0f)) << "the joiner's buggy fell on: " << both();
   if (eitherLost())
     return expectALoudEnd();
-  EXPECT_GE(lowest, decimetres(pm().getDeathHeight() - 3.0f)) << "the joiner's buggy fell on: " << both();
 
   ASSERT_TRUE(runUntil(
       [&] {
