@@ -213,11 +213,11 @@ TEST_F(LevelEndNetworkHost, AfterARespawnBothMachinesEndTheLevelWhenTheTorvalenR
     ASSERT_NE(buggy, nullptr);
     pm().resetPlayer(buggy->GetPosition() + hkvVec3(0.0f, 0.0f, 1.0f), hkvVec3(), p);
   }
-  ASSERT_TRUE(runUntil([&] { return other.buggies == buggyDigest(); })) << "the joiner has not the new buggies: "
-                                                                        << both();
+  ASSERT_TRUE(runUntil([&] { return other.buggies == buggyDigest(); }))
+      << "the joiner has not the new buggies: " << both();
   pm().addToTorvalen(PlayerNumber::Both, -1.0e6f);
-  EXPECT_TRUE(runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; },
-                       60 * 60))
+  EXPECT_TRUE(
+      runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }, 60 * 60))
       << both();
   endJoiner(*joiner);
 }

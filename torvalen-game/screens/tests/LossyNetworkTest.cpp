@@ -266,10 +266,11 @@ TEST_F(LossyNetwork, Joiner) {
   net().setReadyToStartGame(true);
 
   // 'f': the joiner's own buggy goes over the level's edge.
-  serveHost([&] { return shown(); }, encode, [&](const std::string& told) {
-    if (told.find('f') != std::string::npos)
-      putBeyondTheLevel(joinerBuggy());
-  });
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('f') != std::string::npos)
+                putBeyondTheLevel(joinerBuggy());
+            });
 }
 
 TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
