@@ -12,6 +12,7 @@
 #include "framework/VantelCompoundInterface.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
+#include "multiplayer/DeathHeightStop.h"
 #include "multiplayer/NetworkDataBlock.h"
 #include "multiplayer/StateBlock.h"
 #include "net/BitStream.h"
@@ -237,14 +238,7 @@ void VantelNetworkPhysics::detachFromCompound(VantelCompoundInterface* compound)
 }
 
 void VantelNetworkPhysics::onDie(int, int) {
-  // A dead entity's physics is no longer networked. A copy of the other
-  // machine's entity stays held where it was last seen: left to itself it
-  // would fall on (a buggy that fell into a ravine, out of the world).
-  if (mode == Receiving) {
-    m_dead = true;
-    stateReceived = false;
-    return;
-  }
+  // A dead entity's physics is no longer networked.
   if (m_ownerEntity)
     m_ownerEntity->RemoveComponent(this);
 }
@@ -307,27 +301,14 @@ void VantelNetworkPhysics::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 }
 
 void VantelNetworkPhysics::step(float dt) {
-  const bool networked = isNetworked() && active;
+  if (!isNetworked() || !active)
+    return;
   if (m_ownerEntity && m_ownerEntity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
     return;
-  if (mode == Receiving)
-    receivingStep(dt, networked);
-  else if (networked)
+  if (mode == Sending)
     send();
-}
-
-void VantelNetworkPhysics::receivingStep(float dt, bool networked) {
-  if (!m_body)
-    return;
-  if (!m_seen) {
-    readBody(m_lastSeen);
-    m_seen = true;
-    receivedTime = VRakNetManager::sendClockMS();
-  }
-  if (m_dead || isStale())
+  else if (isStale())
     holdStep();
-  else if (!networked)
-    return;
   else if (following)
     followStep(dt);
   else
@@ -335,21 +316,12 @@ void VantelNetworkPhysics::receivingStep(float dt, bool networked) {
 }
 
 bool VantelNetworkPhysics::isStale() const {
-  return !stateReceived && VRakNetManager::sendClockMS() - receivedTime > HOLD_AFTER_MS;
+  return m_seen && !stateReceived && VRakNetManager::sendClockMS() - receivedTime > HOLD_AFTER_MS;
 }
 
 void VantelNetworkPhysics::holdStep() {
-  if (!m_body)
-    return;
-  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
-  if (physics)
-    physics->MarkForWrite();
-  m_body->setPosition(m_lastSeen.position);
-  m_body->setRotation(m_lastSeen.rotation);
-  m_body->setLinearVelocity(hkVector4(0, 0, 0));
-  m_body->setAngularVelocity(hkVector4(0, 0, 0));
-  if (physics)
-    physics->UnmarkForWrite();
+  if (m_body)
+    holdBodyStill(m_body, m_lastSeen.position, m_lastSeen.rotation);
 }
 
 void VantelNetworkPhysics::readBody(State& out) const {
@@ -413,7 +385,7 @@ void VantelNetworkPhysics::sendReduced(std::int64_t now) {
 
 void VantelNetworkPhysics::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
   IVObjectComponent::MessageFunction(id, paramA, paramB);
-  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked() || !active || m_dead)
+  if (id != VRAKNET_MSG_DATABLOCK || paramA == 0 || !isNetworked() || !active)
     return;
   const auto* info = reinterpret_cast<const DataBlockInfo*>(paramA);
   if (targetGUID == 0)

@@ -48,12 +48,7 @@ public:
   // milliseconds; more than the reduced rate's pause at rest) holds where it
   // was last seen, still, until the next state comes: left to its own
   // physics and the last controls it would drive off the road and fall
-  // through the world while the other machine's records are lost. A body
-  // that got no state since it was made was last seen where it was made.
-  // Every receiving body is held so, networked or not; a dead one takes no
-  // more states and holds where it was last seen from its death on (the
-  // other machine sends none for it, and its last one may have come while
-  // it fell).
+  // through the world while the other machine's records are lost.
   static constexpr std::int64_t HOLD_AFTER_MS = 1000;
 
   // The 13 values of a physics state (52 bytes on the wire).
@@ -139,8 +134,6 @@ private:
   void send();
   void sendReduced(std::int64_t now);
   void followStep(float dt);
-  // The receiving side's step, networked (and active) or not.
-  void receivingStep(float dt, bool networked);
   // Whether the receiving side has gone without a state for HOLD_AFTER_MS.
   bool isStale() const;
   void holdStep();
@@ -151,12 +144,10 @@ private:
   VantelHavokRigidBody* m_rigidBody = nullptr;
   hkpRigidBody* m_body = nullptr;
   RefusalLog m_refusals;
-  // Where the body was last seen (the last received state as it came, or
-  // the body as it was made), and whether that is known yet.
+  // The last received state as it came (where the body was last seen), and
+  // whether one came.
   State m_lastSeen;
   bool m_seen = false;
-  // A receiving body that died: it takes no more states and is held.
-  bool m_dead = false;
   // The reduced rate's last state sent (as quantised) and whether one was.
   State m_lastSent;
   bool m_sentAny = false;

@@ -9,7 +9,11 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/NetworkDataBlock.h"
+#include "multiplayer/VantelNetworkPhysics.h"
 #include "net/NetworkIDManager.h"
+#include "physics/binding/vHavokRigidBody.h"
+#include "physics/kit/hkpRigidBody.h"
+#include "players/VantelPlayerManager.h"
 #include "players/VantelPlayerProperty.h"
 #include "replication-plugin/DataBlockInfo.h"
 #include "replication-plugin/VRakNetManager.h"
@@ -33,6 +37,7 @@ VantelNetworkView::VantelNetworkView() {
 VantelNetworkView::~VantelNetworkView() {
   Vantel::VantelBeforeLevelUnload.DeregisterCallback(this);
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
+  Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
 }
 
 void VantelNetworkView::Serialize(VArchive& ar) {
@@ -52,9 +57,11 @@ void VantelNetworkView::SetOwner(VisTypedEngineObject_cl* owner) {
 void VantelNetworkView::onStart() {
   SetUpdateMask(0);
   m_removeOnStop = true;
+  Vantel::VantelAfterHavokUpdateCallback.RegisterCallback(this);
 }
 
 void VantelNetworkView::onStop() {
+  Vantel::VantelAfterHavokUpdateCallback.DeregisterCallback(this);
   VRakNetManager& net = VRakNetManager::GlobalManager();
   if (VantelStateMachine::sGlobalManager &&
       VantelStateMachine::sGlobalManager->isStateSet(VantelStates::NetworkMultiplayer) &&
@@ -74,7 +81,9 @@ void VantelNetworkView::onStop() {
 void VantelNetworkView::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
-  if (data->m_pSender == &Vantel::VantelBeforeLevelUnload) {
+  if (data->m_pSender == &Vantel::VantelAfterHavokUpdateCallback) {
+    stopBelowDeathHeight();
+  } else if (data->m_pSender == &Vantel::VantelBeforeLevelUnload) {
     m_removeOnStop = false;
   } else if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
     // The host moves path-driven entities; the client only follows them.
@@ -83,6 +92,22 @@ void VantelNetworkView::OnHandleCallback(IVisCallbackDataObject_cl* data) {
         m_ownerEntity->RemoveComponent(follower);
     }
   }
+}
+
+void VantelNetworkView::stopBelowDeathHeight() {
+  VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!players || !m_ownerEntity ||
+      m_ownerEntity->IsObjectFlagSet(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED))
+    return;
+  // A copy that follows the other machine's states goes where they put it.
+  const auto* physics = m_ownerEntity->Components().GetComponentOfType<VantelNetworkPhysics>();
+  if (physics && physics->active && physics->mode == VantelNetworkPhysics::Receiving)
+    return;
+  const auto* rigidBody = m_ownerEntity->Components().GetComponentOfBaseType<vHavokRigidBody>();
+  hkpRigidBody* body = rigidBody ? rigidBody->GetHkRigidBody() : nullptr;
+  if (!body || body->isFixedOrKeyframed())
+    return;
+  m_deathHeightStop.step(body, players->getDeathHeight());
 }
 
 void VantelNetworkView::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {

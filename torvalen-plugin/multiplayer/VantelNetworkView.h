@@ -3,6 +3,7 @@
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "framework/VantelBaseComponent.h"
+#include "multiplayer/DeathHeightStop.h"
 #include "replication-plugin/VRakNetNetworkViewComponent.h"
 
 // The game's network view: gives its entity a network id by which data
@@ -11,6 +12,14 @@
 // from the host to the client (data block RemoveEntity). The game sends data
 // blocks itself, so the view's update mask stays 0 and the view is not part
 // of the replica manager's construction.
+//
+// In a network game nothing networked falls without end: after every physics
+// step the view stops its entity below the level's death height
+// (DeathHeightStop) until it is put back or goes, unless the entity follows
+// the other machine's states (they put it where it is). The joiner runs no
+// fall handling of its own: its own buggy waits for the host's word, which
+// may come late or, once the host's level is over, never; and a copy's wreck
+// falls by its own physics, as the other machine's does.
 class VantelNetworkView : public VRakNetNetworkViewComponent,
                           public VantelBaseComponent,
                           public IVisCallbackHandler_cl {
@@ -43,8 +52,13 @@ public:
   void sendRemoveMessage();
 
   bool isRemoveOnStop() const { return m_removeOnStop; }
+  // The owner's step against the level's death height (after every physics
+  // step; public for tests).
+  void stopBelowDeathHeight();
+  bool isHeldBelowDeathHeight() const { return m_deathHeightStop.isHolding(); }
 
 private:
   VantelBaseEntity* m_ownerEntity = nullptr;
   bool m_removeOnStop = false;
+  DeathHeightStop m_deathHeightStop;
 };

@@ -212,8 +212,12 @@ void VantelPlayerManager::onLevelCompleteCallback(IVisCallbackDataObject_cl* dat
 void VantelPlayerManager::tick(float dt) {
   for (PlayerLevelState& s : levelStates_)
     s.levelTime += dt;
-  if (netType() == VNT_Client)
+  if (netType() == VNT_Client) {
+    // The joiner keeps the level's death height as the host does: its own
+    // buggy and its copies stop below it.
+    applyAutoResetKeys();
     return;
+  }
   if (!Vision::Editor.IsInEditor() && VantelInputManager::sGlobalManager &&
       VantelInputManager::sGlobalManager->blocks[0].dropIn != 0.0f && canAskForDropIn())
     VantelStateMachine::sGlobalManager->setState(VantelStates::DropIn);
@@ -225,6 +229,13 @@ void VantelPlayerManager::tick(float dt) {
     return;
   }
 
+  applyAutoResetKeys();
+  if (VantelLevelInfoManager::sGlobalManager)
+    VantelLevelInfoManager::sGlobalManager->killEnemiesBelowHeight(deathHeight_);
+  checkFallenPlayers();
+}
+
+void VantelPlayerManager::applyAutoResetKeys() {
   // The values of the last auto-reset key passed stay in force.
   for (const AutoResetKey& key : autoResetKeys_) {
     if (!(currentProgress_ > key.position))
@@ -233,9 +244,6 @@ void VantelPlayerManager::tick(float dt) {
     respawnHeight_ = key.respawnHeight;
     fallPenalty_ = key.fallPenalty;
   }
-  if (VantelLevelInfoManager::sGlobalManager)
-    VantelLevelInfoManager::sGlobalManager->killEnemiesBelowHeight(deathHeight_);
-  checkFallenPlayers();
 }
 
 void VantelPlayerManager::startPendingRespawn() {
@@ -1029,6 +1037,14 @@ void VantelPlayerManager::configureNetworkBuggy(VantelBaseEntity* buggy, PlayerN
     auto* component = new VantelPlayer();
     component->mPlayerNumber = player;
     buggy->AddComponent(component);
+  }
+  // The host's respawn lets the new buggy's torvalen drain (resetPlayer);
+  // the joiner's buggy of that respawn does so too: kept from draining, it
+  // would never run dry with the host's, and the joiner's level would not
+  // end with the host's.
+  if (type == VNT_Client && flag) {
+    if (VantelPlayer* component = playerComponentOf(buggy))
+      component->setTorvalenDecreaseSuspended(false);
   }
   if (type == VNT_Server) {
     RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;

@@ -236,6 +236,9 @@ private:
   void onLevelLoadingFinished();
   void onBeforeLevelUnload();
   void onLevelCompleteCallback(IVisCallbackDataObject_cl* data);
+  // The death height, respawn height and fall penalty of the last
+  // auto-reset key the players' progress passed.
+  void applyAutoResetKeys();
   // Puts the fallen players back when their countdown ran out; a player
   // whose buggy cannot be spawned waits for another second.
   void startPendingRespawn();

@@ -5,16 +5,20 @@
 // play. Then the finish is reached on both machines, both show the results,
 // the host continues and both move on to the next act's shop hub with the
 // results in their profiles (a global-state change on the joiner while its
-// results run does not start them again).
+// results run does not start them again). Players put back after a fall
+// whose torvalen runs out die on both machines, which end the level alike.
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LevelEndNetwork.Joiner and its port in the environment (run on
 // its own it skips).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "TwoMachineRun.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelLevelCompleteCallbackDataObject.h"
+#include "multiplayer/VantelNetworkView.h"
 #include "screens/LevelCompleteFlow.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 
@@ -57,21 +61,33 @@ struct Shown {
   int hostFinished = 0; // the host's word that the level is complete arrived
   int waiting = 0;      // the results wait for the host's continue
   int tallied = 0;      // the results have been counted up
+  int buggies = 0;      // the network ids of the two players' buggies (a digest)
   bool operator==(const Shown&) const = default;
 };
 
 std::string encode(const Shown& s) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries,
+  char line[176];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries,
                 s.complete, s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel,
-                s.hostFinished, s.waiting, s.tallied);
+                s.hostFinished, s.waiting, s.tallied, s.buggies);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries,
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries,
                      &s.complete, &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded,
-                     &s.nextLevel, &s.hostFinished, &s.waiting, &s.tallied) == 13;
+                     &s.nextLevel, &s.hostFinished, &s.waiting, &s.tallied, &s.buggies) == 14;
+}
+
+// The network ids of both players' buggies on this machine, as one number.
+int buggyDigest() {
+  std::uint64_t digest = 0;
+  for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Player2}) {
+    VantelBaseEntity* buggy = VantelPlayerManager::GlobalManager().getPlayerEntity(p);
+    auto* view = buggy ? buggy->Components().GetComponentOfType<VantelNetworkView>() : nullptr;
+    digest = digest * 1000003u + (view ? view->getNetworkId() : 0u);
+  }
+  return static_cast<int>(digest & 0x7fffffffu);
 }
 
 std::string describe(const Shown& s) {
@@ -123,6 +139,7 @@ protected:
     s.hostFinished = sm().isStateSet(S::NetworkLevelComplete);
     s.waiting = complete->waiting.alphaBlender.target > 0.5f;
     s.tallied = complete->isRunning() && complete->getRemaining() < 0.0f;
+    s.buggies = buggyDigest();
     return s;
   }
   // The death flow's end on this machine: both players are out, the death
@@ -178,6 +195,32 @@ protected:
 };
 
 } // namespace
+
+// Both players are put back on the road (as after a fall), then their
+// torvalen runs out on the host: both buggies die for real, and both
+// machines end the level with the game-over menu. The joiner's buggies of
+// that respawn die with the host's (its level went on for ever before).
+TEST_F(LevelEndNetworkHost, AfterARespawnBothMachinesEndTheLevelWhenTheTorvalenRunsOut) {
+  const unsigned short base = processBasePort();
+  hostSession(base, sessionName(base), *joiner, "LevelEndNetwork.Joiner", kJoinerVariable);
+  if (HasFatalFailure())
+    return;
+  net().getServerListener().sendLevelNumber();
+  net().startGame();
+  ASSERT_TRUE(runUntil([&] { return bothPlay(); })) << both();
+  for (PlayerNumber::Enum p : {PlayerNumber::Player1, PlayerNumber::Player2}) {
+    VantelBaseEntity* buggy = pm().getPlayerEntity(p);
+    ASSERT_NE(buggy, nullptr);
+    pm().resetPlayer(buggy->GetPosition() + hkvVec3(0.0f, 0.0f, 1.0f), hkvVec3(), p);
+  }
+  ASSERT_TRUE(runUntil([&] { return other.buggies == buggyDigest(); }))
+      << "the joiner has not the new buggies: " << both();
+  pm().addToTorvalen(PlayerNumber::Both, -1.0e6f);
+  EXPECT_TRUE(
+      runUntil([&] { return shown().dead == DeadMenu::Shown && other.dead == DeadMenu::Shown; }, 60 * 60))
+      << both();
+  endJoiner(*joiner);
+}
 
 // The joiner: joins, follows the host, runs the death flow ('d'), reaches
 // the finish ('w'), presses continue ('c') or starts its death camera ('x')

@@ -7,15 +7,18 @@
 // it. The session may end on such a link, but only as a lost session on
 // both machines (what the network overlay shows, with its way back to the
 // menu), with its reason given; never silently on one side. When the host's
-// records stop coming for a while (lost, or none sent for a buggy that fell
-// below the level), the joiner's copy of the host's buggy holds where it was
-// last seen instead of driving on, or falling on, by itself.
+// records stop coming for a while, the joiner's copy of the host's buggy
+// holds where it was last seen instead of driving on by itself. A buggy that
+// fell below the level's death height stops there on both machines until it
+// is put back, also the joiner's own while the host's word is lost.
 //
 // The host is the test; the joiner is this test program started again with
 // the filter LossyNetwork.Joiner and its ports in the environment (run on its
 // own it skips).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -52,20 +55,24 @@ struct Shown {
   int copy = 0; // the host's buggy exists here
   int x = 0, y = 0, z = 0;
   int still = 0; // frames the copy has not moved (at most kStillCounted)
+  int own = 0;   // the joiner's own buggy exists here
+  int ownX = 0, ownZ = 0;
+  int ownStill = 0; // frames it has not moved (at most kStillCounted)
   bool operator==(const Shown&) const = default;
 };
 constexpr int kStillCounted = 600;
 
 std::string encode(const Shown& s) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined, s.playing, s.lost,
-                s.told, s.copy, s.x, s.y, s.z, s.still);
+  char line[160];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined,
+                s.playing, s.lost, s.told, s.copy, s.x, s.y, s.z, s.still, s.own, s.ownX, s.ownZ, s.ownStill);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined, &s.playing,
-                     &s.lost, &s.told, &s.copy, &s.x, &s.y, &s.z, &s.still) == 10;
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined,
+                     &s.playing, &s.lost, &s.told, &s.copy, &s.x, &s.y, &s.z, &s.still, &s.own, &s.ownX,
+                     &s.ownZ, &s.ownStill) == 14;
 }
 
 std::string sessionName(unsigned short base) {
@@ -89,6 +96,7 @@ protected:
     pm().setCurrentLevelID(kLevel);
   }
   static VantelBaseEntity* hostBuggy() { return pm().getPlayerEntity(PlayerNumber::Player1); }
+  static VantelBaseEntity* joinerBuggy() { return pm().getPlayerEntity(PlayerNumber::Player2); }
   Shown shown() {
     Shown s;
     s.attempts = failedAttempts;
@@ -107,10 +115,26 @@ protected:
       lastCopy = p;
       s.still = stillFrames;
     }
+    if (VantelBaseEntity* buggy = joinerBuggy()) {
+      const hkvVec3 p = buggy->GetPosition();
+      s.own = 1;
+      s.ownX = decimetres(p.x);
+      s.ownZ = decimetres(p.z);
+      ownStillFrames = (p - lastOwn).getLength() < 0.001f ? std::min(ownStillFrames + 1, kStillCounted) : 0;
+      lastOwn = p;
+      s.ownStill = ownStillFrames;
+    }
     return s;
+  }
+  // Puts a buggy where the level has no ground under it.
+  static void putBeyondTheLevel(VantelBaseEntity* buggy) {
+    if (auto* body = buggy ? buggy->Components().GetComponentOfType<VantelHavokRigidBody>() : nullptr)
+      body->SetPosition(buggy->GetPosition() + hkvVec3(kBeyondTheLevel, 0.0f, 0.0f));
   }
   int stillFrames = 0;
   hkvVec3 lastCopy;
+  int ownStillFrames = 0;
+  hkvVec3 lastOwn;
   // Whether this machine said why its session ended.
   bool toldWhyItEnded() const {
     for (const std::string& w : capture.warnings)
@@ -241,7 +265,12 @@ TEST_F(LossyNetwork, Joiner) {
   ASSERT_TRUE(joined) << kJoinAttempts << " join attempts failed";
   net().setReadyToStartGame(true);
 
-  serveHost([&] { return shown(); }, encode, [](const std::string&) {});
+  // 'f': the joiner's own buggy goes over the level's edge.
+  serveHost([&] { return shown(); }, encode,
+            [&](const std::string& told) {
+              if (told.find('f') != std::string::npos)
+                putBeyondTheLevel(joinerBuggy());
+            });
 }
 
 TEST_F(LossyNetworkHost, ASessionOverABadLinkHoldsOrEndsAsLostOnBothMachines) {
@@ -334,19 +363,18 @@ TEST_F(LossyNetworkHost, TheJoinersCopyHoldsWhereItWasLastSeenWhileTheHostsRecor
 // The host's buggy is put beyond the level's edge, where nothing is under
 // it, and falls: its states reach the joiner as it falls, then none once it
 // is below the level's death height, until it is put back on the road.
-// Meanwhile the joiner's copy holds where it was last seen instead of
-// falling on by itself (out of the world), and it follows the buggy again
-// once the buggy is back.
-TEST_F(LossyNetworkHost, TheJoinersCopyOfABuggyThatFellHoldsWhereItWasLastSeen) {
+// Meanwhile the joiner's copy, a wreck left to its own physics, stops below
+// the death height instead of falling on by itself (out of the world), and
+// it follows the buggy again once the buggy is back.
+TEST_F(LossyNetworkHost, TheJoinersCopyOfABuggyThatFellStopsBelowTheDeathHeight) {
   std::optional<RakNet::testing::LossyLink> link;
   ASSERT_NO_FATAL_FAILURE(playThrough(link, {}, 9));
   ASSERT_TRUE(runUntil([&] { return copyDistance() < kFollowMetres || eitherLost(); }, 20 * 60)) << both();
   ASSERT_FALSE(eitherLost()) << both();
 
-  auto* body = hostBuggy()->Components().GetComponentOfType<VantelHavokRigidBody>();
-  ASSERT_NE(body, nullptr);
+  ASSERT_NE(hostBuggy()->Components().GetComponentOfType<VantelHavokRigidBody>(), nullptr);
   const float roadX = hostBuggy()->GetPosition().x;
-  body->SetPosition(hostBuggy()->GetPosition() + hkvVec3(kBeyondTheLevel, 0.0f, 0.0f));
+  putBeyondTheLevel(hostBuggy());
   lowestCopy = std::numeric_limits<int>::max();
   // Where the buggy was when it passed the death height (taken for fallen).
   float fellAt = 0.0f;
@@ -365,8 +393,66 @@ TEST_F(LossyNetworkHost, TheJoinersCopyOfABuggyThatFellHoldsWhereItWasLastSeen) 
       20 * 60))
       << "the buggy is not back, or its copy does not follow it: " << both();
   ASSERT_FALSE(eitherLost()) << both();
-  // Its last states left in the frame or two before it was taken for fallen.
-  EXPECT_GE(lowestCopy, decimetres(fellAt - 3.0f)) << "the copy fell on by itself: " << both();
+  // Its last state left in the frame before it was taken for fallen; moved
+  // forward by the ping, then a frame or two of its own fall until the
+  // host's word made it a wreck, it stops a few metres lower (a copy that
+  // fell on would be tens of metres further down by the time it is back).
+  EXPECT_GE(lowestCopy, decimetres(fellAt - 6.0f)) << "the copy fell on by itself: " << both();
+  endJoiner(*joiner);
+}
+
+// The joiner's own buggy goes over the level's edge while the host's
+// records and word are lost for 4 s (the joiner's still reach the host).
+// The joiner does not put its own buggy back: it waits for the host's word.
+// Meanwhile its buggy stops below the level's death height instead of
+// falling on; once the link is back, the host's word puts it back on the
+// road.
+TEST_F(LossyNetworkHost, TheJoinersOwnBuggyStopsBelowTheDeathHeightWhileTheHostsWordIsLost) {
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {}, 10));
+  ASSERT_FALSE(eitherLost()) << both();
+  ASSERT_TRUE(runUntil([&] { return other.own == 1 || eitherLost(); })) << both();
+  ASSERT_FALSE(eitherLost()) << both();
+  const int roadX = other.ownX;
+
+  RakNet::testing::Impairment dark;
+  dark.drop = 1.0;
+  link->setImpairment({}, dark);
+  tellJoiner('f');
+  // Below the death height and still there for half a second of the
+  // joiner's, long before the link's time-out could end the session.
+  int lowest = std::numeric_limits<int>::max();
+  bool stopped = false;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        lowest = std::min(lowest, other.ownZ);
+        stopped = stopped || (other.ownZ < decimetres(pm().getDeathHeight()) && other.ownStill >= 30);
+        return stopped || eitherLost();
+      },
+      20 * 60))
+      << both();
+  EXPECT_TRUE(stopped) << "the joiner's buggy fell on until the session ended: " << both();
+  // 4 s of the host's in the dark in all.
+  const long from = m_frames;
+  ASSERT_TRUE(runUntil([&] {
+    lowest = std::min(lowest, other.ownZ);
+    return m_frames >= from + 150 || eitherLost();
+  })) << both();
+  link->setImpairment({}, {});
+  EXPECT_GE(lowest, decimetres(pm().getDeathHeight() - 3.0f)) << "the joiner's buggy fell on: " << both();
+  if (eitherLost())
+    return expectALoudEnd();
+
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return (other.own && std::abs(other.ownX - roadX) < decimetres(kBeyondTheLevel / 2) &&
+                other.ownZ > decimetres(pm().getDeathHeight())) ||
+               eitherLost();
+      },
+      30 * 60))
+      << "the joiner's buggy is not put back: " << both();
+  if (eitherLost())
+    return expectALoudEnd();
   endJoiner(*joiner);
 }
 

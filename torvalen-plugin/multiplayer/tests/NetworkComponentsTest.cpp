@@ -11,6 +11,7 @@
 
 #include "NetworkTestSupport.h"
 #include "combat/DamageType.h"
+#include "combat/VantelEnemyExplodeOnDie.h"
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/io/VArchive.h"
@@ -795,74 +796,107 @@ TEST_F(NetworkComponentsTest, ABodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
   }
 }
 
-// Every receiving body is held so, whatever else it is: one that got no
-// state since it was made holds where it was made, one that is not
-// networked (no session role, not active) as well, and a dead one, for
-// which the other machine sends nothing more, holds where it was last seen
-// from its death on and takes no state after it. Left to itself each would
-// fall on (a buggy whose last state came as it fell into a ravine fell out
-// of the world).
-TEST_F(NetworkComponentsTest, EveryBodyWithoutFreshStatesHoldsWhereItWasLastSeen) {
+// Nothing networked falls without end, and a copy that dies moves by its own
+// physics from then on, as the other machine's entity does. Each row is an
+// entity with a network view on one machine, and whether it dies; it is put
+// where it starts (falling, when below the level's death height), and the
+// world steps. A body below the death height stops where it was first seen
+// below it, until it is put back above; a copy the other machine's states
+// move goes where they put it.
+TEST_F(NetworkComponentsTest, NothingNetworkedFallsWithoutEndAndAWreckMovesByItself) {
+  enum Kind { EnemyCopy, Copy, OwnBuggy };
   struct Case {
     const char* name;
     VNetType_e netType;
-    bool active;
-    bool stateSeen;
+    Kind kind;
     bool dies;
+    bool below; // starts below the death height, falling
+    bool held;
   };
   const Case cases[] = {
-      {"no state since it was made", VNT_Client, true, false, false},
-      {"not networked, not active", VNT_None, false, false, false},
-      {"dead after a state", VNT_Client, true, true, true},
-      {"dead before any state", VNT_Client, true, false, true},
+      {"an enemy's wreck on the joiner", VNT_Client, EnemyCopy, true, false, false},
+      {"a copy's wreck below the death height", VNT_Client, Copy, true, true, true},
+      {"a copy the host's states put back", VNT_Client, Copy, false, true, false},
+      {"the joiner's own buggy below the death height", VNT_Client, OwnBuggy, false, true, true},
+      {"the host's wrecked buggy below the death height", VNT_Server, OwnBuggy, true, true, true},
   };
-  SendClock clock;
+  vHavokPhysicsModule* world = vHavokPhysicsModule::GetInstance();
+  ASSERT_NE(world, nullptr);
+  auto step = [&] {
+    world->RunPhysics(1.0f / 60.0f);
+    world->FetchPhysicsResults();
+    Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback);
+  };
+  const float deathHeight = players.getDeathHeight();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::int64_t now = 5000;
-    clock.at(now);
     VRakNetManager::GlobalManager().SetNetType(c.netType);
-    VantelBaseEntity* buggy = boxAt(hkvVec3(0, 0, 10));
-    const VSmartPtr<VantelNetworkPhysics> physics = receivingPhysics(buggy);
-    physics->active = c.active;
-    hkpRigidBody* body = bodyOf(buggy);
-    const hkVector4 made = body->getPosition();
-    auto step = [] { Vantel::fireWithoutData(Vantel::VantelAfterHavokUpdateCallback); };
-    auto deliver = [&](float dx) {
+    VantelBaseEntity* unit = boxAt(hkvVec3(0, 0, 10));
+    unit->SetObjectKey("racingtub_lvl1");
+    auto* view = new VantelNetworkView();
+    unit->AddComponent(view);
+    VantelNetworkPhysics* physics = nullptr;
+    if (c.kind == OwnBuggy) {
+      physics = new VantelNetworkPhysics();
+      unit->AddComponent(physics);
+      physics->configure(VantelNetworkPhysics::Sending);
+    } else {
+      physics = receivingPhysics(unit);
+    }
+    if (c.kind == EnemyCopy)
+      unit->AddComponent(new VantelEnemyExplodeOnDie());
+    hkpRigidBody* body = bodyOf(unit);
+    const float startZ = c.below ? deathHeight - 5.0f : 10.0f;
+    // What the other machine says of a copy: it is at its start, or (once
+    // it fell) back on the road.
+    auto deliver = [&](float z) {
       VantelNetworkPhysics::State s;
-      s.position = hkVector4(made.x + dx, made.y, made.z);
-      s.linearVelocity = hkVector4(10.0f, 0, 0);
+      s.position = hkVector4(0, 0, z);
       RakNet::BitStream out;
       VantelNetworkPhysics::writeState(out, s);
       deliverBlock(physics, NetworkDataBlock::PhysicsState, bytesOf(out));
     };
-    step();
-    const float seenX = made.x + (c.stateSeen ? 1.0f : 0.0f);
-    if (c.stateSeen) {
-      deliver(1.0f);
+    if (c.kind != OwnBuggy) {
+      deliver(startZ);
       step();
-    }
-    if (c.dies)
-      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
-          VantelBaseEntity::findOrCreateCompoundInterface(buggy))
-          ->callOnDie(DamageType::Any, DamageType::NoPlayerSource);
-    // A dead body holds at once; any other past the hold time.
-    for (int i = 0; i < 3; ++i) {
-      now += c.dies && i == 0 ? 0 : VantelNetworkPhysics::HOLD_AFTER_MS + 1;
-      clock.at(now);
-      body->setPosition(hkVector4(made.x + 8.0f, made.y, made.z - 50.0f * (i + 1)));
-      body->setLinearVelocity(hkVector4(10.0f, 0, -30.0f));
-      step();
-      EXPECT_NEAR(body->getPosition().x, seenX, 1e-3f) << i;
-      EXPECT_NEAR(body->getPosition().z, made.z, 1e-3f) << i;
-      EXPECT_EQ(body->getLinearVelocity().z, 0.0f) << i;
     }
     if (c.dies) {
-      deliver(5.0f);
-      step();
-      EXPECT_NEAR(body->getPosition().x, seenX, 1e-3f);
+      VantelCompoundInterface::getOrCreateInterfaceCaller<VantelOnDieInterfaceCaller>(
+          VantelBaseEntity::findOrCreateCompoundInterface(unit))
+          ->callOnDie(DamageType::Any, DamageType::NoPlayerSource);
+      // Its physics is no longer networked.
+      EXPECT_EQ(unit->Components().GetComponentOfType<VantelNetworkPhysics>(), nullptr);
     }
-    buggy->Remove();
+    if (c.below) {
+      body->setPosition(hkVector4(0, 0, startZ));
+      body->setLinearVelocity(hkVector4(0, 0, -30.0f));
+    }
+    const hkVector4 spot = body->getPosition();
+    step();
+    const hkVector4 first = body->getPosition();
+    for (int i = 0; i < 30; ++i) {
+      if (!c.dies && c.kind == Copy)
+        deliver(0.0f);
+      step();
+    }
+    const hkVector4 last = body->getPosition();
+    EXPECT_EQ(view->isHeldBelowDeathHeight(), c.held);
+    if (c.held) {
+      EXPECT_LT(first.z, deathHeight);
+      EXPECT_FLOAT_EQ(last.z, first.z) << "it fell on";
+      EXPECT_EQ(body->getLinearVelocity().z, 0.0f);
+      // Put back above the death height, it moves by itself again.
+      body->setPosition(hkVector4(0, 0, 0));
+      step();
+      step();
+      EXPECT_FALSE(view->isHeldBelowDeathHeight());
+      EXPECT_LT(body->getPosition().z, 0.0f);
+    } else if (c.dies) {
+      EXPECT_GT(std::fabs(last.z - spot.z) + std::fabs(last.x - spot.x), 1.0f) << "it stayed at its death spot";
+    } else {
+      EXPECT_GT(last.z, deathHeight) << "it did not follow the host's states";
+    }
+    unit->Remove();
     Vision::Game.ProcessMessageQueue();
   }
 }

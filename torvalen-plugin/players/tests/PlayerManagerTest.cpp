@@ -159,18 +159,26 @@ TEST_F(PlayerManagerTest, AutoResetKeysHoldFromTheirPosition) {
       {0.3f, -30.0f, 5.0f, 20.0f},  {0.9f, -45.0f, 11.0f, 55.0f},
       {0.1f, -45.0f, 11.0f, 55.0f}, // going back keeps the last values
   };
-  for (const Case& c : cases) {
-    manager.setProgress(c.progress, c.progress);
-    manager.tick(1.0f / 60.0f);
-    EXPECT_EQ(manager.getDeathHeight(), c.deathHeight) << c.progress;
-    EXPECT_EQ(manager.getRespawnHeight(), c.respawnHeight) << c.progress;
-    EXPECT_EQ(manager.getFallPenalty(), c.penalty) << c.progress;
+  // The joiner walks them as the host does: it stops its own buggy and its
+  // copies below the same death height.
+  for (const VNetType_e type : {VNT_None, VNT_Client}) {
+    SCOPED_TRACE(type == VNT_Client ? "joiner" : "host");
+    VRakNetManager::GlobalManager().SetNetType(type);
+    for (const Case& c : cases) {
+      manager.setProgress(c.progress, c.progress);
+      manager.tick(1.0f / 60.0f);
+      EXPECT_EQ(manager.getDeathHeight(), c.deathHeight) << c.progress;
+      EXPECT_EQ(manager.getRespawnHeight(), c.respawnHeight) << c.progress;
+      EXPECT_EQ(manager.getFallPenalty(), c.penalty) << c.progress;
+    }
+    // A new level starts from the defaults.
+    IVisCallbackDataObject_cl loaded(&Vantel::VantelLevelLoadingFinished);
+    Vantel::VantelLevelLoadingFinished.TriggerCallbacks(&loaded);
+    EXPECT_EQ(manager.getDeathHeight(), -25.0f);
+    EXPECT_EQ(manager.getStartProgress(), -999.0f);
   }
-  // A new level starts from the defaults; unloading drops the keys.
-  IVisCallbackDataObject_cl loaded(&Vantel::VantelLevelLoadingFinished);
-  Vantel::VantelLevelLoadingFinished.TriggerCallbacks(&loaded);
-  EXPECT_EQ(manager.getDeathHeight(), -25.0f);
-  EXPECT_EQ(manager.getStartProgress(), -999.0f);
+  VRakNetManager::GlobalManager().SetNetType(VNT_None);
+  // Unloading drops the keys.
   IVisCallbackDataObject_cl unload(&Vantel::VantelBeforeLevelUnload);
   Vantel::VantelBeforeLevelUnload.TriggerCallbacks(&unload);
   EXPECT_TRUE(manager.getAutoResetKeys().empty());
