@@ -14,11 +14,10 @@
 #include "sound/internal/Core.h"
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 
 namespace snd {
 namespace {
-
-constexpr std::uint64_t MAX_PROJECT_BYTES = 16u << 20;
 
 // Splits a path at '/' and '\'; empty parts are dropped.
 std::vector<std::string> splitPath(const char* path) {
@@ -119,11 +118,14 @@ Result EventSystem::load(const char* file, EventProject** project) {
   if (!core.initialized)
     return ERR_UNINITIALIZED;
   std::vector<std::uint8_t> bytes;
-  Result r = core.files.readAll(file, bytes, MAX_PROJECT_BYTES);
-  if (r != OK)
-    return r;
-  ProjectData data;
   std::string error;
+  Result r = core.files.readAll(file, bytes, std::uint64_t(VFileLimits::SoundProject), error);
+  if (r != OK) {
+    if (!error.empty())
+      Vision::Error.Warning("Sound: the project %s cannot be read (%s)", file, error.c_str());
+    return r;
+  }
+  ProjectData data;
   r = ProjectFile::read(bytes.data(), bytes.size(), data, error);
   if (r != OK) {
     Vision::Error.Warning("Sound: the project %s is damaged: %s", file, error.c_str());

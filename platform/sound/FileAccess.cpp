@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/file/VisFile_cl.h"
+
 namespace snd {
 namespace {
 
@@ -145,14 +147,16 @@ std::unique_ptr<FileStream> FileAccess::open(const std::string& name, Result& re
   return stream;
 }
 
-Result FileAccess::readAll(const std::string& name, std::vector<std::uint8_t>& bytes,
-                           std::uint64_t maxBytes) const {
+Result FileAccess::readAll(const std::string& name, std::vector<std::uint8_t>& bytes, std::uint64_t maxBytes,
+                           std::string& error) const {
   Result result = OK;
   std::unique_ptr<FileStream> stream = open(name, result);
   if (!stream)
     return result;
-  if (stream->size() > maxBytes)
+  if (stream->size() > maxBytes) {
+    error = VisFile_cl::tooLarge(std::int64_t(stream->size()), std::int64_t(maxBytes));
     return ERR_BAD_FORMAT;
+  }
   bytes.resize(static_cast<std::size_t>(stream->size()));
   std::size_t got = stream->read(bytes.data(), bytes.size());
   if (got != bytes.size()) {

@@ -51,8 +51,10 @@ public:
   // Null with the callback's result (ERR_FILE_NOT_FOUND and so on) when the
   // file cannot be opened.
   std::unique_ptr<FileStream> open(const std::string& name, Result& result) const;
-  // The whole file.
-  Result readAll(const std::string& name, std::vector<std::uint8_t>& bytes, std::uint64_t maxBytes) const;
+  // The whole file. A file above maxBytes is refused (ERR_BAD_FORMAT, with
+  // the reason in `error`) before any of it is read.
+  Result readAll(const std::string& name, std::vector<std::uint8_t>& bytes, std::uint64_t maxBytes,
+                 std::string& error) const;
 
 private:
   friend class FileStream;

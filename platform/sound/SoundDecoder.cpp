@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/file/VFileLimits.h"
+#include "engine/file/VisFile_cl.h"
+
 namespace snd {
 namespace {
 
@@ -53,6 +56,10 @@ std::unique_ptr<SoundDecoder> SoundDecoder::open(const FileAccess& files, const 
   decoder->m_stream = files.open(name, result);
   if (!decoder->m_stream) {
     error = errorString(result);
+    return nullptr;
+  }
+  if (std::int64_t(decoder->m_stream->size()) > VFileLimits::Sound) {
+    error = VisFile_cl::tooLarge(std::int64_t(decoder->m_stream->size()), VFileLimits::Sound);
     return nullptr;
   }
   SF_VIRTUAL_IO io{vioLength, vioSeek, vioRead, vioWrite, vioTell};

@@ -16,7 +16,8 @@ public:
   SoundDecoder(const SoundDecoder&) = delete;
   SoundDecoder& operator=(const SoundDecoder&) = delete;
 
-  // Null with a reason when the file is missing, damaged or of an unknown
+  // Null with a reason when the file is missing, larger than a sound file
+  // may be (refused before any of it is read), damaged or of an unknown
   // kind, or has a sample rate or channel count the mixer cannot play.
   static std::unique_ptr<SoundDecoder> open(const FileAccess& files, const std::string& name,
                                             std::string& error);

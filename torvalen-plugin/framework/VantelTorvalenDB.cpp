@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 
 VantelTorvalenDB::~VantelTorvalenDB() {
@@ -29,6 +34,16 @@ bool VantelTorvalenDB::openDatabase() {
 
 bool VantelTorvalenDB::openDatabaseFile(const char* path) {
   closeDatabase();
+
+  // Every page of the file is copied into memory below: a file above the
+  // size of a database is refused before SQLite reads any of it.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > std::uintmax_t(VFileLimits::Database)) {
+    Vision::Error.Warning("Konnte SQLite Datenbank %s nicht öffnen! Error: %i ( %s )", path, SQLITE_TOOBIG,
+                          VisFile_cl::tooLarge(std::int64_t(size), VFileLimits::Database).c_str());
+    return false;
+  }
 
   sqlite3* file = nullptr;
   int rc = sqlite3_open_v2(path, &file, SQLITE_OPEN_READONLY, nullptr);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/io/VDiskFileInStream.h"
 #include "engine/io/VDiskFileOutStream.h"
 
@@ -158,22 +159,44 @@ std::unique_ptr<IVFileInStream> VisFile_cl::Open(const char* file) const {
   std::string path;
   if (!find(file, path))
     return nullptr;
-  return VDiskFileInStream::open(path.c_str());
+  return VDiskFileInStream::open(path.c_str(), &m_bytesRead);
 }
 
-bool VisFile_cl::ReadFile(const char* file, std::vector<unsigned char>& bytes) const {
+bool VisFile_cl::ReadFile(const char* file, std::vector<unsigned char>& bytes, std::int64_t maxSize,
+                          std::string& error) const {
   bytes.clear();
+  error.clear();
   std::unique_ptr<IVFileInStream> in = Open(file);
-  if (!in)
+  if (!in) {
+    error = NotFound;
     return false;
-  std::int64_t size = in->GetSize();
-  if (size > 0)
-    bytes.reserve(static_cast<std::size_t>(size));
-  unsigned char chunk[16384];
+  }
+  const std::int64_t size = in->GetSize();
+  if (size > maxSize) {
+    error = tooLarge(size, maxSize);
+    return false;
+  }
+  // One byte more than the size taken at the start: a file that grew since
+  // is not read beyond its limit.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
   std::size_t n;
-  while ((n = in->Read(chunk, sizeof chunk)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  return static_cast<std::int64_t>(bytes.size()) == size;
+  while (got < bytes.size() && (n = in->Read(bytes.data() + got, bytes.size() - got)) > 0)
+    got += n;
+  bytes.resize(got);
+  if (static_cast<std::int64_t>(got) != size) {
+    bytes.clear();
+    error = "its length changed while it was read";
+    return false;
+  }
+  return true;
+}
+
+std::string VisFile_cl::tooLarge(std::int64_t size, std::int64_t maxSize) {
+  constexpr std::int64_t mib = VFileLimits::MiB;
+  const std::string limit = maxSize >= mib && maxSize % mib == 0 ? std::to_string(maxSize / mib) + " MiB"
+                                                                 : std::to_string(maxSize) + " bytes";
+  return std::to_string(size) + " bytes, more than the limit of " + limit;
 }
 
 bool VisFile_cl::ResolvePath(const char* file, VString& nativePath) const {

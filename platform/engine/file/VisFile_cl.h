@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +41,19 @@ public:
   bool FoundAsNonFile(const char* file) const;
   // Null when the file is not found.
   std::unique_ptr<IVFileInStream> Open(const char* file) const;
-  // The whole file; false when it is not found or cannot be read.
-  bool ReadFile(const char* file, std::vector<unsigned char>& bytes) const;
+  // The whole file when it holds at most maxSize bytes (the limit of its
+  // kind, see VFileLimits). False with the reason otherwise: NotFound,
+  // tooLarge's text, or a read error. A file above the limit is refused by
+  // its size, before any of it is read.
+  bool ReadFile(const char* file, std::vector<unsigned char>& bytes, std::int64_t maxSize,
+                std::string& error) const;
+  // The reason given for a file of `size` bytes above its limit: "<size>
+  // bytes, more than the limit of <maxSize>".
+  static std::string tooLarge(std::int64_t size, std::int64_t maxSize);
+  static constexpr const char* NotFound = "not found";
+  // Bytes read so far from the files this file system opened (Open and
+  // ReadFile), over the whole process.
+  std::int64_t GetBytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
   // Full native path of the file found in the data directories.
   bool ResolvePath(const char* file, VString& nativePath) const;
 
@@ -62,6 +75,7 @@ private:
 
   std::vector<std::string> m_dataDirs;
   std::string m_outputDir;
+  mutable std::atomic<std::int64_t> m_bytesRead{0};
 };
 
 namespace Vision {

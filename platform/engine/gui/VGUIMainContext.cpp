@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/gui/VGUIManager.h"
 #include "engine/input/VMousePC.h"
@@ -46,12 +47,15 @@ VDialog* VGUIMainContext::ShowDialog(const VDialogDesc& desc, bool modal, std::s
 VDialog* VGUIMainContext::showFile(const char* fileName, bool modal) {
   const char* name = fileName ? fileName : "";
   std::vector<unsigned char> bytes;
-  if (!*name || !Vision::File.ReadFile(name, bytes)) {
-    Vision::Error.Warning("Dialog '%s' not found", name);
+  std::string error = VisFile_cl::NotFound;
+  if (!*name || !Vision::File.ReadFile(name, bytes, VFileLimits::Dialog, error)) {
+    if (error == VisFile_cl::NotFound)
+      Vision::Error.Warning("Dialog '%s' not found", name);
+    else
+      Vision::Error.Warning("Dialog '%s' cannot be read (%s)", name, error.c_str());
     return nullptr;
   }
   VDialogDesc desc;
-  std::string error;
   if (!parseDialogDesc(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), desc,
                        error)) {
     Vision::Error.Warning("Dialog '%s' refused: %s", name, error.c_str());

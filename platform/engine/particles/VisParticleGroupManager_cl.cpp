@@ -4,6 +4,7 @@
 
 #include "engine/Vision.h"
 #include "engine/app/IVisEngineService.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -11,8 +12,6 @@
 #include "engine/time/IVTimer.h"
 
 namespace {
-constexpr std::size_t kMaxFileSize = 1u << 20;
-
 // Starts the manager with the engine and takes every effect and file down
 // with it. It stops after the world (which disposes of effects hanging below
 // entities) and before the renderer.
@@ -71,17 +70,16 @@ VisParticleEffectFile_cl* VisParticleGroupManager_cl::LoadFromFile(const char* f
   if (it != m_files.end())
     return it->second;
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(fileName, bytes)) {
+  std::string error;
+  if (!Vision::File.ReadFile(fileName, bytes, VFileLimits::ParticleEffect, error) &&
+      error == VisFile_cl::NotFound) {
     Vision::Error.Warning("Particle effect file '%s' not found", fileName);
     return nullptr;
   }
   VParticleEffectDesc desc;
-  std::string error;
   std::vector<std::string> notes;
   bool standIn = false;
-  if (bytes.size() > kMaxFileSize)
-    error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
-  else if (desc.parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error, &notes))
+  if (error.empty() && desc.parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error, &notes))
     error.clear();
   if (!error.empty()) {
     Vision::Error.Warning("Particle effect file '%s' is damaged (%s); a stand-in is shown", fileName,

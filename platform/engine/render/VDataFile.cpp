@@ -17,8 +17,9 @@ std::string VDataFile::toNativePath(const char* name) {
 }
 
 namespace {
-// Opens a data file and takes its size, refusing what no reader would take.
-std::unique_ptr<IVFileInStream> openSized(const char* name, std::int64_t& size, std::string& error) {
+// Opens a data file and takes its size, refusing one above the limit.
+std::unique_ptr<IVFileInStream> openSized(const char* name, std::int64_t maxSize, std::int64_t& size,
+                                          std::string& error) {
   if (!name || !*name) {
     error = "no file name";
     return nullptr;
@@ -29,24 +30,25 @@ std::unique_ptr<IVFileInStream> openSized(const char* name, std::int64_t& size, 
     return nullptr;
   }
   size = in->GetSize();
-  if (size < 0 || size > VDataFile::maxSize) {
-    error = "file too large";
+  if (size < 0 || size > maxSize) {
+    error = VisFile_cl::tooLarge(size, maxSize);
     return nullptr;
   }
   return in;
 }
 } // namespace
 
-std::unique_ptr<IVFileInStream> VDataFile::open(const char* name, std::int64_t& fileSize,
-                                                std::string& error) {
+std::unique_ptr<IVFileInStream> VDataFile::open(const char* name, std::int64_t& fileSize, std::string& error,
+                                                std::int64_t maxSize) {
   fileSize = 0;
-  return openSized(name, fileSize, error);
+  return openSized(name, maxSize, fileSize, error);
 }
 
-bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std::string& error,
+                        std::int64_t maxSize) {
   bytes.clear();
   std::int64_t size = 0;
-  std::unique_ptr<IVFileInStream> in = openSized(name, size, error);
+  std::unique_ptr<IVFileInStream> in = openSized(name, maxSize, size, error);
   if (!in)
     return false;
   bytes.resize(std::size_t(size));
@@ -59,11 +61,11 @@ bool VDataFile::readAll(const char* name, std::vector<std::uint8_t>& bytes, std:
 }
 
 bool VDataFile::readStart(const char* name, std::size_t count, std::vector<std::uint8_t>& bytes,
-                          std::int64_t& fileSize, std::string& error) {
+                          std::int64_t& fileSize, std::string& error, std::int64_t maxSize) {
   bytes.clear();
   fileSize = 0;
   std::int64_t size = 0;
-  std::unique_ptr<IVFileInStream> in = openSized(name, size, error);
+  std::unique_ptr<IVFileInStream> in = openSized(name, maxSize, size, error);
   if (!in)
     return false;
   bytes.resize(std::size_t(std::min<std::int64_t>(size, std::int64_t(count))));

@@ -43,7 +43,7 @@ namespace {
 // Where the pixels of a checked file lie and how their channels sit.
 struct Layout {
   std::uint32_t width = 0, height = 0;
-  std::uint64_t rowBytes = 0, stride = 0;
+  std::uint64_t rowBytes = 0, stride = 0, needed = 0;
   int shifts[4] = {0, 0, 0, -1};
   bool hasAlpha = false;
 };
@@ -120,6 +120,7 @@ bool readLayout(const std::uint8_t* data, std::size_t size, Layout& layout, std:
   layout.height = ht;
   layout.rowBytes = rowBytes;
   layout.stride = stride;
+  layout.needed = needed;
   std::copy(std::begin(shifts), std::end(shifts), layout.shifts);
   layout.hasAlpha = hasAlpha;
   return true;
@@ -131,12 +132,14 @@ namespace {
 bool startImage(VDdsImage& image, const std::uint8_t* data, std::size_t size, Layout& layout,
                 std::string& error) {
   image.width = image.height = 0;
+  image.fileBytes = 0;
   image.rgba.clear();
   image.placeholder = false;
   if (!readLayout(data, size, layout, error))
     return false;
   image.width = int(layout.width);
   image.height = int(layout.height);
+  image.fileBytes = layout.needed;
   image.placeholder = std::memcmp(data + placeholderMarkOffset, placeholderMark, sizeof placeholderMark) == 0;
   return true;
 }

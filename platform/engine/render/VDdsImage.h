@@ -16,6 +16,10 @@ public:
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba; // width * height * 4 bytes
+  // The bytes of the file up to the end of the top level's pixels (set by
+  // decode and decodeHeader): what follows (smaller mip levels) is never
+  // needed.
+  std::uint64_t fileBytes = 0;
   // A stand-in that the content tools draw where no art exists yet. Written
   // as a mark in the header's reserved words (which other readers ignore)
   // and read back by decode and decodeHeader.

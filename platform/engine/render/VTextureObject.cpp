@@ -26,10 +26,15 @@ const std::vector<std::uint8_t>& VTextureObject::getPixels() const {
   std::string error;
   try {
     std::vector<std::uint8_t> bytes;
+    std::int64_t fileSize = 0;
     VDdsImage image;
-    if (VDataFile::readAll(m_name.c_str(), bytes, error) && image.decode(bytes.data(), bytes.size(), error) &&
-        (image.width != m_width || image.height != m_height))
-      error = "its size changed since it was loaded";
+    if (VDataFile::readStart(m_name.c_str(), std::size_t(m_fileBytes), bytes, fileSize, error) &&
+        image.decodeHeader(bytes.data(), std::size_t(fileSize), error)) {
+      if (image.width != m_width || image.height != m_height)
+        error = "its size changed since it was loaded";
+      else
+        image.decode(bytes.data(), bytes.size(), error);
+    }
     if (error.empty()) {
       m_pixels = std::move(image.rgba);
       return m_pixels;

@@ -25,8 +25,8 @@ public:
   bool isPlaceholder() const { return !m_loaded || m_placeholder; }
 
   // The pixels (width x height RGBA, rows top first). A .dds file's pixels
-  // are read when first asked for: a headless run, whose null renderer
-  // draws nothing, never pays for them. A file that can no longer be read
+  // are read when first asked for (up to the end of its top level only): a
+  // headless run, whose null renderer draws nothing, never pays for them. A file that can no longer be read
   // then gives white pixels of the texture's size and a warning (no pixels
   // at all when even those find no memory: the renderer draws white then).
   const std::vector<std::uint8_t>& getPixels() const;
@@ -57,6 +57,8 @@ private:
   bool m_loaded = false;
   bool m_placeholder = false;
   mutable bool m_pixelsPending = false;
+  // The bytes of a .dds file its pending pixels are read from.
+  std::uint64_t m_fileBytes = 0;
   mutable std::vector<std::uint8_t> m_pixels;
   // What the texture counts towards the manager's loaded pixels.
   std::int64_t m_budgetPixels = 0;

@@ -29,7 +29,7 @@ VisFont_cl* VisFontResourceManager_cl::LoadFont(const char* fileName) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   VBMFontFile description;
-  if (!VDataFile::readAll(fileName, bytes, error) ||
+  if (!VDataFile::readAll(fileName, bytes, error, VFileLimits::Font) ||
       !description.parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error)) {
     Vision::Error.Warning("Font '%s' could not be loaded: %s", fileName, error.c_str());
     return nullptr;

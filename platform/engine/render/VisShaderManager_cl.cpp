@@ -4,6 +4,7 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 
@@ -43,8 +44,12 @@ VShaderEffectLib* VisShaderManager_cl::LoadShaderLibrary(const char* fileName, i
       return m_libraries[i];
   }
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(fileName, bytes)) {
-    Vision::Error.Warning("Shader library '%s' not found", fileName);
+  std::string error;
+  if (!Vision::File.ReadFile(fileName, bytes, VFileLimits::ShaderLibrary, error)) {
+    if (error == VisFile_cl::NotFound)
+      Vision::Error.Warning("Shader library '%s' not found", fileName);
+    else
+      Vision::Error.Warning("Shader library '%s' cannot be read (%s)", fileName, error.c_str());
     return nullptr;
   }
   return addLibrary(fileName, reinterpret_cast<const char*>(bytes.data()), bytes.size());

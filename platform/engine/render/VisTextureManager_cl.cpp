@@ -38,9 +38,6 @@ std::string VisTextureManager_cl::makeKey(const char* fileName) {
 }
 
 namespace {
-// The largest file buffer kept from one texture load to the next.
-constexpr std::size_t keptFileBuffer = 16u << 20;
-
 // A PNG or JPEG picture's size from its header; false with the reason when
 // the header is damaged or the picture larger on a side than the decoder
 // takes.
@@ -84,24 +81,14 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
 
   VTextureObject* tex = new VTextureObject(fileName, key);
   tex->m_manager = this;
-  // The file's bytes (a .dds file's header, a picture's whole file) only
-  // live until they are read: one buffer serves every load of the thread,
-  // so loading the next texture writes into memory already mapped instead
-  // of fresh pages. One that grew past a large picture is let go.
-  thread_local std::vector<std::uint8_t> bytes;
-  struct Release {
-    std::vector<std::uint8_t>& buffer;
-    ~Release() {
-      if (buffer.capacity() > keptFileBuffer)
-        std::vector<std::uint8_t>().swap(buffer);
-    }
-  } release{bytes};
   std::string error;
   VDdsImage image;
   bool loaded = false;
   try {
     // The start of the file tells a picture from a .dds file, whose header
-    // is all that is checked now.
+    // is all that is checked now. A file above the size of a texture is
+    // refused before any of it is read.
+    std::vector<std::uint8_t> bytes;
     std::int64_t fileSize = 0;
     const bool read = VDataFile::readStart(fileName, VDdsImage::headerBytes, bytes, fileSize, error);
     // PNG and JPEG files (the pictures real art brings along with its
@@ -111,15 +98,12 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
                           (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF));
     if (picture) {
       // The picture's size from its header decides before the rest of the
-      // file is read.
+      // file is read; the decoder then reads up to the picture's end only.
       std::unique_ptr<IVFileInStream> in = VDataFile::open(fileName, fileSize, error);
       const bool fits = in && pictureSize(*in, image.width, image.height, error) &&
                         withinBudget(image.width, image.height, error);
-      in.reset();
-      if (fits && VDataFile::readAll(fileName, bytes, error)) {
-        const int size = int(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
-        loaded = VGltfImageDecoder::decode(bytes.data(), size, image.width, image.height, image.rgba);
-      }
+      if (fits)
+        loaded = VGltfImageDecoder::decode(*in, image.width, image.height, image.rgba);
       if (!loaded && error.empty())
         error = "a damaged PNG or JPEG picture";
     } else if (read) {
@@ -128,6 +112,7 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
       loaded = image.decodeHeader(bytes.data(), std::size_t(fileSize), error) &&
                withinBudget(image.width, image.height, error);
       tex->m_pixelsPending = loaded;
+      tex->m_fileBytes = image.fileBytes;
     }
   } catch (const std::bad_alloc&) {
     loaded = false;

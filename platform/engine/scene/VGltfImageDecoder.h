@@ -16,4 +16,7 @@ struct VGltfImageDecoder {
   static bool probe(IVFileInStream& in, int& width, int& height);
   static bool decode(const unsigned char* bytes, int size, int& width, int& height,
                      std::vector<unsigned char>& rgba);
+  // The same from a file, reading it from its start only as far as the
+  // picture goes (what follows its end is never read).
+  static bool decode(IVFileInStream& in, int& width, int& height, std::vector<unsigned char>& rgba);
 };

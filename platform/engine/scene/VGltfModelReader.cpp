@@ -598,10 +598,11 @@ std::string fsExpand(const std::string& path, void*) {
 bool fsRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
   auto* u = static_cast<FsUser*>(user);
   std::string resolved;
+  std::string why;
   if (!u->files->readFile || !VGltfModelReader::resolveUri(u->fileName, path, resolved) ||
-      !u->files->readFile(resolved, *out)) {
+      !u->files->readFile(resolved, *out, why)) {
     if (err)
-      *err += "file '" + path + "' cannot be read\n";
+      *err += "file '" + path + "' cannot be read" + (why.empty() ? "" : " (" + why + ")") + "\n";
     return false;
   }
   return true;

@@ -33,8 +33,10 @@ public:
   static constexpr std::size_t MaxModelPixels = std::size_t(16) << 20;
 
   struct Files {
-    // Reads a file by data path (buffers); null: none can be read.
-    std::function<bool(const std::string& path, std::vector<unsigned char>& bytes)> readFile;
+    // Reads a file by data path (buffers); false with the reason when it
+    // cannot; null: none can be read.
+    std::function<bool(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)>
+        readFile;
     // A texture by data path; null or a null result: the surface keeps no texture.
     std::function<VTextureObject*(const std::string& path)> loadTexture;
     // A texture from decoded pixels (embedded images) under a name.

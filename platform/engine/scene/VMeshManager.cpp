@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/scene/VDynamicMesh.h"
@@ -83,11 +84,12 @@ VDynamicMesh* VMeshManager::LoadDynamicMesh(const char* name) {
     std::string why;
     bool ok = false;
     try {
-      if (!Vision::File.ReadFile(name, bytes)) {
+      if (Vision::File.ReadFile(name, bytes, VFileLimits::Model, why))
+        ok = loadFile(*mesh, name, bytes, why);
+      else if (why == VisFile_cl::NotFound) {
         Vision::Error.Warning("Mesh file '%s' not found", name);
         return nullptr;
       }
-      ok = loadFile(*mesh, name, bytes, why);
     } catch (const std::bad_alloc&) {
       // A file far larger than any model, or one that asks for more than
       // the machine has: the stand-in, not the end of the game.
@@ -144,8 +146,8 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
               (first < bytes.size() && bytes[first] == '{');
   if (gltf) {
     VGltfModelReader::Files files;
-    files.readFile = [](const std::string& path, std::vector<unsigned char>& out) {
-      return Vision::File.ReadFile(path.c_str(), out);
+    files.readFile = [](const std::string& path, std::vector<unsigned char>& out, std::string& why) {
+      return Vision::File.ReadFile(path.c_str(), out, VFileLimits::Model, why);
     };
     files.loadTexture = loadTexture;
     files.createTexture = [](const std::string& texName, int w, int h, const std::uint8_t* rgba) {
@@ -165,9 +167,12 @@ bool VMeshManager::loadFile(VDynamicMesh& mesh, const char* name, const std::vec
       for (const std::string& lib : mesh.GetObjMaterialLibraries()) {
         std::string libPath;
         std::vector<unsigned char> libBytes;
+        std::string libError = VisFile_cl::NotFound;
         if (!VGltfModelReader::resolveUri(name, lib, libPath) ||
-            !Vision::File.ReadFile(libPath.c_str(), libBytes)) {
-          warnings.push_back("material library '" + lib + "' not found");
+            !Vision::File.ReadFile(libPath.c_str(), libBytes, VFileLimits::MaterialLibrary, libError)) {
+          warnings.push_back(
+              "material library '" + lib + "' " +
+              (libError == VisFile_cl::NotFound ? libError : "cannot be read (" + libError + ")"));
           librariesRead = false;
           continue;
         }

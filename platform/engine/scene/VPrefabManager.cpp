@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VChunkFile.h"
 #include "engine/scene/VPrefab.h"
@@ -41,8 +42,12 @@ VPrefab* VPrefabManager::LoadPrefab(const char* fileName) {
   if (it != m_prefabs.end())
     return it->second;
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(fileName, bytes)) {
-    Vision::Error.SystemMessage("Prefab '%s' not found", fileName);
+  std::string error;
+  if (!Vision::File.ReadFile(fileName, bytes, VFileLimits::Prefab, error)) {
+    if (error == VisFile_cl::NotFound)
+      Vision::Error.SystemMessage("Prefab '%s' not found", fileName);
+    else
+      Vision::Error.Warning("Prefab '%s' cannot be read (%s)", fileName, error.c_str());
     return nullptr;
   }
   VChunkFile file;

@@ -9,6 +9,7 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VTypedObject.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/io/IVFileOutStream.h"
 #include "engine/io/VArchive.h"
@@ -142,11 +143,14 @@ bool VResourceSnapshot::ProcessNextEntry() {
 
 bool VResourceSnapshot::LoadFromFile(const char* fileName) {
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(fileName, bytes)) {
+  std::string error;
+  if (!Vision::File.ReadFile(fileName, bytes, VFileLimits::ResourceList, error)) {
     // Missing is no fault (a scene or prefab without a list); there but not
     // readable is.
     if (Vision::File.FoundAsNonFile(fileName))
       Vision::Error.Warning("Resource snapshot '%s' is not a file (a folder?); it is not read", fileName);
+    else if (error != VisFile_cl::NotFound)
+      Vision::Error.Warning("Resource snapshot '%s' cannot be read (%s)", fileName, error.c_str());
     else if (Vision::File.Exists(fileName))
       Vision::Error.Warning("Resource snapshot '%s' cannot be read", fileName);
     return false;

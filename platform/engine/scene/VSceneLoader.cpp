@@ -1,9 +1,11 @@
 #include "engine/scene/VSceneLoader.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/Vision.h"
 #include "engine/app/VisionApp_cl.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/scene/VCustomSceneChunkDataObject.h"
 #include "engine/scene/VMeshManager.h"
@@ -40,10 +42,14 @@ bool VSceneLoader::LoadScene(const char* fileName, int) {
   Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&before);
 
   std::vector<unsigned char> bytes;
-  bool ok = Vision::File.ReadFile(name, bytes);
+  std::string error;
+  bool ok = Vision::File.ReadFile(name, bytes, VFileLimits::Scene, error);
   if (!ok) {
     setName(name);
-    SetError("scene file not found");
+    if (error == VisFile_cl::NotFound)
+      SetError("scene file not found");
+    else
+      SetError("scene file cannot be read (%s)", error.c_str());
   } else if (!openForReading(std::move(bytes), name)) {
     ok = false;
   } else if (getKind() != VSceneArchive::SCENE_KIND) {

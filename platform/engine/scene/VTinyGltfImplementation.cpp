@@ -28,17 +28,26 @@ namespace {
 // claiming a chunk of up to 1 GiB make it allocate that much, only to fail.
 // Every chunk up to the end marker has to fit in the bytes given (the decoder
 // fails on any that does not), so such a file is refused here first. The end
-// marker's own length is never read by the decoder and is not checked.
-bool pngChunksFit(const unsigned char* bytes, int size) {
+// marker's own length is never read by the decoder and is not checked, nor
+// is anything after a critical chunk the decoder does not know (it fails
+// there). `header(at, out)` gives the 8 bytes at `at` of the `total` bytes.
+template <class Header> bool pngChunksFit(std::size_t total, Header header) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const std::size_t total = std::size_t(size);
-  if (total < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
+  unsigned char bytes[8];
+  if (total < sizeof kSignature || !header(0, bytes) ||
+      std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
     return true; // not a PNG: nothing to check
   std::size_t at = sizeof kSignature;
   while (total - at >= 8) {
-    const std::uint32_t length = std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-                                 std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
-    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+    if (!header(at, bytes))
+      return false;
+    const std::uint32_t length = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                                 std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+    const unsigned char* type = bytes + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    if (std::memcmp(type, "IEND", 4) == 0 ||
+        (critical && std::memcmp(type, "IHDR", 4) != 0 && std::memcmp(type, "PLTE", 4) != 0 &&
+         std::memcmp(type, "IDAT", 4) != 0 && std::memcmp(type, "CgBI", 4) != 0))
       return true;
     if (length > total - at - 8)
       return false;
@@ -46,6 +55,28 @@ bool pngChunksFit(const unsigned char* bytes, int size) {
     at += std::min<std::size_t>(4, total - at); // the checksum
   }
   return true; // the decoder itself refuses a PNG without its end marker
+}
+
+bool pngChunksFit(const unsigned char* bytes, int size) {
+  return pngChunksFit(std::size_t(size), [bytes](std::size_t at, unsigned char* out) {
+    std::memcpy(out, bytes + at, 8);
+    return true;
+  });
+}
+
+// stb's callbacks over a file stream: the decoder reads only as far as it
+// needs.
+stbi_io_callbacks streamCallbacks() {
+  stbi_io_callbacks io;
+  io.read = [](void* user, char* data, int size) {
+    return size > 0 ? int(static_cast<IVFileInStream*>(user)->Read(data, std::size_t(size))) : 0;
+  };
+  io.skip = [](void* user, int n) {
+    auto* stream = static_cast<IVFileInStream*>(user);
+    stream->SetPos(stream->GetPos() + n);
+  };
+  io.eof = [](void* user) { return static_cast<IVFileInStream*>(user)->IsEOF() ? 1 : 0; };
+  return io;
 }
 } // namespace
 
@@ -61,15 +92,7 @@ bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, 
 }
 
 bool VGltfImageDecoder::probe(IVFileInStream& in, int& width, int& height) {
-  stbi_io_callbacks io;
-  io.read = [](void* user, char* data, int size) {
-    return size > 0 ? int(static_cast<IVFileInStream*>(user)->Read(data, std::size_t(size))) : 0;
-  };
-  io.skip = [](void* user, int n) {
-    auto* stream = static_cast<IVFileInStream*>(user);
-    stream->SetPos(stream->GetPos() + n);
-  };
-  io.eof = [](void* user) { return static_cast<IVFileInStream*>(user)->IsEOF() ? 1 : 0; };
+  stbi_io_callbacks io = streamCallbacks();
   int w = 0, h = 0, components = 0;
   if (!in.SetPos(0) || !stbi_info_from_callbacks(&io, &in, &w, &h, &components) || w <= 0 || h <= 0)
     return false;
@@ -84,6 +107,28 @@ bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width,
   if (!probe(bytes, size, w, h) || w > MaxSide || h > MaxSide || !pngChunksFit(bytes, size))
     return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
+  if (!pixels)
+    return false;
+  width = w;
+  height = h;
+  rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
+bool VGltfImageDecoder::decode(IVFileInStream& in, int& width, int& height,
+                               std::vector<unsigned char>& rgba) {
+  int w = 0, h = 0, components = 0;
+  const std::int64_t size = in.GetSize();
+  if (size <= 0 || !probe(in, w, h) || w > MaxSide || h > MaxSide ||
+      !pngChunksFit(std::size_t(size),
+                    [&in](std::size_t at, unsigned char* out) {
+                      return in.SetPos(std::int64_t(at)) && in.Read(out, 8) == 8;
+                    }) ||
+      !in.SetPos(0))
+    return false;
+  stbi_io_callbacks io = streamCallbacks();
+  unsigned char* pixels = stbi_load_from_callbacks(&io, &in, &w, &h, &components, 4);
   if (!pixels)
     return false;
   width = w;

@@ -10,6 +10,8 @@
 #include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "engine/scene/VisPath_cl.h"
+#include "engine/script/VScriptManager.h"
+#include "engine/script/VScriptResource.h"
 #include "engine/script/VScriptRuntime.h"
 #include "engine/time/IVTimer.h"
 #include "engine/world/VisGame_cl.h"
@@ -275,21 +277,32 @@ int includeFile(lua_State* L) {
   if (!lua_isstring(L, 1))
     VScriptRuntime::argError(L, "Include", 1, "char const *");
   // No C++ object may live while an error is raised: read and compile in a
-  // scope of their own.
+  // scope of their own. The running host reads a file once per scene.
   int status = 0;
+  bool missing = false;
   {
-    std::vector<unsigned char> bytes;
-    if (!Vision::File.ReadFile(lua_tostring(L, 1), bytes)) {
+    std::string error;
+    VSmartPtr<VScriptResource> script;
+    if (auto* manager = dynamic_cast<VScriptManager*>(Vision::GetScriptManager()))
+      script = manager->loadScript(lua_tostring(L, 1), error);
+    else
+      script = VScriptResource::load(lua_tostring(L, 1), error);
+    if (!script) {
       status = -1;
+      missing = error == VisFile_cl::NotFound;
+      lua_pushstring(L, error.c_str());
     } else {
       lua_pushfstring(L, "@%s", lua_tostring(L, 1));
-      status =
-          luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), lua_tostring(L, -1));
+      const std::string& source = script->getSource();
+      status = luaL_loadbuffer(L, source.data(), source.size(), lua_tostring(L, -1));
       lua_remove(L, -2);
     }
   }
-  if (status == -1)
+  if (status == -1 && missing)
     VScriptRuntime::raise(L, "Include: the script file '%s' was not found", lua_tostring(L, 1));
+  if (status == -1)
+    VScriptRuntime::raise(L, "Include: the script file '%s' cannot be read (%s)", lua_tostring(L, 1),
+                          lua_tostring(L, -1));
   if (status != 0)
     return lua_error(L);
   // The caller's environment (level 1: the Lua function that called this).

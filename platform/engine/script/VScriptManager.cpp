@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Vision.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/script/VScriptComponent.h"
 #include "engine/script/VScriptEngineModule.h"
 #include "engine/script/VScriptInstance.h"
@@ -63,6 +64,7 @@ bool VScriptManager::init() {
   g_running = this;
   m_paused = false;
   Vision::Callbacks.OnUpdateSceneFinished.RegisterCallback(this);
+  Vision::Callbacks.OnAfterSceneUnloaded.RegisterCallback(this);
   IVisCallbackDataObject_cl data(&OnRegisterScriptFunctions);
   try {
     OnRegisterScriptFunctions.TriggerCallbacks(&data);
@@ -76,6 +78,8 @@ void VScriptManager::deInit() {
   if (!m_L)
     return;
   Vision::Callbacks.OnUpdateSceneFinished.DeregisterCallback(this);
+  Vision::Callbacks.OnAfterSceneUnloaded.DeregisterCallback(this);
+  m_scripts.clear();
   for (VScriptInstance* instance : m_instances) {
     if (instance)
       instance->detach();
@@ -95,11 +99,18 @@ IVScriptInstance* VScriptManager::GetScriptInstance(VisTypedEngineObject_cl* obj
 
 VSmartPtr<IVScriptInstance> VScriptManager::CreateScriptInstance(const char* filename,
                                                                  VisTypedEngineObject_cl* owner) {
-  if (!m_L)
+  if (!m_L || !filename || !*filename)
     return nullptr;
-  VSmartPtr<VScriptResource> resource = VScriptResource::load(filename);
-  if (!resource)
+  std::string error;
+  bool refusedBefore = false;
+  VSmartPtr<VScriptResource> resource = loadScript(filename, error, &refusedBefore);
+  if (!resource) {
+    if (error == VisFile_cl::NotFound)
+      Vision::Error.Warning("Script file '%s' not found", filename);
+    else if (!refusedBefore)
+      Vision::Error.Warning("Script file '%s' cannot be read (%s)", filename, error.c_str());
     return nullptr;
+  }
   // An empty script runs, but nothing its objects ask of it happens: a
   // damaged or truncated file, worth a word (once per file).
   const std::string& text = resource->getSource();
@@ -109,6 +120,26 @@ VSmartPtr<IVScriptInstance> VScriptManager::CreateScriptInstance(const char* fil
   if (!instance->start())
     return nullptr;
   return VSmartPtr<IVScriptInstance>(instance.GetPtr());
+}
+
+VScriptResource* VScriptManager::loadScript(const char* filename, std::string& error, bool* refusedBefore) {
+  if (refusedBefore)
+    *refusedBefore = false;
+  VString path;
+  if (!filename || !Vision::File.ResolvePath(filename, path)) {
+    error = VisFile_cl::NotFound;
+    return nullptr;
+  }
+  auto it = m_scripts.find(path.AsChar());
+  if (it == m_scripts.end()) {
+    LoadedScript loaded;
+    loaded.resource = VScriptResource::load(filename, loaded.error);
+    it = m_scripts.emplace(path.AsChar(), std::move(loaded)).first;
+  } else if (refusedBefore) {
+    *refusedBefore = !it->second.resource;
+  }
+  error = it->second.error;
+  return it->second.resource;
 }
 
 void VScriptManager::think() {
@@ -131,8 +162,11 @@ void VScriptManager::think() {
     m_instances.erase(std::remove(m_instances.begin(), m_instances.end(), nullptr), m_instances.end());
 }
 
-void VScriptManager::OnHandleCallback(IVisCallbackDataObject_cl*) {
-  think();
+void VScriptManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (data && data->m_pSender == &Vision::Callbacks.OnAfterSceneUnloaded)
+    m_scripts.clear();
+  else
+    think();
 }
 
 void VScriptManager::addInstance(VScriptInstance* instance) {

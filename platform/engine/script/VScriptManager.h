@@ -1,10 +1,13 @@
 #pragma once
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
+#include "engine/core/VSmartPtr.h"
 #include "engine/script/IVScriptManager.h"
+#include "engine/script/VScriptResource.h"
 
 class VScriptInstance;
 
@@ -15,6 +18,11 @@ class VScriptInstance;
 // Vision::Callbacks.OnUpdateSceneFinished) it calls "OnThink" ("*") of every
 // instance that defines it, unless paused, skipping owners whose scripts are
 // blocked or that are being removed.
+//
+// A script file is read once while a scene is loaded: every instance made
+// from it and every Vision.Include of it share the text read first, until
+// the scene is unloaded (a level's scripts are many components running the
+// level's one file).
 class VScriptManager : public IVScriptManager, public IVisCallbackHandler_cl {
 public:
   VScriptManager() = default;
@@ -43,6 +51,12 @@ public:
   // script function in front of a message that does not start with it.
   static int messageHandler(lua_State* L);
 
+  // The script file's text for the loaded scene (read now when it is not
+  // yet). Null with the reason when the file is missing or cannot be read;
+  // `refusedBefore`, when given, tells a file found but refused earlier
+  // while the same scene is loaded.
+  VScriptResource* loadScript(const char* filename, std::string& error, bool* refusedBefore = nullptr);
+
   // Instances register while they live.
   void addInstance(VScriptInstance* instance);
   void removeInstance(VScriptInstance* instance);
@@ -53,4 +67,12 @@ private:
   std::vector<VScriptInstance*> m_instances; // null slots while thinking
   int m_thinking = 0;
   std::set<std::string> m_emptyScripts; // reported once each
+  // Script files read for the loaded scene, by their paths on the disk (so
+  // that one file named in two ways is read once); a null resource with the
+  // reason for a file that was found but refused.
+  struct LoadedScript {
+    VSmartPtr<VScriptResource> resource;
+    std::string error;
+  };
+  std::map<std::string, LoadedScript> m_scripts;
 };

@@ -2,16 +2,12 @@
 
 #include <vector>
 
-#include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 
-VScriptResource* VScriptResource::load(const char* filename) {
-  if (!filename || !*filename)
-    return nullptr;
+VScriptResource* VScriptResource::load(const char* filename, std::string& error) {
   std::vector<unsigned char> bytes;
-  if (!Vision::File.ReadFile(filename, bytes)) {
-    Vision::Error.Warning("Script file '%s' not found", filename);
+  if (!Vision::File.ReadFile(filename, bytes, VFileLimits::Script, error))
     return nullptr;
-  }
   return new VScriptResource(filename, std::string(bytes.begin(), bytes.end()));
 }

@@ -14,9 +14,10 @@ public:
   const char* GetFilename() const { return m_filename.AsChar(); }
   const std::string& getSource() const { return m_source; }
 
-  // Reads the file through Vision::File; null (with a warning) when it
-  // cannot be read.
-  static VScriptResource* load(const char* filename);
+  // Reads the file through Vision::File; null with the reason (VisFile_cl's)
+  // when it is missing or cannot be read. A file above the size of a script
+  // is refused before it is read.
+  static VScriptResource* load(const char* filename, std::string& error);
 
 private:
   VString m_filename;

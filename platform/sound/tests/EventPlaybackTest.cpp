@@ -1,5 +1,10 @@
 #include "SoundFixture.h"
 
+#include <cstdint>
+
+#include "engine/file/VFileLimits.h"
+#include "testing/ProcessBytesRead.h"
+
 #include "sound/EventCategory.h"
 #include "sound/EventGroup.h"
 
@@ -31,6 +36,7 @@ const char* const PROJECT = R"(
       <event name="missing"><sound file="nowhere.wav"/></event>
       <event name="damaged"><sound file="damaged.wav"/></event>
       <event name="damagedogg"><sound file="damaged.ogg"/></event>
+      <event name="padded"><sound file="padded.wav"/></event>
       <event name="silent"/>
     </group>
   </group>
@@ -47,6 +53,9 @@ protected:
     ASSERT_TRUE(SoundTestKit::writeTone(audio("damaged.ogg"), 440.0, 0.5, 44100, 1, 0.5f,
                                         snd::SoundFileWriter::Kind::OggVorbis));
     std::filesystem::resize_file(audio("damaged.ogg"), 100);
+    // A good sound followed by zeros beyond the size of a sound file.
+    tone("padded.wav", 440.0, 0.1);
+    std::filesystem::resize_file(audio("padded.wav"), std::uintmax_t(VFileLimits::Sound) + 1);
     ASSERT_TRUE(load(PROJECT));
     listenAs(snd::Vector{0, 0, 0});
   }
@@ -278,8 +287,22 @@ TEST_F(EventPlaybackTest, InformationOnlyEventsDescribeButNeverPlay) {
 }
 
 TEST_F(EventPlaybackTest, UnreadableSoundsWarnOnceAndStaySilent) {
-  for (const char* path : {"audio/sfx/tests/missing", "audio/sfx/tests/damaged", "audio/sfx/tests/damagedogg"}) {
+  struct Case {
+    const char* path;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"audio/sfx/tests/missing", "nowhere.wav"},
+      {"audio/sfx/tests/damaged", "damaged.wav"},
+      {"audio/sfx/tests/damagedogg", "damaged.ogg"},
+      {"audio/sfx/tests/padded",
+       "padded.wav cannot be played (134217729 bytes, more than the limit of 128 MiB)"},
+  };
+  for (const Case& c : cases) {
+    const char* path = c.path;
     capture.clear();
+    // Whatever is tried, far less than a file above the limit is read.
+    const std::int64_t before = processBytesRead();
     for (int i = 0; i < 3; ++i) {
       snd::Event* e = event(path);
       EXPECT_NE(e->start(), snd::OK) << path;
@@ -289,7 +312,9 @@ TEST_F(EventPlaybackTest, UnreadableSoundsWarnOnceAndStaySilent) {
       EXPECT_FALSE(state & snd::EVENTSTATE_PLAYING) << path;
       e->release();
     }
-    EXPECT_EQ(capture.warnings.size(), 1u) << path;
+    EXPECT_LT(processBytesRead() - before, 1 << 20) << path;
+    ASSERT_EQ(capture.warnings.size(), 1u) << path;
+    EXPECT_NE(capture.warnings[0].find(c.warning), std::string::npos) << capture.warnings[0];
     EXPECT_LT(loudness(listen(0.1)), SILENT);
   }
   snd::Event* silent = event("audio/sfx/tests/silent");

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+
+#include "engine/file/VFileLimits.h"
 
 namespace {
 
@@ -180,6 +184,11 @@ TEST(SoundSystemTest, ADamagedProjectIsRefusedWithAWarning) {
   ASSERT_EQ(events->init(8, 0), snd::OK);
   EXPECT_EQ(events->load(folder.file("bad.fev").c_str(), nullptr), snd::ERR_BAD_FORMAT);
   EXPECT_TRUE(capture.saw("bad.fev"));
+  // A project above the size of a project is refused before it is read.
+  std::ofstream(folder.file("padded.fev"), std::ios::binary) << "TFEV\x01\0\0\0\x05\0aud";
+  std::filesystem::resize_file(folder.file("padded.fev"), std::uintmax_t(VFileLimits::SoundProject) + 1);
+  EXPECT_EQ(events->load(folder.file("padded.fev").c_str(), nullptr), snd::ERR_BAD_FORMAT);
+  EXPECT_TRUE(capture.saw("padded.fev cannot be read (16777217 bytes, more than the limit of 16 MiB)"));
   int projects = -1;
   events->getNumProjects(&projects);
   EXPECT_EQ(projects, 0);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/file/VFileLimits.h"
 #include "framework/VantelDatabaseCallbackDataObject.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelMultilineString.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelTorvalenDB.h"
+#include "testing/ProcessBytesRead.h"
 
 namespace {
 std::vector<std::string> lines(const VantelMultilineString& s) {
@@ -185,10 +189,14 @@ TEST(TorvalenDB, OpenFailuresLeaveTheDatabaseClosed) {
   writeTextFile(folder.file("garbage"), std::string(4096, 'x'));
   writeTextFile(folder.file("empty"), "");
   ASSERT_TRUE(buildDatabase(folder.file("good"), "CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (7);"));
+  // A good database followed by zeros beyond the size of a database.
+  ASSERT_TRUE(buildDatabase(folder.file("padded"), "CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (7);"));
+  std::filesystem::resize_file(folder.file("padded"), std::uintmax_t(VFileLimits::Database) + 1);
   struct Case {
     std::string path;
     bool opens;
     const char* warning;
+    bool unread = false; // refused before any of it is read
   };
   const Case cases[] = {
       {folder.file("missing"), false, "Konnte SQLite Datenbank"},
@@ -196,11 +204,16 @@ TEST(TorvalenDB, OpenFailuresLeaveTheDatabaseClosed) {
       {folder.path().string(), false, "Konnte"},
       {folder.file("empty"), true, nullptr}, // an empty file is an empty database
       {folder.file("good"), true, nullptr},
+      {folder.file("padded"), false,
+       "padded nicht öffnen! Error: 18 ( 67108865 bytes, more than the limit of 64 MiB )", true},
   };
   for (const Case& c : cases) {
     MessageCapture capture;
     VantelTorvalenDB db;
+    const std::int64_t before = processBytesRead();
     EXPECT_EQ(db.openDatabaseFile(c.path.c_str()), c.opens) << c.path;
+    if (c.unread)
+      EXPECT_LT(processBytesRead() - before, 1024) << c.path; // not even its first page
     EXPECT_EQ(db.isOpen(), c.opens) << c.path;
     if (c.warning)
       EXPECT_TRUE(MessageCapture::contains(capture.warnings, c.warning)) << c.path;

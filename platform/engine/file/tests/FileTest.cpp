@@ -40,7 +40,8 @@ struct FileFixture : ::testing::Test {
   }
   std::string read(const char* name) {
     std::vector<unsigned char> bytes;
-    if (!Vision::File.ReadFile(name, bytes))
+    std::string error;
+    if (!Vision::File.ReadFile(name, bytes, 1 << 20, error))
       return "<missing>";
     return std::string(bytes.begin(), bytes.end());
   }
@@ -117,4 +118,50 @@ TEST_F(FileFixture, OutputDirectoryWrites) {
   EXPECT_TRUE(fs::exists(root / "out/Levels/level1.vscene_data/list.xml")) << "existing folders are matched";
   EXPECT_FALSE(Vision::File.Create("../escape.txt"));
   Vision::Error.setEchoToStderr(true);
+}
+
+// A file is read whole only within the limit given for its kind: one above
+// it is refused by its length, naming the limit, before a byte of it is
+// read. What is read is counted.
+TEST_F(FileFixture, FilesAboveTheirLimitAreRefusedUnread) {
+  write("first/sized.bin", std::string(100, 'x'));
+  struct Case {
+    std::int64_t limit;
+    bool read;
+    const char* error;
+  };
+  const Case cases[] = {
+      {100, true, ""},
+      {1000, true, ""},
+      {99, false, "100 bytes, more than the limit of 99 bytes"},
+      {0, false, "100 bytes, more than the limit of 0 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    const std::int64_t before = Vision::File.GetBytesRead();
+    EXPECT_EQ(Vision::File.ReadFile("sized.bin", bytes, c.limit, error), c.read);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(bytes.size(), c.read ? 100u : 0u);
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, c.read ? 100 : 0);
+  }
+  std::vector<unsigned char> bytes;
+  std::string error;
+  EXPECT_FALSE(Vision::File.ReadFile("none.bin", bytes, 1000, error));
+  EXPECT_EQ(error, VisFile_cl::NotFound);
+
+  // A limit in whole MiB is named so; the file's length in bytes.
+  fs::resize_file(root / "first/sized.bin", (std::int64_t(16) << 20) + 1);
+  const std::int64_t before = Vision::File.GetBytesRead();
+  EXPECT_FALSE(Vision::File.ReadFile("sized.bin", bytes, std::int64_t(16) << 20, error));
+  EXPECT_EQ(error, "16777217 bytes, more than the limit of 16 MiB");
+  EXPECT_EQ(Vision::File.GetBytesRead(), before);
+
+  // Streams count what they give.
+  std::unique_ptr<IVFileInStream> in = Vision::File.Open("sized.bin");
+  ASSERT_TRUE(in);
+  char buf[10];
+  EXPECT_EQ(in->Read(buf, sizeof buf), sizeof buf);
+  EXPECT_EQ(Vision::File.GetBytesRead() - before, 10);
 }

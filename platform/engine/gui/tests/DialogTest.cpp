@@ -3,6 +3,7 @@
 // dialog results, modal dialogs, the mouse, and dialogs read from files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/file/VisFile_cl.h"
 #include "engine/gui/VDialogDesc.h"
 #include "engine/gui/VGUIMainContext.h"
@@ -306,6 +308,15 @@ TEST(DialogHostFiles, ShowsADialogFromItsFileAndRefusesBadOnesWithAWarning) {
     EXPECT_TRUE(capture.saw("'NoSuchDialog' is no dialog class"));
     EXPECT_EQ(host->ShowDialog("badcontrol.xml"), nullptr);
     EXPECT_TRUE(capture.saw("no control class"));
+    // A good dialog followed by zeros beyond the size of a dialog file is
+    // refused before any of it is read.
+    std::ofstream(root / "padded.xml") << kDialog;
+    fs::resize_file(root / "padded.xml", std::uintmax_t(VFileLimits::Dialog) + 1);
+    const std::int64_t before = Vision::File.GetBytesRead();
+    EXPECT_EQ(host->ShowDialog("padded.xml"), nullptr);
+    EXPECT_EQ(Vision::File.GetBytesRead(), before);
+    EXPECT_TRUE(
+        capture.saw("Dialog 'padded.xml' cannot be read (1048577 bytes, more than the limit of 1 MiB)"));
     EXPECT_EQ(host->GetDialogCount(), 1);
   }
   Vision::File.RemoveDataDirectory(root.c_str());

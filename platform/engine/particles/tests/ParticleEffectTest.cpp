@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
+#include "engine/file/VFileLimits.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/particles/VParticleRenderer.h"
 #include "engine/particles/VisParticleGroupManager_cl.h"
 #include "engine/scene/VisSceneManager_cl.h"
@@ -75,6 +79,18 @@ TEST_F(ParticleWorld, MissingFilesGiveNothingAndDamagedOnesAVisibleStandIn) {
   ASSERT_TRUE(manager().LoadFromFile("particles/typo.xml"));
   EXPECT_FALSE(manager().LoadFromFile("particles/typo.xml")->IsStandIn());
   EXPECT_TRUE(log.saw("unknown attribute 'colour'"));
+
+  // A file above the size of an effect file is refused unread.
+  writeData("particles/padded.xml", emitter("rate=\"10\""));
+  VString path;
+  ASSERT_TRUE(Vision::File.ResolvePath("particles/padded.xml", path));
+  std::filesystem::resize_file(path.AsChar(), std::uintmax_t(VFileLimits::ParticleEffect) + 1);
+  const std::int64_t before = Vision::File.GetBytesRead();
+  VisParticleEffectFile_cl* padded = manager().LoadFromFile("particles/padded.xml");
+  EXPECT_EQ(Vision::File.GetBytesRead(), before);
+  ASSERT_TRUE(padded);
+  EXPECT_TRUE(padded->IsStandIn());
+  EXPECT_TRUE(log.saw("'particles/padded.xml' is damaged (1048577 bytes, more than the limit of 1 MiB)"));
 }
 
 TEST_F(ParticleWorld, EmissionFollowsBurstRateDelayAndDuration) {

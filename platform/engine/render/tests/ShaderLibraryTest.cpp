@@ -2,10 +2,16 @@
 // strings, pass classes, and what damaged or missing libraries do.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "HeadlessEngine.h"
+#include "RenderTestFiles.h"
+#include "engine/file/VFileLimits.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/render/VisShaderManager_cl.h"
 #include "engine/scene/VisSurface_cl.h"
 
@@ -144,6 +150,21 @@ TEST_F(ShaderLibrary, DamagedLibrariesWarnAndKeepWhatIsWellFormed) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetShadingModel(), VShadingModel::Lit);
   EXPECT_EQ(a->GetDefaultParameters().GetRegisterCount(), 1);
+
+  // A library file above the size of a library is refused unread.
+  const std::string padded = RenderTestFiles::folder() + "padded.ShaderLib";
+  RenderTestFiles::writeText(padded, "<shaderlib><effect name=\"padded\"/></shaderlib>");
+  ASSERT_EQ(::truncate(padded.c_str(), off_t(VFileLimits::ShaderLibrary) + 1), 0);
+  WarningLog log;
+  const std::int64_t before = Vision::File.GetBytesRead();
+  EXPECT_EQ(Vision::Shaders.LoadShaderLibrary(padded.c_str()), nullptr);
+  EXPECT_EQ(Vision::File.GetBytesRead(), before);
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_NE(
+      log.warnings[0].find("padded.ShaderLib' cannot be read (1048577 bytes, more than the limit of 1 MiB)"),
+      std::string::npos)
+      << log.warnings[0];
+  EXPECT_EQ(Vision::Shaders.FindEffect("padded"), nullptr);
 }
 
 TEST_F(ShaderLibrary, FilesLoadOnceAndSurfacesFindTheirEffectsWhenTheyArrive) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "HeadlessEngine.h"
 #include "RenderTestFiles.h"
+#include "engine/file/VFileLimits.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/render/VisFontResourceManager_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 
@@ -88,19 +93,27 @@ TEST(VisFont, BrokenFontsLoadAsNothingWithAWarning) {
                              "common lineHeight=10 base=8 scaleW=32 scaleH=16 pages=1\n"
                              "page id=0 file=\"small_page.dds\"\n");
   RenderTestFiles::writeText(dir + "garbage_font.fnt", "common lineHeight=ten\n");
+  // A good font followed by zeros beyond the size of a font file.
+  const std::string padded = RenderTestFiles::writeFont("padded_font");
+  ASSERT_EQ(::truncate(padded.c_str(), off_t(VFileLimits::Font) + 1), 0);
   struct Case {
     std::string file;
     const char* reason;
+    bool unread = false; // refused before any of it is read
   };
   const Case cases[] = {
       {dir + "no_such_font.fnt", "file not found"},
       {dir + "no_page_font.fnt", "missing_page.dds' is missing or not 32 x 16"},
       {dir + "wrong_page_font.fnt", "small_page.dds' is missing or not 32 x 16"},
       {dir + "garbage_font.fnt", "'lineHeight' is not a whole number"},
+      {padded, "4194305 bytes, more than the limit of 4 MiB", true},
   };
   for (const Case& c : cases) {
     warnings.warnings.clear();
+    const std::int64_t before = Vision::File.GetBytesRead();
     EXPECT_EQ(Vision::Fonts.LoadFont(c.file.c_str()), nullptr) << c.file;
+    if (c.unread)
+      EXPECT_EQ(Vision::File.GetBytesRead(), before) << c.file;
     EXPECT_TRUE(warnings.saw(c.reason))
         << c.file << ": " << (warnings.warnings.empty() ? "" : warnings.warnings.back());
   }

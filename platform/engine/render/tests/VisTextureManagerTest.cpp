@@ -10,6 +10,8 @@
 
 #include "HeadlessEngine.h"
 #include "RenderTestFiles.h"
+#include "engine/file/VFileLimits.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/render/VDataFile.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/testing/VPngHeader.h"
@@ -72,18 +74,25 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
   RenderTestFiles::writeText(broken, "DDS not really");
   std::string brokenPng = RenderTestFiles::folder() + "tm_broken.png";
   RenderTestFiles::writeText(brokenPng, std::string("\x89PNG\r\n\x1a\n and then nothing", 24));
+  // A file above the size of a texture is refused unread.
+  const std::string oversized = RenderTestFiles::writeDds("tm_oversized.dds", 2, 2, 1, 2, 3);
+  ASSERT_EQ(::truncate(oversized.c_str(), off_t(VFileLimits::Texture) + 1), 0);
   struct Case {
     std::string file;
     const char* reason;
+    std::int64_t mostRead; // bytes
   };
   const Case cases[] = {
-      {RenderTestFiles::folder() + "tm_missing.dds", "file not found"},
-      {broken, "file too short for a DDS header"},
-      {brokenPng, "damaged PNG or JPEG"},
+      {RenderTestFiles::folder() + "tm_missing.dds", "file not found", 0},
+      {broken, "file too short for a DDS header", 14},
+      {brokenPng, "damaged PNG or JPEG", 2 * 24},
+      {oversized, "134217729 bytes, more than the limit of 128 MiB", 0},
   };
   for (const Case& c : cases) {
     warnings.warnings.clear();
+    const std::int64_t before = Vision::File.GetBytesRead();
     VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(c.file.c_str());
+    EXPECT_LE(Vision::File.GetBytesRead() - before, c.mostRead) << c.file;
     ASSERT_TRUE(tex) << c.file;
     EXPECT_FALSE(tex->IsLoaded());
     EXPECT_EQ(tex->GetTextureWidth(), 1);
@@ -123,6 +132,45 @@ TEST(TextureManager, EachLoadReadsOnlyItsOwnFile) {
   EXPECT_FALSE(third->IsLoaded());
   ASSERT_EQ(warnings.warnings.size(), 1u);
   EXPECT_NE(warnings.warnings[0].find("truncated"), std::string::npos) << warnings.warnings[0];
+}
+
+// A picture is read as far as it goes: what follows its end (padding, or a
+// .dds file's smaller mip levels) is never read.
+TEST(TextureManager, PicturesAreReadOnlyUpToTheirEnd) {
+  // A 2 x 2 picture: red, green / blue, half-transparent white.
+  const std::uint8_t png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                              0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06,
+                              0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x13, 0x49, 0x44,
+                              0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x0c, 0x81, 0x34,
+                              0x08, 0x34, 0x00, 0x00, 0x49, 0x49, 0x09, 0x78, 0x28, 0xa0, 0xdb, 0x77, 0x00,
+                              0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  const std::string pngFile = RenderTestFiles::folder() + "tm_padded.png";
+  RenderTestFiles::write(pngFile, png, sizeof(png));
+  const std::string ddsFile = RenderTestFiles::writeDds("tm_padded.dds", 8, 2, 5, 6, 7, 8);
+  struct Case {
+    std::string file;
+    std::vector<std::uint8_t> firstPixel;
+    std::int64_t mostRead; // bytes, loading and reading the pixels
+  };
+  const Case cases[] = {
+      // Its 83 bytes and a few looks at its header, out of 64 MiB.
+      {pngFile, {255, 0, 0, 255}, 1024},
+      // The header, then the header and the top level's pixels.
+      {ddsFile, {5, 6, 7, 8}, 128 + 128 + 8 * 2 * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(::truncate(c.file.c_str(), off_t(64) << 20), 0);
+    WarningLog warnings;
+    const std::int64_t before = Vision::File.GetBytesRead();
+    VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(c.file.c_str());
+    ASSERT_TRUE(tex && tex->IsLoaded());
+    ASSERT_GE(tex->getPixels().size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(tex->getPixels().begin(), tex->getPixels().begin() + 4),
+              c.firstPixel);
+    EXPECT_LE(Vision::File.GetBytesRead() - before, c.mostRead);
+    EXPECT_TRUE(warnings.warnings.empty());
+  }
 }
 
 TEST(TextureManager, TexturesFromMemory) {

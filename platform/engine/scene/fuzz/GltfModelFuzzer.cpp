@@ -11,9 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   VGltfModelReader::Files files;
-  files.readFile = [](const std::string& path, std::vector<unsigned char>& out) {
-    if (path != "models/fuzz/data.bin")
+  files.readFile = [](const std::string& path, std::vector<unsigned char>& out, std::string& error) {
+    if (path != "models/fuzz/data.bin") {
+      error = "not found";
       return false;
+    }
     out.assign(64, 0);
     return true;
   };

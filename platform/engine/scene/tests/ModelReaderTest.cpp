@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "SceneTestSupport.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/render/VDdsImage.h"
 #include "engine/render/VisLightSource_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -41,10 +44,12 @@ struct Reader {
 
   bool read(VBaseMesh& mesh, const std::string& text, const char* name = "models/test/thing.gltf") {
     VGltfModelReader::Files f;
-    f.readFile = [this](const std::string& path, std::vector<unsigned char>& out) {
+    f.readFile = [this](const std::string& path, std::vector<unsigned char>& out, std::string& why) {
       auto it = files.find(path);
-      if (it == files.end())
+      if (it == files.end()) {
+        why = "not found";
         return false;
+      }
       out = it->second;
       return true;
     };
@@ -487,6 +492,52 @@ TEST_F(SceneFixture, MeshManagerLoadsModelsWithTheirTexturesAndDependencies) {
             (std::vector<std::string>{"models/kit/part.obj", "models/kit/part.mtl", "models/kit/paint.dds"}));
 }
 
+// A model or mesh file above the size of a model, or a buffer file of a
+// glTF model, is refused before any of it is read: the stand-in shows, with
+// a warning naming the file and the limit.
+TEST_F(SceneFixture, ModelFilesAboveTheirLimitShowAStandInUnread) {
+  VGltfTestModel g;
+  g.scene({g.node({{"mesh", g.mesh(json::array({g.triangle(0, 0, 0, -1)}))}})});
+  const std::string model = g.text();
+  // The same model with its vertex data in a buffer file of its own.
+  json buffered = json::parse(model);
+  buffered["buffers"][0]["uri"] = "huge.bin";
+  const std::string withBuffer = buffered.dump();
+  const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* padded; // the file made larger than a model may be
+    const char* warning;
+    std::int64_t read; // bytes
+  };
+  const std::string limit = "134217729 bytes, more than the limit of 128 MiB";
+  const Case cases[] = {
+      {"models/oversized/model.gltf", model, "models/oversized/model.gltf",
+       "Mesh file 'models/oversized/model.gltf' cannot be read", 0},
+      {"meshes/tracks/oversized_road.obj", obj, "meshes/tracks/oversized_road.obj",
+       "Mesh file 'meshes/tracks/oversized_road.obj' cannot be read", 0},
+      {"models/oversized/buffered.gltf", withBuffer, "models/oversized/huge.bin",
+       "file 'huge.bin' cannot be read", std::int64_t(withBuffer.size())},
+  };
+  writeFile("models/oversized/huge.bin", std::vector<unsigned char>(64, 0));
+  VMeshManager& meshes = VMeshManager::GlobalManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeFile(c.file, std::vector<unsigned char>(c.text.begin(), c.text.end()));
+    std::filesystem::resize_file(root / c.padded, std::uintmax_t(VFileLimits::Model) + 1);
+    WarningCatcher warnings;
+    const std::int64_t before = Vision::File.GetBytesRead();
+    VDynamicMesh* mesh = meshes.LoadDynamicMesh(c.file);
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, c.read);
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(meshes.IsStandIn(mesh));
+    ASSERT_EQ(warnings.warnings.size(), 1u);
+    EXPECT_NE(warnings.warnings[0].find(c.warning), std::string::npos) << warnings.warnings[0];
+    EXPECT_NE(warnings.warnings[0].find(limit), std::string::npos) << warnings.warnings[0];
+  }
+}
+
 // A damaged material library is reported, naming the file: binary data,
 // lines that are no material statements (shown printable), materials the
 // faces use that it leaves out and a last line without its line break (a
@@ -496,7 +547,8 @@ TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
   const struct {
     const char* what;
     std::string mtl;
-    const char* warning; // null: none
+    const char* warning;       // null: none
+    std::int64_t paddedTo = 0; // the library followed by zeros up to this length
   } cases[] = {
       {"good", "# made by hand\nnewmtl wood\nKd 1 0 0\nillum 2\nnewmtl glass\nd 0.5\n", nullptr},
       {"binary", std::string("newmtl wood\nKd 1 0\0\x01\x02 0\nnewmtl glass\n", 30), "binary data"},
@@ -507,6 +559,9 @@ TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
        "line 4 has no line break: the file may be cut short there"},
       {"overwritten start", "\xff\xff\xff\xff made by hand\nnewmtl wood\nKd 1 0 0\nnewmtl glass\n",
        "1 line(s) are no material statements (the first: line 1 '\\xFF\\xFF\\xFF\\xFF')"},
+      {"padded", "newmtl wood\nKd 1 0 0\nnewmtl glass\nd 0.5\n",
+       "material library 'padded.mtl' cannot be read (1048577 bytes, more than the limit of 1 MiB)",
+       VFileLimits::MaterialLibrary + 1},
   };
   VMeshManager& meshes = VMeshManager::GlobalManager();
   for (const auto& c : cases) {
@@ -515,8 +570,14 @@ TEST_F(SceneFixture, DamagedMaterialLibrariesAreReported) {
     const std::string text = "mtllib " + std::string(c.what) + ".mtl\n" + obj;
     writeFile((name + ".obj").c_str(), std::vector<unsigned char>(text.begin(), text.end()));
     writeFile((name + ".mtl").c_str(), std::vector<unsigned char>(c.mtl.begin(), c.mtl.end()));
+    if (c.paddedTo > 0)
+      std::filesystem::resize_file(root / (name + ".mtl"), std::uintmax_t(c.paddedTo));
     WarningCatcher warnings;
+    const std::int64_t before = Vision::File.GetBytesRead();
     ASSERT_TRUE(meshes.LoadDynamicMesh((name + ".obj").c_str()));
+    // The mesh and its library; a library above its limit is refused unread.
+    EXPECT_EQ(Vision::File.GetBytesRead() - before,
+              std::int64_t(text.size() + (c.paddedTo > 0 ? 0 : c.mtl.size())));
     if (!c.warning) {
       EXPECT_TRUE(warnings.warnings.empty()) << warnings.warnings.front();
       continue;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/scene/VResourceSnapshot.h"
 #include "engine/scene/VisSceneManager_cl.h"
 
@@ -95,9 +97,10 @@ TEST_F(SceneFixture, SnapshotFilesDamagedAroundTheirElementsOrNotFilesAreReporte
   const struct {
     const char* what;
     std::string file;
-    std::string text;    // empty: a folder of that name, or nothing
-    int entries;         // -1: not loaded
-    std::string warning; // empty: none
+    std::string text;          // empty: a folder of that name, or nothing
+    int entries;               // -1: not loaded
+    std::string warning;       // empty: none
+    std::int64_t paddedTo = 0; // the text followed by zeros up to this length
   } cases[] = {
       {"overwritten start", "l/start.xml", "\xff\xff\xff\xff version=\"1.0\"?>\n" + list, 1,
        "text outside the <resourcesnapshot> element at byte 0"},
@@ -105,6 +108,8 @@ TEST_F(SceneFixture, SnapshotFilesDamagedAroundTheirElementsOrNotFilesAreReporte
        "text outside the <resourcesnapshot> element at byte " + std::to_string(list.size())},
       {"a folder", "l/folder.vscene_data/vantelResources.xml", "", -1, "is not a file"},
       {"missing", "l/missing.xml", "", -1, ""},
+      {"padded beyond the limit", "l/padded.xml", list, -1,
+       "cannot be read (4194305 bytes, more than the limit of 4 MiB)", VFileLimits::ResourceList + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,9 +117,14 @@ TEST_F(SceneFixture, SnapshotFilesDamagedAroundTheirElementsOrNotFilesAreReporte
       writeFile(c.file, std::vector<unsigned char>(c.text.begin(), c.text.end()));
     else if (!c.warning.empty())
       std::filesystem::create_directories(root / c.file);
+    if (c.paddedTo > 0)
+      std::filesystem::resize_file(root / c.file, std::uintmax_t(c.paddedTo));
     WarningCatcher warnings;
     VResourceSnapshot s;
+    const std::int64_t before = Vision::File.GetBytesRead();
     EXPECT_EQ(s.LoadFromFile(c.file.c_str()), c.entries >= 0);
+    // Read whole, or refused unread above the limit.
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, c.paddedTo > 0 ? 0 : std::int64_t(c.text.size()));
     if (c.entries >= 0)
       EXPECT_EQ(s.GetResourceCount(), c.entries);
     if (c.warning.empty()) {

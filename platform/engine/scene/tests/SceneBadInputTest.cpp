@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "SceneTestSupport.h"
+#include "engine/file/VFileLimits.h"
 #include "engine/scene/VPrefabManager.h"
 #include "engine/scene/VSceneExporter.h"
 #include "engine/scene/VSceneLoader.h"
@@ -40,6 +43,7 @@ TEST_F(SceneFixture, DamagedScenesFailWithAMessageAndLeaveTheWorldEmpty) {
     const char* what;
     std::vector<unsigned char> bytes;
     const char* error;
+    std::int64_t paddedTo = 0; // the bytes followed by zeros up to this length
   };
   const Case cases[] = {
       {"empty", {}, "not a scene or prefab file"},
@@ -57,13 +61,20 @@ TEST_F(SceneFixture, DamagedScenesFailWithAMessageAndLeaveTheWorldEmpty) {
       {"unknown class", edited([](auto& b) { replaceText(b, "StTagComponent", "StTagKomponent"); }),
        "unknown class 'StTagKomponent'"},
       {"wrong object type", edited([](auto& b) { replaceText(b, "StTagComponent", "VisObject3D_cl"); }), ""},
+      {"padded beyond the limit", good,
+       "scene file cannot be read (67108865 bytes, more than the limit of 64 MiB)", VFileLimits::Scene + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile("bad.vscene", c.bytes);
+    if (c.paddedTo > 0)
+      std::filesystem::resize_file(root / "bad.vscene", std::uintmax_t(c.paddedTo));
     WarningCatcher warnings;
     VSceneLoader loader;
+    const std::int64_t before = Vision::File.GetBytesRead();
     EXPECT_FALSE(loader.LoadScene("bad.vscene"));
+    // Read once, whole; refused unread above the limit.
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, c.paddedTo > 0 ? 0 : std::int64_t(c.bytes.size()));
     EXPECT_NE(std::string(loader.GetLastError()).find(c.error), std::string::npos) << loader.GetLastError();
     EXPECT_FALSE(warnings.warnings.empty());
     EXPECT_EQ(Vision::Game.CountEntities(), 0);
@@ -75,6 +86,37 @@ TEST_F(SceneFixture, DamagedScenesFailWithAMessageAndLeaveTheWorldEmpty) {
   EXPECT_FALSE(loader.LoadScene("levels/missing.vscene"));
   EXPECT_STREQ(loader.GetLastError(), "scene file not found");
   EXPECT_EQ(sceneTestEvents().back(), "status 1024") << "the application always hears the end";
+}
+
+// A prefab that cannot be used is refused with a warning naming it; one
+// above the size of a prefab before any of it is read.
+TEST_F(SceneFixture, DamagedPrefabsAreRefusedWithAMessage) {
+  const std::vector<unsigned char> scene = exportedFixture(*this);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* warning;
+    std::int64_t paddedTo = 0; // the bytes followed by zeros up to this length
+  };
+  const Case cases[] = {
+      {"empty", {}, "not a scene or prefab file"},
+      {"a scene", scene, "not a prefab file"},
+      {"padded beyond the limit", scene,
+       "Prefab 'prefabs/bad.vprefab' cannot be read (16777217 bytes, more than the limit of 16 MiB)",
+       VFileLimits::Prefab + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VPrefabManager::GlobalManager().PurgeUnusedPrefabs();
+    writeFile("prefabs/bad.vprefab", c.bytes);
+    if (c.paddedTo > 0)
+      std::filesystem::resize_file(root / "prefabs/bad.vprefab", std::uintmax_t(c.paddedTo));
+    WarningCatcher warnings;
+    const std::int64_t before = Vision::File.GetBytesRead();
+    EXPECT_EQ(VPrefabManager::GlobalManager().LoadPrefab("prefabs/bad.vprefab"), nullptr);
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, c.paddedTo > 0 ? 0 : std::int64_t(c.bytes.size()));
+    EXPECT_TRUE(warnings.saw(c.warning));
+  }
 }
 
 TEST_F(SceneFixture, EveryTruncationOfASceneIsRefusedCleanly) {

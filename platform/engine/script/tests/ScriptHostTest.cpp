@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ScriptHostFixture.h"
 #include "engine/core/VString.h"
@@ -11,6 +15,7 @@
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/math/hkvVec3.h"
 #include "engine/scene/VisPath_cl.h"
+#include "engine/scene/VisSceneManager_cl.h"
 #include "engine/script/IVScriptManager.h"
 #include "engine/script/VScriptLuaApi.h"
 #include "engine/script/VScriptProxyCreationDataObject.h"
@@ -184,20 +189,73 @@ TEST_F(ScriptHostTest, FilesThatFailGiveNoInstance) {
     const char* name;
     const char* text;
     const char* warning;
+    std::int64_t paddedTo = 0; // the text followed by zeros up to this length
   } cases[] = {
       {"syntax.lua", "function Broken(\n  x = \nend\n",
        "Script 'scripts/syntax.lua' failed to load: scripts/syntax.lua:2:"},
       {"runtime.lua", "local x = nil\nx.y = 1\n",
        "Script 'scripts/runtime.lua' failed to load: scripts/runtime.lua:2:"},
       {"missing.lua", nullptr, "Script file 'scripts/missing.lua' not found"},
+      {"padded.lua", "function Fine() end\n",
+       "Script file 'scripts/padded.lua' cannot be read (1048577 bytes, more than the limit of 1 MiB)",
+       (std::int64_t(1) << 20) + 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     warnings.clear();
     std::string file = c.text ? writeScript(c.name, c.text) : std::string("scripts/") + c.name;
+    VString path;
+    if (c.paddedTo > 0 && Vision::File.ResolvePath(file.c_str(), path))
+      std::filesystem::resize_file(path.AsChar(), std::uintmax_t(c.paddedTo));
+    const std::int64_t before = Vision::File.GetBytesRead();
     VisBaseEntity_cl* e = entity(c.name, file);
-    EXPECT_EQ(instanceOf(e), nullptr) << c.name;
-    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    EXPECT_EQ(instanceOf(e), nullptr);
+    // A file above the limit is refused unread; others are read once.
+    const std::int64_t read = c.text && !c.paddedTo ? std::int64_t(std::strlen(c.text)) : 0;
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, read);
+    ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+  }
+}
+
+// The components of a level mostly run the level's one script: a file is
+// read once while a scene is loaded, whatever the number of instances and
+// includes that use it, and once more after the scene is unloaded. A file
+// refused for its size is reported once.
+TEST_F(ScriptHostTest, AScriptFileIsReadOncePerScene) {
+  const std::string shared = "function Shared() return 'shared' end\n";
+  writeScript("shared.lua", shared);
+  const std::string level =
+      "Vision.Include('scripts/shared.lua')\nfunction Name(self) return self:GetKey() end\n";
+  const std::string file = writeScript("level.lua", level);
+  const std::string huge = writeScript("huge.lua", "function Fine() end\n");
+  VString hugePath;
+  ASSERT_TRUE(Vision::File.ResolvePath(huge.c_str(), hugePath));
+  std::filesystem::resize_file(hugePath.AsChar(), (std::uintmax_t(1) << 20) + 1);
+  const std::int64_t once = std::int64_t(shared.size() + level.size());
+  for (int scene = 0; scene < 2; ++scene) {
+    SCOPED_TRACE(scene);
+    warnings.clear();
+    const std::int64_t before = Vision::File.GetBytesRead();
+    std::vector<VisBaseEntity_cl*> entities;
+    for (int i = 0; i < 15; ++i)
+      entities.push_back(entity(("unit" + std::to_string(i)).c_str(), i == 7 ? "scripts/Level.LUA" : file));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(instanceOf(entity("huge", huge)), nullptr);
+    EXPECT_EQ(Vision::File.GetBytesRead() - before, once);
+    for (VisBaseEntity_cl* e : entities) {
+      VString key;
+      ASSERT_TRUE(instanceOf(e) && instanceOf(e)->CallFunction("Name", "*>s", &key));
+      EXPECT_STREQ(key.AsChar(), e->GetEntityKey());
+      ASSERT_TRUE(instanceOf(e)->CallFunction("Shared", ">s", &key));
+      EXPECT_STREQ(key.AsChar(), "shared");
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(
+        warnings[0].find("'scripts/huge.lua' cannot be read (1048577 bytes, more than the limit of 1 MiB)"),
+        std::string::npos)
+        << warnings[0];
+    Vision::GetSceneManager().UnloadScene();
   }
 }
 
@@ -624,9 +682,15 @@ TEST_F(ScriptHostTest, AMissingOrBrokenIncludeIsAScriptErrorOfTheIncluder) {
     const char* include;
     const char* message;
   };
+  const std::string huge = writeScript("huge.lua", "Huge = true\n");
+  VString hugePath;
+  ASSERT_TRUE(Vision::File.ResolvePath(huge.c_str(), hugePath));
+  std::filesystem::resize_file(hugePath.AsChar(), (std::uintmax_t(1) << 20) + 1);
   const Case cases[] = {{"Vision.Include('scripts/missing.lua')", "scripts/missing.lua' was not found"},
                         {"Vision.Include('scripts/broken.lua')", "scripts/broken.lua:1"},
-                        {"Vision.Include(42, 43)", "Include"}};
+                        {"Vision.Include(42, 43)", "Include"},
+                        {"Vision.Include('scripts/huge.lua')",
+                         "scripts/huge.lua' cannot be read (1048577 bytes, more than the limit of 1 MiB)"}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.include);
