@@ -18,6 +18,7 @@
 #include "framework/VantelGlobals.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/BitStream.h"
+#include "net/testing/LossyLink.h"
 
 namespace {
 using S = VantelStates;
@@ -579,4 +580,138 @@ TEST_F(NetworkManagerTest, TheAnswersToASearchAndAJoinReachItThroughTheFramesPac
   EXPECT_TRUE(packetPassUntil([&] { return network->getConnectPhase() == 0; })) << "the refusal";
   EXPECT_TRUE(isSet(S::IncorrectPassword));
   EXPECT_FALSE(isSet(S::Connecting));
+}
+
+namespace {
+// A session of this machine as host with a joiner that reaches it through a
+// link, which then goes dead both ways (the joiner froze).
+struct FrozenJoiner {
+  explicit FrozenJoiner(unsigned short hostPort) : link(hostPort, {}, {}) {}
+  void connect(RakNet::RakPeerInterface& host) {
+    ASSERT_TRUE(link.ok());
+    ASSERT_EQ(joiner.peer->Connect("127.0.0.1", link.port(), nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(pumpUntil(joiner, joiner, [&] {
+      return joiner.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && host.NumberOfConnections() == 1;
+    }));
+    const RakNet::testing::Impairment cut{.drop = 1.0};
+    link.setImpairment(cut, cut);
+  }
+  // The joiner answers again, and closes its connection once it hears that
+  // the host ended the session.
+  void thaw() { link.setImpairment({}, {}); }
+  void closeOnShutdown(std::uint64_t hostGuid) {
+    joiner.pump();
+    if (!closed && joiner.has(201)) {
+      joiner.peer->CloseConnection(RakNet::AddressOrGUID(RakNet::RakNetGUID(hostGuid)), true);
+      closed = true;
+    }
+  }
+  RakNet::testing::LossyLink link;
+  LoopbackPeer joiner;
+  bool closed = false;
+};
+} // namespace
+
+// The main menu ends the session and stops the peer (the title screen's
+// endSessionAndPeer) without holding the game while the other machine does
+// not answer: the frames go on, and the peer carries the goodbye until the
+// other machine has closed its connection or the goodbye's wait ran out.
+// Only the program's end spends the rest of the wait at once.
+TEST_F(NetworkManagerTest, LeavingForTheMainMenuStopsThePeerOnceTheGoodbyeIsDoneWithoutHoldingTheGame) {
+  enum class End { Answers, NeverAnswers, ProgramEnds };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  for (const Case& c :
+       {Case{"the joiner answers again", End::Answers}, Case{"the joiner never answers", End::NeverAnswers},
+        Case{"the program ends meanwhile", End::ProgramEnds}}) {
+    SCOPED_TRACE(c.name);
+    capture.warnings.clear();
+    ASSERT_TRUE(network->init());
+    ASSERT_TRUE(network->createSession());
+    FrozenJoiner frozen(network->getPort());
+    ASSERT_NO_FATAL_FAILURE(frozen.connect(*peer));
+
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    EXPECT_TRUE(peer->IsActive()) << "the peer stopped before the other machine had the goodbye";
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the goodbye went out";
+    EXPECT_TRUE(network->isSendingGoodbye());
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS - 2 * NetworkWaitStep::MAX_STEP_SECONDS);
+    EXPECT_TRUE(peer->IsActive());
+    EXPECT_TRUE(network->isSendingGoodbye());
+
+    switch (c.end) {
+    case End::Answers:
+      frozen.thaw();
+      ASSERT_TRUE(tickUntil([&] {
+        frozen.closeOnShutdown(peer->GetMyGUID().g);
+        return !network->isSendingGoodbye();
+      }));
+      EXPECT_TRUE(frozen.closed);
+      EXPECT_FALSE(capture.saw("did not close its connection"));
+      break;
+    case End::NeverAnswers:
+      tick(2 * NetworkWaitStep::MAX_STEP_SECONDS);
+      EXPECT_TRUE(capture.saw("did not close its connection"));
+      break;
+    case End::ProgramEnds:
+      network->shutdownRakPeerForExit();
+      break;
+    }
+    EXPECT_FALSE(network->isSendingGoodbye());
+    EXPECT_FALSE(peer->IsActive());
+  }
+}
+
+// The player hosts or joins again at once after leaving for the main menu,
+// while the last session's goodbye is still on its way (its joiner silent):
+// the new session keeps the peer and its port, and the peer does not stop
+// under it when the goodbye ends.
+TEST_F(NetworkManagerTest, ANewSessionWhileTheLastGoodbyeIsOnItsWayKeepsThePeer) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "hosting again" : "joining again");
+    ASSERT_TRUE(network->init());
+    ASSERT_TRUE(network->createSession());
+    FrozenJoiner frozen(network->getPort());
+    ASSERT_NO_FATAL_FAILURE(frozen.connect(*peer));
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    ASSERT_TRUE(network->isSendingGoodbye());
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the goodbye went out";
+
+    const unsigned short port = network->getPort();
+    states.resetStates({S::JoinGameScreen});
+    ASSERT_TRUE(network->init());
+    EXPECT_EQ(network->getPort(), port);
+    if (host) {
+      ASSERT_TRUE(network->createSession());
+    } else {
+      network->enteredPassword = "";
+      network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+      ASSERT_TRUE(tickUntil([&] { return network->getConnectPhase() == 0; }));
+      ASSERT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Client);
+    }
+    // The goodbye ends (its wait runs out, or the old joiner's place was
+    // taken back by the new session): the peer stays.
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS);
+    EXPECT_FALSE(network->isSendingGoodbye());
+    ASSERT_TRUE(peer->IsActive());
+    if (host) {
+      LoopbackPeer next;
+      ASSERT_TRUE(next.started);
+      ASSERT_EQ(next.peer->Connect("127.0.0.1", port, nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+      EXPECT_TRUE(pumpUntil(next, next, [&] { return next.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+    } else {
+      remote.log.clear();
+      network->setReadyToStartGame(true);
+      EXPECT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(202); }))
+          << "the joined host hears nothing";
+    }
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS);
+    EXPECT_FALSE(peer->IsActive());
+  }
 }
