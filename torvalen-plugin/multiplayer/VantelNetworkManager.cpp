@@ -236,6 +236,8 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     // The other machine answers in real time: its waits count real time.
     const float dt = m_waitStep.next();
     runGoodbye(dt);
+    if (m_searching && m_connectPhase == 0 && networkMode == NetworkMode::LAN)
+      m_lanSession.runWaits(dt);
     m_onlineSession->runWaits(dt);
     runJoinerWaits(dt);
     checkConnection(dt);
@@ -753,9 +755,17 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
 }
 
 void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
+  // A joiner that leaves its host's lobby before the game started: the host
+  // advertises its session again, which the next search waits for.
+  const bool leftLobby = networkMode == NetworkMode::LAN && netType() == VNT_Client &&
+                         net().m_iServerGUID != 0 && !isStateSet(S::NetworkMultiplayer);
+  const RakNet::RakNetGUID host(net().m_iServerGUID);
   shutDownSession(sendShutdown, unused);
   m_searching = false;
   m_connectPhase = 0;
+  m_lanSession.stopFollowUps();
+  if (leftLobby)
+    m_lanSession.expectHost(host);
   m_onlineSession->leaveLobby();
   m_joinPassword.clear();
   m_onlineSession->clearLobbyFlags();

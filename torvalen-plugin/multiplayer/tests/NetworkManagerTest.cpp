@@ -16,6 +16,7 @@
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/BitStream.h"
 #include "net/testing/LossyLink.h"
@@ -713,5 +714,88 @@ TEST_F(NetworkManagerTest, ANewSessionWhileTheLastGoodbyeIsOnItsWayKeepsThePeer)
     network->shutdownRakPeer();
     tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS);
     EXPECT_FALSE(peer->IsActive());
+  }
+}
+
+// A joiner that left its host's lobby before the game started (Back) finds
+// the host again without a Refresh: the host advertises its session again
+// only once the leave has reached it, which may be after the search that
+// the join list starts on returning has had its answers. That search looks
+// again until the host shows, or gives up after a while; other searches
+// look once.
+TEST_F(NetworkManagerTest, TheLanListShowsTheHostOfALeftLobbyWhenItAdvertisesAgain) {
+  enum class Before { LobbyLeft, GameLeft, Nothing };
+  struct Case {
+    const char* name;
+    Before before;
+    bool hostReturns;
+  };
+  const std::uint64_t hostGuid = 4242;
+  players.setGameMode(GameMode::Storymode);
+  network->setLANLoopback(true);
+  for (const Case& c : {Case{"the lobby's host advertises again", Before::LobbyLeft, true},
+                        Case{"the lobby's host does not come back", Before::LobbyLeft, false},
+                        Case{"the game had started", Before::GameLeft, true},
+                        Case{"no session was left", Before::Nothing, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.before != Before::Nothing) {
+      // Joined the host's session, then left it.
+      states.resetStates(c.before == Before::GameLeft ? VantelGlobalStates{S::NetworkMultiplayer}
+                                                      : VantelGlobalStates{S::SessionRunningScreen});
+      VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+      VRakNetManager::GlobalManager().m_iServerGUID = hostGuid;
+      network->deInit(true, true);
+      states.resetStates({S::JoinGameScreen});
+    }
+    ASSERT_TRUE(network->init());
+    SessionList list(network->sessionFound);
+    network->refreshSessionList();
+    const bool waitsForTheHost = c.before == Before::LobbyLeft;
+    EXPECT_EQ(network->getLANSession().isLookingAgain(), waitsForTheHost);
+    // The host is back only after the search's pings went out.
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the search's pings";
+    RakNet::RakPeerInterface* left = RakNet::RakPeerInterface::GetInstance();
+    left->setGuid(RakNet::RakNetGUID(hostGuid));
+    if (c.hostReturns) {
+      RakNet::SocketDescriptor socket(
+          static_cast<unsigned short>(processBasePort() + VantelLANSession::PORT_COUNT - 1), "127.0.0.1");
+      ASSERT_EQ(left->Startup(2, &socket, 1), RakNet::RAKNET_STARTED);
+      const std::string answer = std::string(VantelNetworkManager::GAME_IDENTIFIER) +
+                                 formatSessionAdvertisement("Back", 1, 1, 2, false, GameMode::Storymode, "");
+      left->SetOfflinePingResponse(answer.data(), static_cast<unsigned>(answer.size()));
+    }
+    if (waitsForTheHost && c.hostReturns) {
+      tick(VantelDirectoryServerSession::SEARCH_LOOK_AGAIN_SECONDS);
+      EXPECT_TRUE(tickUntil([&] { return !list.names.empty(); })) << "the search did not look again";
+      EXPECT_EQ(list.names, std::vector<std::string>{"Back"});
+    } else {
+      tick(VantelDirectoryServerSession::SEARCH_FOLLOW_UP_SECONDS);
+      EXPECT_TRUE(list.names.empty());
+    }
+    EXPECT_FALSE(network->getLANSession().isLookingAgain());
+    RakNet::RakPeerInterface::DestroyInstance(left);
+    network->deInit(false);
+  }
+}
+
+// A search reports each host once, however often it answers (a search that
+// looks again hears every host again); a new search reports it anew.
+TEST_F(NetworkManagerTest, ASearchReportsEachHostOnce) {
+  players.setGameMode(GameMode::Storymode);
+  ASSERT_TRUE(network->init());
+  SessionList list(network->sessionFound);
+  std::vector<unsigned char> pong = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string answer = std::string(VantelNetworkManager::GAME_IDENTIFIER) +
+                             formatSessionAdvertisement("Twice", 1, 1, 2, false, GameMode::Storymode, "");
+  pong.insert(pong.end(), answer.begin(), answer.end());
+  RakNet::Packet packet;
+  packet.data = pong.data();
+  packet.length = static_cast<unsigned>(pong.size());
+  packet.guid = RakNet::RakNetGUID(77);
+  for (int search = 1; search <= 2; ++search) {
+    network->refreshSessionList();
+    network->getLANSession().handlePong(&packet);
+    network->getLANSession().handlePong(&packet);
+    EXPECT_EQ(list.names.size(), static_cast<std::size_t>(search));
   }
 }
