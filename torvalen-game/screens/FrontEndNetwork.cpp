@@ -88,8 +88,10 @@ void endSessionAndPeer() {
 }
 
 void endSessionForExit() {
-  if (network() && (isServer() || isClient() || network()->isSendingGoodbye()))
-    endSessionAndPeer();
+  if (!network() || !(isServer() || isClient() || network()->isSendingGoodbye()))
+    return;
+  network()->deInit(true, true);
+  network()->shutdownRakPeerForExit();
 }
 
 } // namespace FrontEndNetwork

@@ -23,11 +23,13 @@ void sendLevelComplete();
 void sendLevelCompleteContinue();
 // Ends the session, telling the other machine.
 void endSession();
-// Ends the session and shuts the network peer down.
+// Ends the session and shuts the network peer down, once the goodbye to
+// the other machine has gone (the game goes on meanwhile).
 void endSessionAndPeer();
 // The game ends (however it ends): a session that still runs, or whose
-// goodbye to the other machine is still on its way, ends as
-// endSessionAndPeer ends it.
+// goodbye to the other machine is still on its way, ends, and the peer
+// stops once the goodbye has gone or the rest of its wait ran out: the one
+// way out that waits for it.
 void endSessionForExit();
 
 } // namespace FrontEndNetwork

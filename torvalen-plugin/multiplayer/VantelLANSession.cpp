@@ -5,6 +5,7 @@
 
 #include "framework/VantelStringLocalizationManager.h"
 #include "multiplayer/SessionAdvertisement.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "net/GetTime.h"
 #include "players/VantelPlayerManager.h"
@@ -50,6 +51,38 @@ void VantelLANSession::stopAdvertising() {
 }
 
 void VantelLANSession::searchSessions() {
+  m_reported.clear();
+  m_searchSeconds = 0.0f;
+  m_lookAgainIn = m_expectedHost != RakNet::UNASSIGNED_RAKNET_GUID
+                      ? VantelDirectoryServerSession::SEARCH_LOOK_AGAIN_SECONDS
+                      : -1.0f;
+  pingRange();
+}
+
+void VantelLANSession::expectHost(const RakNet::RakNetGUID& host) {
+  m_expectedHost = host;
+}
+
+void VantelLANSession::runWaits(float dt) {
+  if (m_lookAgainIn < 0.0f)
+    return;
+  m_searchSeconds += dt;
+  if ((m_lookAgainIn -= dt) > 0.0f)
+    return;
+  if (m_searchSeconds >= VantelDirectoryServerSession::SEARCH_FOLLOW_UP_SECONDS) {
+    stopFollowUps();
+    m_expectedHost = RakNet::UNASSIGNED_RAKNET_GUID;
+    return;
+  }
+  m_lookAgainIn = VantelDirectoryServerSession::SEARCH_LOOK_AGAIN_SECONDS;
+  pingRange();
+}
+
+void VantelLANSession::stopFollowUps() {
+  m_lookAgainIn = -1.0f;
+}
+
+void VantelLANSession::pingRange() {
   if (!peer)
     return;
   for (unsigned short i = 0; i < PORT_COUNT; ++i) {
@@ -73,6 +106,14 @@ void VantelLANSession::handlePong(RakNet::Packet* packet) {
   char advertisement[MAX_ADVERTISEMENT + 1] = {};
   const unsigned int rest = packet->length - kAnswerStart - idLength;
   std::memcpy(advertisement, answer + idLength, rest < MAX_ADVERTISEMENT ? rest : MAX_ADVERTISEMENT);
+  // A host that does not advertise (yet) is no session; one already
+  // reported answers a follow-up again.
+  if (advertisement[0] == '\0' || !m_reported.insert(packet->guid.g).second)
+    return;
+  if (packet->guid == m_expectedHost) {
+    m_expectedHost = RakNet::UNASSIGNED_RAKNET_GUID;
+    stopFollowUps();
+  }
   const int ping = static_cast<int>(RakNet::GetTimeMS() - pingStartTime);
   if (owner)
     owner->onSessionFound(packet->guid, advertisement, ping, packet->systemAddress);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <set>
 
 #include "engine/core/VString.h"
 #include "net/RakPeerInterface.h"
@@ -25,12 +26,25 @@ public:
   void setAdvertisement(const char* sessionName, bool passwordSet);
   // An empty offline ping response: the host no longer shows up.
   void stopAdvertising();
-  // Unconnected pings to every port of the range on the broadcast address.
+  // A new search: unconnected pings to every port of the range on the
+  // broadcast address. While the host this machine left in its lobby
+  // (expectHost) has not advertised its session again, the search looks
+  // again, as the online one does, reporting only hosts it has not
+  // reported yet.
   void searchSessions();
   // A packet taken from the peer while searching: an unconnected pong of
   // another peer that answers with the game identifier becomes a found
-  // session (VantelNetworkManager::onSessionFound).
+  // session (VantelNetworkManager::onSessionFound), once per search.
   void handlePong(RakNet::Packet* packet);
+  // The host whose lobby this machine left before the game started: it
+  // advertises its session again, which the next search waits for.
+  void expectHost(const RakNet::RakNetGUID& host);
+  // Once per frame while searching, with the frame's real time: the
+  // follow-ups of a search.
+  void runWaits(float dt);
+  void stopFollowUps();
+  // Whether the search under way will look again.
+  bool isLookingAgain() const { return m_lookAgainIn >= 0.0f; }
   // A connection attempt with the password the host checks.
   RakNet::ConnectionAttemptResult connect(const RakNet::SystemAddress& address, const char* password);
 
@@ -44,4 +58,14 @@ public:
   // developer setting: two games on one machine find each other).
   bool loopback = false;
   bool ready = false;
+
+private:
+  void pingRange();
+
+  // The search under way: the hosts it reported, how long it has run and
+  // when it looks again (< 0: it does not).
+  std::set<std::uint64_t> m_reported;
+  float m_searchSeconds = 0.0f;
+  float m_lookAgainIn = -1.0f;
+  RakNet::RakNetGUID m_expectedHost; // unassigned: none
 };

@@ -236,6 +236,8 @@ void VantelNetworkManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     // The other machine answers in real time: its waits count real time.
     const float dt = m_waitStep.next();
     runGoodbye(dt);
+    if (m_searching && m_connectPhase == 0 && networkMode == NetworkMode::LAN)
+      m_lanSession.runWaits(dt);
     m_onlineSession->runWaits(dt);
     runJoinerWaits(dt);
     checkConnection(dt);
@@ -284,6 +286,9 @@ void VantelNetworkManager::loseSession(const char* reason) {
 bool VantelNetworkManager::init() {
   if (m_searching)
     return true;
+  // A new session while the last one's goodbye is on its way keeps the peer
+  // that carries it (and its port).
+  m_goodbye.stopPeer = false;
   m_connectPhase = 0;
   VRakNetManager& manager = net();
   RakNet::RakPeerInterface* peer = manager.m_pRakPeer;
@@ -750,9 +755,17 @@ void VantelNetworkManager::shutDownSession(bool sendShutdown, bool) {
 }
 
 void VantelNetworkManager::deInit(bool sendShutdown, bool unused) {
+  // A joiner that leaves its host's lobby before the game started: the host
+  // advertises its session again, which the next search waits for.
+  const bool leftLobby = networkMode == NetworkMode::LAN && netType() == VNT_Client &&
+                         net().m_iServerGUID != 0 && !isStateSet(S::NetworkMultiplayer);
+  const RakNet::RakNetGUID host(net().m_iServerGUID);
   shutDownSession(sendShutdown, unused);
   m_searching = false;
   m_connectPhase = 0;
+  m_lanSession.stopFollowUps();
+  if (leftLobby)
+    m_lanSession.expectHost(host);
   m_onlineSession->leaveLobby();
   m_joinPassword.clear();
   m_onlineSession->clearLobbyFlags();
@@ -778,12 +791,31 @@ void VantelNetworkManager::runGoodbye(float dt) {
   if (!m_goodbye.sending)
     return;
   RakNet::RakPeerInterface* peer = net().m_pRakPeer;
-  if (peer && peer->IsActive() && !peer->waitOutgoing(m_goodbye.mark, 0)) {
+  const bool running = peer && peer->IsActive();
+  const bool sent = !running || peer->waitOutgoing(m_goodbye.mark, 0);
+  // A peer that is to stop waits also for the other machine to close its
+  // connection (it heard the goodbye): its shutdown then has nobody left to
+  // wait for, and holds no frame.
+  const bool heard = sent && (!running || !m_goodbye.stopPeer || peer->NumberOfConnections() == 0);
+  if (!heard) {
     if ((m_goodbye.waited += dt) < GOODBYE_WAIT_SECONDS)
       return;
-    warnGoodbyeNotSent();
+    if (!sent)
+      warnGoodbyeNotSent();
+    else
+      Vision::Error.Warning(
+          "The other machine did not close its connection within %.0f seconds of the goodbye; "
+          "the network stops without waiting for it",
+          static_cast<double>(GOODBYE_WAIT_SECONDS));
   }
+  const bool stopPeer = m_goodbye.stopPeer;
   finishGoodbye();
+  if (stopPeer && running) {
+    // Once the wait ran out the other machine does not answer: the shutdown
+    // does not wait for its acknowledgements either.
+    peer->Shutdown(heard ? 100 : 0, 0, LOW_PRIORITY);
+    m_port = 0;
+  }
 }
 
 void VantelNetworkManager::finishGoodbye() {
@@ -802,10 +834,20 @@ void VantelNetworkManager::finishGoodbye() {
 }
 
 void VantelNetworkManager::shutdownRakPeer() {
+  if (m_goodbye.sending) {
+    // The peer carries the goodbye: it stops once that has gone (runGoodbye).
+    m_goodbye.stopPeer = true;
+    return;
+  }
+  RakNet::RakPeerInterface* peer = net().m_pRakPeer;
+  if (peer && peer->IsActive())
+    peer->Shutdown(100, 0, LOW_PRIORITY);
+  m_port = 0;
+}
+
+void VantelNetworkManager::shutdownRakPeerForExit() {
   RakNet::RakPeerInterface* peer = net().m_pRakPeer;
   if (m_goodbye.sending) {
-    // The program ends: no frame comes to wait in, so the rest of the
-    // goodbye's wait is here.
     const float left = std::max(0.0f, GOODBYE_WAIT_SECONDS - m_goodbye.waited);
     const auto waitMs = static_cast<unsigned>(left * 1000.0f);
     if (peer && peer->IsActive() && !peer->waitOutgoing(m_goodbye.mark, waitMs))

@@ -63,7 +63,14 @@ public:
   // Session life.
   void deInit(bool sendShutdownMessage, bool unused = true);
   void shutDownSession(bool sendShutdownMessage, bool unused = true);
+  // Stops the peer; while the goodbye of an ended session is on its way,
+  // once it has gone and the other machine has closed its connection, or
+  // once its wait ran out (runGoodbye): the frames go on meanwhile. A new
+  // session started before then keeps the peer.
   void shutdownRakPeer();
+  // The program ends: no frame comes to wait in, so the rest of the
+  // goodbye's wait is spent here; then the peer stops.
+  void shutdownRakPeerForExit();
   bool createSession();
   void startGame();
   void connectToGameServer(const RakNet::SystemAddress& address, const RakNet::RakNetGUID& guid,
@@ -165,7 +172,8 @@ public:
   // A joiner waiting for the host's answer to its join.
   bool isWaitingForJoinAnswer() const { return m_waitingForJoinAnswer; }
   // The goodbye of an ended session is still on its way: the peer-to-peer
-  // session and the override it goes through stay until it has gone.
+  // session and the override it goes through (and the peer, when it is to
+  // stop) stay until it has gone.
   bool isSendingGoodbye() const { return m_goodbye.sending; }
   // The port the peer was started on (0 before).
   unsigned short getPort() const { return m_port; }
@@ -209,7 +217,7 @@ private:
   // for the server's time at game start.
   void runJoinerWaits(float dt);
   // Once per frame while a goodbye is on its way: when it has gone (or its
-  // wait ran out), finishGoodbye.
+  // wait ran out), finishGoodbye, and the peer stops when it was asked to.
   void runGoodbye(float dt);
   // After the goodbye: closes the peer-to-peer session with the other
   // machine and removes the override and the peer table.
@@ -238,6 +246,7 @@ private:
   float m_joinWait = 0.0f;
   struct Goodbye {
     bool sending = false;
+    bool stopPeer = false;  // shutdownRakPeer came while it was on its way
     std::uint64_t mark = 0; // the transport's mark taken after it was asked for
     float waited = 0.0f;    // real seconds
   };

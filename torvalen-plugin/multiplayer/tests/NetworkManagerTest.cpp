@@ -16,8 +16,10 @@
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/BitStream.h"
+#include "net/testing/LossyLink.h"
 
 namespace {
 using S = VantelStates;
@@ -579,4 +581,221 @@ TEST_F(NetworkManagerTest, TheAnswersToASearchAndAJoinReachItThroughTheFramesPac
   EXPECT_TRUE(packetPassUntil([&] { return network->getConnectPhase() == 0; })) << "the refusal";
   EXPECT_TRUE(isSet(S::IncorrectPassword));
   EXPECT_FALSE(isSet(S::Connecting));
+}
+
+namespace {
+// A session of this machine as host with a joiner that reaches it through a
+// link, which then goes dead both ways (the joiner froze).
+struct FrozenJoiner {
+  explicit FrozenJoiner(unsigned short hostPort) : link(hostPort, {}, {}) {}
+  void connect(RakNet::RakPeerInterface& host) {
+    ASSERT_TRUE(link.ok());
+    ASSERT_EQ(joiner.peer->Connect("127.0.0.1", link.port(), nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(pumpUntil(joiner, joiner, [&] {
+      return joiner.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && host.NumberOfConnections() == 1;
+    }));
+    const RakNet::testing::Impairment cut{.drop = 1.0};
+    link.setImpairment(cut, cut);
+  }
+  // The joiner answers again, and closes its connection once it hears that
+  // the host ended the session.
+  void thaw() { link.setImpairment({}, {}); }
+  void closeOnShutdown(std::uint64_t hostGuid) {
+    joiner.pump();
+    if (!closed && joiner.has(201)) {
+      joiner.peer->CloseConnection(RakNet::AddressOrGUID(RakNet::RakNetGUID(hostGuid)), true);
+      closed = true;
+    }
+  }
+  RakNet::testing::LossyLink link;
+  LoopbackPeer joiner;
+  bool closed = false;
+};
+} // namespace
+
+// The main menu ends the session and stops the peer (the title screen's
+// endSessionAndPeer) without holding the game while the other machine does
+// not answer: the frames go on, and the peer carries the goodbye until the
+// other machine has closed its connection or the goodbye's wait ran out.
+// Only the program's end spends the rest of the wait at once.
+TEST_F(NetworkManagerTest, LeavingForTheMainMenuStopsThePeerOnceTheGoodbyeIsDoneWithoutHoldingTheGame) {
+  enum class End { Answers, NeverAnswers, ProgramEnds };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  for (const Case& c :
+       {Case{"the joiner answers again", End::Answers}, Case{"the joiner never answers", End::NeverAnswers},
+        Case{"the program ends meanwhile", End::ProgramEnds}}) {
+    SCOPED_TRACE(c.name);
+    capture.warnings.clear();
+    ASSERT_TRUE(network->init());
+    ASSERT_TRUE(network->createSession());
+    FrozenJoiner frozen(network->getPort());
+    ASSERT_NO_FATAL_FAILURE(frozen.connect(*peer));
+
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    EXPECT_TRUE(peer->IsActive()) << "the peer stopped before the other machine had the goodbye";
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the goodbye went out";
+    EXPECT_TRUE(network->isSendingGoodbye());
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS - 2 * NetworkWaitStep::MAX_STEP_SECONDS);
+    EXPECT_TRUE(peer->IsActive());
+    EXPECT_TRUE(network->isSendingGoodbye());
+
+    switch (c.end) {
+    case End::Answers:
+      frozen.thaw();
+      ASSERT_TRUE(tickUntil([&] {
+        frozen.closeOnShutdown(peer->GetMyGUID().g);
+        return !network->isSendingGoodbye();
+      }));
+      EXPECT_TRUE(frozen.closed);
+      EXPECT_FALSE(capture.saw("did not close its connection"));
+      break;
+    case End::NeverAnswers:
+      tick(2 * NetworkWaitStep::MAX_STEP_SECONDS);
+      EXPECT_TRUE(capture.saw("did not close its connection"));
+      break;
+    case End::ProgramEnds:
+      network->shutdownRakPeerForExit();
+      break;
+    }
+    EXPECT_FALSE(network->isSendingGoodbye());
+    EXPECT_FALSE(peer->IsActive());
+  }
+}
+
+// The player hosts or joins again at once after leaving for the main menu,
+// while the last session's goodbye is still on its way (its joiner silent):
+// the new session keeps the peer and its port, and the peer does not stop
+// under it when the goodbye ends.
+TEST_F(NetworkManagerTest, ANewSessionWhileTheLastGoodbyeIsOnItsWayKeepsThePeer) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "hosting again" : "joining again");
+    ASSERT_TRUE(network->init());
+    ASSERT_TRUE(network->createSession());
+    FrozenJoiner frozen(network->getPort());
+    ASSERT_NO_FATAL_FAILURE(frozen.connect(*peer));
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    ASSERT_TRUE(network->isSendingGoodbye());
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the goodbye went out";
+
+    const unsigned short port = network->getPort();
+    states.resetStates({S::JoinGameScreen});
+    ASSERT_TRUE(network->init());
+    EXPECT_EQ(network->getPort(), port);
+    if (host) {
+      ASSERT_TRUE(network->createSession());
+    } else {
+      network->enteredPassword = "";
+      network->connectToGameServer(remote.peer->GetMyBoundAddress(), remote.peer->GetMyGUID());
+      ASSERT_TRUE(tickUntil([&] { return network->getConnectPhase() == 0; }));
+      ASSERT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_Client);
+    }
+    // The goodbye ends (its wait runs out, or the old joiner's place was
+    // taken back by the new session): the peer stays.
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS);
+    EXPECT_FALSE(network->isSendingGoodbye());
+    ASSERT_TRUE(peer->IsActive());
+    if (host) {
+      LoopbackPeer next;
+      ASSERT_TRUE(next.started);
+      ASSERT_EQ(next.peer->Connect("127.0.0.1", port, nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+      EXPECT_TRUE(pumpUntil(next, next, [&] { return next.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+    } else {
+      remote.log.clear();
+      network->setReadyToStartGame(true);
+      EXPECT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(202); }))
+          << "the joined host hears nothing";
+    }
+    network->deInit(true, true);
+    network->shutdownRakPeer();
+    tick(VantelNetworkManager::GOODBYE_WAIT_SECONDS);
+    EXPECT_FALSE(peer->IsActive());
+  }
+}
+
+// A joiner that left its host's lobby before the game started (Back) finds
+// the host again without a Refresh: the host advertises its session again
+// only once the leave has reached it, which may be after the search that
+// the join list starts on returning has had its answers. That search looks
+// again until the host shows, or gives up after a while; other searches
+// look once.
+TEST_F(NetworkManagerTest, TheLanListShowsTheHostOfALeftLobbyWhenItAdvertisesAgain) {
+  enum class Before { LobbyLeft, GameLeft, Nothing };
+  struct Case {
+    const char* name;
+    Before before;
+    bool hostReturns;
+  };
+  const std::uint64_t hostGuid = 4242;
+  players.setGameMode(GameMode::Storymode);
+  network->setLANLoopback(true);
+  for (const Case& c : {Case{"the lobby's host advertises again", Before::LobbyLeft, true},
+                        Case{"the lobby's host does not come back", Before::LobbyLeft, false},
+                        Case{"the game had started", Before::GameLeft, true},
+                        Case{"no session was left", Before::Nothing, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.before != Before::Nothing) {
+      // Joined the host's session, then left it.
+      states.resetStates(c.before == Before::GameLeft ? VantelGlobalStates{S::NetworkMultiplayer}
+                                                      : VantelGlobalStates{S::SessionRunningScreen});
+      VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+      VRakNetManager::GlobalManager().m_iServerGUID = hostGuid;
+      network->deInit(true, true);
+      states.resetStates({S::JoinGameScreen});
+    }
+    ASSERT_TRUE(network->init());
+    SessionList list(network->sessionFound);
+    network->refreshSessionList();
+    const bool waitsForTheHost = c.before == Before::LobbyLeft;
+    EXPECT_EQ(network->getLANSession().isLookingAgain(), waitsForTheHost);
+    // The host is back only after the search's pings went out.
+    ASSERT_TRUE(peer->waitOutgoing(peer->markOutgoing(), 60000)) << "the search's pings";
+    RakNet::RakPeerInterface* left = RakNet::RakPeerInterface::GetInstance();
+    left->setGuid(RakNet::RakNetGUID(hostGuid));
+    if (c.hostReturns) {
+      RakNet::SocketDescriptor socket(
+          static_cast<unsigned short>(processBasePort() + VantelLANSession::PORT_COUNT - 1), "127.0.0.1");
+      ASSERT_EQ(left->Startup(2, &socket, 1), RakNet::RAKNET_STARTED);
+      const std::string answer = std::string(VantelNetworkManager::GAME_IDENTIFIER) +
+                                 formatSessionAdvertisement("Back", 1, 1, 2, false, GameMode::Storymode, "");
+      left->SetOfflinePingResponse(answer.data(), static_cast<unsigned>(answer.size()));
+    }
+    if (waitsForTheHost && c.hostReturns) {
+      tick(VantelDirectoryServerSession::SEARCH_LOOK_AGAIN_SECONDS);
+      EXPECT_TRUE(tickUntil([&] { return !list.names.empty(); })) << "the search did not look again";
+      EXPECT_EQ(list.names, std::vector<std::string>{"Back"});
+    } else {
+      tick(VantelDirectoryServerSession::SEARCH_FOLLOW_UP_SECONDS);
+      EXPECT_TRUE(list.names.empty());
+    }
+    EXPECT_FALSE(network->getLANSession().isLookingAgain());
+    RakNet::RakPeerInterface::DestroyInstance(left);
+    network->deInit(false);
+  }
+}
+
+// A search reports each host once, however often it answers (a search that
+// looks again hears every host again); a new search reports it anew.
+TEST_F(NetworkManagerTest, ASearchReportsEachHostOnce) {
+  players.setGameMode(GameMode::Storymode);
+  ASSERT_TRUE(network->init());
+  SessionList list(network->sessionFound);
+  std::vector<unsigned char> pong = {RakNet::ID_UNCONNECTED_PONG, 0, 0, 0, 0};
+  const std::string answer = std::string(VantelNetworkManager::GAME_IDENTIFIER) +
+                             formatSessionAdvertisement("Twice", 1, 1, 2, false, GameMode::Storymode, "");
+  pong.insert(pong.end(), answer.begin(), answer.end());
+  RakNet::Packet packet;
+  packet.data = pong.data();
+  packet.length = static_cast<unsigned>(pong.size());
+  packet.guid = RakNet::RakNetGUID(77);
+  for (int search = 1; search <= 2; ++search) {
+    network->refreshSessionList();
+    network->getLANSession().handlePong(&packet);
+    network->getLANSession().handlePong(&packet);
+    EXPECT_EQ(list.names.size(), static_cast<std::size_t>(search));
+  }
 }
