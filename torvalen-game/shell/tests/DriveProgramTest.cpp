@@ -135,10 +135,13 @@ TEST(DriveProgram, TheFinishShowsTheResultsAndTheGarageHasAWayBack) {
   script.frame = 1100;
   script.waitFor("VantelLevelCompleteScreen: level ", 900)
       .tap("Enter")
-      .waitFor("loading levels/shop_riverbed.vscene", 600)
-      .tap("Enter", 100) // the shopkeeper's greeting
-      .tap("Enter")      // the garage
-      .waitFor("walks into the shop", 200)
+      .waitFor("loading levels/shop_riverbed.vscene", 0)
+      .waitFor(shown::Greeting)
+      .tap("Enter") // the shopkeeper's greeting
+      .waitFor(shown::ChillOutArea)
+      .tap("Enter") // the garage
+      .waitFor("walks into the shop", 0)
+      .waitFor(shown::ShopHelp)
       .tap("Enter", 200) // the shopkeeper's help on the first visit
       .tap("Escape", 200);
   writeFile(run.folder / "keys.txt", script.text);
