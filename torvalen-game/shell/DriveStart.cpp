@@ -382,8 +382,10 @@ bool DriveStart::handOverWhenTheGameLoads() {
       VantelLevelManager::localStateFor(states->getCurrentStates()) == VantelLevelManager::InLevel)
     return false;
   m_handedOver = true;
-  // What the drive got to, before its scene goes.
+  // What the drive got to, before its scene goes; then its player is no
+  // longer there to report on.
   report();
+  m_enemies.stop();
   Vantel::VantelCallback5.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   m_buggy = nullptr;

@@ -7,6 +7,7 @@
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "engine/math/hkvVec3.h"
+#include "shell/DriveEnemyReport.h"
 #include "shell/ExitCode.h"
 
 namespace {
@@ -119,6 +120,58 @@ TEST(DriveProgram, ThePauseMenusEntriesLeadOnFromADriveStart) {
     const std::string log = run.log();
     EXPECT_NE(log.find("drive: the game loads its own scenes from here on"), std::string::npos) << log;
     EXPECT_NE(log.find(c.loaded), std::string::npos) << log;
+  }
+}
+
+// Once the game loads its own scenes (a menu's scene, the outro after the
+// last boss), the drive reports no more: its player is no longer there. The
+// run watches two of the enemy report's intervals of the new scene.
+TEST(DriveProgram, AfterTheGameTakesOverTheDriveReportsNoMore) {
+  if (!trackBuilt() || !std::filesystem::exists(ProgramRun::builtData() / "levels/boss_metalcount.vscene"))
+    GTEST_SKIP() << "the game's data (database, test track, last boss, buggy) is not built in this build";
+  struct Case {
+    const char* scene;
+    const char* keys;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      // The pause menu's back to the shop.
+      {"levels/test_track",
+       "30 key Escape down\n33 key Escape up\n60 key Down down\n63 key Down up\n"
+       "120 key Enter down\n123 key Enter up\n",
+       "VantelLevelManager: loading levels/shop_riverbed.vscene"},
+      // Full throttle and fire beat the last boss, whose end of the story
+      // brings the outro.
+      {"levels/boss_metalcount", "10 key Up down\n10 key Space down\n",
+       "VantelLevelManager: loading levels/cutscene_outro.vscene"},
+  };
+  constexpr const char* handOver = "drive: the game loads its own scenes from here on";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ProgramRun run;
+    MenuKeyScript script;
+    script.text = c.keys;
+    script.frame = 130;
+    script.waitFor(handOver, 0)
+        .waitFor(c.loaded, 0)
+        .wait(int(2 * DriveEnemyReport::ReportInterval * 60 + 60));
+    script.closeWindow();
+    writeFile(run.folder / "keys.txt", script.text);
+    const int frames = script.frame + 4000; // a last resort: the window's close ends the run
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", std::to_string(frames), "--drive", c.scene, "--input",
+                             (run.folder / "keys.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    // The window's close ended the run, after the scene had run its course.
+    int ran = frames;
+    if (const auto at = log.find("Frame loop ended after "); at != std::string::npos)
+      std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
+    EXPECT_LT(ran, frames) << log;
+    const std::size_t handedOver = log.find(handOver);
+    ASSERT_NE(handedOver, std::string::npos) << log;
+    EXPECT_NE(log.find(c.loaded, handedOver), std::string::npos) << log;
+    EXPECT_EQ(log.find("drive: ", handedOver + 1), std::string::npos) << log.substr(handedOver);
   }
 }
 
