@@ -175,6 +175,46 @@ TEST(DriveProgram, AfterTheGameTakesOverTheDriveReportsNoMore) {
   }
 }
 
+// A run that ends with the level (--until-complete) also ends once player 1
+// is dead for good: no put-back comes, the level cannot be completed. Full
+// throttle and a short turn to the right drive the buggy off the road of
+// the story's first level, again after every put-back; each fall costs a
+// quarter of its health, the fourth kills it.
+TEST(DriveProgram, ARunUntilTheLevelsEndEndsWhenPlayer1IsDeadForGood) {
+  if (!std::filesystem::exists(ProgramRun::builtData() / "levels/riverbed_01.vscene"))
+    GTEST_SKIP() << "the story's first level is not built in this build";
+  ProgramRun run;
+  MenuKeyScript script;
+  script.text = "10 key Up down\n10 key Right down\n40 key Right up\n";
+  script.frame = 40;
+  for (int fall = 0; fall < 5; ++fall) {
+    script.waitFor("player 1 put back on the track", 10);
+    script.text += std::to_string(script.frame) + " key Right down\n" + std::to_string(script.frame + 30) +
+                   " key Right up\n";
+    script.wait(30);
+  }
+  writeFile(run.folder / "falls.txt", script.text);
+  const int frames = script.frame + 3000; // a last resort: the falls' frames come on top
+  auto args = run.standardArgs();
+  args.insert(args.end(),
+              {"--no-drawing", "--frames", std::to_string(frames), "--drive", "levels/riverbed_01",
+               "--until-complete", "--input", (run.folder / "falls.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  const std::size_t dead = log.find("drive: player 1 is dead for good, the run ends at game time ");
+  ASSERT_NE(dead, std::string::npos) << log;
+  int ran = frames;
+  if (const auto at = log.find("Frame loop ended after ", dead); at != std::string::npos)
+    std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
+  EXPECT_LT(ran, frames) << log;
+  // The report that ends the run tells of the death, the level was not
+  // completed.
+  EXPECT_NE(log.find(", dead\n", dead), std::string::npos) << log.substr(dead);
+  EXPECT_NE(log.find("player deaths 1, falls 4;", dead), std::string::npos) << log.substr(dead);
+  EXPECT_EQ(log.find("drive: level complete"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[info] player 1 put back", dead), std::string::npos) << log.substr(dead);
+}
+
 // A drive start's level ends as the game's levels do: the results show and
 // their continue leads to the hub, and the garage reached from there has its
 // way back (the drive runs in the game's story mode).
