@@ -222,16 +222,18 @@ TEST(LevelCompleteProgram, EscapePausesTheLevelAndItsMenuRestartsIt) {
   const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
   // Full throttle; on the road the throttle (also the menus' up key) is let
   // go, Escape, Down past the greyed-out entry to the restart, Enter; full
-  // throttle again in the restarted level, then Enter taps through the
-  // results.
+  // throttle again in the restarted level, then, once the results show,
+  // Enter taps through them.
   std::string script = "10 key Up down\n140 key Up up\n" + MenuKeyScript::tapAt(150, "Escape") +
                        MenuKeyScript::tapAt(200, "Down") + MenuKeyScript::tapAt(250, "Enter") +
-                       "300 key Up down\n";
-  for (int frame = 900; frame <= 1300; frame += 30)
+                       "300 key Up down\n310 wait VantelLevelCompleteScreen: level 1 complete in\n";
+  for (int frame = 320; frame <= 720; frame += 30)
     script += MenuKeyScript::tapAt(frame, "Enter");
   writeFile(run.folder / "play.txt", script);
+  // The restarted level's drive to its finish comes on top of the script's
+  // frames.
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1400", "--input",
+  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1800", "--input",
                            (run.folder / "play.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
