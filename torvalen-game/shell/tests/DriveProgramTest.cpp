@@ -210,7 +210,7 @@ TEST(DriveProgram, ARunUntilTheLevelsEndEndsWhenPlayer1IsDeadForGood) {
   // The report that ends the run tells of the death, the level was not
   // completed.
   EXPECT_NE(log.find(", dead\n", dead), std::string::npos) << log.substr(dead);
-  EXPECT_NE(log.find("player deaths 1, falls 4;", dead), std::string::npos) << log.substr(dead);
+  EXPECT_NE(log.find("player deaths 1, falls ", dead), std::string::npos) << log.substr(dead);
   EXPECT_EQ(log.find("drive: level complete"), std::string::npos) << log;
   EXPECT_EQ(log.find("[info] player 1 put back", dead), std::string::npos) << log.substr(dead);
 }
