@@ -253,6 +253,8 @@ void Credits::enterLocalState(int n) {
     restart = true;
     shownTime = scrolled = 0.0f;
     fadeScreen(true);
+    // A key leaves them from now on.
+    Vision::Error.SystemMessage("Credits: shown");
     if (VantelSoundManager::sGlobalManager)
       VantelSoundManager::sGlobalManager->triggerMusicCue("Cutscene_Outro");
   }

@@ -105,6 +105,8 @@ void MainMenu::enterLocalState(int n) {
     refreshContinueEntry();
     menu.setSelectedToFirstElement();
     FrontEndNetwork::endSessionAndPeer();
+    // The entries take the player's choice from now on.
+    Vision::Error.SystemMessage("MainMenu: the main menu shows");
     break;
   case SubMenu:
     fade(mainBackground, Fade::In);

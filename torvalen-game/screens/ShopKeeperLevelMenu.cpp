@@ -177,6 +177,7 @@ void VeverTheShopkeeper::setLocalState(int state) {
   }
   textBox.fadeIn();
   int text = 0;
+  const char* what = "gossip";
   switch (messageKind) {
   case Gossip:
     confirmAction->state = S::ChillOutArea;
@@ -185,14 +186,18 @@ void VeverTheShopkeeper::setLocalState(int state) {
   case Greeting:
     confirmAction->state = S::ChillOutArea;
     text = 442;
+    what = "greeting";
     break;
   case ShopHelp:
     confirmAction->state = S::Shop;
     text = 447;
+    what = "shop help";
     break;
   default:
     break;
   }
+  // The box takes its confirm from now on.
+  Vision::Error.SystemMessage("VeverTheShopkeeper: the shopkeeper's %s shows", what);
   speech.setStringID(VantelLocalizedStrings::Enum(text));
   speech.fadeIn();
   playSound("audio/sfx/characters/vever/vever_talk");
@@ -442,6 +447,9 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
     if (sm.isStateSet(S::NetworkSessionAutostartShop)) {
       sm.setState(S::Shop);
       sm.unSetStates({S::ChillOutArea, S::NetworkSessionAutostartShop});
+    } else {
+      // The hub's entries take the player's choice from now on.
+      Vision::Error.SystemMessage("ShopKeeperLevelMenu: the chill-out area's entries show");
     }
     if (VantelPlayerManager::sGlobalManager)
       VantelPlayerManager::GlobalManager().preloadPlayerBuggyResources();

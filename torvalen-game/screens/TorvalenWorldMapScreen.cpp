@@ -245,7 +245,10 @@ void TorvalenWorldMapScreen::showMap() {
     nextIcon.fadeOut();
     fade(actTitles[0].GetPtr(), false);
     clientWaiting = true;
+    return;
   }
+  // The map takes the player's choice from now on.
+  Vision::Error.SystemMessage("TorvalenWorldMapScreen: the map shows");
 }
 
 void TorvalenWorldMapScreen::clearMap() {

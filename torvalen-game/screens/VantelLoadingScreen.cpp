@@ -155,6 +155,10 @@ void VantelLoadingScreen::onLoadingFinished() {
     continuePulse.setToZero();
     continuePulse.blendToOne();
   }
+  // The continue takes its key (also when it showed before the level the
+  // start asked for had loaded).
+  if (currentLocalState == LevelLoading || currentLocalState == WaitingForContinue)
+    Vision::Error.SystemMessage("VantelLoadingScreen: loaded, continue shows");
   if (currentLocalState == Running)
     Vantel::unpauseGame();
   else

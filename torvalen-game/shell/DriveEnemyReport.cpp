@@ -45,6 +45,10 @@ DriveEnemyReport::DriveEnemyReport() {
 }
 
 DriveEnemyReport::~DriveEnemyReport() {
+  stop();
+}
+
+void DriveEnemyReport::stop() {
   VantelEnemy::OnEnemyDied.DeregisterCallback(this);
   VantelBaseEntity::OnEntityDestroyed.DeregisterCallback(this);
   Vantel::VantelCallback5.DeregisterCallback(this);

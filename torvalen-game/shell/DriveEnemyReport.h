@@ -35,6 +35,8 @@ public:
   DriveEnemyReport& operator=(const DriveEnemyReport&) = delete;
 
   void report() const;
+  // Reports nothing more (the game has taken over from the drive).
+  void stop();
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
 private:

@@ -287,6 +287,7 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   } else if (data && data->m_pSender == &Vantel::VantelCallback5) {
     // First the level's end: the story's end leaves the level at once.
     checkLevelEnd();
+    checkDeath();
     if (handOverWhenTheGameLoads())
       return;
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
@@ -376,14 +377,16 @@ void DriveStart::watchUnits() const {
 bool DriveStart::handOverWhenTheGameLoads() {
   VantelStateMachine* states = VantelStateMachine::sGlobalManager;
   // A run that ends with the level ends before anything else loads.
-  if (m_handedOver || !m_handOver || !states || (m_endsWithTheLevel && m_levelCompleted))
+  if (m_handedOver || !m_handOver || !states || (m_endsWithTheLevel && m_levelCompleted) || m_deadForGood)
     return false;
   if (!states->isStateSet(VantelStates::Loading) &&
       VantelLevelManager::localStateFor(states->getCurrentStates()) == VantelLevelManager::InLevel)
     return false;
   m_handedOver = true;
-  // What the drive got to, before its scene goes.
+  // What the drive got to, before its scene goes; then its player is no
+  // longer there to report on.
   report();
+  m_enemies.stop();
   Vantel::VantelCallback5.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   m_buggy = nullptr;
@@ -456,6 +459,19 @@ void DriveStart::checkLevelEnd() {
   const PlayerLevelState& level = players->getPlayerLevelState(PlayerNumber::Player1);
   Vision::Error.SystemMessage("drive: level complete after %d checkpoints, score %d, gold %d, game time %.1f s",
                               checkpoints, static_cast<int>(level.score), static_cast<int>(level.gold),
+                              Vision::GetTimer()->GetTime());
+}
+
+void DriveStart::checkDeath() {
+  const VantelPlayerManager* players = VantelPlayerManager::sGlobalManager;
+  if (!m_endsWithTheLevel || m_levelCompleted || m_deadForGood || !players ||
+      !players->getPlayerLevelState(PlayerNumber::Player1).isDead)
+    return;
+  // Dead, not fallen: a fall the buggy survives is put back, a death is not
+  // (the death camera and menu follow); the level cannot be completed any
+  // more.
+  m_deadForGood = true;
+  Vision::Error.SystemMessage("drive: player 1 is dead for good, the run ends at game time %.1f s",
                               Vision::GetTimer()->GetTime());
 }
 

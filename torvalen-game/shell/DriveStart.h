@@ -70,6 +70,11 @@ public:
   // The level's script set LevelComplete (or ended the story) and the drive
   // counted and logged it (at the end of the frame after the story's end).
   bool isLevelComplete() const { return m_levelEndLogged; }
+  // A run that ends with the level is over: the level is complete, or
+  // player 1 died for good (no put-back comes, the death menu follows) and
+  // the drive logged "drive: player 1 is dead for good, the run ends at game
+  // time T s".
+  bool isRunOver() const { return m_levelEndLogged || m_deadForGood; }
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
@@ -104,6 +109,8 @@ private:
   // "drive: level complete after N checkpoints, score S, gold G, game time T s"
   // then, also for a level the story's end completed.
   void checkLevelEnd();
+  // In a run that ends with the level: notes player 1's death for good.
+  void checkDeath();
   // The story's end completes the level without LevelComplete: logs "drive:
   // the story ends, the outro follows".
   void noteOutro(const VantelLevelCompleteCallbackDataObject& complete);
@@ -141,6 +148,7 @@ private:
   bool m_levelCompleted = false;
   bool m_levelEndLogged = false;
   bool m_endsWithTheLevel = false;
+  bool m_deadForGood = false;
   // Player 1's level state as the level ended: the game starts the next
   // level's states (coins, health, torvalen) at the completion.
   PlayerLevelState m_levelEnd;

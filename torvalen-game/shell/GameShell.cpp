@@ -309,7 +309,7 @@ int GameShell::runFrameLoop() {
     if (m_options.frames > 0 && frames >= m_options.frames)
       break;
 #if TORVALEN_HAVE_GAME_PLUGIN
-    if (m_options.untilComplete && drive && drive->isLevelComplete())
+    if (m_options.untilComplete && drive && drive->isRunOver())
       break;
 #endif
     if (m_options.headless && m_options.frames == 0 && frames >= headlessLimit) {

@@ -7,6 +7,7 @@
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "engine/math/hkvVec3.h"
+#include "shell/DriveEnemyReport.h"
 #include "shell/ExitCode.h"
 
 namespace {
@@ -122,6 +123,98 @@ TEST(DriveProgram, ThePauseMenusEntriesLeadOnFromADriveStart) {
   }
 }
 
+// Once the game loads its own scenes (a menu's scene, the outro after the
+// last boss), the drive reports no more: its player is no longer there. The
+// run watches two of the enemy report's intervals of the new scene.
+TEST(DriveProgram, AfterTheGameTakesOverTheDriveReportsNoMore) {
+  if (!trackBuilt() || !std::filesystem::exists(ProgramRun::builtData() / "levels/boss_metalcount.vscene"))
+    GTEST_SKIP() << "the game's data (database, test track, last boss, buggy) is not built in this build";
+  struct Case {
+    const char* scene;
+    const char* keys;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      // The pause menu's back to the shop.
+      {"levels/test_track",
+       "30 key Escape down\n33 key Escape up\n60 key Down down\n63 key Down up\n"
+       "120 key Enter down\n123 key Enter up\n",
+       "VantelLevelManager: loading levels/shop_riverbed.vscene"},
+      // Full throttle and fire beat the last boss, whose end of the story
+      // brings the outro.
+      {"levels/boss_metalcount", "10 key Up down\n10 key Space down\n",
+       "VantelLevelManager: loading levels/cutscene_outro.vscene"},
+  };
+  constexpr const char* handOver = "drive: the game loads its own scenes from here on";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ProgramRun run;
+    MenuKeyScript script;
+    script.text = c.keys;
+    script.frame = 130;
+    script.waitFor(handOver, 0)
+        .waitFor(c.loaded, 0)
+        .wait(int(2 * DriveEnemyReport::ReportInterval * 60 + 60));
+    script.closeWindow();
+    writeFile(run.folder / "keys.txt", script.text);
+    const int frames = script.frame + 4000; // a last resort: the window's close ends the run
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", std::to_string(frames), "--drive", c.scene, "--input",
+                             (run.folder / "keys.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    // The window's close ended the run, after the scene had run its course.
+    int ran = frames;
+    if (const auto at = log.find("Frame loop ended after "); at != std::string::npos)
+      std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
+    EXPECT_LT(ran, frames) << log;
+    const std::size_t handedOver = log.find(handOver);
+    ASSERT_NE(handedOver, std::string::npos) << log;
+    EXPECT_NE(log.find(c.loaded, handedOver), std::string::npos) << log;
+    EXPECT_EQ(log.find("drive: ", handedOver + 1), std::string::npos) << log.substr(handedOver);
+  }
+}
+
+// A run that ends with the level (--until-complete) also ends once player 1
+// is dead for good: no put-back comes, the level cannot be completed. Full
+// throttle and a short turn to the right drive the buggy off the road of
+// the story's first level, again after every put-back; each fall costs a
+// quarter of its health, the fourth kills it.
+TEST(DriveProgram, ARunUntilTheLevelsEndEndsWhenPlayer1IsDeadForGood) {
+  if (!std::filesystem::exists(ProgramRun::builtData() / "levels/riverbed_01.vscene"))
+    GTEST_SKIP() << "the story's first level is not built in this build";
+  ProgramRun run;
+  MenuKeyScript script;
+  script.text = "10 key Up down\n10 key Right down\n40 key Right up\n";
+  script.frame = 40;
+  for (int fall = 0; fall < 5; ++fall) {
+    script.waitFor("player 1 put back on the track", 10);
+    script.text += std::to_string(script.frame) + " key Right down\n" + std::to_string(script.frame + 30) +
+                   " key Right up\n";
+    script.wait(30);
+  }
+  writeFile(run.folder / "falls.txt", script.text);
+  const int frames = script.frame + 3000; // a last resort: the falls' frames come on top
+  auto args = run.standardArgs();
+  args.insert(args.end(),
+              {"--no-drawing", "--frames", std::to_string(frames), "--drive", "levels/riverbed_01",
+               "--until-complete", "--input", (run.folder / "falls.txt").string()});
+  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+  const std::string log = run.log();
+  const std::size_t dead = log.find("drive: player 1 is dead for good, the run ends at game time ");
+  ASSERT_NE(dead, std::string::npos) << log;
+  int ran = frames;
+  if (const auto at = log.find("Frame loop ended after ", dead); at != std::string::npos)
+    std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
+  EXPECT_LT(ran, frames) << log;
+  // The report that ends the run tells of the death, the level was not
+  // completed.
+  EXPECT_NE(log.find(", dead\n", dead), std::string::npos) << log.substr(dead);
+  EXPECT_NE(log.find("player deaths 1, falls ", dead), std::string::npos) << log.substr(dead);
+  EXPECT_EQ(log.find("drive: level complete"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[info] player 1 put back", dead), std::string::npos) << log.substr(dead);
+}
+
 // A drive start's level ends as the game's levels do: the results show and
 // their continue leads to the hub, and the garage reached from there has its
 // way back (the drive runs in the game's story mode).
@@ -135,10 +228,13 @@ TEST(DriveProgram, TheFinishShowsTheResultsAndTheGarageHasAWayBack) {
   script.frame = 1100;
   script.waitFor("VantelLevelCompleteScreen: level ", 900)
       .tap("Enter")
-      .waitFor("loading levels/shop_riverbed.vscene", 600)
-      .tap("Enter", 100) // the shopkeeper's greeting
-      .tap("Enter")      // the garage
-      .waitFor("walks into the shop", 200)
+      .waitFor("loading levels/shop_riverbed.vscene", 0)
+      .waitFor(shown::Greeting)
+      .tap("Enter") // the shopkeeper's greeting
+      .waitFor(shown::ChillOutArea)
+      .tap("Enter") // the garage
+      .waitFor("walks into the shop", 0)
+      .waitFor(shown::ShopHelp)
       .tap("Enter", 200) // the shopkeeper's help on the first visit
       .tap("Escape", 200);
   writeFile(run.folder / "keys.txt", script.text);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
 
@@ -21,15 +22,19 @@ std::string press(int frame, int pad, const char* button) {
          std::to_string(frame + 3) + " pad " + std::to_string(pad) + " button " + button + " up\n";
 }
 
-// The hub as the "shop" start opens it: the shopkeeper greets (either
-// player confirms), player 2 chooses the garage, the shopkeeper explains
-// the shop after the walk (confirmed), then one of the pads presses back.
+// The hub as the "shop" start opens it, each step once the screen shows
+// it: the shopkeeper greets (either player confirms), player 2 chooses the
+// garage, the shopkeeper explains the shop after the walk (confirmed), then
+// one of the pads presses back.
 std::string shopVisit(int backPad) {
   std::string script = "5 pad 0 connect\n5 pad 1 connect\n";
-  script += press(120, 0, "a"); // the greeting
-  script += press(200, 1, "a"); // player 2 chooses the garage
-  script += press(360, 0, "a"); // the shop help
-  script += press(460, backPad, "b");
+  script += std::string("10 wait ") + shown::Greeting + "\n";
+  script += press(30, 0, "a"); // the greeting
+  script += std::string("40 wait ") + shown::ChillOutArea + "\n";
+  script += press(60, 1, "a"); // player 2 chooses the garage
+  script += std::string("70 wait ") + shown::ShopHelp + "\n";
+  script += press(90, 0, "a"); // the shop help
+  script += press(190, backPad, "b");
   return script;
 }
 

@@ -173,18 +173,30 @@ TEST(LevelCompleteProgram, FromTheResultsThroughTheHubAndTheMapToTheNextLevel) {
     GTEST_SKIP() << "the game plug-in, its database or the story's first level is not built in this build";
   ProgramRun run;
   const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
-  // Full throttle to the finish, Enter taps through the results; in the hub
+  // Full throttle to the finish; Enter continues once the results have
+  // counted up; in the hub, each once it shows, Enter confirms the greeting,
   // Right reaches the map, Enter opens it and Enter starts the highlighted
   // level.
-  std::string script = "10 key Up down\n";
-  for (int frame = 600; frame <= 900; frame += 30)
-    script += MenuKeyScript::tapAt(frame, "Enter");
-  script += "905 key Up up\n" + MenuKeyScript::tapAt(1100, "Right") + MenuKeyScript::tapAt(1160, "Enter") +
-            MenuKeyScript::tapAt(1300, "Enter");
-  writeFile(run.folder / "play.txt", script);
+  MenuKeyScript script;
+  script.text = "10 key Up down\n";
+  script.waitFor("VantelLevelCompleteScreen: level ", 0);
+  script.text += std::to_string(script.frame) + " key Up up\n";
+  script.wait(900)
+      .tap("Enter")
+      .waitFor("VantelLevelManager: loading levels/shop_riverbed.vscene", 0)
+      .waitFor(shown::Greeting)
+      .tap("Enter")
+      .waitFor(shown::ChillOutArea)
+      .tap("Right")
+      .tap("Enter")
+      .waitFor(shown::Map)
+      .tap("Enter");
+  writeFile(run.folder / "play.txt", script.text);
+  // The drive to the finish comes on top of the script's frames.
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1600", "--input",
-                           (run.folder / "play.txt").string()});
+  args.insert(args.end(),
+              {"--data-dir", data.string(), "--set", "start=level", "--frames",
+               std::to_string(script.frame + 1000), "--input", (run.folder / "play.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();
   const std::vector<std::string> expected = {
@@ -210,16 +222,18 @@ TEST(LevelCompleteProgram, EscapePausesTheLevelAndItsMenuRestartsIt) {
   const fs::path data = dataWithTestRoadFor(run.folder.path(), kFirstLevel);
   // Full throttle; on the road the throttle (also the menus' up key) is let
   // go, Escape, Down past the greyed-out entry to the restart, Enter; full
-  // throttle again in the restarted level, then Enter taps through the
-  // results.
+  // throttle again in the restarted level, then, once the results show,
+  // Enter taps through them.
   std::string script = "10 key Up down\n140 key Up up\n" + MenuKeyScript::tapAt(150, "Escape") +
                        MenuKeyScript::tapAt(200, "Down") + MenuKeyScript::tapAt(250, "Enter") +
-                       "300 key Up down\n";
-  for (int frame = 900; frame <= 1300; frame += 30)
+                       "300 key Up down\n310 wait VantelLevelCompleteScreen: level 1 complete in\n";
+  for (int frame = 320; frame <= 720; frame += 30)
     script += MenuKeyScript::tapAt(frame, "Enter");
   writeFile(run.folder / "play.txt", script);
+  // The restarted level's drive to its finish comes on top of the script's
+  // frames.
   auto args = run.standardArgs();
-  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1400", "--input",
+  args.insert(args.end(), {"--data-dir", data.string(), "--set", "start=level", "--frames", "1800", "--input",
                            (run.folder / "play.txt").string()});
   ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
   const std::string log = run.log();

@@ -33,11 +33,11 @@ bool gameBuilt() {
 
 using Script = MenuKeyScript;
 
-// From the start: the intro splash skipped, the title screen up with its
+// From the start: the intro splash skipped, the main menu up with its
 // first entry on offer highlighted.
 Script titleScript() {
   Script s;
-  s.tap("Space", 40);
+  s.tap("Space").waitFor(shown::MainMenu);
   return s;
 }
 
@@ -134,12 +134,12 @@ TEST(MenuFlowProgram, ANewStorysIntroEndsByItselfAndTheBuggyDropsIn) {
     std::vector<std::string> start = {"--set", "start=cutscene"};
     if (fromTheMenus) {
       script = titleScript();
-      script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter", 200);
+      script.tap("Enter").tap("Enter").tap("Enter").tap("Down").tap("Enter");
       start.clear();
-    } else {
-      script.wait(200);
     }
-    script.tap("Enter");
+    script.waitFor("VantelLevelManager: loading levels/riverbed_01.vscene", 0)
+        .waitFor(shown::Continue)
+        .tap("Enter");
     ASSERT_EQ(runScript(run, script, script.frame + 600, start), ExitNormal) << run.errors();
     const std::string log = run.log();
     EXPECT_TRUE(inOrder(log, {"VantelLevelManager: loading levels/riverbed_01.vscene",
@@ -248,29 +248,35 @@ TEST(MenuFlowProgram, TheStorysLastBossEndsWithTheOutroTheSlidesAndTheMainMenu) 
   if (HasFatalFailure())
     return;
 
-  // Continue; in the hub the greeting, right to the map, open it, start the
-  // level, continue when it has loaded; full throttle and fire until the
-  // boss is beaten; Enter once the outro's credits roll, Escape through the
-  // slides (on the main menu it does nothing); then Quit and yes.
-  Script script;
-  script.tap("Space", 40)
-      .tap("Enter", 300)
-      .tap("Enter", 60)
-      .tap("Right", 60)
-      .tap("Enter", 140)
-      .tap("Enter", 20)
-      .waitFor("VantelLevelManager: loading levels/boss_metalcount.vscene", 120)
+  // Continue; in the hub, each once it shows: the greeting confirmed, right
+  // to the map, open it, start the level; continue once it has loaded; full
+  // throttle and fire until the boss is beaten; Enter once the outro's
+  // credits roll, Escape through the slides (on the main menu it does
+  // nothing); then Quit and yes.
+  Script script = titleScript();
+  script.tap("Enter")
+      .waitFor(shown::Greeting)
+      .tap("Enter")
+      .waitFor(shown::ChillOutArea)
+      .tap("Right")
+      .tap("Enter")
+      .waitFor(shown::Map)
+      .tap("Enter")
+      .waitFor("VantelLevelManager: loading levels/boss_metalcount.vscene", 0)
+      .waitFor(shown::Continue)
       .tap("Enter", 20);
   script.text +=
       std::to_string(script.frame) + " key Up down\n" + std::to_string(script.frame) + " key Space down\n";
   script.waitFor("boss: the story ends", 0);
   script.text +=
       std::to_string(script.frame) + " key Up up\n" + std::to_string(script.frame) + " key Space up\n";
-  script.waitFor("VantelLevelManager: loading levels/cutscene_outro.vscene", 120)
+  script.waitFor(shown::Credits, 0)
+      .waitFor("VantelLevelManager: loading levels/cutscene_outro.vscene")
       .tap("Enter")
       .waitFor("EndSlideshow: the story is over, ", 30)
       .taps("Escape", 9, 30)
-      .waitFor("EndSlideshow: back to the main menu")
+      .waitFor("EndSlideshow: back to the main menu", 0)
+      .waitFor(shown::MainMenu)
       .taps("Down", 7)
       .tap("Enter", 40)
       .tap("Enter");
@@ -278,10 +284,14 @@ TEST(MenuFlowProgram, TheStorysLastBossEndsWithTheOutroTheSlidesAndTheMainMenu) 
   const int frames = script.frame + 4000;
   ASSERT_EQ(runScript(run, script, frames), ExitNormal) << run.errors();
   const std::string log = run.log();
+  // The hub's map started the boss's level: the player never walked into
+  // the shop.
   EXPECT_TRUE(inOrder(
-      log, {"VantelLevelManager: loading levels/boss_metalcount.vscene", "boss: the story ends",
+      log, {shown::Greeting, shown::ChillOutArea, shown::Map,
+            "VantelLevelManager: loading levels/boss_metalcount.vscene", "boss: the story ends",
             "VantelLevelManager: loading levels/cutscene_outro.vscene", "EndSlideshow: the story is over, ",
             "Credits: left after ", "EndSlideshow: back to the main menu"}));
+  EXPECT_EQ(log.find("walks into the shop"), std::string::npos) << log;
   // No results screen: the outro took over from the level.
   EXPECT_EQ(log.find("VantelLevelCompleteScreen: continue"), std::string::npos) << log;
   // The main menu came back and its Quit ended the game before the frame

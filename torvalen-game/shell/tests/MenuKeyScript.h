@@ -7,6 +7,22 @@
 #include <string>
 #include <vector>
 
+// What the game logs once a screen takes the keys a script presses there:
+// a script waits for these lines rather than counting frames across a load.
+namespace shown {
+constexpr const char* MainMenu = "MainMenu: the main menu shows";
+// The loading screen's continue, once the level has loaded.
+constexpr const char* Continue = "VantelLoadingScreen: loaded, continue shows";
+// The shopkeeper's speech box and its confirm.
+constexpr const char* Greeting = "VeverTheShopkeeper: the shopkeeper's greeting shows";
+constexpr const char* ShopHelp = "VeverTheShopkeeper: the shopkeeper's shop help shows";
+// The hub's row: bistro, garage, map, main menu.
+constexpr const char* ChillOutArea = "ShopKeeperLevelMenu: the chill-out area's entries show";
+constexpr const char* Map = "TorvalenWorldMapScreen: the map shows";
+// The credits leave at a key.
+constexpr const char* Credits = "Credits: shown";
+} // namespace shown
+
 class MenuKeyScript {
 public:
   // The lines of one tap at `frame`: the key down, `held` frames later up.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,13 +26,20 @@ public:
   }
   // The game data the build made for it.
   static std::filesystem::path builtData() { return builtProgram().parent_path() / "../data"; }
+  // The program the runs start: the one built beside the test, or the one
+  // the environment variable TORVALEN_TEST_PROGRAM names (another build's,
+  // for example the faster dev build's, which reads its own data).
+  static std::filesystem::path programUnderTest() {
+    const char* other = std::getenv("TORVALEN_TEST_PROGRAM");
+    return other && *other ? std::filesystem::path(other) : builtProgram();
+  }
 
   TempFolder folder;
   std::filesystem::path home = folder / "home";
   std::filesystem::path userDir = folder / "user";
   std::filesystem::path logFile = folder / "run.log";
   std::filesystem::path errFile = folder / "stderr.txt";
-  std::filesystem::path program = builtProgram();
+  std::filesystem::path program = programUnderTest();
   std::map<std::string, std::string> env;
 
   ProgramRun() {
