@@ -2,7 +2,7 @@
 
 #include "engine/Vision.h"
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
+#include "engine/io/VMemoryOutStream.h"
 #include "engine/net/VMessageSettings.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
@@ -15,6 +15,7 @@
 #include "replication-plugin/DataBlockInfo.h"
 #include "replication-plugin/IVRakNetPacketListener.h"
 #include "replication-plugin/VRM3ReplicaManager.h"
+#include "replication-plugin/VRakNetArchiveUse.h"
 #include "replication-plugin/VRakNetMessageIds.h"
 #include "replication-plugin/VRakNetNetworkViewComponent.h"
 
@@ -123,6 +124,8 @@ void VRakNetManager::OneTimeInit() {
 }
 
 void VRakNetManager::OneTimeDeInit() {
+  m_pSharedArchive.reset();
+  m_spSharedStream.reset();
   if (m_pRakPeer) {
     m_pRakPeer->Shutdown(100, m_iShutdownOrderingChannel, LOW_PRIORITY);
     m_pRakPeer->DetachPlugin(m_pReplicaManager);
@@ -267,10 +270,8 @@ void VRakNetManager::handleCallbackQueue(unsigned char* payload, std::uint32_t l
                           length, static_cast<unsigned long long>(senderGUID), kMaxCallbackQueueBytes);
     return;
   }
-  VMemoryInStream stream(payload, length, "callback queue message");
-  VArchive ar(&stream);
-  m_pCallbackSenderQueue->ProcessQueue(ar);
-  ar.Close();
+  VRakNetArchiveUse use(payload, length, "callback queue message");
+  m_pCallbackSenderQueue->ProcessQueue(use.archive());
 }
 
 VRakNetNetworkViewComponent* VRakNetManager::resolveView(std::uint64_t networkID) const {

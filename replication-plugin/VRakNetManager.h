@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/net/IVNetworkManager.h"
@@ -13,6 +14,8 @@ struct Packet;
 } // namespace RakNet
 
 class IVRakNetPacketListener;
+class VArchive;
+class VMemoryOutStream;
 class VMessageSettings;
 class VRM3ReplicaManager;
 class VRakNetNetworkViewComponent;
@@ -114,6 +117,8 @@ public:
   std::uint64_t m_iServerGUID = 0;
 
 private:
+  friend class VRakNetArchiveUse;
+
   std::uint64_t rakNetTime() const;
   void refreshServerTime();
   VRakNetNetworkViewComponent* viewOf(VisTypedEngineObject_cl* object) const;
@@ -124,6 +129,13 @@ private:
   void handleDataBlock(unsigned char* payload, std::uint32_t length, std::uint64_t senderGUID);
   void handleServerTime(unsigned char* payload, std::uint32_t length, std::uint64_t timeStamp,
                         std::uint64_t senderGUID);
+
+  // The one archive and memory stream that every replica write and read and
+  // every received callback queue use, opened anew per message
+  // (VRakNetArchiveUse): made on first use, deleted by OneTimeDeInit.
+  std::unique_ptr<VArchive> m_pSharedArchive;
+  std::unique_ptr<VMemoryOutStream> m_spSharedStream;
+  bool m_bSharedArchiveInUse = false;
 
   std::int64_t m_iClockOffsetMS = 0;
   bool m_bClockSynchronized = false;

@@ -5,14 +5,13 @@
 #include "engine/Vision.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/io/VArchive.h"
-#include "engine/io/VMemoryInStream.h"
-#include "engine/io/VMemoryOutStream.h"
 #include "engine/net/IVNetworkSynchronizationGroup.h"
 #include "engine/net/VCompressedInt.h"
 #include "engine/net/VMessageSettings.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "net/RakPeerInterface.h"
 #include "replication-plugin/VRM3ReplicaManager.h"
+#include "replication-plugin/VRakNetArchiveUse.h"
 #include "replication-plugin/VRakNetManager.h"
 #include "replication-plugin/vRakNetPlugin_cl.h"
 
@@ -28,15 +27,6 @@ V_REGISTER_VARIABLES(VRakNetNetworkViewComponent)
 namespace {
 constexpr std::uint8_t kArchiveVersion = 0;
 
-// The bytes of a bit stream from its read position (rounded up to a whole
-// byte) to its end.
-VMemoryInStream remainingBytes(BitStream& stream, const char* name) {
-  stream.AlignReadToByteBoundary();
-  const unsigned int start = stream.GetReadOffset() / 8;
-  const unsigned int end = stream.GetNumberOfBytesUsed();
-  return VMemoryInStream(end > start ? stream.GetData() + start : nullptr, end > start ? end - start : 0,
-                         name);
-}
 } // namespace
 
 VRakNetNetworkViewComponent::VRakNetNetworkViewComponent()
@@ -157,15 +147,13 @@ VRakNetNetworkViewComponent::QueryActionOnPopConnection(Connection_RM3* droppedC
 // ---------------------------------------------------------------- construction and destruction
 
 void VRakNetNetworkViewComponent::WriteAllocationID(Connection_RM3*, BitStream* allocationIdBitstream) const {
-  VMemoryOutStream out;
-  {
-    VArchive ar(&out, "replica construction");
-    const_cast<VRakNetNetworkViewComponent*>(this)->ReplicateObject(ar);
-    ar.Close();
-  }
+  VRakNetArchiveUse use("replica construction");
+  const_cast<VRakNetNetworkViewComponent*>(this)->ReplicateObject(use.archive());
+  use.close();
+  const std::vector<unsigned char>& bytes = use.written();
   allocationIdBitstream->AlignWriteToByteBoundary();
-  allocationIdBitstream->Write(reinterpret_cast<const char*>(out.GetData().data()),
-                               static_cast<unsigned int>(out.GetSize()));
+  allocationIdBitstream->Write(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<unsigned int>(bytes.size()));
 }
 
 void VRakNetNetworkViewComponent::SerializeConstruction(BitStream* constructionBitstream, Connection_RM3*) {
@@ -216,34 +204,33 @@ RM3SerializationResult VRakNetNetworkViewComponent::Serialize(SerializeParameter
   if (mask == 0)
     return RM3SR_DO_NOT_SERIALIZE;
 
-  VMemoryOutStream out;
-  {
-    VArchive ar(&out, "replica update");
-    WriteCompressedInt(ar, mask);
-    for (int n = 0; n < count; ++n) {
-      if (mask & (1u << n)) {
-        VNetworkSynchronizationGroupInstanceInfo_t* entry = GetSynchronizationGroup(n);
-        entry->m_pGroup->Synchronize(ctx, *entry, ar);
-      }
+  VRakNetArchiveUse use("replica update");
+  VArchive& ar = use.archive();
+  WriteCompressedInt(ar, mask);
+  for (int n = 0; n < count; ++n) {
+    if (mask & (1u << n)) {
+      VNetworkSynchronizationGroupInstanceInfo_t* entry = GetSynchronizationGroup(n);
+      entry->m_pGroup->Synchronize(ctx, *entry, ar);
     }
-    if (!ar.Close())
-      return RM3SR_DO_NOT_SERIALIZE; // the archive reported why
   }
+  if (!use.close())
+    return RM3SR_DO_NOT_SERIALIZE; // the archive reported why
   ReplicaSendSettings& settings = serializeParameters->sendSettings[0];
   settings.priority = static_cast<PacketPriority>(merged.GetPriority());
   settings.reliability = static_cast<PacketReliability>(merged.GetReliability());
   settings.orderingChannel = static_cast<char>(merged.GetOrderingChannel());
+  const std::vector<unsigned char>& bytes = use.written();
   BitStream& output = serializeParameters->outputBitstream[0];
   output.AlignWriteToByteBoundary();
-  output.Write(reinterpret_cast<const char*>(out.GetData().data()), static_cast<unsigned int>(out.GetSize()));
+  output.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned int>(bytes.size()));
   return RM3SR_BROADCAST_IDENTICALLY;
 }
 
 void VRakNetNetworkViewComponent::Deserialize(DeserializeParameters* deserializeParameters) {
   if (!deserializeParameters->bitstreamWrittenTo[0])
     return;
-  VMemoryInStream stream = remainingBytes(deserializeParameters->serializationBitstream[0], "replica update");
-  VArchive ar(&stream);
+  VRakNetArchiveUse use(deserializeParameters->serializationBitstream[0], "replica update");
+  VArchive& ar = use.archive();
   std::uint32_t mask = 0;
   if (!ReadCompressedInt(ar, mask))
     return;

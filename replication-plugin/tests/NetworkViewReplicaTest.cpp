@@ -3,6 +3,9 @@
 // construction data and the lookups by network id.
 
 #include "ManagerFixture.h"
+
+#include <functional>
+
 #include "engine/core/VSmartPtr.h"
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
@@ -245,6 +248,140 @@ TEST_F(ManagerTest, ConstructionDataRebuildTheObjectOrAreRefused) {
   BitStream empty;
   EXPECT_FALSE(view->DeserializeConstruction(&empty, &from));
   EXPECT_TRUE(messages.saw("without the construction value"));
+}
+
+// A group whose update is `size` bytes of `fill` (or that fails half-way
+// through writing them), and that reads as many back. Inside its read it can
+// run something else (`duringRead`), after half of its bytes.
+class SizedGroup : public IVNetworkSynchronizationGroup {
+public:
+  const char* GetName() const override { return "Sized"; }
+  bool QuerySynchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                        VMessageSettings&) override {
+    return true;
+  }
+  void Synchronize(const VNetworkViewContext&, VNetworkSynchronizationGroupInstanceInfo_t&,
+                   VArchive& ar) override {
+    if (ar.IsSaving()) {
+      const std::vector<unsigned char> bytes(size, fill);
+      ar.Write(bytes.data(), size / 2);
+      if (failHalfWay) {
+        ar.fail("made to fail");
+        return;
+      }
+      ar.Write(bytes.data() + size / 2, size - size / 2);
+      return;
+    }
+    read.assign(size, 0);
+    ar.Read(read.data(), size / 2);
+    if (duringRead)
+      duringRead();
+    ar.Read(read.data() + size / 2, size - size / 2);
+  }
+
+  std::size_t size = 0;
+  unsigned char fill = 0;
+  bool failHalfWay = false;
+  std::function<void()> duringRead;
+  std::vector<unsigned char> read;
+};
+
+// A sized group on a fresh entity with a view; the group goes out of the
+// entity before it goes out of existence.
+struct SizedObject {
+  SizedObject() {
+    entity = static_cast<ReplicaTestEntity*>(Vision::Game.CreateEntity("ReplicaTestEntity", hkvVec3()));
+    entity->groups = {&group};
+    view = static_cast<VRakNetNetworkViewComponent*>(
+        VRakNetManager::GlobalManager().CreateNetworkViewComponent());
+    entity->AddComponent(view);
+  }
+  ~SizedObject() { entity->RemoveAllComponents(); }
+  SizedObject(const SizedObject&) = delete;
+  SizedObject& operator=(const SizedObject&) = delete;
+
+  SizedGroup group;
+  ReplicaTestEntity* entity;
+  VRakNetNetworkViewComponent* view;
+};
+
+// An update of one group: the mask 1, then the group's bytes.
+std::vector<unsigned char> updateOf(std::size_t size, unsigned char fill) {
+  std::vector<unsigned char> bytes(size + 1, fill);
+  bytes[0] = 1;
+  return bytes;
+}
+
+// Every message is built and read in one archive over one memory stream:
+// each carries exactly its own bytes, whatever the message before it was.
+TEST_F(ManagerTest, EachMessageCarriesOnlyItsOwnBytes) {
+  SizedObject sender;
+  SizedGroup& group = sender.group;
+  MessageCatcher messages;
+  const struct {
+    const char* name;
+    std::size_t size;
+    unsigned char fill;
+    bool fails;
+  } cases[] = {
+      {"small", 3, 0x11, false},
+      {"larger than the one before", 6000, 0x22, false},
+      {"small after a large one", 2, 0x33, false},
+      {"failing half-way", 500, 0x44, true},
+      {"after a failed one", 4, 0x55, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    group.size = c.size;
+    group.fill = c.fill;
+    group.failHalfWay = c.fails;
+    SerializeParameters update;
+    const RM3SerializationResult result = sender.view->Serialize(&update);
+    if (c.fails) {
+      EXPECT_EQ(result, RM3SR_DO_NOT_SERIALIZE);
+      EXPECT_EQ(update.outputBitstream[0].GetNumberOfBitsUsed(), 0u);
+      EXPECT_TRUE(messages.saw("made to fail"));
+      continue;
+    }
+    ASSERT_EQ(result, RM3SR_BROADCAST_IDENTICALLY);
+    EXPECT_EQ(bytesOf(update.outputBitstream[0]), updateOf(c.size, c.fill));
+    // The construction data of a whole object between two updates.
+    BitStream allocation;
+    view->WriteAllocationID(nullptr, &allocation);
+    VRM3Connection from(SystemAddress("127.0.0.1", raw.port()), RakNetGUID(raw.guid()));
+    auto* copy =
+        dynamic_cast<VRakNetNetworkViewComponent*>(from.AllocReplica(&allocation, manager.m_pReplicaManager));
+    ASSERT_NE(copy, nullptr);
+    copy->DeallocReplica(&from);
+  }
+}
+
+// Something that builds a message while another one is being read (a
+// group's read that makes an object send its own update) gets an archive of
+// its own: neither message takes the other's bytes.
+TEST_F(ManagerTest, AMessageBuiltWhileAnotherIsReadLeavesBothWhole) {
+  SizedObject sender, receiver, other;
+  SizedGroup& sent = sender.group;
+  SizedGroup& received = receiver.group;
+  SizedGroup& inner = other.group;
+  sent.size = received.size = 64;
+  sent.fill = 0x61;
+  inner.size = 3000;
+  inner.fill = 0x62;
+
+  SerializeParameters update;
+  ASSERT_EQ(sender.view->Serialize(&update), RM3SR_BROADCAST_IDENTICALLY);
+  SerializeParameters innerUpdate;
+  received.duringRead = [&] { ASSERT_EQ(other.view->Serialize(&innerUpdate), RM3SR_BROADCAST_IDENTICALLY); };
+  DeserializeParameters arrived;
+  arrived.bitstreamWrittenTo[0] = true;
+  arrived.serializationBitstream[0].Write(reinterpret_cast<const char*>(update.outputBitstream[0].GetData()),
+                                          update.outputBitstream[0].GetNumberOfBytesUsed());
+  MessageCatcher messages;
+  receiver.view->Deserialize(&arrived);
+  EXPECT_EQ(received.read, std::vector<unsigned char>(64, 0x61));
+  EXPECT_EQ(bytesOf(innerUpdate.outputBitstream[0]), updateOf(3000, 0x62));
+  EXPECT_TRUE(messages.warnings.empty());
 }
 
 TEST_F(ManagerTest, ObjectsAreFoundByNetworkIdInTheReplicaManager) {

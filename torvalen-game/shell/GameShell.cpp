@@ -90,6 +90,10 @@ int GameShell::run() {
     m_clock = std::make_unique<VManualClock>();
     m_clock->install();
     Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  } else {
+    // Played in a window or not at all: without a display that opens one the
+    // start ends with the reason, never as a game nobody sees.
+    Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
   }
   // An input script plays on the virtual devices, also in a window.
   if (m_options.headless || !m_options.inputFile.empty())

@@ -98,6 +98,10 @@ void VantelLevelManager::setPending(const char* scene) {
 }
 
 void VantelLevelManager::pendCurrentLevel() {
+  // The level information knows which level is being played (the script
+  // that ends the story completes that one).
+  if (levels() && VantelPlayerManager::sGlobalManager)
+    levels()->currentLevelId = VantelPlayerManager::sGlobalManager->getCurrentLevelID();
   if (!m_overrideLevel.IsEmpty()) {
     setPending(m_overrideLevel.AsChar());
     return;

@@ -105,6 +105,9 @@ public:
   std::vector<VantelCutsceneDescription> cutscenes;
   std::vector<VantelLoadingScreenDescription> loadingScreens;
 
+  // The level being played (a level id; 0 before the first): set by the
+  // level manager when it starts the current level. A scene load keeps it.
+  std::int32_t currentLevelId = 0;
   VantelLUALevelCallbacks* levelCallbacks = nullptr;
   DynArray_cl<VisBaseEntity_cl*> enemies;
   DynArray_cl<VisBaseEntity_cl*> stoppedEntities;

@@ -460,7 +460,8 @@ void replaceStates(VantelStates::Enum state) {
 
 int triggerOutro(lua_State*) {
   VantelLevelCompleteCallbackDataObject data(&Vantel::VantelLevelCompleteCallback);
-  const int level = players() ? players()->getCurrentLevelID() : 0;
+  const int level =
+      VantelLevelInfoManager::sGlobalManager ? VantelLevelInfoManager::sGlobalManager->currentLevelId : 0;
   data.time = 0.0f;
   data.enemiesDefeated = 1;
   data.score = 0;

@@ -24,7 +24,56 @@ constexpr std::size_t kMaxDepth = 256;
 } // namespace
 
 VArchive::VArchive(IVFileInStream* in, const char* name) : m_loading(true) {
-  m_name = name ? name : (in ? in->GetFileName() : "");
+  reset(true, name, in ? in->GetFileName() : "");
+  readAll(in);
+}
+
+VArchive::VArchive(IVFileOutStream* out, const char* name) : m_loading(false) {
+  reset(false, name, out ? out->GetFileName() : "");
+  m_out = out;
+  if (!out)
+    fail("no output stream");
+}
+
+VArchive::VArchive() : m_loading(true), m_closed(true) {}
+
+VArchive::~VArchive() {
+  if (!m_closed)
+    Close();
+}
+
+void VArchive::Open(IVFileInStream* in, const char* name) {
+  if (!m_closed)
+    Close();
+  reset(true, name, in ? in->GetFileName() : "");
+  readAll(in);
+}
+
+void VArchive::Open(IVFileOutStream* out, const char* name) {
+  if (!m_closed)
+    Close();
+  reset(false, name, out ? out->GetFileName() : "");
+  m_out = out;
+  if (!out)
+    fail("no output stream");
+}
+
+void VArchive::reset(bool loading, const char* name, const char* streamName) {
+  m_loading = loading;
+  m_closed = false;
+  m_error = false;
+  m_errorText.clear();
+  m_name = name ? name : streamName;
+  m_out = nullptr;
+  m_buffer.clear();
+  m_pos = 0;
+  m_limits.clear();
+  m_writtenObjects.clear();
+  m_readObjects.clear();
+  m_callbacks.clear();
+}
+
+void VArchive::readAll(IVFileInStream* in) {
   if (!in) {
     fail("no input stream");
     return;
@@ -36,17 +85,6 @@ VArchive::VArchive(IVFileInStream* in, const char* name) : m_loading(true) {
   std::size_t n;
   while ((n = in->Read(chunk, sizeof chunk)) > 0)
     m_buffer.insert(m_buffer.end(), chunk, chunk + n);
-}
-
-VArchive::VArchive(IVFileOutStream* out, const char* name) : m_loading(false), m_out(out) {
-  m_name = name ? name : (out ? out->GetFileName() : "");
-  if (!out)
-    fail("no output stream");
-}
-
-VArchive::~VArchive() {
-  if (!m_closed)
-    Close();
 }
 
 void VArchive::fail(const char* fmt, ...) {

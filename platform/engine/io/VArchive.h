@@ -29,9 +29,18 @@ public:
   explicit VArchive(IVFileInStream* in, const char* name = nullptr);
   // Saving archive: writes everything to `out` on Close.
   explicit VArchive(IVFileOutStream* out, const char* name = nullptr);
+  // An archive that is not open yet (see Open).
+  VArchive();
   ~VArchive();
   VArchive(const VArchive&) = delete;
   VArchive& operator=(const VArchive&) = delete;
+
+  // Opens the archive anew, as the constructors do, for one archive that
+  // serves many messages: nothing of its previous use (data, position,
+  // objects, error) remains, but the storage of its buffers is kept. An
+  // archive still open is closed first.
+  void Open(IVFileInStream* in, const char* name = nullptr);
+  void Open(IVFileOutStream* out, const char* name = nullptr);
 
   bool IsLoading() const { return m_loading; }
   bool IsSaving() const { return !m_loading; }
@@ -102,6 +111,8 @@ public:
   void fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+  void reset(bool loading, const char* name, const char* streamName);
+  void readAll(IVFileInStream* in);
   bool readBytes(void* dst, std::size_t size);
   template <class T> void writeLE(T v);
   template <class T> T readLE();

@@ -292,3 +292,72 @@ TEST(Archive, NoCallbacksAfterAnError) {
   EXPECT_EQ(n->callbacks, 0);
   delete n;
 }
+
+// One archive serving message after message: each use writes and reads only
+// its own data, whatever the use before it left (a larger message, objects
+// it wrote, a failure, unread bytes).
+TEST(Archive, AnArchiveOpenedAgainKeepsNothingOfItsLastUse) {
+  ArNode node;
+  node.name = "node";
+  node.value = 7;
+  VArchive ar;
+  VMemoryOutStream out;
+  // A saving use: what a fresh archive would write of the same calls.
+  const auto written = [&](const std::function<void(VArchive&)>& write) {
+    out.Reset();
+    ar.Open(&out, "message");
+    write(ar);
+    EXPECT_TRUE(ar.Close()) << ar.getErrorText();
+    EXPECT_EQ(out.GetData(), save(write));
+    return out.GetData();
+  };
+  const std::vector<unsigned char> large(5000, 0x22);
+  written([&](VArchive& a) { a.Write(large.data(), large.size()); });
+  written([&](VArchive& a) { a << std::int32_t{3}; });
+  // The node written again is written whole, not as a reference into the
+  // message before.
+  written([&](VArchive& a) { a.WriteObject(&node); });
+  const std::vector<unsigned char> nodeMessage = written([&](VArchive& a) { a.WriteObject(&node); });
+  {
+    WarningCatcher catcher;
+    out.Reset();
+    ar.Open(&out, "failing");
+    ar << std::int32_t{1};
+    ar.fail("made to fail");
+    EXPECT_FALSE(ar.Close());
+    EXPECT_TRUE(out.GetData().empty());
+  }
+  written([&](VArchive& a) { a << std::int32_t{4}; });
+
+  // Loading uses: a long message read halfway, then a short one.
+  VMemoryInStream longIn(large.data(), large.size());
+  ar.Open(&longIn, "long");
+  std::int32_t value = 0;
+  ar >> value;
+  EXPECT_EQ(ar.Remaining(), large.size() - 4);
+  const std::vector<unsigned char> shortBytes = save([](VArchive& a) { a << std::int32_t{9}; });
+  VMemoryInStream shortIn(shortBytes.data(), shortBytes.size());
+  ar.Open(&shortIn, "short");
+  ar >> value;
+  EXPECT_EQ(value, 9);
+  EXPECT_EQ(ar.Remaining(), 0u);
+  EXPECT_TRUE(ar.Close());
+  // After a failed read, the next message reads from its start.
+  {
+    WarningCatcher catcher;
+    VMemoryInStream again(shortBytes.data(), shortBytes.size());
+    ar.Open(&again, "too short");
+    std::int64_t tooLong = 0;
+    ar >> tooLong;
+    EXPECT_TRUE(ar.hasError());
+  }
+  VMemoryInStream nodeIn(nodeMessage.data(), nodeMessage.size());
+  ar.Open(&nodeIn, "node");
+  EXPECT_FALSE(ar.hasError());
+  ArNode* read = ar.ReadObjectT<ArNode>();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->value, 7);
+  EXPECT_EQ(ar.getCreatedObjects().size(), 1u);
+  EXPECT_TRUE(ar.Close());
+  delete read;
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/video/VVideoLimits.h"
 
@@ -11,6 +13,54 @@ namespace {
 // Set by an exit handler registered when the first window opens, so it runs
 // before the destructors of backends made earlier (static ones included).
 bool g_processEnding = false;
+
+// SDL's drivers that draw into memory or nowhere: a game started on one of
+// them runs with no window and nothing on screen (runs without a window use
+// the null video instead).
+bool showsNoWindow(const std::string& driver) {
+  for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver.c_str(), hidden) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The drivers to try, in order: those SDL_VIDEODRIVER names (a list separated
+// by commas), otherwise every driver SDL has, in SDL's order.
+std::vector<std::string> candidateDrivers() {
+  std::vector<std::string> drivers;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    std::string name;
+    for (const char* c = asked;; ++c) {
+      if (*c == ',' || *c == '\0') {
+        if (!name.empty())
+          drivers.push_back(name);
+        name.clear();
+        if (*c == '\0')
+          break;
+      } else {
+        name += *c;
+      }
+    }
+    return drivers;
+  }
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    drivers.push_back(SDL_GetVideoDriver(i));
+  return drivers;
+}
+
+// Where the window systems were looked for, for the message when none opened.
+std::string displaysNamed() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    named += named.empty() ? "" : ", ";
+    named +=
+        value && *value ? std::string(variable) + " \"" + value + "\"" : std::string(variable) + " unset";
+  }
+  return named;
+}
 } // namespace
 
 VSdlVideoBackend::VSdlVideoBackend() = default;
@@ -33,11 +83,31 @@ bool VSdlVideoBackend::isDisplayAvailable() {
 bool VSdlVideoBackend::initSubsystem(std::string& error) {
   if (m_subsystem)
     return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("SDL video could not start: ") + SDL_GetError();
+  // Left to itself, SDL falls back to a driver without a window when the
+  // display cannot be opened (a display name that leads nowhere, a server
+  // that is not ready or refuses the connection): the game would run unseen.
+  // Only drivers that show a window are asked, one at a time.
+  std::string failures;
+  for (const std::string& driver : candidateDrivers()) {
+    std::string failure;
+    if (showsNoWindow(driver)) {
+      failure = driver + " shows no window";
+    } else {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        m_subsystem = true;
+        break;
+      }
+      failure = driver + ": " + SDL_GetError();
+    }
+    failures += (failures.empty() ? "" : "; ") + failure;
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!m_subsystem) {
+    error = "no window can be opened (" + displaysNamed() +
+            "): " + (failures.empty() ? "SDL has no video driver" : failures);
     return false;
   }
-  m_subsystem = true;
   return true;
 }
 

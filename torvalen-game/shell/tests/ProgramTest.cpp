@@ -1,10 +1,12 @@
-// The main program run as a child process, headless.
+// The main program run as a child process, headless (and windowed where it
+// must not start).
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
+#include "testing/UnservedDisplay.h"
 
 namespace {
 
@@ -205,6 +207,40 @@ TEST(ProgramRunning, StartsRunsTheFramesAndShutsDownInOrder) {
   EXPECT_TRUE(contains(run.log(), "Frame loop ended after 600 frames")) << run.log();
   // A first start creates game.cfg empty; nothing is saved by a run alone.
   EXPECT_EQ(readFile(run.userDir / "game.cfg"), "");
+}
+
+// A start without --headless is played in a window or not at all. Without
+// a display that opens one (a display name that leads nowhere, none at all)
+// the game ran with no window and no word, and without --frames for ever;
+// it ends saying why, with the code of a fatal error.
+TEST(ProgramRunning, AWindowedStartWithoutADisplayEndsSayingWhy) {
+  SKIP_WITHOUT_GAME();
+  const int display = unservedDisplay();
+  ASSERT_GE(display, 0);
+  const struct {
+    const char* name;
+    std::string display;
+    std::string named;
+  } cases[] = {
+      {"a display that cannot be opened", ":" + std::to_string(display),
+       "DISPLAY \":" + std::to_string(display) + "\""},
+      {"no display", "", "DISPLAY unset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    run.env["DISPLAY"] = c.display;
+    run.env["WAYLAND_DISPLAY"] = "";
+    run.env["SDL_VIDEODRIVER"] = "";
+    std::vector<std::string> args = run.standardArgs();
+    std::erase(args, "--headless");
+    args.insert(args.end(), {"--frames", "60"});
+    EXPECT_EQ(run.run(args), ExitFatal) << run.errors();
+    EXPECT_TRUE(contains(run.errors(), "Video could not start (sdl): no window can be opened (" + c.named))
+        << run.errors();
+    EXPECT_TRUE(contains(run.errors(), "Failed to initialize the engine")) << run.errors();
+    EXPECT_FALSE(contains(run.log(), "Frame loop ended")) << run.log();
+  }
 }
 
 TEST(ProgramRunning, AltF4Quits) {

@@ -254,6 +254,38 @@ TEST_F(LevelManagerTest, TheOverrideLevelReplacesEveryLevelUnlessItDoesNotExist)
   EXPECT_EQ(loaded(), "levels/test_02.vscene");
 }
 
+// The level information keeps the level being played: the level a level
+// start loads (or the override level stands in for), unchanged by what
+// loads around it and by the player manager moving on to the next level.
+TEST_F(LevelManagerTest, StartingALevelTellsTheLevelInformationWhichLevelPlays) {
+  struct Case {
+    const char* name;
+    const char* overrideLevel;
+    VantelGlobalStates states;
+    int level;
+    int playing;
+  };
+  const std::vector<Case> cases = {
+      {"level", "", {S::InGame}, 2, 2},
+      {"the next level chosen in the hub", "", {S::ShopKeeperLevel}, 3, 2},
+      {"cut-scene before", "", {S::CutsceneBeforeLevel, S::Cutscene}, 1, 2},
+      {"intro cut-scene", "", {S::IntroCutscene}, 1, 1},
+      {"no cut-scene before: the level", "", {S::CutsceneBeforeLevel}, 3, 3},
+      {"override level", "levels/override.vscene", {S::InGame}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!manager || !(manager->getOverrideLevel() == c.overrideLevel)) {
+      manager.reset();
+      create(c.overrideLevel);
+    }
+    players.setCurrentLevelID(c.level);
+    change(c.states);
+    lateFrame();
+    EXPECT_EQ(levels.currentLevelId, c.playing);
+  }
+}
+
 TEST_F(LevelManagerTest, LoadingKeepsTheTimersPauseAndSpeed) {
   create();
   timer->SetFrozen(true);

@@ -387,7 +387,10 @@ TEST_F(ScriptModuleTest, GlobalFunctionsActOnTheGame) {
     }
   } counter;
   counter.n = &outros;
-  playerManager.setCurrentLevelID(7);
+  // The level being played is the level information's; the player manager's
+  // may already name the next one.
+  levelInfo.currentLevelId = 7;
+  playerManager.setCurrentLevelID(8);
   Vantel::VantelLevelCompleteCallback.RegisterCallback(&counter);
   EXPECT_EQ(run("Vantel:TriggerOutro()"), "");
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(&counter);

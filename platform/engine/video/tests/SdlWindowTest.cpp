@@ -5,11 +5,13 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/video/VSdlVideoBackend.h"
 #include "engine/video/VVideoConfig.h"
+#include "testing/UnservedDisplay.h"
 
 namespace {
 
@@ -61,7 +63,79 @@ int startXvfb(pid_t& pid) {
   }
 }
 
+// Sets an environment variable (or removes it, for null) until the end of
+// the scope.
+class EnvironmentVariable {
+public:
+  EnvironmentVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* before = std::getenv(name))
+      m_before = before;
+    m_had = std::getenv(name) != nullptr;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvironmentVariable() {
+    if (m_had)
+      ::setenv(m_name.c_str(), m_before.c_str(), 1);
+    else
+      ::unsetenv(m_name.c_str());
+  }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+  std::string m_name;
+  std::string m_before;
+  bool m_had = false;
+};
+
 } // namespace
+
+// A display named but not there (a display number that leads nowhere, a
+// server not ready yet or another run's server): SDL fell back to its
+// offscreen driver and the game ran with no window and no word. Only
+// drivers that show a window are asked for, and the error says why none
+// opened.
+TEST(SdlDisplay, ADisplayThatCannotBeOpenedOpensNoWindowAndSaysWhy) {
+  const int display = unservedDisplay();
+  ASSERT_GE(display, 0);
+  const std::string name = ":" + std::to_string(display);
+  EnvironmentVariable x11("DISPLAY", name.c_str());
+  EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const struct {
+    const char* drivers; // SDL_VIDEODRIVER
+    const char* reason;
+  } cases[] = {
+      {nullptr, "x11: "},
+      {"x11,offscreen", "offscreen shows no window"},
+      {"offscreen", "offscreen shows no window"},
+      {"dummy", "dummy shows no window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drivers ? c.drivers : "SDL's own drivers");
+    EnvironmentVariable driver("SDL_VIDEODRIVER", c.drivers);
+    VSdlVideoBackend backend;
+    VVideoConfig config;
+    config.m_iWidth = 320;
+    config.m_iHeight = 240;
+    config.m_bFullScreen = false;
+    std::string error;
+    const bool opened = backend.open(config, "unseen", error);
+    const std::string used = opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    backend.close();
+    // A machine whose console has a display of its own (KMSDRM) rightly
+    // shows the window there.
+    if (opened && !c.drivers && used != "offscreen" && used != "dummy" && used != "evdev")
+      continue;
+    EXPECT_FALSE(opened) << "a window opened on SDL's " << used << " driver";
+    EXPECT_NE(error.find("no window can be opened (DISPLAY \"" + name + "\", WAYLAND_DISPLAY unset)"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
 
 // Xlib ends a process whose X server went away (from its I/O error handler);
 // the window's backend, still open then, closed the window through the dead
