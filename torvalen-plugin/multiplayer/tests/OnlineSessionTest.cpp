@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/SocketLayer.h"
 #include "online/SteamApi.h"
+#include "online/internal/HubDatabase.h"
 #include "os/LogThrottle.h"
 
 namespace {
@@ -110,8 +112,10 @@ protected:
   }
   // The user becomes a friend of this player's.
   void befriend(std::uint64_t account) {
-    const std::string user = std::to_string(account);
-    onHub("INSERT INTO friends(account, friend) VALUES(1, " + user + "), (" + user + ", 1)");
+    std::string error;
+    const auto file = online::HubDatabase::open(hub.str() + "/hub.sqlite", error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_TRUE(file->addFriendship(1, account));
   }
   // Hosts a session and lets its lobby come; the lobby.
   CSteamID host() {
@@ -447,20 +451,12 @@ TEST_F(OnlineSession, AFriendOrAnInvitedPlayerAsksTheHostOfAFullLobby) {
     if (c.befriended)
       befriend(hostAccount);
     // The host's lobby, its one place taken.
-    onHub("INSERT INTO lobbies(owner, owner_pid, max_members) VALUES(" + std::to_string(hostAccount) +
-          ", 0, 1)");
-    std::string id;
-    {
-      sqlite3* file = nullptr;
-      ASSERT_EQ(sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &file), SQLITE_OK);
-      sqlite3_stmt* q = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(file, "SELECT MAX(id) FROM lobbies", -1, &q, nullptr), SQLITE_OK);
-      ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-      id = std::to_string(sqlite3_column_int64(q, 0));
-      sqlite3_finalize(q);
-      sqlite3_close(file);
-    }
-    const CSteamID lobbyId = CSteamID::Lobby(std::stoull(id));
+    std::string error;
+    const auto hubFile = online::HubDatabase::open(hub.str() + "/hub.sqlite", error);
+    ASSERT_TRUE(hubFile) << error;
+    const std::optional<std::uint64_t> number = hubFile->createLobby(hostAccount, 0, 1);
+    ASSERT_TRUE(number);
+    const CSteamID lobbyId = CSteamID::Lobby(*number);
     LobbySettings settings;
     settings.host = CSteamID::Individual(hostAccount);
     settings.sessionName = "Full";
@@ -469,7 +465,7 @@ TEST_F(OnlineSession, AFriendOrAnInvitedPlayerAsksTheHostOfAFullLobby) {
     settings.levelId = 2;
     settings.gameMode = 1;
     for (const auto& [key, value] : lobbyDataOf(settings))
-      onHub("INSERT INTO lobby_data(lobby, key, value) VALUES(" + id + ", '" + key + "', '" + value + "')");
+      ASSERT_TRUE(hubFile->setLobbyData(*number, key, value));
 
     VMessageCapture log;
     ASSERT_TRUE(network->init());
