@@ -6,7 +6,9 @@
 // both load the story's first level. A host whose joiner is lost in the
 // lobby advertises a new lobby, which the next joiner finds. A third
 // account, a stranger that the test process plays itself, tries to keep the
-// friends apart: join requests at the host, invitations to the joiner.
+// friends apart: join requests at the host, invitations to the joiner; and
+// crowds of stranger accounts, each in a process of its own, hold the
+// host's lobby and its join while a friend or a stranger tries to get in.
 //
 // The games run at whatever speed the machine gives them: a joiner starts
 // once the host's lobby (or invitation) exists, each script waits for what
