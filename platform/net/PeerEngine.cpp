@@ -1,5 +1,6 @@
 #include "net/PeerEngine.h"
 
+#include "net/ConnectDatagram.h"
 #include "net/MessageIdentifiers.h"
 #include "net/NetLog.h"
 #include "net/OverrideRegistry.h"
@@ -67,37 +68,6 @@ bool isHalfOpen(const ENetPeer& peer) {
   return peer.data == nullptr && (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
                                   peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
                                   peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
-}
-
-// For a datagram that opens a new ENet connection (a connect command
-// addressed to no peer yet): true, with the connection's id. Anything else,
-// or a connect command cut short: false.
-bool connectDatagram(const unsigned char* data, std::size_t length, bool checksum, enet_uint32& connectId) {
-  if (length < sizeof(enet_uint16)) {
-    return false;
-  }
-  const enet_uint16 header = static_cast<enet_uint16>((data[0] << 8) | data[1]);
-  std::size_t offset = sizeof(enet_uint16);
-  if ((header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0) {
-    offset += sizeof(enet_uint16);
-  }
-  if (checksum) {
-    offset += sizeof(enet_uint32);
-  }
-  const enet_uint16 peerId =
-      header &
-      static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
-      length <= offset || (data[offset] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) {
-    return false;
-  }
-  const std::size_t at = offset + offsetof(ENetProtocolConnect, connectID);
-  if (length < at + sizeof(enet_uint32)) {
-    return false;
-  }
-  // As ENet keeps it: the bytes as they came.
-  std::memcpy(&connectId, data + at, sizeof(connectId));
-  return true;
 }
 
 std::uint64_t steadyMs() {
@@ -1118,7 +1088,7 @@ int PeerEngine::interceptDatagram() {
     return 1;
   }
   enet_uint32 connectId = 0;
-  if (!connectDatagram(data, length, host_->checksum != nullptr, connectId)) {
+  if (!readConnectDatagram(data, length, host_->checksum != nullptr, connectId)) {
     return 0;
   }
   // A repeat of a connect packet that is already being answered goes on to

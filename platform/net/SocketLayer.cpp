@@ -1,5 +1,6 @@
 #include "net/SocketLayer.h"
 
+#include "net/ConnectDatagram.h"
 #include "net/OverrideRegistry.h"
 
 #include <arpa/inet.h>
@@ -51,6 +52,11 @@ int SocketLayer::SendTo(SocketHandle socket, const char* data, int length, const
   const ssize_t sent = ::sendto(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL,
                                 reinterpret_cast<sockaddr*>(&address), sizeof(address));
   return sent < 0 ? -1 : static_cast<int>(sent);
+}
+
+bool SocketLayer::IsConnectionAttempt(const char* data, int length) {
+  return data != nullptr && length > 0 &&
+         isConnectionAttempt(reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(length));
 }
 
 } // namespace RakNet

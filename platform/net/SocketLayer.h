@@ -21,6 +21,11 @@ public:
 
   // The ordinary send of one datagram on a peer's socket; bytes sent or -1.
   static int SendTo(SocketHandle socket, const char* data, int length, const SystemAddress& to);
+
+  // Whether a datagram that reached an override is a peer's attempt to open
+  // a connection (any other datagram of the transport, or anything else, is
+  // not).
+  static bool IsConnectionAttempt(const char* data, int length);
 };
 
 } // namespace RakNet

@@ -18,6 +18,12 @@ const char* ISteamFriends::GetFriendPersonaName(CSteamID user) {
   return kept.c_str();
 }
 
+bool ISteamFriends::HasFriend(CSteamID user, int friendFlags) {
+  if ((friendFlags & k_EFriendFlagImmediate) == 0 || !user.IsValid() || !user.IsIndividual())
+    return false;
+  return m_service.hub().areFriends(m_service.self().GetAccountNumber(), user.GetAccountNumber());
+}
+
 void ISteamFriends::ActivateGameOverlayInviteDialog(CSteamID lobby) {
   online::HubDatabase& hub = m_service.hub();
   if (!lobby.IsValid() || !lobby.IsLobby() || !hub.lobby(lobby.GetAccountNumber())) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "online/CSteamID.h"
+#include "online/SteamTypes.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,7 +9,7 @@ namespace online {
 class OnlineService;
 }
 
-// Persona names and the invitation dialog.
+// Persona names, friends and the invitation dialog.
 class ISteamFriends {
 public:
   // The user's own persona name; valid until SteamAPI_Shutdown.
@@ -16,6 +17,9 @@ public:
   // Any user's persona name ("" for a user the hub does not know); valid
   // until the name is read again and has changed.
   const char* GetFriendPersonaName(CSteamID user);
+  // Whether the user is one of the user's own friends, when `friendFlags`
+  // asks for them (k_EFriendFlagImmediate); false for anyone else.
+  bool HasFriend(CSteamID user, int friendFlags);
   // There is no overlay here: every friend of the user is invited to the
   // lobby at once, as if they had been picked in the dialog. An invitation
   // waits until the invited friend accepts it (the hub tool's "accept", the

@@ -41,6 +41,11 @@ enum EChatRoomEnterResponse {
   k_EChatRoomEnterResponseError = 5,
 };
 
+// Which relationships ISteamFriends::HasFriend looks for.
+enum EFriendFlags {
+  k_EFriendFlagImmediate = 0x04, // a friend of the user's own
+};
+
 enum EP2PSend {
   k_EP2PSendReliable = 1,
 };

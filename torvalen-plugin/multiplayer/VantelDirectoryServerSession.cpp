@@ -250,9 +250,17 @@ void VantelDirectoryServerSession::joinLobby(CSteamID lobby) {
 void VantelDirectoryServerSession::onLobbyEntered(LobbyEnter_t* event, bool ioFailure) {
   if (!m_joining || (event && event->lobby != m_joinedLobby))
     return;
-  if (!event || ioFailure || event->response != k_EChatRoomEnterResponseSuccess) {
-    const EChatRoomEnterResponse response = event ? event->response : k_EChatRoomEnterResponseError;
-    abandonJoin(ioFailure || !event                        ? "the online services did not answer"
+  const EChatRoomEnterResponse response =
+      event && !ioFailure ? event->response : k_EChatRoomEnterResponseError;
+  // The host answers a friend (or a player it invited) ahead of the
+  // stranger who holds the lobby's free place.
+  const bool askAllTheSame = response == k_EChatRoomEnterResponseFull && (m_invited || isFriend(m_hostId));
+  if (askAllTheSame) {
+    Vision::Error.SystemMessage("Lobby %s is full; its host is asked all the same, as %s",
+                                lobbyText(m_joinedLobby).c_str(),
+                                m_invited ? "its invited player" : "its friend");
+  } else if (response != k_EChatRoomEnterResponseSuccess) {
+    abandonJoin(!event || ioFailure                        ? "the online services did not answer"
                 : response == k_EChatRoomEnterResponseFull ? "another player is joining it"
                 : response == k_EChatRoomEnterResponseDoesntExist
                     ? "it is gone"
@@ -336,27 +344,40 @@ void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
     // It tries again (its answer was lost, say): the peers and the
     // transport's connections stay as they are, and so does its wait.
     sendHandshake(joiner, P2PHandshake::JoinAnswer);
-    Vision::Error.SystemMessage("Join request of user %s answered again", lobbyText(joiner).c_str());
+    m_requestLog.report([&] {
+      Vision::Error.SystemMessage("Join request of user %s answered again", lobbyText(joiner).c_str());
+    });
     return;
   }
-  const bool member = isMemberOfOwnLobby(joiner);
-  if (member)
-    m_members[joiner].asked = true;
-  // The answered joiner keeps its place until it joins, leaves the lobby or
-  // its wait runs out.
-  const bool joinUnderWay = m_answered.IsValid() && isMemberOfOwnLobby(m_answered);
-  const char* refusal = isTurnedAway(joiner) ? "it held a place in the lobby without joining"
-                        : joinUnderWay       ? "another player's join is under way"
-                        : !member            ? "not in the lobby of this session"
-                                             : nullptr;
+  const bool friendOfHost = isFriend(joiner);
+  // The answered joiner keeps the join until it joins, leaves the lobby or
+  // its wait runs out, unless it is a stranger and a friend asks.
+  const bool joinUnderWay = m_answered.IsValid() && (m_answeredIsFriend || !friendOfHost);
+  const char* refusal = !friendOfHost && isTurnedAway(joiner) ? "it held a place in the lobby without joining"
+                        : joinUnderWay                        ? "another player's join is under way"
+                        : !friendOfHost && !isMemberOfOwnLobby(joiner) ? "not in the lobby of this session"
+                                                                       : nullptr;
   if (refusal) {
-    m_refusedRequests.report([&] {
+    m_requestLog.report([&] {
       Vision::Error.Warning("Join request of user %s refused: %s", lobbyText(joiner).c_str(), refusal);
     });
     return;
   }
+  if (m_answered.IsValid()) {
+    // The stranger's unfinished join gives way: its connection is closed,
+    // and the peers and the answer are the friend's from now on.
+    Vision::Error.SystemMessage("The join of user %s gives way to user %s, a friend of the host",
+                                lobbyText(m_answered).c_str(), lobbyText(joiner).c_str());
+    m_answered = CSteamID();
+    m_owner.closeConnections();
+  }
   stopPolling();
-  answerJoinRequest(joiner);
+  answerJoinRequest(joiner, friendOfHost);
+}
+
+bool VantelDirectoryServerSession::isFriend(CSteamID user) {
+  ISteamFriends* friends = SteamFriends();
+  return friends && user.IsValid() && friends->HasFriend(user, k_EFriendFlagImmediate);
 }
 
 bool VantelDirectoryServerSession::isMemberOfOwnLobby(CSteamID user) {
@@ -373,15 +394,18 @@ bool VantelDirectoryServerSession::isMemberOfOwnLobby(CSteamID user) {
   return false;
 }
 
-void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner) {
+void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner, bool friendOfHost) {
   ISteamUser* user = SteamUser();
   if (!user || !joiner.IsValid())
     return;
   m_owner.setP2PPeers(user->GetSteamID(), joiner);
   m_answered = joiner;
-  m_answeredWait = 0.0f;
-  // Watched from now on, also if it leaves before the next look.
-  m_members[joiner].asked = true;
+  m_answeredIsFriend = friendOfHost;
+  if (friendOfHost)
+    m_holders[joiner] = Holder();
+  // A member is watched from now on, also if it leaves before the next look.
+  if (isMemberOfOwnLobby(joiner))
+    m_members.insert(joiner);
   sendHandshake(joiner, P2PHandshake::JoinAnswer);
   Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());
 }
@@ -392,8 +416,10 @@ int VantelDirectoryServerSession::getLobbyMemberLimit() const {
 
 void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason) {
   m_turnedAway.insert(user);
-  Vision::Error.Warning("User %s %s; it is not answered again in this session", lobbyText(user).c_str(),
-                        reason);
+  const bool friendOfHost = user == m_answered ? m_answeredIsFriend : isFriend(user);
+  Vision::Error.Warning("User %s %s; %s", lobbyText(user).c_str(), reason,
+                        friendOfHost ? "a friend of the host, it may ask again"
+                                     : "it is not answered again in this session");
   if (user == m_answered)
     forgetAnsweredJoiner();
   // It may stay in the lobby: its place no longer counts.
@@ -414,52 +440,47 @@ void VantelDirectoryServerSession::forgetAnsweredJoiner() {
 void VantelDirectoryServerSession::watchOwnLobby(float dt) {
   ISteamMatchmaking* matchmaking = SteamMatchmaking();
   const CSteamID lobby = m_owner.currentLobby;
-  if (!matchmaking || !lobby.IsValid()) {
-    m_members.clear();
-    return;
-  }
   std::set<CSteamID> present;
-  const int count = matchmaking->GetNumLobbyMembers(lobby);
-  for (int i = 1; i < count; ++i) // member 0 is this machine
-    present.insert(matchmaking->GetLobbyMemberByIndex(lobby, i));
-  for (auto it = m_members.begin(); it != m_members.end();) {
-    const CSteamID user = it->first;
-    if (present.count(user)) {
-      ++it;
-      continue;
-    }
-    it = m_members.erase(it);
-    if (user != m_answered)
-      continue;
-    if (m_owner.hasTransportHeardFrom(user)) {
+  if (matchmaking && lobby.IsValid()) {
+    const int count = matchmaking->GetNumLobbyMembers(lobby);
+    for (int i = 1; i < count; ++i) // member 0 is this machine
+      present.insert(matchmaking->GetLobbyMemberByIndex(lobby, i));
+  }
+  if (m_answered.IsValid() && m_members.count(m_answered) && !present.count(m_answered)) {
+    if (m_owner.hasTransportHeardFrom(m_answered)) {
       // Its game tried to connect and gave up (a refused password, say): it
       // may try again.
       Vision::Error.SystemMessage("User %s left the lobby after a failed connection attempt",
-                                  lobbyText(user).c_str());
+                                  lobbyText(m_answered).c_str());
       forgetAnsweredJoiner();
     } else {
-      turnAway(user, "was answered but left the lobby without joining");
+      turnAway(m_answered, "was answered but left the lobby without joining");
     }
   }
-  for (const CSteamID user : present) {
-    MemberWatch& watch = m_members[user];
-    if (isTurnedAway(user))
+  m_members = present;
+  // Only the transport's own connection attempt counts as trying to
+  // connect; any other datagram of the joiner does not.
+  if (m_answered.IsValid() && m_owner.hasTransportHeardFrom(m_answered))
+    m_holders[m_answered].triedToConnect = true;
+  std::set<CSteamID> holding = present;
+  if (m_answered.IsValid())
+    holding.insert(m_answered);
+  for (const CSteamID user : holding) {
+    // A user turned away holds nothing any more, unless it is a friend of
+    // the host that was answered again.
+    if (user != m_answered && isTurnedAway(user))
       continue;
-    watch.seconds += dt;
+    Holder& holder = m_holders[user];
+    holder.seconds += dt;
+    const float limit = holder.triedToConnect ? CONNECTING_WAIT_SECONDS : MEMBER_WAIT_SECONDS;
+    if (holder.seconds < limit)
+      continue;
     VString reason;
-    if (user == m_answered) {
-      const bool connecting = m_owner.hasTransportHeardFrom(user);
-      const float limit = connecting ? CONNECTING_WAIT_SECONDS : MEMBER_WAIT_SECONDS;
-      if (m_answeredWait < limit)
-        continue;
-      reason.Format("was answered but did not %s within %.0f seconds", connecting ? "join" : "try to connect",
-                    static_cast<double>(limit));
-    } else if (!watch.asked && watch.seconds >= MEMBER_WAIT_SECONDS) {
-      reason.Format("entered the lobby but did not ask to join within %.0f seconds",
-                    static_cast<double>(MEMBER_WAIT_SECONDS));
-    } else {
-      continue;
-    }
+    if (user == m_answered)
+      reason.Format("was answered but did not %s within %.0f seconds",
+                    holder.triedToConnect ? "join" : "try to connect", static_cast<double>(limit));
+    else
+      reason.Format("entered the lobby but did not join within %.0f seconds", static_cast<double>(limit));
     turnAway(user, reason.AsChar());
   }
 }
@@ -485,8 +506,6 @@ void VantelDirectoryServerSession::runWaits(float dt) {
     m_members.clear();
     return;
   }
-  if (m_answered.IsValid())
-    m_answeredWait += dt;
   watchOwnLobby(dt);
 }
 
@@ -551,6 +570,7 @@ void VantelDirectoryServerSession::clearLobbyFlags() {
   m_lobbyEnter.cancel();
   m_answered = CSteamID();
   m_members.clear();
+  m_holders.clear();
   m_turnedAway.clear();
   m_lobbyListReceived = false;
   m_invited = false;

@@ -48,9 +48,10 @@ public:
   void createLobby(const char* sessionName, bool passwordSet);
   void leaveLobby();
   // Joins the lobby as its member, then asks its host (its "serverID") to
-  // let this machine join. A host answers only members of its lobby, and a
-  // lobby has room for one besides its host: a second joiner finds it full
-  // while a join is under way.
+  // let this machine join. A host answers a stranger only as a member of its
+  // lobby, and a lobby has room for one besides its host: a second joiner
+  // finds it full while a join is under way. A friend of the host (or a
+  // player it invited) asks all the same when the lobby is full.
   void joinLobby(CSteamID lobby);
   // The joined lobby's game mode, level and difficulty into the player
   // manager; false (and nothing changed) when its data is no session of ours.
@@ -59,11 +60,12 @@ public:
   void handlePacket(RakNet::Packet*) {}
   // One frame of the handshake (while polling).
   void handleP2PPackets();
-  // A join request that reached the host: answered when it comes from a
-  // member of the host's lobby, no other join is under way and the user
-  // was not turned away in this session (the joiner answered before asks
-  // again: the answer is sent again, nothing else changes); refused
-  // otherwise.
+  // A join request that reached the host. A friend of the host is answered
+  // unless another friend's join is under way; a stranger's join under way
+  // gives way to it. A stranger is answered when it is a member of the
+  // host's lobby, no other join is under way and it was not turned away in
+  // this session. The joiner answered before that asks again gets the
+  // answer again, nothing else changes; every other request is refused.
   void onJoinRequest(CSteamID joiner);
   // The transport's connection to the host failed (a refused password, no
   // answer): the joining machine leaves the host's lobby, so that its place
@@ -81,10 +83,12 @@ public:
   bool isInvited() const { return m_invited; }
   // The user the host answered and waits for (invalid when none).
   CSteamID getAnsweredJoiner() const { return m_answered; }
-  // Whether the host turned the user away for the rest of its session.
+  // Whether the host turned the user away for the rest of its session (a
+  // friend of the host may still ask again).
   bool isTurnedAway(CSteamID user) const { return m_turnedAway.count(user) != 0; }
   // The places of the host's lobby: the host, one for the next player and
-  // one for each user turned away, who may sit in it for good.
+  // one for each user turned away, who may sit in it for good (counted once,
+  // however often it leaves and comes back).
   int getLobbyMemberLimit() const;
   bool wasLobbyListReceived() const { return m_lobbyListReceived; }
   bool isServerSet() const { return m_serverSet; }
@@ -104,16 +108,18 @@ public:
   // How long a joining machine waits for the host's answer, in real
   // seconds.
   static constexpr float ANSWER_WAIT_SECONDS = 20.0f;
-  // A member of the host's lobby holds its only free place. It loses the
-  // place, and is turned away for the rest of the host's session (never
-  // answered again, its place no longer counted), when it has not joined
-  // within these real seconds: MEMBER_WAIT_SECONDS after its answer, or
-  // after it entered when it never asked to join, for its game to start
-  // the transport's connection (a game does so at once); then
-  // CONNECTING_WAIT_SECONDS after its answer for the connection to be made
-  // (the transport's attempts give up sooner). A member that was answered
-  // and leaves the lobby before its game tried to connect is turned away
-  // as well; one whose try failed (a refused password) is not.
+  // A member of the host's lobby holds its only free place, an answered
+  // joiner the session's one join. Either loses it, and is turned away for
+  // the rest of the host's session (a stranger is never answered again,
+  // and its place no longer counts), when it has not joined within these
+  // real seconds of holding it, whatever it asked: MEMBER_WAIT_SECONDS
+  // until its game starts the transport's connection (a game does so at
+  // once after its answer), CONNECTING_WAIT_SECONDS once it has (the
+  // transport's attempts give up sooner). A stranger's seconds add up over
+  // the session, however often it leaves, comes back or asks; a friend of
+  // the host gets them whole with each answer. A member that was answered
+  // and leaves the lobby before its game tried to connect is turned away as
+  // well; one whose try failed (a refused password) is not.
   static constexpr float MEMBER_WAIT_SECONDS = 5.0f;
   static constexpr float CONNECTING_WAIT_SECONDS = 20.0f;
   // How often a search looks again, and for how long at most, in real
@@ -125,8 +131,11 @@ private:
   void onLobbyCreated(LobbyCreated_t* event, bool ioFailure);
   void onLobbyEntered(LobbyEnter_t* event, bool ioFailure);
   // The host lets this joining user in: the peers set, the answer sent.
-  void answerJoinRequest(CSteamID joiner);
+  void answerJoinRequest(CSteamID joiner, bool friendOfHost);
   bool isMemberOfOwnLobby(CSteamID user);
+  // A friend of this player's (the host's, on the host). An invitation
+  // reaches only a friend, so a player the host invited is one as well.
+  static bool isFriend(CSteamID user);
   // The host's watch over the members of its lobby (see MEMBER_WAIT_SECONDS).
   void watchOwnLobby(float dt);
   // Never answered again in this session; the lobby gets a place more.
@@ -160,15 +169,18 @@ private:
   bool m_polling = false;
   float m_joinWait = 0.0f;     // the joining machine's wait for the answer
   CSteamID m_answered;         // the host's answered joiner
-  float m_answeredWait = 0.0f; // the host's wait for it
+  bool m_answeredIsFriend = false; // a friend of the host
   // The members of the host's lobby as it last saw them (not itself).
-  struct MemberWatch {
-    float seconds = 0.0f; // since the host first saw it
-    bool asked = false;   // it sent a join request
+  std::set<CSteamID> m_members;
+  // How long each user has held the lobby's free place or the answer, in
+  // the host's session (see MEMBER_WAIT_SECONDS).
+  struct Holder {
+    float seconds = 0.0f;
+    bool triedToConnect = false; // its game started the transport's connection
   };
-  std::map<CSteamID, MemberWatch> m_members;
+  std::map<CSteamID, Holder> m_holders;
   std::set<CSteamID> m_turnedAway; // for the rest of the host's session
-  RefusalLog m_refusedRequests;
+  RefusalLog m_requestLog{"join request(s)"};
   // The search under way: the lobbies it reported (or skipped for good) and
   // those it found half-written, how long it has run (< 0: no follow-ups)
   // and when it looks again (< 0: it does not).

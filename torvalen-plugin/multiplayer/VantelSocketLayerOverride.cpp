@@ -1,7 +1,5 @@
 #include "multiplayer/VantelSocketLayerOverride.h"
 
-#include <algorithm>
-
 #include "engine/Vision.h"
 #include "multiplayer/P2PHandshake.h"
 #include "multiplayer/VantelNetworkManager.h"
@@ -26,6 +24,7 @@ std::vector<CSteamID> VantelSocketLayerOverride::takeJoinRequests() {
   std::lock_guard lock(m_requestsMutex);
   std::vector<CSteamID> requests;
   requests.swap(m_requests);
+  m_requesters.clear();
   return requests;
 }
 
@@ -46,13 +45,13 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
     if (P2PHandshake::isMessage(reinterpret_cast<const unsigned char*>(buffer), size, sender, CSteamID(),
                                 P2PHandshake::JoinRequest)) {
       std::lock_guard lock(m_requestsMutex);
-      if (m_requests.size() < MAX_REQUESTERS &&
-          std::find(m_requests.begin(), m_requests.end(), sender) == m_requests.end())
+      if (m_requests.size() < MAX_REQUESTERS && m_requesters.insert(sender).second)
         m_requests.push_back(sender);
       continue;
     }
     if (m_owner.getPeerAddress(sender, *from)) {
-      m_heard.store(sender.ConvertToUint64(), std::memory_order_release);
+      if (RakNet::SocketLayer::IsConnectionAttempt(buffer, static_cast<int>(size)))
+        m_heard.store(sender.ConvertToUint64(), std::memory_order_release);
       return static_cast<int>(size);
     }
   }

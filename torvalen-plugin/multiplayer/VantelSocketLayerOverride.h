@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "net/SocketLayerOverride.h"
@@ -29,14 +30,15 @@ public:
   // The senders of the join requests that came in while the override was
   // installed (the answered joiner trying again, or someone else), each
   // once, in the order they first came; none of them is a datagram of the
-  // transport. At most MAX_REQUESTERS are kept between two calls, so that a
-  // flood from one user never hides another's.
+  // transport. A flood from one user never hides another's; a friend of the
+  // host asks once among any number of strangers (up to MAX_REQUESTERS
+  // between two calls, more users than a machine runs at once).
   std::vector<CSteamID> takeJoinRequests();
-  static constexpr std::size_t MAX_REQUESTERS = 16;
+  static constexpr std::size_t MAX_REQUESTERS = 4096;
 
-  // Whether a datagram of `user` reached the transport since forgetHeard:
-  // the host tells a joiner whose game tried to connect from one that
-  // never did.
+  // Whether a transport connection attempt of `user` reached the transport
+  // since forgetHeard: the host tells a joiner whose game tried to connect
+  // from one that never did (any other datagram does not count).
   bool hasHeardFrom(CSteamID user) const {
     return user.IsValid() && m_heard.load(std::memory_order_acquire) == user.ConvertToUint64();
   }
@@ -46,5 +48,6 @@ private:
   VantelNetworkManager& m_owner;
   std::mutex m_requestsMutex;
   std::vector<CSteamID> m_requests;
-  std::atomic<std::uint64_t> m_heard{0}; // the last user whose datagram came in
+  std::set<CSteamID> m_requesters;       // those of m_requests
+  std::atomic<std::uint64_t> m_heard{0}; // the last user whose connection attempt came in
 };

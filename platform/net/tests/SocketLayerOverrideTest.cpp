@@ -1,14 +1,19 @@
 #include "TestPeer.h"
 
 #include "net/SocketLayer.h"
+#include "net/WireFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <deque>
+#include <enet/enet.h>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,7 @@ public:
     }
     queues_[target->second].push_back(
         Datagram{fakeOfPort_[portOf(socket)], std::vector<char>(data, data + length)});
+    carried.push_back(queues_[target->second].back());
     return length;
   }
 
@@ -63,14 +69,15 @@ public:
   int realSends = 0;
   int receives = 0;
   int largest = 0;
-
-  std::mutex& mutex() { return mutex_; }
-
-private:
   struct Datagram {
     SystemAddress from;
     std::vector<char> bytes;
   };
+  std::vector<Datagram> carried; // every datagram between the fake addresses, in order
+
+  std::mutex& mutex() { return mutex_; }
+
+private:
   static unsigned short portOf(SocketHandle socket) {
     sockaddr_in a{};
     socklen_t size = sizeof(a);
@@ -226,6 +233,114 @@ TEST(SocketLayerOverride, EveryChannelsLargestMessagesFitItsDatagrams) {
   std::lock_guard<std::mutex> lock(transport.mutex());
   EXPECT_EQ(transport.refused, 0);
   EXPECT_LE(transport.largest, kLimit);
+}
+
+// What a raw ENet client sends first to open a connection to a UDP socket of
+// the test's, with or without ENet's checksum, carrying `connectData`.
+std::vector<char> rawConnectDatagram(bool checksum, enet_uint32 connectData) {
+  enet_initialize();
+  const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in bound{};
+  bound.sin_family = AF_INET;
+  bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(bound);
+  std::vector<char> datagram;
+  if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+    if (socket >= 0)
+      ::close(socket);
+    return datagram;
+  }
+  ENetAddress local;
+  enet_address_set_host(&local, "127.0.0.1");
+  local.port = 0;
+  ENetAddress target;
+  enet_address_set_host(&target, "127.0.0.1");
+  target.port = ntohs(bound.sin_port);
+  if (ENetHost* host = enet_host_create(&local, 1, 68, 0, 0)) {
+    if (checksum)
+      host->checksum = enet_crc32;
+    enet_host_connect(host, &target, 68, connectData);
+    enet_host_flush(host);
+    char buffer[SocketLayerOverride::kReceiveBufferSize];
+    const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+    if (got > 0)
+      datagram.assign(buffer, buffer + got);
+    enet_host_destroy(host);
+  }
+  ::close(socket);
+  return datagram;
+}
+
+bool isAttempt(const std::vector<char>& datagram) {
+  return SocketLayer::IsConnectionAttempt(datagram.data(), static_cast<int>(datagram.size()));
+}
+
+// Only what opens a connection of the transport counts as a peer's attempt
+// to connect: an override that must tell a remote trying to connect from
+// one that merely sends it bytes can rely on it.
+TEST(SocketLayerOverride, OnlyTheTransportsOpeningDatagramIsAConnectionAttempt) {
+  const std::vector<char> attempt = rawConnectDatagram(true, wire::kProtocolMagic);
+  ASSERT_FALSE(attempt.empty());
+  auto changed = [&](std::size_t at) {
+    std::vector<char> bytes = attempt;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+    return bytes;
+  };
+  const std::int32_t joinRequest = 1;
+  struct Case {
+    const char* name;
+    std::vector<char> datagram;
+    bool attempt;
+  };
+  const Case cases[] = {
+      {"the transport's connect datagram", attempt, true},
+      {"its checksum changed", changed(4), false},
+      {"a byte of its command changed", changed(attempt.size() - 9), false},
+      {"cut short by a byte", std::vector<char>(attempt.begin(), attempt.end() - 1), false},
+      {"another program's connect data", rawConnectDatagram(true, 0x12345678u), false},
+      {"without a checksum", rawConnectDatagram(false, wire::kProtocolMagic), false},
+      {"a 4-byte message",
+       std::vector<char>(reinterpret_cast<const char*>(&joinRequest),
+                         reinterpret_cast<const char*>(&joinRequest) + 4),
+       false},
+      {"a full datagram of zeros", std::vector<char>(SocketLayerOverride::kMaxDatagramSize, 0), false},
+      {"a single byte", std::vector<char>(1, 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isAttempt(c.datagram), c.attempt);
+  }
+  EXPECT_FALSE(SocketLayer::IsConnectionAttempt(nullptr, 40));
+  EXPECT_FALSE(SocketLayer::IsConnectionAttempt(attempt.data(), 0));
+
+  // Over the override: the joiner's opening datagrams are attempts, nothing
+  // the host answers and nothing of the connection once it is made.
+  TestPeer host;
+  TestPeer joiner;
+  FakeTransport transport;
+  transport.assign(kHostFake, host.port());
+  transport.assign(kJoinerFake, joiner.port());
+  InstalledOverride installed(&transport);
+  ASSERT_EQ(joiner->Connect(kHostFake.ToString(false), kHostFake.GetPort(), nullptr, 0, nullptr, 0, 12, 100),
+            CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(waitUntil([&] { return joiner.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&host, &joiner}));
+  const char message[] = {static_cast<char>(kMessage), 5};
+  joiner->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 3, host->GetMyGUID(), false);
+  ASSERT_TRUE(waitUntil([&] { return host.got(kMessage); }, {&host, &joiner}));
+  std::lock_guard<std::mutex> lock(transport.mutex());
+  ASSERT_GE(transport.carried.size(), 3u);
+  EXPECT_EQ(transport.carried.front().from, kJoinerFake);
+  EXPECT_TRUE(isAttempt(transport.carried.front().bytes));
+  std::size_t lastOfJoiner = 0;
+  for (std::size_t i = 0; i < transport.carried.size(); ++i) {
+    if (transport.carried[i].from == kHostFake)
+      EXPECT_FALSE(isAttempt(transport.carried[i].bytes)) << "datagram " << i;
+    else
+      lastOfJoiner = i;
+  }
+  ASSERT_GT(lastOfJoiner, 0u);
+  EXPECT_FALSE(isAttempt(transport.carried[lastOfJoiner].bytes)) << "the joiner's message";
 }
 
 } // namespace

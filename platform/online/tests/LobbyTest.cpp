@@ -174,6 +174,30 @@ TEST_F(Lobbies, TheInviteDialogInvitesEveryFriend) {
   EXPECT_TRUE(db->takeInvitations(2).empty());
 }
 
+// A host tells its friends from everyone else: friendships are read as the
+// hub holds them now, both ways, and only for the relationship asked for.
+TEST_F(Lobbies, HasFriendNamesOnlyTheUsersOwnFriends) {
+  auto db = openHub();
+  ASSERT_TRUE(db->addFriendship(2, 1)); // made from the other side
+  struct Case {
+    CSteamID user;
+    int flags;
+    bool isFriend;
+  };
+  for (const Case& c :
+       {Case{CSteamID::Individual(2), k_EFriendFlagImmediate, true}, Case{CSteamID::Individual(2), 0, false},
+        Case{CSteamID::Individual(3), k_EFriendFlagImmediate, false},
+        Case{CSteamID::Individual(1), k_EFriendFlagImmediate, false},
+        Case{CSteamID::Lobby(2), k_EFriendFlagImmediate, false},
+        Case{CSteamID(), k_EFriendFlagImmediate, false}}) {
+    SCOPED_TRACE(c.user.ConvertToUint64());
+    EXPECT_EQ(SteamFriends()->HasFriend(c.user, c.flags), c.isFriend);
+  }
+  // A friendship made while the user is online counts at once.
+  ASSERT_TRUE(db->addFriendship(1, 3));
+  EXPECT_TRUE(SteamFriends()->HasFriend(CSteamID::Individual(3), k_EFriendFlagImmediate));
+}
+
 // The look at the invitations runs every frame through one kept statement:
 // each look must see what another process wrote since the last one, and a
 // look must leave nothing open that keeps a writer waiting.

@@ -6,7 +6,9 @@
 // both load the story's first level. A host whose joiner is lost in the
 // lobby advertises a new lobby, which the next joiner finds. A third
 // account, a stranger that the test process plays itself, tries to keep the
-// friends apart: join requests at the host, invitations to the joiner.
+// friends apart: join requests at the host, invitations to the joiner; and
+// crowds of stranger accounts, each in a process of its own, hold the
+// host's lobby and its join while a friend or a stranger tries to get in.
 //
 // The games run at whatever speed the machine gives them: a joiner starts
 // once the host's lobby (or invitation) exists, each script waits for what
@@ -17,6 +19,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -28,10 +32,12 @@
 #include "MenuKeyScript.h"
 #include "MenuMeeting.h"
 #include "ProgramRun.h"
+#include "StrangerAccounts.h"
 #include "online/SteamApi.h"
 
 namespace {
 using namespace menu_meeting;
+using stranger_accounts::StrangerAccounts;
 
 namespace fs = std::filesystem;
 
@@ -151,9 +157,90 @@ private:
   SteamCallResult<Stranger, LobbyEnter_t> entering;
 };
 
+// Strangers that try to get into the host's lobby all along, as the test
+// drives them (one step per look): each enters when it can (again a few
+// looks after finding the lobby full), asks once it is in, after its answer
+// sends what it was told to (nothing, a plain datagram or the transport's
+// connection attempt) and asks again now and then; or, flooding, asks at
+// every look from the start, in the lobby or not. Each stays in the lobby
+// once in, turned away or not.
+class Crowd {
+public:
+  enum class AfterAnswer { Nothing, PlainDatagram, ConnectionAttempt };
+  Crowd(StrangerAccounts& strangers, CSteamID lobby, CSteamID host, AfterAnswer after, bool flooding = false)
+      : m_strangers(strangers), m_lobby(lobby), m_host(host), m_after(after), m_flooding(flooding),
+        m_tries(static_cast<std::size_t>(strangers.size())) {}
+
+  void step() {
+    m_strangers.poll();
+    ++m_look;
+    for (int i = 0; i < m_strangers.size(); ++i) {
+      Try& t = m_tries[static_cast<std::size_t>(i)];
+      const StrangerAccounts::State& s = m_strangers[i];
+      if (!t.in) {
+        if (t.entering && !s.entering) {
+          t.entering = false;
+          t.in = s.entered == k_EChatRoomEnterResponseSuccess;
+          t.nextEntry = m_look + kLooksBetweenEntries;
+        }
+        if (!t.in && !t.entering && m_look >= t.nextEntry) {
+          t.entering = true;
+          m_strangers.enter(i, m_lobby);
+        }
+      }
+      if (t.in && s.answers > 0 && !t.followed) {
+        t.followed = true;
+        if (m_after == AfterAnswer::PlainDatagram)
+          m_strangers.sendPlainDatagram(i, m_host);
+        else if (m_after == AfterAnswer::ConnectionAttempt)
+          m_strangers.sendConnectionAttempt(i, m_host);
+      }
+      if ((t.in || m_flooding) && m_look >= t.nextRequest) {
+        m_strangers.ask(i, m_host);
+        t.nextRequest = m_look + (m_flooding ? 1 : kLooksBetweenRequests);
+      }
+    }
+  }
+  // How many were answered, and whether one has done what follows its
+  // answer.
+  int answered() const {
+    int n = 0;
+    for (int i = 0; i < m_strangers.size(); ++i)
+      n += m_strangers[i].answers > 0;
+    return n;
+  }
+  bool oneFollowedItsAnswer() const {
+    for (int i = 0; i < m_strangers.size(); ++i)
+      if (m_tries[static_cast<std::size_t>(i)].followed &&
+          (m_after == AfterAnswer::Nothing || m_strangers[i].sent > 0))
+        return true;
+    return false;
+  }
+
+private:
+  static constexpr int kLooksBetweenEntries = 10;
+  static constexpr int kLooksBetweenRequests = 25;
+  struct Try {
+    bool entering = false;
+    bool in = false;
+    bool followed = false;
+    int nextEntry = 0;
+    int nextRequest = 0;
+  };
+  StrangerAccounts& m_strangers;
+  CSteamID m_lobby;
+  CSteamID m_host;
+  AfterAnswer m_after;
+  bool m_flooding;
+  std::vector<Try> m_tries;
+  int m_look = 0;
+};
+
 class OnlineMenusProgram : public ::testing::Test {
 protected:
-  enum Account { HostAccount = 1, JoinerAccount = 2 };
+  // Account 3 is the stranger of the tests' own process; 4 a player who is
+  // no friend of the host's.
+  enum Account { HostAccount = 1, JoinerAccount = 2, PasserAccount = 4 };
 
   void SetUp() override {
     if (!gameBuilt())
@@ -260,6 +347,16 @@ protected:
     for (std::sregex_iterator it(log.begin(), log.end(), created), end; it != end; ++it)
       id = (*it)[1];
     return id;
+  }
+  // The places of the lobby and the members that hold one (not its host).
+  long long lobbyPlaces(const std::string& lobby) {
+    return onHub("SELECT max_members FROM lobbies WHERE id = " + lobbyNumber(lobby));
+  }
+  long long lobbyMembers(const std::string& lobby) {
+    return onHub("SELECT COUNT(*) FROM lobby_members WHERE lobby = " + lobbyNumber(lobby));
+  }
+  static std::string lobbyNumber(const std::string& lobby) {
+    return std::to_string(CSteamID(std::stoull(lobby)).GetAccountNumber());
   }
   std::string logs() const {
     std::string text;
@@ -438,6 +535,276 @@ TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
     runs.clear();
     pids.clear();
   }
+
+  // Three stranger accounts (A, B and C, each online in a process of its
+  // own) play the lobby through the services' own calls before the friend
+  // comes, each move once the one before has had its effect. Every one of
+  // them loses its place within seconds, whatever it asked and however
+  // often it comes back, and counts once in the lobby's places: one place
+  // stays free. The friend joins while all three keep asking.
+  enum Move { Enters, Asks, IsAnswered, Leaves, IsRefused, IsTurnedAway };
+  struct Step {
+    int who;
+    Move move;
+    const char* words = nullptr; // the host's
+  };
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const int A = 0, B = 1, C = 2;
+  const char* const underWay = "another player's join is under way";
+  const char* const heldAPlace = "it held a place in the lobby without joining";
+  const Row rows[] = {
+      {"asks while another's join is under way, then sits",
+       {{A, Enters},
+        {A, Asks},
+        {A, IsAnswered},
+        {A, Leaves},
+        {A, IsTurnedAway, "was answered but left the lobby without joining"},
+        {B, Enters},
+        {B, Asks},
+        {B, IsAnswered},
+        {C, Enters},
+        {C, Asks},
+        {C, IsRefused, underWay},
+        {B, IsTurnedAway, "was answered but did not try to connect within 5 seconds"},
+        {A, Enters},
+        {C, IsTurnedAway, "entered the lobby but did not join within 5 seconds"}}},
+      {"a turned-away user comes back",
+       {{A, Enters},
+        {A, Asks},
+        {A, IsAnswered},
+        {A, IsTurnedAway, "was answered but did not try to connect within 5 seconds"},
+        {A, Leaves},
+        {B, Enters},
+        {B, Asks},
+        {B, IsAnswered},
+        {C, Enters},
+        {C, Asks},
+        {C, IsRefused, underWay},
+        {B, Leaves},
+        {B, IsTurnedAway, "was answered but left the lobby without joining"},
+        {A, Enters},
+        {A, Asks},
+        {A, IsRefused, heldAPlace},
+        {B, Enters},
+        {B, Asks},
+        {B, IsRefused, heldAPlace},
+        {C, IsTurnedAway, "entered the lobby but did not join within 5 seconds"},
+        {A, Leaves},
+        {A, Enters},
+        {B, Leaves},
+        {B, Enters},
+        {C, Leaves},
+        {C, Enters}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StrangerAccounts strangers(hub.str(), 10, 3);
+    auto pump = [&] { strangers.poll(); };
+    const CSteamID hostId = CSteamID::Individual(HostAccount);
+    const std::size_t host = start(HostAccount, hostScript(false));
+    ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty() && strangers.allOnline(); }, pump)) << logs();
+    const std::string lobbyText = lastLobby(host);
+    const CSteamID lobby(std::stoull(lobbyText));
+    for (std::size_t n = 0; n < row.steps.size(); ++n) {
+      const Step& step = row.steps[n];
+      SCOPED_TRACE("step " + std::to_string(n));
+      const StrangerAccounts::State before = strangers[step.who];
+      const std::string user = strangers.idText(step.who);
+      switch (step.move) {
+      case Enters:
+        strangers.enter(step.who, lobby);
+        ASSERT_TRUE(waitFor([&] { return !strangers[step.who].entering; }, pump)) << logs();
+        ASSERT_EQ(strangers[step.who].entered, k_EChatRoomEnterResponseSuccess) << logs();
+        break;
+      case Asks:
+        strangers.ask(step.who, hostId);
+        ASSERT_TRUE(waitFor([&] { return strangers[step.who].requests > before.requests; }, pump)) << logs();
+        break;
+      case IsAnswered:
+        ASSERT_TRUE(waitFor([&] { return strangers[step.who].answers > 0; }, pump)) << logs();
+        break;
+      case Leaves:
+        strangers.leave(step.who, lobby);
+        ASSERT_TRUE(waitFor([&] { return strangers[step.who].left > before.left; }, pump)) << logs();
+        break;
+      case IsRefused:
+        ASSERT_TRUE(waitFor(
+            [&] { return has(host, "Join request of user " + user + " refused: " + step.words); }, pump))
+            << logs();
+        break;
+      case IsTurnedAway:
+        ASSERT_TRUE(waitFor([&] { return has(host, "User " + user + " " + step.words); }, pump)) << logs();
+        break;
+      }
+    }
+    // Each of the three counts once, and the lobby has a place for the
+    // next player.
+    EXPECT_EQ(lobbyPlaces(lobbyText), 5) << logs();
+    EXPECT_EQ(lobbyMembers(lobbyText), 3) << logs();
+
+    strangers.poll();
+    int answers[3];
+    for (int i = 0; i < 3; ++i)
+      answers[i] = strangers[i].answers;
+    const std::size_t joiner = start(JoinerAccount, listJoinerScript());
+    auto keepAsking = [&] {
+      strangers.poll();
+      for (int i = 0; i < 3; ++i)
+        strangers.ask(i, hostId);
+    };
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
+        },
+        keepAsking))
+        << logs();
+    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    strangers.poll();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(strangers[i].answers, answers[i]) << "stranger " << i << " was answered again";
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
+}
+
+// Fifty stranger accounts try to get in all along: each enters the lobby
+// when it can, after its answer sends the transport's connection attempt
+// (which gives it the longest the host waits for a join), and asks at every
+// look of the test, in the lobby or not (far more senders between two
+// frames of the host than the host once kept). A friend of the host who picks the
+// session from the list, and a friend who follows the host's invitation,
+// come while a stranger holds the join: each gets in at its first try,
+// answered at its first request.
+TEST_F(OnlineMenusProgram, AFriendJoinsAheadOfFiftyStrangers) {
+  struct Case {
+    const char* name;
+    bool invited;
+  };
+  for (const Case& c : {Case{"a friend of the host from the list", false}, Case{"an invited friend", true}}) {
+    SCOPED_TRACE(c.name);
+    StrangerAccounts strangers(hub.str(), 10, 50);
+    const CSteamID hostId = CSteamID::Individual(HostAccount);
+    const std::size_t host = start(HostAccount, hostScript(c.invited));
+    ASSERT_TRUE(
+        waitFor([&] { return !lastLobby(host).empty() && strangers.allOnline(); }, [&] { strangers.poll(); }))
+        << logs();
+    Crowd crowd(strangers, CSteamID(std::stoull(lastLobby(host))), hostId,
+                Crowd::AfterAnswer::ConnectionAttempt, true);
+    auto tryAll = [&] { crowd.step(); };
+    ASSERT_TRUE(waitFor([&] { return crowd.oneFollowedItsAnswer(); }, tryAll)) << logs();
+    if (c.invited) {
+      ASSERT_TRUE(waitFor([&] { return has(host, "1 friend(s) invited to lobby"); }, tryAll)) << logs();
+      ASSERT_EQ(tool("accept 2 " + lastLobby(host)), 0) << logs();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const int answeredBefore = crowd.answered();
+    const std::size_t joiner = c.invited
+                                   ? start(JoinerAccount, invitedJoinerScript(), {"--set", "start=menu"})
+                                   : start(JoinerAccount, listJoinerScript());
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
+        },
+        tryAll))
+        << logs();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    EXPECT_FALSE(has(joiner, "cannot be joined")) << logs();
+    const std::string friendId = std::to_string(CSteamID::Individual(JoinerAccount).ConvertToUint64());
+    EXPECT_EQ(count(host, "Join request of user " + friendId + " answered"), 1) << logs();
+    EXPECT_FALSE(has(host, "Join request of user " + friendId + " refused")) << logs();
+    std::printf("%s: %s %.1f s after its game started; %d of 50 strangers answered before, %d by then%s\n",
+                c.name, has(joiner, kFirstLevel) ? "in the first level" : "still out", seconds,
+                answeredBefore, crowd.answered(),
+                has(host, "gives way to user " + friendId) ? "; a stranger's join gave way" : "");
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
+}
+
+// With no friend waiting, strangers still join a public game, first come
+// first served: the first stranger in the lobby holds the join, the next
+// finds the lobby full and its request refused; once the first one's seconds
+// have run out, a stranger's game joins the session.
+TEST_F(OnlineMenusProgram, AStrangerJoinsAPublicGameFirstComeFirstServed) {
+  ASSERT_EQ(tool("user 4 --persona Passer --online"), 0);
+  StrangerAccounts strangers(hub.str(), 10, 2);
+  auto pump = [&] { strangers.poll(); };
+  const CSteamID hostId = CSteamID::Individual(HostAccount);
+  const std::size_t host = start(HostAccount, hostScript(false));
+  ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty() && strangers.allOnline(); }, pump)) << logs();
+  const CSteamID lobby(std::stoull(lastLobby(host)));
+  strangers.enter(0, lobby);
+  ASSERT_TRUE(waitFor([&] { return !strangers[0].entering; }, pump)) << logs();
+  ASSERT_EQ(strangers[0].entered, k_EChatRoomEnterResponseSuccess);
+  strangers.ask(0, hostId);
+  ASSERT_TRUE(waitFor([&] { return strangers[0].answers > 0; }, pump)) << logs();
+  strangers.enter(1, lobby);
+  ASSERT_TRUE(waitFor([&] { return !strangers[1].entering; }, pump)) << logs();
+  EXPECT_EQ(strangers[1].entered, k_EChatRoomEnterResponseFull);
+  strangers.ask(1, hostId);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return has(host, "Join request of user " + strangers.idText(1) + " refused: another player's join");
+      },
+      pump))
+      << logs();
+  ASSERT_TRUE(
+      waitFor([&] { return has(host, "User " + strangers.idText(0) + " was answered but did not"); }, pump))
+      << logs();
+
+  const std::size_t joiner = start(PasserAccount, listJoinerScript());
+  EXPECT_TRUE(waitFor([&] {
+    return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
+  })) << logs();
+  EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+  const std::string passerId = std::to_string(CSteamID::Individual(PasserAccount).ConvertToUint64());
+  EXPECT_TRUE(has(host, "Join request of user " + passerId + " answered")) << logs();
+}
+
+// Only the transport's own connection attempt counts as trying to connect:
+// a stranger that sends the host any other datagram after its answer gets
+// no more than the seconds of one that sends nothing.
+TEST_F(OnlineMenusProgram, OnlyAConnectionAttemptCountsAsTryingToConnect) {
+  struct Case {
+    const char* name;
+    Crowd::AfterAnswer sends;
+    const char* turnedAway; // the host's words
+  };
+  for (const Case& c : {Case{"a plain datagram", Crowd::AfterAnswer::PlainDatagram,
+                             "did not try to connect within 5 seconds"},
+                        Case{"the transport's connection attempt", Crowd::AfterAnswer::ConnectionAttempt,
+                             "did not join within 20 seconds"}}) {
+    SCOPED_TRACE(c.name);
+    StrangerAccounts strangers(hub.str(), 10, 1);
+    auto pump = [&] { strangers.poll(); };
+    const CSteamID hostId = CSteamID::Individual(HostAccount);
+    const std::size_t host = start(HostAccount, hostScript(false));
+    ASSERT_TRUE(waitFor([&] { return !lastLobby(host).empty() && strangers.allOnline(); }, pump)) << logs();
+    strangers.enter(0, CSteamID(std::stoull(lastLobby(host))));
+    ASSERT_TRUE(waitFor([&] { return !strangers[0].entering; }, pump)) << logs();
+    strangers.ask(0, hostId);
+    ASSERT_TRUE(waitFor([&] { return strangers[0].answers > 0; }, pump)) << logs();
+    if (c.sends == Crowd::AfterAnswer::PlainDatagram)
+      strangers.sendPlainDatagram(0, hostId);
+    else
+      strangers.sendConnectionAttempt(0, hostId);
+    ASSERT_TRUE(waitFor([&] { return strangers[0].sent > 0; }, pump)) << logs();
+    const std::string said = "User " + strangers.idText(0) + " was answered but ";
+    ASSERT_TRUE(waitFor([&] { return has(host, said); }, pump)) << logs();
+    EXPECT_TRUE(has(host, said + c.turnedAway)) << logs();
+    for (pid_t& pid : pids)
+      kill(pid);
+    runs.clear();
+    pids.clear();
+  }
 }
 
 // A join that gets no answer ends within a bounded time, with the reason in
@@ -567,5 +934,81 @@ TEST_F(OnlineMenusProgram, AJoinerWhoseWindowIsClosedIsHeardLeaving) {
   EXPECT_NE(joinerLog.find("closeP2PSession", joinerLog.find("Frame loop ended")), std::string::npos)
       << logs();
 }
+
+} // namespace
+
+namespace {
+
+// How long a friend waits to get into a host's session while strangers try
+// to get in all along (Crowd), printed for a few crowds: the figures of the
+// host's rules, not a pass or fail. The friend follows an invitation on the
+// command line, and tries again (a new game) each time a try fails; it is
+// timed from its first try's start, for at most kGiveUpSeconds.
+struct Crowding {
+  int strangers;
+  Crowd::AfterAnswer after;
+};
+
+class OnlineLobbyWaitProgram : public OnlineMenusProgram, public ::testing::WithParamInterface<Crowding> {
+protected:
+  static constexpr double kGiveUpSeconds = 300.0;
+};
+
+TEST_P(OnlineLobbyWaitProgram, AFriendWaitsWhileStrangersTry) {
+  const Crowding crowding = GetParam();
+  StrangerAccounts strangers(hub.str(), 10, crowding.strangers);
+  MenuKeyScript hostKeys = hostScript(false, false);
+  hostKeys.waitFor(kNever);
+  const std::size_t host = start(HostAccount, hostKeys);
+  ASSERT_TRUE(
+      waitFor([&] { return !lastLobby(host).empty() && strangers.allOnline(); }, [&] { strangers.poll(); }))
+      << logs();
+  const std::string lobby = lastLobby(host);
+  Crowd crowd(strangers, CSteamID(std::stoull(lobby)), CSteamID::Individual(HostAccount), crowding.after);
+  auto tryAll = [&] { crowd.step(); };
+  ASSERT_TRUE(waitFor([&] { return crowd.oneFollowedItsAnswer(); }, tryAll)) << logs();
+
+  const auto started = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  int tries = 1;
+  std::size_t attempt = start(JoinerAccount, invitedJoinerScript(), {"+connect_lobby", lobby});
+  double waited = -1.0;
+  waitFor(
+      [&] {
+        if (has(attempt, kJoined)) {
+          waited = seconds();
+          return true;
+        }
+        if (seconds() > kGiveUpSeconds)
+          return true;
+        if (has(attempt, "could not be joined") || has(attempt, "The network session ends") ||
+            ProgramRun::ended(pids[attempt])) {
+          kill(pids[attempt]);
+          attempt = start(JoinerAccount, invitedJoinerScript(), {"+connect_lobby", lobby});
+          ++tries;
+        }
+        return false;
+      },
+      tryAll);
+  const char* sends = crowding.after == Crowd::AfterAnswer::PlainDatagram       ? ", each sending a datagram"
+                      : crowding.after == Crowd::AfterAnswer::ConnectionAttempt ? ", each trying to connect"
+                                                                                : "";
+  if (waited >= 0.0)
+    std::printf("%d stranger(s)%s after its answer: the friend joined after %.1f s, at try %d\n",
+                crowding.strangers, sends, waited, tries);
+  else
+    std::printf("%d stranger(s)%s after its answer: the friend was kept out for %.0f s, %d tries\n",
+                crowding.strangers, sends, kGiveUpSeconds, tries);
+  std::printf("  strangers answered meanwhile: %d\n", crowd.answered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, OnlineLobbyWaitProgram,
+                         ::testing::Values(Crowding{1, Crowd::AfterAnswer::Nothing},
+                                           Crowding{3, Crowd::AfterAnswer::Nothing},
+                                           Crowding{50, Crowd::AfterAnswer::Nothing},
+                                           Crowding{15, Crowd::AfterAnswer::PlainDatagram},
+                                           Crowding{50, Crowd::AfterAnswer::ConnectionAttempt}));
 
 } // namespace

@@ -6,10 +6,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "engine/testing/VMessageCapture.h"
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
@@ -17,6 +20,8 @@
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/SocketLayer.h"
 #include "online/SteamApi.h"
+#include "online/internal/HubDatabase.h"
+#include "os/LogThrottle.h"
 
 namespace {
 using S = VantelStates;
@@ -88,6 +93,40 @@ protected:
     return created;
   }
   void onCreated(LobbyCreated_t* event, bool) { created = event->lobby; }
+
+  // A statement on the hub's file, as another process of the hub runs one.
+  void onHub(const std::string& sql) {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(file);
+  }
+  // The user takes (or gives up) a place in the own session's lobby, as the
+  // online services keep it.
+  void place(std::uint64_t account, bool taken) {
+    const std::string lobby = std::to_string(network->currentLobby.GetAccountNumber()),
+                      user = std::to_string(account);
+    onHub(taken ? "INSERT INTO lobby_members(lobby, account, pid) VALUES(" + lobby + ", " + user + ", " +
+                      std::to_string(::getpid()) + ")"
+                : "DELETE FROM lobby_members WHERE lobby = " + lobby + " AND account = " + user);
+  }
+  // The user becomes a friend of this player's.
+  void befriend(std::uint64_t account) {
+    std::string error;
+    const auto file = online::HubDatabase::open(hub.str() + "/hub.sqlite", error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_TRUE(file->addFriendship(1, account));
+  }
+  // Hosts a session and lets its lobby come; the lobby.
+  CSteamID host() {
+    EXPECT_TRUE(network->init());
+    network->sessionName = "Mine";
+    EXPECT_TRUE(network->createSession());
+    SteamAPI_RunCallbacks();
+    EXPECT_TRUE(network->currentLobby.IsValid());
+    return network->currentLobby;
+  }
+  int memberLimit() { return SteamMatchmaking()->GetLobbyMemberLimit(network->currentLobby); }
 
   // Asks for the list and lets its answer come.
   void list() {
@@ -225,18 +264,6 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
   SteamAPI_RunCallbacks();
   const CSteamID own = network->currentLobby;
   ASSERT_TRUE(own.IsValid());
-  // Places in the lobby as the online services keep them.
-  auto place = [&](std::uint64_t account, bool taken) {
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open((hub.str() + "/hub.sqlite").c_str(), &file), SQLITE_OK);
-    const std::string lobby = std::to_string(own.GetAccountNumber()), user = std::to_string(account);
-    const std::string sql =
-        taken ? "INSERT INTO lobby_members(lobby, account, pid) VALUES(" + lobby + ", " + user + ", " +
-                    std::to_string(::getpid()) + ")"
-              : "DELETE FROM lobby_members WHERE lobby = " + lobby + " AND account = " + user;
-    EXPECT_EQ(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(file);
-  };
   VantelDirectoryServerSession& online = network->getOnlineSession();
   const CSteamID member = CSteamID::Individual(2), stranger = CSteamID::Individual(3),
                  next = CSteamID::Individual(4);
@@ -290,6 +317,196 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
   // For the rest of the session only: a new one answers anyone again.
   network->deInit(true);
   EXPECT_FALSE(online.isTurnedAway(member));
+}
+
+// Nobody keeps the lobby's free place by what it asks or by coming back: a
+// member that has not joined within its seconds loses the place, and a
+// stranger's seconds add up over the session. A user turned away counts once
+// in the lobby's places, however often it leaves and comes back.
+TEST_F(OnlineSession, AMemberLosesItsPlaceWithinItsSecondsWhateverItAskedAndHoweverOftenItCameBack) {
+  constexpr float wait = VantelDirectoryServerSession::MEMBER_WAIT_SECONDS;
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  const CSteamID a = CSteamID::Individual(2), b = CSteamID::Individual(3);
+  {
+    SCOPED_TRACE("asks while another's join is under way, then sits");
+    host();
+    place(2, true);
+    online.onJoinRequest(a);
+    ASSERT_EQ(online.getAnsweredJoiner(), a);
+    place(3, true);
+    online.runWaits(0.1f);
+    online.onJoinRequest(b);
+    EXPECT_EQ(online.getAnsweredJoiner(), a);
+    online.runWaits(wait);
+    EXPECT_TRUE(online.isTurnedAway(a));
+    EXPECT_TRUE(online.isTurnedAway(b));
+    EXPECT_EQ(memberLimit(), 4);
+    network->deInit(true);
+  }
+  {
+    SCOPED_TRACE("leaves and comes back before its seconds run out");
+    host();
+    place(3, true);
+    for (int visit = 0; visit < 3; ++visit) {
+      EXPECT_FALSE(online.isTurnedAway(b)) << "visit " << visit;
+      online.runWaits(wait * 0.4f);
+      place(3, false);
+      online.runWaits(wait);
+      place(3, true);
+    }
+    online.runWaits(0.1f);
+    EXPECT_TRUE(online.isTurnedAway(b));
+    network->deInit(true);
+  }
+  {
+    SCOPED_TRACE("a turned-away user comes back");
+    host();
+    place(2, true);
+    online.onJoinRequest(a);
+    place(2, false);
+    online.runWaits(0.1f);
+    ASSERT_TRUE(online.isTurnedAway(a));
+    EXPECT_EQ(memberLimit(), 3);
+    for (int visit = 0; visit < 3; ++visit) {
+      place(2, true);
+      online.onJoinRequest(a);
+      online.runWaits(wait);
+      place(2, false);
+      online.runWaits(0.1f);
+    }
+    EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
+    EXPECT_EQ(memberLimit(), 3);
+    // The next member gets the place and the answer.
+    place(3, true);
+    online.onJoinRequest(b);
+    EXPECT_EQ(online.getAnsweredJoiner(), b);
+    network->deInit(true);
+  }
+}
+
+// A friend of the host is answered whether or not it holds a place in the
+// lobby, and even while a stranger's join is under way: the stranger's join
+// gives way (its peers and connections go). A second friend waits for the
+// first one's join to end; strangers wait for both. A friend may ask again
+// after its wait ran out, and gets its seconds whole again.
+TEST_F(OnlineSession, AFriendOfTheHostIsAnsweredAheadOfAStrangerWhoseJoinGivesWay) {
+  constexpr float wait = VantelDirectoryServerSession::MEMBER_WAIT_SECONDS;
+  befriend(5);
+  befriend(6);
+  host();
+  VMessageCapture log;
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  const CSteamID stranger = CSteamID::Individual(2), friendOfHost = CSteamID::Individual(5),
+                 otherFriend = CSteamID::Individual(6);
+  RakNet::SystemAddress address;
+  place(2, true);
+  online.onJoinRequest(stranger);
+  ASSERT_EQ(online.getAnsweredJoiner(), stranger);
+
+  online.onJoinRequest(friendOfHost);
+  EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
+  EXPECT_TRUE(network->getPeerAddress(friendOfHost, address));
+  EXPECT_FALSE(network->getPeerAddress(stranger, address));
+  EXPECT_TRUE(log.sawMessage("gives way to user " + std::to_string(friendOfHost.ConvertToUint64())));
+  EXPECT_FALSE(online.isTurnedAway(stranger));
+  for (const CSteamID later : {stranger, otherFriend}) {
+    online.onJoinRequest(later);
+    EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
+  }
+  EXPECT_TRUE(log.saw("refused: another player's join is under way"));
+
+  // Neither connects in time: both lose what they held, but the friend may
+  // ask again, with all its seconds again.
+  online.runWaits(wait);
+  EXPECT_TRUE(online.isTurnedAway(friendOfHost));
+  EXPECT_TRUE(online.isTurnedAway(stranger));
+  EXPECT_TRUE(log.saw("a friend of the host, it may ask again"));
+  online.onJoinRequest(stranger);
+  EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
+  online.onJoinRequest(friendOfHost);
+  EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
+  online.runWaits(wait / 2);
+  EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
+  online.runWaits(wait / 2);
+  EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
+  // Counted once each.
+  EXPECT_EQ(memberLimit(), 4);
+}
+
+// A joiner that finds the lobby full asks its host all the same when the
+// host is its friend or invited it; a stranger gives up there (here every
+// one that asks then finds the host offline).
+TEST_F(OnlineSession, AFriendOrAnInvitedPlayerAsksTheHostOfAFullLobby) {
+  struct Case {
+    const char* name;
+    bool befriended;
+    bool invited;
+    const char* end;
+  };
+  for (const Case& c : {Case{"a stranger", false, false, "cannot be joined: another player is joining it"},
+                        Case{"a friend of the host", true, false, "cannot be joined: its host is not online"},
+                        Case{"an invited player", false, true, "cannot be joined: its host is not online"}}) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t hostAccount = c.befriended ? 7 : 8;
+    if (c.befriended)
+      befriend(hostAccount);
+    // The host's lobby, its one place taken.
+    std::string error;
+    const auto hubFile = online::HubDatabase::open(hub.str() + "/hub.sqlite", error);
+    ASSERT_TRUE(hubFile) << error;
+    const std::optional<std::uint64_t> number = hubFile->createLobby(hostAccount, 0, 1);
+    ASSERT_TRUE(number);
+    const CSteamID lobbyId = CSteamID::Lobby(*number);
+    LobbySettings settings;
+    settings.host = CSteamID::Individual(hostAccount);
+    settings.sessionName = "Full";
+    settings.serverName = "Host";
+    settings.difficulty = 2;
+    settings.levelId = 2;
+    settings.gameMode = 1;
+    for (const auto& [key, value] : lobbyDataOf(settings))
+      ASSERT_TRUE(hubFile->setLobbyData(*number, key, value));
+
+    VMessageCapture log;
+    ASSERT_TRUE(network->init());
+    if (c.invited) {
+      ASSERT_TRUE(network->connectToInvitedLobby(
+          VString(("+connect_lobby " + std::to_string(lobbyId.ConvertToUint64())).c_str())));
+      network->getOnlineSession().setLocalState(1); // as the invitation's state reaches it
+      SteamAPI_RunCallbacks();                      // the lobby list
+    } else {
+      list();
+      network->enteredPassword = "";
+      network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), lobbyId);
+    }
+    SteamAPI_RunCallbacks(); // entering the lobby
+    EXPECT_TRUE(log.saw(c.end)) << testing::PrintToString(log.warnings);
+    EXPECT_EQ(log.sawMessage("is full; its host is asked all the same"), c.befriended || c.invited);
+    network->deInit(true);
+  }
+}
+
+// The joiner answered before that asks again and again gets the answer each
+// time, but the line that says so comes as seldom as a refusal's.
+TEST_F(OnlineSession, AnAnsweredJoinerAskingAgainFillsNoLog) {
+  host();
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  const CSteamID joiner = CSteamID::Individual(2);
+  place(2, true);
+  online.onJoinRequest(joiner);
+  ASSERT_EQ(online.getAnsweredJoiner(), joiner);
+  VMessageCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 500; ++i)
+    online.onJoinRequest(joiner);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  int lines = 0;
+  for (const std::string& m : log.messages)
+    lines += m.find("answered again") != std::string::npos;
+  EXPECT_GE(lines, 1);
+  EXPECT_LE(lines, os::LogThrottle::kOneByOne + 1 + seconds);
+  EXPECT_EQ(online.getAnsweredJoiner(), joiner);
 }
 
 // A search looks again, without a Refresh, for a lobby it has not listed
