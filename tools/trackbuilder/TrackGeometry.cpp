@@ -781,17 +781,21 @@ TrackMesh TrackGeometry::buildRoad() const {
     const std::uint32_t trb = mesh.add(vertex(b.rx, b.ry, b.rz + b.kicker, 1.0f, vb));
     const std::uint32_t tlb = mesh.add(vertex(b.lx, b.ly, b.lz + b.kicker, 0.0f, vb));
     mesh.quad(tla, tra, trb, tlb);
-    // Sides.
+    // Sides: a triangle where the kicker rises from the road.
     const std::uint32_t sla = mesh.add(vertex(a.lx, a.ly, a.lz + a.kicker, 0.0f, va));
     const std::uint32_t slb = mesh.add(vertex(b.lx, b.ly, b.lz + b.kicker, 0.0f, vb));
     const std::uint32_t slbl = mesh.add(vertex(b.lx, b.ly, b.lz, 0.05f, vb));
-    const std::uint32_t slal = mesh.add(vertex(a.lx, a.ly, a.lz, 0.05f, va));
-    mesh.quad(sla, slb, slbl, slal);
-    const std::uint32_t sra = mesh.add(vertex(a.rx, a.ry, a.rz + a.kicker, 1.0f, va));
+    if (a.kicker > 0.0f)
+      mesh.quad(sla, slb, slbl, mesh.add(vertex(a.lx, a.ly, a.lz, 0.05f, va)));
+    else
+      mesh.triangle(sla, slb, slbl);
     const std::uint32_t srb = mesh.add(vertex(b.rx, b.ry, b.rz + b.kicker, 1.0f, vb));
     const std::uint32_t srbl = mesh.add(vertex(b.rx, b.ry, b.rz, 0.95f, vb));
     const std::uint32_t sral = mesh.add(vertex(a.rx, a.ry, a.rz, 0.95f, va));
-    mesh.quad(srb, sra, sral, srbl);
+    if (a.kicker > 0.0f)
+      mesh.quad(srb, mesh.add(vertex(a.rx, a.ry, a.rz + a.kicker, 1.0f, va)), sral, srbl);
+    else
+      mesh.triangle(srb, sral, srbl);
     // The lip: down to the road, or into the pit when a gap follows.
     const bool lip = i + 2 >= n || m_samples[i + 2].kicker <= 0.0f;
     if (lip) {
