@@ -62,6 +62,47 @@ struct CellHash {
     return static_cast<std::size_t>(k.x) * 73856093u ^ static_cast<std::size_t>(k.y) * 19349663u;
   }
 };
+
+// A corner of a piece of ground: its place and, when it is a corner of the
+// ground's grid, that vertex.
+constexpr std::uint32_t kNewVertex = std::numeric_limits<std::uint32_t>::max();
+struct GroundCorner {
+  float x, y, z;
+  std::uint32_t vertex = kNewVertex;
+};
+using GroundPiece = std::vector<GroundCorner>;
+
+// The part of a convex piece that lies left of the line from (ax, ay) to
+// (bx, by) seen from above, or right of it; heights follow the piece's plane.
+GroundPiece clipGroundPiece(const GroundPiece& piece, float ax, float ay, float bx, float by, bool left) {
+  GroundPiece out;
+  const float dx = bx - ax, dy = by - ay;
+  auto side = [&](const GroundCorner& p) {
+    const float s = dx * (p.y - ay) - dy * (p.x - ax);
+    return left ? s : -s;
+  };
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const GroundCorner& p = piece[i];
+    const GroundCorner& q = piece[(i + 1) % piece.size()];
+    const float sp = side(p), sq = side(q);
+    if (sp >= 0.0f)
+      out.push_back(p);
+    if ((sp >= 0.0f) != (sq >= 0.0f)) {
+      const float t = sp / (sp - sq);
+      out.push_back({lerp(p.x, q.x, t), lerp(p.y, q.y, t), lerp(p.z, q.z, t)});
+    }
+  }
+  return out;
+}
+
+// A jump's gap cut out of the ground: its outline seen from above, counter-
+// clockwise (lip left, lip right, far side right, far side left), and its
+// floor.
+struct GroundPit {
+  float x[4], y[4];
+  float minX, minY, maxX, maxY;
+  float floor;
+};
 } // namespace
 
 // --- TrackMesh -------------------------------------------------------------------
@@ -781,17 +822,21 @@ TrackMesh TrackGeometry::buildRoad() const {
     const std::uint32_t trb = mesh.add(vertex(b.rx, b.ry, b.rz + b.kicker, 1.0f, vb));
     const std::uint32_t tlb = mesh.add(vertex(b.lx, b.ly, b.lz + b.kicker, 0.0f, vb));
     mesh.quad(tla, tra, trb, tlb);
-    // Sides.
+    // Sides: a triangle where the kicker rises from the road.
     const std::uint32_t sla = mesh.add(vertex(a.lx, a.ly, a.lz + a.kicker, 0.0f, va));
     const std::uint32_t slb = mesh.add(vertex(b.lx, b.ly, b.lz + b.kicker, 0.0f, vb));
     const std::uint32_t slbl = mesh.add(vertex(b.lx, b.ly, b.lz, 0.05f, vb));
-    const std::uint32_t slal = mesh.add(vertex(a.lx, a.ly, a.lz, 0.05f, va));
-    mesh.quad(sla, slb, slbl, slal);
-    const std::uint32_t sra = mesh.add(vertex(a.rx, a.ry, a.rz + a.kicker, 1.0f, va));
+    if (a.kicker > 0.0f)
+      mesh.quad(sla, slb, slbl, mesh.add(vertex(a.lx, a.ly, a.lz, 0.05f, va)));
+    else
+      mesh.triangle(sla, slb, slbl);
     const std::uint32_t srb = mesh.add(vertex(b.rx, b.ry, b.rz + b.kicker, 1.0f, vb));
     const std::uint32_t srbl = mesh.add(vertex(b.rx, b.ry, b.rz, 0.95f, vb));
     const std::uint32_t sral = mesh.add(vertex(a.rx, a.ry, a.rz, 0.95f, va));
-    mesh.quad(srb, sra, sral, srbl);
+    if (a.kicker > 0.0f)
+      mesh.quad(srb, mesh.add(vertex(a.rx, a.ry, a.rz + a.kicker, 1.0f, va)), sral, srbl);
+    else
+      mesh.triangle(srb, sral, srbl);
     // The lip: down to the road, or into the pit when a gap follows.
     const bool lip = i + 2 >= n || m_samples[i + 2].kicker <= 0.0f;
     if (lip) {
@@ -950,38 +995,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   const int nx = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
   const int ny = static_cast<int>(std::ceil((maxY - minY) / step)) + 1;
 
-  // The stretches of road that are a jump's gap. The ground lies at the
-  // pit's bottom under them and a grid step and a half around them, so that
-  // every ground triangle under a gap lies down there and a buggy that comes
-  // up short of the far side falls below the level's death height (the few
-  // grid points of a coarse grid that fell in a gap made a funnel that held
-  // a buggy wedged above it, or none at all).
-  std::vector<std::size_t> gapStretches;
-  for (std::size_t i = 0; i + 1 < m_samples.size(); ++i) {
-    if (m_samples[i].gap)
-      gapStretches.push_back(i);
-  }
-  const float pitReach = 1.5f * step;
-  auto pitBottomAt = [&](float px, float py, float& bottom) {
-    float best = pitReach;
-    bool found = false;
-    for (std::size_t i : gapStretches) {
-      const Sample& a = m_samples[i];
-      const Sample& b = m_samples[i + 1];
-      const float dx = b.x - a.x, dy = b.y - a.y;
-      const float len2 = dx * dx + dy * dy;
-      const float t = len2 > 0.0f ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-      const float beyondEdge =
-          std::hypot(px - (a.x + dx * t), py - (a.y + dy * t)) - 0.5f * lerp(a.width, b.width, t);
-      if (beyondEdge < best) {
-        best = beyondEdge;
-        bottom = std::min(lerp(a.lz, b.lz, t), lerp(a.rz, b.rz, t)) - kPitDepth;
-        found = true;
-      }
-    }
-    return found;
-  };
-
   // Stretches of the road, by cell, for the nearest-road search.
   constexpr float kCell = 32.0f;
   std::unordered_map<CellKey, std::vector<int>, CellHash> cells;
@@ -1072,12 +1085,12 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   };
 
   std::vector<std::uint32_t> ids(static_cast<std::size_t>(nx * ny));
+  std::vector<float> heights(ids.size());
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
       float px = minX + static_cast<float>(i) * step, py = minY + static_cast<float>(j) * step;
-      float h = heightAt(px, py), pitBottom = 0.0f;
-      if (pitBottomAt(px, py, pitBottom))
-        h = std::min(h, pitBottom);
+      const float h = heightAt(px, py);
+      heights[static_cast<std::size_t>(j * nx + i)] = h;
       // The outermost ring reaches out to the horizon.
       if (i == 0)
         px -= kHorizon;
@@ -1091,13 +1104,189 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
           mesh.add({px, py, h, 0, 0, 1, px / kGroundRepeat, py / kGroundRepeat});
     }
   }
+  // The ground's height at (px, py), on the grid's triangle there.
+  auto groundZ = [&](float px, float py) {
+    const float gx = (px - minX) / step, gy = (py - minY) / step;
+    const int i = std::clamp(static_cast<int>(std::floor(gx)), 0, nx - 2);
+    const int j = std::clamp(static_cast<int>(std::floor(gy)), 0, ny - 2);
+    const float fx = gx - static_cast<float>(i), fy = gy - static_cast<float>(j);
+    const float za = heights[static_cast<std::size_t>(j * nx + i)];
+    const float zb = heights[static_cast<std::size_t>(j * nx + i + 1)];
+    const float zc = heights[static_cast<std::size_t>((j + 1) * nx + i + 1)];
+    const float zd = heights[static_cast<std::size_t>((j + 1) * nx + i)];
+    return fx >= fy ? za + fx * (zb - za) + fy * (zc - zb) : za + fy * (zd - za) + fx * (zc - zd);
+  };
+
+  // Every jump's gap cuts a pit across the ground, with upright walls, from
+  // the kicker's lip to the far side (a few centimetres more each way, behind
+  // the road's faces down into it) and out past the shoulders to where the
+  // ground beside the road has dropped. Its floor lies as deep below the road
+  // as the ravines beside it, and below the ground around it, so that a
+  // buggy that comes up short falls below the level's death height wherever
+  // it drops in, while the shoulders beside the kicker and the landing stay
+  // where a buggy taking the jump a little wide comes down.
+  constexpr float kPitBehind = 0.05f;
+  constexpr float kPitAboveFloor = 1.0f; // the ground around a pit, at least
+  constexpr float kSliver = 0.01f;       // pieces of ground narrower than this are left out
+  const float pitBeside = shoulder + drop;
+  std::vector<GroundPit> pits;
+  for (std::size_t i = 0; i + 1 < m_samples.size(); ++i) {
+    if (!m_samples[i].gap || (i > 0 && m_samples[i - 1].gap))
+      continue;
+    std::size_t far = i;
+    float bottom = std::numeric_limits<float>::max();
+    for (; far + 1 < m_samples.size() && m_samples[far].gap; ++far)
+      bottom = std::min({bottom, m_samples[far].lz, m_samples[far].rz});
+    bottom = std::min({bottom, m_samples[far].lz, m_samples[far].rz});
+    GroundPit pit{};
+    pit.floor = bottom - kPitDepth;
+    auto corner = [&](int c, const Sample& at, float along, bool left) {
+      const float fx = std::cos(at.heading), fy = std::sin(at.heading);
+      const float out = left ? pitBeside : -pitBeside;
+      pit.x[c] = (left ? at.lx : at.rx) - fy * out + fx * along;
+      pit.y[c] = (left ? at.ly : at.ry) + fx * out + fy * along;
+    };
+    corner(0, m_samples[i], -kPitBehind, true);
+    corner(1, m_samples[i], -kPitBehind, false);
+    corner(2, m_samples[far], kPitBehind, false);
+    corner(3, m_samples[far], kPitBehind, true);
+    pit.minX = std::min({pit.x[0], pit.x[1], pit.x[2], pit.x[3]});
+    pit.maxX = std::max({pit.x[0], pit.x[1], pit.x[2], pit.x[3]});
+    pit.minY = std::min({pit.y[0], pit.y[1], pit.y[2], pit.y[3]});
+    pit.maxY = std::max({pit.y[0], pit.y[1], pit.y[2], pit.y[3]});
+    pits.push_back(pit);
+  }
+  // Where the ground's triangles cross a pit's side from corner c to the
+  // next: shares of the side, with its ends.
+  auto sideBreaks = [&](const GroundPit& pit, int c) {
+    const int n = (c + 1) % 4;
+    const float ax = pit.x[c] - minX, ay = pit.y[c] - minY, bx = pit.x[n] - minX, by = pit.y[n] - minY;
+    std::vector<float> breaks = {0.0f, 1.0f};
+    // The grid's lines across x and y and the cells' diagonals.
+    const float from[3] = {ax / step, ay / step, (ax - ay) / step},
+                to[3] = {bx / step, by / step, (bx - by) / step};
+    for (int f = 0; f < 3; ++f) {
+      if (std::fabs(to[f] - from[f]) < 1e-6f)
+        continue;
+      for (float line = std::ceil(std::min(from[f], to[f])); line <= std::max(from[f], to[f]); line += 1.0f)
+        breaks.push_back((line - from[f]) / (to[f] - from[f]));
+    }
+    std::sort(breaks.begin(), breaks.end());
+    const float length = std::hypot(bx - ax, by - ay);
+    std::vector<float> kept = {0.0f};
+    for (float t : breaks) {
+      if ((t - kept.back()) * length >= kSliver)
+        kept.push_back(t);
+    }
+    kept.back() = 1.0f;
+    return kept;
+  };
+  for (GroundPit& pit : pits) {
+    for (int c = 0; c < 4; ++c) {
+      const int n = (c + 1) % 4;
+      for (float t : sideBreaks(pit, c))
+        pit.floor = std::min(pit.floor, groundZ(lerp(pit.x[c], pit.x[n], t), lerp(pit.y[c], pit.y[n], t)) -
+                                            kPitAboveFloor);
+    }
+  }
+
+  // A piece of a grid triangle that lies off the pits: corners closer than a
+  // sliver are one, and slivers of triangles are left out.
+  auto addPiece = [&](const GroundPiece& piece) {
+    GroundPiece corners;
+    auto near = [](const GroundCorner& a, const GroundCorner& b) {
+      return std::hypot(a.x - b.x, a.y - b.y) < kSliver;
+    };
+    for (const GroundCorner& c : piece) {
+      if (corners.empty() || !near(c, corners.back()))
+        corners.push_back(c);
+      else if (c.vertex != kNewVertex)
+        corners.back() = c;
+    }
+    while (corners.size() > 1 && near(corners.front(), corners.back())) {
+      if (corners.back().vertex != kNewVertex)
+        corners.front() = corners.back();
+      corners.pop_back();
+    }
+    if (corners.size() < 3)
+      return;
+    for (GroundCorner& c : corners) {
+      if (c.vertex == kNewVertex)
+        c.vertex = mesh.add({c.x, c.y, c.z, 0, 0, 1, c.x / kGroundRepeat, c.y / kGroundRepeat});
+    }
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+      const GroundCorner &a = corners[0], &b = corners[k], &c = corners[k + 1];
+      const float twiceArea = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+      const float longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                      std::hypot(a.x - c.x, a.y - c.y)});
+      if (twiceArea >= kSliver * longest)
+        mesh.triangle(a.vertex, b.vertex, c.vertex);
+    }
+  };
+  // A grid triangle, without what lies in a pit (a pit's outline is convex
+  // and counter-clockwise: what lies right of one of its sides is outside).
+  auto addTriangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    GroundPiece whole;
+    for (std::uint32_t id : {a, b, c})
+      whole.push_back({mesh.vertices[id].x, mesh.vertices[id].y, mesh.vertices[id].z, id});
+    const auto [x0, x1] = std::minmax({whole[0].x, whole[1].x, whole[2].x});
+    const auto [y0, y1] = std::minmax({whole[0].y, whole[1].y, whole[2].y});
+    std::vector<GroundPiece> pieces = {whole};
+    bool cut = false;
+    for (const GroundPit& pit : pits) {
+      if (x1 < pit.minX || x0 > pit.maxX || y1 < pit.minY || y0 > pit.maxY)
+        continue;
+      cut = true;
+      std::vector<GroundPiece> outside;
+      for (GroundPiece& rest : pieces) {
+        for (int k = 0; k < 4 && rest.size() >= 3; ++k) {
+          const int n = (k + 1) % 4;
+          GroundPiece off = clipGroundPiece(rest, pit.x[k], pit.y[k], pit.x[n], pit.y[n], false);
+          if (off.size() >= 3)
+            outside.push_back(std::move(off));
+          rest = clipGroundPiece(rest, pit.x[k], pit.y[k], pit.x[n], pit.y[n], true);
+        }
+      }
+      pieces = std::move(outside);
+    }
+    if (!cut) {
+      mesh.triangle(a, b, c);
+      return;
+    }
+    for (const GroundPiece& piece : pieces)
+      addPiece(piece);
+  };
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
       const std::uint32_t a = ids[static_cast<std::size_t>(j * nx + i)];
       const std::uint32_t b = ids[static_cast<std::size_t>(j * nx + i + 1)];
       const std::uint32_t c = ids[static_cast<std::size_t>((j + 1) * nx + i + 1)];
       const std::uint32_t d = ids[static_cast<std::size_t>((j + 1) * nx + i)];
-      mesh.quad(a, b, c, d);
+      addTriangle(a, b, c);
+      addTriangle(a, c, d);
+    }
+  }
+  // The pits' floors, and their walls from the ground's edge down, facing in.
+  for (const GroundPit& pit : pits) {
+    std::uint32_t floor[4];
+    for (int c = 0; c < 4; ++c)
+      floor[c] = mesh.add(
+          {pit.x[c], pit.y[c], pit.floor, 0, 0, 1, pit.x[c] / kGroundRepeat, pit.y[c] / kGroundRepeat});
+    mesh.quad(floor[0], floor[1], floor[2], floor[3]);
+    for (int c = 0; c < 4; ++c) {
+      const int n = (c + 1) % 4;
+      const float length = std::hypot(pit.x[n] - pit.x[c], pit.y[n] - pit.y[c]);
+      std::uint32_t top = 0, bottom = 0;
+      for (float t : sideBreaks(pit, c)) {
+        const float x = lerp(pit.x[c], pit.x[n], t), y = lerp(pit.y[c], pit.y[n], t), z = groundZ(x, y);
+        const float u = t * length / kGroundRepeat;
+        const std::uint32_t nextTop = mesh.add({x, y, z, 0, 0, 1, u, z / kGroundRepeat});
+        const std::uint32_t nextBottom = mesh.add({x, y, pit.floor, 0, 0, 1, u, pit.floor / kGroundRepeat});
+        if (t > 0.0f)
+          mesh.quad(top, nextTop, nextBottom, bottom);
+        top = nextTop;
+        bottom = nextBottom;
+      }
     }
   }
   mesh.computeNormals();

@@ -148,7 +148,9 @@ public:
   TrackMesh buildRoad() const;
   // With `dropBesideRoad` the ground falls away into a ravine a little
   // beyond the road's edges (DROP_DEPTH below them), so that a buggy that
-  // leaves the road falls below the level's death height.
+  // leaves the road falls below the level's death height. Every jump's gap
+  // is a pit with upright walls across the road and its shoulders, at least
+  // DROP_DEPTH deep; the shoulders beside the kicker and the landing stay.
   TrackMesh buildGround(const std::string& style, bool dropBesideRoad = false) const;
   static constexpr float DROP_DEPTH = 30.0f;
   TrackMesh buildWalls() const;

@@ -3,7 +3,9 @@
 // the pit must take it below the death height that holds there, so that the
 // buggy counts as fallen and is put back on the road after the gap. A pit
 // that stopped above it held the buggy wedged at its bottom for the rest of
-// the level.
+// the level. Beside the ramp and the landing the ground stays the shoulder
+// it is along the rest of the road, where a buggy that takes a jump a little
+// wide comes down.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,11 @@
 namespace {
 // A buggy standing on the ground: its centre is this far above it, at most.
 constexpr float kBuggyHeight = 1.5f;
+// The shoulder beside the road: this far out from the road's edge the ground
+// lies no lower than this below the edge (the coarse ground grid lets it sag
+// about a metre in places).
+constexpr float kShoulderWidth = 2.0f;
+constexpr float kShoulderSag = 2.0f;
 
 // The ground's height under (x, y): the ground mesh's triangle over it.
 struct GroundPatch {
@@ -52,6 +59,43 @@ struct GroundPatch {
       return u * a.z + v * b.z + (1.0f - u - v) * c.z;
     }
     return std::numeric_limits<float>::quiet_NaN();
+  }
+};
+
+// A level of the story with its ground as the build makes it.
+struct StoryLevel {
+  TrackDescription description;
+  TrackGeometry geometry;
+  TrackMesh ground;
+
+  explicit StoryLevel(const std::filesystem::path& file) {
+    EXPECT_TRUE(description.parseFile(file.string())) << description.errors.front().text();
+    EXPECT_TRUE(geometry.build(description)) << geometry.errors().front().text();
+    const TrackDescription& d = description;
+    ground = geometry.buildGround(d.ground.empty() ? TrackTextures::defaultGround(d.theme) : d.ground, true);
+  }
+};
+
+// A point of the road's left or right edge, `s` metres along the track (a
+// kicker left out), and the way out from the road there.
+struct RoadEdge {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  float outX = 0.0f, outY = 0.0f;
+
+  RoadEdge(const std::vector<TrackGeometry::Sample>& samples, float s, bool left) {
+    std::size_t i = 0;
+    while (i + 2 < samples.size() && samples[i + 1].s < s)
+      ++i;
+    const TrackGeometry::Sample &a = samples[i], &b = samples[i + 1];
+    const float f = std::clamp((s - a.s) / (b.s - a.s), 0.0f, 1.0f);
+    const float lx = a.lx + (b.lx - a.lx) * f, ly = a.ly + (b.ly - a.ly) * f;
+    const float rx = a.rx + (b.rx - a.rx) * f, ry = a.ry + (b.ry - a.ry) * f;
+    const float width = std::hypot(rx - lx, ry - ly);
+    x = left ? lx : rx;
+    y = left ? ly : ry;
+    z = left ? a.lz + (b.lz - a.lz) * f : a.rz + (b.rz - a.rz) * f;
+    outX = (left ? lx - rx : rx - lx) / width;
+    outY = (left ? ly - ry : ry - ly) / width;
   }
 };
 } // namespace
@@ -108,6 +152,64 @@ TEST(LevelPits, EveryGapsPitTakesABuggyBelowTheDeathHeightThere) {
         }
         EXPECT_LT(highest + kBuggyHeight, death) << "the ground under the gap reaches up to " << highest
                                                  << ", the death height there is " << death;
+      }
+    }
+  }
+  EXPECT_GT(gaps, 30);
+}
+
+TEST(LevelPits, TheGroundBesideARampAndALandingIsTheShoulder) {
+  int gaps = 0;
+  for (const char* act : {"riverbed_", "castle_", "underground_"}) {
+    for (const std::filesystem::path& file : storyTracks(act)) {
+      SCOPED_TRACE(file.filename().string());
+      const StoryLevel level(file);
+      const std::vector<TrackGeometry::Sample>& samples = level.geometry.samples();
+      for (const TrackGeometry::Jump& jump : level.geometry.jumps()) {
+        if (jump.end <= jump.lip)
+          continue;
+        ++gaps;
+        SCOPED_TRACE("the gap at " + std::to_string(static_cast<int>(jump.lip)) + " m");
+        // Beside the kicker and the road before it, and beside the road
+        // where a buggy that clears the gap comes down.
+        const struct {
+          const char* name;
+          float from, to;
+        } stretches[] = {{"the ramp", jump.lip - 20.0f, jump.lip - 0.25f},
+                         {"the landing", jump.end + 0.25f, jump.end + TrackGeometry::HAZARD_CLEAR_LANDING}};
+        for (const auto& stretch : stretches) {
+          // Points 0.5 to 2 m out from either edge, every half metre.
+          struct Point {
+            float s, x, y, edgeZ;
+          };
+          std::vector<Point> points;
+          float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+          for (float s = stretch.from; s <= stretch.to; s += 0.5f) {
+            for (bool left : {true, false}) {
+              const RoadEdge edge(samples, s, left);
+              for (float out = 0.5f; out <= kShoulderWidth; out += 0.5f) {
+                const Point p{s, edge.x + edge.outX * out, edge.y + edge.outY * out, edge.z};
+                points.push_back(p);
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+              }
+            }
+          }
+          const GroundPatch patch(level.ground, x0, y0, x1, y1);
+          float lowest = std::numeric_limits<float>::max(), lowestAt = 0.0f;
+          for (const Point& p : points) {
+            const float h = patch.heightAt(p.x, p.y);
+            ASSERT_FALSE(std::isnan(h)) << "no ground beside " << p.s << " m";
+            if (h - p.edgeZ < lowest) {
+              lowest = h - p.edgeZ;
+              lowestAt = p.s;
+            }
+          }
+          EXPECT_GT(lowest, -kShoulderSag) << "beside " << stretch.name << " the ground lies " << -lowest
+                                           << " m below the road's edge at " << lowestAt << " m";
+        }
       }
     }
   }

@@ -1,0 +1,53 @@
+// The story's levels as the build made them load into the physics whole:
+// the physics takes every triangle of their road, ground and walls, and
+// drops none for having no area.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "VehicleWorld.h"
+#include "engine/file/VisFile_cl.h"
+#include "engine/scene/VSceneLoader.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class LevelPhysics : public VehicleWorld {
+protected:
+  void SetUp() override {
+    VehicleWorld::SetUp();
+    built = fs::exists(fs::path(TORVALEN_BUILD_DATA_DIR) / "levels/castle_01.vscene");
+    if (built)
+      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
+  }
+  void TearDown() override {
+    Vision::DeInitWorld();
+    if (built)
+      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    VehicleWorld::TearDown();
+  }
+
+  bool built = false;
+  VMessageCapture capture{true};
+};
+} // namespace
+
+TEST_F(LevelPhysics, EveryStoryLevelsGeometryLoadsWhole) {
+  if (!built)
+    GTEST_SKIP() << "the game's data is not built in this build";
+  for (const char* act : {"riverbed", "castle", "underground"}) {
+    for (int n = 1; n <= 10; ++n) {
+      char scene[64];
+      std::snprintf(scene, sizeof scene, "levels/%s_%02d.vscene", act, n);
+      SCOPED_TRACE(scene);
+      Vision::DeInitWorld();
+      capture.warnings.clear();
+      VSceneLoader loader;
+      ASSERT_TRUE(loader.LoadScene(scene)) << loader.GetLastError();
+      EXPECT_GE(module->getNumStaticMeshes(), 2) << "the road and the ground";
+      EXPECT_FALSE(capture.saw("have no area")) << capture.warnings.front();
+    }
+  }
+}
