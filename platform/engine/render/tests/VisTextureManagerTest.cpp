@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "engine/render/VDataFile.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/testing/VPngHeader.h"
+#include "testing/ProcessBytesRead.h"
 
 TEST(TextureManager, LoadsSizesAndPixels) {
   std::string path = RenderTestFiles::writeDds("tm_size.dds", 256, 128, 10, 20, 30, 40);
@@ -313,17 +313,6 @@ TEST(TextureManager, PicturesBeyondThePixelBudgetsAreRefusedByTheirHeaders) {
 }
 
 namespace {
-// What this process has read from files so far (bytes).
-std::int64_t bytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::int64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:")
-      return value;
-  return -1;
-}
-
 // The start of a JPEG file up to its frame header (an 8-bit picture of the
 // size given), behind a comment segment of `commentBytes` zeros; no picture
 // data follows.
@@ -363,10 +352,10 @@ TEST(TextureManager, PicturesAreJudgedByTheirHeadersBeforeTheRestIsRead) {
     RenderTestFiles::write(path, c.header.data(), c.header.size());
     ASSERT_EQ(::truncate(path.c_str(), kFileBytes), 0);
     WarningLog warnings;
-    const std::int64_t before = bytesReadSoFar();
+    const std::int64_t before = processBytesRead();
     ASSERT_GE(before, 0);
     VSmartPtr<VTextureObject> tex = Vision::TextureManager.Load2DTexture(path.c_str());
-    EXPECT_LT(bytesReadSoFar() - before, 1 << 20);
+    EXPECT_LT(processBytesRead() - before, 1 << 20);
     ASSERT_TRUE(tex);
     EXPECT_FALSE(tex->IsLoaded());
     ASSERT_EQ(warnings.warnings.size(), 1u);
