@@ -417,14 +417,16 @@ int VantelDirectoryServerSession::getLobbyMemberLimit() const {
 void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason) {
   m_turnedAway.insert(user);
   const bool friendOfHost = user == m_answered ? m_answeredIsFriend : isFriend(user);
-  Vision::Error.Warning("User %s %s; %s", lobbyText(user).c_str(), reason,
-                        friendOfHost ? "a friend of the host, it may ask again"
-                                     : "it is not answered again in this session");
   if (user == m_answered)
     forgetAnsweredJoiner();
   // It may stay in the lobby: its place no longer counts.
   if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
     matchmaking->SetLobbyMemberLimit(m_owner.currentLobby, getLobbyMemberLimit());
+  // Said once the lobby has its new place, so that whoever reads this finds
+  // the place there.
+  Vision::Error.Warning("User %s %s; %s", lobbyText(user).c_str(), reason,
+                        friendOfHost ? "a friend of the host, it may ask again"
+                                     : "it is not answered again in this session");
 }
 
 void VantelDirectoryServerSession::forgetAnsweredJoiner() {
