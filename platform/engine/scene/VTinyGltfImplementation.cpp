@@ -78,6 +78,18 @@ stbi_io_callbacks streamCallbacks() {
   io.eof = [](void* user) { return static_cast<IVFileInStream*>(user)->IsEOF() ? 1 : 0; };
   return io;
 }
+
+// What stb decoded (RGBA, or null when it failed) into the caller's picture.
+bool takePixels(unsigned char* pixels, int w, int h, int& width, int& height,
+                std::vector<unsigned char>& rgba) {
+  if (!pixels)
+    return false;
+  width = w;
+  height = h;
+  rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+  stbi_image_free(pixels);
+  return true;
+}
 } // namespace
 
 bool VGltfImageDecoder::probe(const unsigned char* bytes, int size, int& width, int& height) {
@@ -107,13 +119,7 @@ bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width,
   if (!probe(bytes, size, w, h) || w > MaxSide || h > MaxSide || !pngChunksFit(bytes, size))
     return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
-  if (!pixels)
-    return false;
-  width = w;
-  height = h;
-  rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
-  stbi_image_free(pixels);
-  return true;
+  return takePixels(pixels, w, h, width, height, rgba);
 }
 
 bool VGltfImageDecoder::decode(IVFileInStream& in, int& width, int& height,
@@ -129,11 +135,5 @@ bool VGltfImageDecoder::decode(IVFileInStream& in, int& width, int& height,
     return false;
   stbi_io_callbacks io = streamCallbacks();
   unsigned char* pixels = stbi_load_from_callbacks(&io, &in, &w, &h, &components, 4);
-  if (!pixels)
-    return false;
-  width = w;
-  height = h;
-  rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
-  stbi_image_free(pixels);
-  return true;
+  return takePixels(pixels, w, h, width, height, rgba);
 }
