@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "VehicleWorld.h"
+#include "BuiltDataWorld.h"
 #include "combat/VantelCollectable.h"
-#include "engine/file/VisFile_cl.h"
 #include "engine/math/hkvVec2.h"
 #include "engine/particles/VisParticleEffect_cl.h"
 #include "engine/render/VisLightSource_cl.h"
@@ -26,22 +24,10 @@
 #include "presentation/VantelParticleAdjustComponent.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-class ContentComponents : public VehicleWorld {
+class ContentComponents : public BuiltDataWorld {
 protected:
-  void SetUp() override {
-    VehicleWorld::SetUp();
-    built = fs::exists(fs::path(TORVALEN_BUILD_DATA_DIR) / "prefabs/buggy/buggy.vprefab");
-    if (built)
-      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
-  }
-  void TearDown() override {
-    Vision::DeInitWorld();
-    if (built)
-      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
-    VehicleWorld::TearDown();
-  }
+  ContentComponents() : BuiltDataWorld("prefabs/buggy/buggy.vprefab") {}
+
   // The first object a prefab of the build makes.
   VisObject3D_cl* instantiate(const std::string& prefab) {
     VPrefab* p = VPrefabManager::GlobalManager().LoadPrefab(prefab.c_str());
@@ -59,7 +45,6 @@ protected:
     return nullptr;
   }
 
-  bool built = false;
   VMessageCapture capture{true};
 };
 } // namespace

@@ -4,32 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "VehicleWorld.h"
-#include "engine/file/VisFile_cl.h"
+#include "BuiltDataWorld.h"
 #include "engine/scene/VSceneLoader.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-class LevelPhysics : public VehicleWorld {
+class LevelPhysics : public BuiltDataWorld {
 protected:
-  void SetUp() override {
-    VehicleWorld::SetUp();
-    built = fs::exists(fs::path(TORVALEN_BUILD_DATA_DIR) / "levels/castle_01.vscene");
-    if (built)
-      Vision::File.AddDataDirectory(TORVALEN_BUILD_DATA_DIR);
-  }
-  void TearDown() override {
-    Vision::DeInitWorld();
-    if (built)
-      Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
-    VehicleWorld::TearDown();
-  }
+  LevelPhysics() : BuiltDataWorld("levels/castle_01.vscene") {}
 
-  bool built = false;
   VMessageCapture capture{true};
 };
 } // namespace
