@@ -334,6 +334,19 @@ protected:
   template <class Done> bool waitFor(Done done) {
     return waitFor(done, [] {});
   }
+  // Waits until host and joiner are both in the first level or the joiner
+  // gave up; whether both got there.
+  template <class Meanwhile>
+  bool bothReachTheFirstLevel(std::size_t host, std::size_t joiner, Meanwhile meanwhile) {
+    waitFor([&] { return bothInTheFirstLevel(host, joiner) || has(joiner, "cannot be joined"); }, meanwhile);
+    return bothInTheFirstLevel(host, joiner);
+  }
+  bool bothReachTheFirstLevel(std::size_t host, std::size_t joiner) {
+    return bothReachTheFirstLevel(host, joiner, [] {});
+  }
+  bool bothInTheFirstLevel(std::size_t host, std::size_t joiner) const {
+    return has(host, kFirstLevel) && has(joiner, kFirstLevel);
+  }
   static void kill(pid_t& pid) { ProgramRun::stop(pid); }
   bool has(std::size_t run, const std::string& line) const {
     return runs[run]->log().find(line) != std::string::npos;
@@ -516,13 +529,7 @@ TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
       stranger.askToJoin(hostId);
       stranger.takeAnswer(hostId);
     };
-    EXPECT_TRUE(waitFor(
-        [&] {
-          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
-        },
-        keepTrying))
-        << logs();
-    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    EXPECT_TRUE(bothReachTheFirstLevel(host, joiner, keepTrying)) << logs();
     EXPECT_TRUE(has(host, "Player 'Joiner' joined the session")) << logs();
     // Never answered once turned away.
     const std::string hostLog = runs[host]->log();
@@ -655,13 +662,7 @@ TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
       for (int i = 0; i < 3; ++i)
         strangers.ask(i, hostId);
     };
-    EXPECT_TRUE(waitFor(
-        [&] {
-          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
-        },
-        keepAsking))
-        << logs();
-    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    EXPECT_TRUE(bothReachTheFirstLevel(host, joiner, keepAsking)) << logs();
     strangers.poll();
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(strangers[i].answers, answers[i]) << "stranger " << i << " was answered again";
@@ -706,14 +707,9 @@ TEST_F(OnlineMenusProgram, AFriendJoinsAheadOfFiftyStrangers) {
     const std::size_t joiner = c.invited
                                    ? start(JoinerAccount, invitedJoinerScript(), {"--set", "start=menu"})
                                    : start(JoinerAccount, listJoinerScript());
-    EXPECT_TRUE(waitFor(
-        [&] {
-          return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
-        },
-        tryAll))
-        << logs();
+    const bool joined = bothReachTheFirstLevel(host, joiner, tryAll);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+    EXPECT_TRUE(joined) << logs();
     EXPECT_FALSE(has(joiner, "cannot be joined")) << logs();
     const std::string friendId = std::to_string(CSteamID::Individual(JoinerAccount).ConvertToUint64());
     EXPECT_EQ(count(host, "Join request of user " + friendId + " answered"), 1) << logs();
@@ -761,10 +757,7 @@ TEST_F(OnlineMenusProgram, AStrangerJoinsAPublicGameFirstComeFirstServed) {
       << logs();
 
   const std::size_t joiner = start(PasserAccount, listJoinerScript());
-  EXPECT_TRUE(waitFor([&] {
-    return (has(host, kFirstLevel) && has(joiner, kFirstLevel)) || has(joiner, "cannot be joined");
-  })) << logs();
-  EXPECT_TRUE(has(host, kFirstLevel) && has(joiner, kFirstLevel)) << logs();
+  EXPECT_TRUE(bothReachTheFirstLevel(host, joiner)) << logs();
   const std::string passerId = std::to_string(CSteamID::Individual(PasserAccount).ConvertToUint64());
   EXPECT_TRUE(has(host, "Join request of user " + passerId + " answered")) << logs();
 }
