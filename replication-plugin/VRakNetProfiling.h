@@ -5,11 +5,11 @@
 class VRakNetProfiling {
 public:
   enum Element {
-    PROCESS_PACKAGES,             // "Process Packages"
-    SEND_FULL_OBJECT_REPLICA,     // "Send full object replica"
-    SEND_OBJECT_UPDATES,          // "Send object updates"
-    RECEIVE_FULL_OBJECT_REPLICA,  // "Receive full object replica"
-    RECEIVE_OBJECT_UPDATES,       // "Receive object updates"
+    PROCESS_PACKAGES,            // "Process Packages"
+    SEND_FULL_OBJECT_REPLICA,    // "Send full object replica"
+    SEND_OBJECT_UPDATES,         // "Send object updates"
+    RECEIVE_FULL_OBJECT_REPLICA, // "Receive full object replica"
+    RECEIVE_OBJECT_UPDATES,      // "Receive object updates"
     ELEMENT_COUNT
   };
 

@@ -97,7 +97,7 @@ void VProfiling::resetFigures() {
 
 const VProfilingElement* VProfiling::getElement(int id) const {
   return id >= 0 && id < static_cast<int>(m_elements.size()) ? &m_elements[static_cast<std::size_t>(id)]
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 int VProfiling::findElement(const char* group, const char* name) const {
@@ -117,13 +117,15 @@ int VProfiling::findElement(const char* group, const char* name) const {
 std::vector<std::string> VProfiling::report() const {
   std::vector<std::string> lines;
   char line[256];
-  std::snprintf(line, sizeof line, "Profiling over %lld frames (milliseconds):", static_cast<long long>(m_frames));
+  std::snprintf(line, sizeof line,
+                "Profiling over %lld frames (milliseconds):", static_cast<long long>(m_frames));
   lines.emplace_back(line);
   for (const VProfilingGroup& g : m_groups) {
     lines.push_back(g.name + ":");
     for (int id : g.elements) {
       const VProfilingElement& e = m_elements[static_cast<std::size_t>(id)];
-      const double average = m_frames > 0 ? ticksToMilliseconds(e.totalTicks) / static_cast<double>(m_frames) : 0.0;
+      const double average =
+          m_frames > 0 ? ticksToMilliseconds(e.totalTicks) / static_cast<double>(m_frames) : 0.0;
       std::snprintf(line, sizeof line, "  %s: last frame %.3f in %lld %s, average %.3f, most %.3f",
                     e.name.c_str(), ticksToMilliseconds(e.lastTicks), static_cast<long long>(e.lastCalls),
                     e.lastCalls == 1 ? "call" : "calls", average, ticksToMilliseconds(e.maxTicks));

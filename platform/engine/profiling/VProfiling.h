@@ -79,7 +79,7 @@ public:
 private:
   VProfilingElement* element(int id) {
     return id >= 0 && id < static_cast<int>(m_elements.size()) ? &m_elements[static_cast<std::size_t>(id)]
-                                                                : nullptr;
+                                                               : nullptr;
   }
 
   std::vector<VProfilingElement> m_elements;

@@ -66,7 +66,8 @@ TEST_F(Profiling, GroupsNameTheirElements) {
   EXPECT_EQ(profiling.findElement("Engine", "Frame"), VProfiling::FRAME_ELEMENT);
   EXPECT_EQ(profiling.findElement("Test group", "Second"), first + 1);
   EXPECT_EQ(profiling.addGroup("Test group"), group);
-  EXPECT_EQ(profiling.getGroups()[static_cast<std::size_t>(group)].elements, (std::vector<int>{first, first + 1}));
+  EXPECT_EQ(profiling.getGroups()[static_cast<std::size_t>(group)].elements,
+            (std::vector<int>{first, first + 1}));
   EXPECT_EQ(element(first + 1).group, group);
 
   const int other = profiling.addGroup("Other group");
@@ -119,15 +120,24 @@ TEST_F(Profiling, SpansAddUpWithinAFrame) {
        {{true, 0, 0}, {true, 0, 2}, {false, 0, 8}, {false, 0, 10}},
        {20, 0},
        {1, 0}},
-      {"a stop without a start changes nothing", {{false, 0, 3}, {true, 0, 0}, {false, 0, 4}}, {4, 0}, {1, 0}},
-      {"an extra stop after the span changes nothing", {{true, 0, 0}, {false, 0, 4}, {false, 0, 9}}, {4, 0}, {1, 0}},
+      {"a stop without a start changes nothing",
+       {{false, 0, 3}, {true, 0, 0}, {false, 0, 4}},
+       {4, 0},
+       {1, 0}},
+      {"an extra stop after the span changes nothing",
+       {{true, 0, 0}, {false, 0, 4}, {false, 0, 9}},
+       {4, 0},
+       {1, 0}},
       {"an element inside another: each holds its own span",
        {{true, 0, 0}, {true, 1, 3}, {false, 1, 5}, {false, 0, 2}},
        {10, 5},
        {1, 1}},
       {"overlapping elements", {{true, 0, 0}, {true, 1, 3}, {false, 0, 5}, {false, 1, 2}}, {8, 7}, {1, 1}},
       {"an unknown id is ignored", {{true, 9, 0}, {false, 9, 5}, {false, 9, 1}}, {0, 0}, {0, 0}},
-      {"a span still running counts nothing yet", {{true, 0, 0}, {true, 0, 20}, {false, 0, 20}}, {0, 0}, {0, 0}},
+      {"a span still running counts nothing yet",
+       {{true, 0, 0}, {true, 0, 20}, {false, 0, 20}},
+       {0, 0},
+       {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
