@@ -33,7 +33,8 @@ int ISteamFriends::GetFriendCount(int friendFlags) {
 }
 
 CSteamID ISteamFriends::GetFriendByIndex(int index, int friendFlags) const {
-  if ((friendFlags & k_EFriendFlagImmediate) == 0 || index < 0 || static_cast<std::size_t>(index) >= m_friends.size())
+  if ((friendFlags & k_EFriendFlagImmediate) == 0 || index < 0 ||
+      static_cast<std::size_t>(index) >= m_friends.size())
     return CSteamID();
   return m_friends[static_cast<std::size_t>(index)];
 }

@@ -77,8 +77,9 @@ public:
   // The most users whose requests wait for one look (more than a machine
   // runs at once); the requests of any more are dropped unanswered.
   static constexpr std::size_t MAX_WAITING_REQUESTS = 4096;
-  // The most packets the host's polling reads in a frame; the rest wait for
-  // the next frame, so that a flood never holds the frame.
+  // The most packets the polling (the host's, or the joining machine's)
+  // reads in a frame; the rest wait for the next frame, so that a flood
+  // never holds the frame.
   static constexpr int MAX_POLLED_PACKETS = 256;
   // The transport's connection to the host failed (a refused password, no
   // answer): the joining machine leaves the host's lobby, so that its place

@@ -60,7 +60,7 @@ struct Shown {
   int own = 0;   // the joiner's own buggy exists here
   int ownX = 0, ownZ = 0;
   int ownStill = 0; // frames it has not moved (at most kStillCounted)
-  int ping = -1;     // the transport's average ping, as the watchdog reads it
+  int ping = -1;    // the transport's average ping, as the watchdog reads it
   bool operator==(const Shown&) const = default;
 };
 constexpr int kStillCounted = 600;
@@ -608,15 +608,16 @@ TEST_P(LossyNetworkFault, TheWatchdogEndsOnlyASessionWhoseLinkStaysPoor) {
     return;
   }
   EXPECT_FALSE(eitherLost()) << "the session ended after the fault was over: " << both();
-  std::printf("[link fault] %s: either machine's watchdog read a ping above 500 ms up to %.0f ms after it ended "
-              "(0: in no frame)\n",
-              c.name, lastPoorMs);
+  std::printf(
+      "[link fault] %s: either machine's watchdog read a ping above 500 ms up to %.0f ms after it ended "
+      "(0: in no frame)\n",
+      c.name, lastPoorMs);
   if (!eitherLost())
     endJoiner(*joiner);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinkFaults, LossyNetworkFault,
-    ::testing::Values(LinkFault{"stall_5s_answered_late", {.hold = true}, 5.0, true},
-                      LinkFault{"every_round_trip_600ms", {.delayMs = 300}, -1.0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LinkFaults, LossyNetworkFault,
+                         ::testing::Values(LinkFault{"stall_5s_answered_late", {.hold = true}, 5.0, true},
+                                           LinkFault{
+                                               "every_round_trip_600ms", {.delayMs = 300}, -1.0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

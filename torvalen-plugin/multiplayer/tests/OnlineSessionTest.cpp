@@ -488,7 +488,9 @@ TEST_F(OnlineSession, AThousandRefusedRequestsInOneFrameCostAtMostOneQueryOfTheH
                   place(2, true);
                   ask(member);
                 },
-                [](int i) { return i == kRequests - 1 ? CSteamID::Individual(9) : CSteamID::Individual(1000 + i); },
+                [](int i) {
+                  return i == kRequests - 1 ? CSteamID::Individual(9) : CSteamID::Individual(1000 + i);
+                },
                 CSteamID::Individual(9)},
        }) {
     SCOPED_TRACE(c.name);
@@ -520,8 +522,8 @@ TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
     host();
     ASSERT_TRUE(network->getOnlineSession().isPolling());
     std::string error;
-    const auto flooder =
-        online::P2PTransport::open(online::OnlineService::current()->p2p().hubKey(), CSteamID::Individual(3), error);
+    const auto flooder = online::P2PTransport::open(online::OnlineService::current()->p2p().hubKey(),
+                                                    CSteamID::Individual(3), error);
     ASSERT_TRUE(flooder) << error;
     const CSteamID self = SteamUser()->GetSteamID();
     const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
@@ -544,7 +546,8 @@ TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
     while (SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 0))
       ++left;
     EXPECT_EQ(left, kFlood - VantelDirectoryServerSession::MAX_POLLED_PACKETS);
-    EXPECT_TRUE(SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+    EXPECT_TRUE(
+        SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
     network->deInit(true);
   }
 }
