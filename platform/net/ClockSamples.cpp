@@ -1,5 +1,7 @@
 #include "net/ClockSamples.h"
 
+#include <algorithm>
+
 namespace RakNet {
 
 void ClockSamples::add(Time sentAt, Time remoteTime, Time now) {
@@ -27,7 +29,7 @@ void ClockSamples::store(Time sentAt, Time remoteTime, Time now) {
   // The remote read its clock half a round trip after we sent.
   const std::int64_t differential =
       static_cast<std::int64_t>(remoteTime) - static_cast<std::int64_t>(sentAt + ping / 2);
-  samples_[next_] = Sample{ping, differential};
+  samples_[next_] = Sample{sentAt, ping, differential};
   next_ = (next_ + 1) % kKept;
   if (count_ < kKept) {
     ++count_;
@@ -39,10 +41,14 @@ int ClockSamples::averagePing() const {
     return -1;
   }
   Time sum = 0;
+  std::size_t latest = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     sum += samples_[i].ping;
+    if (samples_[i].sentAt > samples_[latest].sentAt) {
+      latest = i;
+    }
   }
-  return static_cast<int>(sum / count_);
+  return static_cast<int>(std::min(sum / count_, samples_[latest].ping));
 }
 
 std::int64_t ClockSamples::bestDifferential() const {

@@ -3,6 +3,14 @@
 // differential (remote clock minus local clock) of the lowest-ping sample
 // among the recent ones.
 //
+// The average ping is the mean of the kept round trips, or the round trip of
+// the latest ping when that is shorter. So it rises with the mean (one late
+// answer among prompt ones hardly moves it) and falls with the latest answer:
+// answers that come late because the link or the other side stalled for a
+// while (a machine stopped for seconds) count until a later ping comes back
+// sooner, not until five more pings have pushed them out, while a link whose
+// every answer is late stays late in the figure.
+//
 // The handshake gives a connection its first sample, but the handshake's
 // messages are resent until they arrive, so that sample also measures the
 // resends (seconds on a lossy link). It counts only until the first sample of
@@ -29,7 +37,7 @@ public:
   void addFromHandshake(Time sentAt, Time remoteTime, Time now);
 
   bool empty() const { return count_ == 0; }
-  // -1 until the first sample.
+  // -1 until the first sample (see above).
   int averagePing() const;
   // Remote minus local, from the sample with the lowest round trip.
   std::int64_t bestDifferential() const;
@@ -38,6 +46,7 @@ public:
 
 private:
   struct Sample {
+    Time sentAt = 0;
     Time ping = 0;
     std::int64_t differential = 0;
   };

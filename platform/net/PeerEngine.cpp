@@ -590,6 +590,15 @@ void PeerEngine::onReceive(Remote& remote, const unsigned char* data, std::size_
     }
     if (remote.state == State::Connected) {
       remote.clock.add(pong->echo, pong->time, now);
+      // A late answer (the link or either side stalled for a while) brings
+      // the next ping forward: the average ping shows within a round trip
+      // whether the link answers promptly again (see ClockSamples). No
+      // sooner than a quarter interval after the last one, whatever the
+      // remote sends.
+      const Time quarter = settings_.pingInterval / 4;
+      if (now >= pong->echo && now - pong->echo > quarter) {
+        remote.nextPing = std::min(remote.nextPing, std::max(now, remote.lastPingAt + quarter));
+      }
     }
     return;
   }
@@ -841,6 +850,7 @@ void PeerEngine::checkTimers() {
     }
     if (remote.state == State::Connected && settings_.occasionalPing && now >= remote.nextPing) {
       sendFrame(remote, wire::WireFormat::encodePing(now), kChannelPing, ENET_PACKET_FLAG_UNSEQUENCED);
+      remote.lastPingAt = now;
       remote.nextPing = now + settings_.pingInterval;
     }
     ++i;

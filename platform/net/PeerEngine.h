@@ -70,6 +70,7 @@ private:
     Time helloTime = 0; // incoming: the connector's clock when it sent the hello (orders its attempts)
     ClockSamples clock;
     Time nextPing = 0;
+    Time lastPingAt = 0;           // when the last ping went out
     std::uint32_t keptAliveAt = 0; // ENet's clock: when the last ping for want of acknowledgements went out
     int slot = -1;
     bool viaOverride = false; // carried through a relay made while the override was installed

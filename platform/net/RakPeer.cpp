@@ -36,10 +36,11 @@
 //
 // Time. Our pings carry the sender's time and the answers the responder's
 // time; each answer is a sample {round trip, remote clock minus ours}. The
-// average of the last five round trips is GetAveragePing (ENet's round-trip
-// estimate is never used, so -1 stays until a sample exists), and the
-// differential of the lowest-ping sample rewrites the time of a received
-// ID_TIMESTAMP message into our clock.
+// average of the last five round trips, or the latest round trip when that is
+// shorter, is GetAveragePing (ClockSamples; ENet's round-trip estimate is
+// never used, so -1 stays until a sample exists); a late answer brings the
+// next ping forward. The differential of the lowest-ping sample rewrites the
+// time of a received ID_TIMESTAMP message into our clock.
 //
 // Offline traffic. Unconnected pings and pongs are raw UDP datagrams on the
 // ENet socket. Their prefix names ENet peer id 0xFFE, which ENet never uses

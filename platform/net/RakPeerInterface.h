@@ -105,7 +105,8 @@ public:
 
   virtual RakNetGUID GetMyGUID() const = 0;
   virtual SystemAddress GetMyBoundAddress() const = 0;
-  // Average round trip in ms, -1 until measured or for an unknown system.
+  // Average round trip in ms (of the last five, or the latest when that is
+  // shorter), -1 until measured or for an unknown system.
   virtual int GetAveragePing(const AddressOrGUID systemIdentifier) = 0;
   // Null when the system is not connected; otherwise rns, or the peer's own
   // record when rns is null (valid until the next call).

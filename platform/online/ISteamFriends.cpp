@@ -24,6 +24,21 @@ bool ISteamFriends::HasFriend(CSteamID user, int friendFlags) {
   return m_service.hub().areFriends(m_service.self().GetAccountNumber(), user.GetAccountNumber());
 }
 
+int ISteamFriends::GetFriendCount(int friendFlags) {
+  m_friends.clear();
+  if ((friendFlags & k_EFriendFlagImmediate) != 0)
+    for (std::uint64_t account : m_service.hub().friendsOf(m_service.self().GetAccountNumber()))
+      m_friends.push_back(CSteamID::Individual(account));
+  return static_cast<int>(m_friends.size());
+}
+
+CSteamID ISteamFriends::GetFriendByIndex(int index, int friendFlags) const {
+  if ((friendFlags & k_EFriendFlagImmediate) == 0 || index < 0 ||
+      static_cast<std::size_t>(index) >= m_friends.size())
+    return CSteamID();
+  return m_friends[static_cast<std::size_t>(index)];
+}
+
 void ISteamFriends::ActivateGameOverlayInviteDialog(CSteamID lobby) {
   online::HubDatabase& hub = m_service.hub();
   if (!lobby.IsValid() || !lobby.IsLobby() || !hub.lobby(lobby.GetAccountNumber())) {

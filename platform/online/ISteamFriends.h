@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace online {
 class OnlineService;
@@ -20,6 +21,11 @@ public:
   // Whether the user is one of the user's own friends, when `friendFlags`
   // asks for them (k_EFriendFlagImmediate); false for anyone else.
   bool HasFriend(CSteamID user, int friendFlags);
+  // The user's own friends, when `friendFlags` asks for them
+  // (k_EFriendFlagImmediate; 0 otherwise), read once for the indices.
+  int GetFriendCount(int friendFlags);
+  // A friend of the last GetFriendCount; an invalid id out of range.
+  CSteamID GetFriendByIndex(int index, int friendFlags) const;
   // There is no overlay here: every friend of the user is invited to the
   // lobby at once, as if they had been picked in the dialog. An invitation
   // waits until the invited friend accepts it (the hub tool's "accept", the
@@ -32,4 +38,5 @@ private:
   explicit ISteamFriends(online::OnlineService& service) : m_service(service) {}
   online::OnlineService& m_service;
   std::map<std::uint64_t, std::string> m_names;
+  std::vector<CSteamID> m_friends; // as last counted
 };

@@ -36,8 +36,9 @@ CSteamID take(PacketSource& source, CSteamID expected, std::int32_t wanted) {
 bool ChannelZero::next(std::vector<unsigned char>& packet, CSteamID& sender) {
   ISteamNetworking* networking = SteamNetworking();
   std::uint32_t size = 0;
-  if (!networking || !networking->IsP2PPacketAvailable(&size, 0))
+  if (m_budget <= 0 || !networking || !networking->IsP2PPacketAvailable(&size, 0))
     return false;
+  --m_budget;
   packet.assign(MaxPacketSize, 0);
   std::uint32_t read = 0;
   if (!networking->ReadP2PPacket(packet.data(), MaxPacketSize, &read, &sender, 0))

@@ -42,10 +42,16 @@ public:
 // sender of the message, or an invalid id when none came.
 CSteamID take(PacketSource& source, CSteamID expected, std::int32_t wanted);
 
-// The waiting packets of peer-to-peer channel 0 of the online services.
+// The waiting packets of peer-to-peer channel 0 of the online services, at
+// most `budget` of them (the rest wait for another source): a sender that
+// never stops must not hold the caller.
 class ChannelZero : public PacketSource {
 public:
+  explicit ChannelZero(int budget) : m_budget(budget) {}
   bool next(std::vector<unsigned char>& packet, CSteamID& sender) override;
+
+private:
+  int m_budget;
 };
 
 } // namespace P2PHandshake

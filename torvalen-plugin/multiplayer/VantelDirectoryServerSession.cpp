@@ -314,7 +314,7 @@ void VantelDirectoryServerSession::handleP2PPackets() {
   ISteamUser* user = SteamUser();
   if (!user)
     return;
-  P2PHandshake::ChannelZero channel;
+  P2PHandshake::ChannelZero channel(MAX_POLLED_PACKETS);
   if (m_joining) {
     const CSteamID host = P2PHandshake::take(channel, m_hostId, P2PHandshake::JoinAnswer);
     if (!host.IsValid())
@@ -328,8 +328,9 @@ void VantelDirectoryServerSession::handleP2PPackets() {
     m_owner.connectToHostPeer(host, user->GetSteamID());
     return;
   }
-  // Every waiting request counts: a stranger's must not hide a member's.
-  while (m_polling) {
+  // Every waiting request counts (a stranger's must not hide a member's), as
+  // far as the frame's packets go.
+  for (;;) {
     const CSteamID joiner = P2PHandshake::take(channel, CSteamID(), P2PHandshake::JoinRequest);
     if (!joiner.IsValid())
       return;
@@ -338,8 +339,37 @@ void VantelDirectoryServerSession::handleP2PPackets() {
 }
 
 void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
-  if (!joiner.IsValid())
+  if (!joiner.IsValid() || m_waitingRequests.size() >= MAX_WAITING_REQUESTS ||
+      !m_waitingRequesters.insert(joiner).second)
     return;
+  m_waitingRequests.push_back(joiner);
+}
+
+bool VantelDirectoryServerSession::OwnLobbyLook::isFriend(CSteamID user) {
+  if (!friends) {
+    friends.emplace();
+    if (ISteamFriends* steamFriends = SteamFriends()) {
+      const int count = steamFriends->GetFriendCount(k_EFriendFlagImmediate);
+      for (int i = 0; i < count; ++i)
+        friends->insert(steamFriends->GetFriendByIndex(i, k_EFriendFlagImmediate));
+    }
+  }
+  return user.IsValid() && friends->count(user) != 0;
+}
+
+VantelDirectoryServerSession::OwnLobbyLook VantelDirectoryServerSession::lookAtOwnLobby() const {
+  OwnLobbyLook look;
+  ISteamMatchmaking* matchmaking = SteamMatchmaking();
+  const CSteamID lobby = m_owner.currentLobby;
+  if (matchmaking && lobby.IsValid()) {
+    const int count = matchmaking->GetNumLobbyMembers(lobby);
+    for (int i = 1; i < count; ++i) // member 0 is this machine
+      look.members.insert(matchmaking->GetLobbyMemberByIndex(lobby, i));
+  }
+  return look;
+}
+
+void VantelDirectoryServerSession::answerOrRefuse(CSteamID joiner, OwnLobbyLook& look) {
   if (joiner == m_answered) {
     // It tries again (its answer was lost, say): the peers and the
     // transport's connections stay as they are, and so does its wait.
@@ -349,13 +379,13 @@ void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
     });
     return;
   }
-  const bool friendOfHost = isFriend(joiner);
+  const bool friendOfHost = look.isFriend(joiner);
   // The answered joiner keeps the join until it joins, leaves the lobby or
   // its wait runs out, unless it is a stranger and a friend asks.
   const bool joinUnderWay = m_answered.IsValid() && (m_answeredIsFriend || !friendOfHost);
   const char* refusal = !friendOfHost && isTurnedAway(joiner) ? "it held a place in the lobby without joining"
                         : joinUnderWay                        ? "another player's join is under way"
-                        : !friendOfHost && !isMemberOfOwnLobby(joiner) ? "not in the lobby of this session"
+                        : !friendOfHost && !look.members.count(joiner) ? "not in the lobby of this session"
                                                                        : nullptr;
   if (refusal) {
     m_requestLog.report([&] {
@@ -372,7 +402,7 @@ void VantelDirectoryServerSession::onJoinRequest(CSteamID joiner) {
     m_owner.closeConnections();
   }
   stopPolling();
-  answerJoinRequest(joiner, friendOfHost);
+  answerJoinRequest(joiner, friendOfHost, look);
 }
 
 bool VantelDirectoryServerSession::isFriend(CSteamID user) {
@@ -380,21 +410,8 @@ bool VantelDirectoryServerSession::isFriend(CSteamID user) {
   return friends && user.IsValid() && friends->HasFriend(user, k_EFriendFlagImmediate);
 }
 
-bool VantelDirectoryServerSession::isMemberOfOwnLobby(CSteamID user) {
-  ISteamMatchmaking* matchmaking = SteamMatchmaking();
-  const CSteamID lobby = m_owner.currentLobby;
-  if (!matchmaking || !lobby.IsValid() || !user.IsValid())
-    return false;
-  const int members = matchmaking->GetNumLobbyMembers(lobby);
-  // Member 0 is the lobby's owner, this machine.
-  for (int i = 1; i < members; ++i) {
-    if (matchmaking->GetLobbyMemberByIndex(lobby, i) == user)
-      return true;
-  }
-  return false;
-}
-
-void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner, bool friendOfHost) {
+void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner, bool friendOfHost,
+                                                     const OwnLobbyLook& look) {
   ISteamUser* user = SteamUser();
   if (!user || !joiner.IsValid())
     return;
@@ -404,7 +421,7 @@ void VantelDirectoryServerSession::answerJoinRequest(CSteamID joiner, bool frien
   if (friendOfHost)
     m_holders[joiner] = Holder();
   // A member is watched from now on, also if it leaves before the next look.
-  if (isMemberOfOwnLobby(joiner))
+  if (look.members.count(joiner))
     m_members.insert(joiner);
   sendHandshake(joiner, P2PHandshake::JoinAnswer);
   Vision::Error.SystemMessage("Join request of user %s answered", lobbyText(joiner).c_str());
@@ -414,9 +431,9 @@ int VantelDirectoryServerSession::getLobbyMemberLimit() const {
   return static_cast<int>(std::min<std::size_t>(2 + m_turnedAway.size(), ISteamMatchmaking::kMaxMembers));
 }
 
-void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason) {
+void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason, OwnLobbyLook& look) {
   m_turnedAway.insert(user);
-  const bool friendOfHost = user == m_answered ? m_answeredIsFriend : isFriend(user);
+  const bool friendOfHost = user == m_answered ? m_answeredIsFriend : look.isFriend(user);
   if (user == m_answered)
     forgetAnsweredJoiner();
   // It may stay in the lobby: its place no longer counts.
@@ -439,15 +456,8 @@ void VantelDirectoryServerSession::forgetAnsweredJoiner() {
   startPolling();
 }
 
-void VantelDirectoryServerSession::watchOwnLobby(float dt) {
-  ISteamMatchmaking* matchmaking = SteamMatchmaking();
-  const CSteamID lobby = m_owner.currentLobby;
-  std::set<CSteamID> present;
-  if (matchmaking && lobby.IsValid()) {
-    const int count = matchmaking->GetNumLobbyMembers(lobby);
-    for (int i = 1; i < count; ++i) // member 0 is this machine
-      present.insert(matchmaking->GetLobbyMemberByIndex(lobby, i));
-  }
+void VantelDirectoryServerSession::watchOwnLobby(float dt, OwnLobbyLook& look) {
+  const std::set<CSteamID>& present = look.members;
   if (m_answered.IsValid() && m_members.count(m_answered) && !present.count(m_answered)) {
     if (m_owner.hasTransportHeardFrom(m_answered)) {
       // Its game tried to connect and gave up (a refused password, say): it
@@ -456,7 +466,7 @@ void VantelDirectoryServerSession::watchOwnLobby(float dt) {
                                   lobbyText(m_answered).c_str());
       forgetAnsweredJoiner();
     } else {
-      turnAway(m_answered, "was answered but left the lobby without joining");
+      turnAway(m_answered, "was answered but left the lobby without joining", look);
     }
   }
   m_members = present;
@@ -483,7 +493,7 @@ void VantelDirectoryServerSession::watchOwnLobby(float dt) {
                     holder.triedToConnect ? "join" : "try to connect", static_cast<double>(limit));
     else
       reason.Format("entered the lobby but did not join within %.0f seconds", static_cast<double>(limit));
-    turnAway(user, reason.AsChar());
+    turnAway(user, reason.AsChar(), look);
   }
 }
 
@@ -502,13 +512,21 @@ void VantelDirectoryServerSession::runWaits(float dt) {
       askForLobbyList();
     }
   }
+  std::vector<CSteamID> requests;
+  requests.swap(m_waitingRequests);
+  m_waitingRequesters.clear();
   if (VRakNetManager::GlobalManager().GetNetType() != VNT_Server ||
       m_owner.getServerListener().clientGUID != 0) {
     m_answered = CSteamID(); // joined, or no session hosted
     m_members.clear();
     return;
   }
-  watchOwnLobby(dt);
+  // One look for the requests that came (after they came, so that a joiner
+  // that entered the lobby before it asked is seen there) and the watch.
+  OwnLobbyLook look = lookAtOwnLobby();
+  for (const CSteamID joiner : requests)
+    answerOrRefuse(joiner, look);
+  watchOwnLobby(dt, look);
 }
 
 void VantelDirectoryServerSession::onP2PSessionRequest(P2PSessionRequest_t* event) {
@@ -574,6 +592,8 @@ void VantelDirectoryServerSession::clearLobbyFlags() {
   m_members.clear();
   m_holders.clear();
   m_turnedAway.clear();
+  m_waitingRequests.clear();
+  m_waitingRequesters.clear();
   m_lobbyListReceived = false;
   m_invited = false;
   m_joining = false;

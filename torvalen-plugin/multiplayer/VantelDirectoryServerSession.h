@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VString.h"
@@ -60,20 +61,34 @@ public:
   void handlePacket(RakNet::Packet*) {}
   // One frame of the handshake (while polling).
   void handleP2PPackets();
-  // A join request that reached the host. A friend of the host is answered
-  // unless another friend's join is under way; a stranger's join under way
-  // gives way to it. A stranger is answered when it is a member of the
-  // host's lobby, no other join is under way and it was not turned away in
-  // this session. The joiner answered before that asks again gets the
-  // answer again, nothing else changes; every other request is refused.
+  // A join request that reached the host, answered or refused at the
+  // host's next look at its lobby (runWaits, once a frame) together with
+  // every other request that came before it, each user's once however often
+  // it asked: that look reads the lobby's members (and, when a request needs
+  // them, the host's friends) once for them all, after they came, so that a
+  // flood of requests costs the online services nothing more. In the order
+  // they came: a friend of the host is answered unless another friend's join
+  // is under way; a stranger's join under way gives way to it. A stranger is
+  // answered when it is a member of the host's lobby, no other join is under
+  // way and it was not turned away in this session. The joiner answered
+  // before that asks again gets the answer again, nothing else changes;
+  // every other request is refused.
   void onJoinRequest(CSteamID joiner);
+  // The most users whose requests wait for one look (more than a machine
+  // runs at once); the requests of any more are dropped unanswered.
+  static constexpr std::size_t MAX_WAITING_REQUESTS = 4096;
+  // The most packets the polling (the host's, or the joining machine's)
+  // reads in a frame; the rest wait for the next frame, so that a flood
+  // never holds the frame.
+  static constexpr int MAX_POLLED_PACKETS = 256;
   // The transport's connection to the host failed (a refused password, no
   // answer): the joining machine leaves the host's lobby, so that its place
   // is free while the player tries again.
   void onConnectFailed();
   // Once per frame with the frame's real time: the joining machine's wait
-  // for the host's answer, the host's watch over the members of its lobby
-  // and the follow-ups of a search.
+  // for the host's answer, the host's look at its lobby (the join requests
+  // that came, then its watch over the members) and the follow-ups of a
+  // search.
   void runWaits(float dt);
   // Forgets the lobby flags and stops waiting for the handshake.
   void clearLobbyFlags();
@@ -130,16 +145,25 @@ public:
 private:
   void onLobbyCreated(LobbyCreated_t* event, bool ioFailure);
   void onLobbyEntered(LobbyEnter_t* event, bool ioFailure);
+  // What the host reads of its lobby in one look: the members besides
+  // itself and, once a request needs them, this player's friends.
+  struct OwnLobbyLook {
+    std::set<CSteamID> members;
+    std::optional<std::set<CSteamID>> friends;
+    bool isFriend(CSteamID user);
+  };
+  OwnLobbyLook lookAtOwnLobby() const;
+  // One waiting join request (see onJoinRequest).
+  void answerOrRefuse(CSteamID joiner, OwnLobbyLook& look);
   // The host lets this joining user in: the peers set, the answer sent.
-  void answerJoinRequest(CSteamID joiner, bool friendOfHost);
-  bool isMemberOfOwnLobby(CSteamID user);
+  void answerJoinRequest(CSteamID joiner, bool friendOfHost, const OwnLobbyLook& look);
   // A friend of this player's (the host's, on the host). An invitation
   // reaches only a friend, so a player the host invited is one as well.
   static bool isFriend(CSteamID user);
   // The host's watch over the members of its lobby (see MEMBER_WAIT_SECONDS).
-  void watchOwnLobby(float dt);
+  void watchOwnLobby(float dt, OwnLobbyLook& look);
   // Never answered again in this session; the lobby gets a place more.
-  void turnAway(CSteamID user, const char* reason);
+  void turnAway(CSteamID user, const char* reason, OwnLobbyLook& look);
   // The answered joiner's try is over: the host waits for a new request.
   void forgetAnsweredJoiner();
   // Asks for the lobby list for the search under way.
@@ -180,6 +204,10 @@ private:
   };
   std::map<CSteamID, Holder> m_holders;
   std::set<CSteamID> m_turnedAway; // for the rest of the host's session
+  // The join requests for the next look, each user's once, in the order
+  // they came.
+  std::vector<CSteamID> m_waitingRequests;
+  std::set<CSteamID> m_waitingRequesters;
   RefusalLog m_requestLog{"join request(s)"};
   // The search under way: the lobbies it reported (or skipped for good) and
   // those it found half-written, how long it has run (< 0: no follow-ups)

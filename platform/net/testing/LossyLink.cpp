@@ -170,6 +170,8 @@ void LossyLink::State::release(Direction& d, Clock::time_point now) {
   std::vector<Pending> out;
   {
     std::lock_guard<std::mutex> lock(mutex);
+    if (d.impairment.hold)
+      return;
     std::deque<Pending> kept;
     // What is due goes, in order of arrival; a held datagram goes once one
     // that came after it has gone (or when it waited too long).
@@ -197,9 +199,12 @@ void LossyLink::State::release(Direction& d, Clock::time_point now) {
 
 Clock::time_point LossyLink::State::nextDue() const {
   Clock::time_point next = Clock::now() + std::chrono::milliseconds(50);
-  for (const Direction* d : {&toTarget, &fromTarget})
+  for (const Direction* d : {&toTarget, &fromTarget}) {
+    if (d->impairment.hold)
+      continue; // nothing goes until it is lifted
     for (const Pending& p : d->queue)
       next = std::min(next, p.held ? p.due + kLongestHold : p.due);
+  }
   return next;
 }
 

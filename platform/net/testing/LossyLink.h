@@ -31,6 +31,10 @@ struct Impairment {
   // (one message's, say) never arrive, whatever the draws say.
   std::string dropHolding;
   unsigned dropHoldingCount = 0;
+  // While set, nothing arrives: every datagram waits, and once it is lifted
+  // all go at once in the order they came (a machine stopped for a while:
+  // what it is sent meanwhile is answered late, not lost).
+  bool hold = false;
 };
 
 struct LinkCounts {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using RakNet::ClockSamples;
+using RakNet::Time;
 
 TEST(ClockSamples, AveragePingIsUnknownUntilTheFirstSample) {
   ClockSamples samples;
@@ -34,6 +37,45 @@ TEST(ClockSamples, KeepsOnlyRecentSamplesAndIgnoresBackwardClocks) {
     samples.add(1000, 1000, 1100);
   }
   EXPECT_EQ(samples.averagePing(), 100);
+}
+
+// The average ping rises with the mean of the kept round trips and falls with
+// the latest: answers that came late while the other side stalled count
+// until a later ping is answered promptly, a link whose every answer is late
+// stays late, and a single late answer among prompt ones hardly counts.
+TEST(ClockSamples, TheAveragePingFallsWithTheLatestAnswerAndRisesWithTheMean) {
+  struct RoundTrip {
+    Time sentAt;
+    Time answeredAt;
+  };
+  struct Case {
+    const char* name;
+    std::vector<RoundTrip> roundTrips;
+    int averagePing;
+  };
+  for (const Case& c : {
+           Case{"three pings of a 5 s stall answered at once",
+                {{0, 10}, {2000, 2010}, {4000, 9000}, {6000, 9000}, {8000, 9000}},
+                1000},
+           Case{"then a prompt one",
+                {{0, 10}, {2000, 2010}, {4000, 9000}, {6000, 9000}, {8000, 9000}, {9000, 9010}},
+                10},
+           Case{"answered out of order: the latest sent counts",
+                {{0, 10}, {2000, 2010}, {4000, 4010}, {8000, 8020}, {6000, 9000}},
+                20},
+           Case{"every answer 600 ms late",
+                {{0, 600}, {2000, 2600}, {4000, 4600}, {6000, 6600}, {8000, 8600}},
+                600},
+           Case{"one late answer among prompt ones, the last",
+                {{0, 10}, {2000, 2010}, {4000, 4010}, {6000, 6010}, {8000, 10000}},
+                408},
+       }) {
+    SCOPED_TRACE(c.name);
+    ClockSamples samples;
+    for (const RoundTrip& r : c.roundTrips)
+      samples.add(r.sentAt, r.sentAt + 100000, r.answeredAt);
+    EXPECT_EQ(samples.averagePing(), c.averagePing);
+  }
 }
 
 // The handshake's messages are resent until they arrive: its sample may hold

@@ -1,9 +1,11 @@
 #include "TestPeer.h"
 
 #include "net/RakSleep.h"
+#include "net/testing/LossyLink.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,6 +90,53 @@ TEST(TimeFunctions, AreMonotonicMilliseconds) {
   EXPECT_GE(after, before + 20);
   const TimeMS shortForm = GetTimeMS();
   EXPECT_LE(shortForm - static_cast<TimeMS>(after), 1000u);
+}
+
+// ---------------------------------------------------------------- average ping
+
+// The other side (or the link) stalls: the pings sent meanwhile are answered
+// all at once, late, when it comes back. Those late answers count only until
+// a later ping comes back promptly, and that ping goes out at once instead of
+// a ping interval later. The pinging peer's clock is the test's: a stall of
+// minutes on it takes no time, and its next regular ping is ten minutes of
+// that clock away, which the test's real seconds never reach. Once the stall
+// is over, the answers take 300 ms: long enough for the late ones to show.
+TEST(AveragePing, LateAnswersOfAStallCountOnlyUntilAPromptOneThatGoesOutAtOnce) {
+  std::atomic<Time> skipped{0}; // the stalls, on the pinging peer's clock
+  PeerOptions options;
+  options.clock = [&skipped] { return GetTime() + skipped.load(); };
+  options.pingInterval = 10 * 60 * 1000;
+  options.timeout = 10000;
+  TestPeer pinging(options);
+  TestPeer answering(withTimeout(10000));
+  RakNet::testing::LossyLink link(answering.port(), {}, {}, 1);
+  ASSERT_TRUE(link.ok());
+  ASSERT_EQ(pinging->Connect("127.0.0.1", link.port(), nullptr, 0, nullptr, 0, 20, 500),
+            CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(waitUntil([&] { return pinging.got(ID_CONNECTION_REQUEST_ACCEPTED); }, {&pinging, &answering}));
+  const RakNetGUID other = pinging.first(ID_CONNECTION_REQUEST_ACCEPTED)->guid;
+  auto ping = [&] { return pinging->GetAveragePing(other); };
+  ASSERT_TRUE(waitUntil([&] { return ping() >= 0; }, {&pinging, &answering}));
+
+  // Held on the way: two regular pings, each sent once its interval has
+  // passed (two steps of the network thread after the clock moved on).
+  RakNet::testing::Impairment stalled;
+  stalled.hold = true;
+  link.setImpairment(stalled, stalled);
+  for (int regular = 0; regular < 2; ++regular) {
+    skipped += options.pingInterval;
+    ASSERT_TRUE(pinging->waitOutgoing(pinging->markOutgoing(), 60000));
+  }
+  skipped += 3 * 60 * 1000;
+  RakNet::testing::Impairment answersTakeAWhile;
+  answersTakeAWhile.delayMs = 300;
+  link.setImpairment({}, answersTakeAWhile);
+
+  // Answered 13 and 3 minutes late, then promptly.
+  ASSERT_TRUE(waitUntil([&] { return ping() > 1000; }, {&pinging, &answering}))
+      << "the late answers never counted: " << ping() << " ms";
+  EXPECT_TRUE(waitUntil([&] { return ping() < 1000; }, {&pinging, &answering}))
+      << "the average ping stayed at " << ping() << " ms";
 }
 
 // ---------------------------------------------------------------- unconnected ping

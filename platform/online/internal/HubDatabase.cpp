@@ -208,7 +208,15 @@ std::unique_ptr<HubDatabase> HubDatabase::open(const std::string& file, std::str
   return hub;
 }
 
-HubDatabase::HubDatabase(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {}
+HubDatabase::HubDatabase(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {
+  sqlite3_trace_v2(
+      m_db, SQLITE_TRACE_STMT,
+      [](unsigned, void* self, void*, void*) {
+        ++static_cast<HubDatabase*>(self)->m_statementsRun;
+        return 0;
+      },
+      this);
+}
 
 HubDatabase::~HubDatabase() {
   m_anyInvitation.reset();

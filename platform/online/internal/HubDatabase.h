@@ -61,6 +61,9 @@ public:
   HubDatabase& operator=(const HubDatabase&) = delete;
 
   const std::string& file() const { return m_file; }
+  // The statements run on the file through this object so far (what its
+  // callers cost the hub, for tests and measurements).
+  std::uint64_t statementsRun() const { return m_statementsRun; }
 
   bool ensureUser(std::uint64_t account, const std::string& defaultPersona);
   bool setPersona(std::uint64_t account, const std::string& persona);
@@ -149,6 +152,7 @@ private:
   // takeInvitations' look, asked every frame: compiled once (finalised before
   // the file is closed).
   std::unique_ptr<class SqliteStatement> m_anyInvitation;
+  std::uint64_t m_statementsRun = 0;
 };
 
 } // namespace online

@@ -28,8 +28,8 @@ std::string idText(CSteamID id) {
 
 } // namespace
 
-std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self,
-                                                 std::string& error) {
+std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self, std::string& error,
+                                                 std::size_t readsPerDrain) {
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("cannot open a local socket: ") + std::strerror(errno);
@@ -44,7 +44,7 @@ std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSte
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self));
+  return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self, readsPerDrain));
 }
 
 P2PTransport::~P2PTransport() {
@@ -125,7 +125,9 @@ void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CStea
 
 void P2PTransport::drainLocked() {
   unsigned char buffer[P2PDatagram::kMaxSize + 1];
-  while (m_ready.size() < kMaxReady) { // past that, packets wait in the kernel and senders queue
+  // Past kMaxReady, packets wait in the kernel and senders queue; the rest
+  // of a flood waits for the next call.
+  for (std::size_t reads = 0; reads < m_readsPerDrain && m_ready.size() < kMaxReady; ++reads) {
     sockaddr_un address;
     socklen_t length = sizeof address;
     ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,

@@ -17,15 +17,21 @@ namespace online {
 // never drops a local datagram; when the receiver's queue is full they wait
 // here and go out on a later call). Packets of a user without a session are
 // held until the session is accepted; the user is then reported once as a
-// session request. Safe to use from several threads.
+// session request. Every call that reads takes at most kMaxReadsPerDrain
+// datagrams from the socket, whatever becomes of them (readable, held,
+// dropped), so that no sender, however fast, keeps a call from returning.
+// Safe to use from several threads.
 class P2PTransport {
 public:
-  static constexpr std::size_t kMaxReady = 8192;     // received, readable packets
-  static constexpr std::size_t kMaxHeldPerUser = 64; // packets waiting for a session to be accepted
-  static constexpr std::size_t kMaxOutgoing = 4096;  // packets waiting for the receiver's queue
+  static constexpr std::size_t kMaxReadsPerDrain = 256; // datagrams one call takes from the socket
+  static constexpr std::size_t kMaxReady = 8192;        // received, readable packets
+  static constexpr std::size_t kMaxHeldPerUser = 64;    // packets waiting for a session to be accepted
+  static constexpr std::size_t kMaxOutgoing = 4096;     // packets waiting for the receiver's queue
 
-  // Binds the socket of `self`; fails when another process of this hub is that user.
-  static std::unique_ptr<P2PTransport> open(const std::string& hubKey, CSteamID self, std::string& error);
+  // Binds the socket of `self`; fails when another process of this hub is
+  // that user. A call takes at most `readsPerDrain` datagrams from the socket.
+  static std::unique_ptr<P2PTransport> open(const std::string& hubKey, CSteamID self, std::string& error,
+                                            std::size_t readsPerDrain = kMaxReadsPerDrain);
   ~P2PTransport();
   P2PTransport(const P2PTransport&) = delete;
   P2PTransport& operator=(const P2PTransport&) = delete;
@@ -43,6 +49,8 @@ public:
   void poll();
   // Users that sent packets without a session since the last call.
   std::vector<CSteamID> takeSessionRequests();
+  // The hub's key, which the transports of the hub's other users open with.
+  const std::string& hubKey() const { return m_hubKey; }
 
 private:
   struct Packet {
@@ -56,8 +64,8 @@ private:
   };
   enum class SendResult { Sent, Busy, Failed };
 
-  P2PTransport(int fd, std::string hubKey, CSteamID self)
-      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self) {}
+  P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
+      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self), m_readsPerDrain(readsPerDrain) {}
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
   void drainLocked();
@@ -70,6 +78,7 @@ private:
   int m_fd;
   std::string m_hubKey;
   CSteamID m_self;
+  std::size_t m_readsPerDrain;
   std::mutex m_mutex;
   std::deque<Packet> m_ready;
   std::map<CSteamID, std::deque<Packet>> m_held;

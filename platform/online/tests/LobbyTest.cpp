@@ -196,6 +196,14 @@ TEST_F(Lobbies, HasFriendNamesOnlyTheUsersOwnFriends) {
   // A friendship made while the user is online counts at once.
   ASSERT_TRUE(db->addFriendship(1, 3));
   EXPECT_TRUE(SteamFriends()->HasFriend(CSteamID::Individual(3), k_EFriendFlagImmediate));
+  // The same friends as a list, read at once.
+  ASSERT_EQ(SteamFriends()->GetFriendCount(k_EFriendFlagImmediate), 2);
+  EXPECT_EQ(SteamFriends()->GetFriendByIndex(0, k_EFriendFlagImmediate), CSteamID::Individual(2));
+  EXPECT_EQ(SteamFriends()->GetFriendByIndex(1, k_EFriendFlagImmediate), CSteamID::Individual(3));
+  for (int outside : {-1, 2})
+    EXPECT_FALSE(SteamFriends()->GetFriendByIndex(outside, k_EFriendFlagImmediate).IsValid()) << outside;
+  EXPECT_FALSE(SteamFriends()->GetFriendByIndex(0, 0).IsValid());
+  EXPECT_EQ(SteamFriends()->GetFriendCount(0), 0);
 }
 
 // The look at the invitations runs every frame through one kept statement:

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using online::P2PTransport;
 
@@ -46,12 +47,6 @@ protected:
   void sendRaw(const std::string& name, const std::vector<unsigned char>& bytes) {
     int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);
-    auto address = [](const std::string& n, sockaddr_un& sa) {
-      std::memset(&sa, 0, sizeof sa);
-      sa.sun_family = AF_UNIX;
-      std::memcpy(sa.sun_path + 1, n.data(), n.size());
-      return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n.size());
-    };
     sockaddr_un self, to;
     if (!name.empty()) {
       socklen_t len = address(name, self);
@@ -62,6 +57,38 @@ protected:
               static_cast<ssize_t>(bytes.size()));
     ::close(fd);
   }
+  // A local socket that sends to bob without waiting, as user `user` of the
+  // hub (unnamed when `user` is invalid).
+  int senderSocket(CSteamID user) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    EXPECT_GE(fd, 0);
+    if (user.IsValid()) {
+      sockaddr_un self;
+      const socklen_t length = address(online::P2PAddress::name(hubKey, user.ConvertToUint64()), self);
+      EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&self), length), 0);
+    }
+    return fd;
+  }
+  bool sendToBob(int fd, const std::vector<unsigned char>& bytes) {
+    sockaddr_un to;
+    const socklen_t length = address(online::P2PAddress::name(hubKey, bob.ConvertToUint64()), to);
+    return ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0;
+  }
+  // Sends until bob's queue is full; how many went.
+  int sendUntilFull(int fd, const std::vector<unsigned char>& bytes) {
+    int sent = 0;
+    while (sent < 100000 && sendToBob(fd, bytes))
+      ++sent;
+    return sent;
+  }
+  static socklen_t address(const std::string& name, sockaddr_un& sa) {
+    std::memset(&sa, 0, sizeof sa);
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  }
+  // The stand-in's join request as one peer-to-peer packet.
+  static std::vector<unsigned char> request() { return online::P2PDatagram::encode(0, "\x01\0\0\0", 4); }
   bool said(const std::string& part) const {
     for (const auto& m : messages)
       if (m.find(part) != std::string::npos)
@@ -280,6 +307,36 @@ TEST_F(P2PTransportTest, AFloodOfDroppedPacketsIsLoggedAFewTimesNotOnceEach) {
   // Ten one by one, then one a second at most.
   EXPECT_GE(lines, 1u);
   EXPECT_LT(lines, 50u);
+}
+
+// One call that reads takes at most its bound of datagrams from the socket,
+// whatever becomes of them (a session not accepted: held; damaged; from no
+// user of the hub): here bob takes four a call, a sender filled his
+// socket's queue (as a flood keeps it full), and after one read the queue
+// has room for exactly four more.
+TEST_F(P2PTransportTest, OneReadTakesAtMostItsBoundOfDatagramsWhateverBecomesOfThem) {
+  struct Case {
+    const char* name;
+    bool asUser; // the sender is user 3 of the hub; otherwise unnamed
+    std::vector<unsigned char> datagram;
+  };
+  for (const Case& c : {Case{"join requests of a session not accepted", true, request()},
+                        Case{"damaged packets", true, {'n', 'o', 'p', 'e'}},
+                        Case{"packets of no user of the hub", false, request()}}) {
+    SCOPED_TRACE(c.name);
+    b.reset();
+    std::string error;
+    b = P2PTransport::open(hubKey, bob, error, 4);
+    ASSERT_TRUE(b) << error;
+    const int fd = senderSocket(c.asUser ? CSteamID::Individual(3) : CSteamID());
+    const int filled = sendUntilFull(fd, c.datagram);
+    ASSERT_GT(filled, 4);
+    char buffer[1200];
+    std::uint32_t size = 0;
+    EXPECT_FALSE(b->read(buffer, sizeof buffer, &size, nullptr, 0));
+    EXPECT_EQ(sendUntilFull(fd, c.datagram), 4);
+    ::close(fd);
+  }
 }
 
 TEST_F(P2PTransportTest, OneUserCanBeOnlineOnlyOncePerHub) {

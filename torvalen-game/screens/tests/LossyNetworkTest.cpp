@@ -15,11 +15,13 @@
 // The host is the test; the joiner is this test program started again with
 // the filter LossyNetwork.Joiner and its ports in the environment (run on its
 // own it skips).
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "TwoMachineRun.h"
@@ -58,21 +60,23 @@ struct Shown {
   int own = 0;   // the joiner's own buggy exists here
   int ownX = 0, ownZ = 0;
   int ownStill = 0; // frames it has not moved (at most kStillCounted)
+  int ping = -1;    // the transport's average ping, as the watchdog reads it
   bool operator==(const Shown&) const = default;
 };
 constexpr int kStillCounted = 600;
 
 std::string encode(const Shown& s) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined,
-                s.playing, s.lost, s.told, s.copy, s.x, s.y, s.z, s.still, s.own, s.ownX, s.ownZ, s.ownStill);
+  char line[180];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.attempts, s.joined,
+                s.playing, s.lost, s.told, s.copy, s.x, s.y, s.z, s.still, s.own, s.ownX, s.ownZ, s.ownStill,
+                s.ping);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined,
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.attempts, &s.joined,
                      &s.playing, &s.lost, &s.told, &s.copy, &s.x, &s.y, &s.z, &s.still, &s.own, &s.ownX,
-                     &s.ownZ, &s.ownStill) == 14;
+                     &s.ownZ, &s.ownStill, &s.ping) == 15;
 }
 
 std::string sessionName(unsigned short base) {
@@ -124,7 +128,13 @@ protected:
       lastOwn = p;
       s.ownStill = ownStillFrames;
     }
+    s.ping = averagePing();
     return s;
+  }
+  // The transport's average ping to the other machine, as the watchdog reads it.
+  static int averagePing() {
+    RakNet::RakPeerInterface* peer = VRakNetManager::GlobalManager().m_pRakPeer;
+    return peer ? peer->GetAveragePing(peer->GetSystemAddressFromIndex(0)) : -1;
   }
   // Puts a buggy where the level has no ground under it.
   static void putBeyondTheLevel(VantelBaseEntity* buggy) {
@@ -533,4 +543,81 @@ TEST_P(LossyNetworkSession, HoldsForMinutes) {
 INSTANTIATE_TEST_SUITE_P(HeavyLoss, LossyNetworkSession,
                          ::testing::Values(HeavyLossCase{"loss20_five_minutes", 0.2, 5},
                                            HeavyLossCase{"loss30_three_minutes", 0.3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A fault of the link in play: a stall of 5 s (the other machine stopped, a
+// long hitch) whose datagrams all arrive once it is over, late, not lost; or
+// a link whose every round trip takes longer than the 500 ms the watchdog
+// calls healthy. The watchdog ends only the session whose link stays poor.
+struct LinkFault {
+  const char* name;
+  RakNet::testing::Impairment fault; // each way
+  double liftedAfterSeconds;         // < 0: it stays
+  bool sessionHolds;
+};
+
+class LossyNetworkFault : public LossyNetworkHost, public ::testing::WithParamInterface<LinkFault> {
+protected:
+  // Both machines' watchdogs read a healthy ping.
+  bool bothPingsPrompt() const {
+    const int own = averagePing();
+    return own >= 0 && own <= 500 && other.ping >= 0 && other.ping <= 500;
+  }
+};
+
+void PrintTo(const LinkFault& c, std::ostream* out) {
+  *out << c.name;
+}
+
+} // namespace
+
+TEST_P(LossyNetworkFault, TheWatchdogEndsOnlyASessionWhoseLinkStaysPoor) {
+  const LinkFault& c = GetParam();
+  std::optional<RakNet::testing::LossyLink> link;
+  ASSERT_NO_FATAL_FAILURE(playThrough(link, {}, 12));
+  ASSERT_TRUE(runUntil([&] { return bothPingsPrompt() || eitherLost(); })) << both();
+  ASSERT_FALSE(eitherLost()) << both();
+
+  link->setImpairment(c.fault, c.fault);
+  if (c.liftedAfterSeconds >= 0) {
+    // The fault lasts its seconds, as the transport and the watchdog count
+    // them (real time).
+    const auto from = std::chrono::steady_clock::now();
+    const auto lasts = std::chrono::duration<double>(c.liftedAfterSeconds);
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - from >= lasts || eitherLost(); }))
+        << both();
+    link->setImpairment({}, {});
+  }
+  // From the fault's end (or start, when it stays) until well past the
+  // watchdog's seconds: the session holds, and both watchdogs read a healthy
+  // ping again; or it ends. When the ping was last poor, for the figure.
+  const auto lifted = std::chrono::steady_clock::now();
+  const auto pastTheWatchdog = std::chrono::duration<double>(VantelNetworkManager::WATCHDOG_SECONDS + 1.0);
+  double lastPoorMs = 0.0;
+  ASSERT_TRUE(runUntil([&] {
+    const auto since = std::chrono::steady_clock::now() - lifted;
+    if (!bothPingsPrompt())
+      lastPoorMs = std::chrono::duration<double, std::milli>(since).count();
+    return (since >= pastTheWatchdog && bothPingsPrompt()) || eitherLost();
+  })) << both();
+  if (!c.sessionHolds) {
+    expectALoudEnd();
+    EXPECT_TRUE(capture.sawMessage("About to disconnect!")) << "the host's watchdog never counted down";
+    return;
+  }
+  EXPECT_FALSE(eitherLost()) << "the session ended after the fault was over: " << both();
+  std::printf(
+      "[link fault] %s: either machine's watchdog read a ping above 500 ms up to %.0f ms after it ended "
+      "(0: in no frame)\n",
+      c.name, lastPoorMs);
+  if (!eitherLost())
+    endJoiner(*joiner);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkFaults, LossyNetworkFault,
+                         ::testing::Values(LinkFault{"stall_5s_answered_late", {.hold = true}, 5.0, true},
+                                           LinkFault{
+                                               "every_round_trip_600ms", {.delayMs = 300}, -1.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,14 @@
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
+#include "multiplayer/P2PHandshake.h"
 #include "multiplayer/VantelDirectoryServerSession.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/SocketLayer.h"
 #include "online/SteamApi.h"
 #include "online/internal/HubDatabase.h"
+#include "online/internal/OnlineService.h"
+#include "online/internal/P2PTransport.h"
 #include "os/LogThrottle.h"
 
 namespace {
@@ -127,6 +131,12 @@ protected:
     return network->currentLobby;
   }
   int memberLimit() { return SteamMatchmaking()->GetLobbyMemberLimit(network->currentLobby); }
+  // A join request of the user reaches the host, which looks at it in its
+  // next frame.
+  void ask(CSteamID user) {
+    network->getOnlineSession().onJoinRequest(user);
+    network->getOnlineSession().runWaits(0.0f);
+  }
 
   // Asks for the list and lets its answer come.
   void list() {
@@ -268,17 +278,17 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
   const CSteamID member = CSteamID::Individual(2), stranger = CSteamID::Individual(3),
                  next = CSteamID::Individual(4);
   RakNet::SystemAddress address;
-  online.onJoinRequest(stranger);
+  ask(stranger);
   EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
   EXPECT_FALSE(network->isSocketLayerOverrideInstalled());
 
   place(2, true);
-  online.onJoinRequest(member);
+  ask(member);
   EXPECT_EQ(online.getAnsweredJoiner(), member);
   ASSERT_TRUE(network->getPeerAddress(member, address));
   EXPECT_FALSE(online.isPolling());
   for (const CSteamID later : {stranger, member, next}) {
-    online.onJoinRequest(later);
+    ask(later);
     EXPECT_EQ(online.getAnsweredJoiner(), member);
     EXPECT_TRUE(network->getPeerAddress(member, address));
     EXPECT_FALSE(network->getPeerAddress(stranger, address));
@@ -293,10 +303,10 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
   EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
   EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 3);
   place(2, true);
-  online.onJoinRequest(member);
+  ask(member);
   EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
   place(4, true);
-  online.onJoinRequest(next);
+  ask(next);
   EXPECT_EQ(online.getAnsweredJoiner(), next);
   EXPECT_TRUE(network->getPeerAddress(next, address));
   EXPECT_FALSE(network->getPeerAddress(member, address));
@@ -304,7 +314,7 @@ TEST_F(OnlineSession, TheHostAnswersOnlyTheMemberOfItsLobbyAndKeepsAJoinUnderWay
   // Asking again does not lengthen its wait: its game never tries to
   // connect, and within seconds of its answer it loses the place too.
   online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS / 2);
-  online.onJoinRequest(next);
+  ask(next);
   online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS / 2);
   EXPECT_TRUE(online.isTurnedAway(next));
   EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(own), 4);
@@ -331,11 +341,11 @@ TEST_F(OnlineSession, AMemberLosesItsPlaceWithinItsSecondsWhateverItAskedAndHowe
     SCOPED_TRACE("asks while another's join is under way, then sits");
     host();
     place(2, true);
-    online.onJoinRequest(a);
+    ask(a);
     ASSERT_EQ(online.getAnsweredJoiner(), a);
     place(3, true);
     online.runWaits(0.1f);
-    online.onJoinRequest(b);
+    ask(b);
     EXPECT_EQ(online.getAnsweredJoiner(), a);
     online.runWaits(wait);
     EXPECT_TRUE(online.isTurnedAway(a));
@@ -362,14 +372,14 @@ TEST_F(OnlineSession, AMemberLosesItsPlaceWithinItsSecondsWhateverItAskedAndHowe
     SCOPED_TRACE("a turned-away user comes back");
     host();
     place(2, true);
-    online.onJoinRequest(a);
+    ask(a);
     place(2, false);
     online.runWaits(0.1f);
     ASSERT_TRUE(online.isTurnedAway(a));
     EXPECT_EQ(memberLimit(), 3);
     for (int visit = 0; visit < 3; ++visit) {
       place(2, true);
-      online.onJoinRequest(a);
+      ask(a);
       online.runWaits(wait);
       place(2, false);
       online.runWaits(0.1f);
@@ -378,7 +388,7 @@ TEST_F(OnlineSession, AMemberLosesItsPlaceWithinItsSecondsWhateverItAskedAndHowe
     EXPECT_EQ(memberLimit(), 3);
     // The next member gets the place and the answer.
     place(3, true);
-    online.onJoinRequest(b);
+    ask(b);
     EXPECT_EQ(online.getAnsweredJoiner(), b);
     network->deInit(true);
   }
@@ -400,17 +410,17 @@ TEST_F(OnlineSession, AFriendOfTheHostIsAnsweredAheadOfAStrangerWhoseJoinGivesWa
                  otherFriend = CSteamID::Individual(6);
   RakNet::SystemAddress address;
   place(2, true);
-  online.onJoinRequest(stranger);
+  ask(stranger);
   ASSERT_EQ(online.getAnsweredJoiner(), stranger);
 
-  online.onJoinRequest(friendOfHost);
+  ask(friendOfHost);
   EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
   EXPECT_TRUE(network->getPeerAddress(friendOfHost, address));
   EXPECT_FALSE(network->getPeerAddress(stranger, address));
   EXPECT_TRUE(log.sawMessage("gives way to user " + std::to_string(friendOfHost.ConvertToUint64())));
   EXPECT_FALSE(online.isTurnedAway(stranger));
   for (const CSteamID later : {stranger, otherFriend}) {
-    online.onJoinRequest(later);
+    ask(later);
     EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
   }
   EXPECT_TRUE(log.saw("refused: another player's join is under way"));
@@ -421,9 +431,9 @@ TEST_F(OnlineSession, AFriendOfTheHostIsAnsweredAheadOfAStrangerWhoseJoinGivesWa
   EXPECT_TRUE(online.isTurnedAway(friendOfHost));
   EXPECT_TRUE(online.isTurnedAway(stranger));
   EXPECT_TRUE(log.saw("a friend of the host, it may ask again"));
-  online.onJoinRequest(stranger);
+  ask(stranger);
   EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
-  online.onJoinRequest(friendOfHost);
+  ask(friendOfHost);
   EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
   online.runWaits(wait / 2);
   EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
@@ -431,6 +441,115 @@ TEST_F(OnlineSession, AFriendOfTheHostIsAnsweredAheadOfAStrangerWhoseJoinGivesWa
   EXPECT_FALSE(online.getAnsweredJoiner().IsValid());
   // Counted once each.
   EXPECT_EQ(memberLimit(), 4);
+}
+
+// A flood of join requests in one frame costs the online services at most
+// one query more than a frame without any: the host reads its lobby's
+// members once a frame as it does anyway, and its friends once for all the
+// requests, however many came, from however many users and at whatever
+// moment. Every one of them is refused, and a member that asked among them is
+// still answered.
+TEST_F(OnlineSession, AThousandRefusedRequestsInOneFrameCostAtMostOneQueryOfTheHub) {
+  constexpr int kRequests = 1000;
+  VantelDirectoryServerSession& online = network->getOnlineSession();
+  const CSteamID member = CSteamID::Individual(2), stranger = CSteamID::Individual(3);
+  befriend(9);
+  struct Case {
+    const char* name;
+    std::function<void()> before;         // the host's session until the frame
+    std::function<CSteamID(int)> request; // who sends the i-th request
+    CSteamID answered;                    // who holds the join after the frame
+  };
+  const std::function<void()> nothing = [] {};
+  for (const Case& c : {
+           Case{"one stranger", nothing, [&](int) { return stranger; }, CSteamID()},
+           Case{"a stranger each", nothing, [](int i) { return CSteamID::Individual(1000 + i); }, CSteamID()},
+           Case{"a stranger each, and the member among them", [&] { place(2, true); },
+                [&](int i) { return i == kRequests / 2 ? member : CSteamID::Individual(1000 + i); }, member},
+           Case{"the member turned away, again and again",
+                [&] {
+                  place(2, true);
+                  ask(member);
+                  place(2, false);
+                  online.runWaits(0.1f);
+                  ASSERT_TRUE(online.isTurnedAway(member));
+                  place(2, true);
+                },
+                [&](int) { return member; }, CSteamID()},
+           Case{"while the member's join is under way",
+                [&] {
+                  place(2, true);
+                  ask(member);
+                  ASSERT_EQ(online.getAnsweredJoiner(), member);
+                },
+                [](int i) { return CSteamID::Individual(1000 + i % 10); }, member},
+           Case{"a friend of the host among them while the member's join is under way",
+                [&] {
+                  place(2, true);
+                  ask(member);
+                },
+                [](int i) {
+                  return i == kRequests - 1 ? CSteamID::Individual(9) : CSteamID::Individual(1000 + i);
+                },
+                CSteamID::Individual(9)},
+       }) {
+    SCOPED_TRACE(c.name);
+    host();
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    online::HubDatabase& hub = online::OnlineService::current()->hub();
+    std::uint64_t start = hub.statementsRun();
+    online.runWaits(0.0f);
+    const std::uint64_t quiet = hub.statementsRun() - start;
+    EXPECT_GE(quiet, 1u) << "the host reads its lobby every frame";
+
+    start = hub.statementsRun();
+    for (int i = 0; i < kRequests; ++i)
+      online.onJoinRequest(c.request(i));
+    online.runWaits(0.0f);
+    EXPECT_LE(hub.statementsRun() - start, quiet + 1);
+    EXPECT_EQ(online.getAnsweredJoiner(), c.answered);
+    network->deInit(true);
+  }
+}
+
+// Another user of the hub floods the polling host with packets on channel 0
+// (junk, or join requests): a frame reads at most MAX_POLLED_PACKETS of them
+// and leaves the rest for the next frames, however many wait.
+TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
+  constexpr int kFlood = 2000;
+  for (const std::int32_t message : {std::int32_t{7}, P2PHandshake::JoinRequest}) {
+    SCOPED_TRACE(message);
+    host();
+    ASSERT_TRUE(network->getOnlineSession().isPolling());
+    std::string error;
+    const auto flooder = online::P2PTransport::open(online::OnlineService::current()->p2p().hubKey(),
+                                                    CSteamID::Individual(3), error);
+    ASSERT_TRUE(flooder) << error;
+    const CSteamID self = SteamUser()->GetSteamID();
+    const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
+    for (int i = 0; i < kFlood; ++i)
+      ASSERT_TRUE(flooder->send(self, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0));
+    ASSERT_TRUE(flooder->send(self, "end", 3, 1));
+    // All of it reaches the host's side (the pump accepts the flooder's
+    // session) before a frame runs: the last packet came on channel 1.
+    std::uint32_t size = 0;
+    for (int round = 0; round < 100 * kFlood && !SteamNetworking()->IsP2PPacketAvailable(&size, 1); ++round) {
+      flooder->poll();
+      SteamAPI_RunCallbacks();
+    }
+    ASSERT_TRUE(SteamNetworking()->IsP2PPacketAvailable(&size, 1));
+
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    int left = 0;
+    std::vector<unsigned char> packet(P2PHandshake::MaxPacketSize);
+    CSteamID sender;
+    while (SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 0))
+      ++left;
+    EXPECT_EQ(left, kFlood - VantelDirectoryServerSession::MAX_POLLED_PACKETS);
+    EXPECT_TRUE(
+        SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+    network->deInit(true);
+  }
 }
 
 // A joiner that finds the lobby full asks its host all the same when the
@@ -493,12 +612,12 @@ TEST_F(OnlineSession, AnAnsweredJoinerAskingAgainFillsNoLog) {
   VantelDirectoryServerSession& online = network->getOnlineSession();
   const CSteamID joiner = CSteamID::Individual(2);
   place(2, true);
-  online.onJoinRequest(joiner);
+  ask(joiner);
   ASSERT_EQ(online.getAnsweredJoiner(), joiner);
   VMessageCapture log;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 500; ++i)
-    online.onJoinRequest(joiner);
+    ask(joiner);
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   int lines = 0;
