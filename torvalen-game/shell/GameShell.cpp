@@ -27,6 +27,7 @@
 #include "os/UserLanguage.h"
 #include "shell/ExitCode.h"
 #include "shell/GameSettings.h"
+#include "shell/QuitSignal.h"
 #include "shell/ResolutionRule.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellLog.h"
@@ -158,8 +159,8 @@ bool GameShell::startEngine() {
 
   ShellLog::step("resolution");
   ResolutionRule::Mode resolution =
-      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second), modes,
-                             readInt("fullscreen", 1) == 1);
+      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second),
+                             modes, readInt("fullscreen", 1) == 1);
 
 #if TORVALEN_HAVE_GAME_PLUGIN
   ShellLog::step("user settings");
@@ -300,7 +301,7 @@ int GameShell::runFrameLoop() {
   const auto framePeriod =
       std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(FixedFrameTime));
   PaceClock::time_point nextFrame = PaceClock::now();
-  while (app->Run()) {
+  while (!QuitSignal::received() && app->Run()) {
     ++frames;
     if (m_options.headless && VInputService::virtualInput().getWaitText()) {
       nextFrame = std::max(nextFrame + framePeriod, PaceClock::now());
@@ -322,7 +323,11 @@ int GameShell::runFrameLoop() {
       break;
     }
   }
-  Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+  if (const int signal = QuitSignal::received())
+    Vision::Error.SystemMessage("Frame loop ended after %d frames: quit by %s", frames,
+                                QuitSignal::name(signal));
+  else
+    Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
 #if TORVALEN_HAVE_GAME_PLUGIN
   // However the loop ended (the quit chord, a menu's Quit, the window closed
   // by its button or the desktop, --frames), a network session says goodbye

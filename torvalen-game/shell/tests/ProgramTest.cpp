@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <utility>
 
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
@@ -254,7 +256,36 @@ TEST(ProgramRunning, AltF4Quits) {
   auto pos = log.find("Frame loop ended after ");
   ASSERT_NE(pos, std::string::npos) << log;
   EXPECT_LT(std::stoi(log.substr(pos + 23)), 20);
+  EXPECT_FALSE(contains(log, "quit by")) << log;
   EXPECT_EQ(run.steps().back(), "online services shut down");
+}
+
+// SIGTERM and SIGINT end a game as a quit does, and its log says which one
+// did: a headless game died of them unlogged and without its shutdown, and
+// in a window their quit logged as the menu's.
+TEST(ProgramRunning, AQuitBySignalShutsDownAndLogsTheSignal) {
+  SKIP_WITHOUT_GAME();
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    ProgramRun run;
+    // The script holds the game in its frame loop until the signal comes.
+    writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
+    const pid_t pid = run.start(args);
+    ASSERT_GT(pid, 0);
+    while (!contains(run.log(), "step: frame loop") && ::waitpid(pid, nullptr, WNOHANG) == 0)
+      ::usleep(2000);
+    ::kill(pid, signal);
+    EXPECT_EQ(ProgramRun::finish(pid), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const auto ended = log.find("Frame loop ended after ");
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_TRUE(
+        contains(log.substr(ended, log.find('\n', ended) - ended), std::string(" frames: quit by ") + name))
+        << log;
+    EXPECT_EQ(run.steps(), kRunSteps);
+  }
 }
 
 // A headless run whose input script waits for a message keeps to the real
