@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/Vision.h"
@@ -51,6 +52,18 @@
 namespace {
 
 constexpr double FixedFrameTime = 1.0 / 60.0;
+
+// Why the engine did not start, for its message: the window's reason when
+// no window opened.
+std::string engineFailure(bool hadApplication) {
+  if (!hadApplication)
+    return "the game plug-in installed no application";
+  if (!Vision::Video.getStartError().empty())
+    return "the game's window could not be opened (" + Vision::Video.getStartError() + ")";
+  if (!Vision::GetFailedService().empty())
+    return "its " + Vision::GetFailedService() + " service did not start";
+  return "its start failed";
+}
 
 } // namespace
 
@@ -106,7 +119,7 @@ int GameShell::run() {
   ShellLog::step("online services");
   if (!SteamAPI_Init()) {
     os::MessageBox::show("Couldn't init Steam API",
-                         "Couldn't connect to the Steam API. Please launch Torvalen via Steam.",
+                         "The online services did not start: " + SteamAPI_InitProblem() + ".",
                          os::MessageIcon::Warning);
     return ExitFatal;
   }
@@ -193,11 +206,8 @@ bool GameShell::startEngine() {
   ShellLog::step("engine initialisation");
   VisionApp_cl* app = Vision::GetApplication();
   if (!app || !app->InitEngine(m_config)) {
-    os::MessageBox::show(
-        "Error",
-        "Failed to initialize the engine. Please make sure that your drivers are up to date and "
-        "that you have the newest DirectX installed.",
-        os::MessageIcon::Warning);
+    os::MessageBox::show("Error", "Failed to initialize the engine: " + engineFailure(app != nullptr) + ".",
+                         os::MessageIcon::Warning);
     return false;
   }
 

@@ -114,18 +114,35 @@ TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
   EXPECT_FALSE(std::filesystem::exists(run.userDir));
 }
 
+// The message says why the online services did not start (it told the
+// player to launch the game through a client that does not exist here).
 TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
-  ProgramRun run;
-  run.env["TORVALEN_ONLINE_DISABLED"] = "1";
-  auto args = run.standardArgs();
-  args.insert(args.end(), {"--frames", "1"});
-  EXPECT_EQ(run.run(args), ExitFatal);
-  EXPECT_TRUE(contains(run.log(),
-                       "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
-                       "launch Torvalen via Steam."))
-      << run.log();
-  EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
-  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+  const struct {
+    const char* name;
+    const char* variable;
+    const char* value;
+    const char* reason;
+  } cases[] = {
+      {"switched off", "TORVALEN_ONLINE_DISABLED", "1", "the online services are switched off."},
+      {"an account refused", "TORVALEN_ONLINE_USER", "zero",
+       "TORVALEN_ONLINE_USER=\"zero\" is no account number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    run.env[c.variable] = c.value;
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(run.run(args), ExitFatal);
+    EXPECT_TRUE(
+        contains(run.log(), std::string("[message] Couldn't init Steam API: The online services did not "
+                                        "start: ") +
+                                c.reason))
+        << run.log();
+    EXPECT_FALSE(contains(run.log(), "Please launch")) << run.log();
+    EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
+    EXPECT_FALSE(std::filesystem::exists(run.userDir));
+  }
 }
 
 // The plug-ins that are libraries beside the program. Copying the program
@@ -240,7 +257,12 @@ TEST(ProgramRunning, AWindowedStartWithoutADisplayEndsSayingWhy) {
     EXPECT_EQ(run.run(args), ExitFatal) << run.errors();
     EXPECT_TRUE(contains(run.errors(), "Video could not start (sdl): no window can be opened (" + c.named))
         << run.errors();
-    EXPECT_TRUE(contains(run.errors(), "Failed to initialize the engine")) << run.errors();
+    // The message names the window and why it did not open.
+    EXPECT_TRUE(contains(run.errors(), "Failed to initialize the engine: the game's window could not be "
+                                       "opened (no window can be opened (" +
+                                           c.named))
+        << run.errors();
+    EXPECT_FALSE(contains(run.errors(), "DirectX")) << run.errors();
     EXPECT_FALSE(contains(run.log(), "Frame loop ended")) << run.log();
   }
 }
