@@ -172,8 +172,8 @@ bool GameShell::startEngine() {
 
   ShellLog::step("resolution");
   ResolutionRule::Mode resolution =
-      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second),
-                             modes, readInt("fullscreen", 1) == 1);
+      ResolutionRule::choose(readInt("resolutionX", desktop.first), readInt("resolutionY", desktop.second), modes,
+                             readInt("fullscreen", 1) == 1);
 
 #if TORVALEN_HAVE_GAME_PLUGIN
   ShellLog::step("user settings");

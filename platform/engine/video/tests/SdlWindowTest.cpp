@@ -241,7 +241,10 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     std::unique_ptr<RefusingDisplay> refusing;
     if (c.server != Nobody) {
       refusing = std::make_unique<RefusingDisplay>(display, 3, c.server == RefusesAll ? -1 : served);
-      ASSERT_TRUE(refusing->listening());
+      if (!refusing->listening()) {
+        ADD_FAILURE() << "the display's socket could not be made";
+        continue;
+      }
     }
     EnvironmentVariable driver("SDL_VIDEODRIVER", c.drivers);
     VSdlVideoBackend backend;
