@@ -4,6 +4,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryOutStream.h"
 #include "engine/net/VMessageSettings.h"
+#include "engine/profiling/VProfilingScope.h"
 #include "engine/time/IVTimer.h"
 #include "engine/time/VClock.h"
 #include "engine/world/VisTypedEngineObject_cl.h"
@@ -18,6 +19,7 @@
 #include "replication-plugin/VRakNetArchiveUse.h"
 #include "replication-plugin/VRakNetMessageIds.h"
 #include "replication-plugin/VRakNetNetworkViewComponent.h"
+#include "replication-plugin/VRakNetProfiling.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -110,6 +112,7 @@ bool VRakNetManager::SetTypePeer() {
 void VRakNetManager::OneTimeInit() {
   if (m_pRakPeer)
     return;
+  VRakNetProfiling::createElements();
   m_pRakPeer = RakNet::RakPeerInterface::GetInstance();
   m_pReplicaManager = new VRM3ReplicaManager();
   m_pReplicaManager->SetAutoSerializeInterval(m_Context.m_iUpdateIntervalMS);
@@ -199,6 +202,7 @@ VisTypedEngineObject_cl* VRakNetManager::GetObjectByNetworkID(std::uint64_t netw
 // ---------------------------------------------------------------- receiving
 
 void VRakNetManager::ProcessPackages() {
+  VProfilingScope profile(VRakNetProfiling::id(VRakNetProfiling::PROCESS_PACKAGES));
   if (!m_pRakPeer)
     return;
   while (RakNet::Packet* packet = m_pRakPeer->Receive()) {

@@ -8,11 +8,13 @@
 #include "engine/net/IVNetworkSynchronizationGroup.h"
 #include "engine/net/VCompressedInt.h"
 #include "engine/net/VMessageSettings.h"
+#include "engine/profiling/VProfilingScope.h"
 #include "engine/world/VisVariableList_cl.h"
 #include "net/RakPeerInterface.h"
 #include "replication-plugin/VRM3ReplicaManager.h"
 #include "replication-plugin/VRakNetArchiveUse.h"
 #include "replication-plugin/VRakNetManager.h"
+#include "replication-plugin/VRakNetProfiling.h"
 #include "replication-plugin/vRakNetPlugin_cl.h"
 
 using namespace RakNet;
@@ -147,6 +149,7 @@ VRakNetNetworkViewComponent::QueryActionOnPopConnection(Connection_RM3* droppedC
 // ---------------------------------------------------------------- construction and destruction
 
 void VRakNetNetworkViewComponent::WriteAllocationID(Connection_RM3*, BitStream* allocationIdBitstream) const {
+  VProfilingScope profile(VRakNetProfiling::id(VRakNetProfiling::SEND_FULL_OBJECT_REPLICA));
   VRakNetArchiveUse use("replica construction");
   const_cast<VRakNetNetworkViewComponent*>(this)->ReplicateObject(use.archive());
   use.close();
@@ -186,6 +189,7 @@ void VRakNetNetworkViewComponent::DeallocReplica(Connection_RM3*) {
 // ---------------------------------------------------------------- updates
 
 RM3SerializationResult VRakNetNetworkViewComponent::Serialize(SerializeParameters* serializeParameters) {
+  VProfilingScope profile(VRakNetProfiling::id(VRakNetProfiling::SEND_OBJECT_UPDATES));
   VMessageSettings merged(VMessageSettings::PRIORITY_LOW, VMessageSettings::UNRELIABLE, 0);
   VMessageSettings perGroup(VMessageSettings::PRIORITY_LOW, VMessageSettings::UNRELIABLE, 0);
   const VNetworkViewContext& ctx = context();
@@ -227,6 +231,7 @@ RM3SerializationResult VRakNetNetworkViewComponent::Serialize(SerializeParameter
 }
 
 void VRakNetNetworkViewComponent::Deserialize(DeserializeParameters* deserializeParameters) {
+  VProfilingScope profile(VRakNetProfiling::id(VRakNetProfiling::RECEIVE_OBJECT_UPDATES));
   if (!deserializeParameters->bitstreamWrittenTo[0])
     return;
   VRakNetArchiveUse use(deserializeParameters->serializationBitstream[0], "replica update");

@@ -1,6 +1,8 @@
 // Costs of the engine core's hot paths: firing callbacks with many handlers
-// (the game's main tick has about seventy), archive throughput and reading
-// an OBJ model of a level's ground.
+// (the game's main tick has about seventy), archive throughput, reading
+// an OBJ model of a level's ground, and the profiling that every frame keeps
+// whether anybody reads it or not (one measured span; the roll-over at the
+// end of a frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "engine/profiling/VProfiling.h"
+#include "engine/profiling/VProfilingScope.h"
 #include "engine/scene/VBaseMesh.h"
 
 namespace {
@@ -32,6 +36,30 @@ void BM_CallbackDispatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CallbackDispatch)->Arg(1)->Arg(70)->Arg(500);
+
+// One span of an element of the engine's profiling, as the replication
+// plug-in measures its paths.
+void BM_ProfilingSpan(benchmark::State& state) {
+  VProfiling& profiling = Vision::GetProfiling();
+  static const int id = profiling.allocateElementIds(1);
+  for (auto _ : state) {
+    VProfilingScope span(id);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(profiling.getElement(id)->frameCalls);
+}
+BENCHMARK(BM_ProfilingSpan);
+
+// The end of a frame: every element rolls over (the engine's frame and the
+// network's five elements).
+void BM_ProfilingFrameUpdate(benchmark::State& state) {
+  VProfiling profiling;
+  profiling.allocateElementIds(5);
+  for (auto _ : state)
+    profiling.update();
+  benchmark::DoNotOptimize(profiling.getFrameCount());
+}
+BENCHMARK(BM_ProfilingFrameUpdate);
 
 VModule gBenchModule(0x10100, "BenchModule", "bench", "", nullptr);
 

@@ -12,6 +12,8 @@
 #include "engine/core/VModule.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/profiling/VProfiling.h"
+#include "engine/profiling/VProfilingAction.h"
 #include "engine/time/VDefaultTimer.h"
 
 namespace Vision {
@@ -24,6 +26,7 @@ namespace {
 struct EngineState {
   VTypeManager typeManager;
   VActionManager actionManager;
+  VProfiling profiling;
   VSmartPtr<IVTimer> timer{new VDefaultTimer()};
   VSmartPtr<IVTimer> uiTimer{new VDefaultTimer(true)};
   VSmartPtr<VisionApp_cl> app;
@@ -64,6 +67,9 @@ VTypeManager* GetTypeManager() {
 }
 VActionManager* GetActionManager() {
   return &engine().actionManager;
+}
+VProfiling& GetProfiling() {
+  return engine().profiling;
 }
 
 void RegisterModule(VModule* module) {
@@ -121,6 +127,10 @@ bool Init(const VisAppConfig_cl& config) {
   if (s.initialized)
     return true;
   RegisterModule(&gEngineModule);
+  // The engine's own console commands.
+  if (gEngineModule.getScriptActions().empty())
+    gEngineModule.RegisterScriptAction("profiling", VProfilingAction::GetClassTypeId());
+  s.actionManager.RegisterModule(&gEngineModule);
   s.failedService.clear();
   for (IVisEngineService* service : std::vector<IVisEngineService*>(s.services)) {
     if (!service->initService(config)) {

@@ -16,6 +16,7 @@
 #include "ReplicationTestSupport.h"
 #include "engine/Vision.h"
 #include "engine/app/VisPluginManager_cl.h"
+#include "engine/profiling/VProfiling.h"
 #include "engine/time/VClock.h"
 #include "engine/world/VisGame_cl.h"
 #include "net/GetTime.h"
@@ -48,6 +49,32 @@ void startPlugin(VRakNetManager& manager, std::function<RakNet::Time()> peerCloc
   manager.m_pReplicaManager->SetAutoManageConnections(true, true);
 }
 
+// A profiling clock that moves by one tick at every reading: every measured
+// span lasts at least a tick.
+std::int64_t steppingTicks() {
+  static std::int64_t ticks = 0;
+  return ++ticks;
+}
+
+// The replication plug-in's figures of one element since the figures were
+// last reset, once the frame that runs has ended.
+const VProfilingElement& replicationFigures(const char* element) {
+  VProfiling& profiling = Vision::GetProfiling();
+  profiling.update();
+  static const VProfilingElement none;
+  const int id = profiling.findElement("Raknet Network", element);
+  return id < 0 ? none : *profiling.getElement(id);
+}
+
+// Starts this machine's profiling afresh (a forked machine inherits its
+// parent's figures).
+void restartProfiling() {
+  VProfiling& profiling = Vision::GetProfiling();
+  profiling.setTickSource(steppingTicks);
+  profiling.update();
+  profiling.resetFigures();
+}
+
 void stopPlugin() {
   Vision::DeInitWorld();
   VisPluginManager_cl::UnloadAllEnginePlugins();
@@ -61,6 +88,7 @@ int serverMain(int commands, int replies) {
   startPlugin(manager, {});
   if (!manager.m_pRakPeer || !manager.m_pRakPeer->IsActive())
     return 10;
+  restartProfiling();
   manager.m_pRakPeer->SetMaximumIncomingConnections(1);
   manager.SetTypeServer();
   manager.BroadcastServerTime();
@@ -89,6 +117,14 @@ int serverMain(int commands, int replies) {
       manager.SendDataBlockMessage(entity, 600, data, 4, 0, false, nullptr);
       manager.SendDataBlockMessage(entity, 401, nullptr, 0, 0, false, nullptr);
       manager.SendMessageA(entity, 9, -1, 7, 0, false, nullptr);
+    } else if (word == "profiling") {
+      // What this machine measured of its sending so far.
+      const VProfilingElement& full = replicationFigures("Send full object replica");
+      const VProfilingElement& updates = replicationFigures("Send object updates");
+      std::ostringstream figures;
+      figures << "sent " << full.totalCalls << ' ' << full.totalTicks << ' ' << updates.totalCalls << ' '
+              << updates.totalTicks;
+      forked::writeLine(replies, figures.str());
     } else if (word == "destroy" && entity) {
       entity->Remove();
       entity = nullptr;
@@ -123,6 +159,7 @@ protected:
     // What the game does when its connection is accepted.
     manager.SetTypeClient();
     manager.m_iServerGUID = listener.first(RakNet::ID_CONNECTION_REQUEST_ACCEPTED)->sender;
+    restartProfiling();
   }
 
   void TearDown() override {
@@ -132,6 +169,7 @@ protected:
     manager.SetNetType(VNT_None);
     stopPlugin();
     server.closePipes();
+    Vision::GetProfiling().setTickSource(nullptr);
   }
 
   void command(const std::string& line) { server.tell(line); }
@@ -190,6 +228,41 @@ TEST_F(TwoMachines, AServerObjectIsConstructedUpdatedAndDestroyedOnTheClient) {
   command("destroy");
   ASSERT_TRUE(frameUntil([&] { return copyOf(id) == nullptr; }));
   EXPECT_EQ(manager.GetObjectByNetworkID(id), nullptr);
+}
+
+TEST_F(TwoMachines, TheReplicaPathsMeasureThemselvesOnBothMachines) {
+  std::uint64_t id = 0;
+  ReplicaTestEntity* copy = spawnOnServer(id);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(frameUntil([&] { return copy->value == 5; }));
+  command("set 42");
+  ASSERT_TRUE(frameUntil([&] { return copy->value == 42; }));
+
+  // The client: one full replica arrived, and at least the two updates.
+  const VProfilingElement& full = replicationFigures("Receive full object replica");
+  EXPECT_EQ(full.totalCalls, 1);
+  EXPECT_GT(full.totalTicks, 0);
+  const VProfilingElement& updates = replicationFigures("Receive object updates");
+  EXPECT_GE(updates.totalCalls, 2);
+  EXPECT_GT(updates.totalTicks, 0);
+  // Every frame's receive loop.
+  const std::int64_t loops = replicationFigures("Process Packages").totalCalls;
+  runFrame();
+  runFrame();
+  EXPECT_EQ(replicationFigures("Process Packages").totalCalls, loops + 2);
+
+  // The server: one full replica for its one client; an update query every
+  // serialisation tick, two of them with something to send at least.
+  command("profiling");
+  std::istringstream sent(server.reply());
+  std::string word;
+  std::int64_t fullCalls = 0, fullTicks = 0, updateCalls = 0, updateTicks = 0;
+  ASSERT_TRUE(sent >> word >> fullCalls >> fullTicks >> updateCalls >> updateTicks);
+  EXPECT_EQ(word, "sent");
+  EXPECT_EQ(fullCalls, 1);
+  EXPECT_GT(fullTicks, 0);
+  EXPECT_GE(updateCalls, 2);
+  EXPECT_GT(updateTicks, 0);
 }
 
 TEST_F(TwoMachines, BlocksMessagesAndTheServerClockReachTheClient) {

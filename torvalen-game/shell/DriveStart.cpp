@@ -90,9 +90,14 @@ void DriveStart::report() const {
   if (VantelPlayerManager* players = VantelPlayerManager::sGlobalManager) {
     const PlayerLevelState& s =
         m_levelCompleted ? m_levelEnd : players->getPlayerLevelState(PlayerNumber::Player1);
+    // The level state takes the health over after the next physics step; a
+    // run that ends with the death does not wait for it.
+    const float health =
+        s.isDead && m_death.died() && m_death.health() >= 0.0f ? m_death.health() : s.healthFraction;
     Vision::Error.SystemMessage(
         "drive: player 1 gold %.0f, score %.0f, coins %d, health %.3f, torvalen %.3f, %s", s.gold, s.score,
-        s.coins, s.healthFraction, s.torvalenFraction, s.isDead ? "dead" : "alive");
+        s.coins, health, s.torvalenFraction, s.isDead ? "dead" : "alive");
+    m_death.report();
   }
   // What the guns did to the level's damageable units.
   watchUnits();
@@ -180,6 +185,7 @@ bool DriveStart::start(std::string& error) {
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
   installAiDriver();
   followBuggy(0.0f);
+  m_death.watch(m_buggy);
   return true;
 }
 
@@ -292,6 +298,7 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       return;
     if (m_fromSpawner && VantelPlayerManager::sGlobalManager)
       m_buggy = VantelPlayerManager::sGlobalManager->getPlayerEntity(PlayerNumber::Player1);
+    m_death.watch(m_buggy);
     installAiDriver();
     watchUnits();
     const float dt = Vision::GetTimer()->GetTimeDifference();
@@ -390,6 +397,7 @@ bool DriveStart::handOverWhenTheGameLoads() {
   Vantel::VantelCallback5.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   m_buggy = nullptr;
+  m_death.watch(nullptr);
   // A level of the game goes on as that level (its act's hub, its restart);
   // any other scene stands in for the levels, from the story's first act.
   std::string overrideLevel = m_scene;

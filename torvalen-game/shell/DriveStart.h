@@ -10,6 +10,7 @@
 #include "engine/world/VisBaseEntity_cl.h"
 #include "engine/math/hkvVec3.h"
 #include "players/PlayerLevelState.h"
+#include "shell/DriveDeath.h"
 #include "shell/DriveEnemyReport.h"
 #include "shell/DriveMoverReport.h"
 #include "shell/DriveTally.h"
@@ -78,7 +79,8 @@ public:
   // Logs the buggy's place on the track, its speed and how upright it is:
   // "drive: track progress P (M m of T m), lateral L, S km/h, upright U",
   // then player 1's "drive: player 1 gold G, score S, coins C, health H,
-  // torvalen T, alive" (or "dead")
+  // torvalen T, alive" (or "dead", with the health at the death and then
+  // how player 1 died, DriveDeath)
   // and "drive: N damageable units, H hurt, D destroyed" for the others
   // (every unit seen during the drive, also those a death removed), and the
   // tally up to the level's completion (DriveTally).
@@ -142,6 +144,7 @@ private:
   DriveEnemyReport m_enemies;
   DriveMoverReport m_movers;
   DriveTally m_tally;
+  DriveDeath m_death;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;

@@ -10,6 +10,7 @@
 #include "engine/input/VInputService.h"
 #include "engine/input/VMousePC.h"
 #include "engine/input/VisKey_cl.h"
+#include "engine/profiling/VProfiling.h"
 #include "engine/render/VisContextDataObject_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRendererNodeDataObject_cl.h"
@@ -190,6 +191,8 @@ bool VantelApp::Run() {
 }
 
 void VantelApp::OnUpdateScene() {
+  VProfiling& profiling = Vision::GetProfiling();
+  profiling.start(VProfiling::FRAME_ELEMENT);
   const float dt = Vision::GetTimer()->GetTimeDifference();
   const float uiDt = Vision::GetUITimer()->GetTimeDifference();
   const bool running = isGameRunning();
@@ -247,6 +250,8 @@ void VantelApp::OnUpdateScene() {
 
   game.HandleNodeTransitions();
   Vantel::fireWithoutData(Vision::Callbacks.OnUpdateSceneFinished);
+  profiling.stop(VProfiling::FRAME_ELEMENT);
+  profiling.update();
 }
 
 void VantelApp::OnLoadSceneStatus(int status, float percentage, const char* message) {

@@ -4,6 +4,10 @@
 // The engine's timer, reading VClock.
 class VDefaultTimer : public IVTimer {
 public:
+  // The longest difference a frame reports until SetMaxTimeDifference says
+  // otherwise (seconds).
+  static constexpr float DefaultMaxTimeDifference = 0.25f;
+
   // `uiTimer` marks a timer that drives the user interface (menus, fades);
   // such a timer is never paused by the game.
   explicit VDefaultTimer(bool uiTimer = false) : m_uiTimer(uiTimer) {}
@@ -29,7 +33,7 @@ private:
   double m_last = 0.0;
   double m_time = 0.0;
   float m_diff = 0.0f;
-  float m_maxDiff = 0.25f;
+  float m_maxDiff = DefaultMaxTimeDifference;
   float m_scale = 1.0f;
   bool m_frozen = false;
   bool m_paused = false;

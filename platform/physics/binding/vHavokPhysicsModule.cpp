@@ -171,7 +171,7 @@ void vHavokPhysicsModule::RunPhysics(float dt) {
     ++steps;
   }
   // A backlog beyond the cap is dropped.
-  if (steps == MaxStepsPerRun)
+  if (m_accumulatedTime + slack >= FixedTimeStep)
     m_accumulatedTime = 0.0f;
   if (steps > 0) {
     std::vector<VisPhysicsRaycastBase_cl*> queued;

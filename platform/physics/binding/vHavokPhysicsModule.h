@@ -10,6 +10,7 @@
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VisCallback_cl.h"
 #include "engine/math/hkvVec3.h"
+#include "engine/time/VDefaultTimer.h"
 #include "physics/binding/HavokSyncInfo.h"
 #include "physics/kit/hkpGroupFilter.h"
 
@@ -30,8 +31,10 @@ class VisPhysicsRaycastBase_cl;
 //
 // Stepping is synchronous: RunPhysics advances the world by whole fixed steps
 // of 1/60 s (the rest of the frame time carries over), so the world time only
-// changes when a step was taken. FetchPhysicsResults moves the entities of
-// the bodies that moved, then fires OnFetchPhysicsResults.
+// changes when a step was taken, and a frame of any length the game timer
+// reports moves the world by as much time as the frame lasts.
+// FetchPhysicsResults moves the entities of the bodies that moved, then fires
+// OnFetchPhysicsResults.
 //
 // Static level geometry: every static mesh instance of the game world
 // becomes a vHavokStaticMesh (checked when the world is created, after a
@@ -44,8 +47,14 @@ class VisPhysicsRaycastBase_cl;
 class vHavokPhysicsModule : public IVisPhysicsModule_cl, public IVisEngineService {
 public:
   static constexpr float FixedTimeStep = 1.0f / 60.0f;
-  // At most this many fixed steps per RunPhysics; a longer backlog is dropped.
-  static constexpr int MaxStepsPerRun = 4;
+  // At most this many fixed steps per RunPhysics: all of the longest frame
+  // the engine's game timer reports (VDefaultTimer's default maximum, 0.25 s
+  // or 15 steps; the game lowers it to 0.12 s) and the part of a step the
+  // frames before left over, so that the world keeps up with the game's
+  // clock on a slow machine. Only a longer backlog (a frame time given by
+  // hand) is dropped.
+  static constexpr int MaxStepsPerRun =
+      static_cast<int>(VDefaultTimer::DefaultMaxTimeDifference / FixedTimeStep + 0.5f) + 1;
   // Collision layer of the static level geometry.
   static constexpr int StaticGeometryLayer = 2;
   // Tags in the low bits of a kit body's user data: the engine object it

@@ -91,15 +91,18 @@ TEST_F(BindingModule, WorldFollowsTheEngine) {
 }
 
 // The world time moves by whole fixed steps; a fetch without a step is told
-// all the same; a paused module does not step.
+// all the same; a paused module does not step. A frame longer than any the
+// game timer reports (0.5 s) takes the most steps a frame may and drops the
+// rest.
 TEST_F(BindingModule, FixedSteps) {
   hkpWorld* world = module->GetPhysicsWorld();
+  constexpr int most = vHavokPhysicsModule::MaxStepsPerRun;
   struct Case {
     float frameTime;
     float timeAfter; // in steps
   } cases[] = {
-      {Frame, 1}, {Frame, 2}, {Frame / 2, 2}, {Frame / 2, 3},
-      {0.0f, 3},  {0.5f, 7},  {Frame, 8},     {2 * Frame, 10},
+      {Frame, 1}, {Frame, 2},       {Frame / 2, 2},    {Frame / 2, 3},
+      {0.0f, 3},  {0.5f, 3 + most}, {Frame, 4 + most}, {2 * Frame, 6 + most},
   };
   int fetches = 0;
   for (const Case& c : cases) {
@@ -112,13 +115,32 @@ TEST_F(BindingModule, FixedSteps) {
   EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), "fetch")), fetches);
   module->SetPaused(true);
   module->RunPhysics(Frame);
-  EXPECT_NEAR(world->getCurrentTime(), 10 * vHavokPhysicsModule::FixedTimeStep, 1e-5f);
+  EXPECT_NEAR(world->getCurrentTime(), (6 + most) * vHavokPhysicsModule::FixedTimeStep, 1e-5f);
   module->SetPaused(false);
   // The application's frame runs the module too.
   Vision::GetTimer()->SetTimeDifference(Frame);
   m_app->OnUpdateScene();
   Vision::GetTimer()->SetTimeDifference(0.0f);
-  EXPECT_GT(world->getCurrentTime(), 10 * vHavokPhysicsModule::FixedTimeStep);
+  EXPECT_GT(world->getCurrentTime(), (6 + most) * vHavokPhysicsModule::FixedTimeStep);
+}
+
+// A slow machine's frames, up to the longest the engine's game timer
+// reports (0.25 s; the game's 0.12 s), move the world by as much time as
+// they last: what a frame leaves of a step carries over, none is dropped.
+TEST_F(BindingModule, SlowFramesMoveTheWorldByTheirTime) {
+  hkpWorld* world = module->GetPhysicsWorld();
+  const float frameTimes[] = {Frame, 0.1f, 0.12f, 0.25f};
+  for (const float frameTime : frameTimes) {
+    SCOPED_TRACE(frameTime);
+    const float start = world->getCurrentTime();
+    const int frames = static_cast<int>(3.0f / frameTime + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+      module->RunPhysics(frameTime);
+      module->FetchPhysicsResults();
+    }
+    // Within the step that may still wait in the carry.
+    EXPECT_NEAR(world->getCurrentTime() - start, frames * frameTime, vHavokPhysicsModule::FixedTimeStep);
+  }
 }
 
 class BindingGroups : public BindingTest {

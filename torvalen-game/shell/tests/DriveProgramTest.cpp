@@ -176,43 +176,76 @@ TEST(DriveProgram, AfterTheGameTakesOverTheDriveReportsNoMore) {
 }
 
 // A run that ends with the level (--until-complete) also ends once player 1
-// is dead for good: no put-back comes, the level cannot be completed. Full
-// throttle and a short turn to the right drive the buggy off the road of
-// the story's first level, again after every put-back; each fall costs a
-// quarter of its health, the fourth kills it.
+// is dead for good: no put-back comes, the level cannot be completed. The
+// closing report gives the health at the death and what killed.
+//   - Falls: full throttle and a short turn to the right drive the buggy off
+//     the road of the story's first level, again after every put-back; each
+//     fall costs a quarter of its health, the fourth kills it.
+//   - Damage: on the hard difficulty the buggy drives a few metres and stops
+//     in front of the two turrets of the ambush road, whose bullets shoot it
+//     to pieces.
 TEST(DriveProgram, ARunUntilTheLevelsEndEndsWhenPlayer1IsDeadForGood) {
-  if (!std::filesystem::exists(ProgramRun::builtData() / "levels/riverbed_01.vscene"))
-    GTEST_SKIP() << "the story's first level is not built in this build";
-  ProgramRun run;
-  MenuKeyScript script;
-  script.text = "10 key Up down\n10 key Right down\n40 key Right up\n";
-  script.frame = 40;
+  MenuKeyScript falls;
+  falls.text = "10 key Up down\n10 key Right down\n40 key Right up\n";
+  falls.frame = 40;
   for (int fall = 0; fall < 5; ++fall) {
-    script.waitFor("player 1 put back on the track", 10);
-    script.text += std::to_string(script.frame) + " key Right down\n" + std::to_string(script.frame + 30) +
-                   " key Right up\n";
-    script.wait(30);
+    falls.waitFor("player 1 put back on the track", 10);
+    falls.text += std::to_string(falls.frame) + " key Right down\n" + std::to_string(falls.frame + 30) +
+                  " key Right up\n";
+    falls.wait(30);
   }
-  writeFile(run.folder / "falls.txt", script.text);
-  const int frames = script.frame + 3000; // a last resort: the falls' frames come on top
-  auto args = run.standardArgs();
-  args.insert(args.end(),
-              {"--no-drawing", "--frames", std::to_string(frames), "--drive", "levels/riverbed_01",
-               "--until-complete", "--input", (run.folder / "falls.txt").string()});
-  ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
-  const std::string log = run.log();
-  const std::size_t dead = log.find("drive: player 1 is dead for good, the run ends at game time ");
-  ASSERT_NE(dead, std::string::npos) << log;
-  int ran = frames;
-  if (const auto at = log.find("Frame loop ended after ", dead); at != std::string::npos)
-    std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
-  EXPECT_LT(ran, frames) << log;
-  // The report that ends the run tells of the death, the level was not
-  // completed.
-  EXPECT_NE(log.find(", dead\n", dead), std::string::npos) << log.substr(dead);
-  EXPECT_NE(log.find("player deaths 1, falls ", dead), std::string::npos) << log.substr(dead);
-  EXPECT_EQ(log.find("drive: level complete"), std::string::npos) << log;
-  EXPECT_EQ(log.find("[info] player 1 put back", dead), std::string::npos) << log.substr(dead);
+  MenuKeyScript stop;
+  stop.text = "10 key Up down\n70 key Up up\n70 key Down down\n110 key Down up\n";
+  stop.frame = 110;
+  struct Case {
+    const char* scene;
+    const char* difficulty;
+    const MenuKeyScript& script;
+    const char* death; // how it died, in the death's report
+    const char* hit;   // the killing hit's end of the report, or none
+    const char* tally;
+  };
+  const Case cases[] = {
+      {"levels/riverbed_01", "normal", falls, "health 0.000, by fall\n", nullptr, "player deaths 1, falls "},
+      {"levels/test_ambush", "hard", stop, "health 0.000, by shot (", " damage from nobody)\n",
+       "player deaths 1, falls 0;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    if (!std::filesystem::exists(ProgramRun::builtData() / (std::string(c.scene) + ".vscene")))
+      GTEST_SKIP() << c.scene << " is not built in this build";
+    ProgramRun run;
+    writeFile(run.folder / "keys.txt", c.script.text);
+    const int frames = c.script.frame + 3000; // a last resort: the falls' frames come on top
+    auto args = run.standardArgs();
+    args.insert(args.end(),
+                {"--no-drawing", "--frames", std::to_string(frames), "--drive", c.scene, "--difficulty",
+                 c.difficulty, "--until-complete", "--input", (run.folder / "keys.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const std::size_t dead = log.find("drive: player 1 is dead for good, the run ends at game time ");
+    ASSERT_NE(dead, std::string::npos) << log;
+    int ran = frames;
+    if (const auto at = log.find("Frame loop ended after ", dead); at != std::string::npos)
+      std::sscanf(log.c_str() + at, "Frame loop ended after %d frames", &ran);
+    EXPECT_LT(ran, frames) << log;
+    // The report that ends the run tells of the death, with the health it
+    // left (none), and how it came; the level was not completed.
+    const std::size_t player = log.find("drive: player 1 gold ", dead);
+    ASSERT_NE(player, std::string::npos) << log.substr(dead);
+    const std::string line = log.substr(player, log.find('\n', player) - player);
+    EXPECT_NE(line.find(", health 0.000, "), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 6), ", dead") << line;
+    const std::size_t died = log.find("drive: player 1 died at ", player);
+    ASSERT_NE(died, std::string::npos) << log.substr(player);
+    const std::string death = log.substr(died, log.find('\n', died) + 1 - died);
+    EXPECT_NE(death.find(c.death), std::string::npos) << death;
+    if (c.hit)
+      EXPECT_NE(death.find(c.hit), std::string::npos) << death;
+    EXPECT_NE(log.find(c.tally, dead), std::string::npos) << log.substr(dead);
+    EXPECT_EQ(log.find("drive: level complete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[info] player 1 put back", dead), std::string::npos) << log.substr(dead);
+  }
 }
 
 // A drive start's level ends as the game's levels do: the results show and

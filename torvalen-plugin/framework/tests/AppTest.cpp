@@ -11,6 +11,7 @@
 #include "engine/app/IVisPhysicsModule_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/core/VTypeManager.h"
+#include "engine/profiling/VProfiling.h"
 #include "engine/render/VisContextDataObject_cl.h"
 #include "engine/render/VisRenderContextContainer_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
@@ -171,6 +172,46 @@ TEST_F(AppTest, FramePhasesAndTheSynchronousPhysicsPath) {
   frame(0.0f);
   EXPECT_EQ(frames.log,
             (std::vector<std::string>{"1", "2", "begin", "3", "wait", "packets", "run", "4", "5", "end"}));
+  net.m_pPacketListener = nullptr;
+  net.OneTimeDeInit();
+}
+
+namespace {
+// A profiling clock that moves by one tick at every reading.
+std::int64_t steppingProfilingTicks() {
+  static std::int64_t ticks = 0;
+  return ++ticks;
+}
+} // namespace
+
+TEST_F(AppTest, TheFrameAndItsPacketsAreProfiledFrameByFrame) {
+  VRakNetManager& net = VRakNetManager::GlobalManager();
+  net.OneTimeInit();
+  RecordingListener listener(&frames.log);
+  net.m_pPacketListener = &listener;
+  VProfiling& profiling = Vision::GetProfiling();
+  profiling.setTickSource(steppingProfilingTicks);
+  const int packets = profiling.findElement("Raknet Network", "Process Packages");
+  ASSERT_GE(packets, 0);
+  const std::int64_t framesBefore = profiling.getFrameCount();
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(f);
+    queuePacket();
+    frame(0.02f);
+    // The figures of the frame that ended: one scene update with one
+    // receive loop inside it; the next frame starts from nothing.
+    const VProfilingElement& update = *profiling.getElement(VProfiling::FRAME_ELEMENT);
+    const VProfilingElement& received = *profiling.getElement(packets);
+    EXPECT_EQ(update.lastCalls, 1);
+    EXPECT_EQ(received.lastCalls, 1);
+    EXPECT_GT(received.lastTicks, 0);
+    EXPECT_GT(update.lastTicks, received.lastTicks);
+    EXPECT_EQ(update.frameCalls, 0);
+    EXPECT_EQ(received.frameCalls, 0);
+  }
+  EXPECT_EQ(profiling.getFrameCount(), framesBefore + 2);
+  EXPECT_EQ(frames.count("packets"), 2);
+  profiling.setTickSource(nullptr);
   net.m_pPacketListener = nullptr;
   net.OneTimeDeInit();
 }
