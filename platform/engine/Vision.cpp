@@ -32,6 +32,7 @@ struct EngineState {
   VSmartPtr<VisionApp_cl> app;
   std::vector<IVisEngineService*> services;
   std::vector<IVisEngineService*> running;
+  std::string failedService;
   bool initialized = false;
 };
 // Never destroyed: what it holds (the application, services, timers) belongs
@@ -130,9 +131,11 @@ bool Init(const VisAppConfig_cl& config) {
   if (gEngineModule.getScriptActions().empty())
     gEngineModule.RegisterScriptAction("profiling", VProfilingAction::GetClassTypeId());
   s.actionManager.RegisterModule(&gEngineModule);
+  s.failedService.clear();
   for (IVisEngineService* service : std::vector<IVisEngineService*>(s.services)) {
     if (!service->initService(config)) {
       Error.Warning("Engine service '%s' failed to start", service->getServiceName());
+      s.failedService = service->getServiceName();
       while (!s.running.empty()) {
         IVisEngineService* r = s.running.back();
         s.running.pop_back();
@@ -150,6 +153,10 @@ bool Init(const VisAppConfig_cl& config) {
   IVisCallbackDataObject_cl initData(&Callbacks.OnEngineInit);
   Callbacks.OnEngineInit.TriggerCallbacks(&initData);
   return true;
+}
+
+const std::string& GetFailedService() {
+  return engine().failedService;
 }
 
 void DeInit() {

@@ -4,6 +4,8 @@
 #include "engine/core/VisCallbackManager_cl.h"
 #include "engine/core/VisError_cl.h"
 
+#include <string>
+
 class VTypeManager;
 class VActionManager;
 class VModule;
@@ -40,6 +42,8 @@ void removeService(IVisEngineService* service);
 // Brings every service up in order; false (with everything taken down again)
 // when one fails.
 bool Init(const VisAppConfig_cl& config);
+// The name of the service that made the last Init fail; empty when none did.
+const std::string& GetFailedService();
 void DeInit();
 bool IsInitialized();
 

@@ -8,6 +8,10 @@ bool SteamAPI_Init() {
   return OnlineService::start();
 }
 
+std::string SteamAPI_InitProblem() {
+  return OnlineService::startProblem();
+}
+
 void SteamAPI_Shutdown() {
   OnlineService::stop();
 }

@@ -15,11 +15,17 @@
 #include "online/SteamEvents.h"
 #include "online/SteamTypes.h"
 
+#include <string>
+
 // Opens the hub and claims the user (see OnlineSettings). False, with a
 // message, when the services are switched off, the hub cannot be opened or
 // the user is already online on this hub in another process. True when
 // already running.
 bool SteamAPI_Init();
+// Why the last SteamAPI_Init failed, as its message says (the services
+// switched off, the account refused, the hub folder unusable); empty when
+// it did not fail.
+std::string SteamAPI_InitProblem();
 // Leaves the user's lobbies, drops pending requests and closes the hub.
 void SteamAPI_Shutdown();
 // Delivers what is due: session requests, accepted invitations and the

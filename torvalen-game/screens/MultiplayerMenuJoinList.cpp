@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
 #include "engine/gui/VUtf8.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
@@ -34,6 +35,8 @@ void MultiplayerMenu::showJoinScreen() {
     sessionList.setSliderBlocked(false);
     sessionList.showSlider();
     openNameInputDialog();
+    // The list, its buttons and the name field take keys from now on.
+    Vision::Error.SystemMessage("MultiplayerMenu: the join screen shows");
   }
   fade(player2Mark, Fade::Out);
   fitColumnHeadings();

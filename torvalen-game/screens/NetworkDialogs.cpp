@@ -296,9 +296,13 @@ void (*VantelNameInputBox::saveSettings)() = nullptr;
 // --- VantelTextControl ---------------------------------------------------------------
 
 void VantelTextControl::OnSetFocus(bool focus) {
-  if (!focusSeen) {
-    focusSeen = focus;
-    arming = !focus;
+  // Each time the focus comes (not only the first: a dialog's first field
+  // takes it when the dialog shows, and the name field then lets it go
+  // until the player asks for it), the keys of that frame and the next are
+  // ignored, so that the key that moved the focus here is not typed.
+  if (focus) {
+    focusSeen = true;
+    arming = false;
     acceptingKeys = false;
   }
   VTextControl::OnSetFocus(focus);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/Vision.h"
@@ -27,6 +28,7 @@
 #include "os/UserLanguage.h"
 #include "shell/ExitCode.h"
 #include "shell/GameSettings.h"
+#include "shell/QuitSignal.h"
 #include "shell/ResolutionRule.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellLog.h"
@@ -50,6 +52,18 @@
 namespace {
 
 constexpr double FixedFrameTime = 1.0 / 60.0;
+
+// Why the engine did not start, for its message: the window's reason when
+// no window opened.
+std::string engineFailure(bool hadApplication) {
+  if (!hadApplication)
+    return "the game plug-in installed no application";
+  if (!Vision::Video.getStartError().empty())
+    return "the game's window could not be opened (" + Vision::Video.getStartError() + ")";
+  if (!Vision::GetFailedService().empty())
+    return "its " + Vision::GetFailedService() + " service did not start";
+  return "its start failed";
+}
 
 } // namespace
 
@@ -105,7 +119,7 @@ int GameShell::run() {
   ShellLog::step("online services");
   if (!SteamAPI_Init()) {
     os::MessageBox::show("Couldn't init Steam API",
-                         "Couldn't connect to the Steam API. Please launch Torvalen via Steam.",
+                         "The online services did not start: " + SteamAPI_InitProblem() + ".",
                          os::MessageIcon::Warning);
     return ExitFatal;
   }
@@ -192,11 +206,8 @@ bool GameShell::startEngine() {
   ShellLog::step("engine initialisation");
   VisionApp_cl* app = Vision::GetApplication();
   if (!app || !app->InitEngine(m_config)) {
-    os::MessageBox::show(
-        "Error",
-        "Failed to initialize the engine. Please make sure that your drivers are up to date and "
-        "that you have the newest DirectX installed.",
-        os::MessageIcon::Warning);
+    os::MessageBox::show("Error", "Failed to initialize the engine: " + engineFailure(app != nullptr) + ".",
+                         os::MessageIcon::Warning);
     return false;
   }
 
@@ -300,7 +311,7 @@ int GameShell::runFrameLoop() {
   const auto framePeriod =
       std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(FixedFrameTime));
   PaceClock::time_point nextFrame = PaceClock::now();
-  while (app->Run()) {
+  while (!QuitSignal::received() && app->Run()) {
     ++frames;
     if (m_options.headless && VInputService::virtualInput().getWaitText()) {
       nextFrame = std::max(nextFrame + framePeriod, PaceClock::now());
@@ -322,7 +333,11 @@ int GameShell::runFrameLoop() {
       break;
     }
   }
-  Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
+  if (const int signal = QuitSignal::received())
+    Vision::Error.SystemMessage("Frame loop ended after %d frames: quit by %s", frames,
+                                QuitSignal::name(signal));
+  else
+    Vision::Error.SystemMessage("Frame loop ended after %d frames", frames);
 #if TORVALEN_HAVE_GAME_PLUGIN
   // However the loop ended (the quit chord, a menu's Quit, the window closed
   // by its button or the desktop, --frames), a network session says goodbye

@@ -11,6 +11,7 @@
 #include "online/OnlineSettings.h"
 #include "shell/ExitCode.h"
 #include "shell/GameShell.h"
+#include "shell/QuitSignal.h"
 #include "shell/SdlMessageBox.h"
 #include "shell/ShellLog.h"
 #include "shell/ShellOptions.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "torvalen: --log %s: %s\n", options.logFile.c_str(), error.c_str());
     return ExitBadCommandLine;
   }
+  QuitSignal::install();
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)
     SdlMessageBox::install();

@@ -21,8 +21,66 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+         std::uint32_t(bytes[3]);
+}
+
+// The most compressed data a PNG of this header can need: the bytes of its
+// rows (a filter byte each, then the pixels at the colour type's and bit
+// depth's bits, pass by pass when interlaced), coded the worst way an
+// encoder may choose: fixed codes take up to 9 bits a byte (some encoders
+// use nothing else), stored blocks 5 bytes per 65535; 4 KiB more for the
+// stream's header and checksum and the block headers and code tables of
+// encoders that cut their blocks small. `header` holds the 13 bytes of the
+// header chunk; no limit for a colour type the decoder refuses anyway.
+std::uint64_t pngMostCompressedBytes(const unsigned char* header) {
+  const std::uint64_t width = bigEndian32(header);
+  const std::uint64_t height = bigEndian32(header + 4);
+  const unsigned depth = header[8];
+  const unsigned colourType = header[9];
+  const bool interlaced = header[12] == 1;
+  unsigned channels = 0;
+  switch (colourType) {
+  case 0: // grey
+  case 3: // palette
+    channels = 1;
+    break;
+  case 2: // RGB
+    channels = 3;
+    break;
+  case 4: // grey and alpha
+    channels = 2;
+    break;
+  case 6: // RGBA
+    channels = 4;
+    break;
+  default:
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  const std::uint64_t bitsPerPixel = std::uint64_t(channels) * std::min(depth, 16u);
+  auto rowsBytes = [bitsPerPixel](std::uint64_t w, std::uint64_t h) -> std::uint64_t {
+    return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+  };
+  std::uint64_t raw = 0;
+  if (!interlaced) {
+    raw = rowsBytes(width, height);
+  } else {
+    // The seven passes: first column and row, and the steps between them.
+    static const unsigned kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& pass : kPasses) {
+      const std::uint64_t w = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+      const std::uint64_t h = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+      raw += rowsBytes(w, h);
+    }
+  }
+  return raw + raw / 8 + 5 * ((raw + 65534) / 65535) + 4096;
+}
+
 // The PNG decoder grows its buffer to the length a data chunk says it has
 // before it looks whether that many bytes follow: a few dozen damaged bytes
 // claiming a chunk of up to 1 GiB make it allocate that much, only to fail.
@@ -30,19 +88,24 @@ namespace {
 // fails on any that does not), so such a file is refused here first. The end
 // marker's own length is never read by the decoder and is not checked, nor
 // is anything after a critical chunk the decoder does not know (it fails
-// there). `header(at, out)` gives the 8 bytes at `at` of the `total` bytes.
+// there). The decoder also reads every data chunk before it inflates any:
+// data chunks that add up to more than the header's pixels can need (a file
+// of the largest size a texture may have, nearly all of it one chunk) are
+// refused before any of them is read. `header(at, out)` gives the 8 bytes at
+// `at` of the `total` bytes.
 template <class Header> bool pngChunksFit(std::size_t total, Header header) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   unsigned char bytes[8];
   if (total < sizeof kSignature || !header(0, bytes) ||
       std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
     return true; // not a PNG: nothing to check
+  std::uint64_t mostData = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t data = 0;
   std::size_t at = sizeof kSignature;
   while (total - at >= 8) {
     if (!header(at, bytes))
       return false;
-    const std::uint32_t length = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-                                 std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+    const std::uint32_t length = bigEndian32(bytes);
     const unsigned char* type = bytes + 4;
     const bool critical = (type[0] & 0x20) == 0;
     if (std::memcmp(type, "IEND", 4) == 0 ||
@@ -51,6 +114,16 @@ template <class Header> bool pngChunksFit(std::size_t total, Header header) {
       return true;
     if (length > total - at - 8)
       return false;
+    if (std::memcmp(type, "IHDR", 4) == 0 && length == 13 && total - at - 8 >= 16) {
+      unsigned char fields[16];
+      if (!header(at + 8, fields) || !header(at + 16, fields + 8))
+        return false;
+      mostData = pngMostCompressedBytes(fields);
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      data += length;
+      if (data > mostData)
+        return false;
+    }
     at += 8 + std::size_t(length);
     at += std::min<std::size_t>(4, total - at); // the checksum
   }

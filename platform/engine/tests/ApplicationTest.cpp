@@ -134,12 +134,17 @@ TEST(Application, FailingServiceStopsInitAndStopsTheStartedOnes) {
   VSmartPtr<App> app = new App;
   EXPECT_FALSE(app->InitEngine(VisAppConfig_cl()));
   EXPECT_FALSE(app->IsEngineInitialized());
-  Vision::removeService(&video);
-  Vision::removeService(&broken);
   ASSERT_GE(g_events.size(), 3u);
   EXPECT_EQ(g_events[0], "start video");
   EXPECT_EQ(g_events[1], "start broken");
   EXPECT_EQ(g_events.back(), "stop video");
+  // The shell's message names the service.
+  EXPECT_EQ(Vision::GetFailedService(), "broken");
+  Vision::removeService(&broken);
+  ASSERT_TRUE(app->InitEngine(VisAppConfig_cl()));
+  EXPECT_EQ(Vision::GetFailedService(), "");
+  app->DeInitEngine();
+  Vision::removeService(&video);
 }
 
 TEST(Application, EngineHoldsAReferenceToItsApplication) {

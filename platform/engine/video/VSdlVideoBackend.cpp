@@ -1,9 +1,16 @@
 #include "engine/video/VSdlVideoBackend.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,6 +57,67 @@ std::vector<std::string> candidateDrivers() {
   return drivers;
 }
 
+// Whether a socket of this machine takes a connection: its name in the
+// abstract namespace (leading '@') or a path.
+bool socketTakesConnections(const std::string& name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (name.empty() || name.size() >= sizeof address.sun_path)
+    return false;
+  std::memcpy(address.sun_path, name.data(), name.size());
+  if (name[0] == '@')
+    address.sun_path[0] = '\0';
+  const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] == '@' ? 0 : 1));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// Whether a server on this machine takes connections for the display the
+// driver opens: an X server of DISPLAY (":N", "unix:N", with or without a
+// screen) or a Wayland compositor of WAYLAND_DISPLAY. A display of another
+// machine, and a driver of neither, count as not reachable.
+bool displayReachable(const std::string& driver) {
+  if (SDL_strcasecmp(driver.c_str(), "x11") == 0) {
+    const char* display = SDL_getenv("DISPLAY");
+    std::string name = display ? display : "";
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+      return false;
+    const std::string host = name.substr(0, colon);
+    if (!host.empty() && host != "unix" && host != "unix/")
+      return false;
+    std::string number;
+    for (std::size_t i = colon + 1; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+      number += name[i];
+    if (number.empty())
+      return false;
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return socketTakesConnections("@" + socket) || socketTakesConnections(socket);
+  }
+  if (SDL_strcasecmp(driver.c_str(), "wayland") == 0) {
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    std::string name = display && *display ? display : "wayland-0";
+    if (name[0] != '/') {
+      const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+      if (!runtime || !*runtime)
+        return false;
+      name = std::string(runtime) + "/" + name;
+    }
+    return socketTakesConnections(name);
+  }
+  return false;
+}
+
+// A driver that cannot open a display whose server takes connections is
+// asked again, this long after each try: a busy machine's X server now and
+// then turns a connection away (1 start in 23 at a load of 37), and the
+// next start opened. About one and a half seconds in all.
+constexpr Uint32 kRetryDelaysMs[] = {50, 100, 200, 400, 800};
+
 // Where the window systems were looked for, for the message when none opened.
 std::string displaysNamed() {
   std::string named;
@@ -94,11 +162,23 @@ bool VSdlVideoBackend::initSubsystem(std::string& error) {
       failure = driver + " shows no window";
     } else {
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        m_subsystem = true;
-        break;
+      // A display nobody serves fails at once; one whose server takes
+      // connections is asked a few times more before the driver gives up.
+      int tries = 1;
+      for (;; ++tries) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+          m_subsystem = true;
+          break;
+        }
+        failure = driver + ": " + SDL_GetError();
+        if (tries > int(std::size(kRetryDelaysMs)) || !displayReachable(driver))
+          break;
+        SDL_Delay(kRetryDelaysMs[tries - 1]);
       }
-      failure = driver + ": " + SDL_GetError();
+      if (m_subsystem)
+        break;
+      if (tries > 1)
+        failure += " (asked " + std::to_string(tries) + " times)";
     }
     failures += (failures.empty() ? "" : "; ") + failure;
   }

@@ -47,8 +47,10 @@ bool VisVideo_cl::init(const VisAppConfig_cl& config) {
   std::string error;
   if (!backend->open(wanted, config.m_windowTitle, error)) {
     Vision::Error.Warning("Video could not start (%s): %s", backend->getName(), error.c_str());
+    m_startError = error;
     return false;
   }
+  m_startError.clear();
   m_backend = std::move(backend);
   m_config = wanted;
   m_initialized = true;

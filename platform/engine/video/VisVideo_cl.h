@@ -67,6 +67,9 @@ public:
 
   // Engine side.
   bool init(const VisAppConfig_cl& config);
+  // Why the last init opened no window (its backend's reason); empty when
+  // it did.
+  const std::string& getStartError() const { return m_startError; }
   void deInit();
   IVVideoBackend* getBackend() const { return m_backend.get(); }
   // A backend of the current choice for looking at modes before the start.
@@ -88,6 +91,7 @@ private:
   std::unique_ptr<IVVideoBackend> m_backend;
   IVVideoBackend::EventListener m_listener;
   VVideoConfig m_config;
+  std::string m_startError;
   bool m_initialized = false;
   bool m_suspended = false;
   bool m_cursorVisible = true;

@@ -13,6 +13,7 @@
 namespace online {
 
 std::atomic<OnlineService*> OnlineService::s_current{nullptr};
+std::string OnlineService::s_startProblem;
 
 namespace {
 
@@ -59,18 +60,22 @@ OnlineService::~OnlineService() {
 bool OnlineService::start() {
   if (current())
     return true;
+  s_startProblem.clear();
   OnlineSettings::Resolved settings = OnlineSettings::resolve();
   if (!settings.enabled) {
-    OnlineLog::write("the online services are switched off");
+    s_startProblem = "the online services are switched off";
+    OnlineLog::write(s_startProblem);
     return false;
   }
   if (!settings.problem.empty()) {
+    s_startProblem = settings.problem;
     OnlineLog::write("cannot start: " + settings.problem);
     return false;
   }
   std::unique_ptr<OnlineService> service(new OnlineService);
   std::string error;
   if (!service->open(settings, error)) {
+    s_startProblem = error;
     OnlineLog::write("cannot start: " + error);
     return false;
   }

@@ -28,6 +28,8 @@ public:
   static OnlineService* current() { return s_current.load(std::memory_order_acquire); }
 
   static bool start();
+  // Why the last start failed; empty when it did not.
+  static const std::string& startProblem() { return s_startProblem; }
   static void stop();
   static void runCallbacks();
 
@@ -68,6 +70,7 @@ private:
   void leaveOwnLobbies();
 
   static std::atomic<OnlineService*> s_current;
+  static std::string s_startProblem; // main thread
 
   CSteamID m_self;
   std::string m_persona;

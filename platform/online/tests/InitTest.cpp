@@ -70,6 +70,7 @@ TEST_F(Init, FailsCleanlyWhenSwitchedOff) {
   EXPECT_FALSE(SteamAPI_Init());
   expectNotRunning();
   EXPECT_TRUE(said("switched off"));
+  EXPECT_EQ(SteamAPI_InitProblem(), "the online services are switched off");
   EXPECT_FALSE(std::filesystem::exists(hub.path() / "hub.sqlite"));
 
   OnlineSettings::reset();
@@ -78,6 +79,7 @@ TEST_F(Init, FailsCleanlyWhenSwitchedOff) {
   EXPECT_FALSE(SteamAPI_Init());
   ::setenv("TORVALEN_ONLINE_DISABLED", "0", 1);
   EXPECT_TRUE(SteamAPI_Init());
+  EXPECT_EQ(SteamAPI_InitProblem(), "") << "a start that did not fail has no problem";
 }
 
 TEST_F(Init, FailsCleanlyAndTouchesNothingWhenTheHubFileIsNoDatabase) {
@@ -141,6 +143,10 @@ TEST_F(Init, FailsWhenTheHubFolderCannotBeMade) {
   EXPECT_FALSE(SteamAPI_Init());
   expectNotRunning();
   EXPECT_TRUE(said("cannot be created"));
+  EXPECT_NE(SteamAPI_InitProblem().find("the hub folder " + (hub.path() / "file" / "hub").string() +
+                                        " cannot be created"),
+            std::string::npos)
+      << SteamAPI_InitProblem();
 }
 
 TEST_F(Init, RefusesBadUsersFromTheEnvironment) {

@@ -17,18 +17,18 @@ TEST(MessageBox, GoesToStderrThenTheLogThenThePresenter) {
 
   testing::internal::CaptureStderr();
   os::MessageBox::show("Couldn't init Steam API",
-                       "Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+                       "The online services did not start: the online services are switched off.");
   std::string err = testing::internal::GetCapturedStderr();
 
-  EXPECT_NE(err.find("warning: Couldn't init Steam API: Couldn't connect to the Steam API."),
+  EXPECT_NE(err.find("warning: Couldn't init Steam API: The online services did not start:"),
             std::string::npos);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(
       seen[0],
-      "log Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+      "log Couldn't init Steam API|The online services did not start: the online services are switched off.");
   EXPECT_EQ(
       seen[1],
-      "box Couldn't init Steam API|Couldn't connect to the Steam API. Please launch Torvalen via Steam.");
+      "box Couldn't init Steam API|The online services did not start: the online services are switched off.");
 
   os::MessageBox::setLogHook(nullptr);
   os::MessageBox::setPresenter(nullptr);

@@ -370,6 +370,37 @@ TEST_F(MultiplayerScreen, AConnectionThatIsNotMadeGivesThePlayersOwnLevelBack) {
   EXPECT_EQ(VantelPlayerManager::GlobalManager().getCurrentLevelID(), 2);
 }
 
+// The name button's key (F) moves the keyboard into the name field, and its
+// letter comes in the same frame. The field took it whenever it had had the
+// focus before: when its dialog showed (its first field takes the focus,
+// which the screen then takes back), and when the join password's dialog
+// took the focus away and the player asked for the field again.
+TEST_F(MultiplayerScreen, TheKeyThatMovesTheFocusIntoTheNameFieldIsNotTypedThere) {
+  enter({S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen});
+  VDialog* dialog = screen->getNameInputDialog();
+  ASSERT_NE(dialog, nullptr);
+  VWindowBase* input = dialog->FindItem("NAME_INPUT");
+  ASSERT_NE(input, nullptr);
+  for (const char* when : {"the first time", "after the password dialog"}) {
+    SCOPED_TRACE(when);
+    const std::string before = input->GetText();
+    ActivateTextFieldAction(*screen).executeAction();
+    dialog->GetContext()->handleText("f");
+    EXPECT_EQ(input->GetText(), before);
+    steps(3);
+    dialog->GetContext()->handleText("x");
+    EXPECT_EQ(input->GetText(), before + "x") << "the keys after it are typed";
+    // A session with a password: its dialog takes the focus, and a cancel
+    // gives the screen back.
+    screen->showPasswordDialog(RakNet::SystemAddress(), RakNet::RakNetGUID(), CSteamID());
+    ASSERT_NE(screen->getPasswordDialog(), nullptr);
+    EXPECT_EQ(dialog->GetFocusItem(), nullptr);
+    screen->getPasswordDialog()->GetContext()->handleKey(VGUIKey::Escape, 0);
+    steps(2);
+    ASSERT_FALSE(screen->isPasswordDialogOpen());
+  }
+}
+
 int savedSettings = 0;
 
 TEST_F(MultiplayerScreen, AnEmptyPlayerNameBecomesPlayernameAndIsSavedAtOnce) {

@@ -21,6 +21,8 @@ constexpr const char* ChillOutArea = "ShopKeeperLevelMenu: the chill-out area's 
 constexpr const char* Map = "TorvalenWorldMapScreen: the map shows";
 // The credits leave at a key.
 constexpr const char* Credits = "Credits: shown";
+// The multiplayer join screen's list, buttons and name field (LAN or online).
+constexpr const char* JoinScreen = "MultiplayerMenu: the join screen shows";
 } // namespace shown
 
 class MenuKeyScript {
@@ -38,6 +40,16 @@ public:
   MenuKeyScript& taps(const char* key, int n, int gap = 25) {
     for (int i = 0; i < n; ++i)
       tap(key, gap);
+    return *this;
+  }
+  // A key that types, pressed as a player presses it: its text comes in the
+  // frame the key goes down (the system sends both at once).
+  MenuKeyScript& press(const char* key, const char* typed, int gap = 25) {
+    const std::string tapped = tapAt(frame, key);
+    const std::size_t down = tapped.find('\n') + 1;
+    text += tapped.substr(0, down) + std::to_string(frame) + " text " + escaped(typed) + "\n" +
+            tapped.substr(down);
+    frame += gap;
     return *this;
   }
   MenuKeyScript& type(const char* typed, int gap = 25) {

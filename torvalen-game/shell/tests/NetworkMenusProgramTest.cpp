@@ -205,4 +205,37 @@ TEST_F(NetworkMenusProgram, AJoinerThatDiesInTheLevelLeavesTheHostOnTheMainMenu)
   })) << host->log().substr(before);
 }
 
+// The join screens' name field typed into as a player types: F (the key
+// that moves the keyboard into the field; its letter comes with it), eight
+// BackSpaces over the name "Player 1", then "Ada". The F's letter went into
+// the field too, and the name saved was "PAda": the field ignores the keys
+// of the moment the focus comes only the first time it gets the focus, and
+// that was when the dialog showed, before the field let it go again.
+TEST(JoinNameField, TheKeyThatMovesTheKeyboardIntoTheFieldIsNotTyped) {
+  if (!gameBuilt())
+    GTEST_SKIP() << "the game, its data or its dialogs are not built in this build";
+  for (const auto& [list, downs] : {std::pair{"LAN", 1}, std::pair{"online", 2}}) {
+    SCOPED_TRACE(list);
+    ProgramRun run;
+    std::filesystem::create_directories(run.userDir);
+    writeFile(run.userDir / "game.cfg", "multiplayername = Player 1\n");
+    MenuKeyScript s;
+    s.tap("Space", 40)
+        .waitFor(shown::MainMenu)
+        .tap("Down")
+        .tap("Enter", 40)
+        .tap("Enter", 40)
+        .taps("Down", downs);
+    s.tap("Enter").waitFor(shown::JoinScreen).press("F", "f");
+    s.taps("BackSpace", 8).press("A", "A").press("D", "d").press("A", "a").closeWindow();
+    writeFile(run.folder / "keys.txt", s.text);
+    auto args = run.standardArgs();
+    args.insert(args.end(),
+                {"--frames", std::to_string(kFrames), "--input", (run.folder / "keys.txt").string()});
+    EXPECT_EQ(run.run(args), 0) << run.errors();
+    const std::string settings = readFile(run.userDir / "game.cfg");
+    EXPECT_NE(settings.find("multiplayername = Ada\n"), std::string::npos) << settings;
+  }
+}
+
 } // namespace

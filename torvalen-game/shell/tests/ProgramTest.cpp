@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <utility>
 
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
@@ -112,18 +114,35 @@ TEST(Program, BadInputScriptIsRefusedBeforeAnythingStarts) {
   EXPECT_FALSE(std::filesystem::exists(run.userDir));
 }
 
+// The message says why the online services did not start (it told the
+// player to launch the game through a client that does not exist here).
 TEST(Program, WithoutTheOnlineServicesOnlyTheMessageIsShown) {
-  ProgramRun run;
-  run.env["TORVALEN_ONLINE_DISABLED"] = "1";
-  auto args = run.standardArgs();
-  args.insert(args.end(), {"--frames", "1"});
-  EXPECT_EQ(run.run(args), ExitFatal);
-  EXPECT_TRUE(contains(run.log(),
-                       "[message] Couldn't init Steam API: Couldn't connect to the Steam API. Please "
-                       "launch Torvalen via Steam."))
-      << run.log();
-  EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
-  EXPECT_FALSE(std::filesystem::exists(run.userDir));
+  const struct {
+    const char* name;
+    const char* variable;
+    const char* value;
+    const char* reason;
+  } cases[] = {
+      {"switched off", "TORVALEN_ONLINE_DISABLED", "1", "the online services are switched off."},
+      {"an account refused", "TORVALEN_ONLINE_USER", "zero",
+       "TORVALEN_ONLINE_USER=\"zero\" is no account number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    run.env[c.variable] = c.value;
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(run.run(args), ExitFatal);
+    EXPECT_TRUE(
+        contains(run.log(), std::string("[message] Couldn't init Steam API: The online services did not "
+                                        "start: ") +
+                                c.reason))
+        << run.log();
+    EXPECT_FALSE(contains(run.log(), "Please launch")) << run.log();
+    EXPECT_EQ(run.steps(), (std::vector<std::string>{"command line", "online services"}));
+    EXPECT_FALSE(std::filesystem::exists(run.userDir));
+  }
 }
 
 // The plug-ins that are libraries beside the program. Copying the program
@@ -238,7 +257,12 @@ TEST(ProgramRunning, AWindowedStartWithoutADisplayEndsSayingWhy) {
     EXPECT_EQ(run.run(args), ExitFatal) << run.errors();
     EXPECT_TRUE(contains(run.errors(), "Video could not start (sdl): no window can be opened (" + c.named))
         << run.errors();
-    EXPECT_TRUE(contains(run.errors(), "Failed to initialize the engine")) << run.errors();
+    // The message names the window and why it did not open.
+    EXPECT_TRUE(contains(run.errors(), "Failed to initialize the engine: the game's window could not be "
+                                       "opened (no window can be opened (" +
+                                           c.named))
+        << run.errors();
+    EXPECT_FALSE(contains(run.errors(), "DirectX")) << run.errors();
     EXPECT_FALSE(contains(run.log(), "Frame loop ended")) << run.log();
   }
 }
@@ -254,7 +278,36 @@ TEST(ProgramRunning, AltF4Quits) {
   auto pos = log.find("Frame loop ended after ");
   ASSERT_NE(pos, std::string::npos) << log;
   EXPECT_LT(std::stoi(log.substr(pos + 23)), 20);
+  EXPECT_FALSE(contains(log, "quit by")) << log;
   EXPECT_EQ(run.steps().back(), "online services shut down");
+}
+
+// SIGTERM and SIGINT end a game as a quit does, and its log says which one
+// did: a headless game died of them unlogged and without its shutdown, and
+// in a window their quit logged as the menu's.
+TEST(ProgramRunning, AQuitBySignalShutsDownAndLogsTheSignal) {
+  SKIP_WITHOUT_GAME();
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    ProgramRun run;
+    // The script holds the game in its frame loop until the signal comes.
+    writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
+    const pid_t pid = run.start(args);
+    ASSERT_GT(pid, 0);
+    while (!contains(run.log(), "step: frame loop") && ::waitpid(pid, nullptr, WNOHANG) == 0)
+      ::usleep(2000);
+    ::kill(pid, signal);
+    EXPECT_EQ(ProgramRun::finish(pid), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const auto ended = log.find("Frame loop ended after ");
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_TRUE(
+        contains(log.substr(ended, log.find('\n', ended) - ended), std::string(" frames: quit by ") + name))
+        << log;
+    EXPECT_EQ(run.steps(), kRunSteps);
+  }
 }
 
 // A headless run whose input script waits for a message keeps to the real

@@ -77,6 +77,17 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
   // A file above the size of a texture is refused unread.
   const std::string oversized = RenderTestFiles::writeDds("tm_oversized.dds", 2, 2, 1, 2, 3);
   ASSERT_EQ(::truncate(oversized.c_str(), off_t(VFileLimits::Texture) + 1), 0);
+  // A 1024 x 1024 picture whose one data chunk, 8 MiB of zeros, is larger
+  // than its pixels could ever need: the decoder read all of it before it
+  // found the data damaged.
+  std::vector<std::uint8_t> bloated = pngHeader(1024, 1024);
+  constexpr std::uint32_t kBloatedData = 8u << 20;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bloated.push_back(std::uint8_t(kBloatedData >> shift));
+  bloated.insert(bloated.end(), {'I', 'D', 'A', 'T'});
+  const std::string bloatedPng = RenderTestFiles::folder() + "tm_bloated.png";
+  RenderTestFiles::write(bloatedPng, bloated.data(), bloated.size());
+  ASSERT_EQ(::truncate(bloatedPng.c_str(), off_t(bloated.size() + kBloatedData + 4)), 0);
   struct Case {
     std::string file;
     const char* reason;
@@ -87,6 +98,8 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
       {broken, "file too short for a DDS header", 14},
       {brokenPng, "damaged PNG or JPEG", 2 * 24},
       {oversized, "134217729 bytes, more than the limit of 128 MiB", 0},
+      // Its header and the heads of its chunks.
+      {bloatedPng, "damaged PNG or JPEG", 1024},
   };
   for (const Case& c : cases) {
     warnings.warnings.clear();

@@ -1,6 +1,7 @@
 // The decoder of images embedded in models (and of PNG and JPEG textures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,44 @@ Bytes png2x2(std::int64_t idatClaims = -1, std::int64_t textClaims = -1, std::in
   return png;
 }
 
+// `png2x2()` with more data chunks before its end marker: `count` of
+// `bytes` zeros each.
+Bytes png2x2WithMoreData(int count, std::size_t bytes) {
+  Bytes png = png2x2();
+  Bytes end(png.end() - 12, png.end());
+  png.resize(png.size() - 12);
+  for (int i = 0; i < count; ++i)
+    chunk(png, "IDAT", Bytes(bytes, 0));
+  png.insert(png.end(), end.begin(), end.end());
+  return png;
+}
+
+// A whole picture of `width` x `height` 16-bit RGBA zeros, its rows stored
+// in the data stream as they are (in stored blocks, not compressed), so
+// that its data is as long as an encoder may make it.
+Bytes storedPng16(std::uint32_t width, std::uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes header;
+  put32(header, width);
+  put32(header, height);
+  header.insert(header.end(), {16, 6, 0, 0, 0});
+  chunk(png, "IHDR", header);
+  const std::size_t raw = std::size_t(height) * (1 + std::size_t(width) * 8);
+  Bytes stream = {0x78, 0x01};
+  for (std::size_t done = 0; done < raw;) {
+    const std::size_t n = std::min<std::size_t>(65535, raw - done);
+    done += n;
+    stream.push_back(done == raw ? 1 : 0);
+    stream.insert(stream.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n), std::uint8_t(~n >> 8)});
+    stream.insert(stream.end(), n, 0);
+  }
+  // The checksum of zeros: the first sum stays 1, the second adds it up.
+  put32(stream, std::uint32_t(raw % 65521) << 16 | 1u);
+  chunk(png, "IDAT", stream);
+  chunk(png, "IEND", {});
+  return png;
+}
+
 #ifdef TORVALEN_TEST_HAS_ASAN
 std::atomic<std::size_t> gLargest{0};
 std::atomic<bool> gWatching{false};
@@ -90,6 +129,11 @@ TEST(GltfImageDecoder, RefusesChunksLongerThanTheFileWithoutAllocatingThem) {
       {"a text chunk claims 1 GiB", png2x2(-1, 1 << 30), false},
       // The end marker's length is not read: the picture is whole.
       {"the end marker claims 1 GiB", png2x2(-1, -1, 1 << 30), true},
+      // The data chunks are read whole before they are inflated.
+      {"2 MiB of data for 2 x 2 pixels", png2x2WithMoreData(1, 2 << 20), false},
+      {"the same in 40 chunks of 64 KiB", png2x2WithMoreData(40, 64 << 10), false},
+      // Pixels of 8 bytes, stored as they are: as much data as a picture needs.
+      {"whole, 16-bit, not compressed", storedPng16(160, 160), true},
   };
 #ifdef TORVALEN_TEST_HAS_ASAN
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
@@ -110,9 +154,9 @@ TEST(GltfImageDecoder, RefusesChunksLongerThanTheFileWithoutAllocatingThem) {
 #endif
     EXPECT_EQ(decoded, c.decodes);
     if (c.decodes) {
-      EXPECT_EQ(w, 2);
-      EXPECT_EQ(h, 2);
-      EXPECT_EQ(rgba.size(), 16u);
+      EXPECT_EQ(rgba.size(), std::size_t(w) * std::size_t(h) * 4);
+      EXPECT_TRUE(w == 2 || w == 160) << w;
+      EXPECT_EQ(h, w);
     }
   }
 }

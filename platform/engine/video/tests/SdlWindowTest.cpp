@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +71,108 @@ int startXvfb(pid_t& pid) {
   }
 }
 
+// An X display of this machine whose server turns the first `refusals`
+// connections away (closes them at once) and hands every later one on to
+// the X server of display `served`; with `served` -1 it turns every one
+// away. Its socket goes with it.
+class RefusingDisplay {
+public:
+  RefusingDisplay(int number, int refusals, int served)
+      : m_path("/tmp/.X11-unix/X" + std::to_string(number)), m_refusals(refusals), m_served(served) {
+    ::mkdir("/tmp/.X11-unix", 01777);
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = socketAddress(m_path);
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 16) != 0 || ::pipe(m_stop) != 0)
+      return;
+    m_listening = true;
+    m_thread = std::thread([this] { serve(); });
+  }
+  ~RefusingDisplay() {
+    if (m_listening) {
+      const char stop = 1;
+      (void)!::write(m_stop[1], &stop, 1);
+      m_thread.join();
+      for (std::thread& relay : m_relays)
+        relay.join();
+      ::close(m_stop[0]);
+      ::close(m_stop[1]);
+      ::unlink(m_path.c_str());
+    }
+    if (m_listener >= 0)
+      ::close(m_listener);
+  }
+  RefusingDisplay(const RefusingDisplay&) = delete;
+  RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+
+  bool listening() const { return m_listening; }
+  int refused() const { return m_refused; }
+
+private:
+  static sockaddr_un socketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+  }
+  void serve() {
+    for (;;) {
+      pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 || fds[1].revents)
+        return;
+      const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0)
+        continue;
+      if (m_served < 0 || m_refused < m_refusals) {
+        ::close(client);
+        ++m_refused;
+        continue;
+      }
+      const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const sockaddr_un address = socketAddress("/tmp/.X11-unix/X" + std::to_string(m_served));
+      if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(client);
+        if (server >= 0)
+          ::close(server);
+        continue;
+      }
+      m_relays.emplace_back([this, client, server] { relay(client, server); });
+    }
+  }
+  // Bytes both ways until either side closes.
+  void relay(int client, int server) {
+    char buffer[65536];
+    for (bool open = true; open;) {
+      pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+      if (::poll(fds, 3, -1) < 0 || fds[2].revents)
+        break;
+      for (int side = 0; side < 2 && open; ++side) {
+        if (!fds[side].revents)
+          continue;
+        const ssize_t n = ::read(fds[side].fd, buffer, sizeof buffer);
+        open = n > 0;
+        for (ssize_t sent = 0; open && sent < n;) {
+          const ssize_t wrote = ::write(fds[1 - side].fd, buffer + sent, std::size_t(n - sent));
+          open = wrote > 0;
+          sent += wrote;
+        }
+      }
+    }
+    ::close(client);
+    ::close(server);
+  }
+
+  std::string m_path;
+  int m_refusals;
+  int m_served;
+  int m_listener = -1;
+  int m_stop[2] = {-1, -1};
+  bool m_listening = false;
+  std::atomic<int> m_refused{0};
+  std::thread m_thread;
+  std::vector<std::thread> m_relays; // the serving thread's
+};
+
 // Sets an environment variable (or removes it, for null) until the end of
 // the scope.
 class EnvironmentVariable {
@@ -97,24 +207,45 @@ private:
 // server not ready yet or another run's server): SDL fell back to its
 // offscreen driver and the game ran with no window and no word. Only
 // drivers that show a window are asked for, and the error says why none
-// opened.
-TEST(SdlDisplay, ADisplayThatCannotBeOpenedOpensNoWindowAndSaysWhy) {
+// opened. A display nobody serves fails at once; one whose server takes
+// connections but turned the first away (as a busy machine's X server now
+// and then does) is asked again, and gives up only after a few tries.
+TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
   const int display = unservedDisplay();
   ASSERT_GE(display, 0);
   const std::string name = ":" + std::to_string(display);
   EnvironmentVariable x11("DISPLAY", name.c_str());
   EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  enum Server { Nobody, RefusesAll, RefusesTheFirstThree };
   const struct {
+    Server server;
     const char* drivers; // SDL_VIDEODRIVER
+    bool opens;
     const char* reason;
+    bool askedAgain;
   } cases[] = {
-      {nullptr, "x11: "},
-      {"x11,offscreen", "offscreen shows no window"},
-      {"offscreen", "offscreen shows no window"},
-      {"dummy", "dummy shows no window"},
+      {Nobody, nullptr, false, "x11: ", false},
+      {Nobody, "x11,offscreen", false, "offscreen shows no window", false},
+      {Nobody, "offscreen", false, "offscreen shows no window", false},
+      {Nobody, "dummy", false, "dummy shows no window", false},
+      {RefusesAll, "x11", false, "x11: x11 not available (asked 6 times)", true},
+      {RefusesTheFirstThree, "x11", true, "", true},
   };
+  pid_t xvfb = -1;
+  const int served = xvfbInstalled() ? startXvfb(xvfb) : -1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drivers ? c.drivers : "SDL's own drivers");
+    SCOPED_TRACE(c.server);
+    if (c.server == RefusesTheFirstThree && served < 0)
+      continue; // no X server to hand the connections on to (said below)
+    std::unique_ptr<RefusingDisplay> refusing;
+    if (c.server != Nobody) {
+      refusing = std::make_unique<RefusingDisplay>(display, 3, c.server == RefusesAll ? -1 : served);
+      if (!refusing->listening()) {
+        ADD_FAILURE() << "the display's socket could not be made";
+        continue;
+      }
+    }
     EnvironmentVariable driver("SDL_VIDEODRIVER", c.drivers);
     VSdlVideoBackend backend;
     VVideoConfig config;
@@ -125,6 +256,12 @@ TEST(SdlDisplay, ADisplayThatCannotBeOpenedOpensNoWindowAndSaysWhy) {
     const bool opened = backend.open(config, "unseen", error);
     const std::string used = opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     backend.close();
+    if (refusing)
+      EXPECT_GE(refusing->refused(), 3) << "the first connections were turned away";
+    if (c.opens) {
+      EXPECT_TRUE(opened) << error;
+      continue;
+    }
     // A machine whose console has a display of its own (KMSDRM) rightly
     // shows the window there.
     if (opened && !c.drivers && used != "offscreen" && used != "dummy" && used != "evdev")
@@ -134,7 +271,14 @@ TEST(SdlDisplay, ADisplayThatCannotBeOpenedOpensNoWindowAndSaysWhy) {
               std::string::npos)
         << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("asked") != std::string::npos, c.askedAgain) << error;
   }
+  if (xvfb > 0) {
+    ::kill(xvfb, SIGKILL);
+    ::waitpid(xvfb, nullptr, 0);
+  }
+  if (served < 0)
+    GTEST_SKIP() << "Xvfb is not installed: the display that refuses only the first tries was left out";
 }
 
 // Xlib ends a process whose X server went away (from its I/O error handler);
