@@ -224,12 +224,13 @@ bool GameShell::startEngine() {
 
   ShellLog::step("shader check");
   if (!VisionAppHelpers::TestShaderCompatibility(0, 0)) {
-    os::MessageBox::show(
-        "Error while setting up graphics",
-        "There was a problem while setting up the renderer. This game needs at least a Shader "
-        "Model 3 Graphics card to run.\n\nPlease make sure that your drivers are up to date and "
-        "that you have the latest DirectX installed.",
-        os::MessageIcon::Warning);
+    std::string reason;
+    if (Vision::Renderer.checkShaderSupport(reason) || reason.empty())
+      reason = "the video is not running";
+    const std::string text = "There was a problem while setting up the renderer: " + reason +
+                             ".\n\nThis game needs a graphics card and driver with OpenGL 3.3. Please make sure "
+                             "that your drivers are up to date.";
+    os::MessageBox::show("Error while setting up graphics", text.c_str(), os::MessageIcon::Warning);
     return false;
   }
 
