@@ -71,7 +71,7 @@ std::string number(float value) {
 namespace TrackProgress {
 
 std::vector<float> checkpointPlaces(const TrackGeometry& g) {
-  const float length = g.length();
+  const float length = g.describedLength();
   const int count = std::clamp(static_cast<int>(length / CHECKPOINT_SPACING), 1, 8);
   std::vector<float> places;
   for (int i = 1; i <= count; ++i) {
@@ -110,8 +110,8 @@ std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
   // A third and two thirds of the way.
   std::vector<float> places;
   for (float share : {0.33f, 0.66f}) {
-    const float s = roadFrom(g, g.length() * share);
-    if (s > SPAWN_AT && s < g.length() - FINISH_BEFORE_END)
+    const float s = roadFrom(g, g.describedLength() * share);
+    if (s > SPAWN_AT && s < g.describedLength() - FINISH_BEFORE_END)
       places.push_back(s);
   }
   return places;
@@ -119,7 +119,7 @@ std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
 
 namespace {
 float finishAt(const TrackGeometry& g) {
-  return std::max(SPAWN_AT + 1.0f, g.length() - FINISH_BEFORE_END);
+  return std::max(SPAWN_AT + 1.0f, g.describedLength() - FINISH_BEFORE_END);
 }
 
 // Places every `spacing` metres from `first` up to before the finish, on the
