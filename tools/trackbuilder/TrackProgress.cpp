@@ -476,20 +476,24 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
 end
 
 -- A player spawner made its buggy (nil when the spawn failed): the level
--- starts, with its music, and the torvalen begins to run out.
+-- starts, with its music and its clock, and the torvalen begins to run out.
 function OnSpawn(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
   if buggy then
     Vantel:SetCurrentLevelMusic(music)
-    -- Once per level (player 1's spawn): the enemy counter follows the
-    -- difficulty's enemies.
+    -- Once per level (player 1's spawn): the level's clock starts with the
+    -- buggies (an intro before them, run to its end or skipped, is no
+    -- level time), and the enemy counter follows the difficulty's enemies.
     local player = buggy:GetComponentOfType("VantelPlayer")
     local difficulty = Vantel:GetDifficulty()
     local extra = (enemyCounts[difficulty + 1] or enemyCounts[2]) - enemyCounts[2]
-    if player and player:getPlayerNumber() == 0 and extra ~= 0 then
-      Vantel:AddToEnemyCounter(extra)
-      Vision.Log(string.format("level %s: %d enemies on difficulty %d", level, enemyCounts[difficulty + 1],
-        difficulty))
+    if player and player:getPlayerNumber() == 0 then
+      Vantel:ResetLevelTimer()
+      if extra ~= 0 then
+        Vantel:AddToEnemyCounter(extra)
+        Vision.Log(string.format("level %s: %d enemies on difficulty %d", level, enemyCounts[difficulty + 1],
+          difficulty))
+      end
     end
     if drainsTorvalen then
       Vantel:EnableTorvalenDecrease()
