@@ -124,9 +124,8 @@ TEST(TrackProgress, EveryTracksRoadRunsOnPastItsFinish) {
   for (const std::filesystem::path& file : storyTracks("")) {
     SCOPED_TRACE(file.filename().string());
     TrackDescription d;
-    ASSERT_TRUE(d.parseFile(file.string())) << d.errors.front().text();
     TrackGeometry g;
-    ASSERT_TRUE(g.build(d)) << g.errors().front().text();
+    ASSERT_TRUE(buildTrack(file, d, g));
     const std::string xml = TrackProgress::sceneObjects(d, g, "levels/" + file.stem().string());
     const std::size_t at = xml.find("key=\"level_end\"");
     if (!d.boss.empty()) {
