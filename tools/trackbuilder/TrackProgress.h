@@ -29,7 +29,8 @@ constexpr float FINISH_BEFORE_END = 20.0f;
 // players' recorded progress passes it, which trails a buggy faster than
 // 160 km/h by up to 8 m, and in a game of two lies at most 3 m ahead of the
 // rear buggy: up to about 27 m behind a leader whom the tether (at 33 m
-// apart) has not pulled back yet.
+// apart) has not pulled back yet. So the leading buggy may be up to
+// PROGRESS_BEHIND_LEADER metres past the finish when it goes off.
 constexpr float RESULTS_RUN_ON = 1.35f;
 constexpr float FULL_SPEED = 50.0f;
 constexpr float PROGRESS_BEHIND_LEADER = 35.0f;
