@@ -13,9 +13,10 @@
 // from a save at the previous act's last level (a short test road stands in
 // for its boss road), whose results lead into the next act: its hub, its map,
 // its cut-scene, its first level, the results, the hub again and the map's
-// start of the act's second level. Every wait counts frames of the game
-// (fixed 1/60 s), never seconds; the frame limit only ends a run that went
-// astray.
+// start of the act's second level. One more case starts a new story's first
+// level with its intro and watches the intro to its end. Every wait counts
+// frames of the game (fixed 1/60 s), never seconds; the frame limit only
+// ends a run that went astray.
 #include <gtest/gtest.h>
 
 #include <cstdio>
