@@ -290,6 +290,28 @@ void TrackGeometry::sample(const TrackDescription& d) {
     heading = last.heading;
     s = last.s;
   }
+  m_describedLength = s;
+  // The run-out past the finish: on as the road ends, straight and level.
+  if (d.boss.empty() && !m_samples.empty()) {
+    const Sample end = m_samples.back();
+    const float dx = std::cos(end.heading), dy = std::sin(end.heading);
+    const int n = static_cast<int>(std::ceil(RUN_OUT / 4.0f));
+    for (int k = 1; k <= n; ++k) {
+      const float t = RUN_OUT * static_cast<float>(k) / static_cast<float>(n);
+      Sample smp = end;
+      smp.s = end.s + t;
+      smp.x = end.x + dx * t;
+      smp.y = end.y + dy * t;
+      smp.lx = end.lx + dx * t;
+      smp.ly = end.ly + dy * t;
+      smp.rx = end.rx + dx * t;
+      smp.ry = end.ry + dy * t;
+      smp.gap = false;
+      smp.kicker = 0.0f;
+      m_samples.push_back(smp);
+    }
+    s = m_samples.back().s;
+  }
   m_length = s;
 }
 
@@ -346,15 +368,15 @@ bool TrackGeometry::resolve(const TrackDescription::Position& pos, float& s) con
     s = pos.value;
     break;
   case Unit::FromEnd:
-    s = m_length - pos.value;
+    s = m_describedLength - pos.value;
     break;
   case Unit::Share:
-    s = pos.value * m_length;
+    s = pos.value * m_describedLength;
     break;
   }
-  if (s < -1e-3f || s > m_length + 1e-3f)
+  if (s < -1e-3f || s > m_describedLength + 1e-3f)
     return false;
-  s = std::clamp(s, 0.0f, m_length);
+  s = std::clamp(s, 0.0f, m_describedLength);
   return true;
 }
 
@@ -397,14 +419,14 @@ void TrackGeometry::placeEntities(const TrackDescription& d) {
     if (!resolve(e.at, from)) {
       char text[160];
       std::snprintf(text, sizeof text, "the entity's position lies off the track (which is %.0f m long)",
-                    m_length);
+                    m_describedLength);
       fail(text);
       continue;
     }
     float to = from;
     if (e.repeated && !resolve(e.until, to)) {
       char text[160];
-      std::snprintf(text, sizeof text, "until lies off the track (which is %.0f m long)", m_length);
+      std::snprintf(text, sizeof text, "until lies off the track (which is %.0f m long)", m_describedLength);
       fail(text);
       continue;
     }
@@ -498,7 +520,7 @@ std::vector<float> TrackGeometry::hazardShifts(const TrackDescription& d,
     const auto fits = [&](float shift) {
       for (std::size_t i : moving) {
         const auto [lo, hi] = reach(i);
-        if (lo + shift < 0.0f || hi + shift > m_length || onAnyJump(lo + shift, hi + shift))
+        if (lo + shift < 0.0f || hi + shift > m_describedLength || onAnyJump(lo + shift, hi + shift))
           return false;
         for (std::size_t k = 0; k < d.entities.size(); ++k) {
           if (in[k] || !placed[k] || !(d.entities[k].hazardReach > 0.0f))

@@ -118,13 +118,25 @@ public:
   static constexpr float ZONE_BOX_TALL = 4.0f;
   static constexpr float ZONE_BOX_GAP = 0.25f;
 
+  // A track with a finish (every track but a boss's, whose fight runs to
+  // the road's end) runs on straight and level for this many metres past
+  // the description's last piece, as wide as it ends and with its walls:
+  // the game runs on behind the results screen for a moment after the
+  // finish, and a buggy that crossed it at full speed must still be on the
+  // road then (TrackProgress::ROAD_PAST_FINISH).
+  static constexpr float RUN_OUT = 85.0f;
+
   // Lays out the track and checks it (it must not come close to or cross
   // itself, entities must lie on it). False with errors naming the
   // description's lines.
   bool build(const TrackDescription& description);
 
   const std::vector<Sample>& samples() const { return m_samples; }
+  // The whole road, its run-out past the finish included.
   float length() const { return m_length; }
+  // The road the description lays; its positions ("at=-30", "at=40%")
+  // count on this.
+  float describedLength() const { return m_describedLength; }
   const std::vector<PlacedEntity>& entities() const { return m_entities; }
   const std::vector<Jump>& jumps() const { return m_jumps; }
   // What the builder changed on its own (hazards moved off a jump's
@@ -176,6 +188,7 @@ private:
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;
+  float m_describedLength = 0.0f;
   std::vector<PlacedEntity> m_entities;
   std::vector<Jump> m_jumps;
   std::vector<TrackDescription::Error> m_notes;

@@ -71,7 +71,7 @@ std::string number(float value) {
 namespace TrackProgress {
 
 std::vector<float> checkpointPlaces(const TrackGeometry& g) {
-  const float length = g.length();
+  const float length = g.describedLength();
   const int count = std::clamp(static_cast<int>(length / CHECKPOINT_SPACING), 1, 8);
   std::vector<float> places;
   for (int i = 1; i <= count; ++i) {
@@ -110,8 +110,8 @@ std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
   // A third and two thirds of the way.
   std::vector<float> places;
   for (float share : {0.33f, 0.66f}) {
-    const float s = roadFrom(g, g.length() * share);
-    if (s > SPAWN_AT && s < g.length() - FINISH_BEFORE_END)
+    const float s = roadFrom(g, g.describedLength() * share);
+    if (s > SPAWN_AT && s < g.describedLength() - FINISH_BEFORE_END)
       places.push_back(s);
   }
   return places;
@@ -119,7 +119,7 @@ std::vector<float> enemySpawnPlaces(const TrackGeometry& g) {
 
 namespace {
 float finishAt(const TrackGeometry& g) {
-  return std::max(SPAWN_AT + 1.0f, g.length() - FINISH_BEFORE_END);
+  return std::max(SPAWN_AT + 1.0f, g.describedLength() - FINISH_BEFORE_END);
 }
 
 // Places every `spacing` metres from `first` up to before the finish, on the
@@ -476,20 +476,24 @@ std::string scriptText(const std::string& sceneName, const std::string& sourceFi
 end
 
 -- A player spawner made its buggy (nil when the spawn failed): the level
--- starts, with its music, and the torvalen begins to run out.
+-- starts, with its music and its clock, and the torvalen begins to run out.
 function OnSpawn(self, buggy)
   Vision.Log("level " .. level .. ": " .. keyOf(self) .. " spawned " .. keyOf(buggy))
   if buggy then
     Vantel:SetCurrentLevelMusic(music)
-    -- Once per level (player 1's spawn): the enemy counter follows the
-    -- difficulty's enemies.
+    -- Once per level (player 1's spawn): the level's clock starts with the
+    -- buggies (an intro before them, run to its end or skipped, is no
+    -- level time), and the enemy counter follows the difficulty's enemies.
     local player = buggy:GetComponentOfType("VantelPlayer")
     local difficulty = Vantel:GetDifficulty()
     local extra = (enemyCounts[difficulty + 1] or enemyCounts[2]) - enemyCounts[2]
-    if player and player:getPlayerNumber() == 0 and extra ~= 0 then
-      Vantel:AddToEnemyCounter(extra)
-      Vision.Log(string.format("level %s: %d enemies on difficulty %d", level, enemyCounts[difficulty + 1],
-        difficulty))
+    if player and player:getPlayerNumber() == 0 then
+      Vantel:ResetLevelTimer()
+      if extra ~= 0 then
+        Vantel:AddToEnemyCounter(extra)
+        Vision.Log(string.format("level %s: %d enemies on difficulty %d", level, enemyCounts[difficulty + 1],
+          difficulty))
+      end
     end
     if drainsTorvalen then
       Vantel:EnableTorvalenDecrease()

@@ -19,8 +19,24 @@ namespace TrackProgress {
 // road (the buggy drops onto its wheels).
 constexpr float SPAWN_AT = 8.0f;
 constexpr float SPAWN_HEIGHT = 1.2f;
-// Metres before the end at which the level is finished.
+// Metres before the end of the described road at which the level is
+// finished.
 constexpr float FINISH_BEFORE_END = 20.0f;
+// The road past the finish. The results screen shows a frame or two after
+// the finish and stops the game 1.3 s later (RESULTS_RUN_ON in all);
+// meanwhile the buggies drive on, at full speed up to FULL_SPEED (180 km/h:
+// the engine's 130 km/h and a full boost). The finish goes off when the
+// players' recorded progress passes it, which trails a buggy faster than
+// 160 km/h by up to 8 m, and in a game of two lies at most 3 m ahead of the
+// rear buggy: up to about 27 m behind a leader whom the tether (at 33 m
+// apart) has not pulled back yet. So the leading buggy may be up to
+// PROGRESS_BEHIND_LEADER metres past the finish when it goes off.
+constexpr float RESULTS_RUN_ON = 1.35f;
+constexpr float FULL_SPEED = 50.0f;
+constexpr float PROGRESS_BEHIND_LEADER = 35.0f;
+constexpr float ROAD_PAST_FINISH = FULL_SPEED * RESULTS_RUN_ON + PROGRESS_BEHIND_LEADER;
+static_assert(FINISH_BEFORE_END + TrackGeometry::RUN_OUT >= ROAD_PAST_FINISH,
+              "a buggy at full speed leaves the road behind the results screen");
 // Roughly one checkpoint per this many metres (at least one, at most eight).
 constexpr float CHECKPOINT_SPACING = 150.0f;
 

@@ -308,6 +308,10 @@ void TorvalenAchievementManager::onScoreCoin() {
 }
 
 void TorvalenAchievementManager::onFall() {
+  // A fall after the level's results were taken (the buggy drove on past
+  // the finish) was not one of the level's.
+  if (VantelPlayerManager* manager = players(); manager && manager->areLevelFiguresFrozen())
+    return;
   ++m_falls;
   if (m_falls > 10)
     unlock(FallingFromBridge);

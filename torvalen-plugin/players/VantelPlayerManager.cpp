@@ -322,8 +322,10 @@ void VantelPlayerManager::checkFallenPlayers() {
     VantelBaseEntity* buggy = playerEntities_[p];
     if (!buggy || !(buggy->GetPosition().z < deathHeight_) || levelStates_[p].isDead)
       continue;
+    // A wreck is no new fall: the level states of a completed level no
+    // longer know that its player died.
     VantelPlayer* player = playerComponentOf(buggy);
-    if (!player || player->isTemporarilyDead())
+    if (!player || !player->isAlive() || player->isTemporarilyDead())
       continue;
     player->fallBelowDeathHeight(fallPenalty_, currentProgress_, respawnHeight_);
     VantelLevelInfoManager* levels = VantelLevelInfoManager::sGlobalManager;

@@ -20,9 +20,8 @@ TEST(LevelMeshes, NoTriangleOfALevelIsWithoutArea) {
   for (const std::filesystem::path& file : storyTracks("")) {
     SCOPED_TRACE(file.filename().string());
     TrackDescription d;
-    ASSERT_TRUE(d.parseFile(file.string())) << d.errors.front().text();
     TrackGeometry g;
-    ASSERT_TRUE(g.build(d)) << g.errors().front().text();
+    ASSERT_TRUE(buildTrack(file, d, g));
     ++levels;
     const std::string style = d.ground.empty() ? TrackTextures::defaultGround(d.theme) : d.ground;
     const struct {

@@ -168,7 +168,7 @@ TEST(LevelValues, TorvalenCoversTheDrive) {
   for (const char* road : {"straight 268\n", "straight 1228\n", "straight 3000\n"}) {
     const TrackGeometry g = built(road);
     const LevelValues::Values v = TrackProgress::levelValues(g, {});
-    const float drive = (g.length() - 28.0f) / LevelValues::TORVALEN_PACE;
+    const float drive = (g.describedLength() - 28.0f) / LevelValues::TORVALEN_PACE;
     const float crystals = TrackProgress::ROAD_CRYSTAL_TORVALEN * TrackProgress::crystalPlaces(g).size();
     for (int d = 0; d < 2; ++d) {
       EXPECT_GT(v.torvalenBudget[d], 0.0f) << road;

@@ -2,10 +2,15 @@
 // of an act.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "TrackDescription.h"
+#include "TrackGeometry.h"
 
 // The .track files in the tree's levels folder whose names start with
 // `prefix` ("riverbed_", "castle_", ...), sorted by name.
@@ -17,4 +22,15 @@ inline std::vector<std::filesystem::path> storyTracks(const std::string& prefix)
   }
   std::sort(levels.begin(), levels.end());
   return levels;
+}
+
+// Reads the description `file` and lays out its track as the build does;
+// a failure names the first error.
+inline ::testing::AssertionResult buildTrack(const std::filesystem::path& file, TrackDescription& description,
+                                             TrackGeometry& geometry) {
+  if (!description.parseFile(file.string()))
+    return ::testing::AssertionFailure() << description.errors.front().text();
+  if (!geometry.build(description))
+    return ::testing::AssertionFailure() << geometry.errors().front().text();
+  return ::testing::AssertionSuccess();
 }

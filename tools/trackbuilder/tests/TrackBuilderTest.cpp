@@ -298,7 +298,9 @@ TEST(TrackGeometry, CentreLineFollowsTheSegments) {
                                        "curve 30 -90\n"));
   const auto& samples = g.samples();
   const float quarter = 30.0f * 3.14159265f / 2.0f;
-  EXPECT_NEAR(g.length(), 20.0f + 2.0f * quarter, 1e-3f);
+  EXPECT_NEAR(g.describedLength(), 20.0f + 2.0f * quarter, 1e-3f);
+  // The road runs on past the finish.
+  EXPECT_NEAR(g.length(), g.describedLength() + TrackGeometry::RUN_OUT, 1e-3f);
   // After the straight: 20 m along +x, 3 m higher.
   const TrackGeometry::Placement a = g.placeAt(20.0f, 0.5f, 0.0f, 0.0f);
   EXPECT_NEAR(a.x, 25.0f, 1e-3f);
@@ -308,10 +310,16 @@ TEST(TrackGeometry, CentreLineFollowsTheSegments) {
   EXPECT_NEAR(b.x, 55.0f, 1e-2f);
   EXPECT_NEAR(b.y, 30.0f, 1e-2f);
   EXPECT_NEAR(b.yaw, 90.0f, 0.1f);
-  const TrackGeometry::Sample& end = samples.back();
+  const TrackGeometry::Placement end = g.placeAt(g.describedLength(), 0.5f, 0.0f, 0.0f);
   EXPECT_NEAR(end.x, 85.0f, 1e-2f);
   EXPECT_NEAR(end.y, 60.0f, 1e-2f);
-  EXPECT_NEAR(std::fmod(end.heading, 6.2831853f), 0.0f, 1e-4f);
+  EXPECT_NEAR(end.yaw, 0.0f, 0.01f);
+  // The run-out goes on straight and level.
+  const TrackGeometry::Sample& runOut = samples.back();
+  EXPECT_NEAR(runOut.x, 85.0f + TrackGeometry::RUN_OUT, 1e-2f);
+  EXPECT_NEAR(runOut.y, 60.0f, 1e-2f);
+  EXPECT_NEAR(runOut.z, 5.0f, 1e-3f);
+  EXPECT_NEAR(std::fmod(runOut.heading, 6.2831853f), 0.0f, 1e-4f);
   // Left is +y when driving +x; the bank lifts the right edge.
   const TrackGeometry::Sample& first = samples.front();
   EXPECT_NEAR(first.ly, 5.0f, 1e-4f);
@@ -594,10 +602,14 @@ TEST(TrackScene, WaterPathsAndPieces) {
     EXPECT_NE(xml.find(expected), std::string::npos) << expected;
   // Only the boat on the water gets the height.
   EXPECT_EQ(xml.find("mWaterPlaneZPos"), xml.rfind("mWaterPlaneZPos"));
-  // Boats spawned later learn the water from the level script: a quarter to
-  // three quarters of the 200 m track, at 2.8 m.
+  // Boats spawned later learn the water from the level script: 50 to 150 m
+  // along the road, as shares of its whole length (its run-out past the
+  // finish included: the players' progress counts on it), at 2.8 m.
   const std::string script = readFile(folder / TrackProgress::scriptName("levels/lake"));
-  EXPECT_NE(script.find("Enemies.addWater(0.25000, 0.75000, 2.800)"), std::string::npos) << script;
+  char water[64];
+  std::snprintf(water, sizeof water, "Enemies.addWater(%.5f, %.5f, 2.800)",
+                50.0 / (200.0 + TrackGeometry::RUN_OUT), 150.0 / (200.0 + TrackGeometry::RUN_OUT));
+  EXPECT_NE(script.find(water), std::string::npos) << water << "\n" << script;
   EXPECT_LT(script.find("Vision.Include(\"scripts/enemies.lua\")"), script.find("Enemies.addWater"));
 
   const std::string obj = readFile(folder / TrackScene::waterMeshName("levels/lake", 0));

@@ -36,10 +36,11 @@ TEST(TrackCameras, EveryTrackGetsOrientationPointsAndAStartCamera) {
     const char* text;
     std::size_t points;
   };
+  // (Every road runs on 85 m past its finish.)
   const Case cases[] = {
-      {"a short straight", "start 0 0 0 0\nstraight 30\n", 1},
-      {"400 m of straights", "start 0 0 0 90\nstraight 200\nstraight 200\n", 10},
-      {"a climbing curve", "start 0 0 0 0\nstraight 40\ncurve 40 90 rise=8\nstraight 40\n", 3},
+      {"a short straight", "start 0 0 0 0\nstraight 30\n", 2},
+      {"400 m of straights", "start 0 0 0 90\nstraight 200\nstraight 200\n", 12},
+      {"a climbing curve", "start 0 0 0 0\nstraight 40\ncurve 40 90 rise=8\nstraight 40\n", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "StoryTracks.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
 #include "TrackProgress.h"
@@ -112,6 +113,51 @@ TEST(TrackProgress, SceneObjectsAndScript) {
                            "riverbed_02.lua\"/>"),
             1);
   EXPECT_NE(script.find("function OnDeathByZ(self)"), std::string::npos);
+}
+
+// The game runs on behind the results screen for a moment after the finish:
+// on every track with a finish (a boss's road has none) the road runs on
+// past it, without a gap or a kicker, for as far as a buggy at full speed
+// goes meanwhile, its last stretch straight and level, and then ends.
+TEST(TrackProgress, EveryTracksRoadRunsOnPastItsFinish) {
+  int finishes = 0;
+  for (const std::filesystem::path& file : storyTracks("")) {
+    SCOPED_TRACE(file.filename().string());
+    TrackDescription d;
+    TrackGeometry g;
+    ASSERT_TRUE(buildTrack(file, d, g));
+    const std::string xml = TrackProgress::sceneObjects(d, g, "levels/" + file.stem().string());
+    const std::size_t at = xml.find("key=\"level_end\"");
+    if (!d.boss.empty()) {
+      EXPECT_EQ(at, std::string::npos);
+      EXPECT_EQ(g.length(), g.describedLength()) << "the fight runs to the road's end";
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos);
+    ++finishes;
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(xml.c_str() + at, "key=\"level_end\" position=\"%f %f", &x, &y), 2);
+    // Where the finish lies along the road.
+    const std::vector<TrackGeometry::Sample>& samples = g.samples();
+    const TrackGeometry::Sample* finish = &samples.front();
+    for (const TrackGeometry::Sample& smp : samples) {
+      if (std::hypot(smp.x - x, smp.y - y) < std::hypot(finish->x - x, finish->y - y))
+        finish = &smp;
+    }
+    EXPECT_GE(samples.back().s - finish->s, TrackProgress::ROAD_PAST_FINISH - 0.5f);
+    const TrackGeometry::Sample& end = samples.back();
+    for (const TrackGeometry::Sample& smp : samples) {
+      if (smp.s < finish->s)
+        continue;
+      EXPECT_FALSE(smp.gap) << "a gap " << smp.s << " m along the road";
+      EXPECT_EQ(smp.kicker, 0.0f) << "a kicker " << smp.s << " m along the road";
+      if (smp.s >= end.s - TrackGeometry::RUN_OUT) {
+        EXPECT_NEAR(smp.heading, end.heading, 1e-4f) << "a turn " << smp.s << " m along the road";
+        EXPECT_NEAR(smp.z, end.z, 1e-3f) << "a slope " << smp.s << " m along the road";
+      }
+    }
+  }
+  EXPECT_GT(finishes, 40);
 }
 
 // "intro SECONDS" gives the level one intro entity, keyed as the game looks

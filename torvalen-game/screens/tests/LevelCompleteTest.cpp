@@ -10,10 +10,15 @@
 
 #include "ProfileTestSupport.h"
 #include "combat/VantelCollectable.h"
+#include "combat/VantelDamageInfoProperty.h"
 #include "combat/VantelEnemy.h"
 #include "engine/scene/VChunkFile.h"
 #include "engine/video/VisVideo_cl.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelBaseEntity.h"
 #include "framework/VantelBaseEntityDataObject.h"
+#include "framework/VantelCompoundInterface.h"
+#include "players/VantelPlayer.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/LevelCompleteRules.h"
 #include "screens/TorvalenAchievementManager.h"
@@ -259,11 +264,14 @@ TEST_F(LevelComplete, TitleBoxAndPortraitsNeedAScreenWiderThan1024) {
   }
 }
 
-// The level's last coin and last enemy, taken while the buggy rolls on past
-// the finish: before the results were taken they count everywhere (on the
-// screen, in the score, for the achievements); once the screen shows the
-// results (the game stops a second later), they count nowhere, and the
-// level completes with what the screen showed.
+// The level's last coin and last enemy, and a fall off the road that kills,
+// while the buggy rolls on past the finish: before the results were taken
+// they count everywhere (on the screen, in the score, for the achievements
+// and statistics); once the screen shows the results (the game stops a
+// second later), they count nowhere, and the level completes with what the
+// screen showed. The wreck that lies below the level after the level
+// completed is no new fall, and no death of a player who passed no
+// checkpoint.
 TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
   struct Case {
     const char* when;
@@ -282,9 +290,26 @@ TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
     gAchievementManager = new TorvalenAchievementManager();
     SteamAPI_RunCallbacks();
     const int defeatedBefore = gAchievementManager->getEnemiesDefeated();
+    const int fallsBefore = gAchievementManager->getFalls();
     finish(PlayerNumber::Player1, 125.0f, 19, 24, 1400.0f);
-    // What a score coin and an enemy's reward do when they pay out.
-    const auto lastCoinAndKill = [] {
+    PlayerLevelState passed = players().getPlayerLevelState(PlayerNumber::Player1);
+    passed.checkpoints = 4;
+    players().setPlayerLevelState(PlayerNumber::Player1, passed);
+    // Player 1's buggy: the player component on its entity, with a
+    // buggy's 100 health, which a fall's penalty (100 until the level
+    // names its own) takes whole.
+    VisBaseEntity_cl* buggy = Vision::Game.CreateEntity("VantelBaseEntity", hkvVec3(0.0f, 0.0f, 1.0f));
+    auto* component = new VantelPlayer();
+    component->mPlayerNumber = PlayerNumber::Player1;
+    ASSERT_EQ(buggy->AddComponent(component), 1);
+    ASSERT_EQ(players().getPlayerEntity(PlayerNumber::Player1), buggy);
+    VantelCompoundInterface::getOrCreateProperty<VantelDamageInfoProperty>(
+        static_cast<VantelBaseEntity*>(buggy)->getCompoundInterface())
+        ->maxDamage = 100.0f;
+    // What a score coin and an enemy's reward do when they pay out; then
+    // the buggy drops below the level's death height, which the player
+    // manager notices on the next frame.
+    const auto lastCoinKillAndFall = [&] {
       players().addToCoins(PlayerNumber::Player1, 1);
       Vantel::fireWithoutData(VantelCollectable::OnScoreCoinCollected);
       players().addToScore(PlayerNumber::Player1, 50.0f);
@@ -293,17 +318,20 @@ TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
       VSmartPtr<VisBaseEntity_cl> enemy = new VisBaseEntity_cl();
       VantelBaseEntityDataObject died(&VantelEnemy::OnEnemyDied, enemy);
       VantelEnemy::OnEnemyDied.TriggerCallbacks(&died);
+      buggy->SetPosition(hkvVec3(0.0f, 0.0f, players().getDeathHeight() - 5.0f));
+      step();
+      EXPECT_TRUE(players().getPlayerLevelState(PlayerNumber::Player1).isDead);
     };
     EventCount events;
     enter({S::InGame, S::SinglePlayer});
     if (!c.afterTheResults)
-      lastCoinAndKill();
+      lastCoinKillAndFall();
     enter({S::InGame, S::SinglePlayer, S::LevelComplete});
     ASSERT_TRUE(screen->isRunning());
     if (c.afterTheResults) {
       runFor(0.5f);
       ASSERT_LT(screen->getElapsed(), 1.3f) << "the game still runs";
-      lastCoinAndKill();
+      lastCoinKillAndFall();
     }
     const char* coins = c.afterTheResults ? "024/025" : "025/025";
     const char* enemies = c.afterTheResults ? "019/020" : "020/020";
@@ -324,10 +352,14 @@ TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
     EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::AllCoins), !c.afterTheResults);
     EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::AllEnemies), !c.afterTheResults);
     EXPECT_EQ(gAchievementManager->getEnemiesDefeated(), defeatedBefore + (c.afterTheResults ? 0 : 1));
+    EXPECT_EQ(gAchievementManager->getFalls(), fallsBefore + (c.afterTheResults ? 0 : 1));
+    EXPECT_FALSE(gAchievementManager->isUnlocked(TorvalenAchievementManager::Beginner));
     // The next level counts again.
     players().addToCoins(PlayerNumber::Player1, 1);
     EXPECT_EQ(players().getPlayerLevelState(PlayerNumber::Player1).coins, 1);
     enter({S::InGame, S::SinglePlayer});
+    EXPECT_EQ(gAchievementManager->getFalls(), fallsBefore + (c.afterTheResults ? 0 : 1));
+    buggy->DisposeObject();
   }
   destroy(gAchievementManager);
 }

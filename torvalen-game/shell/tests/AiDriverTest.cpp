@@ -123,7 +123,9 @@ TEST_P(AiDriverProgram, DrivesTheLevelToItsFinish) {
                         "drive: track progress %f (%f m of %f m), lateral %f, %f km/h, upright %f", &progress,
                         &metres, &length, &lateral, &kmh, &upright),
             6);
-  EXPECT_GT(progress, 0.95f);
+  // At the finish, which lies 105 m before the road's end (the road runs
+  // on past it).
+  EXPECT_GT(metres + 105.0f, 0.95f * length);
   EXPECT_NEAR(lateral, 0.5f, 0.3f);
   EXPECT_GT(upright, 0.9f);
   // The report tells what player 1 ended the level with: the coins the

@@ -41,13 +41,13 @@ std::filesystem::path dataFolder() {
 }
 
 // The level's road length from its description (as the track builder
-// builds it); 0 when it cannot be read.
+// builds it, without its run-out past the finish); 0 when it cannot be read.
 float roadLength(const std::string& level) {
   TrackDescription description;
   if (!description.parseFile(std::string(TORVALEN_SOURCE_DIR) + "/data/tracks/levels/" + level + ".track"))
     return 0.0f;
   TrackGeometry geometry;
-  return geometry.build(description) ? geometry.length() : 0.0f;
+  return geometry.build(description) ? geometry.describedLength() : 0.0f;
 }
 
 int frameBudget(const std::string& level) {

@@ -13,13 +13,15 @@
 // from a save at the previous act's last level (a short test road stands in
 // for its boss road), whose results lead into the next act: its hub, its map,
 // its cut-scene, its first level, the results, the hub again and the map's
-// start of the act's second level. Every wait counts frames of the game
-// (fixed 1/60 s), never seconds; the frame limit only ends a run that went
-// astray.
+// start of the act's second level. One more case starts a new story's first
+// level with its intro and watches the intro to its end. Every wait counts
+// frames of the game (fixed 1/60 s), never seconds; the frame limit only
+// ends a run that went astray.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ namespace {
 namespace fs = std::filesystem;
 using S = VantelStates;
 
+// One frame of the game's fixed clock.
+constexpr float kFrame = 1.0f / 60.0f;
+
 fs::path builtData() {
   return ProgramRun::builtProgram().parent_path() / "../data";
 }
@@ -59,14 +64,17 @@ fs::path builtData() {
 // game's states and, when the screen shown waits for a key, taps the key a
 // player would press: down for three frames, then at least `kGap` frames
 // before the next one, so that every screen sees each tap as one press. It
-// puts the AI driver on player 1's buggy whenever a buggy without it
+// skips a level's intro, or with `watchesIntros` lets it end by itself. It
+// notes player 1's level time on the frame that player's buggy drops into a
+// level, puts the AI driver on player 1's buggy whenever a buggy without it
 // appears, and quits the game once the level `stopLevel` is being started.
 class Player : public IVisCallbackHandler_cl {
 public:
   static constexpr int kHold = 3;
   static constexpr int kGap = 20;
 
-  explicit Player(int stopLevel) : m_stopLevel(stopLevel) {
+  explicit Player(int stopLevel, bool watchesIntros = false)
+      : m_stopLevel(stopLevel), m_watchesIntros(watchesIntros) {
     Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(this);
   }
   ~Player() override { Vision::Callbacks.OnFrameUpdatePreRender.DeregisterCallback(this); }
@@ -81,7 +89,14 @@ public:
     if (!VantelStateMachine::sGlobalManager || !VantelPlayerManager::sGlobalManager || !gGameManager)
       return;
     VantelPlayerManager& players = VantelPlayerManager::GlobalManager();
-    if (DriveStart::putAiDriverOn(players.getPlayerEntity(PlayerNumber::Player1)))
+    VantelBaseEntity* buggy = players.getPlayerEntity(PlayerNumber::Player1);
+    if (buggy && !dropInLevelTime.count(players.getCurrentLevelID())) {
+      const float time = players.getPlayerLevelState(PlayerNumber::Player1).levelTime;
+      dropInLevelTime[players.getCurrentLevelID()] = time;
+      note("player 1's buggy drops into level " + std::to_string(players.getCurrentLevelID()) +
+           " at level time " + std::to_string(time));
+    }
+    if (DriveStart::putAiDriverOn(buggy))
       note("the AI driver takes player 1's buggy in level " + std::to_string(players.getCurrentLevelID()));
     const VantelStateMachine& states = VantelStateMachine::GlobalManager();
     if (const std::string now = statesText(); now != m_states) {
@@ -102,6 +117,9 @@ public:
 
   int frame = 0;
   bool stopped = false;
+  // Player 1's level time on the frame its buggy first came into each level
+  // (by level id).
+  std::map<int, float> dropInLevelTime;
   // What the player did, frame by frame (shown when a case fails).
   std::string trace;
 
@@ -115,6 +133,8 @@ private:
       return "Enter"; // the results: hurried, then continued
     if (set(S::PressStart))
       return "Enter"; // the loading screen's continue
+    if (set(S::IntroCutscene) && m_watchesIntros)
+      return nullptr; // it ends by itself
     if (set(S::Cutscene) || set(S::IntroCutscene))
       return "Enter"; // skipped
     if (set(S::ShopKeeperLevel)) {
@@ -164,6 +184,7 @@ private:
   void note(const std::string& what) { trace += std::to_string(frame) + ": " + what + "\n"; }
 
   int m_stopLevel;
+  bool m_watchesIntros;
   std::string m_states;
   unsigned m_held = 0;
   int m_releaseAt = 0;
@@ -303,6 +324,10 @@ TEST_P(StoryFrontEnd, TheActsFirstLevelIsPlayedToTheResultsTheHubAndTheMap) {
               act.name, shown.level, shown.time, shown.enemies, shown.coins, shown.score, shown.rating,
               player.frame);
   EXPECT_GT(shown.time, 5.0f);
+  // The level's clock started when the buggy dropped in: the first level's
+  // intro (skipped here) is no level time.
+  ASSERT_TRUE(player.dropInLevelTime.count(act.firstLevel)) << player.trace;
+  EXPECT_LE(player.dropInLevelTime.at(act.firstLevel), kFrame) << player.trace;
   // The save holds the played level's results and the story at the level
   // the map started.
   ASSERT_TRUE(fs::exists(slotFile));
@@ -332,5 +357,33 @@ INSTANTIATE_TEST_SUITE_P(
             {"shop_castle", "boss_wellnesstrain", "shop_underground", "cutscene_masterplan", "underground_01",
              "shop_underground", "underground_02"}}),
     [](const ::testing::TestParamInfo<Act>& info) { return std::string(info.param.name); });
+
+// A new story's first level begins with its intro, which the player watches
+// to its end: the level's clock starts when the buggy drops in, so the
+// results count only the drive (the intro's seconds cost the time bonus).
+TEST(StoryIntro, TheLevelsClockStartsWhenTheBuggyDropsInAfterTheIntro) {
+  if (!fs::exists(builtData() / "bin/torvalen") || !fs::exists(builtData() / "levels/riverbed_01.vscene"))
+    GTEST_SKIP() << "the game's database or levels are not built in this build";
+  ProgramRun run;
+  setenv("HOME", run.home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (run.home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (run.home / ".local/share").c_str(), 1);
+  // The story's intro as a new story starts it; the run ends once the first
+  // level runs. Far more frames than the way takes (the intro is 5 s).
+  auto args = run.standardArgs();
+  args.insert(args.end(), {"--set", "start=cutscene", "--frames", "3000"});
+  constexpr int kFirstLevel = 1;
+  Player player(kFirstLevel, true);
+  ASSERT_EQ(runGame(args), ExitNormal);
+  const std::string log = run.log();
+  ASSERT_TRUE(player.stopped) << player.trace << log;
+  EXPECT_TRUE(inOrder(log, {"level riverbed_01: intro of 5.0 s", "level riverbed_01: intro over",
+                            "level riverbed_01: player spawned "}))
+      << log;
+  ASSERT_TRUE(player.dropInLevelTime.count(kFirstLevel)) << player.trace;
+  std::printf("level time when the buggy drops in after the intro: %.3f s\n",
+              double(player.dropInLevelTime.at(kFirstLevel)));
+  EXPECT_LE(player.dropInLevelTime.at(kFirstLevel), kFrame) << player.trace;
+}
 
 } // namespace

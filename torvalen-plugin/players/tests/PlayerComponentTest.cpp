@@ -15,6 +15,8 @@
 #include "engine/input/VInputDeviceManagerPC.h"
 #include "engine/input/VJoypad.h"
 #include "engine/scene/VPrefabManager.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelLevelCompleteCallbackDataObject.h"
 #include "framework/VantelOnDieInterfaceCaller.h"
 #include "framework/VantelTakeDamageInterfaceCaller.h"
 #include "multiplayer/NetworkDataBlock.h"
@@ -231,6 +233,9 @@ TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
     const char* name;
     float z, maxDamage, damage;
     bool deadBefore;
+    // The results' continue completes the level after the first tick; a
+    // second tick follows.
+    bool levelCompletes;
     // Expected:
     bool temporarilyDead, dead;
     float damageAfter;
@@ -238,10 +243,24 @@ TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
     int deathByZ, died;
   };
   const Case cases[] = {
-      {"above the death height", -24.0f, 150, 40, false, false, false, 40, {}, 0, 0},
-      {"survivable penalty", -30.0f, 150, 40, false, true, false, 140, {4}, 1, 0},
-      {"penalty kills", -30.0f, 150, 60, false, false, true, 150, {2}, 1, 1},
-      {"already dead", -30.0f, 150, 40, true, false, true, 40, {}, 0, 0},
+      {"above the death height", -24.0f, 150, 40, false, false, false, false, 40, {}, 0, 0},
+      {"survivable penalty", -30.0f, 150, 40, false, false, true, false, 140, {4}, 1, 0},
+      {"penalty kills", -30.0f, 150, 60, false, false, false, true, 150, {2}, 1, 1},
+      {"already dead", -30.0f, 150, 40, true, false, false, true, 40, {}, 0, 0},
+      // The completed level's states start the next level alive and at no
+      // checkpoint; the wreck below the death height is no new fall.
+      {"the wreck of a fatal fall, level completed",
+       -30.0f,
+       150,
+       60,
+       false,
+       true,
+       false,
+       false,
+       150,
+       {2},
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,6 +275,14 @@ TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
     manager.setProgress(0.25f, 0.25f);
     buggy->SetPosition(hkvVec3(0, 0, c.z));
     manager.tick(kStep);
+    if (c.levelCompletes) {
+      // What the results screen's continue fires.
+      VantelLevelCompleteCallbackDataObject results(&Vantel::VantelLevelCompleteCallback);
+      results.levelId = manager.getCurrentLevelID();
+      results.time = 40.0f;
+      Vantel::VantelLevelCompleteCallback.TriggerCallbacks(&results);
+      manager.tick(kStep);
+    }
     VantelPlayer* player = playerOf(buggy);
     EXPECT_EQ(player->isTemporarilyDead(), c.temporarilyDead);
     EXPECT_EQ(manager.getPlayerLevelState(P1).isDead, c.dead);
@@ -272,7 +299,7 @@ TEST_F(PlayerComponentTest, FallsBelowTheDeathHeight) {
       manager.tick(kStep);
       EXPECT_EQ(events.deathByZ, 1);
     }
-    if (c.died)
+    if (c.died && !c.levelCompletes)
       EXPECT_EQ(manager.getPlayerLevelState(P1).healthFraction, 0.0f);
     manager.setPlayerDead(P1, false);
     manager.setProgress(0.0f, 0.0f);
