@@ -334,7 +334,8 @@ void TorvalenAchievementManager::onTorvalenShared(IVisCallbackDataObject_cl* dat
 
 void TorvalenAchievementManager::onPlayerDied(IVisCallbackDataObject_cl* data) {
   VantelPlayerManager* manager = players();
-  if (!manager)
+  // A death after the level's results were taken was not one of the level's.
+  if (!manager || manager->areLevelFiguresFrozen())
     return;
   if (gProfileManager && isBossLevel(gProfileManager->currentProfile.levelId))
     return;

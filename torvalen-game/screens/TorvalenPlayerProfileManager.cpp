@@ -519,8 +519,12 @@ void TorvalenPlayerProfileManager::OnHandleCallback(IVisCallbackDataObject_cl* d
     return;
   if (data->m_pSender == &Vantel::VantelLevelCompleteCallback)
     onLevelComplete(data);
-  else if (data->m_pSender == &VantelPlayer::OnPlayerDied)
-    currentProfile.playerDied = 1;
+  else if (data->m_pSender == &VantelPlayer::OnPlayerDied) {
+    // A death after the level's results were taken (the buggy rolled on
+    // past the finish) was not one of the level's.
+    if (!players() || !players()->areLevelFiguresFrozen())
+      currentProfile.playerDied = 1;
+  }
   else if (data->m_pSender == &Vantel::VantelOnLevelInfoLoaded)
     onLevelInfoLoaded();
 }

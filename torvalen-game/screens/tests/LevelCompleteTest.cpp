@@ -264,14 +264,14 @@ TEST_F(LevelComplete, TitleBoxAndPortraitsNeedAScreenWiderThan1024) {
   }
 }
 
-// The level's last coin and last enemy, and a fall off the road that kills,
-// while the buggy rolls on past the finish: before the results were taken
-// they count everywhere (on the screen, in the score, for the achievements
-// and statistics); once the screen shows the results (the game stops a
-// second later), they count nowhere, and the level completes with what the
-// screen showed. The wreck that lies below the level after the level
-// completed is no new fall, and no death of a player who passed no
-// checkpoint.
+// The level's last coin and last enemy, and a fall off the road that kills
+// a player who passed one checkpoint, while the buggy rolls on past the
+// finish: before the results were taken they count everywhere (on the
+// screen, in the score, for the achievements, the statistics and the save
+// slot's "a player died"); once the screen shows the results (the game
+// stops a second later), they count nowhere, and the level completes with
+// what the screen showed. The wreck that lies below the level after the
+// level completed is no new fall, and no new death.
 TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
   struct Case {
     const char* when;
@@ -288,12 +288,15 @@ TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
     players().resetGlobalState();
     destroy(gAchievementManager);
     gAchievementManager = new TorvalenAchievementManager();
+    destroy(gProfileManager);
+    makeManager().newSlot(1, false);
+    ASSERT_EQ(gProfileManager->currentProfile.playerDied, 0);
     SteamAPI_RunCallbacks();
     const int defeatedBefore = gAchievementManager->getEnemiesDefeated();
     const int fallsBefore = gAchievementManager->getFalls();
     finish(PlayerNumber::Player1, 125.0f, 19, 24, 1400.0f);
     PlayerLevelState passed = players().getPlayerLevelState(PlayerNumber::Player1);
-    passed.checkpoints = 4;
+    passed.checkpoints = 1;
     players().setPlayerLevelState(PlayerNumber::Player1, passed);
     // Player 1's buggy: the player component on its entity, with a
     // buggy's 100 health, which a fall's penalty (100 until the level
@@ -353,7 +356,8 @@ TEST_F(LevelComplete, TheLastCoinAndKillCountOnlyWhenTheScreenCountsThem) {
     EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::AllEnemies), !c.afterTheResults);
     EXPECT_EQ(gAchievementManager->getEnemiesDefeated(), defeatedBefore + (c.afterTheResults ? 0 : 1));
     EXPECT_EQ(gAchievementManager->getFalls(), fallsBefore + (c.afterTheResults ? 0 : 1));
-    EXPECT_FALSE(gAchievementManager->isUnlocked(TorvalenAchievementManager::Beginner));
+    EXPECT_EQ(gAchievementManager->isUnlocked(TorvalenAchievementManager::Beginner), !c.afterTheResults);
+    EXPECT_EQ(gProfileManager->currentProfile.playerDied, c.afterTheResults ? 0 : 1);
     // The next level counts again.
     players().addToCoins(PlayerNumber::Player1, 1);
     EXPECT_EQ(players().getPlayerLevelState(PlayerNumber::Player1).coins, 1);
