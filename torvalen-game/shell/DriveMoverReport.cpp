@@ -52,6 +52,12 @@ std::vector<VisObject3D_cl*> piecesOf(VisObject3D_cl* owner) {
   return pieces;
 }
 
+float kmhOf(VantelBaseEntity* buggy) {
+  VantelChassisInfoProperty* info = nullptr;
+  return VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), info) ? info->speed * 3.6f
+                                                                                      : 0.0f;
+}
+
 // How far along the track the object is (metres; -1 off the track).
 float metresAlong(const VisObject3D_cl* object) {
   const VantelSectorMapper* mapper = VantelSectorMapper::sGlobalManager;
@@ -100,21 +106,45 @@ void DriveMoverReport::frame(VantelBaseEntity* buggy, float dt) {
       m_groundKnown = true;
     }
   }
+  watchLanding(buggy && !removed(buggy) ? buggy : nullptr, dt);
   if (m_time >= m_nextReport) {
     m_nextReport += ReportInterval;
     reportMovers(buggy && !removed(buggy) ? buggy : nullptr);
   }
 }
 
+void DriveMoverReport::watchLanding(VantelBaseEntity* buggy, float dt) {
+  VantelChassisInfoProperty* info = nullptr;
+  if (!buggy || !VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), info)) {
+    // No buggy (between a death and the put-back): no flight goes on.
+    m_flight = 0.0f;
+    m_landedAt = -1.0f;
+    return;
+  }
+  if (m_landedAt >= 0.0f && m_time >= m_landedAt + ReportInterval) {
+    Vision::Error.SystemMessage(
+        "drive: landing at %.2f s, %.1f m, after %.2f s in the air: %.1f km/h, %.1f km/h a second later",
+        m_landedAt, m_landedMetres, m_landedFlight, m_landedKmh, kmhOf(buggy));
+    m_landedAt = -1.0f;
+  }
+  if (info->airborne) {
+    m_flight += dt;
+    return;
+  }
+  if (m_flight >= MinFlight && m_landedAt < 0.0f) {
+    m_landedAt = m_time;
+    m_landedMetres = metresAlong(buggy);
+    m_landedFlight = m_flight;
+    m_landedKmh = kmhOf(buggy);
+  }
+  m_flight = 0.0f;
+}
+
 void DriveMoverReport::reportMovers(VantelBaseEntity* buggy) const {
   if (buggy) {
-    float speed = 0.0f;
-    VantelChassisInfoProperty* info = nullptr;
-    if (VantelCompoundInterface::tryGetProperty(buggy->getCompoundInterface(), info))
-      speed = info->speed * 3.6f;
     const hkvVec3 p = buggy->GetPosition();
     Vision::Error.SystemMessage("drive: buggy at %.0f s: position %.2f %.2f %.2f, %.1f km/h", m_time, p.x, p.y,
-                                p.z, speed);
+                                p.z, kmhOf(buggy));
   }
   for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
     VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);

@@ -12,6 +12,11 @@ class VantelBaseEntity;
 //   whenever the wheels of player 1's buggy get another friction, the
 //   buggy another damping or another effect or sound (a wheel effect zone
 //   entered or left; "none" for no effect or sound);
+//   a second after each landing of player 1's buggy from a flight of
+//   MinFlight or more (no wheel touching anything) "drive: landing at T s,
+//   M m, after F s in the air: S km/h, R km/h a second later" (the
+//   landing's time, place along the track and speed, then the speed a
+//   second on);
 //   every second of game time "drive: buggy at T s: position X Y Z, S km/h"
 //   and for each keyed mover (easy transform, path follower, floating body,
 //   hovering object) "drive: mover KEY at T s: position X Y Z,
@@ -23,6 +28,8 @@ class VantelBaseEntity;
 class DriveMoverReport {
 public:
   static constexpr float ReportInterval = 1.0f;
+  // Shorter flights (a bump, a kerb) are not landings of the report.
+  static constexpr float MinFlight = 0.25f;
 
   // Once a frame with player 1's buggy (null when there is none) and the
   // frame's time.
@@ -47,6 +54,7 @@ private:
   };
 
   static Ground groundOf(VantelBaseEntity* buggy);
+  void watchLanding(VantelBaseEntity* buggy, float dt);
   void reportMovers(VantelBaseEntity* buggy) const;
   void findBreakables();
 
@@ -54,6 +62,11 @@ private:
   float m_nextReport = ReportInterval;
   bool m_groundKnown = false;
   Ground m_ground;
+  float m_flight = 0.0f;       // seconds in the air so far
+  float m_landedAt = -1.0f;    // the landing that waits for its second (-1: none)
+  float m_landedMetres = -1.0f;
+  float m_landedFlight = 0.0f;
+  float m_landedKmh = 0.0f;
   bool m_breakablesFound = false;
   std::vector<Breakable> m_breakables;
 };

@@ -11,6 +11,7 @@
 #include "engine/Vision.h"
 #include "physics/kit/BulletConversion.h"
 #include "physics/kit/hkpShape.h"
+#include "physics/kit/hkpTriangleMeshShape.h"
 #include "physics/kit/hkpTriggerVolume.h"
 #include "physics/kit/hkpWorld.h"
 
@@ -103,6 +104,8 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
   m_body = std::make_unique<btRigidBody>(ci);
   setBulletObject(m_body.get());
   m_body->setFlags(m_body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (getShape()->getType() == hkpShape::Type::TriangleMesh)
+    hkpTriangleMeshShape::weldContactsOf(m_body.get());
   // Damping is the layer's; Bullet's stays 0.
   m_body->setDamping(0.0f, 0.0f);
   hkVector4 position = info.m_position;

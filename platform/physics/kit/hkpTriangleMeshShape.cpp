@@ -1,10 +1,196 @@
 #include "physics/kit/hkpTriangleMeshShape.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "engine/Vision.h"
 #include "physics/kit/ShapeInput.h"
+
+// What the welding knows of each triangle: its neighbour across each edge
+// (edge k runs from corner k to corner k + 1) and how the mesh turns there.
+struct hkpTriangleMeshShape::Weld {
+  enum class Edge : std::uint8_t { Border, Flat, Crest, Fold };
+  struct Triangle {
+    int neighbour[3] = {-1, -1, -1};
+    Edge edge[3] = {Edge::Border, Edge::Border, Edge::Border};
+  };
+  std::vector<Triangle> triangles;
+};
+
+namespace {
+
+// Faces whose normals differ by less than this (the sine of the angle) lie
+// in one plane.
+constexpr float FlatSine = 1e-3f;
+// A contact normal more than this against every face it may take (the
+// cosine) comes from a body behind the surface.
+constexpr float BehindCosine = -0.5f;
+
+btVector3 nearestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+  const btVector3 ab = b - a;
+  const btScalar length2 = ab.length2();
+  const btScalar t = length2 > 0 ? btClamped((p - a).dot(ab) / length2, btScalar(0), btScalar(1)) : 0;
+  return a + ab * t;
+}
+
+// Bullet hands every new or refreshed contact point of a body marked for it
+// here, the bodies in the order of the point. In a convex body's contact with
+// a mesh the mesh is the second body, and the triangle hit stands in for its
+// shape.
+bool weldMeshContact(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                     const btCollisionObjectWrapper* second, int, int secondIndex) {
+  const btCollisionObject* object = second->getCollisionObject();
+  if (second->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+      object->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    if (const auto* mesh =
+            static_cast<const hkpTriangleMeshShape*>(object->getCollisionShape()->getUserPointer()))
+      mesh->weld(point, object->getWorldTransform(), secondIndex);
+  return false;
+}
+
+} // namespace
+
+void hkpTriangleMeshShape::weldContactsOf(btCollisionObject* object) {
+  gContactAddedCallback = weldMeshContact;
+  object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+btVector3 hkpTriangleMeshShape::corner(int triangle, int k) const {
+  const int v = m_indices[static_cast<std::size_t>(3 * triangle + k)];
+  return btVector3(m_positions[3 * v], m_positions[3 * v + 1], m_positions[3 * v + 2]);
+}
+
+btVector3 hkpTriangleMeshShape::faceNormal(int triangle) const {
+  return (corner(triangle, 1) - corner(triangle, 0))
+      .cross(corner(triangle, 2) - corner(triangle, 0))
+      .normalized();
+}
+
+void hkpTriangleMeshShape::buildWeld() {
+  auto weld = std::make_unique<Weld>();
+  const int count = getNumTriangles();
+  weld->triangles.resize(static_cast<std::size_t>(count));
+  // One place per position: vertices closer than the tolerance are one.
+  const std::size_t vertices = m_positions.size() / 3;
+  std::vector<std::pair<std::array<long long, 3>, int>> positions(vertices);
+  for (std::size_t v = 0; v < vertices; ++v) {
+    for (int i = 0; i < 3; ++i)
+      positions[v].first[static_cast<std::size_t>(i)] = std::llround(m_positions[3 * v + i] / WeldTolerance);
+    positions[v].second = static_cast<int>(v);
+  }
+  std::sort(positions.begin(), positions.end());
+  std::vector<std::uint32_t> place(vertices);
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < vertices; ++i) {
+    if (i > 0 && positions[i].first != positions[i - 1].first)
+      ++next;
+    place[static_cast<std::size_t>(positions[i].second)] = next;
+  }
+  // Every triangle's edges by the places they join, with the place each
+  // starts from.
+  struct Side {
+    std::uint64_t places;
+    int triangle;
+    std::uint16_t edge;
+    std::uint32_t from;
+    bool operator<(const Side& other) const { return places < other.places; }
+  };
+  std::vector<Side> sides;
+  sides.reserve(static_cast<std::size_t>(count) * 3);
+  for (int t = 0; t < count; ++t) {
+    for (std::uint16_t k = 0; k < 3; ++k) {
+      const std::uint32_t from =
+          place[static_cast<std::size_t>(m_indices[static_cast<std::size_t>(3 * t + k)])];
+      const std::uint32_t to =
+          place[static_cast<std::size_t>(m_indices[static_cast<std::size_t>(3 * t + (k + 1) % 3)])];
+      const auto [lo, hi] = std::minmax(from, to);
+      sides.push_back({(static_cast<std::uint64_t>(lo) << 32) | hi, t, k, from});
+    }
+  }
+  std::sort(sides.begin(), sides.end());
+  // Two triangles on an edge, each running along it the other way round, are
+  // neighbours there; an edge of one triangle alone, or of more, or of two
+  // facing different ways, is a border.
+  auto join = [&](const Side& a, const Side& b) {
+    Weld::Triangle& tri = weld->triangles[static_cast<std::size_t>(a.triangle)];
+    tri.neighbour[a.edge] = b.triangle;
+    const btVector3 normal = faceNormal(a.triangle);
+    const btVector3 far = corner(b.triangle, (b.edge + 2) % 3); // the neighbour's corner off the edge
+    if (normal.cross(faceNormal(b.triangle)).length() < FlatSine)
+      tri.edge[a.edge] = Weld::Edge::Flat;
+    else
+      tri.edge[a.edge] =
+          (far - corner(a.triangle, a.edge)).dot(normal) < 0 ? Weld::Edge::Crest : Weld::Edge::Fold;
+  };
+  for (std::size_t i = 0; i < sides.size();) {
+    std::size_t end = i + 1;
+    while (end < sides.size() && sides[end].places == sides[i].places)
+      ++end;
+    if (end - i == 2 && sides[i].from != sides[i + 1].from) {
+      join(sides[i], sides[i + 1]);
+      join(sides[i + 1], sides[i]);
+    }
+    i = end;
+  }
+  m_weld = std::move(weld);
+}
+
+void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& transform, int triangle) const {
+  if (!m_weld || triangle < 0 || triangle >= static_cast<int>(m_weld->triangles.size()))
+    return;
+  const Weld::Triangle& tri = m_weld->triangles[static_cast<std::size_t>(triangle)];
+  const btMatrix3x3& basis = transform.getBasis();
+  const btVector3 normal = (basis.transpose() * point.m_normalWorldOnB).normalized();
+  const btVector3 face = faceNormal(triangle);
+  // The normal nearest the point's among those the faces at its edges allow.
+  btVector3 best = face;
+  btScalar bestCosine = normal.dot(face);
+  auto consider = [&](const btVector3& n) {
+    if (normal.dot(n) > bestCosine) {
+      bestCosine = normal.dot(n);
+      best = n;
+    }
+  };
+  bool onEdge = false;
+  for (int k = 0; k < 3; ++k) {
+    const btVector3 a = corner(triangle, k);
+    const btVector3 b = corner(triangle, (k + 1) % 3);
+    if ((point.m_localPointB - nearestOnSegment(point.m_localPointB, a, b)).length() > WeldReach)
+      continue;
+    if (tri.edge[k] == Weld::Edge::Border)
+      return;
+    onEdge = true;
+    if (tri.edge[k] != Weld::Edge::Crest)
+      continue;
+    // Over a crest every normal between the two faces' (turning about the
+    // edge) is allowed.
+    const btVector3 axis = (b - a).normalized();
+    const btVector3 across = faceNormal(tri.neighbour[k]);
+    consider(across);
+    btVector3 turned = normal - axis * normal.dot(axis);
+    if (turned.length2() < 1e-12f)
+      continue;
+    turned.normalize();
+    const btVector3 arc = face.cross(across);
+    if (face.cross(turned).dot(arc) >= 0 && turned.cross(across).dot(arc) >= 0)
+      consider(turned);
+  }
+  if (!onEdge || bestCosine < BehindCosine || best == normal)
+    return;
+  point.m_normalWorldOnB = basis * best;
+  point.m_positionWorldOnB = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
+  point.m_localPointB = transform.invXform(point.m_positionWorldOnB);
+}
 
 hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std::vector<int> triangleIndices)
     : hkpShape(Type::Empty, nullptr) {
@@ -43,7 +229,10 @@ hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std:
   m_meshData =
       std::make_unique<btTriangleIndexVertexArray>(getNumTriangles(), m_indices.data(), 3 * sizeof(int),
                                                    vertexCount, m_positions.data(), 3 * sizeof(float));
-  setBulletShape(Type::TriangleMesh, std::make_unique<btBvhTriangleMeshShape>(m_meshData.get(), true));
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(m_meshData.get(), true);
+  shape->setUserPointer(this);
+  setBulletShape(Type::TriangleMesh, std::move(shape));
+  buildWeld();
 }
 
 hkpTriangleMeshShape::~hkpTriangleMeshShape() {

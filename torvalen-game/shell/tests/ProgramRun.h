@@ -170,6 +170,37 @@ public:
 };
 
 // A data folder `into`/data in which every entry links to the built data,
+// except the folders `own` (data-relative, for example "meshes/tracks"):
+// they are folders of their own, whose entries link to the built ones, so
+// that what a test writes or replaces there stays in `into`.
+inline std::filesystem::path mirroredData(const std::filesystem::path& into, const std::vector<std::string>& own) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::canonical(ProgramRun::builtData());
+  const fs::path mirror = into / "data";
+  auto holdsOwn = [&](const fs::path& folder) {
+    const std::string name = folder.generic_string();
+    for (const std::string& o : own)
+      if (o == name || o.rfind(name + "/", 0) == 0)
+        return true;
+    return false;
+  };
+  std::vector<fs::path> folders{fs::path()};
+  while (!folders.empty()) {
+    const fs::path folder = folders.back();
+    folders.pop_back();
+    fs::create_directories(mirror / folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / folder)) {
+      const fs::path name = folder / entry.path().filename();
+      if (holdsOwn(name))
+        folders.push_back(name);
+      else
+        fs::create_symlink(entry.path(), mirror / name);
+    }
+  }
+  return mirror;
+}
+
+// A data folder `into`/data in which every entry links to the built data,
 // except that the scene of `level` (for example "riverbed_01") and its
 // resource folder are those of the straight test road "test_progress", which
 // full throttle alone drives to its finish.
@@ -177,19 +208,13 @@ inline std::filesystem::path dataWithTestRoadFor(const std::filesystem::path& in
                                                  const std::string& level) {
   namespace fs = std::filesystem;
   const fs::path data = fs::canonical(ProgramRun::builtData());
-  const fs::path mirror = into / "data";
-  fs::create_directories(mirror / "levels");
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "levels")
-      fs::create_directory_symlink(entry.path(), mirror / entry.path().filename());
-  for (const fs::directory_entry& entry : fs::directory_iterator(data / "levels")) {
-    const std::string name = entry.path().filename().string();
-    fs::path target = entry.path();
-    if (name == level + ".vscene")
-      target = data / "levels/test_progress.vscene";
-    else if (name == level + ".vscene_data")
-      target = data / "levels/test_progress.vscene_data";
-    fs::create_symlink(target, mirror / "levels" / name);
+  const fs::path mirror = mirroredData(into, {"levels"});
+  for (const char* kind : {".vscene", ".vscene_data"}) {
+    const fs::path scene = mirror / "levels" / (level + kind);
+    if (fs::is_symlink(scene)) {
+      fs::remove(scene);
+      fs::create_symlink(data / "levels" / (std::string("test_progress") + kind), scene);
+    }
   }
   return mirror;
 }
