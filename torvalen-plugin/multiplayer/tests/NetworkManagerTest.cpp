@@ -172,7 +172,11 @@ TEST_F(NetworkManagerTest, ANewSessionIsOpenToAJoinerWhileTheLastSessionsJoinerI
   network->sessionName = "First";
   ASSERT_TRUE(network->createSession());
   ASSERT_EQ(remote.peer->Connect("127.0.0.1", network->getPort(), nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
-  ASSERT_TRUE(pumpUntil(remote, remote, [&] { return remote.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+  // The host knows the joiner too (its acceptance reaches the joiner before
+  // the joiner's answer completes the connection on the host).
+  ASSERT_TRUE(pumpUntil(remote, remote, [&] {
+    return remote.has(RakNet::ID_CONNECTION_REQUEST_ACCEPTED) && peer->NumberOfConnections() == 1;
+  }));
   network->deInit(true, true);
 
   ASSERT_TRUE(network->init());
