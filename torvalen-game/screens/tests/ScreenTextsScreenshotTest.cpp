@@ -1,0 +1,484 @@
+// Every screen and box of the game that shows text, brought up as the game
+// brings it up (its states, its own texts) in a real window at each size a
+// player may have: every text, measured by its glyphs as drawn, stands on
+// the screen, inside the box or plate it belongs to and clear of every
+// button. The screens live as long as the run, as the game keeps them; the
+// size changes between the cases as the options change it. Set
+// TORVALEN_SCREENS_SCREENSHOTS to a folder to keep the pictures.
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HubRun.h"
+#include "engine/core/VRandom.h"
+#include <cstdio>
+#include <cstdlib>
+#include "screens/VantelShopItem.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/testing/VPresentedPicture.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "presentation/gui/VantelFontManager.h"
+#include "presentation/gui/VantelScreenManager.h"
+
+namespace {
+using S = VantelStates;
+
+// A screen rectangle in layout pixels (1920 x 1080, below the letterbox
+// bar).
+struct Box {
+  float left = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
+  float right = std::numeric_limits<float>::lowest(), bottom = std::numeric_limits<float>::lowest();
+  bool empty() const { return right <= left || bottom <= top; }
+  bool contains(const Box& b) const {
+    return b.left >= left - 0.5f && b.right <= right + 0.5f && b.top >= top - 0.5f && b.bottom <= bottom + 0.5f;
+  }
+  bool overlaps(const Box& b) const { return b.left < right && b.right > left && b.top < bottom && b.bottom > top; }
+  bool holds(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  float area() const { return (right - left) * (bottom - top); }
+  void add(float x, float y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+}
+
+float layoutX(float screen) {
+  return screen / VantelScreenManager::sXResolutionFactor;
+}
+float layoutY(float screen) {
+  return (screen - VantelScreenManager::sYOffset) / VantelScreenManager::sYResolutionFactor;
+}
+
+// A quad of the frame in layout pixels (inside its clipping).
+Box quadBox(const VDrawCommand& c) {
+  const VRectanglef r = c.getQuadBounds();
+  Box b;
+  b.add(layoutX(r.m_vMin.x), layoutY(r.m_vMin.y));
+  b.add(layoutX(r.m_vMax.x), layoutY(r.m_vMax.y));
+  return b;
+}
+
+// The glyphs of a text command as the font draws them, in layout pixels
+// (inside its clipping); empty for a text that draws nothing there.
+Box inkBox(const VDrawCommand& c) {
+  std::vector<VisFont_cl::GlyphBatch> batches;
+  c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, batches);
+  Box b;
+  for (const VisFont_cl::GlyphBatch& batch : batches)
+    for (const VOverlayVertex& v : batch.vertices) {
+      float x = v.screenPos.x, y = v.screenPos.y;
+      if (c.clipped) {
+        x = std::clamp(x, c.clip.m_vMin.x, c.clip.m_vMax.x);
+        y = std::clamp(y, c.clip.m_vMin.y, c.clip.m_vMax.y);
+      }
+      b.add(layoutX(x), layoutY(y));
+    }
+  return b;
+}
+
+// The plates of the game's on-screen buttons.
+const char* const kButtonPlates[] = {
+    "textures/gui/menu_plate_singlebutton_short.dds",      "textures/gui/menu_plate_singlebutton_medium.dds",
+    "textures/gui/menu_plate_singlebutton_large.dds",      "textures/gui/menu_plate_singlebutton_short_left.dds",
+    "textures/gui/menu_plate_singlebutton_medium_left.dds", "textures/gui/menu_plate_singlebutton_large_left.dds",
+    "textures/gui/elements/button_single.dds"};
+
+struct Drawn {
+  std::string text;
+  Box box;
+};
+
+// One screen or box: how the game brings it up, the textures of the boxes
+// and plates its texts stand on, and the texts that stand on the picture
+// itself (titles over the scene), which need only stay on the screen and
+// clear of the buttons.
+class ScreenTexts;
+struct TextCase {
+  const char* name;
+  std::function<void(ScreenTexts&)> bringUp;
+  std::vector<const char*> boxes;
+  std::vector<const char*> freeTexts = {};
+  // Boxes that, like their texts' font, follow the screen: as wide in
+  // layout pixels as their picture at every size.
+  std::vector<const char*> scaledBoxes = {};
+};
+
+struct Size {
+  int width, height;
+};
+
+void PrintTo(const Size& s, std::ostream* out) {
+  *out << s.width << " x " << s.height;
+}
+void PrintTo(const TextCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
+public:
+  static void SetUpTestSuite() {
+    HubRun::SetUpTestSuite();
+    Vision::GetApplication()->SetUpdateScreen(false);
+  }
+  static void TearDownTestSuite() {
+    if (sHub) {
+      HubProfiles::install(nullptr);
+      VantelStateMachine::GlobalManager().resetStates({});
+      frames(1);
+      sMap.reset();
+      sHub.reset();
+      frames(1);
+      VantelInputManager::GlobalManager().inputBlocked = false;
+    }
+    Vision::GetApplication()->SetUpdateScreen(true);
+    HubRun::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    const Size size = std::get<0>(GetParam());
+    if (Vision::Video.GetXRes() != size.width || Vision::Video.GetYRes() != size.height) {
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.width, size.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    }
+    if (!sHub) {
+      VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+      sm().resetStates({});
+      frames(1);
+      pm().setGameMode(GameMode::Storymode);
+      pm().setCurrentLevelID(1);
+      pm().resetGlobalState();
+      VSceneLoader loader;
+      ASSERT_TRUE(loader.LoadScene("levels/shop_riverbed.vscene"));
+      sHub = std::make_unique<ShopKeeperLevelMenu>();
+      sMap = std::make_unique<TorvalenWorldMapScreen>();
+      Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+      VantelInputManager::GlobalManager().inputBlocked = true;
+      HubProfiles::install(&sProfiles);
+    }
+    sProfiles.greeting = sProfiles.shopHelp = false;
+    // A story game on one machine, between two screens.
+    sm().resetStates({S::SinglePlayer, S::Storymode});
+    frames(2);
+  }
+  // The screens stay for the next case.
+  void TearDown() override {}
+
+  using HubRun::frames;
+  using HubRun::pm;
+  using HubRun::setGold;
+  using HubRun::sm;
+
+  ShopKeeperLevelMenu& hub() { return *sHub; }
+  TorvalenWorldMapScreen& map() { return *sMap; }
+  HubProfiles& profiles() { return sProfiles; }
+
+  // Runs frames until `ready` holds and the frame's 2D drawing (every
+  // quad and text, their places and colours) is the same as the frame
+  // before: every fade and move has ended. A screen that never comes to
+  // rest fails the case.
+  void settle(const std::function<bool()>& ready, int limit = 2000) {
+    std::vector<std::string> before;
+    for (int i = 0; i < limit; ++i) {
+      frames(1);
+      std::vector<std::string> now = overlay();
+      if (ready() && now == before)
+        return;
+      before = std::move(now);
+    }
+    std::string states;
+    for (int s = 0; s < S::StateCount; ++s)
+      if (sm().isStateSet(S::Enum(s)))
+        states += std::to_string(s) + " ";
+    FAIL() << "the screen did not come to rest (states " << states << ", hub " << sHub->localState
+           << ", shopkeeper " << sHub->shopkeeper.localState << " saying " << sHub->shopkeeper.speech.stringID
+           << ", shop " << sHub->shop.localState << ")";
+  }
+
+  // Presents a frame and keeps its picture.
+  void shoot(const std::string& name) {
+    Vision::GetApplication()->SetUpdateScreen(true);
+    frames(1);
+    Vision::GetApplication()->SetUpdateScreen(false);
+    VPresentedPicture p;
+    VPresentedPicture::read(p);
+    ASSERT_EQ(p.width, Vision::Video.GetXRes());
+    VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
+  }
+
+  // The last frame's visible texts (glyphs as drawn).
+  static std::vector<Drawn> texts() {
+    std::vector<Drawn> out;
+    for (const VDrawCommand& c : Vision::Renderer.getLastFrame().commands)
+      if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
+        const Box b = inkBox(c);
+        if (!b.empty())
+          out.push_back({c.text, b});
+      }
+    return out;
+  }
+  static std::vector<Box> quads(const char* texture) {
+    std::vector<Box> out;
+    for (const VDrawCommand* c : Vision::Renderer.getLastFrame().getVisibleQuads(texture))
+      out.push_back(quadBox(*c));
+    return out;
+  }
+
+  // Every text of the last frame on the screen; one on a button's plate
+  // inside it, any other clear of every plate and inside the smallest of
+  // the case's boxes that holds its middle (or, named free, on none).
+  void checkTexts(const TextCase& c) {
+    for (const char* box : c.scaledBoxes) {
+      const std::vector<Box> drawn = quads(box);
+      ASSERT_EQ(drawn.size(), 1u) << box;
+      const float art = float(Vision::TextureManager.Load2DTexture(box)->GetTextureWidth());
+      EXPECT_NEAR(drawn[0].right - drawn[0].left, art, 1.0f) << box << " " << drawn[0];
+    }
+    std::vector<Box> plates, boxes;
+    for (const char* plate : kButtonPlates)
+      for (const Box& b : quads(plate))
+        plates.push_back(b);
+    for (const char* box : c.boxes)
+      for (const Box& b : quads(box))
+        boxes.push_back(b);
+    const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+    const std::vector<Drawn> drawn = texts();
+    ASSERT_FALSE(drawn.empty());
+    for (const Drawn& t : drawn) {
+      SCOPED_TRACE("\"" + t.text + "\"");
+      EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
+      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
+      const auto on = std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
+      if (on != plates.end()) {
+        EXPECT_TRUE(on->contains(t.box)) << t.box << " runs off its button " << *on;
+        continue;
+      }
+      for (const Box& p : plates)
+        EXPECT_FALSE(p.overlaps(t.box)) << t.box << " runs into the button " << p;
+      const Box* home = nullptr;
+      for (const Box& b : boxes)
+        if (b.holds(mx, my) && (!home || b.area() < home->area()))
+          home = &b;
+      if (home)
+        EXPECT_TRUE(home->contains(t.box)) << t.box << " runs out of its box " << *home;
+      else
+        EXPECT_NE(std::find_if(c.freeTexts.begin(), c.freeTexts.end(),
+                               [&](const char* free) { return t.text == free; }),
+                  c.freeTexts.end())
+            << t.box << " stands on no box";
+    }
+  }
+
+private:
+  // The 2D drawing of the frame just drawn (not put on the window), one
+  // line per quad or text.
+  static std::vector<std::string> overlay() {
+    std::vector<std::string> out;
+    for (const VDrawCommand& c : Vision::Renderer.getPendingFrame().commands) {
+      if (c.type == VDrawCommand::Type::Text) {
+        out.push_back(c.text + " " + std::to_string(c.pos.x) + " " + std::to_string(c.pos.y) + " " +
+                      std::to_string(c.scale) + " " + std::to_string(c.color.a));
+      } else if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty()) {
+        const VRectanglef r = c.getQuadBounds();
+        out.push_back(std::string(c.textureName.c_str()) + " " + std::to_string(r.m_vMin.x) + " " +
+                      std::to_string(r.m_vMin.y) + " " + std::to_string(r.m_vMax.x) + " " +
+                      std::to_string(r.m_vMax.y) + " " + std::to_string(c.vertices[0].color.a));
+      }
+    }
+    return out;
+  }
+
+  static inline std::unique_ptr<ShopKeeperLevelMenu> sHub;
+  static inline std::unique_ptr<TorvalenWorldMapScreen> sMap;
+  static inline HubProfiles sProfiles;
+};
+
+// ------------------------------------------------------------ the cases
+
+constexpr const char* kSpeechBox = "textures/gui/shop/shop_textbox.dds";
+constexpr const char* kInfoPlate = "textures/gui/shop/shop_infoplate.dds";
+constexpr const char* kMoneyMeter = "textures/gui/shop/shop_moneymeter.dds";
+
+void chillOut(ScreenTexts& t) {
+  t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
+}
+
+// The shopkeeper's box once it shows the text `id`.
+bool speaking(ScreenTexts& t, int id) {
+  const VeverTheShopkeeper& vever = t.hub().shopkeeper;
+  return vever.localState == 0 && vever.speech.stringID == id && vever.confirmButton.isPressable();
+}
+
+// The greeting of a new profile's first visit.
+void greeting(ScreenTexts& t) {
+  t.profiles().greeting = true;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  t.settle([&] { return speaking(t, 442); });
+}
+
+// The shop help at the end of the first walk into the garage.
+void shopHelp(ScreenTexts& t) {
+  t.profiles().shopHelp = true;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
+  t.hub().toShop->select();
+  t.settle([&] { return speaking(t, 447); });
+}
+
+// The bistro's gossip, chosen until it is the longest of the twenty.
+void longestGossip(ScreenTexts& t) {
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
+  ASSERT_NE(font, nullptr);
+  int longest = 0;
+  float widest = 0.0f;
+  for (int i = 0; i < VeverTheShopkeeper::kGossipCount; ++i) {
+    const int id = VeverTheShopkeeper::kGossipFirst + i;
+    const VantelMultilineString& text = texts.getLocalizedString(VantelLocalizedStrings::Enum(id));
+    float width = 0.0f;
+    for (int line = 0; line < text.getLineCount(); ++line) {
+      VRectanglef dim;
+      if (font->GetTextDimension(text.getLine(line), dim))
+        width += dim.m_vMax.x - dim.m_vMin.x;
+    }
+    if (width > widest) {
+      widest = width;
+      longest = id;
+    }
+  }
+  vSrand(63);
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  for (int tries = 0; tries < 400; ++tries) {
+    chillOut(t);
+    t.hub().hubMenu.setSelectedEntry(t.hub().bistro);
+    t.hub().bistro->select();
+    t.settle([&] { return t.hub().shopkeeper.localState == 0 && t.hub().shopkeeper.confirmButton.isPressable(); });
+    if (t.hub().shopkeeper.speech.stringID == longest)
+      return;
+    t.hub().shopkeeper.confirm();
+  }
+  FAIL() << "the bistro never told the longest gossip";
+}
+
+// The garage after the walk in (the shop help seen before), the first
+// weapon's panel shown.
+void garage(ScreenTexts& t) {
+  t.setGold(1500);
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
+  t.hub().toShop->select();
+  t.settle([&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+}
+
+// The garage's panel for the item with the longest description, reached
+// with the category keys and the shelf's selection.
+void itemPanel(ScreenTexts& t) {
+  garage(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  VantelShop& shop = t.hub().shop;
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
+  ASSERT_NE(font, nullptr);
+  VantelMenu* menus[4] = {&shop.primaryMenu, &shop.buggyMenu, &shop.ramMenu, &shop.secondaryMenu};
+  const int shown[4] = {VantelShop::PrimaryShown, VantelShop::BuggiesShown, VantelShop::RamsShown,
+                        VantelShop::SecondaryShown};
+  int bestMenu = -1;
+  unsigned bestEntry = 0;
+  float widest = 0.0f;
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  for (int m = 0; m < 4; ++m)
+    for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
+      auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
+      if (!item)
+        continue;
+      const VantelMultilineString& text = texts.getLocalizedString(item->descriptionText.stringID);
+      float width = 0.0f;
+      for (int line = 0; line < text.getLineCount(); ++line) {
+        VRectanglef dim;
+        if (font->GetTextDimension(text.getLine(line), dim))
+          width += dim.m_vMax.x - dim.m_vMin.x;
+      }
+      if (width > widest) {
+        widest = width;
+        bestMenu = m;
+        bestEntry = e;
+      }
+    }
+  ASSERT_GE(bestMenu, 0);
+  for (int step = 0; step < 4 && shop.localState != shown[bestMenu]; ++step) {
+    shop.stepCategory(1);
+    t.settle([&] { return !shop.shelf->isBlocked(); });
+  }
+  ASSERT_EQ(shop.localState, shown[bestMenu]);
+  menus[bestMenu]->setSelectedEntry(bestEntry);
+  t.settle([&] { return shop.highlightedItem == menus[bestMenu]->entries[bestEntry].GetPtr(); });
+}
+
+// The world map over the hub, on the story's second level.
+void worldMap(ScreenTexts& t) {
+  for (int id = 1; id < 33; ++id) {
+    WorldMapScore s;
+    s.levelId = id;
+    s.trophy = 1 + id % 4;
+    s.bestTime = 3599.0f;
+    s.enemiesDefeated = 999;
+    s.coinsCollected = 999;
+    s.score = 999999;
+    t.profiles().currentScores.push_back(s);
+  }
+  t.pm().setCurrentLevelID(2);
+  t.profiles().currentLevel = 2;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toMap);
+  t.hub().toMap->select();
+  t.settle([&] { return t.map().built && t.map().highlightedEntry; });
+}
+
+const TextCase kCases[] = {
+    {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
+    {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
+    {"HubGossip", longestGossip, {kSpeechBox}, {}, {kSpeechBox}},
+    {"Garage", garage, {kInfoPlate, kMoneyMeter}},
+    {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
+    // The act's name over the map.
+    {"WorldMap", worldMap, {"textures/gui/worldmap/worldmap_window.dds"}, {"Dry Riverbed"}},
+};
+
+const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
+
+TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
+  const auto& [size, c] = GetParam();
+  c.bringUp(*this);
+  if (HasFatalFailure())
+    return;
+  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width));
+  checkTexts(c);
+  if (std::getenv("TEXTS_DUMP")) {
+    for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+      if (d.type == VDrawCommand::Type::Quad && d.color.a > 0 && !d.vertices.empty() && d.vertices[0].color.a > 0)
+        std::printf("quad %s %s\n", d.textureName.c_str(), ::testing::PrintToString(quadBox(d).left).c_str());
+    for (const Drawn& d : texts())
+      std::printf("text %s\n", d.text.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts, ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
+                           return std::string(std::get<1>(info.param).name) + "_" +
+                                  std::to_string(std::get<0>(info.param).width);
+                         });
+
+} // namespace
