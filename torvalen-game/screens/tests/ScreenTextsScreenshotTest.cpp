@@ -15,9 +15,19 @@
 #include <vector>
 
 #include "HubRun.h"
+#include "online/OnlineSettings.h"
+#include "online/SteamApi.h"
+#include "screens/DeadMenu.h"
+#include "screens/HelpScreen.h"
+#include "screens/InGameMenu.h"
+#include "screens/Options.h"
+#include "screens/TorvalenPlayerProfileManager.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
+#include "screens/VantelLoadingScreen.h"
+#include "testing/TempFolder.h"
 #include "engine/core/VRandom.h"
-#include <cstdio>
-#include <cstdlib>
+#include "framework/VantelServices.h"
 #include "screens/VantelShopItem.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -112,6 +122,8 @@ struct TextCase {
   // Boxes that, like their texts' font, follow the screen: as wide in
   // layout pixels as their picture at every size.
   std::vector<const char*> scaledBoxes = {};
+  // Every text outside the boxes stands free.
+  bool allMayStandFree = false;
 };
 
 struct Size {
@@ -125,6 +137,19 @@ void PrintTo(const TextCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// The game's other screens, in the order the game builds them, with every
+// entry of the pause menu leading somewhere.
+struct MenuScreens {
+  static inline const bool kPauseEntries[InGameMenu::EntryCount] = {true, true, true, true, true, true};
+  TorvalenQuitConfirmationMessage quitBox;
+  InGameMenu pause{quitBox, kPauseEntries};
+  DeadMenu dead{quitBox};
+  VantelLoadingScreen loading;
+  VantelLevelCompleteScreen results;
+  HelpScreen help;
+  Options options{[] {}};
+};
+
 class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
 public:
   static void SetUpTestSuite() {
@@ -136,10 +161,16 @@ public:
       HubProfiles::install(nullptr);
       VantelStateMachine::GlobalManager().resetStates({});
       frames(1);
+      sMenus.reset();
       sMap.reset();
       sHub.reset();
+      delete gProfileManager;
+      gProfileManager = nullptr;
       frames(1);
       VantelInputManager::GlobalManager().inputBlocked = false;
+      SteamAPI_Shutdown();
+      OnlineSettings::reset();
+      sOnlineHub.reset();
     }
     Vision::GetApplication()->SetUpdateScreen(true);
     HubRun::TearDownTestSuite();
@@ -160,15 +191,27 @@ public:
       pm().resetGlobalState();
       VSceneLoader loader;
       ASSERT_TRUE(loader.LoadScene("levels/shop_riverbed.vscene"));
+      // The online services on a hub of the run's own, and the save
+      // profiles.
+      sOnlineHub = std::make_unique<TempFolder>();
+      OnlineSettings::reset();
+      OnlineSettings::setEnabled(true);
+      OnlineSettings::setHubFolder(sOnlineHub->str());
+      OnlineSettings::setUser(1, "Tester");
+      ASSERT_TRUE(SteamAPI_Init());
+      gProfileManager = new TorvalenPlayerProfileManager();
       sHub = std::make_unique<ShopKeeperLevelMenu>();
       sMap = std::make_unique<TorvalenWorldMapScreen>();
+      sMenus = std::make_unique<MenuScreens>();
       Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
       VantelInputManager::GlobalManager().inputBlocked = true;
       HubProfiles::install(&sProfiles);
     }
     sProfiles.greeting = sProfiles.shopHelp = false;
-    // A story game on one machine, between two screens.
+    // A story game on one machine, between two screens, running (as after
+    // the loading screen's continue).
     sm().resetStates({S::SinglePlayer, S::Storymode});
+    Vantel::unpauseGame();
     frames(2);
   }
   // The screens stay for the next case.
@@ -181,6 +224,12 @@ public:
 
   ShopKeeperLevelMenu& hub() { return *sHub; }
   TorvalenWorldMapScreen& map() { return *sMap; }
+  MenuScreens& menus() { return *sMenus; }
+  // A press of the menus' accept for one frame.
+  static void accept() {
+    VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 1.0f;
+    frames(1);
+  }
   HubProfiles& profiles() { return sProfiles; }
 
   // Runs frames until `ready` holds and the frame's 2D drawing (every
@@ -200,7 +249,7 @@ public:
     for (int s = 0; s < S::StateCount; ++s)
       if (sm().isStateSet(S::Enum(s)))
         states += std::to_string(s) + " ";
-    FAIL() << "the screen did not come to rest (states " << states << ", hub " << sHub->localState
+    FAIL() << "the screen did not come to rest (" << (ready() ? "ready" : "not ready") << ", states " << states << ", hub " << sHub->localState
            << ", shopkeeper " << sHub->shopkeeper.localState << " saying " << sHub->shopkeeper.speech.stringID
            << ", shop " << sHub->shop.localState << ")";
   }
@@ -248,9 +297,14 @@ public:
     for (const char* plate : kButtonPlates)
       for (const Box& b : quads(plate))
         plates.push_back(b);
+    // A name ending in '/' stands for every picture of that folder.
     for (const char* box : c.boxes)
-      for (const Box& b : quads(box))
-        boxes.push_back(b);
+      for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands) {
+        const std::string name = d.textureName.c_str(), wanted = box;
+        const bool match = wanted.back() == '/' ? name.rfind(wanted, 0) == 0 : name == wanted;
+        if (d.type == VDrawCommand::Type::Quad && match && !d.vertices.empty() && d.vertices[0].color.a > 0)
+          boxes.push_back(quadBox(d));
+      }
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
     const std::vector<Drawn> drawn = texts();
     ASSERT_FALSE(drawn.empty());
@@ -271,7 +325,7 @@ public:
           home = &b;
       if (home)
         EXPECT_TRUE(home->contains(t.box)) << t.box << " runs out of its box " << *home;
-      else
+      else if (!c.allMayStandFree)
         EXPECT_NE(std::find_if(c.freeTexts.begin(), c.freeTexts.end(),
                                [&](const char* free) { return t.text == free; }),
                   c.freeTexts.end())
@@ -300,6 +354,8 @@ private:
 
   static inline std::unique_ptr<ShopKeeperLevelMenu> sHub;
   static inline std::unique_ptr<TorvalenWorldMapScreen> sMap;
+  static inline std::unique_ptr<MenuScreens> sMenus;
+  static inline std::unique_ptr<TempFolder> sOnlineHub;
   static inline HubProfiles sProfiles;
 };
 
@@ -308,6 +364,7 @@ private:
 constexpr const char* kSpeechBox = "textures/gui/shop/shop_textbox.dds";
 constexpr const char* kInfoPlate = "textures/gui/shop/shop_infoplate.dds";
 constexpr const char* kMoneyMeter = "textures/gui/shop/shop_moneymeter.dds";
+constexpr const char* kPausePanel = "textures/gui/menu_ingame.dds";
 
 void chillOut(ScreenTexts& t) {
   t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
@@ -447,6 +504,57 @@ void worldMap(ScreenTexts& t) {
   t.settle([&] { return t.map().built && t.map().highlightedEntry; });
 }
 
+// A story level running on one machine.
+void inLevel(ScreenTexts& t, std::initializer_list<S::Enum> more) {
+  t.pm().setCurrentLevelID(3);
+  VantelGlobalStates states{S::InGame, S::SinglePlayer, S::Storymode};
+  for (S::Enum s : more)
+    states.set(s);
+  VantelStateMachine::GlobalManager().resetStates(states);
+}
+
+void pauseMenu(ScreenTexts& t) {
+  inLevel(t, {S::MenuVisible});
+  t.settle([&] { return t.menus().pause.getLocalState() == InGameMenu::Paused; });
+}
+
+// Player 1 dead: killed (`torvalen` left) or out of torvalen (the tip).
+void dead(ScreenTexts& t, float torvalen) {
+  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
+  s.isDead = true;
+  s.torvalenFraction = torvalen;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+  inLevel(t, {S::PlayerDead});
+  t.settle([&] { return t.menus().dead.getLocalState() == DeadMenu::Shown; });
+  s.isDead = false;
+  s.torvalenFraction = 1.0f;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+}
+
+void helpPage(ScreenTexts& t, int page) {
+  VantelStateMachine::GlobalManager().setStates({S::Mainmenu, S::HelpScreen});
+  t.settle([&] { return t.menus().help.getCurrentPage() == 0; });
+  while (t.menus().help.getCurrentPage() < page) {
+    const int before = t.menus().help.getCurrentPage();
+    t.accept();
+    t.settle([&] { return t.menus().help.getCurrentPage() != before; });
+  }
+}
+
+void options(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::Mainmenu, S::OptionsMenu});
+  t.settle([] { return true; });
+}
+
+// A level's loading screen with its tips, once the level has loaded.
+void loading(ScreenTexts& t) {
+  gProfileManager->currentProfile.levelId = 3;
+  inLevel(t, {S::Loading});
+  t.frames(2);
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  t.settle([&] { return t.menus().loading.isLoaded() && t.menus().loading.getTipCount() > 0; });
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -455,6 +563,21 @@ const TextCase kCases[] = {
     {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
     // The act's name over the map.
     {"WorldMap", worldMap, {"textures/gui/worldmap/worldmap_window.dds"}, {"Dry Riverbed"}},
+    {"PauseMenu", pauseMenu, {kPausePanel}},
+    {"DeathMenu", [](ScreenTexts& t) { dead(t, 0.5f); }, {kPausePanel}},
+    // The tip's text stands beside its picture, over the dimmed level.
+    {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
+    // The help pages' texts on their pictures.
+    {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
+    {"HelpPage2", [](ScreenTexts& t) { helpPage(t, 1); }, {"textures/gui/help/help_controls_keyboard_bg.dds"}},
+    {"HelpPage3", [](ScreenTexts& t) { helpPage(t, 2); }, {"textures/gui/help/help_intro_bg.dds"}},
+    {"HelpPage4", [](ScreenTexts& t) { helpPage(t, 3); }, {"textures/gui/help/help_torvalen_bg.dds"}},
+    {"Options", options,
+     {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_options.dds",
+      "textures/gui/elements/infofield_short.dds"}},
+    // The tips on the level's loading picture (the level's picture hides
+    // the rest).
+    {"Loading", loading, {"textures/gui/loadingscreen/"}},
 };
 
 const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
@@ -466,13 +589,6 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
     return;
   shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width));
   checkTexts(c);
-  if (std::getenv("TEXTS_DUMP")) {
-    for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
-      if (d.type == VDrawCommand::Type::Quad && d.color.a > 0 && !d.vertices.empty() && d.vertices[0].color.a > 0)
-        std::printf("quad %s %s\n", d.textureName.c_str(), ::testing::PrintToString(quadBox(d).left).c_str());
-    for (const Drawn& d : texts())
-      std::printf("text %s\n", d.text.c_str());
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts, ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
