@@ -155,7 +155,8 @@ VeverTheShopkeeper::VeverTheShopkeeper() {
   speech.wrapFont = VantelFont::Small;
   speech.wrapWidth = 610.0f;
   speech.wrapWidthScaled = true;
-  anchor(speech, ScreenEdge::Center, kTextMargin - 0.5f * boxW, ScreenEdge::Center, kTextMargin - 0.5f * boxH);
+  anchor(speech, ScreenEdge::Center, kTextMargin - 0.5f * boxW, ScreenEdge::Center,
+         kTextMargin - 0.5f * boxH);
   // On the box's lower edge.
   confirmButton.scaled = true;
   confirmButton.init(ButtonPlateType::Medium, InputActions::AcceptPressed,
@@ -174,8 +175,9 @@ VeverTheShopkeeper::~VeverTheShopkeeper() = default;
 void VeverTheShopkeeper::fitBox() {
   speech.updateLayout();
   const float factor = VantelScreenManager::sYResolutionFactor;
-  const float lines = float(speech.getDrawnLineCount()) * speech.lineHeight / (factor > 0.0f ? factor : 1.0f);
-  const float boxH = std::max(artHeight, kTextMargin + lines + kTextAboveButton + kButtonAboveEdge);
+  const float textHeight =
+      float(speech.getDrawnLineCount()) * speech.lineHeight / (factor > 0.0f ? factor : 1.0f);
+  const float boxH = std::max(artHeight, kTextMargin + textHeight + kTextAboveButton + kButtonAboveEdge);
   textBox.referenceHeight = boxH;
   textBox.scaleToResolution();
   textBox.setRelativeYPos(ScreenEdge::Center, -0.5f * boxH);

@@ -15,8 +15,16 @@
 #include <vector>
 
 #include "HubRun.h"
+#include "engine/core/VRandom.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/testing/VPresentedPicture.h"
+#include "framework/VantelServices.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "online/OnlineSettings.h"
 #include "online/SteamApi.h"
+#include "presentation/gui/VantelFontManager.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/DeadMenu.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
@@ -25,16 +33,8 @@
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
-#include "testing/TempFolder.h"
-#include "engine/core/VRandom.h"
-#include "framework/VantelServices.h"
 #include "screens/VantelShopItem.h"
-#include "engine/render/VisRenderer_cl.h"
-#include "engine/render/VisTextureManager_cl.h"
-#include "engine/testing/VPresentedPicture.h"
-#include "framework/VantelStringLocalizationManager.h"
-#include "presentation/gui/VantelFontManager.h"
-#include "presentation/gui/VantelScreenManager.h"
+#include "testing/TempFolder.h"
 
 namespace {
 using S = VantelStates;
@@ -46,9 +46,12 @@ struct Box {
   float right = std::numeric_limits<float>::lowest(), bottom = std::numeric_limits<float>::lowest();
   bool empty() const { return right <= left || bottom <= top; }
   bool contains(const Box& b) const {
-    return b.left >= left - 0.5f && b.right <= right + 0.5f && b.top >= top - 0.5f && b.bottom <= bottom + 0.5f;
+    return b.left >= left - 0.5f && b.right <= right + 0.5f && b.top >= top - 0.5f &&
+           b.bottom <= bottom + 0.5f;
   }
-  bool overlaps(const Box& b) const { return b.left < right && b.right > left && b.top < bottom && b.bottom > top; }
+  bool overlaps(const Box& b) const {
+    return b.left < right && b.right > left && b.top < bottom && b.bottom > top;
+  }
   bool holds(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   float area() const { return (right - left) * (bottom - top); }
   void add(float x, float y) {
@@ -98,11 +101,13 @@ Box inkBox(const VDrawCommand& c) {
 }
 
 // The plates of the game's on-screen buttons.
-const char* const kButtonPlates[] = {
-    "textures/gui/menu_plate_singlebutton_short.dds",      "textures/gui/menu_plate_singlebutton_medium.dds",
-    "textures/gui/menu_plate_singlebutton_large.dds",      "textures/gui/menu_plate_singlebutton_short_left.dds",
-    "textures/gui/menu_plate_singlebutton_medium_left.dds", "textures/gui/menu_plate_singlebutton_large_left.dds",
-    "textures/gui/elements/button_single.dds"};
+const char* const kButtonPlates[] = {"textures/gui/menu_plate_singlebutton_short.dds",
+                                     "textures/gui/menu_plate_singlebutton_medium.dds",
+                                     "textures/gui/menu_plate_singlebutton_large.dds",
+                                     "textures/gui/menu_plate_singlebutton_short_left.dds",
+                                     "textures/gui/menu_plate_singlebutton_medium_left.dds",
+                                     "textures/gui/menu_plate_singlebutton_large_left.dds",
+                                     "textures/gui/elements/button_single.dds"};
 
 struct Drawn {
   std::string text;
@@ -249,9 +254,9 @@ public:
     for (int s = 0; s < S::StateCount; ++s)
       if (sm().isStateSet(S::Enum(s)))
         states += std::to_string(s) + " ";
-    FAIL() << "the screen did not come to rest (" << (ready() ? "ready" : "not ready") << ", states " << states << ", hub " << sHub->localState
-           << ", shopkeeper " << sHub->shopkeeper.localState << " saying " << sHub->shopkeeper.speech.stringID
-           << ", shop " << sHub->shop.localState << ")";
+    FAIL() << "the screen did not come to rest (" << (ready() ? "ready" : "not ready") << ", states "
+           << states << ", hub " << sHub->localState << ", shopkeeper " << sHub->shopkeeper.localState
+           << " saying " << sHub->shopkeeper.speech.stringID << ", shop " << sHub->shop.localState << ")";
   }
 
   // Presents a frame and keeps its picture.
@@ -312,7 +317,8 @@ public:
       SCOPED_TRACE("\"" + t.text + "\"");
       EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
       const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
-      const auto on = std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
+      const auto on =
+          std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
       if (on != plates.end()) {
         EXPECT_TRUE(on->contains(t.box)) << t.box << " runs off its button " << *on;
         continue;
@@ -420,7 +426,8 @@ void longestGossip(ScreenTexts& t) {
     chillOut(t);
     t.hub().hubMenu.setSelectedEntry(t.hub().bistro);
     t.hub().bistro->select();
-    t.settle([&] { return t.hub().shopkeeper.localState == 0 && t.hub().shopkeeper.confirmButton.isPressable(); });
+    t.settle(
+        [&] { return t.hub().shopkeeper.localState == 0 && t.hub().shopkeeper.confirmButton.isPressable(); });
     if (t.hub().shopkeeper.speech.stringID == longest)
       return;
     t.hub().shopkeeper.confirm();
@@ -436,7 +443,8 @@ void garage(ScreenTexts& t) {
   chillOut(t);
   t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
   t.hub().toShop->select();
-  t.settle([&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+  t.settle(
+      [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
 }
 
 // The garage's panel for the item with the longest description, reached
@@ -569,10 +577,13 @@ const TextCase kCases[] = {
     {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
     // The help pages' texts on their pictures.
     {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
-    {"HelpPage2", [](ScreenTexts& t) { helpPage(t, 1); }, {"textures/gui/help/help_controls_keyboard_bg.dds"}},
+    {"HelpPage2",
+     [](ScreenTexts& t) { helpPage(t, 1); },
+     {"textures/gui/help/help_controls_keyboard_bg.dds"}},
     {"HelpPage3", [](ScreenTexts& t) { helpPage(t, 2); }, {"textures/gui/help/help_intro_bg.dds"}},
     {"HelpPage4", [](ScreenTexts& t) { helpPage(t, 3); }, {"textures/gui/help/help_torvalen_bg.dds"}},
-    {"Options", options,
+    {"Options",
+     options,
      {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_options.dds",
       "textures/gui/elements/infofield_short.dds"}},
     // The tips on the level's loading picture (the level's picture hides
@@ -591,7 +602,8 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   checkTexts(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts, ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts,
+                         ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
                          [](const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
                            return std::string(std::get<1>(info.param).name) + "_" +
                                   std::to_string(std::get<0>(info.param).width);
