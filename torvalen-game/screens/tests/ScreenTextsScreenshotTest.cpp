@@ -376,6 +376,20 @@ void chillOut(ScreenTexts& t) {
   t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
 }
 
+// The width of a text's lines side by side in the small font: its length
+// as printed.
+float printedWidth(VantelLocalizedStrings::Enum id) {
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
+  const VantelMultilineString& text = VantelStringLocalizationManager::GlobalManager().getLocalizedString(id);
+  float width = 0.0f;
+  for (int line = 0; font && line < text.getLineCount(); ++line) {
+    VRectanglef dim;
+    if (font->GetTextDimension(text.getLine(line), dim))
+      width += dim.m_vMax.x - dim.m_vMin.x;
+  }
+  return width;
+}
+
 // The shopkeeper's box once it shows the text `id`.
 bool speaking(ScreenTexts& t, int id) {
   const VeverTheShopkeeper& vever = t.hub().shopkeeper;
@@ -401,20 +415,12 @@ void shopHelp(ScreenTexts& t) {
 
 // The bistro's gossip, chosen until it is the longest of the twenty.
 void longestGossip(ScreenTexts& t) {
-  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
-  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
-  ASSERT_NE(font, nullptr);
+  ASSERT_NE(VantelFontManager::GlobalManager().getFont(VantelFont::Small), nullptr);
   int longest = 0;
   float widest = 0.0f;
   for (int i = 0; i < VeverTheShopkeeper::kGossipCount; ++i) {
     const int id = VeverTheShopkeeper::kGossipFirst + i;
-    const VantelMultilineString& text = texts.getLocalizedString(VantelLocalizedStrings::Enum(id));
-    float width = 0.0f;
-    for (int line = 0; line < text.getLineCount(); ++line) {
-      VRectanglef dim;
-      if (font->GetTextDimension(text.getLine(line), dim))
-        width += dim.m_vMax.x - dim.m_vMin.x;
-    }
+    const float width = printedWidth(VantelLocalizedStrings::Enum(id));
     if (width > widest) {
       widest = width;
       longest = id;
@@ -454,27 +460,19 @@ void itemPanel(ScreenTexts& t) {
   if (::testing::Test::HasFatalFailure())
     return;
   VantelShop& shop = t.hub().shop;
-  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
-  ASSERT_NE(font, nullptr);
+  ASSERT_NE(VantelFontManager::GlobalManager().getFont(VantelFont::Small), nullptr);
   VantelMenu* menus[4] = {&shop.primaryMenu, &shop.buggyMenu, &shop.ramMenu, &shop.secondaryMenu};
   const int shown[4] = {VantelShop::PrimaryShown, VantelShop::BuggiesShown, VantelShop::RamsShown,
                         VantelShop::SecondaryShown};
   int bestMenu = -1;
   unsigned bestEntry = 0;
   float widest = 0.0f;
-  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
   for (int m = 0; m < 4; ++m)
     for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
       auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
       if (!item)
         continue;
-      const VantelMultilineString& text = texts.getLocalizedString(item->descriptionText.stringID);
-      float width = 0.0f;
-      for (int line = 0; line < text.getLineCount(); ++line) {
-        VRectanglef dim;
-        if (font->GetTextDimension(text.getLine(line), dim))
-          width += dim.m_vMax.x - dim.m_vMin.x;
-      }
+      const float width = printedWidth(item->descriptionText.stringID);
       if (width > widest) {
         widest = width;
         bestMenu = m;
