@@ -19,6 +19,7 @@
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
 #include "engine/testing/VPresentedPicture.h"
+#include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "online/OnlineSettings.h"
@@ -114,6 +115,10 @@ struct Drawn {
   Box box;
 };
 
+bool isPlate(const std::string& texture) {
+  return std::find(std::begin(kButtonPlates), std::end(kButtonPlates), texture) != std::end(kButtonPlates);
+}
+
 // One screen or box: how the game brings it up, the textures of the boxes
 // and plates its texts stand on, and the texts that stand on the picture
 // itself (titles over the scene), which need only stay on the screen and
@@ -130,6 +135,14 @@ struct TextCase {
   // Every text outside the boxes stands free.
   bool allMayStandFree = false;
 };
+
+// A picture of the case's boxes (a name ending in '/' stands for every
+// picture of that folder).
+bool isBox(const TextCase& c, const std::string& texture) {
+  return std::any_of(c.boxes.begin(), c.boxes.end(), [&](const std::string& box) {
+    return box.back() == '/' ? texture.rfind(box, 0) == 0 : texture == box;
+  });
+}
 
 struct Size {
   int width, height;
@@ -238,14 +251,16 @@ public:
   HubProfiles& profiles() { return sProfiles; }
 
   // Runs frames until `ready` holds and the frame's 2D drawing (every
-  // quad and text, their places and colours) is the same as the frame
-  // before: every fade and move has ended. A screen that never comes to
+  // quad and text, their places and colours) and the objects on the menu
+  // clock are the same as the frame before: every fade and move has ended,
+  // also one that has just begun from nothing. A screen that never comes to
   // rest fails the case.
   void settle(const std::function<bool()>& ready, int limit = 2000) {
     std::vector<std::string> before;
     for (int i = 0; i < limit; ++i) {
       frames(1);
       std::vector<std::string> now = overlay();
+      now.push_back("on the clock: " + std::to_string(Vantel::VantelCallback3.GetCallbackCount()));
       if (ready() && now == before)
         return;
       before = std::move(now);
@@ -259,7 +274,8 @@ public:
            << " saying " << sHub->shopkeeper.speech.stringID << ", shop " << sHub->shop.localState << ")";
   }
 
-  // Presents a frame and keeps its picture.
+  // Presents a frame and keeps its picture; the frame after it draws the
+  // same: the picture is the screen at rest, as the player sees it.
   void shoot(const std::string& name) {
     Vision::GetApplication()->SetUpdateScreen(true);
     frames(1);
@@ -268,6 +284,9 @@ public:
     VPresentedPicture::read(p);
     ASSERT_EQ(p.width, Vision::Video.GetXRes());
     VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
+    const std::vector<std::string> shot = overlay(Vision::Renderer.getLastFrame());
+    frames(1);
+    EXPECT_EQ(overlay(), shot) << "the screen was still changing when taken";
   }
 
   // The last frame's visible texts (glyphs as drawn).
@@ -302,14 +321,10 @@ public:
     for (const char* plate : kButtonPlates)
       for (const Box& b : quads(plate))
         plates.push_back(b);
-    // A name ending in '/' stands for every picture of that folder.
-    for (const char* box : c.boxes)
-      for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands) {
-        const std::string name = d.textureName.c_str(), wanted = box;
-        const bool match = wanted.back() == '/' ? name.rfind(wanted, 0) == 0 : name == wanted;
-        if (d.type == VDrawCommand::Type::Quad && match && !d.vertices.empty() && d.vertices[0].color.a > 0)
-          boxes.push_back(quadBox(d));
-      }
+    for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+      if (d.type == VDrawCommand::Type::Quad && isBox(c, d.textureName.c_str()) && !d.vertices.empty() &&
+          d.vertices[0].color.a > 0)
+        boxes.push_back(quadBox(d));
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
     const std::vector<Drawn> drawn = texts();
     ASSERT_FALSE(drawn.empty());
@@ -340,15 +355,16 @@ public:
   }
 
 private:
-  // The 2D drawing of the frame just drawn (not put on the window), one
-  // line per quad or text.
-  static std::vector<std::string> overlay() {
+  // What the case looks at in the frame just drawn (not put on the
+  // window): its texts, boxes and plates, one line each.
+  std::vector<std::string> overlay(const VDrawList& frame = Vision::Renderer.getPendingFrame()) {
     std::vector<std::string> out;
-    for (const VDrawCommand& c : Vision::Renderer.getPendingFrame().commands) {
+    for (const VDrawCommand& c : frame.commands) {
       if (c.type == VDrawCommand::Type::Text) {
         out.push_back(c.text + " " + std::to_string(c.pos.x) + " " + std::to_string(c.pos.y) + " " +
                       std::to_string(c.scale) + " " + std::to_string(c.color.a));
-      } else if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty()) {
+      } else if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty() &&
+                 (isBox(std::get<1>(GetParam()), c.textureName.c_str()) || isPlate(c.textureName.c_str()))) {
         const VRectanglef r = c.getQuadBounds();
         out.push_back(std::string(c.textureName.c_str()) + " " + std::to_string(r.m_vMin.x) + " " +
                       std::to_string(r.m_vMin.y) + " " + std::to_string(r.m_vMax.x) + " " +
