@@ -23,6 +23,7 @@
 #include "framework/VantelServices.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "online/OnlineSettings.h"
+#include "players/VantelLevelInfoManager.h"
 #include "online/SteamApi.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -577,6 +578,37 @@ void loading(ScreenTexts& t) {
   t.settle([&] { return t.menus().loading.isLoaded() && t.menus().loading.getTipCount() > 0; });
 }
 
+// One player's results once the tally has ended, the player having
+// pressed continue as it ran (which hurries it): every enemy and coin of
+// the level found in under ten minutes, the longest verdict.
+void results(ScreenTexts& t) {
+  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
+  info.enemyCount = 120;
+  info.coinCount = 140;
+  for (int i = 0; i < 4; ++i) {
+    info.timeStarLimits[i] = 900.0f - 100.0f * float(i);
+    info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
+    info.scoreStarLimits[i] = 5000.0f * float(i + 1);
+  }
+  t.pm().resetLevelstates();
+  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
+  s.levelTime = 599.0f;
+  s.kills = 120;
+  s.coins = 140;
+  s.score += 48765.0f;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+  inLevel(t, {S::LevelComplete});
+  VantelLevelCompleteScreen& screen = t.menus().results;
+  t.frames(2);
+  ASSERT_TRUE(screen.isRunning());
+  t.accept();
+  t.frames(1);
+  ASSERT_EQ(screen.getSpeed(), 3.0f);
+  t.settle([&] { return screen.getRemaining() < 0.0f; });
+  EXPECT_EQ(screen.getRating(0), 4);
+  EXPECT_STREQ(screen.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -603,6 +635,10 @@ const TextCase kCases[] = {
     // The tips on the level's loading picture (the level's picture hides
     // the rest).
     {"Loading", loading, {"textures/gui/loadingscreen/"}},
+    // The rows and the rating on the plate, the title in its box.
+    {"Results",
+     results,
+     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
 };
 
 const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
