@@ -23,6 +23,7 @@
 #include "framework/VantelServices.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "online/OnlineSettings.h"
+#include "online/internal/HubDatabase.h"
 #include "players/VantelLevelInfoManager.h"
 #include "online/SteamApi.h"
 #include "presentation/gui/VantelFontManager.h"
@@ -31,6 +32,7 @@
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
 #include "screens/Options.h"
+#include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/VantelLevelCompleteScreen.h"
@@ -165,6 +167,7 @@ struct MenuScreens {
   DeadMenu dead{quitBox};
   VantelLoadingScreen loading;
   VantelLevelCompleteScreen results;
+  TorvalenHighscore highscores;
   HelpScreen help;
   Options options{[] {}};
 };
@@ -238,6 +241,7 @@ public:
 
   using HubRun::frames;
   using HubRun::pm;
+  using HubRun::press;
   using HubRun::setGold;
   using HubRun::sm;
 
@@ -250,6 +254,8 @@ public:
     frames(1);
   }
   HubProfiles& profiles() { return sProfiles; }
+  // The folder of the online services' hub.
+  std::string onlineHub() const { return sOnlineHub->str(); }
 
   // Runs frames until `ready` holds and the frame's 2D drawing (every
   // quad and text, their places and colours) and the objects on the menu
@@ -609,6 +615,37 @@ void results(ScreenTexts& t) {
   EXPECT_STREQ(screen.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
 }
 
+// The easy board's first page among the player's friends, ticked "Friends
+// only" with the keys: ten friends of long names and seven-digit scores.
+void highscores(ScreenTexts& t) {
+  std::string error;
+  const auto db = online::HubDatabase::open(t.onlineHub() + "/hub.sqlite", error);
+  ASSERT_TRUE(db) << error;
+  const auto board = db->findBoard("Highscore storymode easy");
+  ASSERT_TRUE(board);
+  const char* names[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Kolja the Unstoppable Road Menace",
+                         "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", "Wilhelmina Wolkenkratzer-Wuest",
+                         "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "Gravelgrinder of the Dry Riverbed",
+                         "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWM",   "Quaxx Quaxx Quaxx Quaxx Quaxx",
+                         "Bartholomew Buckminster-Brown",     "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"};
+  for (int i = 0; i < 10; ++i) {
+    const std::uint64_t account = 300 + std::uint64_t(i);
+    ASSERT_TRUE(db->ensureUser(account, names[i]));
+    ASSERT_TRUE(db->setPersona(account, names[i]));
+    ASSERT_TRUE(db->addFriendship(1, account));
+    ASSERT_TRUE(db->setScore(board->id, account, 9888888 - 111111 * i));
+  }
+  TorvalenHighscore& screen = t.menus().highscores;
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::Highscore});
+  t.settle([&] { return screen.rows[0].name.alphaBlender.target == 1.0f; });
+  for (int i = 0; i < 4; ++i)
+    t.press(InputActions::Down);
+  ASSERT_EQ(screen.menu.getSelectedEntry(), screen.friendsEntry.GetPtr());
+  t.accept();
+  ASSERT_TRUE(screen.friendsOnly);
+  t.settle([&] { return screen.rows[9].name.alphaBlender.target == 1.0f; });
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -635,6 +672,13 @@ const TextCase kCases[] = {
     // The tips on the level's loading picture (the level's picture hides
     // the rest).
     {"Loading", loading, {"textures/gui/loadingscreen/"}},
+    // The rows in the list's box, the options on their fields, the title
+    // on the screen's picture.
+    {"Highscores",
+     highscores,
+     {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_highscore.dds",
+      "textures/gui/elements/superbox_highscoreoptions.dds", "textures/gui/elements/infofield_short.dds",
+      "textures/gui/elements/infofield_button.dds", "textures/gui/elements/infofield_tickbox.dds"}},
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
