@@ -28,6 +28,7 @@
 #include "online/SteamApi.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "screens/Credits.h"
 #include "screens/DeadMenu.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
@@ -137,6 +138,11 @@ struct TextCase {
   std::vector<const char*> scaledBoxes = {};
   // Every text outside the boxes stands free.
   bool allMayStandFree = false;
+  // A screen that moves by itself (the credits scroll): its texts are
+  // checked again at each place this brings it to, for as long as it
+  // answers true. Its texts may run off the top and bottom but stay within
+  // the screen's width and clear of each other.
+  std::function<bool(ScreenTexts&)> moveOn = {};
 };
 
 // A picture of the case's boxes (a name ending in '/' stands for every
@@ -168,6 +174,7 @@ struct MenuScreens {
   VantelLoadingScreen loading;
   VantelLevelCompleteScreen results;
   TorvalenHighscore highscores;
+  Credits credits;
   HelpScreen help;
   Options options{[] {}};
 };
@@ -239,6 +246,7 @@ public:
   // The screens stay for the next case.
   void TearDown() override {}
 
+  using HubRun::clearPresses;
   using HubRun::frames;
   using HubRun::pm;
   using HubRun::press;
@@ -281,9 +289,23 @@ public:
            << " saying " << sHub->shopkeeper.speech.stringID << ", shop " << sHub->shop.localState << ")";
   }
 
-  // Presents a frame and keeps its picture; the frame after it draws the
-  // same: the picture is the screen at rest, as the player sees it.
-  void shoot(const std::string& name) {
+  // Runs frames of `seconds` each (the game's clock takes at most a
+  // quarter of a second a frame) until `done` holds.
+  void runUntil(const std::function<bool()>& done, double seconds = 1.0 / 60.0, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done())
+        return;
+      sClock->advance(seconds);
+      Vision::GetApplication()->Run();
+      clearPresses();
+    }
+    FAIL() << "the screen never got there";
+  }
+
+  // Presents a frame and keeps its picture; but on a screen that moves by
+  // itself, the frame after it draws the same: the picture is the screen at
+  // rest, as the player sees it.
+  void shoot(const std::string& name, bool moving = false) {
     Vision::GetApplication()->SetUpdateScreen(true);
     frames(1);
     Vision::GetApplication()->SetUpdateScreen(false);
@@ -291,6 +313,8 @@ public:
     VPresentedPicture::read(p);
     ASSERT_EQ(p.width, Vision::Video.GetXRes());
     VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
+    if (moving)
+      return;
     const std::vector<std::string> shot = overlay(Vision::Renderer.getLastFrame());
     frames(1);
     EXPECT_EQ(overlay(), shot) << "the screen was still changing when taken";
@@ -337,7 +361,10 @@ public:
     ASSERT_FALSE(drawn.empty());
     for (const Drawn& t : drawn) {
       SCOPED_TRACE("\"" + t.text + "\"");
-      EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
+      if (c.moveOn)
+        EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
+      else
+        EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
       const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
       const auto on =
           std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
@@ -347,6 +374,12 @@ public:
       }
       for (const Box& p : plates)
         EXPECT_FALSE(p.overlaps(t.box)) << t.box << " runs into the button " << p;
+      if (c.moveOn) {
+        for (const Drawn& other : drawn)
+          if (&other < &t)
+            EXPECT_FALSE(other.box.overlaps(t.box)) << t.box << " runs into \"" << other.text << "\" " << other.box;
+        continue;
+      }
       const Box* home = nullptr;
       for (const Box& b : boxes)
         if (b.holds(mx, my) && (!home || b.area() < home->area()))
@@ -646,6 +679,29 @@ void highscores(ScreenTexts& t) {
   t.settle([&] { return screen.rows[9].name.alphaBlender.target == 1.0f; });
 }
 
+// The credits from the main menu, scrolled until the development team's
+// title stands in the middle of the screen.
+void credits(ScreenTexts& t) {
+  Credits& credits = t.menus().credits;
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::Credits});
+  t.runUntil([&] { return credits.background.getAlpha() == 1.0f && !credits.restartPending(); });
+  const CreditsSection& team = *credits.sections[5];
+  ASSERT_EQ(team.title.stringID, VantelLocalizedStrings::Credits_DevelopmentTeam);
+  t.runUntil([&] { return team.title.y < 0.5f * float(Vision::Video.GetYRes()); }, 0.25);
+}
+
+// Scrolls the credits on by 400 layout pixels; false once the last line
+// has left the top.
+bool scrollCredits(ScreenTexts& t) {
+  Credits& credits = t.menus().credits;
+  const float start = credits.sections.back()->title.y;
+  t.runUntil([&] {
+    return credits.restartPending() ||
+           start - credits.sections.back()->title.y >= 400.0f * VantelScreenManager::sYResolutionFactor;
+  }, 0.25);
+  return !credits.restartPending();
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -679,6 +735,7 @@ const TextCase kCases[] = {
      {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_highscore.dds",
       "textures/gui/elements/superbox_highscoreoptions.dds", "textures/gui/elements/infofield_short.dds",
       "textures/gui/elements/infofield_button.dds", "textures/gui/elements/infofield_tickbox.dds"}},
+    {"Credits", credits, {}, {}, {}, true, scrollCredits},
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
@@ -692,8 +749,10 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   c.bringUp(*this);
   if (HasFatalFailure())
     return;
-  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width));
+  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width), bool(c.moveOn));
   checkTexts(c);
+  while (c.moveOn && !HasFailure() && c.moveOn(*this))
+    checkTexts(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts,
