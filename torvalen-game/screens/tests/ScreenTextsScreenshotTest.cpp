@@ -30,6 +30,7 @@
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/Credits.h"
 #include "screens/DeadMenu.h"
+#include "screens/EndSlideshow.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
 #include "screens/Options.h"
@@ -138,11 +139,15 @@ struct TextCase {
   std::vector<const char*> scaledBoxes = {};
   // Every text outside the boxes stands free.
   bool allMayStandFree = false;
-  // A screen that moves by itself (the credits scroll): its texts are
-  // checked again at each place this brings it to, for as long as it
-  // answers true. Its texts may run off the top and bottom but stay within
-  // the screen's width and clear of each other.
+  // Pictures that cover the whole screen, with no text on them.
+  std::vector<const char*> covers = {};
+  // A screen of more than one view (the credits' scroll, the slides): its
+  // texts are checked again at each view this brings it to, for as long as
+  // it answers true.
   std::function<bool(ScreenTexts&)> moveOn = {};
+  // Its texts scroll: they may run off the top and bottom but stay within
+  // the screen's width and clear of each other.
+  bool scrolls = false;
 };
 
 // A picture of the case's boxes (a name ending in '/' stands for every
@@ -175,6 +180,8 @@ struct MenuScreens {
   VantelLevelCompleteScreen results;
   TorvalenHighscore highscores;
   Credits credits;
+  EndSlideshow slides;
+  MenuScreens() { slides.loadSlides(); }
   HelpScreen help;
   Options options{[] {}};
 };
@@ -358,10 +365,23 @@ public:
         boxes.push_back(quadBox(d));
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
     const std::vector<Drawn> drawn = texts();
+    if (!c.covers.empty()) {
+      int covering = 0;
+      for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+        if (d.type == VDrawCommand::Type::Quad && !d.vertices.empty() && d.vertices[0].color.a > 0 &&
+            std::any_of(c.covers.begin(), c.covers.end(),
+                        [&](const std::string& p) { return std::string(d.textureName.c_str()).rfind(p, 0) == 0; })) {
+          ++covering;
+          EXPECT_TRUE(quadBox(d).contains(screen)) << d.textureName.c_str() << " " << quadBox(d);
+        }
+      EXPECT_GT(covering, 0);
+      EXPECT_TRUE(drawn.empty()) << "\"" << drawn[0].text << "\" on the picture";
+      return;
+    }
     ASSERT_FALSE(drawn.empty());
     for (const Drawn& t : drawn) {
       SCOPED_TRACE("\"" + t.text + "\"");
-      if (c.moveOn)
+      if (c.scrolls)
         EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
       else
         EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
@@ -374,7 +394,7 @@ public:
       }
       for (const Box& p : plates)
         EXPECT_FALSE(p.overlaps(t.box)) << t.box << " runs into the button " << p;
-      if (c.moveOn) {
+      if (c.scrolls) {
         for (const Drawn& other : drawn)
           if (&other < &t)
             EXPECT_FALSE(other.box.overlaps(t.box)) << t.box << " runs into \"" << other.text << "\" " << other.box;
@@ -702,6 +722,25 @@ bool scrollCredits(ScreenTexts& t) {
   return !credits.restartPending();
 }
 
+// The first of the slides that close the story, shown.
+void endSlides(ScreenTexts& t) {
+  EndSlideshow& slides = t.menus().slides;
+  ASSERT_GE(slides.getSlideCount(), 2);
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::EndSlideshow});
+  t.settle([&] { return slides.getCurrentSlide() == 0 && slides.slides[0]->getAlpha() == 1.0f; });
+}
+
+// A press: the next slide, shown; false on the last.
+bool nextSlide(ScreenTexts& t) {
+  EndSlideshow& slides = t.menus().slides;
+  const int next = slides.getCurrentSlide() + 1;
+  if (next >= slides.getSlideCount())
+    return false;
+  t.accept();
+  t.settle([&] { return slides.getCurrentSlide() == next && slides.slides[std::size_t(next)]->getAlpha() == 1.0f; });
+  return true;
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -735,7 +774,10 @@ const TextCase kCases[] = {
      {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_highscore.dds",
       "textures/gui/elements/superbox_highscoreoptions.dds", "textures/gui/elements/infofield_short.dds",
       "textures/gui/elements/infofield_button.dds", "textures/gui/elements/infofield_tickbox.dds"}},
-    {"Credits", credits, {}, {}, {}, true, scrollCredits},
+    {.name = "Credits", .bringUp = credits, .boxes = {}, .allMayStandFree = true, .moveOn = scrollCredits,
+     .scrolls = true},
+    // Each slide that closes the story, one press after the other.
+    {.name = "EndSlides", .bringUp = endSlides, .boxes = {}, .covers = {"textures/slides/"}, .moveOn = nextSlide},
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
@@ -749,7 +791,7 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   c.bringUp(*this);
   if (HasFatalFailure())
     return;
-  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width), bool(c.moveOn));
+  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width), c.scrolls);
   checkTexts(c);
   while (c.moveOn && !HasFailure() && c.moveOn(*this))
     checkTexts(c);
