@@ -22,6 +22,9 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStringLocalizationManager.h"
+#include "multiplayer/LobbySession.h"
+#include "multiplayer/SessionAdvertisement.h"
+#include "multiplayer/VantelNetworkManager.h"
 #include "online/OnlineSettings.h"
 #include "online/internal/HubDatabase.h"
 #include "players/VantelLevelInfoManager.h"
@@ -33,6 +36,8 @@
 #include "screens/EndSlideshow.h"
 #include "screens/HelpScreen.h"
 #include "screens/InGameMenu.h"
+#include "screens/MultiplayerMenu.h"
+#include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
 #include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenPlayerProfileManager.h"
@@ -89,15 +94,16 @@ Box quadBox(const VDrawCommand& c) {
 }
 
 // The glyphs of a text command as the font draws them, in layout pixels
-// (inside its clipping); empty for a text that draws nothing there.
-Box inkBox(const VDrawCommand& c) {
+// (inside its clipping, unless `whole`); empty for a text that draws
+// nothing there.
+Box inkBox(const VDrawCommand& c, bool whole = false) {
   std::vector<VisFont_cl::GlyphBatch> batches;
   c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, batches);
   Box b;
   for (const VisFont_cl::GlyphBatch& batch : batches)
     for (const VOverlayVertex& v : batch.vertices) {
       float x = v.screenPos.x, y = v.screenPos.y;
-      if (c.clipped) {
+      if (c.clipped && !whole) {
         x = std::clamp(x, c.clip.m_vMin.x, c.clip.m_vMax.x);
         y = std::clamp(y, c.clip.m_vMin.y, c.clip.m_vMax.y);
       }
@@ -115,9 +121,19 @@ const char* const kButtonPlates[] = {"textures/gui/menu_plate_singlebutton_short
                                      "textures/gui/menu_plate_singlebutton_large_left.dds",
                                      "textures/gui/elements/button_single.dds"};
 
+// A text as drawn: its glyphs inside its clipping, and all of them; its
+// place in the frame's drawing order.
 struct Drawn {
   std::string text;
+  Box box, whole;
+  std::size_t order;
+};
+
+// A box or plate and its place in the frame's drawing order.
+struct Placed {
   Box box;
+  std::size_t order;
+  int alpha;
 };
 
 bool isPlate(const std::string& texture) {
@@ -151,9 +167,11 @@ struct TextCase {
 };
 
 // A picture of the case's boxes (a name ending in '/' stands for every
-// picture of that folder).
+// picture of that folder, an empty name for the dialogs' plain fields).
 bool isBox(const TextCase& c, const std::string& texture) {
   return std::any_of(c.boxes.begin(), c.boxes.end(), [&](const std::string& box) {
+    if (box.empty())
+      return texture.empty();
     return box.back() == '/' ? texture.rfind(box, 0) == 0 : texture == box;
   });
 }
@@ -181,6 +199,8 @@ struct MenuScreens {
   TorvalenHighscore highscores;
   Credits credits;
   EndSlideshow slides;
+  MultiplayerMenu multiplayer;
+  NetworkFeedbackScreen feedback;
   MenuScreens() { slides.loadSlides(); }
   HelpScreen help;
   Options options{[] {}};
@@ -244,6 +264,7 @@ public:
       HubProfiles::install(&sProfiles);
     }
     sProfiles.greeting = sProfiles.shopHelp = false;
+    pm().setGameMode(GameMode::Storymode);
     // A story game on one machine, between two screens, running (as after
     // the loading screen's continue).
     sm().resetStates({S::SinglePlayer, S::Storymode});
@@ -330,12 +351,15 @@ public:
   // The last frame's visible texts (glyphs as drawn).
   static std::vector<Drawn> texts() {
     std::vector<Drawn> out;
-    for (const VDrawCommand& c : Vision::Renderer.getLastFrame().commands)
+    const std::vector<VDrawCommand>& commands = Vision::Renderer.getLastFrame().commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const VDrawCommand& c = commands[i];
       if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
         const Box b = inkBox(c);
         if (!b.empty())
-          out.push_back({c.text, b});
+          out.push_back({c.text, b, inkBox(c, true), i});
       }
+    }
     return out;
   }
   static std::vector<Box> quads(const char* texture) {
@@ -355,14 +379,22 @@ public:
       const float art = float(Vision::TextureManager.Load2DTexture(box)->GetTextureWidth());
       EXPECT_NEAR(drawn[0].right - drawn[0].left, art, 1.0f) << box << " " << drawn[0];
     }
-    std::vector<Box> plates, boxes;
+    std::vector<Box> plates;
     for (const char* plate : kButtonPlates)
       for (const Box& b : quads(plate))
         plates.push_back(b);
-    for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+    // The plain fields' frames are lines, not boxes.
+    std::vector<Placed> boxes;
+    const std::vector<VDrawCommand>& commands = Vision::Renderer.getLastFrame().commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const VDrawCommand& d = commands[i];
       if (d.type == VDrawCommand::Type::Quad && isBox(c, d.textureName.c_str()) && !d.vertices.empty() &&
-          d.vertices[0].color.a > 0)
-        boxes.push_back(quadBox(d));
+          d.vertices[0].color.a > 0) {
+        const Box b = quadBox(d);
+        if (b.right - b.left > 8.0f && b.bottom - b.top > 8.0f)
+          boxes.push_back({b, i, d.vertices[0].color.a});
+      }
+    }
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
     const std::vector<Drawn> drawn = texts();
     if (!c.covers.empty()) {
@@ -381,11 +413,17 @@ public:
     ASSERT_FALSE(drawn.empty());
     for (const Drawn& t : drawn) {
       SCOPED_TRACE("\"" + t.text + "\"");
+      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
+      // Under a box that covers it (a dialog over its screen) a text is
+      // not read.
+      if (std::any_of(boxes.begin(), boxes.end(),
+                      [&](const Placed& b) { return b.order > t.order && b.alpha >= 200 && b.box.holds(mx, my); }))
+        continue;
+      EXPECT_TRUE(t.whole.contains(t.box) && t.box.contains(t.whole)) << t.whole << " is cut off at " << t.box;
       if (c.scrolls)
         EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
       else
         EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
-      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
       const auto on =
           std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
       if (on != plates.end()) {
@@ -401,9 +439,9 @@ public:
         continue;
       }
       const Box* home = nullptr;
-      for (const Box& b : boxes)
-        if (b.holds(mx, my) && (!home || b.area() < home->area()))
-          home = &b;
+      for (const Placed& b : boxes)
+        if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->area()))
+          home = &b.box;
       if (home)
         EXPECT_TRUE(home->contains(t.box)) << t.box << " runs out of its box " << *home;
       else if (!c.allMayStandFree)
@@ -447,6 +485,13 @@ constexpr const char* kSpeechBox = "textures/gui/shop/shop_textbox.dds";
 constexpr const char* kInfoPlate = "textures/gui/shop/shop_infoplate.dds";
 constexpr const char* kMoneyMeter = "textures/gui/shop/shop_moneymeter.dds";
 constexpr const char* kPausePanel = "textures/gui/menu_ingame.dds";
+constexpr const char* kMenuBackground = "textures/gui/menu_bg.dds";
+constexpr const char* kSessionFrame = "textures/gui/elements/superbox_serverlist.dds";
+constexpr const char* kLobbyBox = "textures/gui/elements/superbox_highscoreoptions.dds";
+constexpr const char* kFormFields = "textures/gui/elements/infofield_single.dds";
+constexpr const char* kFormShort = "textures/gui/elements/infofield_short.dds";
+constexpr const char* kFormButton = "textures/gui/elements/infofield_button.dds";
+constexpr const char* kPlayerBar = "textures/gui/elements/player_status.dds";
 
 void chillOut(ScreenTexts& t) {
   t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
@@ -741,6 +786,170 @@ bool nextSlide(ScreenTexts& t) {
   return true;
 }
 
+// ---- the two-player menus
+
+using M = MultiplayerMenu;
+VantelNetworkManager& network() {
+  return VantelNetworkManager::GlobalManager();
+}
+
+// The multiplayer menu's join screen, reached from the mode choice with the
+// keys (`entry` rows down: LAN or internet), the player's name as long as
+// the join message carries.
+void joinScreen(ScreenTexts& t, int entry) {
+  M& menu = t.menus().multiplayer;
+  network().playerName = "WWWWWWWWWWWWWWW";
+  t.pm().setGameMode(GameMode::Freeplay);
+  VantelStateMachine::GlobalManager().resetStates({S::Multiplayer, S::MultiplayerMenu, S::Freeplay});
+  t.settle([&] { return menu.getLocalState() == M::ModeChoice; });
+  menu.modeList.setSelectedToFirstElement();
+  for (int i = 0; i < entry; ++i)
+    t.press(InputActions::Down);
+  t.accept();
+  t.settle([&] { return menu.getLocalState() == M::JoinScreen && menu.getNameInputDialog(); });
+}
+
+// Session names as long as a LAN host may advertise, of wide letters, in
+// both languages, every difficulty and the last levels; every second one
+// behind a password.
+const char* const kLongSessionNames[] = {
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+    "Rattlesnake's Road Trip Extravaganza of the Dry Riverbed",
+    "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+    "Kolja the Unstoppable Road Menace and his merry crew",
+    "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+    "W",
+    "Gravelgrinder's garage: beginners welcome, no rams pls",
+};
+
+// The LAN join screen with the sessions the hosts' answers name.
+void lanJoinList(ScreenTexts& t) {
+  joinScreen(t, 1);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  int i = 0;
+  for (const char* name : kLongSessionNames) {
+    RakNet::RakNetGUID host;
+    host.g = 7000 + std::uint64_t(i);
+    const std::string advertisement =
+        formatSessionAdvertisement(name, 1 + i % 2, i % 3, 30 + i % 3, i % 2 == 1, GameMode::Freeplay, "");
+    network().onSessionFound(host, advertisement.c_str(), 999 - i, RakNet::SystemAddress("10.0.0.9", 60000));
+    ++i;
+  }
+  M& menu = t.menus().multiplayer;
+  t.settle([&] { return menu.getSessionCount() == std::size(kLongSessionNames); });
+}
+
+// The internet join screen with the lobbies the online services list.
+void onlineJoinList(ScreenTexts& t) {
+  std::string error;
+  const auto db = online::HubDatabase::open(t.onlineHub() + "/hub.sqlite", error);
+  ASSERT_TRUE(db) << error;
+  int i = 0;
+  std::vector<std::uint64_t> lobbies;
+  for (const char* name : kLongSessionNames) {
+    const std::uint64_t hostAccount = 400 + std::uint64_t(i);
+    ASSERT_TRUE(db->ensureUser(hostAccount, "Host"));
+    const std::optional<std::uint64_t> lobby = db->createLobby(hostAccount, 0, 2);
+    ASSERT_TRUE(lobby);
+    lobbies.push_back(*lobby);
+    LobbySettings settings;
+    settings.host = CSteamID::Individual(hostAccount);
+    settings.sessionName = name;
+    settings.serverName = "Host";
+    settings.language = 1 + i % 2;
+    settings.difficulty = i % 3;
+    settings.levelId = 30 + i % 3;
+    settings.gameMode = GameMode::Freeplay;
+    settings.passwordSet = i % 2 == 1;
+    for (const auto& [key, value] : lobbyDataOf(settings))
+      ASSERT_TRUE(db->setLobbyData(*lobby, key, value));
+    ++i;
+  }
+  joinScreen(t, 2);
+  M& menu = t.menus().multiplayer;
+  t.settle([&] { return menu.getSessionCount() == std::size(kLongSessionNames); });
+  // The lobbies go again with this case's run.
+  for (std::uint64_t lobby : lobbies)
+    EXPECT_TRUE(db->removeLobby(lobby));
+}
+
+// The password asked for a locked session of the LAN list, chosen with the
+// keys.
+void passwordDialog(ScreenTexts& t) {
+  lanJoinList(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  M& menu = t.menus().multiplayer;
+  menu.sessionList.setSelectedToIndexedElement(1);
+  t.accept();
+  t.settle([&] { return menu.isPasswordDialogOpen(); });
+}
+
+// The host form with the session name and password dialog over it, after
+// the join screen's create button.
+void hostForm(ScreenTexts& t) {
+  joinScreen(t, 1);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  M& menu = t.menus().multiplayer;
+  menu.button(M::Create).press();
+  t.settle([&] { return menu.getLocalState() == M::HostForm && menu.getCreateServerDialog(); });
+}
+
+// The host's lobby once a player of a long name has joined.
+void lobby(ScreenTexts& t) {
+  M& menu = t.menus().multiplayer;
+  t.pm().setGameMode(GameMode::Freeplay);
+  network().serverName = "WWWWWWWWWWWWWWW";
+  network().clientName = "Kolja the Unsto";
+  VantelGlobalStates states{S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::SessionRunningScreen};
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::HostForm; });
+  states.set(S::NetworkLobbyRunningAsServer);
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::HostWaiting; });
+  states.set(S::NetworkSessionPlayerJoined);
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::BothPlayers; });
+}
+
+// The network's messages over the join screen: connecting first; each
+// further view the next message.
+const S::Enum kNetworkMessages[] = {S::Connecting, S::ConnectionLost, S::IncorrectPassword, S::WaitingForPlayer};
+
+void networkMessage(ScreenTexts& t, int message) {
+  NetworkFeedbackScreen& feedback = t.menus().feedback;
+  VantelStateMachine::GlobalManager().resetStates(
+      {S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen, kNetworkMessages[message]});
+  t.settle([&] { return feedback.getLocalState() == message + 1 && feedback.message.getAlpha() == 1.0f; });
+}
+
+void networkMessages(ScreenTexts& t) {
+  t.pm().setGameMode(GameMode::Freeplay);
+  networkMessage(t, 0);
+}
+
+bool nextNetworkMessage(ScreenTexts& t) {
+  const int next = t.menus().feedback.getLocalState();
+  if (next >= int(std::size(kNetworkMessages)))
+    return false;
+  networkMessage(t, next);
+  return true;
+}
+
+// The pause menu's question before leaving the level, asked with its
+// entry.
+void quitQuestion(ScreenTexts& t) {
+  pauseMenu(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  InGameMenu& pause = t.menus().pause;
+  pause.menu.setSelectedToIndexedElement(InGameMenu::BackToMainMenu);
+  t.accept();
+  t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -778,6 +987,18 @@ const TextCase kCases[] = {
      .scrolls = true},
     // Each slide that closes the story, one press after the other.
     {.name = "EndSlides", .bringUp = endSlides, .boxes = {}, .covers = {"textures/slides/"}, .moveOn = nextSlide},
+    // The session rows in their frame, the headings over them, the
+    // player's name in its field beside the name button.
+    {"LanJoinList", lanJoinList, {kMenuBackground, kSessionFrame, ""}},
+    {"OnlineJoinList", onlineJoinList, {kMenuBackground, kSessionFrame, ""}},
+    {"PasswordDialog", passwordDialog, {kMenuBackground, kSessionFrame, ""}},
+    {"HostForm", hostForm, {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
+    {"Lobby", lobby, {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
+    {.name = "NetworkMessages",
+     .bringUp = networkMessages,
+     .boxes = {kMenuBackground, kSessionFrame, "", "textures/gui/elements/box_flat.dds"},
+     .moveOn = nextNetworkMessage},
+    {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
