@@ -113,7 +113,9 @@ void VantelLoadingScreen::showLoadingScreen() {
           Tip* tip = new Tip(99600);
           tip->setFont(VantelFont::Large);
           tip->wrapFont = VantelFont::Large;
+          // Layout pixels, as the tip's place and font follow the screen.
           tip->wrapWidth = TipWrapWidth;
+          tip->wrapWidthScaled = true;
           tip->x = text.posX * VantelScreenManager::sXResolutionFactor;
           tip->y = text.posY * VantelScreenManager::sYResolutionFactor;
           tip->setRelativeXEdge(ScreenEdge::Absolute);

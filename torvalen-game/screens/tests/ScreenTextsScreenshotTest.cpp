@@ -673,13 +673,51 @@ void options(ScreenTexts& t) {
   t.settle([] { return true; });
 }
 
-// A level's loading screen with its tips, once the level has loaded.
+// A level's loading screen `screen` with its tips, once the level has
+// loaded: a level that may show it is loaded until the game's pick
+// (at random) is that one. False when no level shows it.
+bool loadingScreen(ScreenTexts& t, int screen) {
+  int level = 1;
+  auto shows = [&](int id) {
+    const VantelLevelDescription* description = findLevel(id);
+    return description && std::find(description->possibleLoadingScreens.begin(),
+                                    description->possibleLoadingScreens.end(),
+                                    screen) != description->possibleLoadingScreens.end();
+  };
+  while (level < 64 && !shows(level))
+    ++level;
+  if (level == 64)
+    return false;
+  VantelLoadingScreen& loading = t.menus().loading;
+  for (unsigned seed = 1; seed < 100; ++seed) {
+    vSrand(seed);
+    gProfileManager->currentProfile.levelId = level;
+    inLevel(t, {});
+    t.frames(1);
+    inLevel(t, {S::Loading});
+    t.frames(2);
+    if (loading.getShownDescription() == screen) {
+      Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+      t.settle([&] { return loading.isLoaded() && loading.getTipCount() > 0; });
+      return true;
+    }
+  }
+  ADD_FAILURE() << "level " << level << " never showed loading screen " << screen;
+  return false;
+}
+
+// Every loading screen a level shows, one after the other.
 void loading(ScreenTexts& t) {
-  gProfileManager->currentProfile.levelId = 3;
-  inLevel(t, {S::Loading});
-  t.frames(2);
-  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
-  t.settle([&] { return t.menus().loading.isLoaded() && t.menus().loading.getTipCount() > 0; });
+  for (int screen = 0; !loadingScreen(t, screen); ++screen)
+    ASSERT_LT(screen, VantelLevelInfoManager::GlobalManager().getLoadingScreenCount());
+}
+
+bool nextLoadingScreen(ScreenTexts& t) {
+  const int count = VantelLevelInfoManager::GlobalManager().getLoadingScreenCount();
+  for (int screen = t.menus().loading.getShownDescription() + 1; screen < count; ++screen)
+    if (loadingScreen(t, screen))
+      return true;
+  return false;
 }
 
 // One player's results once the tally has ended, the player having
@@ -975,7 +1013,7 @@ const TextCase kCases[] = {
       "textures/gui/elements/infofield_short.dds"}},
     // The tips on the level's loading picture (the level's picture hides
     // the rest).
-    {"Loading", loading, {"textures/gui/loadingscreen/"}},
+    {.name = "Loading", .bringUp = loading, .boxes = {"textures/gui/loadingscreen/"}, .moveOn = nextLoadingScreen},
     // The rows in the list's box, the options on their fields, the title
     // on the screen's picture.
     {"Highscores",
@@ -1012,10 +1050,15 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   c.bringUp(*this);
   if (HasFatalFailure())
     return;
-  shoot(std::string("texts_") + c.name + "_" + std::to_string(size.width), c.scrolls);
+  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width);
+  shoot(name, c.scrolls);
   checkTexts(c);
-  while (c.moveOn && !HasFailure() && c.moveOn(*this))
+  // Each further view at rest is taken too; a scroll only once.
+  for (int view = 1; c.moveOn && !HasFailure() && c.moveOn(*this); ++view) {
+    if (!c.scrolls)
+      shoot(name + "_" + std::to_string(view));
     checkTexts(c);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts,
