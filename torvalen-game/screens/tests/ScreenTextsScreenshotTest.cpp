@@ -234,10 +234,7 @@ public:
 
   void SetUp() override {
     const Size size = std::get<0>(GetParam());
-    if (Vision::Video.GetXRes() != size.width || Vision::Video.GetYRes() != size.height) {
-      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.width, size.height, 0));
-      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
-    }
+    resize(size);
     if (!sHub) {
       VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
       sm().resetStates({});
@@ -273,6 +270,14 @@ public:
   }
   // The screens stay for the next case.
   void TearDown() override {}
+
+  // A new size for the window, as the options give it.
+  static void resize(const Size& size) {
+    if (Vision::Video.GetXRes() != size.width || Vision::Video.GetYRes() != size.height) {
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.width, size.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    }
+  }
 
   using HubRun::clearPresses;
   using HubRun::frames;
@@ -396,6 +401,11 @@ public:
       }
     }
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+    // A picture's clear rim (the money meter's 8 pixels at 1920 x 1080) may
+    // pass the screen's edge.
+    const Box rimmed{-8.0f, -8.0f, 1928.0f, 1088.0f};
+    for (const Placed& b : boxes)
+      EXPECT_TRUE(rimmed.contains(b.box)) << "a box " << b.box << " leaves the screen";
     const std::vector<Drawn> drawn = texts();
     if (!c.covers.empty()) {
       int covering = 0;
@@ -576,7 +586,7 @@ void garage(ScreenTexts& t) {
 
 // The garage's panel for the item with the longest description, reached
 // with the category keys and the shelf's selection.
-void itemPanel(ScreenTexts& t) {
+void longestItem(ScreenTexts& t) {
   garage(t);
   if (::testing::Test::HasFatalFailure())
     return;
@@ -608,6 +618,20 @@ void itemPanel(ScreenTexts& t) {
   ASSERT_EQ(shop.localState, shown[bestMenu]);
   menus[bestMenu]->setSelectedEntry(bestEntry);
   t.settle([&] { return shop.highlightedItem == menus[bestMenu]->entries[bestEntry].GetPtr(); });
+}
+
+// The same after it was seen at 1680 x 1050 (the size whose font puts the
+// most letters in a line of the layout) and the options changed the size.
+void itemPanel(ScreenTexts& t) {
+  const Size size = std::get<0>(t.GetParam());
+  if (size.width != 1680) {
+    ScreenTexts::resize({1680, 1050});
+    longestItem(t);
+    ScreenTexts::resize(size);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+  longestItem(t);
 }
 
 // The world map over the hub, on the story's second level.
