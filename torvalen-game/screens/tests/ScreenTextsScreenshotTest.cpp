@@ -627,9 +627,12 @@ void itemPanel(ScreenTexts& t) {
   if (size.width != 1680) {
     ScreenTexts::resize({1680, 1050});
     longestItem(t);
-    ScreenTexts::resize(size);
     if (::testing::Test::HasFatalFailure())
       return;
+    // Out of the garage; the size changes; back in.
+    t.hub().backButton.press();
+    chillOut(t);
+    ScreenTexts::resize(size);
   }
   longestItem(t);
 }
@@ -1012,6 +1015,8 @@ void quitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
+// The hub's and the levels' screens first, then the front end's: two
+// processes of the test program take the two halves.
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -1021,9 +1026,17 @@ const TextCase kCases[] = {
     // The act's name over the map.
     {"WorldMap", worldMap, {"textures/gui/worldmap/worldmap_window.dds"}, {"Dry Riverbed"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
+    {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
     {"DeathMenu", [](ScreenTexts& t) { dead(t, 0.5f); }, {kPausePanel}},
     // The tip's text stands beside its picture, over the dimmed level.
     {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
+    // The tips on the level's loading picture (the level's picture hides
+    // the rest).
+    {.name = "Loading", .bringUp = loading, .boxes = {"textures/gui/loadingscreen/"}, .moveOn = nextLoadingScreen},
+    // The rows and the rating on the plate, the title in its box.
+    {"Results",
+     results,
+     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
     // The help pages' texts on their pictures.
     {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
     {"HelpPage2",
@@ -1031,20 +1044,13 @@ const TextCase kCases[] = {
      {"textures/gui/help/help_controls_keyboard_bg.dds"}},
     {"HelpPage3", [](ScreenTexts& t) { helpPage(t, 2); }, {"textures/gui/help/help_intro_bg.dds"}},
     {"HelpPage4", [](ScreenTexts& t) { helpPage(t, 3); }, {"textures/gui/help/help_torvalen_bg.dds"}},
-    {"Options",
-     options,
-     {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_options.dds",
-      "textures/gui/elements/infofield_short.dds"}},
-    // The tips on the level's loading picture (the level's picture hides
-    // the rest).
-    {.name = "Loading", .bringUp = loading, .boxes = {"textures/gui/loadingscreen/"}, .moveOn = nextLoadingScreen},
+    {"Options", options, {kMenuBackground, "textures/gui/elements/superbox_options.dds", kFormShort}},
     // The rows in the list's box, the options on their fields, the title
     // on the screen's picture.
     {"Highscores",
      highscores,
-     {"textures/gui/menu_bg.dds", "textures/gui/elements/superbox_highscore.dds",
-      "textures/gui/elements/superbox_highscoreoptions.dds", "textures/gui/elements/infofield_short.dds",
-      "textures/gui/elements/infofield_button.dds", "textures/gui/elements/infofield_tickbox.dds"}},
+     {kMenuBackground, "textures/gui/elements/superbox_highscore.dds", kLobbyBox, kFormShort, kFormButton,
+      "textures/gui/elements/infofield_tickbox.dds"}},
     {.name = "Credits", .bringUp = credits, .boxes = {}, .allMayStandFree = true, .moveOn = scrollCredits,
      .scrolls = true},
     // Each slide that closes the story, one press after the other.
@@ -1060,12 +1066,10 @@ const TextCase kCases[] = {
      .bringUp = networkMessages,
      .boxes = {kMenuBackground, kSessionFrame, "", "textures/gui/elements/box_flat.dds"},
      .moveOn = nextNetworkMessage},
-    {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
-    // The rows and the rating on the plate, the title in its box.
-    {"Results",
-     results,
-     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
 };
+const TextCase* const kFrontEnd = std::find_if(std::begin(kCases), std::end(kCases), [](const TextCase& c) {
+  return std::string(c.name) == "HelpPage1";
+});
 
 const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
 
@@ -1085,11 +1089,17 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
-                         [](const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
-                           return std::string(std::get<1>(info.param).name) + "_" +
-                                  std::to_string(std::get<0>(info.param).width);
-                         });
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
+  return std::string(std::get<1>(info.param).name) + "_" + std::to_string(std::get<0>(info.param).width);
+}
+
+INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts,
+                         ::testing::Combine(::testing::ValuesIn(kSizes),
+                                            ::testing::ValuesIn(std::begin(kCases), kFrontEnd)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts,
+                         ::testing::Combine(::testing::ValuesIn(kSizes),
+                                            ::testing::ValuesIn(kFrontEnd, std::end(kCases))),
+                         caseName);
 
 } // namespace
