@@ -639,7 +639,18 @@ void itemPanel(ScreenTexts& t) {
 
 // The world map over the hub, on the story's second level.
 void worldMap(ScreenTexts& t) {
+  // The level of the widest name, the results of many digits.
+  int widestLevel = 1;
+  float widest = 0.0f;
+  t.profiles().currentScores.clear();
   for (int id = 1; id < 33; ++id) {
+    const VantelLevelDescription* level = findLevel(id);
+    ASSERT_NE(level, nullptr) << id;
+    const float width = printedWidth(VantelLocalizedStrings::Enum(level->descriptionStringID));
+    if (width > widest) {
+      widest = width;
+      widestLevel = id;
+    }
     WorldMapScore s;
     s.levelId = id;
     s.trophy = 1 + id % 4;
@@ -649,13 +660,21 @@ void worldMap(ScreenTexts& t) {
     s.score = 999999;
     t.profiles().currentScores.push_back(s);
   }
-  t.pm().setCurrentLevelID(2);
-  t.profiles().currentLevel = 2;
+  t.pm().setCurrentLevelID(widestLevel);
+  t.profiles().currentLevel = widestLevel;
   VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
   chillOut(t);
   t.hub().hubMenu.setSelectedEntry(t.hub().toMap);
   t.hub().toMap->select();
   t.settle([&] { return t.map().built && t.map().highlightedEntry; });
+  // The window shows its name.
+  const std::string name = VantelStringLocalizationManager::GlobalManager()
+                               .getLocalizedString(VantelLocalizedStrings::Enum(findLevel(widestLevel)->descriptionStringID))
+                               .getLine(0);
+  const auto& commands = Vision::Renderer.getPendingFrame().commands;
+  EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const VDrawCommand& c) {
+    return c.type == VDrawCommand::Type::Text && c.text.find(name) != std::string::npos;
+  })) << name;
 }
 
 // A story level running on one machine.
@@ -1024,7 +1043,10 @@ const TextCase kCases[] = {
     {"Garage", garage, {kInfoPlate, kMoneyMeter}},
     {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
     // The act's name over the map.
-    {"WorldMap", worldMap, {"textures/gui/worldmap/worldmap_window.dds"}, {"Dry Riverbed"}},
+    {"WorldMap",
+     worldMap,
+     {"textures/gui/worldmap/worldmap_window.dds"},
+     {"Dry Riverbed", "Castle Clank", "The Deep Spa"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
     {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
     {"DeathMenu", [](ScreenTexts& t) { dead(t, 0.5f); }, {kPausePanel}},
