@@ -9,6 +9,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "presentation/gui/GUITime.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -113,9 +114,12 @@ void VantelLoadingScreen::showLoadingScreen() {
           Tip* tip = new Tip(99600);
           tip->setFont(VantelFont::Large);
           tip->wrapFont = VantelFont::Large;
-          // Layout pixels, as the tip's place and font follow the screen.
           tip->wrapWidth = TipWrapWidth;
-          tip->wrapWidthScaled = true;
+          // Wrapped anew for the screen of now: the cache may hold it wrapped
+          // for the size the screen had when it last showed.
+          if (VantelStringLocalizationManager::sGlobalManager)
+            VantelStringLocalizationManager::GlobalManager().emptyCachedString(
+                VantelLocalizedStrings::Enum(text.descriptionStringID));
           tip->x = text.posX * VantelScreenManager::sXResolutionFactor;
           tip->y = text.posY * VantelScreenManager::sYResolutionFactor;
           tip->setRelativeXEdge(ScreenEdge::Absolute);
