@@ -26,9 +26,9 @@
 #include "multiplayer/SessionAdvertisement.h"
 #include "multiplayer/VantelNetworkManager.h"
 #include "online/OnlineSettings.h"
+#include "online/SteamApi.h"
 #include "online/internal/HubDatabase.h"
 #include "players/VantelLevelInfoManager.h"
-#include "online/SteamApi.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "screens/Credits.h"
@@ -136,6 +136,7 @@ struct Placed {
   int alpha;
 };
 
+// A button's plate.
 bool isPlate(const std::string& texture) {
   return std::find(std::begin(kButtonPlates), std::end(kButtonPlates), texture) != std::end(kButtonPlates);
 }
@@ -187,9 +188,12 @@ void PrintTo(const TextCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// The game's other screens, in the order the game builds them, with every
-// entry of the pause menu leading somewhere.
+// The game's other screens, with every entry of the pause menu leading
+// somewhere; the slides are loaded once the others are built, as the game
+// loads them.
 struct MenuScreens {
+  MenuScreens() { slides.loadSlides(); }
+
   static inline const bool kPauseEntries[InGameMenu::EntryCount] = {true, true, true, true, true, true};
   TorvalenQuitConfirmationMessage quitBox;
   InGameMenu pause{quitBox, kPauseEntries};
@@ -201,7 +205,6 @@ struct MenuScreens {
   EndSlideshow slides;
   MultiplayerMenu multiplayer;
   NetworkFeedbackScreen feedback;
-  MenuScreens() { slides.loadSlides(); }
   HelpScreen help;
   Options options{[] {}};
 };
@@ -335,7 +338,7 @@ public:
     FAIL() << "the screen never got there";
   }
 
-  // Presents a frame and keeps its picture; but on a screen that moves by
+  // Presents a frame and keeps its picture. Unless the screen moves by
   // itself, the frame after it draws the same: the picture is the screen at
   // rest, as the player sees it.
   void shoot(const std::string& name, bool moving = false) {
@@ -374,9 +377,12 @@ public:
     return out;
   }
 
-  // Every text of the last frame on the screen; one on a button's plate
-  // inside it, any other clear of every plate and inside the smallest of
-  // the case's boxes that holds its middle (or, named free, on none).
+  // Every box of the case on the screen, and every text of the last frame
+  // that is not hidden under a later box: whole (not cut off by its
+  // clipping), on the screen; one on a button's plate inside it, any other
+  // clear of every plate and inside the smallest of the case's boxes under
+  // it that holds its middle (or, named free, on none). Texts that scroll
+  // need only keep to the screen's width and clear of each other.
   void checkTexts(const TextCase& c) {
     for (const char* box : c.scaledBoxes) {
       const std::vector<Box> drawn = quads(box);
@@ -411,8 +417,9 @@ public:
       int covering = 0;
       for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
         if (d.type == VDrawCommand::Type::Quad && !d.vertices.empty() && d.vertices[0].color.a > 0 &&
-            std::any_of(c.covers.begin(), c.covers.end(),
-                        [&](const std::string& p) { return std::string(d.textureName.c_str()).rfind(p, 0) == 0; })) {
+            std::any_of(c.covers.begin(), c.covers.end(), [&](const std::string& p) {
+              return std::string(d.textureName.c_str()).rfind(p, 0) == 0;
+            })) {
           ++covering;
           EXPECT_TRUE(quadBox(d).contains(screen)) << d.textureName.c_str() << " " << quadBox(d);
         }
@@ -426,10 +433,12 @@ public:
       const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
       // Under a box that covers it (a dialog over its screen) a text is
       // not read.
-      if (std::any_of(boxes.begin(), boxes.end(),
-                      [&](const Placed& b) { return b.order > t.order && b.alpha >= 200 && b.box.holds(mx, my); }))
+      if (std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
+            return b.order > t.order && b.alpha >= 200 && b.box.holds(mx, my);
+          }))
         continue;
-      EXPECT_TRUE(t.whole.contains(t.box) && t.box.contains(t.whole)) << t.whole << " is cut off at " << t.box;
+      EXPECT_TRUE(t.whole.contains(t.box) && t.box.contains(t.whole))
+          << t.whole << " is cut off at " << t.box;
       if (c.scrolls)
         EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
       else
@@ -445,7 +454,8 @@ public:
       if (c.scrolls) {
         for (const Drawn& other : drawn)
           if (&other < &t)
-            EXPECT_FALSE(other.box.overlaps(t.box)) << t.box << " runs into \"" << other.text << "\" " << other.box;
+            EXPECT_FALSE(other.box.overlaps(t.box))
+                << t.box << " runs into \"" << other.text << "\" " << other.box;
         continue;
       }
       const Box* home = nullptr;
@@ -668,9 +678,10 @@ void worldMap(ScreenTexts& t) {
   t.hub().toMap->select();
   t.settle([&] { return t.map().built && t.map().highlightedEntry; });
   // The window shows its name.
-  const std::string name = VantelStringLocalizationManager::GlobalManager()
-                               .getLocalizedString(VantelLocalizedStrings::Enum(findLevel(widestLevel)->descriptionStringID))
-                               .getLine(0);
+  const std::string name =
+      VantelStringLocalizationManager::GlobalManager()
+          .getLocalizedString(VantelLocalizedStrings::Enum(findLevel(widestLevel)->descriptionStringID))
+          .getLine(0);
   const auto& commands = Vision::Renderer.getPendingFrame().commands;
   EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const VDrawCommand& c) {
     return c.type == VDrawCommand::Type::Text && c.text.find(name) != std::string::npos;
@@ -726,9 +737,9 @@ bool loadingScreen(ScreenTexts& t, int screen) {
   int level = 1;
   auto shows = [&](int id) {
     const VantelLevelDescription* description = findLevel(id);
-    return description && std::find(description->possibleLoadingScreens.begin(),
-                                    description->possibleLoadingScreens.end(),
-                                    screen) != description->possibleLoadingScreens.end();
+    return description &&
+           std::find(description->possibleLoadingScreens.begin(), description->possibleLoadingScreens.end(),
+                     screen) != description->possibleLoadingScreens.end();
   };
   while (level < 64 && !shows(level))
     ++level;
@@ -805,11 +816,11 @@ void highscores(ScreenTexts& t) {
   ASSERT_TRUE(db) << error;
   const auto board = db->findBoard("Highscore storymode easy");
   ASSERT_TRUE(board);
-  const char* names[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Kolja the Unstoppable Road Menace",
+  const char* names[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",   "Kolja the Unstoppable Road Menace",
                          "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", "Wilhelmina Wolkenkratzer-Wuest",
                          "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "Gravelgrinder of the Dry Riverbed",
                          "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWM",   "Quaxx Quaxx Quaxx Quaxx Quaxx",
-                         "Bartholomew Buckminster-Brown",     "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"};
+                         "Bartholomew Buckminster-Brown",    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"};
   for (int i = 0; i < 10; ++i) {
     const std::uint64_t account = 300 + std::uint64_t(i);
     ASSERT_TRUE(db->ensureUser(account, names[i]));
@@ -844,10 +855,12 @@ void credits(ScreenTexts& t) {
 bool scrollCredits(ScreenTexts& t) {
   Credits& credits = t.menus().credits;
   const float start = credits.sections.back()->title.y;
-  t.runUntil([&] {
-    return credits.restartPending() ||
-           start - credits.sections.back()->title.y >= 400.0f * VantelScreenManager::sYResolutionFactor;
-  }, 0.25);
+  t.runUntil(
+      [&] {
+        return credits.restartPending() ||
+               start - credits.sections.back()->title.y >= 400.0f * VantelScreenManager::sYResolutionFactor;
+      },
+      0.25);
   return !credits.restartPending();
 }
 
@@ -866,7 +879,9 @@ bool nextSlide(ScreenTexts& t) {
   if (next >= slides.getSlideCount())
     return false;
   t.accept();
-  t.settle([&] { return slides.getCurrentSlide() == next && slides.slides[std::size_t(next)]->getAlpha() == 1.0f; });
+  t.settle([&] {
+    return slides.getCurrentSlide() == next && slides.slides[std::size_t(next)]->getAlpha() == 1.0f;
+  });
   return true;
 }
 
@@ -1000,7 +1015,8 @@ void lobby(ScreenTexts& t) {
 
 // The network's messages over the join screen: connecting first; each
 // further view the next message.
-const S::Enum kNetworkMessages[] = {S::Connecting, S::ConnectionLost, S::IncorrectPassword, S::WaitingForPlayer};
+const S::Enum kNetworkMessages[] = {S::Connecting, S::ConnectionLost, S::IncorrectPassword,
+                                    S::WaitingForPlayer};
 
 void networkMessage(ScreenTexts& t, int message) {
   NetworkFeedbackScreen& feedback = t.menus().feedback;
@@ -1054,7 +1070,10 @@ const TextCase kCases[] = {
     {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
     // The tips on the level's loading picture (the level's picture hides
     // the rest).
-    {.name = "Loading", .bringUp = loading, .boxes = {"textures/gui/loadingscreen/"}, .moveOn = nextLoadingScreen},
+    {.name = "Loading",
+     .bringUp = loading,
+     .boxes = {"textures/gui/loadingscreen/"},
+     .moveOn = nextLoadingScreen},
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
@@ -1073,16 +1092,26 @@ const TextCase kCases[] = {
      highscores,
      {kMenuBackground, "textures/gui/elements/superbox_highscore.dds", kLobbyBox, kFormShort, kFormButton,
       "textures/gui/elements/infofield_tickbox.dds"}},
-    {.name = "Credits", .bringUp = credits, .boxes = {}, .allMayStandFree = true, .moveOn = scrollCredits,
+    {.name = "Credits",
+     .bringUp = credits,
+     .boxes = {},
+     .allMayStandFree = true,
+     .moveOn = scrollCredits,
      .scrolls = true},
     // Each slide that closes the story, one press after the other.
-    {.name = "EndSlides", .bringUp = endSlides, .boxes = {}, .covers = {"textures/slides/"}, .moveOn = nextSlide},
+    {.name = "EndSlides",
+     .bringUp = endSlides,
+     .boxes = {},
+     .covers = {"textures/slides/"},
+     .moveOn = nextSlide},
     // The session rows in their frame, the headings over them, the
     // player's name in its field beside the name button.
     {"LanJoinList", lanJoinList, {kMenuBackground, kSessionFrame, ""}},
     {"OnlineJoinList", onlineJoinList, {kMenuBackground, kSessionFrame, ""}},
     {"PasswordDialog", passwordDialog, {kMenuBackground, kSessionFrame, ""}},
-    {"HostForm", hostForm, {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
+    {"HostForm",
+     hostForm,
+     {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
     {"Lobby", lobby, {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
     {.name = "NetworkMessages",
      .bringUp = networkMessages,
