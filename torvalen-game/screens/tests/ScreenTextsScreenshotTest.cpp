@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HubRun.h"
+#include "LevelResultsSupport.h"
 #include "engine/core/VRandom.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
@@ -781,14 +782,7 @@ bool nextLoadingScreen(ScreenTexts& t) {
 // pressed continue as it ran (which hurries it): every enemy and coin of
 // the level found in under ten minutes, the longest verdict.
 void results(ScreenTexts& t) {
-  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
-  info.enemyCount = 120;
-  info.coinCount = 140;
-  for (int i = 0; i < 4; ++i) {
-    info.timeStarLimits[i] = 900.0f - 100.0f * float(i);
-    info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
-    info.scoreStarLimits[i] = 5000.0f * float(i + 1);
-  }
+  setUpResultsLevel(VantelLevelInfoManager::GlobalManager());
   t.pm().resetLevelstates();
   PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
   s.levelTime = 599.0f;
