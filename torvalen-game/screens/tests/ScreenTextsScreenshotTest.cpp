@@ -1046,6 +1046,15 @@ void quitQuestion(ScreenTexts& t) {
 
 // The hub's and the levels' screens first, then the front end's: two
 // processes of the test program take the two halves.
+// The hub's question before leaving for the main menu, asked with the
+// back key in the chill-out area.
+void hubQuitQuestion(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.press(ShopKeeperLevelMenu::kBackInput);
+  t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
+}
+
 const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
@@ -1059,6 +1068,7 @@ const TextCase kCases[] = {
      {"Dry Riverbed", "Castle Clank", "The Deep Spa"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
     {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
+    {"HubQuitQuestion", hubQuitQuestion, {kSpeechBox}},
     {"DeathMenu", [](ScreenTexts& t) { dead(t, 0.5f); }, {kPausePanel}},
     // The tip's text stands beside its picture, over the dimmed level.
     {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
