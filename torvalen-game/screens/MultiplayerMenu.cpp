@@ -21,6 +21,7 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
     buttons[b] = &buttonObjects[b];
   if (network())
     network()->sessionFound.RegisterCallback(this);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
 
   modeList.init(nullptr, 250.0f, ScreenEdge::Top, 80.0f);
   const struct {
@@ -245,6 +246,7 @@ MultiplayerMenu::MultiplayerMenu() : FrontEndScreen(NoLocalState) {
 MultiplayerMenu::~MultiplayerMenu() {
   Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelCallback3.DeregisterCallback(this);
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
   if (network())
     network()->sessionFound.DeregisterCallback(this);
   if (passwordHost)
@@ -284,6 +286,8 @@ void MultiplayerMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     updateInput();
   } else if (data->m_pSender == &Vantel::VantelCallback3) {
     runTextInputCoolDown();
+  } else if (data->m_pSender == &Vantel::VantelResolutionChanged) {
+    recentreFullScreen(background);
   }
 }
 

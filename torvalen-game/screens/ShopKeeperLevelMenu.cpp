@@ -1,5 +1,6 @@
 #include "screens/ShopKeeperLevelMenu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
 #include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "physics/binding/VisCollisionToolkit_cl.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/VantelAnimationComponents.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/ShopHubLinks.h"
 #include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
@@ -138,20 +141,27 @@ void VantelLevelObjectWithSubtitlesMenuItem::OnHandleCallback(IVisCallbackDataOb
 // ------------------------------------------------------------ shopkeeper
 
 VeverTheShopkeeper::VeverTheShopkeeper() {
+  // Layout pixels of the 1920 x 1080 reference, scaled to the screen: the
+  // text's font (slot 6) follows the screen width, so the box, the wrap
+  // width and the button do too.
+  textBox.scaleToScreen = true;
+  textBox.scaleWithResolution = true;
+  speech.scaleWithResolution = true;
   textBox.loadTexture("textures/gui/shop/shop_textbox.dds");
-  const float boxW = textBox.getSizeX(), boxH = textBox.getSizeY();
+  artHeight = textBox.referenceHeight;
+  const float boxW = textBox.referenceWidth, boxH = artHeight;
   anchor(textBox, ScreenEdge::Center, -0.5f * boxW, ScreenEdge::Center, -0.5f * boxH);
   speech.setFont(VantelFont::Small);
   speech.wrapFont = VantelFont::Small;
   speech.wrapWidth = 610.0f;
-  anchor(speech, ScreenEdge::Center, 66 - 0.5f * boxW, ScreenEdge::Center, 66 - 0.5f * boxH);
-  // The box and its text keep their pixel size at every resolution (the
-  // text's font does), so the button sits in the box's pixels too: on its
-  // lower edge.
-  confirmButton.scaled = false;
+  speech.wrapWidthScaled = true;
+  anchor(speech, ScreenEdge::Center, kTextMargin - 0.5f * boxW, ScreenEdge::Center,
+         kTextMargin - 0.5f * boxH);
+  // On the box's lower edge.
+  confirmButton.scaled = true;
   confirmButton.init(ButtonPlateType::Medium, InputActions::AcceptPressed,
                      VantelLocalizedStrings::Shop_MessageConfirm, ScreenEdge::Center, ScreenEdge::Center);
-  const float buttonY = 0.5f * boxH - 15.0f;
+  const float buttonY = 0.5f * boxH - kButtonAboveEdge;
   confirmButton.addState({}, -210.0f, buttonY, 0.0f, 0.5f, false);
   confirmButton.addState({S::ShopKeeperLevel, S::VeverMessage}, -210.0f, buttonY, 1.0f, 0.5f, true);
   confirmAction = new VantelSetStateAction(S::ChillOutArea);
@@ -161,6 +171,21 @@ VeverTheShopkeeper::VeverTheShopkeeper() {
 }
 
 VeverTheShopkeeper::~VeverTheShopkeeper() = default;
+
+void VeverTheShopkeeper::fitBox() {
+  speech.updateLayout();
+  const float factor = VantelScreenManager::sYResolutionFactor;
+  const float textHeight =
+      float(speech.getDrawnLineCount()) * speech.lineHeight / (factor > 0.0f ? factor : 1.0f);
+  const float boxH = std::max(artHeight, kTextMargin + textHeight + kTextAboveButton + kButtonAboveEdge);
+  textBox.referenceHeight = boxH;
+  textBox.scaleToResolution();
+  textBox.setRelativeYPos(ScreenEdge::Center, -0.5f * boxH);
+  speech.setRelativeYPos(ScreenEdge::Center, kTextMargin - 0.5f * boxH);
+  for (int i = 0; i < confirmButton.getStateCount(); ++i)
+    confirmButton.states[std::size_t(i)].y = 0.5f * boxH - kButtonAboveEdge;
+  confirmButton.updatePlacement(0.0f);
+}
 
 void VeverTheShopkeeper::confirm() {
   confirmAction->executeAction();
@@ -198,7 +223,12 @@ void VeverTheShopkeeper::setLocalState(int state) {
   }
   // The box takes its confirm from now on.
   Vision::Error.SystemMessage("VeverTheShopkeeper: the shopkeeper's %s shows", what);
+  // Wrapped anew for the screen of now: the cache may hold it wrapped for
+  // the size the screen had when it last showed.
+  if (VantelStringLocalizationManager::sGlobalManager)
+    VantelStringLocalizationManager::GlobalManager().emptyCachedString(VantelLocalizedStrings::Enum(text));
   speech.setStringID(VantelLocalizedStrings::Enum(text));
+  fitBox();
   speech.fadeIn();
   playSound("audio/sfx/characters/vever/vever_talk");
   // The shopkeeper talks; his idling takes over again afterwards.

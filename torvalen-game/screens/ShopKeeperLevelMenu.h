@@ -49,12 +49,18 @@ public:
 using HubEntry = VantelMenuItemSoundDecorator<VantelLevelObjectWithSubtitlesMenuItem>;
 
 // The shopkeeper's speech box: a greeting, the shop help or gossip, with a
-// confirm that leads back to where the player was.
+// confirm that leads back to where the player was. The box is as tall as
+// its picture, or taller when the text needs it: the text starts
+// kTextMargin below its top and ends kTextAboveButton above the button,
+// which stands kButtonAboveEdge above the box's lower edge.
 class VeverTheShopkeeper : public VantelStateHolder {
 public:
   enum Kind { Gossip = 0, Greeting = 1, ShopHelp = 2 };
   static constexpr int kGossipFirst = 448;
   static constexpr int kGossipCount = 20;
+  static constexpr float kTextMargin = 66.0f;
+  static constexpr float kTextAboveButton = 20.0f;
+  static constexpr float kButtonAboveEdge = 15.0f;
 
   VeverTheShopkeeper();
   ~VeverTheShopkeeper() override;
@@ -68,10 +74,16 @@ public:
   VSmartPtr<VisBaseEntity_cl> entity;
   int localState = 1;
 
+  // The box's picture's own height (layout pixels).
+  float artHeight = 0.0f;
+
   void setLocalState(int state) override;
   // The confirm press (the button's action): back to the state of the
   // message.
   void confirm();
+  // Sizes the box to the text's lines at the present screen size and puts
+  // the text and the button on it.
+  void fitBox();
 };
 
 // The shop hub screen: four scene objects as a menu (garage, bistro, map,

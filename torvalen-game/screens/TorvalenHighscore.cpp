@@ -195,11 +195,13 @@ TorvalenHighscore::TorvalenHighscore() : FrontEndScreen(Hidden) {
 
   Vantel::VantelLevelCompleteCallback.RegisterCallback(this);
   HighscoreDownloadedCallback.RegisterCallback(this);
+  Vantel::VantelResolutionChanged.RegisterCallback(this);
 }
 
 TorvalenHighscore::~TorvalenHighscore() {
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   HighscoreDownloadedCallback.DeregisterCallback(this);
+  Vantel::VantelResolutionChanged.DeregisterCallback(this);
   menu.clearEntries();
 }
 
@@ -306,6 +308,8 @@ void TorvalenHighscore::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     upload(data);
   else if (data->m_pSender == &HighscoreDownloadedCallback)
     onAnswer(*static_cast<OnHighscoreDownloadedDataObject*>(data));
+  else if (data->m_pSender == &Vantel::VantelResolutionChanged)
+    recentreFullScreen(background);
 }
 
 void TorvalenHighscore::upload(IVisCallbackDataObject_cl* data) {

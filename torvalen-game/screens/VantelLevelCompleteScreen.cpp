@@ -60,6 +60,9 @@ constexpr float kTwoPlayerStarStep = 36.0f;
 constexpr float kSmallStarWidth = 32.0f;
 // Their ratings side by side, in the rows' font.
 constexpr float kTwoPlayerRatingX = 200.0f;
+// The continue button's top: below the one player's verdict (y 150 in the
+// larger font), the plate's lower edge (310) below the button.
+constexpr float kContinueY = 225.0f;
 
 VantelStateMachine& machine() {
   return VantelStateMachine::GlobalManager();
@@ -124,11 +127,13 @@ VantelLevelCompleteScreen::VantelLevelCompleteScreen() : FrontEndScreen(-1) {
       centred(*values[r][p], p == 0 ? kOnePlayerValueX : 130.0f, kRowY[r]);
     }
 
+  // On the plate's lower edge, below the verdict, at every screen size.
+  continueButton.scaled = true;
   continueButton.init(ButtonPlateType::Short, 12, VantelLocalizedStrings::MainMenu_Continue,
                       ScreenEdge::Center, ScreenEdge::Center);
   const float bx = -continueButton.plate.referenceWidth * 0.5f;
   continueButton.addState({}, bx, 925.0f, 0.0f, 0.5f, false);
-  continueShownState = continueButton.addState({S::LevelComplete}, bx, 205.0f, 1.0f, 1.5f, true);
+  continueShownState = continueButton.addState({S::LevelComplete}, bx, kContinueY, 1.0f, 1.5f, true);
   ButtonState inactive = continueButton.getState(continueShownState);
   inactive.alpha = 0.0f;
   inactive.blendTime = 0.0f;

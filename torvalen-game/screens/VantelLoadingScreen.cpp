@@ -9,6 +9,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStateMachine.h"
+#include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "presentation/gui/GUITime.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -114,6 +115,11 @@ void VantelLoadingScreen::showLoadingScreen() {
           tip->setFont(VantelFont::Large);
           tip->wrapFont = VantelFont::Large;
           tip->wrapWidth = TipWrapWidth;
+          // Wrapped anew for the screen of now: the cache may hold it wrapped
+          // for the size the screen had when it last showed.
+          if (VantelStringLocalizationManager::sGlobalManager)
+            VantelStringLocalizationManager::GlobalManager().emptyCachedString(
+                VantelLocalizedStrings::Enum(text.descriptionStringID));
           tip->x = text.posX * VantelScreenManager::sXResolutionFactor;
           tip->y = text.posY * VantelScreenManager::sYResolutionFactor;
           tip->setRelativeXEdge(ScreenEdge::Absolute);

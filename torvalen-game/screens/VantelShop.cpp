@@ -115,8 +115,11 @@ VantelShop::VantelShop() {
   for (VantelImage<VantelGUIObjectAlphaBlenderPolicy>* image :
        {static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&infoPlate), &buyCoin, &sellCoin,
         &moneyMeter, static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&acceptIcon),
-        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&sellIcon)})
+        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&sellIcon)}) {
     image->scaleToScreen = true;
+    // Loaded before it scales: to the screen of now.
+    image->scaleToResolution();
+  }
   // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
   for (auto [icon, u] : {std::pair{&acceptIcon, 0.0f}, std::pair{&sellIcon, 192.0f}}) {
     icon->width = icon->height = kIconSheetSize; // the button sheets are 512 x 512
@@ -202,7 +205,7 @@ void VantelShop::layoutPanel() {
   place(infoPlate, ScreenEdge::Absolute, 0, 0);
   place(buyCoin, ScreenEdge::Absolute, 585, kBuyRowY);
   place(sellCoin, ScreenEdge::Absolute, 585, kSellRowY);
-  place(moneyMeter, ScreenEdge::Right, moneyMeter.getSizeX() * 0.5f + 120.0f, 20);
+  place(moneyMeter, ScreenEdge::Right, moneyMeter.referenceWidth * 0.5f + 120.0f, 20);
   place(acceptIcon, ScreenEdge::Absolute, 120, kBuyRowY - 5.0f);
   place(sellIcon, ScreenEdge::Absolute, 120, kSellRowY - 5.0f);
   // The glyphs shrink with the panel (their cell keeps its place on the

@@ -79,10 +79,15 @@ void VWindowBase::printText(VGraphicsInfo& graphics, const VRectanglef& rect, co
   VRectanglef size;
   if (!f->GetTextDimension(text.c_str(), size))
     return;
-  // A text taller than the item is scaled down to fit it.
+  // A text taller than the item is scaled down to fit it, and so is one
+  // wider than the item less its margins (a long name typed into a
+  // field): all of it shows, the caret at its end.
   float scale = 1.0f;
   if (size.GetSizeY() > rect.GetSizeY() && size.GetSizeY() > 0.0f)
     scale = rect.GetSizeY() / size.GetSizeY();
+  const float room = rect.GetSizeX() - 16.0f * scale;
+  if (size.GetSizeX() * scale > room && room > 0.0f)
+    scale = room / size.GetSizeX();
   const float w = size.GetSizeX() * scale;
   const float h = size.GetSizeY() * scale;
   float x = rect.m_vMin.x + 8.0f * scale;

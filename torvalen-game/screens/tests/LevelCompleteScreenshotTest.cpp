@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "LevelResultsSupport.h"
 #include "MenuPicture.h"
 #include "players/VantelLevelInfoManager.h"
 #include "screens/VantelLevelCompleteScreen.h"
@@ -32,15 +33,7 @@ protected:
 };
 
 TEST_P(LevelCompletePicture, TwoPlayersTextsStarsAndRatingsKeepClearOfEachOther) {
-  VantelLevelInfoManager& info = VantelLevelInfoManager::GlobalManager();
-  info.enemyCount = 120;
-  info.coinCount = 140;
-  for (int i = 0; i < 4; ++i) {
-    info.timeStarLimits[i] = 900.0f - 100.0f * float(i);
-    info.enemyStarShares[i] = info.coinStarShares[i] = 0.25f * float(i + 1);
-    info.scoreStarLimits[i] = 5000.0f * float(i + 1);
-  }
-  info.reservedFloats[0] = info.reservedFloats[1] = 1.0f;
+  setUpResultsLevel(VantelLevelInfoManager::GlobalManager());
   VantelPlayerManager::GlobalManager().setCurrentLevelID(2);
   // Player 1 found little ("Learner Driver"), player 2 everything ("Torvalen
   // Legend"): the longest verdicts side by side, values of many digits.

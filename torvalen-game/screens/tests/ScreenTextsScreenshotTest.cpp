@@ -1,0 +1,1160 @@
+// Every screen and box of the game that shows text, brought up as the game
+// brings it up (its states, its own texts) in a real window at each size a
+// player may have: every text, measured by its glyphs as drawn, stands on
+// the screen, inside the box or plate it belongs to and clear of every
+// button. The screens live as long as the run, as the game keeps them; the
+// size changes between the cases as the options change it. Set
+// TORVALEN_SCREENS_SCREENSHOTS to a folder to keep the pictures.
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HubRun.h"
+#include "LevelResultsSupport.h"
+#include "engine/core/VRandom.h"
+#include "engine/render/VisRenderer_cl.h"
+#include "engine/render/VisTextureManager_cl.h"
+#include "engine/testing/VPresentedPicture.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelServices.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "multiplayer/LobbySession.h"
+#include "multiplayer/SessionAdvertisement.h"
+#include "multiplayer/VantelNetworkManager.h"
+#include "online/OnlineSettings.h"
+#include "online/SteamApi.h"
+#include "online/internal/HubDatabase.h"
+#include "players/VantelLevelInfoManager.h"
+#include "presentation/gui/VantelFontManager.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "screens/Credits.h"
+#include "screens/DeadMenu.h"
+#include "screens/EndSlideshow.h"
+#include "screens/HelpScreen.h"
+#include "screens/InGameMenu.h"
+#include "screens/MultiplayerMenu.h"
+#include "screens/NetworkFeedbackScreen.h"
+#include "screens/Options.h"
+#include "screens/TorvalenHighscore.h"
+#include "screens/TorvalenPlayerProfileManager.h"
+#include "screens/TorvalenQuitConfirmationMessage.h"
+#include "screens/VantelLevelCompleteScreen.h"
+#include "screens/VantelLoadingScreen.h"
+#include "screens/VantelShopItem.h"
+#include "testing/TempFolder.h"
+
+namespace {
+using S = VantelStates;
+
+// A screen rectangle in layout pixels (1920 x 1080, below the letterbox
+// bar).
+struct Box {
+  float left = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
+  float right = std::numeric_limits<float>::lowest(), bottom = std::numeric_limits<float>::lowest();
+  bool empty() const { return right <= left || bottom <= top; }
+  bool contains(const Box& b) const {
+    return b.left >= left - 0.5f && b.right <= right + 0.5f && b.top >= top - 0.5f &&
+           b.bottom <= bottom + 0.5f;
+  }
+  bool overlaps(const Box& b) const {
+    return b.left < right && b.right > left && b.top < bottom && b.bottom > top;
+  }
+  bool holds(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  float area() const { return (right - left) * (bottom - top); }
+  void add(float x, float y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+}
+
+float layoutX(float screen) {
+  return screen / VantelScreenManager::sXResolutionFactor;
+}
+float layoutY(float screen) {
+  return (screen - VantelScreenManager::sYOffset) / VantelScreenManager::sYResolutionFactor;
+}
+
+// A quad of the frame in layout pixels (inside its clipping).
+Box quadBox(const VDrawCommand& c) {
+  const VRectanglef r = c.getQuadBounds();
+  Box b;
+  b.add(layoutX(r.m_vMin.x), layoutY(r.m_vMin.y));
+  b.add(layoutX(r.m_vMax.x), layoutY(r.m_vMax.y));
+  return b;
+}
+
+// The glyphs of a text command as the font draws them, in layout pixels
+// (inside its clipping, unless `whole`); empty for a text that draws
+// nothing there.
+Box inkBox(const VDrawCommand& c, bool whole = false) {
+  std::vector<VisFont_cl::GlyphBatch> batches;
+  c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, batches);
+  Box b;
+  for (const VisFont_cl::GlyphBatch& batch : batches)
+    for (const VOverlayVertex& v : batch.vertices) {
+      float x = v.screenPos.x, y = v.screenPos.y;
+      if (c.clipped && !whole) {
+        x = std::clamp(x, c.clip.m_vMin.x, c.clip.m_vMax.x);
+        y = std::clamp(y, c.clip.m_vMin.y, c.clip.m_vMax.y);
+      }
+      b.add(layoutX(x), layoutY(y));
+    }
+  return b;
+}
+
+// The plates of the game's on-screen buttons.
+const char* const kButtonPlates[] = {"textures/gui/menu_plate_singlebutton_short.dds",
+                                     "textures/gui/menu_plate_singlebutton_medium.dds",
+                                     "textures/gui/menu_plate_singlebutton_large.dds",
+                                     "textures/gui/menu_plate_singlebutton_short_left.dds",
+                                     "textures/gui/menu_plate_singlebutton_medium_left.dds",
+                                     "textures/gui/menu_plate_singlebutton_large_left.dds",
+                                     "textures/gui/elements/button_single.dds"};
+
+// A text as drawn: its glyphs inside its clipping, and all of them; its
+// place in the frame's drawing order.
+struct Drawn {
+  std::string text;
+  Box box, whole;
+  std::size_t order;
+};
+
+// A box or plate and its place in the frame's drawing order.
+struct Placed {
+  Box box;
+  std::size_t order;
+  int alpha;
+};
+
+// A button's plate.
+bool isPlate(const std::string& texture) {
+  return std::find(std::begin(kButtonPlates), std::end(kButtonPlates), texture) != std::end(kButtonPlates);
+}
+
+// One screen or box: how the game brings it up, the textures of the boxes
+// and plates its texts stand on, and the texts that stand on the picture
+// itself (titles over the scene), which need only stay on the screen and
+// clear of the buttons.
+class ScreenTexts;
+struct TextCase {
+  const char* name;
+  std::function<void(ScreenTexts&)> bringUp;
+  std::vector<const char*> boxes;
+  std::vector<const char*> freeTexts = {};
+  // Boxes that, like their texts' font, follow the screen: as wide in
+  // layout pixels as their picture at every size.
+  std::vector<const char*> scaledBoxes = {};
+  // Every text outside the boxes stands free.
+  bool allMayStandFree = false;
+  // Pictures that cover the whole screen, with no text on them.
+  std::vector<const char*> covers = {};
+  // A screen of more than one view (the credits' scroll, the slides): its
+  // texts are checked again at each view this brings it to, for as long as
+  // it answers true.
+  std::function<bool(ScreenTexts&)> moveOn = {};
+  // Its texts scroll: they may run off the top and bottom but stay within
+  // the screen's width and clear of each other.
+  bool scrolls = false;
+};
+
+// A picture of the case's boxes (a name ending in '/' stands for every
+// picture of that folder, an empty name for the dialogs' plain fields).
+bool isBox(const TextCase& c, const std::string& texture) {
+  return std::any_of(c.boxes.begin(), c.boxes.end(), [&](const std::string& box) {
+    if (box.empty())
+      return texture.empty();
+    return box.back() == '/' ? texture.rfind(box, 0) == 0 : texture == box;
+  });
+}
+
+struct Size {
+  int width, height;
+};
+
+void PrintTo(const Size& s, std::ostream* out) {
+  *out << s.width << " x " << s.height;
+}
+void PrintTo(const TextCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The game's other screens, with every entry of the pause menu leading
+// somewhere; the slides are loaded once the others are built, as the game
+// loads them.
+struct MenuScreens {
+  MenuScreens() { slides.loadSlides(); }
+
+  static inline const bool kPauseEntries[InGameMenu::EntryCount] = {true, true, true, true, true, true};
+  TorvalenQuitConfirmationMessage quitBox;
+  InGameMenu pause{quitBox, kPauseEntries};
+  DeadMenu dead{quitBox};
+  VantelLoadingScreen loading;
+  VantelLevelCompleteScreen results;
+  TorvalenHighscore highscores;
+  Credits credits;
+  EndSlideshow slides;
+  MultiplayerMenu multiplayer;
+  NetworkFeedbackScreen feedback;
+  HelpScreen help;
+  Options options{[] {}};
+};
+
+class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
+public:
+  static void SetUpTestSuite() {
+    HubRun::SetUpTestSuite();
+    Vision::GetApplication()->SetUpdateScreen(false);
+  }
+  static void TearDownTestSuite() {
+    if (sHub) {
+      HubProfiles::install(nullptr);
+      VantelStateMachine::GlobalManager().resetStates({});
+      frames(1);
+      sMenus.reset();
+      sMap.reset();
+      sHub.reset();
+      delete gProfileManager;
+      gProfileManager = nullptr;
+      frames(1);
+      VantelInputManager::GlobalManager().inputBlocked = false;
+      SteamAPI_Shutdown();
+      OnlineSettings::reset();
+      sOnlineHub.reset();
+    }
+    Vision::GetApplication()->SetUpdateScreen(true);
+    HubRun::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    const Size size = std::get<0>(GetParam());
+    resize(size);
+    if (!sHub) {
+      VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+      sm().resetStates({});
+      frames(1);
+      pm().setGameMode(GameMode::Storymode);
+      pm().setCurrentLevelID(1);
+      pm().resetGlobalState();
+      VSceneLoader loader;
+      ASSERT_TRUE(loader.LoadScene("levels/shop_riverbed.vscene"));
+      // The online services on a hub of the run's own, and the save
+      // profiles.
+      sOnlineHub = std::make_unique<TempFolder>();
+      OnlineSettings::reset();
+      OnlineSettings::setEnabled(true);
+      OnlineSettings::setHubFolder(sOnlineHub->str());
+      OnlineSettings::setUser(1, "Tester");
+      ASSERT_TRUE(SteamAPI_Init());
+      gProfileManager = new TorvalenPlayerProfileManager();
+      sHub = std::make_unique<ShopKeeperLevelMenu>();
+      sMap = std::make_unique<TorvalenWorldMapScreen>();
+      sMenus = std::make_unique<MenuScreens>();
+      Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+      VantelInputManager::GlobalManager().inputBlocked = true;
+      HubProfiles::install(&sProfiles);
+    }
+    sProfiles.greeting = sProfiles.shopHelp = false;
+    pm().setGameMode(GameMode::Storymode);
+    // A story game on one machine, between two screens, running (as after
+    // the loading screen's continue).
+    sm().resetStates({S::SinglePlayer, S::Storymode});
+    Vantel::unpauseGame();
+    frames(2);
+  }
+  // The screens stay for the next case.
+  void TearDown() override {}
+
+  // A new size for the window, as the options give it.
+  static void resize(const Size& size) {
+    if (Vision::Video.GetXRes() != size.width || Vision::Video.GetYRes() != size.height) {
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.width, size.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    }
+  }
+
+  using HubRun::clearPresses;
+  using HubRun::frames;
+  using HubRun::pm;
+  using HubRun::press;
+  using HubRun::setGold;
+  using HubRun::sm;
+
+  ShopKeeperLevelMenu& hub() { return *sHub; }
+  TorvalenWorldMapScreen& map() { return *sMap; }
+  MenuScreens& menus() { return *sMenus; }
+  // A press of the menus' accept for one frame.
+  static void accept() {
+    VantelInputManager::GlobalManager().getInputState(4).acceptPressed = 1.0f;
+    frames(1);
+  }
+  HubProfiles& profiles() { return sProfiles; }
+  // The folder of the online services' hub.
+  std::string onlineHub() const { return sOnlineHub->str(); }
+
+  // Runs frames until `ready` holds and the frame's 2D drawing (every
+  // quad and text, their places and colours) and the objects on the menu
+  // clock are the same as the frame before: every fade and move has ended,
+  // also one that has just begun from nothing. A screen that never comes to
+  // rest fails the case.
+  void settle(const std::function<bool()>& ready, int limit = 2000) {
+    std::vector<std::string> before;
+    for (int i = 0; i < limit; ++i) {
+      frames(1);
+      std::vector<std::string> now = overlay();
+      now.push_back("on the clock: " + std::to_string(Vantel::VantelCallback3.GetCallbackCount()));
+      if (ready() && now == before)
+        return;
+      before = std::move(now);
+    }
+    std::string states;
+    for (int s = 0; s < S::StateCount; ++s)
+      if (sm().isStateSet(S::Enum(s)))
+        states += std::to_string(s) + " ";
+    FAIL() << "the screen did not come to rest (" << (ready() ? "ready" : "not ready") << ", states "
+           << states << ", hub " << sHub->localState << ", shopkeeper " << sHub->shopkeeper.localState
+           << " saying " << sHub->shopkeeper.speech.stringID << ", shop " << sHub->shop.localState << ")";
+  }
+
+  // Runs frames of `seconds` each (the game's clock takes at most a
+  // quarter of a second a frame) until `done` holds.
+  void runUntil(const std::function<bool()>& done, double seconds = 1.0 / 60.0, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done())
+        return;
+      sClock->advance(seconds);
+      Vision::GetApplication()->Run();
+      clearPresses();
+    }
+    FAIL() << "the screen never got there";
+  }
+
+  // Presents a frame and keeps its picture. Unless the screen moves by
+  // itself, the frame after it draws the same: the picture is the screen at
+  // rest, as the player sees it.
+  void shoot(const std::string& name, bool moving = false) {
+    Vision::GetApplication()->SetUpdateScreen(true);
+    frames(1);
+    Vision::GetApplication()->SetUpdateScreen(false);
+    VPresentedPicture p;
+    VPresentedPicture::read(p);
+    ASSERT_EQ(p.width, Vision::Video.GetXRes());
+    VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
+    if (moving)
+      return;
+    const std::vector<std::string> shot = overlay(Vision::Renderer.getLastFrame());
+    frames(1);
+    EXPECT_EQ(overlay(), shot) << "the screen was still changing when taken";
+  }
+
+  // The last frame's visible texts (glyphs as drawn).
+  static std::vector<Drawn> texts() {
+    std::vector<Drawn> out;
+    const std::vector<VDrawCommand>& commands = Vision::Renderer.getLastFrame().commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const VDrawCommand& c = commands[i];
+      if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
+        const Box b = inkBox(c);
+        if (!b.empty())
+          out.push_back({c.text, b, inkBox(c, true), i});
+      }
+    }
+    return out;
+  }
+  static std::vector<Box> quads(const char* texture) {
+    std::vector<Box> out;
+    for (const VDrawCommand* c : Vision::Renderer.getLastFrame().getVisibleQuads(texture))
+      out.push_back(quadBox(*c));
+    return out;
+  }
+
+  // Every box of the case on the screen, and every text of the last frame
+  // that is not hidden under a later box: whole (not cut off by its
+  // clipping), on the screen; one on a button's plate inside it, any other
+  // clear of every plate and inside the smallest of the case's boxes under
+  // it that holds its middle (or, named free, on none). Texts that scroll
+  // need only keep to the screen's width and clear of each other.
+  void checkTexts(const TextCase& c) {
+    for (const char* box : c.scaledBoxes) {
+      const std::vector<Box> drawn = quads(box);
+      ASSERT_EQ(drawn.size(), 1u) << box;
+      const float art = float(Vision::TextureManager.Load2DTexture(box)->GetTextureWidth());
+      EXPECT_NEAR(drawn[0].right - drawn[0].left, art, 1.0f) << box << " " << drawn[0];
+    }
+    std::vector<Box> plates;
+    for (const char* plate : kButtonPlates)
+      for (const Box& b : quads(plate))
+        plates.push_back(b);
+    // The plain fields' frames are lines, not boxes.
+    std::vector<Placed> boxes;
+    const std::vector<VDrawCommand>& commands = Vision::Renderer.getLastFrame().commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const VDrawCommand& d = commands[i];
+      if (d.type == VDrawCommand::Type::Quad && isBox(c, d.textureName.c_str()) && !d.vertices.empty() &&
+          d.vertices[0].color.a > 0) {
+        const Box b = quadBox(d);
+        if (b.right - b.left > 8.0f && b.bottom - b.top > 8.0f)
+          boxes.push_back({b, i, d.vertices[0].color.a});
+      }
+    }
+    const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+    // A picture's clear rim (the money meter's 8 pixels at 1920 x 1080) may
+    // pass the screen's edge.
+    const Box rimmed{-8.0f, -8.0f, 1928.0f, 1088.0f};
+    for (const Placed& b : boxes)
+      EXPECT_TRUE(rimmed.contains(b.box)) << "a box " << b.box << " leaves the screen";
+    const std::vector<Drawn> drawn = texts();
+    if (!c.covers.empty()) {
+      int covering = 0;
+      for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+        if (d.type == VDrawCommand::Type::Quad && !d.vertices.empty() && d.vertices[0].color.a > 0 &&
+            std::any_of(c.covers.begin(), c.covers.end(), [&](const std::string& p) {
+              return std::string(d.textureName.c_str()).rfind(p, 0) == 0;
+            })) {
+          ++covering;
+          EXPECT_TRUE(quadBox(d).contains(screen)) << d.textureName.c_str() << " " << quadBox(d);
+        }
+      EXPECT_GT(covering, 0);
+      EXPECT_TRUE(drawn.empty()) << "\"" << drawn[0].text << "\" on the picture";
+      return;
+    }
+    ASSERT_FALSE(drawn.empty());
+    for (const Drawn& t : drawn) {
+      SCOPED_TRACE("\"" + t.text + "\"");
+      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
+      // Under a box that covers it (a dialog over its screen) a text is
+      // not read.
+      if (std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
+            return b.order > t.order && b.alpha >= 200 && b.box.holds(mx, my);
+          }))
+        continue;
+      EXPECT_TRUE(t.whole.contains(t.box) && t.box.contains(t.whole))
+          << t.whole << " is cut off at " << t.box;
+      if (c.scrolls)
+        EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
+      else
+        EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
+      const auto on =
+          std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
+      if (on != plates.end()) {
+        EXPECT_TRUE(on->contains(t.box)) << t.box << " runs off its button " << *on;
+        continue;
+      }
+      for (const Box& p : plates)
+        EXPECT_FALSE(p.overlaps(t.box)) << t.box << " runs into the button " << p;
+      if (c.scrolls) {
+        for (const Drawn& other : drawn)
+          if (&other < &t)
+            EXPECT_FALSE(other.box.overlaps(t.box))
+                << t.box << " runs into \"" << other.text << "\" " << other.box;
+        continue;
+      }
+      const Box* home = nullptr;
+      for (const Placed& b : boxes)
+        if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->area()))
+          home = &b.box;
+      if (home)
+        EXPECT_TRUE(home->contains(t.box)) << t.box << " runs out of its box " << *home;
+      else if (!c.allMayStandFree)
+        EXPECT_NE(std::find_if(c.freeTexts.begin(), c.freeTexts.end(),
+                               [&](const char* free) { return t.text == free; }),
+                  c.freeTexts.end())
+            << t.box << " stands on no box";
+    }
+  }
+
+private:
+  // What the case looks at in the frame just drawn (not put on the
+  // window): its texts, boxes and plates, one line each.
+  std::vector<std::string> overlay(const VDrawList& frame = Vision::Renderer.getPendingFrame()) {
+    std::vector<std::string> out;
+    for (const VDrawCommand& c : frame.commands) {
+      if (c.type == VDrawCommand::Type::Text) {
+        out.push_back(c.text + " " + std::to_string(c.pos.x) + " " + std::to_string(c.pos.y) + " " +
+                      std::to_string(c.scale) + " " + std::to_string(c.color.a));
+      } else if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty() &&
+                 (isBox(std::get<1>(GetParam()), c.textureName.c_str()) || isPlate(c.textureName.c_str()))) {
+        const VRectanglef r = c.getQuadBounds();
+        out.push_back(std::string(c.textureName.c_str()) + " " + std::to_string(r.m_vMin.x) + " " +
+                      std::to_string(r.m_vMin.y) + " " + std::to_string(r.m_vMax.x) + " " +
+                      std::to_string(r.m_vMax.y) + " " + std::to_string(c.vertices[0].color.a));
+      }
+    }
+    return out;
+  }
+
+  static inline std::unique_ptr<ShopKeeperLevelMenu> sHub;
+  static inline std::unique_ptr<TorvalenWorldMapScreen> sMap;
+  static inline std::unique_ptr<MenuScreens> sMenus;
+  static inline std::unique_ptr<TempFolder> sOnlineHub;
+  static inline HubProfiles sProfiles;
+};
+
+// ------------------------------------------------------------ the cases
+
+constexpr const char* kSpeechBox = "textures/gui/shop/shop_textbox.dds";
+constexpr const char* kInfoPlate = "textures/gui/shop/shop_infoplate.dds";
+constexpr const char* kMoneyMeter = "textures/gui/shop/shop_moneymeter.dds";
+constexpr const char* kPausePanel = "textures/gui/menu_ingame.dds";
+constexpr const char* kMenuBackground = "textures/gui/menu_bg.dds";
+constexpr const char* kSessionFrame = "textures/gui/elements/superbox_serverlist.dds";
+constexpr const char* kLobbyBox = "textures/gui/elements/superbox_highscoreoptions.dds";
+constexpr const char* kFormFields = "textures/gui/elements/infofield_single.dds";
+constexpr const char* kFormShort = "textures/gui/elements/infofield_short.dds";
+constexpr const char* kFormButton = "textures/gui/elements/infofield_button.dds";
+constexpr const char* kPlayerBar = "textures/gui/elements/player_status.dds";
+
+void chillOut(ScreenTexts& t) {
+  t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
+}
+
+// The width of a text's lines side by side in the small font: its length
+// as printed.
+float printedWidth(VantelLocalizedStrings::Enum id) {
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Small);
+  const VantelMultilineString& text = VantelStringLocalizationManager::GlobalManager().getLocalizedString(id);
+  float width = 0.0f;
+  for (int line = 0; font && line < text.getLineCount(); ++line) {
+    VRectanglef dim;
+    if (font->GetTextDimension(text.getLine(line), dim))
+      width += dim.m_vMax.x - dim.m_vMin.x;
+  }
+  return width;
+}
+
+// The shopkeeper's box once it shows the text `id`.
+bool speaking(ScreenTexts& t, int id) {
+  const VeverTheShopkeeper& vever = t.hub().shopkeeper;
+  return vever.localState == 0 && vever.speech.stringID == id && vever.confirmButton.isPressable();
+}
+
+// The greeting of a new profile's first visit.
+void greeting(ScreenTexts& t) {
+  t.profiles().greeting = true;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  t.settle([&] { return speaking(t, 442); });
+}
+
+// The shop help at the end of the first walk into the garage.
+void shopHelp(ScreenTexts& t) {
+  t.profiles().shopHelp = true;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
+  t.hub().toShop->select();
+  t.settle([&] { return speaking(t, 447); });
+}
+
+// The bistro's gossip, chosen until it is the longest of the twenty.
+void longestGossip(ScreenTexts& t) {
+  ASSERT_NE(VantelFontManager::GlobalManager().getFont(VantelFont::Small), nullptr);
+  int longest = 0;
+  float widest = 0.0f;
+  for (int i = 0; i < VeverTheShopkeeper::kGossipCount; ++i) {
+    const int id = VeverTheShopkeeper::kGossipFirst + i;
+    const float width = printedWidth(VantelLocalizedStrings::Enum(id));
+    if (width > widest) {
+      widest = width;
+      longest = id;
+    }
+  }
+  vSrand(63);
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  for (int tries = 0; tries < 400; ++tries) {
+    chillOut(t);
+    t.hub().hubMenu.setSelectedEntry(t.hub().bistro);
+    t.hub().bistro->select();
+    t.settle(
+        [&] { return t.hub().shopkeeper.localState == 0 && t.hub().shopkeeper.confirmButton.isPressable(); });
+    if (t.hub().shopkeeper.speech.stringID == longest)
+      return;
+    t.hub().shopkeeper.confirm();
+  }
+  FAIL() << "the bistro never told the longest gossip";
+}
+
+// The garage after the walk in (the shop help seen before), the first
+// weapon's panel shown.
+void garage(ScreenTexts& t) {
+  t.setGold(1500);
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
+  t.hub().toShop->select();
+  t.settle(
+      [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+}
+
+// The garage's panel for the item with the longest description, reached
+// with the category keys and the shelf's selection.
+void longestItem(ScreenTexts& t) {
+  garage(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  VantelShop& shop = t.hub().shop;
+  ASSERT_NE(VantelFontManager::GlobalManager().getFont(VantelFont::Small), nullptr);
+  VantelMenu* menus[4] = {&shop.primaryMenu, &shop.buggyMenu, &shop.ramMenu, &shop.secondaryMenu};
+  const int shown[4] = {VantelShop::PrimaryShown, VantelShop::BuggiesShown, VantelShop::RamsShown,
+                        VantelShop::SecondaryShown};
+  int bestMenu = -1;
+  unsigned bestEntry = 0;
+  float widest = 0.0f;
+  for (int m = 0; m < 4; ++m)
+    for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
+      auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
+      if (!item)
+        continue;
+      const float width = printedWidth(item->descriptionText.stringID);
+      if (width > widest) {
+        widest = width;
+        bestMenu = m;
+        bestEntry = e;
+      }
+    }
+  ASSERT_GE(bestMenu, 0);
+  for (int step = 0; step < 4 && shop.localState != shown[bestMenu]; ++step) {
+    shop.stepCategory(1);
+    t.settle([&] { return !shop.shelf->isBlocked(); });
+  }
+  ASSERT_EQ(shop.localState, shown[bestMenu]);
+  menus[bestMenu]->setSelectedEntry(bestEntry);
+  t.settle([&] { return shop.highlightedItem == menus[bestMenu]->entries[bestEntry].GetPtr(); });
+}
+
+// The same after it was seen at 1680 x 1050 (the size whose font puts the
+// most letters in a line of the layout) and the options changed the size.
+void itemPanel(ScreenTexts& t) {
+  const Size size = std::get<0>(t.GetParam());
+  if (size.width != 1680) {
+    ScreenTexts::resize({1680, 1050});
+    longestItem(t);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    // Out of the garage; the size changes; back in.
+    t.hub().backButton.press();
+    chillOut(t);
+    ScreenTexts::resize(size);
+  }
+  longestItem(t);
+}
+
+// The world map over the hub, on the story's second level.
+void worldMap(ScreenTexts& t) {
+  // The level of the widest name, the results of many digits.
+  int widestLevel = 1;
+  float widest = 0.0f;
+  t.profiles().currentScores.clear();
+  for (int id = 1; id < 33; ++id) {
+    const VantelLevelDescription* level = findLevel(id);
+    ASSERT_NE(level, nullptr) << id;
+    const float width = printedWidth(VantelLocalizedStrings::Enum(level->descriptionStringID));
+    if (width > widest) {
+      widest = width;
+      widestLevel = id;
+    }
+    WorldMapScore s;
+    s.levelId = id;
+    s.trophy = 1 + id % 4;
+    s.bestTime = 3599.0f;
+    s.enemiesDefeated = 999;
+    s.coinsCollected = 999;
+    s.score = 999999;
+    t.profiles().currentScores.push_back(s);
+  }
+  t.pm().setCurrentLevelID(widestLevel);
+  t.profiles().currentLevel = widestLevel;
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.hub().hubMenu.setSelectedEntry(t.hub().toMap);
+  t.hub().toMap->select();
+  t.settle([&] { return t.map().built && t.map().highlightedEntry; });
+  // The window shows its name.
+  const std::string name =
+      VantelStringLocalizationManager::GlobalManager()
+          .getLocalizedString(VantelLocalizedStrings::Enum(findLevel(widestLevel)->descriptionStringID))
+          .getLine(0);
+  const auto& commands = Vision::Renderer.getPendingFrame().commands;
+  EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const VDrawCommand& c) {
+    return c.type == VDrawCommand::Type::Text && c.text.find(name) != std::string::npos;
+  })) << name;
+}
+
+// A story level running on one machine.
+void inLevel(ScreenTexts& t, std::initializer_list<S::Enum> more) {
+  t.pm().setCurrentLevelID(3);
+  VantelGlobalStates states{S::InGame, S::SinglePlayer, S::Storymode};
+  for (S::Enum s : more)
+    states.set(s);
+  VantelStateMachine::GlobalManager().resetStates(states);
+}
+
+void pauseMenu(ScreenTexts& t) {
+  inLevel(t, {S::MenuVisible});
+  t.settle([&] { return t.menus().pause.getLocalState() == InGameMenu::Paused; });
+}
+
+// Player 1 dead: killed (`torvalen` left) or out of torvalen (the tip).
+void dead(ScreenTexts& t, float torvalen) {
+  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
+  s.isDead = true;
+  s.torvalenFraction = torvalen;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+  inLevel(t, {S::PlayerDead});
+  t.settle([&] { return t.menus().dead.getLocalState() == DeadMenu::Shown; });
+  s.isDead = false;
+  s.torvalenFraction = 1.0f;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+}
+
+void helpPage(ScreenTexts& t, int page) {
+  VantelStateMachine::GlobalManager().setStates({S::Mainmenu, S::HelpScreen});
+  t.settle([&] { return t.menus().help.getCurrentPage() == 0; });
+  while (t.menus().help.getCurrentPage() < page) {
+    const int before = t.menus().help.getCurrentPage();
+    t.accept();
+    t.settle([&] { return t.menus().help.getCurrentPage() != before; });
+  }
+}
+
+void options(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::Mainmenu, S::OptionsMenu});
+  t.settle([] { return true; });
+}
+
+// A level's loading screen `screen` with its tips, once the level has
+// loaded: a level that may show it is loaded until the game's pick
+// (at random) is that one. False when no level shows it.
+bool loadingScreen(ScreenTexts& t, int screen) {
+  int level = 1;
+  auto shows = [&](int id) {
+    const VantelLevelDescription* description = findLevel(id);
+    return description &&
+           std::find(description->possibleLoadingScreens.begin(), description->possibleLoadingScreens.end(),
+                     screen) != description->possibleLoadingScreens.end();
+  };
+  while (level < 64 && !shows(level))
+    ++level;
+  if (level == 64)
+    return false;
+  VantelLoadingScreen& loading = t.menus().loading;
+  for (unsigned seed = 1; seed < 100; ++seed) {
+    vSrand(seed);
+    gProfileManager->currentProfile.levelId = level;
+    inLevel(t, {});
+    t.frames(1);
+    inLevel(t, {S::Loading});
+    t.frames(2);
+    if (loading.getShownDescription() == screen) {
+      Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+      t.settle([&] { return loading.isLoaded() && loading.getTipCount() > 0; });
+      return true;
+    }
+  }
+  ADD_FAILURE() << "level " << level << " never showed loading screen " << screen;
+  return false;
+}
+
+// Every loading screen a level shows, one after the other.
+void loading(ScreenTexts& t) {
+  for (int screen = 0; !loadingScreen(t, screen); ++screen)
+    ASSERT_LT(screen, VantelLevelInfoManager::GlobalManager().getLoadingScreenCount());
+}
+
+bool nextLoadingScreen(ScreenTexts& t) {
+  const int count = VantelLevelInfoManager::GlobalManager().getLoadingScreenCount();
+  for (int screen = t.menus().loading.getShownDescription() + 1; screen < count; ++screen)
+    if (loadingScreen(t, screen))
+      return true;
+  return false;
+}
+
+// One player's results once the tally has ended, the player having
+// pressed continue as it ran (which hurries it): every enemy and coin of
+// the level found in under ten minutes, the longest verdict.
+void results(ScreenTexts& t) {
+  setUpResultsLevel(VantelLevelInfoManager::GlobalManager());
+  t.pm().resetLevelstates();
+  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
+  s.levelTime = 599.0f;
+  s.kills = 120;
+  s.coins = 140;
+  s.score += 48765.0f;
+  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
+  inLevel(t, {S::LevelComplete});
+  VantelLevelCompleteScreen& screen = t.menus().results;
+  t.frames(2);
+  ASSERT_TRUE(screen.isRunning());
+  t.accept();
+  t.frames(1);
+  ASSERT_EQ(screen.getSpeed(), 3.0f);
+  t.settle([&] { return screen.getRemaining() < 0.0f; });
+  EXPECT_EQ(screen.getRating(0), 4);
+  EXPECT_STREQ(screen.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
+// The easy board's first page among the player's friends, ticked "Friends
+// only" with the keys: ten friends of long names and seven-digit scores.
+void highscores(ScreenTexts& t) {
+  std::string error;
+  const auto db = online::HubDatabase::open(t.onlineHub() + "/hub.sqlite", error);
+  ASSERT_TRUE(db) << error;
+  const auto board = db->findBoard("Highscore storymode easy");
+  ASSERT_TRUE(board);
+  const char* names[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",   "Kolja the Unstoppable Road Menace",
+                         "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", "Wilhelmina Wolkenkratzer-Wuest",
+                         "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "Gravelgrinder of the Dry Riverbed",
+                         "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWM",   "Quaxx Quaxx Quaxx Quaxx Quaxx",
+                         "Bartholomew Buckminster-Brown",    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"};
+  for (int i = 0; i < 10; ++i) {
+    const std::uint64_t account = 300 + std::uint64_t(i);
+    ASSERT_TRUE(db->ensureUser(account, names[i]));
+    ASSERT_TRUE(db->setPersona(account, names[i]));
+    ASSERT_TRUE(db->addFriendship(1, account));
+    ASSERT_TRUE(db->setScore(board->id, account, 9888888 - 111111 * i));
+  }
+  TorvalenHighscore& screen = t.menus().highscores;
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::Highscore});
+  t.settle([&] { return screen.rows[0].name.alphaBlender.target == 1.0f; });
+  for (int i = 0; i < 4; ++i)
+    t.press(InputActions::Down);
+  ASSERT_EQ(screen.menu.getSelectedEntry(), screen.friendsEntry.GetPtr());
+  t.accept();
+  ASSERT_TRUE(screen.friendsOnly);
+  t.settle([&] { return screen.rows[9].name.alphaBlender.target == 1.0f; });
+}
+
+// The credits from the main menu, scrolled until the development team's
+// title stands in the middle of the screen.
+void credits(ScreenTexts& t) {
+  Credits& credits = t.menus().credits;
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::Credits});
+  t.runUntil([&] { return credits.background.getAlpha() == 1.0f && !credits.restartPending(); });
+  const CreditsSection& team = *credits.sections[5];
+  ASSERT_EQ(team.title.stringID, VantelLocalizedStrings::Credits_DevelopmentTeam);
+  t.runUntil([&] { return team.title.y < 0.5f * float(Vision::Video.GetYRes()); }, 0.25);
+}
+
+// Scrolls the credits on by 400 layout pixels; false once the last line
+// has left the top.
+bool scrollCredits(ScreenTexts& t) {
+  Credits& credits = t.menus().credits;
+  const float start = credits.sections.back()->title.y;
+  t.runUntil(
+      [&] {
+        return credits.restartPending() ||
+               start - credits.sections.back()->title.y >= 400.0f * VantelScreenManager::sYResolutionFactor;
+      },
+      0.25);
+  return !credits.restartPending();
+}
+
+// The first of the slides that close the story, shown.
+void endSlides(ScreenTexts& t) {
+  EndSlideshow& slides = t.menus().slides;
+  ASSERT_GE(slides.getSlideCount(), 2);
+  VantelStateMachine::GlobalManager().resetStates({S::Mainmenu, S::EndSlideshow});
+  t.settle([&] { return slides.getCurrentSlide() == 0 && slides.slides[0]->getAlpha() == 1.0f; });
+}
+
+// A press: the next slide, shown; false on the last.
+bool nextSlide(ScreenTexts& t) {
+  EndSlideshow& slides = t.menus().slides;
+  const int next = slides.getCurrentSlide() + 1;
+  if (next >= slides.getSlideCount())
+    return false;
+  t.accept();
+  t.settle([&] {
+    return slides.getCurrentSlide() == next && slides.slides[std::size_t(next)]->getAlpha() == 1.0f;
+  });
+  return true;
+}
+
+// ---- the two-player menus
+
+using M = MultiplayerMenu;
+VantelNetworkManager& network() {
+  return VantelNetworkManager::GlobalManager();
+}
+
+// The multiplayer menu's join screen, reached from the mode choice with the
+// keys (`entry` rows down: LAN or internet), the player's name as long as
+// the join message carries.
+void joinScreen(ScreenTexts& t, int entry) {
+  M& menu = t.menus().multiplayer;
+  network().playerName = "WWWWWWWWWWWWWWW";
+  t.pm().setGameMode(GameMode::Freeplay);
+  VantelStateMachine::GlobalManager().resetStates({S::Multiplayer, S::MultiplayerMenu, S::Freeplay});
+  t.settle([&] { return menu.getLocalState() == M::ModeChoice; });
+  menu.modeList.setSelectedToFirstElement();
+  for (int i = 0; i < entry; ++i)
+    t.press(InputActions::Down);
+  t.accept();
+  t.settle([&] { return menu.getLocalState() == M::JoinScreen && menu.getNameInputDialog(); });
+}
+
+// Session names as long as a LAN host may advertise, of wide letters, in
+// both languages, every difficulty and the last levels; every second one
+// behind a password.
+const char* const kLongSessionNames[] = {
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+    "Rattlesnake's Road Trip Extravaganza of the Dry Riverbed",
+    "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+    "Kolja the Unstoppable Road Menace and his merry crew",
+    "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+    "W",
+    "Gravelgrinder's garage: beginners welcome, no rams pls",
+};
+
+// The LAN join screen with the sessions the hosts' answers name.
+void lanJoinList(ScreenTexts& t) {
+  joinScreen(t, 1);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  int i = 0;
+  for (const char* name : kLongSessionNames) {
+    RakNet::RakNetGUID host;
+    host.g = 7000 + std::uint64_t(i);
+    const std::string advertisement =
+        formatSessionAdvertisement(name, 1 + i % 2, i % 3, 30 + i % 3, i % 2 == 1, GameMode::Freeplay, "");
+    network().onSessionFound(host, advertisement.c_str(), 999 - i, RakNet::SystemAddress("10.0.0.9", 60000));
+    ++i;
+  }
+  M& menu = t.menus().multiplayer;
+  t.settle([&] { return menu.getSessionCount() == std::size(kLongSessionNames); });
+}
+
+// The internet join screen with the lobbies the online services list.
+void onlineJoinList(ScreenTexts& t) {
+  std::string error;
+  const auto db = online::HubDatabase::open(t.onlineHub() + "/hub.sqlite", error);
+  ASSERT_TRUE(db) << error;
+  int i = 0;
+  std::vector<std::uint64_t> lobbies;
+  for (const char* name : kLongSessionNames) {
+    const std::uint64_t hostAccount = 400 + std::uint64_t(i);
+    ASSERT_TRUE(db->ensureUser(hostAccount, "Host"));
+    const std::optional<std::uint64_t> lobby = db->createLobby(hostAccount, 0, 2);
+    ASSERT_TRUE(lobby);
+    lobbies.push_back(*lobby);
+    LobbySettings settings;
+    settings.host = CSteamID::Individual(hostAccount);
+    settings.sessionName = name;
+    settings.serverName = "Host";
+    settings.language = 1 + i % 2;
+    settings.difficulty = i % 3;
+    settings.levelId = 30 + i % 3;
+    settings.gameMode = GameMode::Freeplay;
+    settings.passwordSet = i % 2 == 1;
+    for (const auto& [key, value] : lobbyDataOf(settings))
+      ASSERT_TRUE(db->setLobbyData(*lobby, key, value));
+    ++i;
+  }
+  joinScreen(t, 2);
+  M& menu = t.menus().multiplayer;
+  t.settle([&] { return menu.getSessionCount() == std::size(kLongSessionNames); });
+  // The lobbies go again with this case's run.
+  for (std::uint64_t lobby : lobbies)
+    EXPECT_TRUE(db->removeLobby(lobby));
+}
+
+// The password asked for a locked session of the LAN list, chosen with the
+// keys.
+void passwordDialog(ScreenTexts& t) {
+  lanJoinList(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  M& menu = t.menus().multiplayer;
+  menu.sessionList.setSelectedToIndexedElement(1);
+  t.accept();
+  t.settle([&] { return menu.isPasswordDialogOpen(); });
+}
+
+// The host form with the session name and password dialog over it, after
+// the join screen's create button.
+void hostForm(ScreenTexts& t) {
+  joinScreen(t, 1);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  M& menu = t.menus().multiplayer;
+  menu.button(M::Create).press();
+  t.settle([&] { return menu.getLocalState() == M::HostForm && menu.getCreateServerDialog(); });
+}
+
+// The host's lobby once a player of a long name has joined.
+void lobby(ScreenTexts& t) {
+  M& menu = t.menus().multiplayer;
+  t.pm().setGameMode(GameMode::Freeplay);
+  network().serverName = "WWWWWWWWWWWWWWW";
+  network().clientName = "Kolja the Unsto";
+  VantelGlobalStates states{S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::SessionRunningScreen};
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::HostForm; });
+  states.set(S::NetworkLobbyRunningAsServer);
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::HostWaiting; });
+  states.set(S::NetworkSessionPlayerJoined);
+  VantelStateMachine::GlobalManager().resetStates(states);
+  t.settle([&] { return menu.getLocalState() == M::BothPlayers; });
+}
+
+// The network's messages over the join screen: connecting first; each
+// further view the next message.
+const S::Enum kNetworkMessages[] = {S::Connecting, S::ConnectionLost, S::IncorrectPassword,
+                                    S::WaitingForPlayer};
+
+void networkMessage(ScreenTexts& t, int message) {
+  NetworkFeedbackScreen& feedback = t.menus().feedback;
+  VantelStateMachine::GlobalManager().resetStates(
+      {S::Multiplayer, S::MultiplayerMenu, S::Freeplay, S::JoinGameScreen, kNetworkMessages[message]});
+  t.settle([&] { return feedback.getLocalState() == message + 1 && feedback.message.getAlpha() == 1.0f; });
+}
+
+void networkMessages(ScreenTexts& t) {
+  t.pm().setGameMode(GameMode::Freeplay);
+  networkMessage(t, 0);
+}
+
+bool nextNetworkMessage(ScreenTexts& t) {
+  const int next = t.menus().feedback.getLocalState();
+  if (next >= int(std::size(kNetworkMessages)))
+    return false;
+  networkMessage(t, next);
+  return true;
+}
+
+// The pause menu's question before leaving the level, asked with its
+// entry.
+void quitQuestion(ScreenTexts& t) {
+  pauseMenu(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  InGameMenu& pause = t.menus().pause;
+  pause.menu.setSelectedToIndexedElement(InGameMenu::BackToMainMenu);
+  t.accept();
+  t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
+}
+
+// The hub's and the levels' screens first, then the front end's: two
+// processes of the test program take the two halves.
+// The hub's question before leaving for the main menu, asked with the
+// back key in the chill-out area.
+void hubQuitQuestion(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.press(ShopKeeperLevelMenu::kBackInput);
+  t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
+}
+
+const TextCase kCases[] = {
+    {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
+    {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
+    {"HubGossip", longestGossip, {kSpeechBox}, {}, {kSpeechBox}},
+    {"Garage", garage, {kInfoPlate, kMoneyMeter}},
+    {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
+    // The act's name over the map.
+    {"WorldMap",
+     worldMap,
+     {"textures/gui/worldmap/worldmap_window.dds"},
+     {"Dry Riverbed", "Castle Clank", "The Deep Spa"}},
+    {"PauseMenu", pauseMenu, {kPausePanel}},
+    {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
+    {"HubQuitQuestion", hubQuitQuestion, {kSpeechBox}},
+    {"DeathMenu", [](ScreenTexts& t) { dead(t, 0.5f); }, {kPausePanel}},
+    // The tip's text stands beside its picture, over the dimmed level.
+    {"GameOverTorvalen", [](ScreenTexts& t) { dead(t, 0.0f); }, {kPausePanel}, {}, {}, true},
+    // The tips on the level's loading picture (the level's picture hides
+    // the rest).
+    {.name = "Loading",
+     .bringUp = loading,
+     .boxes = {"textures/gui/loadingscreen/"},
+     .moveOn = nextLoadingScreen},
+    // The rows and the rating on the plate, the title in its box.
+    {"Results",
+     results,
+     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
+    // The help pages' texts on their pictures.
+    {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
+    {"HelpPage2",
+     [](ScreenTexts& t) { helpPage(t, 1); },
+     {"textures/gui/help/help_controls_keyboard_bg.dds"}},
+    {"HelpPage3", [](ScreenTexts& t) { helpPage(t, 2); }, {"textures/gui/help/help_intro_bg.dds"}},
+    {"HelpPage4", [](ScreenTexts& t) { helpPage(t, 3); }, {"textures/gui/help/help_torvalen_bg.dds"}},
+    {"Options", options, {kMenuBackground, "textures/gui/elements/superbox_options.dds", kFormShort}},
+    // The rows in the list's box, the options on their fields, the title
+    // on the screen's picture.
+    {"Highscores",
+     highscores,
+     {kMenuBackground, "textures/gui/elements/superbox_highscore.dds", kLobbyBox, kFormShort, kFormButton,
+      "textures/gui/elements/infofield_tickbox.dds"}},
+    {.name = "Credits",
+     .bringUp = credits,
+     .boxes = {},
+     .allMayStandFree = true,
+     .moveOn = scrollCredits,
+     .scrolls = true},
+    // Each slide that closes the story, one press after the other.
+    {.name = "EndSlides",
+     .bringUp = endSlides,
+     .boxes = {},
+     .covers = {"textures/slides/"},
+     .moveOn = nextSlide},
+    // The session rows in their frame, the headings over them, the
+    // player's name in its field beside the name button.
+    {"LanJoinList", lanJoinList, {kMenuBackground, kSessionFrame, ""}},
+    {"OnlineJoinList", onlineJoinList, {kMenuBackground, kSessionFrame, ""}},
+    {"PasswordDialog", passwordDialog, {kMenuBackground, kSessionFrame, ""}},
+    {"HostForm",
+     hostForm,
+     {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
+    {"Lobby", lobby, {kMenuBackground, kLobbyBox, kFormFields, kFormShort, kFormButton, kPlayerBar, ""}},
+    {.name = "NetworkMessages",
+     .bringUp = networkMessages,
+     .boxes = {kMenuBackground, kSessionFrame, "", "textures/gui/elements/box_flat.dds"},
+     .moveOn = nextNetworkMessage},
+};
+const TextCase* const kFrontEnd = std::find_if(std::begin(kCases), std::end(kCases), [](const TextCase& c) {
+  return std::string(c.name) == "HelpPage1";
+});
+
+const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
+
+TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
+  const auto& [size, c] = GetParam();
+  c.bringUp(*this);
+  if (HasFatalFailure())
+    return;
+  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width);
+  shoot(name, c.scrolls);
+  checkTexts(c);
+  // Each further view at rest is taken too; a scroll only once.
+  for (int view = 1; c.moveOn && !HasFailure() && c.moveOn(*this); ++view) {
+    if (!c.scrolls)
+      shoot(name + "_" + std::to_string(view));
+    checkTexts(c);
+  }
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
+  return std::string(std::get<1>(info.param).name) + "_" + std::to_string(std::get<0>(info.param).width);
+}
+
+INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts,
+                         ::testing::Combine(::testing::ValuesIn(kSizes),
+                                            ::testing::ValuesIn(std::begin(kCases), kFrontEnd)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts,
+                         ::testing::Combine(::testing::ValuesIn(kSizes),
+                                            ::testing::ValuesIn(kFrontEnd, std::end(kCases))),
+                         caseName);
+
+} // namespace
