@@ -1,12 +1,12 @@
 // The ground beside the road of the game's own levels: wherever a buggy
 // leaves the road it comes down on a shoulder no more than a kerb below the
 // road's edge, from which it drives back onto the road, or on the ravine's
-// side, which takes it down into the ravine, where it is put back. Beside the raised
-// edge of a banked road the ground lay up to two metres below the edge, in a
-// trench along the road's side: a buggy that went over there fell against
-// the road's side and lay wedged on it, hung on the edge by a wheel, or ran
-// along the trench into the end of a wall, above the death height, for the
-// rest of the level.
+// side, which takes it down into the ravine, where it is put back. Beside
+// the raised edge of a banked road the ground lay up to two metres below the
+// edge, in a trench along the road's side: a buggy that went over there fell
+// against the road's side and lay wedged on it, hung on the edge by a wheel,
+// or ran along the trench into the end of a wall, above the death height,
+// for the rest of the level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
