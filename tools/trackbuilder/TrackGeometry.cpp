@@ -1311,6 +1311,92 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       }
     }
   }
+  addVerges(mesh, groundZ);
   mesh.computeNormals();
   return mesh;
+}
+
+// The grid keeps its points under the road at the height of the road's
+// lower edge, so beside the raised edge of a banked road the ground between
+// the grid's points lies below the edge, as far as the bank lifts it: a
+// trench along the road's side, which a buggy that goes over falls into and
+// cannot climb out of (the road's side stands upright). A verge along each
+// edge slopes down from the shoulder's height there, gently enough for a
+// buggy to drive back up it and farther out more steeply, to where it meets
+// the ground. Where the ground beside the edge lies high enough there is
+// none, nor where the ground falls away (into a ravine) before the verge
+// would meet it.
+void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, float)>& groundZ) const {
+  constexpr float kVergeSlope = 0.35f;
+  constexpr float kVergeGentle = 3.5f;     // so far out it slopes kVergeSlope in one,
+  constexpr float kVergeSteepSlope = 1.0f; // then as steep as this
+  constexpr float kVergeReach = 5.0f;
+  constexpr float kVergeStep = 0.1f;
+  constexpr float kVergeNarrow = 0.05f; // narrower than this: none
+  constexpr float kVergeTuck = 0.05f;   // its outer edge lies this far under the ground
+  // How far below the shoulder's height the verge lies `w` metres out.
+  auto drop = [&](float w) {
+    return kVergeSlope * std::min(w, kVergeGentle) + kVergeSteepSlope * std::max(0.0f, w - kVergeGentle);
+  };
+  const std::size_t n = m_samples.size();
+  for (const bool left : {true, false}) {
+    // Each sample's edge, the way out there and the verge's width.
+    struct Edge {
+      float x, y, top, outX, outY, width = 0.0f;
+      std::uint32_t inner = kNewVertex, outer = kNewVertex;
+    };
+    std::vector<Edge> edges(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Sample& s = m_samples[i];
+      const float side = left ? 1.0f : -1.0f;
+      Edge& e = edges[i];
+      e.x = left ? s.lx : s.rx;
+      e.y = left ? s.ly : s.ry;
+      e.top = (left ? s.lz : s.rz) - kTerrainBelow;
+      e.outX = -std::sin(s.heading) * side;
+      e.outY = std::cos(s.heading) * side;
+      for (float w = 0.0f; w <= kVergeReach; w += kVergeStep) {
+        if (groundZ(e.x + e.outX * w, e.y + e.outY * w) >= e.top - drop(w)) {
+          e.width = w;
+          break;
+        }
+      }
+    }
+    auto inner = [&](std::size_t i) {
+      Edge& e = edges[i];
+      if (e.inner == kNewVertex)
+        e.inner = mesh.add({e.x, e.y, e.top, 0, 0, 1, e.x / kGroundRepeat, e.y / kGroundRepeat});
+      return e.inner;
+    };
+    auto outer = [&](std::size_t i) {
+      Edge& e = edges[i];
+      if (e.outer == kNewVertex) {
+        const float x = e.x + e.outX * e.width, y = e.y + e.outY * e.width;
+        const float z = e.top - drop(e.width) - kVergeTuck;
+        e.outer = mesh.add({x, y, z, 0, 0, 1, x / kGroundRepeat, y / kGroundRepeat});
+      }
+      return e.outer;
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (m_samples[i].gap)
+        continue;
+      const bool wideA = edges[i].width >= kVergeNarrow, wideB = edges[i + 1].width >= kVergeNarrow;
+      if (!wideA && !wideB)
+        continue;
+      const std::uint32_t ia = inner(i), ib = inner(i + 1);
+      const std::uint32_t oa = wideA ? outer(i) : ia, ob = wideB ? outer(i + 1) : ib;
+      // Counter-clockwise seen from above: along the road, then out (out is
+      // to the left of the road on its left side).
+      if (wideA && wideB) {
+        if (left)
+          mesh.quad(ia, ib, ob, oa);
+        else
+          mesh.quad(ia, oa, ob, ib);
+      } else if (left) {
+        mesh.triangle(ia, ib, wideA ? oa : ob);
+      } else {
+        mesh.triangle(ia, wideA ? oa : ob, ib);
+      }
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,9 @@ private:
   void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);
   void placeZones(const TrackDescription& d);
+  // The ground's verges along the road's edges, down to the ground whose
+  // height at (x, y) `groundZ` gives.
+  void addVerges(TrackMesh& mesh, const std::function<float(float, float)>& groundZ) const;
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelGround.h"
 #include "StoryTracks.h"
 #include "TrackDescription.h"
 #include "TrackGeometry.h"
@@ -29,75 +30,6 @@ constexpr float kBuggyHeight = 1.5f;
 // about a metre in places).
 constexpr float kShoulderWidth = 2.0f;
 constexpr float kShoulderSag = 2.0f;
-
-// The ground's height under (x, y): the ground mesh's triangle over it.
-struct GroundPatch {
-  std::vector<const TrackMesh::Vertex*> triangles; // three vertices each
-
-  GroundPatch(const TrackMesh& ground, float x0, float y0, float x1, float y1) {
-    for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {
-      const TrackMesh::Vertex* v[3] = {&ground.vertices[ground.indices[i]],
-                                       &ground.vertices[ground.indices[i + 1]],
-                                       &ground.vertices[ground.indices[i + 2]]};
-      if (std::max({v[0]->x, v[1]->x, v[2]->x}) < x0 || std::min({v[0]->x, v[1]->x, v[2]->x}) > x1 ||
-          std::max({v[0]->y, v[1]->y, v[2]->y}) < y0 || std::min({v[0]->y, v[1]->y, v[2]->y}) > y1)
-        continue;
-      triangles.insert(triangles.end(), v, v + 3);
-    }
-  }
-
-  float heightAt(float x, float y) const {
-    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-      const TrackMesh::Vertex &a = *triangles[i], &b = *triangles[i + 1], &c = *triangles[i + 2];
-      const float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
-      if (std::fabs(d) < 1e-9f)
-        continue;
-      const float u = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
-      const float v = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
-      if (u < -1e-4f || v < -1e-4f || u + v > 1.0f + 1e-4f)
-        continue;
-      return u * a.z + v * b.z + (1.0f - u - v) * c.z;
-    }
-    return std::numeric_limits<float>::quiet_NaN();
-  }
-};
-
-// A level of the story with its ground as the build makes it.
-struct StoryLevel {
-  TrackDescription description;
-  TrackGeometry geometry;
-  TrackMesh ground;
-
-  explicit StoryLevel(const std::filesystem::path& file) {
-    EXPECT_TRUE(description.parseFile(file.string())) << description.errors.front().text();
-    EXPECT_TRUE(geometry.build(description)) << geometry.errors().front().text();
-    const TrackDescription& d = description;
-    ground = geometry.buildGround(d.ground.empty() ? TrackTextures::defaultGround(d.theme) : d.ground, true);
-  }
-};
-
-// A point of the road's left or right edge, `s` metres along the track (a
-// kicker left out), and the way out from the road there.
-struct RoadEdge {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  float outX = 0.0f, outY = 0.0f;
-
-  RoadEdge(const std::vector<TrackGeometry::Sample>& samples, float s, bool left) {
-    std::size_t i = 0;
-    while (i + 2 < samples.size() && samples[i + 1].s < s)
-      ++i;
-    const TrackGeometry::Sample &a = samples[i], &b = samples[i + 1];
-    const float f = std::clamp((s - a.s) / (b.s - a.s), 0.0f, 1.0f);
-    const float lx = a.lx + (b.lx - a.lx) * f, ly = a.ly + (b.ly - a.ly) * f;
-    const float rx = a.rx + (b.rx - a.rx) * f, ry = a.ry + (b.ry - a.ry) * f;
-    const float width = std::hypot(rx - lx, ry - ly);
-    x = left ? lx : rx;
-    y = left ? ly : ry;
-    z = left ? a.lz + (b.lz - a.lz) * f : a.rz + (b.rz - a.rz) * f;
-    outX = (left ? lx - rx : rx - lx) / width;
-    outY = (left ? ly - ry : ry - ly) / width;
-  }
-};
 } // namespace
 
 TEST(LevelPits, EveryGapsPitTakesABuggyBelowTheDeathHeightThere) {
@@ -112,7 +44,7 @@ TEST(LevelPits, EveryGapsPitTakesABuggyBelowTheDeathHeightThere) {
       // The levels of the story's chain: their ground falls away beside the
       // road, and auto-reset keys set the death height along it.
       const std::string style = d.ground.empty() ? TrackTextures::defaultGround(d.theme) : d.ground;
-      const TrackMesh ground = g.buildGround(style, true);
+      const GroundSurface surface(g.buildGround(style, true));
       const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(g);
       ASSERT_FALSE(keys.empty());
 
@@ -133,19 +65,11 @@ TEST(LevelPits, EveryGapsPitTakesABuggyBelowTheDeathHeightThere) {
             death = k.s < s0 ? k.deathHeight : std::max(death, k.deathHeight);
         }
         // The highest ground under the road's width over the gap.
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (std::size_t k = i; k <= end; ++k) {
-          x0 = std::min({x0, samples[k].lx, samples[k].rx});
-          x1 = std::max({x1, samples[k].lx, samples[k].rx});
-          y0 = std::min({y0, samples[k].ly, samples[k].ry});
-          y1 = std::max({y1, samples[k].ly, samples[k].ry});
-        }
-        const GroundPatch patch(ground, x0, y0, x1, y1);
         float highest = std::numeric_limits<float>::lowest();
         for (float s = s0; s <= s1; s += 0.25f) {
           for (float lateral = 0.05f; lateral < 1.0f; lateral += 0.05f) {
             const TrackGeometry::Placement at = g.placeAt(s, lateral, 0.0f, 0.0f);
-            const float h = patch.heightAt(at.x, at.y);
+            const float h = surface.heightAt(at.x, at.y);
             ASSERT_FALSE(std::isnan(h)) << "no ground under " << s << " m, " << lateral;
             highest = std::max(highest, h);
           }
@@ -164,6 +88,7 @@ TEST(LevelPits, TheGroundBesideARampAndALandingIsTheShoulder) {
     for (const std::filesystem::path& file : storyTracks(act)) {
       SCOPED_TRACE(file.filename().string());
       const StoryLevel level(file);
+      const GroundSurface surface(level.ground);
       const std::vector<TrackGeometry::Sample>& samples = level.geometry.samples();
       for (const TrackGeometry::Jump& jump : level.geometry.jumps()) {
         if (jump.end <= jump.lip)
@@ -183,24 +108,18 @@ TEST(LevelPits, TheGroundBesideARampAndALandingIsTheShoulder) {
             float s, x, y, edgeZ;
           };
           std::vector<Point> points;
-          float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
           for (float s = stretch.from; s <= stretch.to; s += 0.5f) {
             for (bool left : {true, false}) {
               const RoadEdge edge(samples, s, left);
               for (float out = 0.5f; out <= kShoulderWidth; out += 0.5f) {
                 const Point p{s, edge.x + edge.outX * out, edge.y + edge.outY * out, edge.z};
                 points.push_back(p);
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
               }
             }
           }
-          const GroundPatch patch(level.ground, x0, y0, x1, y1);
           float lowest = std::numeric_limits<float>::max(), lowestAt = 0.0f;
           for (const Point& p : points) {
-            const float h = patch.heightAt(p.x, p.y);
+            const float h = surface.heightAt(p.x, p.y);
             ASSERT_FALSE(std::isnan(h)) << "no ground beside " << p.s << " m";
             if (h - p.edgeZ < lowest) {
               lowest = h - p.edgeZ;
