@@ -62,21 +62,22 @@ struct Shown {
   int waiting = 0;      // the results wait for the host's continue
   int tallied = 0;      // the results have been counted up
   int buggies = 0;      // the network ids of the two players' buggies (a digest)
+  int timed = 0;        // player 1's level time has begun to run
   bool operator==(const Shown&) const = default;
 };
 
 std::string encode(const Shown& s) {
-  char line[176];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries,
+  char line[192];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", s.dead, s.deadEntries,
                 s.complete, s.events, s.totalScore, s.playing, s.loads, s.hub, s.recorded, s.nextLevel,
-                s.hostFinished, s.waiting, s.tallied, s.buggies);
+                s.hostFinished, s.waiting, s.tallied, s.buggies, s.timed);
   return line;
 }
 
 bool decode(const std::string& line, Shown& s) {
-  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries,
+  return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &s.dead, &s.deadEntries,
                      &s.complete, &s.events, &s.totalScore, &s.playing, &s.loads, &s.hub, &s.recorded,
-                     &s.nextLevel, &s.hostFinished, &s.waiting, &s.tallied, &s.buggies) == 14;
+                     &s.nextLevel, &s.hostFinished, &s.waiting, &s.tallied, &s.buggies, &s.timed) == 15;
 }
 
 // The network ids of both players' buggies on this machine, as one number.
@@ -140,6 +141,7 @@ protected:
     s.waiting = complete->waiting.alphaBlender.target > 0.5f;
     s.tallied = complete->isRunning() && complete->getRemaining() < 0.0f;
     s.buggies = buggyDigest();
+    s.timed = pm().getPlayerLevelState(PlayerNumber::Player1).levelTime > 0.0f;
     return s;
   }
   // The death flow's end on this machine: both players are out, the death
@@ -271,7 +273,10 @@ TEST_F(LevelEndNetworkHost, DeathMenuAndResultsActOnBothMachines) {
   // once the tally has run, and both fire the results once and move on to
   // the next act's shop hub.
   // The joiner's buggy crosses the finish a little later than the host's:
-  // the host's word comes first.
+  // the host's word comes first. A finish in the level's first frame would
+  // be one no buggy can drive and is kept out of the best times, so both
+  // levels run a moment first.
+  ASSERT_TRUE(runUntil([&] { return shown().timed && other.timed; })) << both();
   reachFinish();
   ASSERT_TRUE(runUntil([&] { return other.hostFinished == 1; })) << both();
   tellJoiner('w');
