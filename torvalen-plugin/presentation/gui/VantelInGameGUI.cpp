@@ -384,16 +384,13 @@ void VantelInGameGUI::addCheckpointMarker(float progress) {
   marker->scaleWithResolution = true;
   marker->setRelativeXEdge(ScreenEdge::Center);
   marker->setRelativeYEdge(ScreenEdge::Top);
+  // It stands on the bar as the progress marker does: at the bar's start,
+  // moved along it in the bar's own pixels every frame.
+  marker->x = -250.0f;
   marker->y = 2;
   progressGroup->addOffsetAnimationObject(marker, marker);
   checkpointMarkers.push_back(marker);
   checkpointProgress.push_back(progress);
-  placeCheckpointMarker(checkpointMarkers.size() - 1);
-}
-
-void VantelInGameGUI::placeCheckpointMarker(std::size_t index) {
-  VantelHUDImage& marker = *checkpointMarkers[index];
-  marker.x = progressBarShare(checkpointProgress[index]) * 500.0f - marker.referenceWidth * 0.5f - 250.0f;
 }
 
 float VantelInGameGUI::progressBarShare(float progress) const {
@@ -401,14 +398,11 @@ float VantelInGameGUI::progressBarShare(float progress) const {
 }
 
 void VantelInGameGUI::onSceneLoaded() {
-  // The checkpoints placed their markers while the scene loaded.
   VisBaseEntity_cl* finish = Vision::Game.SearchEntity(kFinishKey);
   const float at = finish && finish->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId())
                        ? static_cast<VantelTriggerOnPlayerProgress*>(finish)->getProgress()
                        : 1.0f;
   finishProgress = at > 0.0f && at < 1.0f ? at : 1.0f;
-  for (std::size_t i = 0; i < checkpointMarkers.size(); ++i)
-    placeCheckpointMarker(i);
 }
 
 void VantelInGameGUI::addPlayerMessage(VantelLocalizedStrings::Enum id, int player, float duration) {
@@ -548,6 +542,9 @@ void VantelInGameGUI::update(float dt) {
     progressMarker.xOffset +=
         progressBarShare(VantelPlayerManager::sGlobalManager->getMaximumProgress()) * 500.0f -
         progressMarker.referenceWidth * 0.5f;
+  for (std::size_t i = 0; i < checkpointMarkers.size(); ++i)
+    checkpointMarkers[i]->xOffset +=
+        progressBarShare(checkpointProgress[i]) * 500.0f - checkpointMarkers[i]->referenceWidth * 0.5f;
   updateSlides(dt);
   if (subtitleRemaining > 0.0f) {
     subtitleRemaining -= dt;

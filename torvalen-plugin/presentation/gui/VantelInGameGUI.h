@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <list>
 #include <memory>
 #include <vector>
@@ -145,5 +144,4 @@ private:
   void restack(int list);
   void updateBossBar();
   void updateSlides(float dt);
-  void placeCheckpointMarker(std::size_t index);
 };

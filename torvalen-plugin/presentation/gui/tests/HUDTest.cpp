@@ -144,8 +144,12 @@ TEST_F(HUD, BossBarMessagesCheckpointsSubtitlesAndSlides) {
   EXPECT_NEAR(fill.GetSizeX(), 76.0f + 428.0f * (1.0f - 250.0f / 900.0f), 0.5f);
   EXPECT_NEAR(fill.m_vMin.x, 960.0f - 256.0f, 0.5f);
 
+  // A checkpoint half the way along stands in the middle of the bar.
   hud.addCheckpointMarker(0.5f);
-  EXPECT_NEAR(hud.checkpointMarkers[0]->x, -hud.checkpointMarkers[0]->referenceWidth / 2, 1e-4);
+  step();
+  const VantelHUDImage& flag = *hud.checkpointMarkers[0];
+  EXPECT_NEAR(flag.getDrawX() + flag.width / 2,
+              hud.progressBackground.getDrawX() + hud.progressBackground.width / 2, 1e-3);
 
   for (int i = 0; i < 3; ++i)
     hud.addPlayerMessage(VantelLocalizedStrings::Common_Back, 0, i == 0 ? 1.0f : 10.0f);
@@ -247,10 +251,10 @@ protected:
 // The road of a story level runs on past its finish (a buggy at full speed
 // stays on it behind the results screen), but the progress bar spans the
 // road from its start to the finish: when the players cross the finish line
-// the marker stands at the bar's end, at every size of the screen, and no
-// nearer the bar's start than the finish stood on the road without its
-// run-out. A player at a checkpoint stands at its flag on the bar. A boss's
-// road has no finish and runs to its end: there the bar spans the whole road.
+// the marker stands at the bar's end, no nearer the bar's start than the
+// finish stood on the road without its run-out, and a player at a
+// checkpoint stands at its flag, at every size of the screen. A boss's road
+// has no finish and runs to its end: there the bar spans the whole road.
 TEST_P(HUDOnAStoryLevel, TheMarkerReachesTheBarsEndAtTheFinish) {
   TrackDescription description;
   TrackGeometry geometry;
@@ -269,30 +273,32 @@ TEST_P(HUDOnAStoryLevel, TheMarkerReachesTheBarsEndAtTheFinish) {
   const float finishProgress = static_cast<VantelTriggerOnPlayerProgress*>(finish)->getProgress();
   const float withoutRunOut = finishProgress * sectors->totalLength / geometry.describedLength();
   EXPECT_LT(withoutRunOut, 1.0f);
+  std::vector<const VantelCheckpointEntity*> checkpoints;
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    if (entity && entity->IsOfType(VantelCheckpointEntity::GetClassTypeId()))
+      checkpoints.push_back(static_cast<const VantelCheckpointEntity*>(entity));
+  }
+  EXPECT_FALSE(checkpoints.empty());
   const struct { int w, h; } screens[] = {{1024, 576}, {1280, 720}, {1600, 900}, {1920, 1080}};
   for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.w) + " x " + std::to_string(screen.h));
     Vision::Video.ChangeScreenResolution(screen.w, screen.h, 0);
     Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
     reach(finishProgress);
     const float shown = markerOnTheBar();
-    EXPECT_GE(shown, withoutRunOut) << screen.w << " x " << screen.h;
-    EXPECT_NEAR(shown, 1.0f, 0.002f) << screen.w << " x " << screen.h;
+    EXPECT_GE(shown, withoutRunOut);
+    EXPECT_NEAR(shown, 1.0f, 0.002f);
+    for (const VantelCheckpointEntity* checkpoint : checkpoints) {
+      reach(checkpoint->getProgress());
+      const float marker = middleOf(quadOf("textures/gui/hud_levelprogressbar_marker.dds"));
+      float nearest = std::numeric_limits<float>::max();
+      for (const VDrawCommand* flag :
+           frame().getVisibleQuads("textures/gui/hud_levelprogressbar_checkpoint.dds"))
+        nearest = std::min(nearest, std::abs(middleOf(flag->getQuadBounds()) - marker));
+      EXPECT_LT(nearest, 0.5f) << checkpoint->GetObjectKey();
+    }
   }
-  int checkpoints = 0;
-  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
-    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
-    if (!entity || !entity->IsOfType(VantelCheckpointEntity::GetClassTypeId()))
-      continue;
-    ++checkpoints;
-    reach(static_cast<VantelCheckpointEntity*>(entity)->getProgress());
-    const float marker = middleOf(quadOf("textures/gui/hud_levelprogressbar_marker.dds"));
-    float nearest = std::numeric_limits<float>::max();
-    for (const VDrawCommand* flag :
-         frame().getVisibleQuads("textures/gui/hud_levelprogressbar_checkpoint.dds"))
-      nearest = std::min(nearest, std::abs(middleOf(flag->getQuadBounds()) - marker));
-    EXPECT_LT(nearest, 0.5f) << entity->GetObjectKey();
-  }
-  EXPECT_GT(checkpoints, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, HUDOnAStoryLevel, ::testing::ValuesIn(storyLevels()), levelName);
