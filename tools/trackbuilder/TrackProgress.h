@@ -40,7 +40,8 @@ static_assert(FINISH_BEFORE_END + TrackGeometry::RUN_OUT >= ROAD_PAST_FINISH,
 // Roughly one checkpoint per this many metres (at least one, at most eight).
 constexpr float CHECKPOINT_SPACING = 150.0f;
 
-// Keys of the generated objects.
+// Keys of the generated objects (the game's HUD ends its progress bar at
+// the object keyed FINISH_KEY).
 constexpr const char* SPAWNER_KEY = "player";
 constexpr const char* CHECKPOINT_KEY = "checkpoint";
 constexpr const char* ENEMY_SPAWN_KEY = "enemy_spawn";

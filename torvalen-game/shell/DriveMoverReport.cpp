@@ -6,6 +6,7 @@
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
 #include "framework/VantelCompoundInterface.h"
+#include "players/VantelPlayer.h"
 #include "players/VantelSectorMapper.h"
 #include "presentation/audio/VantelMotorSoundComponent.h"
 #include "presentation/audio/VantelSoundManager.h"
@@ -119,9 +120,28 @@ void DriveMoverReport::watchLanding(VantelBaseEntity* buggy, float dt) {
     // No buggy (between a death and the put-back): no flight goes on.
     m_flight = 0.0f;
     m_landedAt = -1.0f;
+    m_buggy = nullptr;
     return;
   }
-  if (m_landedAt >= 0.0f && m_time >= m_landedAt + ReportInterval) {
+  if (buggy != m_buggy) {
+    // Another buggy: player 1's was put back on the track (the old one is
+    // still being removed, so the new one cannot have its address). A
+    // landing that waits for its second ended there, not at the speed the
+    // new buggy starts with; the new one's flight starts anew.
+    if (m_landedAt >= 0.0f)
+      Vision::Error.SystemMessage(
+          "drive: landing at %.2f s, %.1f m, after %.2f s in the air: %.1f km/h, then "
+          "put back on the track at %.2f s",
+          m_landedAt, m_landedMetres, m_landedFlight, m_landedKmh, m_time);
+    m_landedAt = -1.0f;
+    m_flight = 0.0f;
+    m_buggy = buggy;
+  }
+  // A buggy that fell below the level waits for its put-back: so does the
+  // report of its landing.
+  const auto* player = buggy->Components().GetComponentOfType<VantelPlayer>();
+  if (m_landedAt >= 0.0f && m_time >= m_landedAt + ReportInterval &&
+      !(player && player->isTemporarilyDead())) {
     Vision::Error.SystemMessage(
         "drive: landing at %.2f s, %.1f m, after %.2f s in the air: %.1f km/h, %.1f km/h a second later",
         m_landedAt, m_landedMetres, m_landedFlight, m_landedKmh, kmhOf(buggy));

@@ -16,7 +16,9 @@ class VantelBaseEntity;
 //   MinFlight or more (no wheel touching anything) "drive: landing at T s,
 //   M m, after F s in the air: S km/h, R km/h a second later" (the
 //   landing's time, place along the track and speed, then the speed a
-//   second on);
+//   second on), or, when player 1's buggy is put back on the track before
+//   then (it fell below the level), "drive: landing at T s, M m, after F s
+//   in the air: S km/h, then put back on the track at P s";
 //   every second of game time "drive: buggy at T s: position X Y Z, S km/h"
 //   and for each keyed mover (easy transform, path follower, floating body,
 //   hovering object) "drive: mover KEY at T s: position X Y Z,
@@ -67,6 +69,7 @@ private:
   float m_landedMetres = -1.0f;
   float m_landedFlight = 0.0f;
   float m_landedKmh = 0.0f;
+  const VantelBaseEntity* m_buggy = nullptr; // player 1's buggy of the frame before
   bool m_breakablesFound = false;
   std::vector<Breakable> m_breakables;
 };

@@ -85,4 +85,20 @@ TEST(LevelDangersProgram, ABuggyDrivenOffTheRoadIsBackOnTheTrackWithinSeconds) {
   // One fall's penalty: a quarter of the buggy's health.
   EXPECT_NEAR(r.health, 0.75f, 0.01f);
   EXPECT_STREQ(r.life, "alive");
+  // The buggy came down below the road before it was put back: the report
+  // of that landing says so, not the speed of the buggy put back at rest.
+  const std::string log = run.log();
+  const std::size_t landing = log.find("drive: landing at ");
+  ASSERT_NE(landing, std::string::npos) << log;
+  const std::string line = log.substr(landing, log.find('\n', landing) - landing);
+  float landedAt = 0.0f, putBackAt = 0.0f;
+  ASSERT_EQ(
+      std::sscanf(line.c_str(),
+                  "drive: landing at %f s, %*f m, after %*f s in the air: %*f km/h, then put back on the "
+                  "track at %f s",
+                  &landedAt, &putBackAt),
+      2)
+      << line;
+  EXPECT_GT(putBackAt, landedAt) << line;
+  EXPECT_LT(putBackAt, landedAt + 1.0f) << line;
 }

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "combat/VantelDamageInfoProperty.h"
+#include "engine/Vision.h"
 #include "engine/file/VisFile_cl.h"
+#include "engine/world/VisBaseEntity_cl.h"
+#include "engine/world/VisGame_cl.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelTriggerOnPlayerProgress.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/GUITime.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -18,6 +22,9 @@ namespace {
 constexpr float kDegrees = 3.14159265f / 180.0f;
 // Player messages stand this far (layout pixels) from their screen edge.
 constexpr float kPlayerMessageX = 40.0f;
+// The key of a level's finish: the progress trigger whose event completes
+// the level.
+constexpr const char* kFinishKey = "level_end";
 
 float smooth3(float x) {
   return (3.0f - 2.0f * x) * x * x;
@@ -281,11 +288,13 @@ float VantelHUDBossBar::getFillFraction() const {
 VantelInGameGUI::VantelInGameGUI() {
   Vantel::VantelCallback1.RegisterCallback(this);
   Vantel::VantelBeforeLevelUnload.RegisterCallback(this);
+  Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(this);
 }
 
 VantelInGameGUI::~VantelInGameGUI() {
   Vantel::VantelCallback1.DeregisterCallback(this);
   Vantel::VantelBeforeLevelUnload.DeregisterCallback(this);
+  Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(this);
 }
 
 void VantelInGameGUI::init() {
@@ -375,10 +384,25 @@ void VantelInGameGUI::addCheckpointMarker(float progress) {
   marker->scaleWithResolution = true;
   marker->setRelativeXEdge(ScreenEdge::Center);
   marker->setRelativeYEdge(ScreenEdge::Top);
-  marker->x = progress * 500.0f - marker->referenceWidth * 0.5f - 250.0f;
+  // It stands on the bar as the progress marker does: at the bar's start,
+  // moved along it in the bar's own pixels every frame.
+  marker->x = -250.0f;
   marker->y = 2;
   progressGroup->addOffsetAnimationObject(marker, marker);
   checkpointMarkers.push_back(marker);
+  checkpointProgress.push_back(progress);
+}
+
+float VantelInGameGUI::progressBarShare(float progress) const {
+  return std::min(progress / finishProgress, 1.0f);
+}
+
+void VantelInGameGUI::onSceneLoaded() {
+  VisBaseEntity_cl* finish = Vision::Game.SearchEntity(kFinishKey);
+  const float at = finish && finish->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId())
+                       ? static_cast<VantelTriggerOnPlayerProgress*>(finish)->getProgress()
+                       : 1.0f;
+  finishProgress = at > 0.0f && at < 1.0f ? at : 1.0f;
 }
 
 void VantelInGameGUI::addPlayerMessage(VantelLocalizedStrings::Enum id, int player, float duration) {
@@ -516,7 +540,11 @@ void VantelInGameGUI::update(float dt) {
   updateBossBar();
   if (VantelPlayerManager::sGlobalManager)
     progressMarker.xOffset +=
-        VantelPlayerManager::sGlobalManager->getMaximumProgress() * 500.0f - progressMarker.referenceWidth * 0.5f;
+        progressBarShare(VantelPlayerManager::sGlobalManager->getMaximumProgress()) * 500.0f -
+        progressMarker.referenceWidth * 0.5f;
+  for (std::size_t i = 0; i < checkpointMarkers.size(); ++i)
+    checkpointMarkers[i]->xOffset +=
+        progressBarShare(checkpointProgress[i]) * 500.0f - checkpointMarkers[i]->referenceWidth * 0.5f;
   updateSlides(dt);
   if (subtitleRemaining > 0.0f) {
     subtitleRemaining -= dt;
@@ -533,6 +561,7 @@ void VantelInGameGUI::onBeforeLevelUnload() {
     progressGroup->addOffsetAnimationObject(&progressMarker);
   }
   checkpointMarkers.clear();
+  checkpointProgress.clear();
   // What the level said ("Checkpoint!") goes with it.
   messages[0].clear();
   messages[1].clear();
@@ -548,6 +577,8 @@ void VantelInGameGUI::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     update(menuTimeDifference());
   else if (data->m_pSender == &Vantel::VantelBeforeLevelUnload)
     onBeforeLevelUnload();
+  else if (data->m_pSender == &Vision::Callbacks.OnAfterSceneLoaded)
+    onSceneLoaded();
 }
 
 int VantelInGameGUI::GetCallbackSortingKey(VisCallback_cl* callback) {

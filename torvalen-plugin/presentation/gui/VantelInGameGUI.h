@@ -1,6 +1,7 @@
 #pragma once
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VSmartPtr.h"
@@ -101,6 +102,11 @@ public:
   VantelHUDImage progressBackground{50};
   VantelHUDImage progressMarker{52};
   std::vector<VSmartPtr<VantelHUDImage>> checkpointMarkers;
+  // The track progress of each checkpoint marker.
+  std::vector<float> checkpointProgress;
+  // The track progress of the level's finish, where the progress bar ends
+  // (1 on a level without one).
+  float finishProgress = 1.0f;
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> subtitle{100};
   float subtitleRemaining = 0.0f;
   bool initialized = false;
@@ -114,6 +120,13 @@ public:
   // The boss stage as scripts set it: argument - 1; 4 also clears the bars.
   void setBossHUDStage(int scriptStage);
   void addCheckpointMarker(float progress);
+  // The share of the progress bar filled at a track progress: the bar runs
+  // from the track's start to the level's finish (a level's road runs on
+  // past its finish), held at its end beyond.
+  float progressBarShare(float progress) const;
+  // A scene has loaded: its finish, the progress trigger keyed "level_end",
+  // gives the end of the progress bar.
+  void onSceneLoaded();
   void addPlayerMessage(VantelLocalizedStrings::Enum id, int player, float duration);
   void setSubtitle(VantelLocalizedStrings::Enum id, float duration);
   void addSlide(const char* texture, float duration, bool fadeIn = true, bool fadeOut = true);

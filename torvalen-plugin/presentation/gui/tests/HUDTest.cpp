@@ -1,13 +1,26 @@
 // The in-game HUD following the player records, checked in the recorded
-// frame.
+// frame, and its progress bar over the story's levels as the build makes
+// them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "GUITestSupport.h"
-#include "framework/VantelStringLocalizationManager.h"
+#include "StoryTracks.h"
 #include "combat/VantelDamageInfoProperty.h"
+#include "engine/scene/VSceneLoader.h"
+#include "engine/world/VisGame_cl.h"
+#include "framework/VantelStringLocalizationManager.h"
+#include "players/VantelCheckpointEntity.h"
 #include "players/VantelPlayerManager.h"
+#include "players/VantelSectorMapper.h"
+#include "players/VantelTriggerOnPlayerProgress.h"
 #include "presentation/gui/VantelInGameGUI.h"
 
 class HUD : public GUITest {
@@ -131,8 +144,12 @@ TEST_F(HUD, BossBarMessagesCheckpointsSubtitlesAndSlides) {
   EXPECT_NEAR(fill.GetSizeX(), 76.0f + 428.0f * (1.0f - 250.0f / 900.0f), 0.5f);
   EXPECT_NEAR(fill.m_vMin.x, 960.0f - 256.0f, 0.5f);
 
+  // A checkpoint half the way along stands in the middle of the bar.
   hud.addCheckpointMarker(0.5f);
-  EXPECT_NEAR(hud.checkpointMarkers[0]->x, -hud.checkpointMarkers[0]->referenceWidth / 2, 1e-4);
+  step();
+  const VantelHUDImage& flag = *hud.checkpointMarkers[0];
+  EXPECT_NEAR(flag.getDrawX() + flag.width / 2,
+              hud.progressBackground.getDrawX() + hud.progressBackground.width / 2, 1e-3);
 
   for (int i = 0; i < 3; ++i)
     hud.addPlayerMessage(VantelLocalizedStrings::Common_Back, 0, i == 0 ? 1.0f : 10.0f);
@@ -174,3 +191,114 @@ TEST_F(HUD, BossBarMessagesCheckpointsSubtitlesAndSlides) {
   EXPECT_TRUE(frame().getTexts("Checkpoint!").empty());
   EXPECT_EQ(frame().getTextLines(), without);
 }
+
+// --- the progress bar on the levels of the story ---
+
+namespace {
+// The tracks of the story's levels (a boss's too), sorted by name.
+std::vector<std::filesystem::path> storyLevels() {
+  std::vector<std::filesystem::path> levels;
+  for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
+    const std::vector<std::filesystem::path> tracks = storyTracks(act);
+    levels.insert(levels.end(), tracks.begin(), tracks.end());
+  }
+  return levels;
+}
+
+std::string levelName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
+  return info.param.stem().string();
+}
+} // namespace
+
+// The HUD over a story level as the build makes it, loaded as the game
+// loads a level.
+class HUDOnAStoryLevel : public HUD, public ::testing::WithParamInterface<std::filesystem::path> {
+protected:
+  void SetUp() override {
+    HUD::SetUp();
+    sectors = std::make_unique<VantelSectorMapper>();
+    VantelSectorMapper::sGlobalManager = sectors.get();
+  }
+  void TearDown() override {
+    Vision::DeInitWorld();
+    VantelSectorMapper::sGlobalManager = nullptr;
+    sectors.reset();
+    HUD::TearDown();
+  }
+  void load(const std::string& scene) {
+    Vantel::fireWithoutData(Vantel::VantelBeforeLevelUnload);
+    Vantel::fireWithoutData(Vantel::VantelLevelLoadingStarted);
+    VSceneLoader loader;
+    ASSERT_TRUE(loader.LoadScene(scene.c_str())) << scene << ": " << loader.GetLastError();
+    ASSERT_TRUE(sectors->isSectormapperReady()) << scene;
+  }
+  // The players' furthest progress, one HUD frame later.
+  void reach(float progress) {
+    VantelPlayerManager::GlobalManager().setMaximumProgress(progress);
+    step();
+  }
+  // Where the middle of the progress marker stands on the drawn bar: 0 at
+  // the bar's left end, 1 at its right end.
+  float markerOnTheBar() {
+    const VRectanglef bar = quadOf("textures/gui/hud_levelprogressbar_bg.dds");
+    return (middleOf(quadOf("textures/gui/hud_levelprogressbar_marker.dds")) - bar.m_vMin.x) / bar.GetSizeX();
+  }
+  static float middleOf(const VRectanglef& quad) { return (quad.m_vMin.x + quad.m_vMax.x) * 0.5f; }
+
+  std::unique_ptr<VantelSectorMapper> sectors;
+};
+
+// The road of a story level runs on past its finish (a buggy at full speed
+// stays on it behind the results screen), but the progress bar spans the
+// road from its start to the finish: when the players cross the finish line
+// the marker stands at the bar's end, no nearer the bar's start than the
+// finish stood on the road without its run-out, and a player at a
+// checkpoint stands at its flag, at every size of the screen. A boss's road
+// has no finish and runs to its end: there the bar spans the whole road.
+TEST_P(HUDOnAStoryLevel, TheMarkerReachesTheBarsEndAtTheFinish) {
+  TrackDescription description;
+  TrackGeometry geometry;
+  ASSERT_TRUE(buildTrack(GetParam(), description, geometry));
+  ASSERT_NO_FATAL_FAILURE(load("levels/" + GetParam().stem().string() + ".vscene"));
+  VisBaseEntity_cl* finish = Vision::Game.SearchEntity("level_end");
+  if (!description.boss.empty()) {
+    EXPECT_EQ(finish, nullptr);
+    reach(0.5f);
+    EXPECT_NEAR(markerOnTheBar(), 0.5f, 0.002f);
+    return;
+  }
+  ASSERT_NE(finish, nullptr);
+  ASSERT_TRUE(finish->IsOfType(VantelTriggerOnPlayerProgress::GetClassTypeId()));
+  // The finish goes off once the players' furthest progress passes its own.
+  const float finishProgress = static_cast<VantelTriggerOnPlayerProgress*>(finish)->getProgress();
+  const float withoutRunOut = finishProgress * sectors->totalLength / geometry.describedLength();
+  EXPECT_LT(withoutRunOut, 1.0f);
+  std::vector<const VantelCheckpointEntity*> checkpoints;
+  for (int i = 0; i < Vision::Game.GetEntityListSize(); ++i) {
+    VisBaseEntity_cl* entity = Vision::Game.GetEntity(i);
+    if (entity && entity->IsOfType(VantelCheckpointEntity::GetClassTypeId()))
+      checkpoints.push_back(static_cast<const VantelCheckpointEntity*>(entity));
+  }
+  EXPECT_FALSE(checkpoints.empty());
+  const struct { int w, h; } screens[] = {{1024, 576}, {1280, 720}, {1600, 900}, {1920, 1080}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.w) + " x " + std::to_string(screen.h));
+    Vision::Video.ChangeScreenResolution(screen.w, screen.h, 0);
+    Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    reach(finishProgress);
+    const float shown = markerOnTheBar();
+    EXPECT_GE(shown, withoutRunOut);
+    EXPECT_NEAR(shown, 1.0f, 0.002f);
+    for (const VantelCheckpointEntity* checkpoint : checkpoints) {
+      reach(checkpoint->getProgress());
+      const float marker = middleOf(quadOf("textures/gui/hud_levelprogressbar_marker.dds"));
+      float nearest = std::numeric_limits<float>::max();
+      for (const VDrawCommand* flag :
+           frame().getVisibleQuads("textures/gui/hud_levelprogressbar_checkpoint.dds"))
+        nearest = std::min(nearest, std::abs(middleOf(flag->getQuadBounds()) - marker));
+      EXPECT_LT(nearest, 0.5f) << checkpoint->GetObjectKey();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, HUDOnAStoryLevel, ::testing::ValuesIn(storyLevels()), levelName);
