@@ -103,7 +103,7 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName, int) {
       const bool fits = in && pictureSize(*in, image.width, image.height, error) &&
                         withinBudget(image.width, image.height, error);
       if (fits)
-        loaded = VGltfImageDecoder::decode(*in, image.width, image.height, image.rgba);
+        loaded = VGltfImageDecoder::decode(*in, image.width, image.height, image.rgba, &error);
       if (!loaded && error.empty())
         error = "a damaged PNG or JPEG picture";
     } else if (read) {

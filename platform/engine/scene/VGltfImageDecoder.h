@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 class IVFileInStream;
@@ -17,6 +18,9 @@ struct VGltfImageDecoder {
   static bool decode(const unsigned char* bytes, int size, int& width, int& height,
                      std::vector<unsigned char>& rgba);
   // The same from a file, reading it from its start only as far as the
-  // picture goes (what follows its end is never read).
-  static bool decode(IVFileInStream& in, int& width, int& height, std::vector<unsigned char>& rgba);
+  // picture goes (what follows its end is never read). A PNG whose data
+  // chunks add up to more than its pixels can need is refused before they
+  // are read, with the figures in `why` (when given).
+  static bool decode(IVFileInStream& in, int& width, int& height, std::vector<unsigned char>& rgba,
+                     std::string* why = nullptr);
 };

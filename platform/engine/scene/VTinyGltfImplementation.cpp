@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 std::uint32_t bigEndian32(const unsigned char* bytes) {
@@ -91,9 +92,9 @@ std::uint64_t pngMostCompressedBytes(const unsigned char* header) {
 // there). The decoder also reads every data chunk before it inflates any:
 // data chunks that add up to more than the header's pixels can need (a file
 // of the largest size a texture may have, nearly all of it one chunk) are
-// refused before any of them is read. `header(at, out)` gives the 8 bytes at
-// `at` of the `total` bytes.
-template <class Header> bool pngChunksFit(std::size_t total, Header header) {
+// refused before any of them is read, saying so in `why` (when given).
+// `header(at, out)` gives the 8 bytes at `at` of the `total` bytes.
+template <class Header> bool pngChunksFit(std::size_t total, Header header, std::string* why = nullptr) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   unsigned char bytes[8];
   if (total < sizeof kSignature || !header(0, bytes) ||
@@ -101,6 +102,7 @@ template <class Header> bool pngChunksFit(std::size_t total, Header header) {
     return true; // not a PNG: nothing to check
   std::uint64_t mostData = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t data = 0;
+  std::uint32_t width = 0, height = 0;
   std::size_t at = sizeof kSignature;
   while (total - at >= 8) {
     if (!header(at, bytes))
@@ -119,10 +121,17 @@ template <class Header> bool pngChunksFit(std::size_t total, Header header) {
       if (!header(at + 8, fields) || !header(at + 16, fields + 8))
         return false;
       mostData = pngMostCompressedBytes(fields);
+      width = bigEndian32(fields);
+      height = bigEndian32(fields + 4);
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
       data += length;
-      if (data > mostData)
+      if (data > mostData) {
+        if (why)
+          *why = "data chunks reach " + std::to_string(data) + " bytes, more than the " +
+                 std::to_string(mostData) + " a " + std::to_string(width) + " x " + std::to_string(height) +
+                 " PNG picture can need";
         return false;
+      }
     }
     at += 8 + std::size_t(length);
     at += std::min<std::size_t>(4, total - at); // the checksum
@@ -195,15 +204,17 @@ bool VGltfImageDecoder::decode(const unsigned char* bytes, int size, int& width,
   return takePixels(pixels, w, h, width, height, rgba);
 }
 
-bool VGltfImageDecoder::decode(IVFileInStream& in, int& width, int& height,
-                               std::vector<unsigned char>& rgba) {
+bool VGltfImageDecoder::decode(IVFileInStream& in, int& width, int& height, std::vector<unsigned char>& rgba,
+                               std::string* why) {
   int w = 0, h = 0, components = 0;
   const std::int64_t size = in.GetSize();
   if (size <= 0 || !probe(in, w, h) || w > MaxSide || h > MaxSide ||
-      !pngChunksFit(std::size_t(size),
-                    [&in](std::size_t at, unsigned char* out) {
-                      return in.SetPos(std::int64_t(at)) && in.Read(out, 8) == 8;
-                    }) ||
+      !pngChunksFit(
+          std::size_t(size),
+          [&in](std::size_t at, unsigned char* out) {
+            return in.SetPos(std::int64_t(at)) && in.Read(out, 8) == 8;
+          },
+          why) ||
       !in.SetPos(0))
     return false;
   stbi_io_callbacks io = streamCallbacks();

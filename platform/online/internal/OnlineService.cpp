@@ -138,6 +138,7 @@ bool OnlineService::open(const OnlineSettings::Resolved& settings, std::string& 
   m_storage = RemoteStorageFolder::open(folder + "/storage/" + std::to_string(settings.account), error);
   if (!m_storage)
     return false;
+  m_storage->removeStaleTemporaries();
   // A user is online once per hub, so lobbies of this user that a process
   // owns (and places in other lobbies) were left behind by an earlier run
   // that did not shut down.

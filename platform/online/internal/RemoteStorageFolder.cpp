@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -44,6 +47,30 @@ private:
 };
 
 std::atomic<unsigned> gTempCounter{0};
+
+// A write's temporary file: the writer's process id and its count of writes.
+std::string temporaryName(pid_t writer, unsigned count) {
+  return ".tmp." + std::to_string(writer) + "." + std::to_string(count);
+}
+
+// The process that wrote the temporary file `name`; 0 when `name` is not
+// exactly what temporaryName gives.
+pid_t temporaryWriter(std::string_view name) {
+  constexpr std::string_view prefix = ".tmp.";
+  const std::size_t dot = name.find('.', prefix.size());
+  if (!name.starts_with(prefix) || dot == std::string_view::npos)
+    return 0;
+  pid_t writer = 0;
+  unsigned count = 0;
+  const char* first = name.data() + prefix.size();
+  const char* middle = name.data() + dot;
+  const char* last = name.data() + name.size();
+  if (std::from_chars(first, middle, writer).ptr != middle ||
+      std::from_chars(middle + 1, last, count).ptr != last || writer <= 0 ||
+      name != temporaryName(writer, count))
+    return 0;
+  return writer;
+}
 
 } // namespace
 
@@ -115,7 +142,7 @@ bool RemoteStorageFolder::write(std::string_view name, const void* data, std::in
   if (!replaceable(dir.get(), leaf, name, "write"))
     return false;
 
-  std::string temp = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTempCounter++);
+  const std::string temp = temporaryName(::getpid(), gTempCounter++);
   bool ok = false;
   {
     FileDescriptor file(
@@ -274,6 +301,45 @@ bool RemoteStorageFolder::rename(std::string_view from, std::string_view to) {
   ::fsync(toDir.get());
   ::fsync(fromDir.get());
   return true;
+}
+
+void RemoteStorageFolder::removeStaleTemporaries() {
+  removeStaleTemporariesIn(m_root, "", 0);
+}
+
+void RemoteStorageFolder::removeStaleTemporariesIn(int dir, const std::string& path, int depth) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (!listing) {
+    if (listed >= 0)
+      ::close(listed);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing))
+    names.emplace_back(entry->d_name);
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    const pid_t writer = temporaryWriter(name);
+    if (writer > 0 && S_ISREG(st.st_mode)) {
+      // A process that runs, under this user or another, may still be writing.
+      if (::kill(writer, 0) == 0 || errno != ESRCH)
+        continue;
+      if (::unlinkat(dir, name.c_str(), 0) == 0)
+        OnlineLog::write("remote storage: removed \"" + printable(path + name) +
+                         "\", left by a write of process " + std::to_string(writer) +
+                         " that ended before it was done");
+    } else if (S_ISDIR(st.st_mode) && std::size_t(depth) < RemoteFileName::kMaxLength / 2 &&
+               RemoteFileName::isValid(name)) {
+      // Only folders a write can make hold its temporary files.
+      FileDescriptor folder(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (folder.valid())
+        removeStaleTemporariesIn(folder.get(), path + name + "/", depth + 1);
+    }
+  }
 }
 
 std::vector<std::pair<std::string, std::int64_t>> RemoteStorageFolder::list() const {

@@ -39,6 +39,12 @@ public:
   // Every stored file with its size, by name (for dumps).
   std::vector<std::pair<std::string, std::int64_t>> list() const;
 
+  // Removes what writes cut off before their rename left behind: plain files
+  // named exactly as a write names its temporary file, in the folder or a
+  // folder under it, whose process no longer runs (one that runs may still
+  // be writing). Links are never followed.
+  void removeStaleTemporaries();
+
 private:
   RemoteStorageFolder(int root, std::string folder) : m_root(root), m_folder(std::move(folder)) {}
   bool checkName(std::string_view name, const char* action) const;
@@ -47,6 +53,9 @@ private:
   // Opens the folder that holds `name` (creating it on request) and gives the
   // last part in `leaf`; -1 when it does not exist or cannot be opened.
   int openParent(std::string_view name, bool create, std::string& leaf) const;
+  // removeStaleTemporaries in the open folder `dir`, which is `path` (empty
+  // or ending in '/') in the storage, `depth` folders down.
+  void removeStaleTemporariesIn(int dir, const std::string& path, int depth);
 
   int m_root;
   std::string m_folder;

@@ -1,6 +1,10 @@
 #include "OnlineTestSupport.h"
+#include "online/internal/RemoteStorageFolder.h"
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +150,138 @@ TEST_F(RemoteStorage, RenamesPlainFiles) {
   EXPECT_FALSE(storage().FileRename("kept/global.sav", "../escape.sav"));
   EXPECT_FALSE(storage().FileRename(nullptr, "x.sav"));
   EXPECT_TRUE(storage().FileExists("kept/global.sav"));
+}
+
+int gCutOffNotice = -1; // where a save cut off but still running says so
+
+// Starts a process that saves 4 KiB under `name` into `folder` and is stopped
+// by a signal inside the write, before the rename: the file size limit's
+// signal ends it, or (`staysAlive`) holds it, after one byte on `notice`, as
+// if the save went on.
+pid_t cutOffSave(const std::string& folder, const char* name, bool staysAlive, int notice = -1) {
+  pid_t child = ::fork();
+  if (child != 0)
+    return child;
+  const rlimit noCore{0, 0}, small{1024, 1024};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  if (staysAlive) {
+    gCutOffNotice = notice;
+    std::signal(SIGXFSZ, [](int) {
+      const char byte = 1;
+      if (::write(gCutOffNotice, &byte, 1) == 1)
+        for (;;)
+          ::pause();
+      ::_exit(3);
+    });
+  }
+  std::string error;
+  auto storage = online::RemoteStorageFolder::open(folder, error);
+  if (!storage)
+    ::_exit(1);
+  const std::string save(4096, 's');
+  storage->write(name, save.data(), std::int64_t(save.size()));
+  ::_exit(2);
+}
+
+// A save cut off before its rename leaves its temporary file beside the old
+// save; the next start removes it once its process has ended, and only that:
+// a temporary of a save still running in another process, a name that only
+// looks like one, what is no plain file and what lies behind a link stay.
+TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
+  ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "old save", 8));
+  SteamAPI_Shutdown(); // the processes below do not inherit this one's claim on the user
+  const pid_t dead = cutOffSave(userFolder().string(), "saves/slot0_SP.sav", false);
+  ASSERT_GT(dead, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  int notice[2];
+  ASSERT_EQ(::pipe(notice), 0);
+  const pid_t running = cutOffSave(userFolder().string(), "saves/slot1_SP.sav", true, notice[1]);
+  ASSERT_GT(running, 0);
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+        ::waitpid(pid, nullptr, 0);
+    }
+  } ender{running};
+  ::close(notice[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(notice[0], &byte, 1), 1);
+  ::close(notice[0]);
+
+  // The temporary a process left in saves/ (its count of writes goes on
+  // from this process's at the fork).
+  auto leftBy = [&](pid_t pid) {
+    const std::string prefix = ".tmp." + std::to_string(pid) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder() / "saves"))
+      if (entry.path().filename().string().starts_with(prefix))
+        return "saves/" + entry.path().filename().string();
+    return std::string("saves/(none)");
+  };
+  const std::string cutOff = leftBy(dead), stillSaving = leftBy(running);
+  const std::string d = std::to_string(dead);
+  TempFolder outside;
+  std::ofstream(outside.path() / ("secret.sav")) << "outside";
+  std::ofstream(outside.path() / (".tmp." + d + ".0")) << "outside";
+  std::filesystem::create_directories(userFolder() / "saves" / "old");
+  std::filesystem::create_directory(userFolder() / "saves" / "old" / (".tmp." + d + ".3"));
+  std::filesystem::create_symlink(outside.path() / "secret.sav",
+                                  userFolder() / "saves" / "old" / (".tmp." + d + ".2"));
+  std::filesystem::create_directory_symlink(outside.path(), userFolder() / "linked");
+  struct Case {
+    std::string name;
+    bool byHand; // a plain file made here (else made above)
+    bool stays;
+  };
+  const Case cases[] = {
+      {cutOff, false, false},
+      {".tmp." + d + ".1", true, false},
+      {"saves/old/.tmp." + d + ".7", true, false},
+      {stillSaving, false, true},
+      {"saves/.tmp." + d, true, true},
+      {"saves/.tmp." + d + ".", true, true},
+      {"saves/.tmp." + d + ".0.sav", true, true},
+      {"saves/.tmp.0" + d + ".0", true, true},
+      {"saves/.tmp.+" + d + ".0", true, true},
+      {"saves/.tmp." + d + ".x", true, true},
+      {"saves/x.tmp." + d + ".0", true, true},
+      {"saves/.tmp..0", true, true},
+      {"saves/.tmp.0.0", true, true},
+      {"saves/.tmp.99999999999.0", true, true},
+      {"saves/old/.tmp." + d + ".2", false, true},
+      {"saves/old/.tmp." + d + ".3", false, true},
+      {"linked/.tmp." + d + ".0", false, true},
+  };
+  for (const Case& c : cases) {
+    if (c.byHand)
+      std::ofstream(userFolder() / c.name) << "half a save";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(userFolder() / c.name))) << c.name;
+  }
+
+  ASSERT_TRUE(SteamAPI_Init());
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(userFolder() / c.name)), c.stays)
+        << c.name;
+  EXPECT_TRUE(said("removed \"" + cutOff + "\""));
+  EXPECT_EQ(readAll("saves/slot0_SP.sav"), "old save");
+  EXPECT_FALSE(storage().FileExists("saves/slot1_SP.sav"));
+  EXPECT_EQ(std::filesystem::read_symlink(userFolder() / "saves" / "old" / (".tmp." + d + ".2")),
+            outside.path() / "secret.sav");
+  for (const std::string& file : {std::string("secret.sav"), ".tmp." + d + ".0"})
+    EXPECT_TRUE(std::filesystem::exists(outside.path() / file)) << file;
+
+  // The other process ends without finishing its save: the start after that
+  // removes its temporary too.
+  ASSERT_EQ(::kill(running, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(running, nullptr, 0), running);
+  ender.pid = -1;
+  SteamAPI_Shutdown();
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_FALSE(std::filesystem::exists(userFolder() / stillSaving));
+  EXPECT_EQ(readAll("saves/slot0_SP.sav"), "old save");
 }
 
 TEST_F(RemoteStorage, KeepsFilesPerUserAcrossRestarts) {

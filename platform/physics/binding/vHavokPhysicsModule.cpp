@@ -297,6 +297,14 @@ hkpShape* vHavokPhysicsModule::getMeshShape(const VBaseMesh* mesh, bool convex, 
   const MeshShapeKey key{mesh, convex, scale.x * s, scale.y * s, scale.z * s, 0.0f};
   auto it = m_meshShapes.find(key);
   if (it == m_meshShapes.end()) {
+    // Refused by its count before any of it is copied.
+    if (!convex && mesh->GetTriangleCount() > hkpTriangleMeshShape::MaxTriangles) {
+      Vision::Error.Warning(
+          "Physics: the mesh \"%s\" has %d triangles, more than the %d a collision mesh can "
+          "hold; it gives no collision shape",
+          mesh->GetFilename(), mesh->GetTriangleCount(), hkpTriangleMeshShape::MaxTriangles);
+      return nullptr;
+    }
     std::vector<hkVector4> vertices;
     vertices.reserve(mesh->GetPositions().size());
     for (const hkvVec3& p : mesh->GetPositions())

@@ -1,5 +1,6 @@
 #include "physics/kit/hkpTriangleMeshShape.h"
 
+#include <BulletCollision/BroadphaseCollision/btQuantizedBvh.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -26,6 +27,10 @@ struct hkpTriangleMeshShape::Weld {
   };
   std::vector<Triangle> triangles;
 };
+
+// The mesh is one part of the tree, whose leaves keep the part in the top
+// bits beside the triangle.
+static_assert(hkpTriangleMeshShape::MaxTriangles == 1 << (31 - MAX_NUM_PARTS_IN_BITS));
 
 namespace {
 
@@ -214,6 +219,13 @@ hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std:
       continue;
     }
     m_indices.insert(m_indices.end(), {i0, i1, i2});
+    if (getNumTriangles() > MaxTriangles) {
+      Vision::Error.Warning("Physics: a triangle mesh has more than the %d triangles a mesh shape can hold; "
+                            "the shape is left empty",
+                            MaxTriangles);
+      m_indices = {};
+      return;
+    }
   }
   if (dropped > 0)
     Vision::Error.Warning(

@@ -13,7 +13,7 @@ class btVector3;
 // A triangle mesh (body space): level geometry and other fixed or keyframed
 // bodies. The shape keeps its own copy of the data. Triangles with an index
 // outside the vertex list or without area are dropped (with one warning); a
-// mesh without any valid triangle is empty.
+// mesh without any valid triangle, or with more than MaxTriangles, is empty.
 //
 // The mesh is welded: a triangle knows its neighbours across its edges
 // (vertices closer than WeldTolerance are one, and a neighbour must turn the
@@ -32,6 +32,8 @@ public:
   hkpTriangleMeshShape(std::vector<hkVector4> vertices, std::vector<int> triangleIndices);
   ~hkpTriangleMeshShape() override;
 
+  // Bullet's tree numbers the triangles of a mesh in 21 bits.
+  static constexpr int MaxTriangles = 1 << 21;
   static constexpr float WeldTolerance = 1e-4f; // metres
   // A contact this near an edge lies on it (metres).
   static constexpr float WeldReach = 0.1f;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "BindingFixture.h"
+#include "engine/file/VisFile_cl.h"
 #include "engine/scene/VDynamicMesh.h"
 #include "engine/scene/VMeshManager.h"
 #include "engine/scene/VisStaticMeshInstance_cl.h"
@@ -11,6 +16,7 @@
 #include "physics/binding/vHavokStaticMesh.h"
 #include "physics/kit/hkpContactListener.h"
 #include "physics/kit/hkpContactPointEvent.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -179,4 +185,46 @@ TEST_F(BindingStaticMesh, MissingMeshFallsBack) {
   ASSERT_NE(rb->GetHkRigidBody(), nullptr);
   EXPECT_EQ(rb->GetHkRigidBody()->getShape()->getType(), hkpShape::Type::Box);
   EXPECT_EQ(warnings.count(), 1);
+}
+
+// A mesh with more triangles than a collision mesh holds (Bullet's tree
+// numbers them in 21 bits) gives no collision shape wherever a mesh is made
+// solid, as level geometry or as a keyframed body's triangles: a warning
+// names its file and the limit, and the rest of the level stays solid.
+TEST_F(BindingStaticMesh, AMeshBeyondWhatCollisionHoldsIsRefused) {
+  TempFolder data;
+  std::filesystem::create_directories(data / "meshes");
+  {
+    std::ofstream obj(data / "meshes" / "huge_road.obj");
+    obj << "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < (1 << 21) + 1; ++i)
+      obj << "f 1 2 3\n";
+  }
+  ASSERT_TRUE(Vision::File.AddDataDirectory(data.str().c_str()));
+  struct DataDirectory {
+    std::string path;
+    ~DataDirectory() { Vision::File.RemoveDataDirectory(path.c_str()); }
+  } added{data.str()};
+  WarningCounter warnings;
+  VDynamicMesh* huge = VMeshManager::GlobalManager().LoadDynamicMesh("meshes/huge_road.obj");
+  ASSERT_TRUE(huge);
+  ASSERT_EQ(huge->GetTriangleCount(), (1 << 21) + 1);
+  VisStaticMeshInstance_cl* road = ground("meshes/huge_road.obj", hkvVec3(0, 0, 0));
+  ground();
+  vHavokRigidBody* crate = boxBody(hkvVec3(0, 0, 2), hkvVec3(1, 1, 1));
+  auto* platform = new vHavokRigidBody();
+  entity(hkvVec3(5, 0, 3))->AddComponent(platform);
+  EXPECT_FALSE(platform->InitMeshRb(huge, hkvVec3(1, 1, 1),
+                                    vHavokRigidBody::InitTemplate{hkpMotion::MOTION_KEYFRAMED}));
+  frame(60);
+
+  ASSERT_EQ(module->getNumStaticMeshes(), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(module->getStaticMesh(i)->GetHkRigidBody() == nullptr,
+              module->getStaticMesh(i)->GetWrappedStaticMesh(0) == road);
+  EXPECT_NEAR(crate->GetPosition().z, 0.5f, 0.03f);
+  int refusals = 0;
+  for (const std::string& w : warnings.warnings)
+    refusals += w.find("meshes/huge_road.obj") != std::string::npos && w.find("2097152") != std::string::npos;
+  EXPECT_EQ(refusals, 2) << ::testing::PrintToString(warnings.warnings);
 }

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "KitFixture.h"
 #include "physics/kit/hkpCapsuleShape.h"
 #include "physics/kit/hkpConvexVerticesShape.h"
 #include "physics/kit/hkpCylinderShape.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
+#include "physics/kit/hkpWorldRayCastInput.h"
+#include "physics/kit/hkpWorldRayCastOutput.h"
 
 using KitShape = KitWorld;
 
@@ -42,6 +46,14 @@ TEST_F(KitShape, BadInputGivesEmptyShapes) {
        },
        "no area"},
       {[] { return new hkpTriangleMeshShape({}, {}); }, "empty mesh"},
+      {[] {
+         // One triangle more than Bullet's tree can number (21 bits).
+         std::vector<int> indices(3 * ((std::size_t(1) << 21) + 1));
+         for (std::size_t i = 0; i < indices.size(); ++i)
+           indices[i] = int(i % 3);
+         return new hkpTriangleMeshShape({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::move(indices));
+       },
+       "more triangles than the shape holds"},
   };
   for (const Case& c : cases) {
     WarningCounter warnings;
@@ -76,6 +88,49 @@ TEST_F(KitShape, MeshKeepsItsValidTriangles) {
   hkpRigidBody* ball = addSphere(hkVector4(0, 0, 2), 0.5f);
   step(120);
   EXPECT_NEAR(ball->getPosition().z, 0.5f, 0.05f);
+}
+
+// The largest mesh the shape holds, 2^21 triangles (a grid of 1024 x 1024
+// one-metre cells), is solid out to its last triangle, for rays (the wheels')
+// and for contacts.
+TEST_F(KitShape, TheLargestMeshIsSolidToItsLastTriangle) {
+  constexpr int Cells = 1024;
+  std::vector<hkVector4> vertices;
+  vertices.reserve((Cells + 1) * (Cells + 1));
+  for (int y = 0; y <= Cells; ++y)
+    for (int x = 0; x <= Cells; ++x)
+      vertices.emplace_back(float(x), float(y), 0.0f);
+  std::vector<int> indices;
+  indices.reserve(6 * Cells * Cells);
+  for (int y = 0; y < Cells; ++y) {
+    for (int x = 0; x < Cells; ++x) {
+      const int v = y * (Cells + 1) + x;
+      indices.insert(indices.end(), {v, v + 1, v + Cells + 2, v, v + Cells + 2, v + Cells + 1});
+    }
+  }
+  WarningCounter warnings;
+  auto* mesh = new hkpTriangleMeshShape(std::move(vertices), std::move(indices));
+  ASSERT_FALSE(mesh->isEmpty());
+  EXPECT_EQ(mesh->getNumTriangles(), 1 << 21);
+  EXPECT_EQ(warnings.count(), 0);
+  addBody(mesh, hkVector4(), hkpMotion::MOTION_FIXED);
+
+  // The first cell's triangles and the last cell's, the last one of all
+  // above its diagonal.
+  for (const hkVector4& at :
+       {hkVector4(0.7f, 0.2f, 0), hkVector4(0.2f, 0.7f, 0), hkVector4(Cells - 0.3f, Cells - 0.8f, 0),
+        hkVector4(Cells - 0.8f, Cells - 0.3f, 0)}) {
+    hkpWorldRayCastInput input;
+    input.m_from.set(at.x, at.y, 5);
+    input.m_to.set(at.x, at.y, -5);
+    hkpWorldRayCastOutput hit;
+    m_world->castRay(input, hit);
+    ASSERT_TRUE(hit.hasHit()) << at.x << ", " << at.y;
+    EXPECT_NEAR(hit.m_hitFraction, 0.5f, 1e-4f) << at.x << ", " << at.y;
+  }
+  hkpRigidBody* ball = addSphere(hkVector4(Cells - 0.8f, Cells - 0.3f, 2), 0.1f);
+  step(120);
+  EXPECT_NEAR(ball->getPosition().z, 0.1f, 0.01f);
 }
 
 // Bad numbers for bodies are refused and the old value kept.

@@ -98,8 +98,10 @@ TEST(TextureManager, MissingOrBrokenFilesGiveAWhiteStandInAndAWarning) {
       {broken, "file too short for a DDS header", 14},
       {brokenPng, "damaged PNG or JPEG", 2 * 24},
       {oversized, "134217729 bytes, more than the limit of 128 MiB", 0},
-      // Its header and the heads of its chunks.
-      {bloatedPng, "damaged PNG or JPEG", 1024},
+      // Its header and the heads of its chunks. Its rows, 1024 x (1 + 4096)
+      // bytes, at 9 bits a byte, in blocks of 65535, with 4 KiB more.
+      {bloatedPng,
+       "data chunks reach 8388608 bytes, more than the 4724165 a 1024 x 1024 PNG picture can need", 1024},
   };
   for (const Case& c : cases) {
     warnings.warnings.clear();
