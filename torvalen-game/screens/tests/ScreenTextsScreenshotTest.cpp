@@ -53,6 +53,7 @@
 #include "screens/VantelLoadingScreen.h"
 #include "screens/VantelShopItem.h"
 #include "testing/TempFolder.h"
+#include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
 
 namespace {
@@ -633,6 +634,45 @@ void chillOut(ScreenTexts& t) {
   t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
 }
 
+// The chill-out area's entries in the order they stand on the screen, the
+// menu's left and right stepping from one to the next.
+std::vector<HubEntry*> hubEntries(ScreenTexts& t) {
+  return {t.hub().bistro, t.hub().toShop, t.hub().toMap, t.hub().toMenu};
+}
+
+// The chill-out area with `entry` chosen and its caption shown.
+void showCaption(ScreenTexts& t, HubEntry* entry) {
+  t.settle([&] {
+    const int i = t.hub().hubMenu.getSelectedIndex();
+    return i >= 0 && t.hub().hubMenu.entries[std::size_t(i)].GetPtr() == entry &&
+           entry->subtitle.getAlpha() == 1.0f;
+  });
+}
+
+// The chill-out area's first entry (the bistro), reached with the left
+// key from the garage the area starts on.
+void hubCaptions(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.press(InputActions::Left);
+  showCaption(t, hubEntries(t).front());
+}
+
+// The right key: the next entry's caption; false on the last.
+bool nextCaption(ScreenTexts& t) {
+  const std::vector<HubEntry*> entries = hubEntries(t);
+  const int i = t.hub().hubMenu.getSelectedIndex();
+  if (i < 0)
+    return false;
+  const auto shown =
+      std::find(entries.begin(), entries.end(), t.hub().hubMenu.entries[std::size_t(i)].GetPtr());
+  if (shown == entries.end() || shown + 1 == entries.end())
+    return false;
+  t.press(InputActions::Right);
+  showCaption(t, *(shown + 1));
+  return true;
+}
+
 // The width of a text's lines side by side in the small font: its length
 // as printed.
 float printedWidth(VantelLocalizedStrings::Enum id) {
@@ -1171,6 +1211,11 @@ void hubQuitQuestion(ScreenTexts& t) {
 }
 
 const TextCase kCases[] = {
+    // Each entry's caption in its box, between the two arrow icons.
+    {.name = "HubCaptions",
+     .bringUp = hubCaptions,
+     .boxes = {"textures/gui/elements/box_long.dds"},
+     .moveOn = nextCaption},
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubGossip", longestGossip, {kSpeechBox}, {}, {kSpeechBox}},
@@ -1253,7 +1298,7 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   shoot(name, c.scrolls);
   checkTexts(c);
   // Each further view at rest is taken too; a scroll only once.
-  for (int view = 1; c.moveOn && !HasFailure() && c.moveOn(*this); ++view) {
+  for (int view = 1; c.moveOn && !HasFatalFailure() && c.moveOn(*this); ++view) {
     if (!c.scrolls)
       shoot(name + "_" + std::to_string(view));
     checkTexts(c);
