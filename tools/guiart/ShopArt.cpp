@@ -119,9 +119,13 @@ int drawShopTextures(const std::string& folder, const std::string& inventorySql)
   coin.fill(G::circle(32, 31, 26), C::hex(0xB8860BFF));
   coin.fill(G::circle(32, 31, 21), G::vertical(10, 52, C::hex(0xFFE680FF), C::hex(0xE0A800FF)));
   coin.fill(G::roundRect(28, 19, 36, 43, 3), C::hex(0xB8860BFF));
+  // The money meter: the garage centres its picture 120 layout pixels left
+  // of the screen's right edge, so the picture's last 8 columns lie beyond
+  // the edge. The meter itself ends 20 columns before them, clear of the
+  // edge at every size, the count inside it.
   G meter(256, 128);
-  meter.fill(G::roundRect(4, 8, 252, 120, 24), C::hex(0x141B26E0));
-  meter.fill(G::without(G::roundRect(4, 8, 252, 120, 24), G::roundRect(9, 13, 247, 115, 20)),
+  meter.fill(G::roundRect(4, 8, 236, 120, 24), C::hex(0x141B26E0));
+  meter.fill(G::without(G::roundRect(4, 8, 236, 120, 24), G::roundRect(9, 13, 231, 115, 20)),
              C::hex(0xFFD166FF));
   meter.fill(G::circle(44, 64, 22), C::hex(0xE0A800FF));
   meter.fill(G::circle(44, 64, 17), C::hex(0xFFE680FF));

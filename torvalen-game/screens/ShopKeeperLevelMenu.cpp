@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "engine/Vision.h"
 #include "engine/core/VRandom.h"
 #include "engine/input/VMousePC.h"
 #include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/world/VisGame_cl.h"
@@ -62,7 +64,7 @@ VantelLevelObjectWithSubtitlesMenuItem::VantelLevelObjectWithSubtitlesMenuItem()
   subtitle.setAlignment(TextAlignment::Center);
   subtitle.fadeTime = 0.25f;
   subtitle.setRelativeXPos(ScreenEdge::Center, 0);
-  subtitle.setRelativeYPos(ScreenEdge::Bottom, 135);
+  subtitle.setRelativeYPos(ScreenEdge::Bottom, ShopKeeperLevelMenu::kCaptionY);
 }
 
 VantelLevelObjectWithSubtitlesMenuItem::~VantelLevelObjectWithSubtitlesMenuItem() {
@@ -275,14 +277,15 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
   }
 
   subtitleBox.loadTexture("textures/gui/elements/box_long.dds");
-  anchor(subtitleBox, ScreenEdge::Center, -0.5f * subtitleBox.getSizeX(), ScreenEdge::Bottom, 175);
-  for (auto [icon, u, x] : {std::tuple{&leftIcon, 0.0f, -362.0f}, std::tuple{&rightIcon, 64.0f, 298.0f}}) {
+  anchor(subtitleBox, ScreenEdge::Center, -0.5f * subtitleBox.getSizeX(), ScreenEdge::Bottom, kSubtitleBoxY);
+  for (auto [icon, u, x] :
+       {std::tuple{&leftIcon, 0.0f, -kIconX - kIconSize}, std::tuple{&rightIcon, kIconSize, kIconX}}) {
     icon->width = icon->height = 512.0f;
     icon->uvRect[0] = u;
-    icon->uvRect[1] = u + 64.0f;
+    icon->uvRect[1] = u + kIconSize;
     icon->uvRect[2] = 320.0f;
-    icon->uvRect[3] = 384.0f;
-    anchor(*icon, ScreenEdge::Center, x, ScreenEdge::Bottom, 135);
+    icon->uvRect[3] = 320.0f + kIconSize;
+    anchor(*icon, ScreenEdge::Center, x, ScreenEdge::Bottom, kCaptionY);
   }
   player1Status.loadTexture("textures/gui/elements/player_status_player1.dds");
   player2Status.loadTexture("textures/gui/elements/player_status_player2.dds");
@@ -366,6 +369,34 @@ ShopKeeperLevelMenu::~ShopKeeperLevelMenu() {
   Vantel::VantelLevelLoadingFinished.DeregisterCallback(this);
   Vantel::VantelResolutionChanged.DeregisterCallback(this);
   hubMenu.clearEntries();
+}
+
+void ShopKeeperLevelMenu::fitCaptions() {
+  // The box and the icons keep their pixel size while the captions' font
+  // grows with the screen.
+  const float roomWidth = 2.0f * (kIconX - kCaptionIconMargin);
+  const float roomHeight = kCaptionY - (kSubtitleBoxY - subtitleBox.getSizeY()) - kCaptionRimMargin;
+  for (HubEntry* e : {toShop.GetPtr(), toMap.GetPtr(), toMenu.GetPtr(), bistro.GetPtr()}) {
+    auto& caption = e->subtitle;
+    caption.scale = 1.0f;
+    caption.updateLayout();
+    const VisFont_cl* font = caption.getFontObject();
+    if (!font)
+      continue;
+    float widest = 0.0f;
+    for (int i = 0; i < caption.getDrawnLineCount(); ++i)
+      widest = std::max(widest, caption.getLineWidth(i));
+    float scale = 1.0f;
+    if (widest > roomWidth)
+      scale = roomWidth / widest;
+    if (roomHeight > 0.0f && font->GetFontHeight() > roomHeight)
+      scale = std::min(scale, roomHeight / font->GetFontHeight());
+    caption.scale = scale;
+    caption.updateLayout();
+    // A smaller line is drawn in the middle of its full height: the anchor
+    // rises by as much, so that the line's top stays where it was.
+    caption.setRelativeYPos(ScreenEdge::Bottom, kCaptionY + caption.verticalOffset);
+  }
 }
 
 void ShopKeeperLevelMenu::fadeNavigation(bool in) {
@@ -467,6 +498,7 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
       sm.setState(S::VeverMessage);
       break;
     }
+    fitCaptions();
     fadeNavigation(true);
     sm.unSetState(S::NetworkSessionContinueToShop);
     if (sm.isStateSet(S::NetworkMultiplayer)) {

@@ -94,6 +94,17 @@ public:
   static constexpr float kWalkTime = 1.5f;
   static constexpr int kAcceptInput = 12;
   static constexpr int kBackInput = 13;
+  // The subtitle box's top and the captions' and arrow icons' top above the
+  // screen's bottom, and the right icon's left edge right of the middle (the
+  // left icon mirrors it); pixels at every screen size.
+  static constexpr float kSubtitleBoxY = 175.0f;
+  static constexpr float kCaptionY = 135.0f;
+  static constexpr float kIconX = 298.0f;
+  static constexpr float kIconSize = 64.0f;
+  // What a caption keeps clear of the icons (as a button's label of its
+  // icon) and of the box's lower edge (its rim and as much again).
+  static constexpr float kCaptionIconMargin = 12.0f;
+  static constexpr float kCaptionRimMargin = 6.0f;
 
   ShopKeeperLevelMenu();
   ~ShopKeeperLevelMenu() override;
@@ -133,6 +144,12 @@ public:
   static constexpr int kStartInput = 22;
 
 private:
+  // Fits each entry's caption to the screen and language of now (as the
+  // chill-out area shows): drawn smaller where it is wider than the room
+  // between the two arrow icons, or where its font's line (down to its
+  // lowest descender) would reach the box's lower rim, its line's top kept
+  // in place.
+  void fitCaptions();
   void initButtons();
   void fadeNavigation(bool in);
   void showNames();

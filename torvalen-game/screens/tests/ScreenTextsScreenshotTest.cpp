@@ -2,12 +2,18 @@
 // brings it up (its states, its own texts) in a real window at each size a
 // player may have: every text, measured by its glyphs as drawn, stands on
 // the screen, inside the box or plate it belongs to and clear of every
-// button. The screens live as long as the run, as the game keeps them; the
-// size changes between the cases as the options change it. Set
-// TORVALEN_SCREENS_SCREENSHOTS to a folder to keep the pictures.
+// button and icon, and every box, plate and icon, measured by what its
+// picture shows, stands on the screen. The screens live as long as the
+// run, as the game keeps them; the size changes between the cases as the
+// options change it. Set TORVALEN_SCREENS_SCREENSHOTS to a folder to keep
+// the pictures.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -47,6 +53,8 @@
 #include "screens/VantelLoadingScreen.h"
 #include "screens/VantelShopItem.h"
 #include "testing/TempFolder.h"
+#include "vehicles/InputActions.h"
+#include "vehicles/VantelInputManager.h"
 
 namespace {
 using S = VantelStates;
@@ -94,6 +102,79 @@ Box quadBox(const VDrawCommand& c) {
   return b;
 }
 
+// The part of a quad's picture that shows, in layout pixels (inside its
+// clipping): the texels of its texture rectangle that are not wholly
+// clear. A picture's clear rim stands nowhere; its border does. A quad
+// drawn turned, or without pixels to look at, shows whole.
+Box drawnBox(const VDrawCommand& c) {
+  const Box whole = quadBox(c);
+  const VTextureObject* texture = c.texture.GetPtr();
+  if (!texture || c.vertices.empty())
+    return whole;
+  const int w = texture->GetTextureWidth(), h = texture->GetTextureHeight();
+  const std::vector<std::uint8_t>& pixels = texture->getPixels();
+  if (w <= 0 || h <= 0 || pixels.size() < std::size_t(w) * std::size_t(h) * 4)
+    return whole;
+  // The screen rectangle and its texture coordinates at the left, right,
+  // top and bottom edges.
+  float x0 = c.vertices[0].screenPos.x, x1 = x0, y0 = c.vertices[0].screenPos.y, y1 = y0;
+  for (const VOverlayVertex& v : c.vertices) {
+    x0 = std::min(x0, v.screenPos.x);
+    x1 = std::max(x1, v.screenPos.x);
+    y0 = std::min(y0, v.screenPos.y);
+    y1 = std::max(y1, v.screenPos.y);
+  }
+  float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  for (const VOverlayVertex& v : c.vertices) {
+    const bool left = v.screenPos.x == x0, right = v.screenPos.x == x1;
+    const bool top = v.screenPos.y == y0, bottom = v.screenPos.y == y1;
+    if ((!left && !right) || (!top && !bottom))
+      return whole;
+    (left ? u0 : u1) = v.texCoord.x;
+    (top ? v0 : v1) = v.texCoord.y;
+  }
+  if (x1 <= x0 || y1 <= y0)
+    return whole;
+  // The texels under the quad, and which of them show.
+  const int i0 = std::clamp(int(std::floor(std::min(u0, u1) * float(w) + 0.01f)), 0, w);
+  const int i1 = std::clamp(int(std::ceil(std::max(u0, u1) * float(w) - 0.01f)), 0, w);
+  const int j0 = std::clamp(int(std::floor(std::min(v0, v1) * float(h) + 0.01f)), 0, h);
+  const int j1 = std::clamp(int(std::ceil(std::max(v0, v1) * float(h) - 0.01f)), 0, h);
+  // (Looked up once for each picture and rectangle.)
+  static std::map<std::tuple<std::string, int, int, int, int>, std::array<int, 4>> known;
+  const auto key = std::make_tuple(std::string(texture->GetFilename()), i0, i1, j0, j1);
+  auto found = known.find(key);
+  if (found == known.end()) {
+    std::array<int, 4> shows = {i1, i0 - 1, j1, j0 - 1};
+    for (int j = j0; j < j1; ++j)
+      for (int i = i0; i < i1; ++i)
+        if (pixels[(std::size_t(j) * std::size_t(w) + std::size_t(i)) * 4 + 3] > 0) {
+          shows[0] = std::min(shows[0], i);
+          shows[1] = std::max(shows[1], i);
+          shows[2] = std::min(shows[2], j);
+          shows[3] = std::max(shows[3], j);
+        }
+    found = known.emplace(key, shows).first;
+  }
+  const auto [left, right, top, bottom] = found->second;
+  if (right < left)
+    return Box{};
+  // Back to the screen: texel column i covers u from i / w to (i + 1) / w.
+  auto screenX = [&](float u) { return x0 + (u - u0) / (u1 - u0) * (x1 - x0); };
+  auto screenY = [&](float v) { return y0 + (v - v0) / (v1 - v0) * (y1 - y0); };
+  Box b;
+  for (float u : {float(left) / float(w), float(right + 1) / float(w)})
+    for (float v : {float(top) / float(h), float(bottom + 1) / float(h)}) {
+      float x = screenX(u), y = screenY(v);
+      if (c.clipped) {
+        x = std::clamp(x, c.clip.m_vMin.x, c.clip.m_vMax.x);
+        y = std::clamp(y, c.clip.m_vMin.y, c.clip.m_vMax.y);
+      }
+      b.add(layoutX(x), layoutY(y));
+    }
+  return b;
+}
+
 // The glyphs of a text command as the font draws them, in layout pixels
 // (inside its clipping, unless `whole`); empty for a text that draws
 // nothing there.
@@ -130,16 +211,27 @@ struct Drawn {
   std::size_t order;
 };
 
-// A box or plate and its place in the frame's drawing order.
+// A box, plate or icon as drawn: the part of its picture that shows, its
+// place in the frame's drawing order, its opacity and its picture.
 struct Placed {
   Box box;
   std::size_t order;
   int alpha;
+  std::string texture;
 };
 
 // A button's plate.
 bool isPlate(const std::string& texture) {
   return std::find(std::begin(kButtonPlates), std::end(kButtonPlates), texture) != std::end(kButtonPlates);
+}
+
+// An icon: a cell of a button sheet (the keyboard's or the pad's), or a
+// picture named as an icon (the world map's level marks).
+bool isIcon(const std::string& texture) {
+  if (texture == VantelInputManager::KeyboardIconSheet || texture == VantelInputManager::PadIconSheet)
+    return true;
+  const std::size_t slash = texture.rfind('/');
+  return texture.find("icon", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
 // One screen or box: how the game brings it up, the textures of the boxes
@@ -166,7 +258,18 @@ struct TextCase {
   // Its texts scroll: they may run off the top and bottom but stay within
   // the screen's width and clear of each other.
   bool scrolls = false;
+  // Folders of the icons that stand on a map larger than the screen and
+  // scroll and pulse with it: the texts stay clear of them, but they may
+  // leave the screen and need not come to rest.
+  std::vector<const char*> mapIcons = {};
 };
+
+// An icon on the case's map.
+bool isMapIcon(const TextCase& c, const std::string& texture) {
+  return isIcon(texture) && std::any_of(c.mapIcons.begin(), c.mapIcons.end(), [&](const std::string& folder) {
+           return texture.rfind(folder, 0) == 0;
+         });
+}
 
 // A picture of the case's boxes (a name ending in '/' stands for every
 // picture of that folder, an empty name for the dialogs' plain fields).
@@ -378,12 +481,14 @@ public:
     return out;
   }
 
-  // Every box of the case on the screen, and every text of the last frame
-  // that is not hidden under a later box: whole (not cut off by its
-  // clipping), on the screen; one on a button's plate inside it, any other
-  // clear of every plate and inside the smallest of the case's boxes under
-  // it that holds its middle (or, named free, on none). Texts that scroll
-  // need only keep to the screen's width and clear of each other.
+  // Every box, button plate and icon of the last frame that can be seen
+  // shows whole on the screen (a picture's clear rim aside); every text that
+  // is not hidden under a later box is whole (not cut off by its clipping),
+  // on the screen and clear of every icon; one on a button's plate inside
+  // it, any other clear of every plate and inside the smallest of the case's
+  // boxes under it that holds its middle (or, named free, on none). Texts
+  // that scroll need only keep to the screen's width, clear of the icons and
+  // of each other.
   void checkTexts(const TextCase& c) {
     for (const char* box : c.scaledBoxes) {
       const std::vector<Box> drawn = quads(box);
@@ -391,32 +496,42 @@ public:
       const float art = float(Vision::TextureManager.Load2DTexture(box)->GetTextureWidth());
       EXPECT_NEAR(drawn[0].right - drawn[0].left, art, 1.0f) << box << " " << drawn[0];
     }
-    std::vector<Box> plates;
-    for (const char* plate : kButtonPlates)
-      for (const Box& b : quads(plate))
-        plates.push_back(b);
-    // The plain fields' frames are lines, not boxes.
-    std::vector<Placed> boxes;
+    std::vector<Placed> boxes, plates, icons;
     const std::vector<VDrawCommand>& commands = Vision::Renderer.getLastFrame().commands;
     for (std::size_t i = 0; i < commands.size(); ++i) {
       const VDrawCommand& d = commands[i];
-      if (d.type == VDrawCommand::Type::Quad && isBox(c, d.textureName.c_str()) && !d.vertices.empty() &&
-          d.vertices[0].color.a > 0) {
-        const Box b = quadBox(d);
-        if (b.right - b.left > 8.0f && b.bottom - b.top > 8.0f)
-          boxes.push_back({b, i, d.vertices[0].color.a});
-      }
+      if (d.type != VDrawCommand::Type::Quad || d.vertices.empty() || d.vertices[0].color.a == 0)
+        continue;
+      const std::string texture = d.textureName.c_str();
+      const Placed placed{drawnBox(d), i, d.vertices[0].color.a, texture};
+      if (placed.box.empty())
+        continue;
+      // The plain fields' frames are lines, not boxes.
+      if (isPlate(texture))
+        plates.push_back(placed);
+      else if (isIcon(texture))
+        icons.push_back(placed);
+      else if (isBox(c, texture) && placed.box.right - placed.box.left > 8.0f &&
+               placed.box.bottom - placed.box.top > 8.0f)
+        boxes.push_back(placed);
     }
+    // Under a box that covers its middle (a dialog over its screen) nothing
+    // is seen.
+    auto hidden = [&](const Box& b, std::size_t order) {
+      const float mx = (b.left + b.right) * 0.5f, my = (b.top + b.bottom) * 0.5f;
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Placed& over) {
+        return over.order > order && over.alpha >= 200 && over.box.holds(mx, my);
+      });
+    };
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
-    // A picture's clear rim (the money meter's 8 pixels at 1920 x 1080) may
-    // pass the screen's edge.
-    const Box rimmed{-8.0f, -8.0f, 1928.0f, 1088.0f};
-    for (const Placed& b : boxes)
-      EXPECT_TRUE(rimmed.contains(b.box)) << "a box " << b.box << " leaves the screen";
+    for (const std::vector<Placed>* kind : {&boxes, &plates, &icons})
+      for (const Placed& b : *kind)
+        if (!hidden(b.box, b.order) && !isMapIcon(c, b.texture))
+          EXPECT_TRUE(screen.contains(b.box)) << b.texture << " " << b.box << " leaves the screen";
     const std::vector<Drawn> drawn = texts();
     if (!c.covers.empty()) {
       int covering = 0;
-      for (const VDrawCommand& d : Vision::Renderer.getLastFrame().commands)
+      for (const VDrawCommand& d : commands)
         if (d.type == VDrawCommand::Type::Quad && !d.vertices.empty() && d.vertices[0].color.a > 0 &&
             std::any_of(c.covers.begin(), c.covers.end(), [&](const std::string& p) {
               return std::string(d.textureName.c_str()).rfind(p, 0) == 0;
@@ -431,27 +546,26 @@ public:
     ASSERT_FALSE(drawn.empty());
     for (const Drawn& t : drawn) {
       SCOPED_TRACE("\"" + t.text + "\"");
-      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
-      // Under a box that covers it (a dialog over its screen) a text is
-      // not read.
-      if (std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
-            return b.order > t.order && b.alpha >= 200 && b.box.holds(mx, my);
-          }))
+      if (hidden(t.box, t.order))
         continue;
+      const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
       EXPECT_TRUE(t.whole.contains(t.box) && t.box.contains(t.whole))
           << t.whole << " is cut off at " << t.box;
       if (c.scrolls)
         EXPECT_TRUE(t.box.left >= -0.5f && t.box.right <= 1920.5f) << t.box << " leaves the screen's width";
       else
         EXPECT_TRUE(screen.contains(t.box)) << t.box << " leaves the screen";
+      for (const Placed& icon : icons)
+        if (!hidden(icon.box, icon.order))
+          EXPECT_FALSE(icon.box.overlaps(t.box)) << t.box << " runs into the icon " << icon.box;
       const auto on =
-          std::find_if(plates.begin(), plates.end(), [&](const Box& p) { return p.holds(mx, my); });
+          std::find_if(plates.begin(), plates.end(), [&](const Placed& p) { return p.box.holds(mx, my); });
       if (on != plates.end()) {
-        EXPECT_TRUE(on->contains(t.box)) << t.box << " runs off its button " << *on;
+        EXPECT_TRUE(on->box.contains(t.box)) << t.box << " runs off its button " << on->box;
         continue;
       }
-      for (const Box& p : plates)
-        EXPECT_FALSE(p.overlaps(t.box)) << t.box << " runs into the button " << p;
+      for (const Placed& p : plates)
+        EXPECT_FALSE(p.box.overlaps(t.box)) << t.box << " runs into the button " << p.box;
       if (c.scrolls) {
         for (const Drawn& other : drawn)
           if (&other < &t)
@@ -483,7 +597,9 @@ private:
         out.push_back(c.text + " " + std::to_string(c.pos.x) + " " + std::to_string(c.pos.y) + " " +
                       std::to_string(c.scale) + " " + std::to_string(c.color.a));
       } else if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty() &&
-                 (isBox(std::get<1>(GetParam()), c.textureName.c_str()) || isPlate(c.textureName.c_str()))) {
+                 (isBox(std::get<1>(GetParam()), c.textureName.c_str()) || isPlate(c.textureName.c_str()) ||
+                  isIcon(c.textureName.c_str())) &&
+                 !isMapIcon(std::get<1>(GetParam()), c.textureName.c_str())) {
         const VRectanglef r = c.getQuadBounds();
         out.push_back(std::string(c.textureName.c_str()) + " " + std::to_string(r.m_vMin.x) + " " +
                       std::to_string(r.m_vMin.y) + " " + std::to_string(r.m_vMax.x) + " " +
@@ -516,6 +632,45 @@ constexpr const char* kPlayerBar = "textures/gui/elements/player_status.dds";
 
 void chillOut(ScreenTexts& t) {
   t.settle([&] { return t.hub().localState == 0 || t.hub().localState == 5; });
+}
+
+// The chill-out area's entries in the order they stand on the screen, the
+// menu's left and right stepping from one to the next.
+std::vector<HubEntry*> hubEntries(ScreenTexts& t) {
+  return {t.hub().bistro, t.hub().toShop, t.hub().toMap, t.hub().toMenu};
+}
+
+// The chill-out area with `entry` chosen and its caption shown.
+void showCaption(ScreenTexts& t, HubEntry* entry) {
+  t.settle([&] {
+    const int i = t.hub().hubMenu.getSelectedIndex();
+    return i >= 0 && t.hub().hubMenu.entries[std::size_t(i)].GetPtr() == entry &&
+           entry->subtitle.getAlpha() == 1.0f;
+  });
+}
+
+// The chill-out area's first entry (the bistro), reached with the left
+// key from the garage the area starts on.
+void hubCaptions(ScreenTexts& t) {
+  VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
+  chillOut(t);
+  t.press(InputActions::Left);
+  showCaption(t, hubEntries(t).front());
+}
+
+// The right key: the next entry's caption; false on the last.
+bool nextCaption(ScreenTexts& t) {
+  const std::vector<HubEntry*> entries = hubEntries(t);
+  const int i = t.hub().hubMenu.getSelectedIndex();
+  if (i < 0)
+    return false;
+  const auto shown =
+      std::find(entries.begin(), entries.end(), t.hub().hubMenu.entries[std::size_t(i)].GetPtr());
+  if (shown == entries.end() || shown + 1 == entries.end())
+    return false;
+  t.press(InputActions::Right);
+  showCaption(t, *(shown + 1));
+  return true;
 }
 
 // The width of a text's lines side by side in the small font: its length
@@ -1056,16 +1211,22 @@ void hubQuitQuestion(ScreenTexts& t) {
 }
 
 const TextCase kCases[] = {
+    // Each entry's caption in its box, between the two arrow icons.
+    {.name = "HubCaptions",
+     .bringUp = hubCaptions,
+     .boxes = {"textures/gui/elements/box_long.dds"},
+     .moveOn = nextCaption},
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubGossip", longestGossip, {kSpeechBox}, {}, {kSpeechBox}},
     {"Garage", garage, {kInfoPlate, kMoneyMeter}},
     {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
     // The act's name over the map.
-    {"WorldMap",
-     worldMap,
-     {"textures/gui/worldmap/worldmap_window.dds"},
-     {"Dry Riverbed", "Castle Clank", "The Deep Spa"}},
+    {.name = "WorldMap",
+     .bringUp = worldMap,
+     .boxes = {"textures/gui/worldmap/worldmap_window.dds"},
+     .freeTexts = {"Dry Riverbed", "Castle Clank", "The Deep Spa"},
+     .mapIcons = {"textures/gui/worldmap/"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
     {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
     {"HubQuitQuestion", hubQuitQuestion, {kSpeechBox}},
@@ -1137,7 +1298,7 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   shoot(name, c.scrolls);
   checkTexts(c);
   // Each further view at rest is taken too; a scroll only once.
-  for (int view = 1; c.moveOn && !HasFailure() && c.moveOn(*this); ++view) {
+  for (int view = 1; c.moveOn && !HasFatalFailure() && c.moveOn(*this); ++view) {
     if (!c.scrolls)
       shoot(name + "_" + std::to_string(view));
     checkTexts(c);
