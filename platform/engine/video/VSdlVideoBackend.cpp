@@ -151,6 +151,10 @@ bool VSdlVideoBackend::isDisplayAvailable() {
 bool VSdlVideoBackend::initSubsystem(std::string& error) {
   if (m_subsystem)
     return true;
+  if (!m_startFailure.empty()) {
+    error = m_startFailure;
+    return false;
+  }
   // Left to itself, SDL falls back to a driver without a window when the
   // display cannot be opened (a display name that leads nowhere, a server
   // that is not ready or refuses the connection): the game would run unseen.
@@ -184,8 +188,8 @@ bool VSdlVideoBackend::initSubsystem(std::string& error) {
   }
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (!m_subsystem) {
-    error = "no window can be opened (" + displaysNamed() +
-            "): " + (failures.empty() ? "SDL has no video driver" : failures);
+    error = m_startFailure = "no window can be opened (" + displaysNamed() +
+                             "): " + (failures.empty() ? "SDL has no video driver" : failures);
     return false;
   }
   return true;

@@ -17,8 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/Vision.h"
+#include "engine/app/VisAppConfig_cl.h"
 #include "engine/video/VSdlVideoBackend.h"
+#include "engine/video/VVideo.h"
 #include "engine/video/VVideoConfig.h"
+#include "engine/video/VisVideo_cl.h"
 #include "testing/UnservedDisplay.h"
 
 namespace {
@@ -71,10 +75,11 @@ int startXvfb(pid_t& pid) {
   }
 }
 
-// An X display of this machine whose server turns the first `refusals`
-// connections away (closes them at once) and hands every later one on to
-// the X server of display `served`; with `served` -1 it turns every one
-// away. Its socket goes with it.
+// An X display of this machine whose server turns the first `refusals` X
+// clients away (closes them once they have asked) and hands every later one
+// on to the X server of display `served`; with `served` -1 it turns every
+// one away. A connection that asks nothing (a look at whether the socket
+// answers) is closed and not counted. Its socket goes with it.
 class RefusingDisplay {
 public:
   RefusingDisplay(int number, int refusals, int served)
@@ -82,7 +87,8 @@ public:
     ::mkdir("/tmp/.X11-unix", 01777);
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = socketAddress(m_path);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (m_listener < 0 ||
+        ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 16) != 0 || ::pipe(m_stop) != 0)
       return;
     m_listening = true;
@@ -106,7 +112,8 @@ public:
   RefusingDisplay& operator=(const RefusingDisplay&) = delete;
 
   bool listening() const { return m_listening; }
-  int refused() const { return m_refused; }
+  // The X clients that asked so far.
+  int tries() const { return m_tries; }
 
 private:
   static sockaddr_un socketAddress(const std::string& path) {
@@ -115,22 +122,43 @@ private:
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     return address;
   }
+  static bool sendAll(int fd, const char* bytes, std::size_t size) {
+    for (std::size_t sent = 0; sent < size;) {
+      const ssize_t wrote = ::write(fd, bytes + sent, size - sent);
+      if (wrote <= 0)
+        return false;
+      sent += std::size_t(wrote);
+    }
+    return true;
+  }
+  // Whether `fd` has something to read (or was closed) before the display
+  // is told to stop.
+  bool readable(int fd) const {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+    return ::poll(fds, 2, -1) > 0 && !fds[1].revents;
+  }
   void serve() {
-    for (;;) {
-      pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 || fds[1].revents)
-        return;
+    while (readable(m_listener)) {
       const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0)
         continue;
-      if (m_served < 0 || m_refused < m_refusals) {
+      // An X client sends its connection set-up at once; a look at the
+      // socket closes without a word.
+      char asked[4096];
+      const ssize_t n = readable(client) ? ::read(client, asked, sizeof asked) : 0;
+      if (n <= 0) {
         ::close(client);
-        ++m_refused;
+        continue;
+      }
+      ++m_tries;
+      if (m_served < 0 || m_tries <= m_refusals) {
+        ::close(client);
         continue;
       }
       const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       const sockaddr_un address = socketAddress("/tmp/.X11-unix/X" + std::to_string(m_served));
-      if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+          !sendAll(server, asked, std::size_t(n))) {
         ::close(client);
         if (server >= 0)
           ::close(server);
@@ -150,12 +178,7 @@ private:
         if (!fds[side].revents)
           continue;
         const ssize_t n = ::read(fds[side].fd, buffer, sizeof buffer);
-        open = n > 0;
-        for (ssize_t sent = 0; open && sent < n;) {
-          const ssize_t wrote = ::write(fds[1 - side].fd, buffer + sent, std::size_t(n - sent));
-          open = wrote > 0;
-          sent += wrote;
-        }
+        open = n > 0 && sendAll(fds[1 - side].fd, buffer, std::size_t(n));
       }
     }
     ::close(client);
@@ -168,7 +191,7 @@ private:
   int m_listener = -1;
   int m_stop[2] = {-1, -1};
   bool m_listening = false;
-  std::atomic<int> m_refused{0};
+  std::atomic<int> m_tries{0};
   std::thread m_thread;
   std::vector<std::thread> m_relays; // the serving thread's
 };
@@ -209,13 +232,18 @@ private:
 // drivers that show a window are asked for, and the error says why none
 // opened. A display nobody serves fails at once; one whose server takes
 // connections but turned the first away (as a busy machine's X server now
-// and then does) is asked again, and gives up only after a few tries.
+// and then does) is asked again, and gives up only after a few tries. The
+// start lists the display's modes before it opens the window, and a display
+// that refused the listing every time was asked a whole round more for the
+// window: twelve tries where the message said six.
 TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
   const int display = unservedDisplay();
   ASSERT_GE(display, 0);
   const std::string name = ":" + std::to_string(display);
   EnvironmentVariable x11("DISPLAY", name.c_str());
   EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const VisVideo_cl::Backend choice = Vision::Video.GetBackendChoice();
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
   enum Server { Nobody, RefusesAll, RefusesTheFirstThree };
   const struct {
     Server server;
@@ -223,13 +251,14 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     bool opens;
     const char* reason;
     bool askedAgain;
+    int tries; // X clients its server saw (0: more than it refused)
   } cases[] = {
-      {Nobody, nullptr, false, "x11: ", false},
-      {Nobody, "x11,offscreen", false, "offscreen shows no window", false},
-      {Nobody, "offscreen", false, "offscreen shows no window", false},
-      {Nobody, "dummy", false, "dummy shows no window", false},
-      {RefusesAll, "x11", false, "x11: x11 not available (asked 6 times)", true},
-      {RefusesTheFirstThree, "x11", true, "", true},
+      {Nobody, nullptr, false, "x11: ", false, 0},
+      {Nobody, "x11,offscreen", false, "offscreen shows no window", false, 0},
+      {Nobody, "offscreen", false, "offscreen shows no window", false, 0},
+      {Nobody, "dummy", false, "dummy shows no window", false, 0},
+      {RefusesAll, "x11", false, "x11: x11 not available (asked 6 times)", true, 6},
+      {RefusesTheFirstThree, "x11", true, "", true, 0},
   };
   pid_t xvfb = -1;
   const int served = xvfbInstalled() ? startXvfb(xvfb) : -1;
@@ -247,17 +276,22 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
       }
     }
     EnvironmentVariable driver("SDL_VIDEODRIVER", c.drivers);
-    VSdlVideoBackend backend;
-    VVideoConfig config;
+    // As the game starts: the display's modes, then the window.
+    std::vector<VVideoMode> modes;
+    VVideo::EnumAdapterModes(0, 32, modes);
+    VisAppConfig_cl config;
+    config.m_windowTitle = "unseen";
     config.m_iWidth = 320;
     config.m_iHeight = 240;
     config.m_bFullScreen = false;
-    std::string error;
-    const bool opened = backend.open(config, "unseen", error);
+    const bool opened = Vision::Video.init(config);
+    const std::string error = Vision::Video.getStartError();
     const std::string used = opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    backend.close();
-    if (refusing)
-      EXPECT_GE(refusing->refused(), 3) << "the first connections were turned away";
+    Vision::Video.deInit();
+    if (refusing && c.tries)
+      EXPECT_EQ(refusing->tries(), c.tries) << "each try of one round, and no more";
+    else if (refusing)
+      EXPECT_GT(refusing->tries(), 3) << "the first three were turned away, then served";
     if (c.opens) {
       EXPECT_TRUE(opened) << error;
       continue;
@@ -273,6 +307,7 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find("asked") != std::string::npos, c.askedAgain) << error;
   }
+  Vision::Video.SetBackendChoice(choice);
   if (xvfb > 0) {
     ::kill(xvfb, SIGKILL);
     ::waitpid(xvfb, nullptr, 0);
