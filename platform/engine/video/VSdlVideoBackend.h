@@ -35,6 +35,7 @@ private:
   void quitSubsystem();
   bool applyFullScreen(int width, int height, bool fullScreen, std::string& error);
 
+  unsigned long m_serial; // of the backends made in the process, from 1
   SDL_Window* m_window = nullptr;
   void* m_context = nullptr;
   bool m_subsystem = false;

@@ -55,14 +55,20 @@ int startXvfb(pid_t& pid) {
 
 // The window's process: a backend that lives until the process ends (as the
 // game's does), a window on `display`, frames until the display goes away.
-[[noreturn]] void runWindow(int display, int readyFd) {
+// With `anotherBefore`, a window of another backend opened and closed first.
+[[noreturn]] void runWindow(int display, bool anotherBefore, int readyFd) {
   ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-  static VSdlVideoBackend backend;
   VVideoConfig config;
   config.m_iWidth = 320;
   config.m_iHeight = 240;
   config.m_bFullScreen = false;
   std::string error;
+  if (anotherBefore) {
+    VSdlVideoBackend before;
+    if (!before.open(config, "before", error))
+      ::_exit(3);
+  }
+  static VSdlVideoBackend backend;
   if (!backend.open(config, "display loss", error))
     ::_exit(3);
   const char ready = 1;
@@ -319,43 +325,49 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
 // Xlib ends a process whose X server went away (from its I/O error handler);
 // the window's backend, still open then, closed the window through the dead
 // connection and spun in Xlib for ever instead of letting the process end.
+// A backend made after another had opened a window in the process was not
+// left alone (the process's first window decided it), so this case failed
+// after the others in one process.
 TEST(SdlDisplayLoss, AWindowWhoseDisplayWentAwayLetsItsProcessEnd) {
   if (!xvfbInstalled())
     GTEST_SKIP() << "Xvfb is not installed";
-  pid_t xvfb = -1;
-  const int display = startXvfb(xvfb);
-  ASSERT_GE(display, 0) << "Xvfb did not start";
+  for (const bool anotherBefore : {false, true}) {
+    SCOPED_TRACE(anotherBefore ? "after another window in the process" : "the process's first window");
+    pid_t xvfb = -1;
+    const int display = startXvfb(xvfb);
+    ASSERT_GE(display, 0) << "Xvfb did not start";
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t window = ::fork();
-  if (window == 0) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t window = ::fork();
+    if (window == 0) {
+      ::close(ready[0]);
+      runWindow(display, anotherBefore, ready[1]);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool opened = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    runWindow(display, ready[1]);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool opened = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  ::kill(xvfb, SIGKILL);
-  ::waitpid(xvfb, nullptr, 0);
-  ASSERT_TRUE(opened) << "the window did not open";
+    ::kill(xvfb, SIGKILL);
+    ::waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(opened) << "the window did not open";
 
-  // Ending takes milliseconds; the limit only tells a spinning process from
-  // a slow one on any machine.
-  int status = 0;
-  pid_t ended = 0;
-  for (int round = 0; round < 6000 && ended == 0; ++round) {
-    ended = ::waitpid(window, &status, WNOHANG);
-    if (ended == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Ending takes milliseconds; the limit only tells a spinning process
+    // from a slow one on any machine.
+    int status = 0;
+    pid_t ended = 0;
+    for (int round = 0; round < 6000 && ended == 0; ++round) {
+      ended = ::waitpid(window, &status, WNOHANG);
+      if (ended == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      ::kill(window, SIGKILL);
+      ::waitpid(window, nullptr, 0);
+    }
+    EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   }
-  if (ended == 0) {
-    ::kill(window, SIGKILL);
-    ::waitpid(window, nullptr, 0);
-  }
-  EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
-  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
 }
 
 // A window just opened is the one the player started: in full screen it
