@@ -300,6 +300,7 @@ int GameShell::runFrameLoop() {
       vantel->setDrawing(false);
 #endif
   ShellLog::step("frame loop");
+  QuitSignal::frameLoopBegins();
   int frames = 0;
   int exitCode = ExitNormal;
   const int headlessLimit = ShellOptions::headlessFrameLimit();

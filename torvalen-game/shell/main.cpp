@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "torvalen: --log %s: %s\n", options.logFile.c_str(), error.c_str());
     return ExitBadCommandLine;
   }
-  QuitSignal::install();
+  QuitSignal::install(options.logFile);
   ShellLog::install(options.logFile, options.headless);
   if (!options.headless)
     SdlMessageBox::install();

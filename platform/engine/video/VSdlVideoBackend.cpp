@@ -17,9 +17,12 @@
 #include "engine/video/VVideoLimits.h"
 
 namespace {
-// Set by an exit handler registered when the first window opens, so it runs
-// before the destructors of backends made earlier (static ones included).
+// Set by an exit handler, which runs before the destructors of the backends
+// made before it was registered (static ones included). A backend that opens
+// a window registers it again when it was made after the last registration.
 bool g_processEnding = false;
+unsigned long g_backendsMade = 0;
+unsigned long g_backendsBeforeExitHandler = 0;
 
 // SDL's drivers that draw into memory or nowhere: a game started on one of
 // them runs with no window and nothing on screen (runs without a window use
@@ -131,7 +134,7 @@ std::string displaysNamed() {
 }
 } // namespace
 
-VSdlVideoBackend::VSdlVideoBackend() = default;
+VSdlVideoBackend::VSdlVideoBackend() : m_serial(++g_backendsMade) {}
 
 VSdlVideoBackend::~VSdlVideoBackend() {
   // A backend still open while the process ends is left to the system: the
@@ -151,6 +154,10 @@ bool VSdlVideoBackend::isDisplayAvailable() {
 bool VSdlVideoBackend::initSubsystem(std::string& error) {
   if (m_subsystem)
     return true;
+  if (!m_startFailure.empty()) {
+    error = m_startFailure;
+    return false;
+  }
   // Left to itself, SDL falls back to a driver without a window when the
   // display cannot be opened (a display name that leads nowhere, a server
   // that is not ready or refuses the connection): the game would run unseen.
@@ -184,8 +191,8 @@ bool VSdlVideoBackend::initSubsystem(std::string& error) {
   }
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (!m_subsystem) {
-    error = "no window can be opened (" + displaysNamed() +
-            "): " + (failures.empty() ? "SDL has no video driver" : failures);
+    error = m_startFailure = "no window can be opened (" + displaysNamed() +
+                             "): " + (failures.empty() ? "SDL has no video driver" : failures);
     return false;
   }
   return true;
@@ -205,8 +212,8 @@ bool VSdlVideoBackend::open(const VVideoConfig& config, const std::string& title
   close();
   if (!VVideoLimits::isValidSize(config.m_iWidth, config.m_iHeight, error) || !initSubsystem(error))
     return false;
-  static const bool exitHandler = [] { return std::atexit([] { g_processEnding = true; }) == 0; }();
-  (void)exitHandler;
+  if (m_serial > g_backendsBeforeExitHandler && std::atexit([] { g_processEnding = true; }) == 0)
+    g_backendsBeforeExitHandler = g_backendsMade;
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/video/IVVideoBackend.h"
 
 struct SDL_Window;
@@ -33,8 +35,14 @@ private:
   void quitSubsystem();
   bool applyFullScreen(int width, int height, bool fullScreen, std::string& error);
 
+  unsigned long m_serial; // of the backends made in the process, from 1
   SDL_Window* m_window = nullptr;
   void* m_context = nullptr;
   bool m_subsystem = false;
+  // Why the window system did not start (each driver was asked, a display
+  // whose server takes connections a whole round): the answer from then on,
+  // without asking again. The start lists the modes and then opens the
+  // window through one backend.
+  std::string m_startFailure;
   bool m_foreground = true;
 };

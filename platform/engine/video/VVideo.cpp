@@ -1,7 +1,5 @@
 #include "engine/video/VVideo.h"
 
-#include <memory>
-
 #include "engine/Vision.h"
 #include "engine/video/VisVideo_cl.h"
 
@@ -14,12 +12,7 @@ int VVideo::EnumAdapterModes(int adapter, int bitsPerPixel, std::vector<VVideoMo
   modes.clear();
   if (adapter != 0 || bitsPerPixel != 32)
     return 0;
-  if (IVVideoBackend* running = Vision::Video.getBackend()) {
-    modes = running->getModes();
-  } else {
-    std::unique_ptr<IVVideoBackend> probe = Vision::Video.createBackend();
-    modes = probe->getModes();
-  }
+  modes = Vision::Video.getModes();
   return int(modes.size());
 }
 

@@ -35,10 +35,18 @@ std::unique_ptr<IVVideoBackend> VisVideo_cl::createBackend() const {
   return std::make_unique<VNullVideoBackend>();
 }
 
+std::vector<VVideoMode> VisVideo_cl::getModes() {
+  if (m_backend)
+    return m_backend->getModes();
+  if (!m_probe)
+    m_probe = createBackend();
+  return m_probe->getModes();
+}
+
 bool VisVideo_cl::init(const VisAppConfig_cl& config) {
   if (m_initialized)
     return true;
-  std::unique_ptr<IVVideoBackend> backend = createBackend();
+  std::unique_ptr<IVVideoBackend> backend = m_probe ? std::move(m_probe) : createBackend();
   VVideoConfig wanted;
   wanted.m_iWidth = config.m_iWidth;
   wanted.m_iHeight = config.m_iHeight;

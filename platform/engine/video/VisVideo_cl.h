@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/video/IVVideoBackend.h"
 #include "engine/video/VVideoConfig.h"
@@ -25,7 +26,10 @@ public:
 
   // Chooses the backend for the next start (and for the mode list before
   // it). The main program picks Null for headless runs.
-  void SetBackendChoice(Backend backend) { m_choice = backend; }
+  void SetBackendChoice(Backend backend) {
+    m_choice = backend;
+    m_probe.reset();
+  }
   Backend GetBackendChoice() const { return m_choice; }
 
   bool IsInitialized() const { return m_initialized; }
@@ -72,8 +76,10 @@ public:
   const std::string& getStartError() const { return m_startError; }
   void deInit();
   IVVideoBackend* getBackend() const { return m_backend.get(); }
-  // A backend of the current choice for looking at modes before the start.
-  std::unique_ptr<IVVideoBackend> createBackend() const;
+  // The display's modes (see IVVideoBackend::getModes), also before the
+  // start: then from the backend the next start opens its window with, so
+  // that the start asks a display that cannot be opened once, not twice.
+  std::vector<VVideoMode> getModes();
   // Every window-system event goes to this listener (input devices).
   void setEventListener(IVVideoBackend::EventListener listener) { m_listener = std::move(listener); }
   // Handles window events (Present does it too).
@@ -85,10 +91,13 @@ public:
   int getPresentCount() const { return m_presentCount; }
 
 private:
+  std::unique_ptr<IVVideoBackend> createBackend() const;
   void fireVideoChanged();
 
   Backend m_choice = Backend::Auto;
   std::unique_ptr<IVVideoBackend> m_backend;
+  // The backend that listed the modes before the start, for the start.
+  std::unique_ptr<IVVideoBackend> m_probe;
   IVVideoBackend::EventListener m_listener;
   VVideoConfig m_config;
   std::string m_startError;

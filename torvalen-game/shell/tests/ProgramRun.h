@@ -122,6 +122,25 @@ public:
     return WEXITSTATUS(status);
   }
 
+  // Waits for a started program that was told to end; its exit code as
+  // finish gives it, or -1 when it still runs after two minutes (it is then
+  // ended): the limit only tells a program that does not end from a slow
+  // one, on any machine.
+  static int finishOrKill(pid_t pid) {
+    if (pid <= 0)
+      return -1;
+    int status = 0;
+    for (int round = 0; round < 12000; ++round) {
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended != 0)
+        return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    finish(pid);
+    return -1;
+  }
+
   // Whether the started program `pid` has ended (then `pid` becomes -1);
   // true when none runs.
   static bool ended(pid_t& pid) {

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
+#include "testing/FakeXDisplay.h"
 #include "testing/UnservedDisplay.h"
 
 namespace {
@@ -284,29 +287,79 @@ TEST(ProgramRunning, AltF4Quits) {
 
 // SIGTERM and SIGINT end a game as a quit does, and its log says which one
 // did: a headless game died of them unlogged and without its shutdown, and
-// in a window their quit logged as the menu's.
-TEST(ProgramRunning, AQuitBySignalShutsDownAndLogsTheSignal) {
+// in a window their quit logged as the menu's. Before the frame loop there
+// is no frame to end after, and the start may be held where it never
+// returns (a display that takes the connection and never answers): the
+// signal only marked a quit for a loop that never came, and a second one
+// was needed. It ends the start at once, saying so, and the settings file
+// stays as it was, with nothing left beside it.
+TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
   SKIP_WITHOUT_GAME();
-  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-    SCOPED_TRACE(name);
+  enum class When { StartUp, FrameLoop };
+  const struct {
+    int signal;
+    const char* name;
+    When when;
+  } cases[] = {
+      {SIGTERM, "SIGTERM", When::FrameLoop},
+      {SIGINT, "SIGINT", When::FrameLoop},
+      {SIGTERM, "SIGTERM", When::StartUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.when == When::StartUp ? "during the start" : "in the frame loop");
     ProgramRun run;
-    // The script holds the game in its frame loop until the signal comes.
-    writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+    const std::string settings = "myOwnKey = kept\nvolumeSFX = 5\n";
+    std::filesystem::create_directories(run.userDir);
+    writeFile(run.userDir / "game.cfg", settings);
     auto args = run.standardArgs();
-    args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
+    std::unique_ptr<FakeXDisplay> display;
+    std::function<bool()> held;
+    if (c.when == When::StartUp) {
+      // A window's start, held inside the connection to a display that
+      // never answers, as soon as the display has the program's set-up.
+      const int number = unservedDisplay();
+      ASSERT_GE(number, 0);
+      display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::KeptWaiting, 0, -1);
+      ASSERT_TRUE(display->listening());
+      run.env["DISPLAY"] = ":" + std::to_string(number);
+      run.env["WAYLAND_DISPLAY"] = "";
+      run.env["SDL_VIDEODRIVER"] = "x11";
+      std::erase(args, "--headless");
+      held = [&] { return display->tries() > 0; };
+    } else {
+      // The script holds the game in its frame loop until the signal comes.
+      writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+      args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
+      held = [&] { return contains(run.log(), "step: frame loop"); };
+    }
     const pid_t pid = run.start(args);
     ASSERT_GT(pid, 0);
-    while (!contains(run.log(), "step: frame loop") && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    bool isHeld = false;
+    while (!(isHeld = held()) && ::waitpid(pid, nullptr, WNOHANG) == 0)
       ::usleep(2000);
-    ::kill(pid, signal);
-    EXPECT_EQ(ProgramRun::finish(pid), ExitNormal) << run.errors();
+    ASSERT_TRUE(isHeld) << run.errors();
+    ::kill(pid, c.signal);
+    EXPECT_EQ(ProgramRun::finishOrKill(pid), ExitNormal) << run.errors();
     const std::string log = run.log();
-    const auto ended = log.find("Frame loop ended after ");
-    ASSERT_NE(ended, std::string::npos) << log;
-    EXPECT_TRUE(
-        contains(log.substr(ended, log.find('\n', ended) - ended), std::string(" frames: quit by ") + name))
-        << log;
-    EXPECT_EQ(run.steps(), kRunSteps);
+    if (c.when == When::StartUp) {
+      const std::string line = std::string("[info] Start-up ended: quit by ") + c.name + "\n";
+      EXPECT_TRUE(contains(log, line)) << log;
+      EXPECT_TRUE(contains(run.errors(), line)) << run.errors();
+      EXPECT_FALSE(contains(log, "Frame loop ended")) << log;
+    } else {
+      const auto ended = log.find("Frame loop ended after ");
+      ASSERT_NE(ended, std::string::npos) << log;
+      EXPECT_TRUE(contains(log.substr(ended, log.find('\n', ended) - ended),
+                           std::string(" frames: quit by ") + c.name))
+          << log;
+      EXPECT_EQ(run.steps(), kRunSteps);
+    }
+    EXPECT_EQ(readFile(run.userDir / "game.cfg"), settings);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(run.userDir))
+      files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"game.cfg"});
   }
 }
 

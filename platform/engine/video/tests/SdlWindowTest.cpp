@@ -1,24 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/Vision.h"
+#include "engine/app/VisAppConfig_cl.h"
 #include "engine/video/VSdlVideoBackend.h"
+#include "engine/video/VVideo.h"
 #include "engine/video/VVideoConfig.h"
+#include "engine/video/VisVideo_cl.h"
+#include "testing/FakeXDisplay.h"
 #include "testing/UnservedDisplay.h"
 
 namespace {
@@ -51,14 +50,20 @@ int startXvfb(pid_t& pid) {
 
 // The window's process: a backend that lives until the process ends (as the
 // game's does), a window on `display`, frames until the display goes away.
-[[noreturn]] void runWindow(int display, int readyFd) {
+// With `anotherBefore`, a window of another backend opened and closed first.
+[[noreturn]] void runWindow(int display, bool anotherBefore, int readyFd) {
   ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-  static VSdlVideoBackend backend;
   VVideoConfig config;
   config.m_iWidth = 320;
   config.m_iHeight = 240;
   config.m_bFullScreen = false;
   std::string error;
+  if (anotherBefore) {
+    VSdlVideoBackend before;
+    if (!before.open(config, "before", error))
+      ::_exit(3);
+  }
+  static VSdlVideoBackend backend;
   if (!backend.open(config, "display loss", error))
     ::_exit(3);
   const char ready = 1;
@@ -70,108 +75,6 @@ int startXvfb(pid_t& pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
-
-// An X display of this machine whose server turns the first `refusals`
-// connections away (closes them at once) and hands every later one on to
-// the X server of display `served`; with `served` -1 it turns every one
-// away. Its socket goes with it.
-class RefusingDisplay {
-public:
-  RefusingDisplay(int number, int refusals, int served)
-      : m_path("/tmp/.X11-unix/X" + std::to_string(number)), m_refusals(refusals), m_served(served) {
-    ::mkdir("/tmp/.X11-unix", 01777);
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = socketAddress(m_path);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 || ::pipe(m_stop) != 0)
-      return;
-    m_listening = true;
-    m_thread = std::thread([this] { serve(); });
-  }
-  ~RefusingDisplay() {
-    if (m_listening) {
-      const char stop = 1;
-      (void)!::write(m_stop[1], &stop, 1);
-      m_thread.join();
-      for (std::thread& relay : m_relays)
-        relay.join();
-      ::close(m_stop[0]);
-      ::close(m_stop[1]);
-      ::unlink(m_path.c_str());
-    }
-    if (m_listener >= 0)
-      ::close(m_listener);
-  }
-  RefusingDisplay(const RefusingDisplay&) = delete;
-  RefusingDisplay& operator=(const RefusingDisplay&) = delete;
-
-  bool listening() const { return m_listening; }
-  int refused() const { return m_refused; }
-
-private:
-  static sockaddr_un socketAddress(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    return address;
-  }
-  void serve() {
-    for (;;) {
-      pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 || fds[1].revents)
-        return;
-      const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0)
-        continue;
-      if (m_served < 0 || m_refused < m_refusals) {
-        ::close(client);
-        ++m_refused;
-        continue;
-      }
-      const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const sockaddr_un address = socketAddress("/tmp/.X11-unix/X" + std::to_string(m_served));
-      if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(client);
-        if (server >= 0)
-          ::close(server);
-        continue;
-      }
-      m_relays.emplace_back([this, client, server] { relay(client, server); });
-    }
-  }
-  // Bytes both ways until either side closes.
-  void relay(int client, int server) {
-    char buffer[65536];
-    for (bool open = true; open;) {
-      pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-      if (::poll(fds, 3, -1) < 0 || fds[2].revents)
-        break;
-      for (int side = 0; side < 2 && open; ++side) {
-        if (!fds[side].revents)
-          continue;
-        const ssize_t n = ::read(fds[side].fd, buffer, sizeof buffer);
-        open = n > 0;
-        for (ssize_t sent = 0; open && sent < n;) {
-          const ssize_t wrote = ::write(fds[1 - side].fd, buffer + sent, std::size_t(n - sent));
-          open = wrote > 0;
-          sent += wrote;
-        }
-      }
-    }
-    ::close(client);
-    ::close(server);
-  }
-
-  std::string m_path;
-  int m_refusals;
-  int m_served;
-  int m_listener = -1;
-  int m_stop[2] = {-1, -1};
-  bool m_listening = false;
-  std::atomic<int> m_refused{0};
-  std::thread m_thread;
-  std::vector<std::thread> m_relays; // the serving thread's
-};
 
 // Sets an environment variable (or removes it, for null) until the end of
 // the scope.
@@ -209,13 +112,18 @@ private:
 // drivers that show a window are asked for, and the error says why none
 // opened. A display nobody serves fails at once; one whose server takes
 // connections but turned the first away (as a busy machine's X server now
-// and then does) is asked again, and gives up only after a few tries.
+// and then does) is asked again, and gives up only after a few tries. The
+// start lists the display's modes before it opens the window, and a display
+// that refused the listing every time was asked a whole round more for the
+// window: twelve tries where the message said six.
 TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
   const int display = unservedDisplay();
   ASSERT_GE(display, 0);
   const std::string name = ":" + std::to_string(display);
   EnvironmentVariable x11("DISPLAY", name.c_str());
   EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const VisVideo_cl::Backend choice = Vision::Video.GetBackendChoice();
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Sdl);
   enum Server { Nobody, RefusesAll, RefusesTheFirstThree };
   const struct {
     Server server;
@@ -223,13 +131,14 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     bool opens;
     const char* reason;
     bool askedAgain;
+    int tries; // X clients its server saw (0: more than it refused)
   } cases[] = {
-      {Nobody, nullptr, false, "x11: ", false},
-      {Nobody, "x11,offscreen", false, "offscreen shows no window", false},
-      {Nobody, "offscreen", false, "offscreen shows no window", false},
-      {Nobody, "dummy", false, "dummy shows no window", false},
-      {RefusesAll, "x11", false, "x11: x11 not available (asked 6 times)", true},
-      {RefusesTheFirstThree, "x11", true, "", true},
+      {Nobody, nullptr, false, "x11: ", false, 0},
+      {Nobody, "x11,offscreen", false, "offscreen shows no window", false, 0},
+      {Nobody, "offscreen", false, "offscreen shows no window", false, 0},
+      {Nobody, "dummy", false, "dummy shows no window", false, 0},
+      {RefusesAll, "x11", false, "x11: x11 not available (asked 6 times)", true, 6},
+      {RefusesTheFirstThree, "x11", true, "", true, 0},
   };
   pid_t xvfb = -1;
   const int served = xvfbInstalled() ? startXvfb(xvfb) : -1;
@@ -238,26 +147,32 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     SCOPED_TRACE(c.server);
     if (c.server == RefusesTheFirstThree && served < 0)
       continue; // no X server to hand the connections on to (said below)
-    std::unique_ptr<RefusingDisplay> refusing;
+    std::unique_ptr<FakeXDisplay> refusing;
     if (c.server != Nobody) {
-      refusing = std::make_unique<RefusingDisplay>(display, 3, c.server == RefusesAll ? -1 : served);
+      refusing = std::make_unique<FakeXDisplay>(display, FakeXDisplay::Unserved::TurnedAway, 3,
+                                                c.server == RefusesAll ? -1 : served);
       if (!refusing->listening()) {
         ADD_FAILURE() << "the display's socket could not be made";
         continue;
       }
     }
     EnvironmentVariable driver("SDL_VIDEODRIVER", c.drivers);
-    VSdlVideoBackend backend;
-    VVideoConfig config;
+    // As the game starts: the display's modes, then the window.
+    std::vector<VVideoMode> modes;
+    VVideo::EnumAdapterModes(0, 32, modes);
+    VisAppConfig_cl config;
+    config.m_windowTitle = "unseen";
     config.m_iWidth = 320;
     config.m_iHeight = 240;
     config.m_bFullScreen = false;
-    std::string error;
-    const bool opened = backend.open(config, "unseen", error);
+    const bool opened = Vision::Video.init(config);
+    const std::string error = Vision::Video.getStartError();
     const std::string used = opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    backend.close();
-    if (refusing)
-      EXPECT_GE(refusing->refused(), 3) << "the first connections were turned away";
+    Vision::Video.deInit();
+    if (refusing && c.tries)
+      EXPECT_EQ(refusing->tries(), c.tries) << "each try of one round, and no more";
+    else if (refusing)
+      EXPECT_GT(refusing->tries(), 3) << "the first three were turned away, then served";
     if (c.opens) {
       EXPECT_TRUE(opened) << error;
       continue;
@@ -273,6 +188,7 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find("asked") != std::string::npos, c.askedAgain) << error;
   }
+  Vision::Video.SetBackendChoice(choice);
   if (xvfb > 0) {
     ::kill(xvfb, SIGKILL);
     ::waitpid(xvfb, nullptr, 0);
@@ -284,43 +200,49 @@ TEST(SdlDisplay, ADisplayOpensAWindowOrSaysWhyNot) {
 // Xlib ends a process whose X server went away (from its I/O error handler);
 // the window's backend, still open then, closed the window through the dead
 // connection and spun in Xlib for ever instead of letting the process end.
+// A backend made after another had opened a window in the process was not
+// left alone (the process's first window decided it), so this case failed
+// after the others in one process.
 TEST(SdlDisplayLoss, AWindowWhoseDisplayWentAwayLetsItsProcessEnd) {
   if (!xvfbInstalled())
     GTEST_SKIP() << "Xvfb is not installed";
-  pid_t xvfb = -1;
-  const int display = startXvfb(xvfb);
-  ASSERT_GE(display, 0) << "Xvfb did not start";
+  for (const bool anotherBefore : {false, true}) {
+    SCOPED_TRACE(anotherBefore ? "after another window in the process" : "the process's first window");
+    pid_t xvfb = -1;
+    const int display = startXvfb(xvfb);
+    ASSERT_GE(display, 0) << "Xvfb did not start";
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t window = ::fork();
-  if (window == 0) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t window = ::fork();
+    if (window == 0) {
+      ::close(ready[0]);
+      runWindow(display, anotherBefore, ready[1]);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool opened = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    runWindow(display, ready[1]);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool opened = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  ::kill(xvfb, SIGKILL);
-  ::waitpid(xvfb, nullptr, 0);
-  ASSERT_TRUE(opened) << "the window did not open";
+    ::kill(xvfb, SIGKILL);
+    ::waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(opened) << "the window did not open";
 
-  // Ending takes milliseconds; the limit only tells a spinning process from
-  // a slow one on any machine.
-  int status = 0;
-  pid_t ended = 0;
-  for (int round = 0; round < 6000 && ended == 0; ++round) {
-    ended = ::waitpid(window, &status, WNOHANG);
-    if (ended == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Ending takes milliseconds; the limit only tells a spinning process
+    // from a slow one on any machine.
+    int status = 0;
+    pid_t ended = 0;
+    for (int round = 0; round < 6000 && ended == 0; ++round) {
+      ended = ::waitpid(window, &status, WNOHANG);
+      if (ended == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      ::kill(window, SIGKILL);
+      ::waitpid(window, nullptr, 0);
+    }
+    EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   }
-  if (ended == 0) {
-    ::kill(window, SIGKILL);
-    ::waitpid(window, nullptr, 0);
-  }
-  EXPECT_EQ(ended, window) << "the window's process went on after its display went away";
-  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
 }
 
 // A window just opened is the one the player started: in full screen it
