@@ -8,10 +8,10 @@
 // progress bar) and a boss fight begun by driving into its trigger. In the
 // frame as drawn, every picture and text of the HUD, measured by its quad
 // and by its glyphs, stands on the screen; the score and gold stand inside
-// their panel; and no picture or text runs into one that belongs to
-// something else (the two panels, the progress bar, the boss bar, the
-// messages, the subtitle). The level lives as long as the run; the size
-// changes between the cases as the options change it.
+// their panel, clear of the coin painted on it; and no picture or text runs
+// into one that belongs to something else (the two panels, the progress
+// bar, the boss bar, the messages, the subtitle). The level lives as long as
+// the run; the size changes between the cases as the options change it.
 // Set TORVALEN_GUI_SCREENSHOTS to a folder to keep the pictures.
 #include <gtest/gtest.h>
 
@@ -54,6 +54,7 @@
 #include "players/VantelPlayerManager.h"
 #include "players/VantelSectorMapper.h"
 #include "players/VantelTriggerOnPlayerProgress.h"
+#include "presentation/gui/VantelHUDPickUps.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
 
@@ -208,6 +209,8 @@ void PrintTo(const View& v, std::ostream* out) {
   *out << v.name;
 }
 
+// The radius of the coin painted on a panel (texels).
+constexpr float kCoinRadius = 12.0f;
 // A secondary weapon (the first sticky bombs), so that its icon shows.
 constexpr unsigned kSecondaryWeapon = 45;
 // The subtitle that introduces the second boss, of the longest line of the
@@ -371,8 +374,9 @@ public:
 
   // What of the view has not come to rest yet (empty once all has): the
   // panels, the progress bar and the boss bar slid in or out, the messages
-  // popped in and stacked, the subtitle faded in and the progress marker at
-  // the players' furthest progress (which moved the marker by less than a
+  // popped in and stacked, the subtitle faded in, the gold and torvalen
+  // picked up landed on their panels and the progress marker at the
+  // players' furthest progress (which moved the marker by less than a
   // tenth of a pixel since `progress`).
   std::string moving(const View& v, float progress) {
     std::string out;
@@ -391,6 +395,10 @@ public:
           out += " message";
     if (v.subtitle && hud().subtitle.color.a != 255)
       out += " subtitle";
+    const VDrawList& drawn = Vision::Renderer.getPendingFrame();
+    if (!drawn.getVisibleQuads("textures/gui/hud_pickup_gold.dds").empty() ||
+        !drawn.getVisibleQuads("textures/gui/hud_pickup_torvalen.dds").empty())
+      out += " pick-ups";
     if (std::abs(pm().getMaximumProgress() - progress) * 500.0f > 0.1f)
       out += " progress";
     return out;
@@ -408,7 +416,7 @@ public:
   }
 
   // Presents a frame and keeps its picture.
-  void shoot(const std::string& name) {
+  VPresentedPicture shoot(const std::string& name) {
     Vision::GetApplication()->SetUpdateScreen(true);
     frames(1);
     Vision::GetApplication()->SetUpdateScreen(false);
@@ -416,10 +424,11 @@ public:
     VPresentedPicture::read(p);
     EXPECT_EQ(p.width, Vision::Video.GetXRes());
     VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
+    return p;
   }
 
-  // The checks of the frame just presented.
-  void check(const View& v) {
+  // The checks of the frame just presented, `picture`.
+  void check(const View& v, const VPresentedPicture& picture) {
     const std::vector<Element> all = hudElements();
     const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
     auto of = [&](Owner o, const char* texture) {
@@ -430,10 +439,21 @@ public:
       return out;
     };
     // What the view shows is there: the players' panels with their
-    // secondary weapons.
+    // secondary weapons, and the coin painted on each panel before its gold
+    // number (where the gold picked up flies to).
     const int players = v.twoPlayers ? 2 : 1;
+    std::vector<Element> symbols;
     for (int p = 0; p < 2; ++p) {
       const Owner panel = p == 0 ? Owner::Panel1 : Owner::Panel2;
+      float x = 0.0f, y = 0.0f;
+      if (p < players && VantelHUDPickUps::getCounterPosition(p, VantelHUDPickUps::Counter::Gold, x, y)) {
+        const float r = kCoinRadius * VantelScreenManager::sXResolutionFactor;
+        symbols.push_back({"the coin", layoutBox(x - r, y - r, x + r, y + r), panel, false});
+        const auto shown = picture.at(int(x), int(y));
+        EXPECT_TRUE(shown[0] > 200 && shown[1] > 160 && shown[2] < 160)
+            << "no coin at (" << x << ", " << y << ") of " << ownerName(panel) << ": " << shown[0] << " "
+            << shown[1] << " " << shown[2];
+      }
       const char* meter = meterOf(panel);
       const char* icon = p == 0 ? "textures/gui/hud_secondaryweapon_player1.dds"
                                 : "textures/gui/hud_secondaryweapon_player2.dds";
@@ -494,6 +514,9 @@ public:
         if (!together)
           EXPECT_FALSE(e.box.overlaps(other.box)) << e << " runs into " << other;
       }
+      if (e.text)
+        for (const Element& symbol : symbols)
+          EXPECT_FALSE(e.box.overlaps(symbol.box)) << e << " runs into " << symbol;
     }
   }
 
@@ -592,8 +615,7 @@ TEST_P(HUDLayout, EveryPictureAndTextOnTheScreenClearOfTheOthers) {
   settle(view);
   if (HasFatalFailure())
     return;
-  shoot(std::string("hud_") + view.name + "_" + std::to_string(size.width));
-  check(view);
+  check(view, shoot(std::string("hud_") + view.name + "_" + std::to_string(size.width)));
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<View, Size>>& info) {
