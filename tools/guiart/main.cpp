@@ -67,9 +67,12 @@ void combiMeter(G& g, int player) {
   const auto outer = either(G::roundRect(2, 2, 398, 64, 14), G::roundRect(2, 2, 104, 312, 18));
   const auto inner = either(G::roundRect(5, 5, 395, 61, 11), G::roundRect(5, 5, 101, 309, 15));
   g.fill(G::without(outer, inner), accent.withAlpha(0.9f));
-  // Coin for the gold at x 150 (score follows at 250).
-  g.fill(G::circle(132, 33, 12), kGold);
-  g.fill(G::ring(132, 33, 8, 10), C::hex(0xB8860BFF));
+  // Coin before the gold number: player 1's starts at x 150 (the score
+  // follows at 250); player 2's ends 218 pixels in from the right edge (the
+  // score 118), so on the mirrored panel its coin stands 320 in.
+  const float coinX = player == 0 ? 132.0f : 320.0f;
+  g.fill(G::circle(coinX, 33, 12), kGold);
+  g.fill(G::ring(coinX, 33, 8, 10), C::hex(0xB8860BFF));
   // Gauge around the needle's pivot (43, 89), from -50 to 140 degrees,
   // inside the column's rim (x 5).
   const float cx = 43, cy = 89;

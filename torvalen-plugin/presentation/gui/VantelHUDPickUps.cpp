@@ -9,9 +9,11 @@
 namespace VantelHUDPickUps {
 
 namespace {
-// The symbols on player 1's panel texture (player 2's is its mirror image):
-// the coin before the gold number and the crystal beside the torvalen bar.
-constexpr float kGoldSymbol[2] = {132.0f, 33.0f};
+// The symbols on the panels' textures, in texels of player 1's panel
+// (player 2's is its mirror image): the coin before the gold number, of each
+// player (player 2's gold number stands further in from its edge), and the
+// crystal beside the torvalen bar.
+constexpr float kGoldSymbol[2][2] = {{132.0f, 33.0f}, {320.0f, 33.0f}};
 constexpr float kTorvalenSymbol[2] = {75.0f, 255.0f};
 // A flying image shows only briefly: it is in at once rather than fading in
 // over half a second of its flight.
@@ -59,7 +61,7 @@ bool getCounterPosition(int player, Counter counter, float& x, float& y) {
   const VantelHUDImage& panel = hud->panels[player]->combiMeter;
   if (panel.referenceWidth <= 0.0f || panel.referenceHeight <= 0.0f)
     return false;
-  const float* symbol = counter == Counter::Gold ? kGoldSymbol : kTorvalenSymbol;
+  const float* symbol = counter == Counter::Gold ? kGoldSymbol[player] : kTorvalenSymbol;
   const float texelX = player == 0 ? symbol[0] : panel.referenceWidth - symbol[0];
   // Where the panel stands while the level runs (its slide offsets left out).
   x = panel.getAnchoredX() + texelX * panel.getSizeX() / panel.referenceWidth;

@@ -20,8 +20,12 @@ VantelInGameGUI* VantelInGameGUI::sGlobalManager = nullptr;
 
 namespace {
 constexpr float kDegrees = 3.14159265f / 180.0f;
-// Player messages stand this far (layout pixels) from their screen edge.
+// Player messages stand this far (pixels) from their screen edge.
 constexpr float kPlayerMessageX = 40.0f;
+// The subtitle's widest line at most (layout pixels): it stands between the
+// players' secondary weapon icons, which reach 138 layout pixels in from
+// either edge of the screen.
+constexpr float kSubtitleWidth = 1600.0f;
 // The key of a level's finish: the progress trigger whose event completes
 // the level.
 constexpr const char* kFinishKey = "level_end";
@@ -321,12 +325,13 @@ void VantelInGameGUI::init() {
     image->addState({S::BossFight, S::PlayerDead}, -256, -200, 1, 0, 2.0f, 1, 0);
     image->setDefaultState(-256, -200, 1, 0, 2.0f, 0);
   }
-  // Progress bar.
+  // Progress bar: in pixels on every screen, centred, clear of the panels
+  // (which shrink with the screen); its marker and flags move along it in
+  // its own pixels.
   progressGroup = new VantelGUIOffsetWithStates();
   for (VantelHUDImage* image : {&progressBackground, &progressMarker}) {
     image->loadTexture(image == &progressBackground ? "textures/gui/hud_levelprogressbar_bg.dds"
                                                     : "textures/gui/hud_levelprogressbar_marker.dds");
-    image->scaleWithResolution = true;
     image->setRelativeXEdge(ScreenEdge::Center);
     image->setRelativeYEdge(ScreenEdge::Top);
     image->x = -250;
@@ -334,8 +339,8 @@ void VantelInGameGUI::init() {
     progressGroup->addOffsetAnimationObject(image);
   }
   progressGroup->addState({S::InGame}, 0, 10, 0, 1, 1.0f, 1);
-  for (S::Enum s : {S::MenuVisible, S::BossFight, S::DisableGUI, S::DeathCamPlaying, S::PlayerDead,
-                    S::LevelComplete})
+  for (S::Enum s :
+       {S::MenuVisible, S::BossFight, S::DisableGUI, S::DeathCamPlaying, S::PlayerDead, S::LevelComplete})
     progressGroup->addState({S::InGame, s}, 0, -100, 0, 0, 1.0f, 1);
   progressGroup->setDefaultState(0, -100, 0, 0, 1.0f, 1);
   // Subtitle.
@@ -381,7 +386,6 @@ void VantelInGameGUI::addCheckpointMarker(float progress) {
     return;
   VSmartPtr<VantelHUDImage> marker = new VantelHUDImage(51);
   marker->loadTexture("textures/gui/hud_levelprogressbar_checkpoint.dds");
-  marker->scaleWithResolution = true;
   marker->setRelativeXEdge(ScreenEdge::Center);
   marker->setRelativeYEdge(ScreenEdge::Top);
   // It stands on the bar as the progress marker does: at the bar's start,
@@ -413,7 +417,6 @@ void VantelInGameGUI::addPlayerMessage(VantelLocalizedStrings::Enum id, int play
   m->text.setAlignment(list == 0 ? TextAlignment::Left : TextAlignment::Right);
   m->text.setRelativeXEdge(list == 0 ? ScreenEdge::Absolute : ScreenEdge::Right);
   m->text.setRelativeYEdge(ScreenEdge::Top);
-  m->text.scaleWithResolution = true;
   m->remaining = duration == 0.0f ? 5.0f : duration;
   m->popIn.addOffsetAnimationObject(&m->text, 0.0f);
   m->popIn.addKey(0.0f, 0, 0, -0.5f, 0, false);
@@ -422,8 +425,9 @@ void VantelInGameGUI::addPlayerMessage(VantelLocalizedStrings::Enum id, int play
   m->leave.addOffsetAnimationObject(&m->text, 0.0f);
   m->leave.addKey(0.0f, 0, 0, 0, 0, false);
   m->leave.addKey(1.0f, list == 0 ? -300.0f : 300.0f, 0, 0, -1, true);
-  // Clear of the screen's edge also while the text pops up to 1.5 times
-  // its size.
+  // In pixels, as its font's size is, so that the stack's lines keep their
+  // room on every screen; clear of the screen's edge also while the text
+  // pops up to 1.5 times its size.
   m->text.x = kPlayerMessageX;
   m->text.y = 320.0f + 50.0f * float(messages[list].size());
   m->startY = m->targetY = m->text.y;
@@ -476,6 +480,23 @@ void VantelInGameGUI::setSubtitle(VantelLocalizedStrings::Enum id, float duratio
   subtitle.setRelativeYPos(ScreenEdge::Bottom, float(lines) * 80.0f + 40.0f);
   subtitleRemaining = duration == 0.0f ? 5.0f : duration;
   subtitle.fadeIn();
+}
+
+void VantelInGameGUI::fitSubtitle() {
+  VisFont_cl* font = subtitle.getFontObject();
+  const VantelMultilineString& text = subtitle.getText();
+  float widest = 0.0f;
+  for (int i = 0; font && i < text.getLineCount(); ++i) {
+    VRectanglef dim;
+    if (font->GetTextDimension(text.getLine(i), dim))
+      widest = std::max(widest, dim.m_vMax.x - dim.m_vMin.x);
+  }
+  const float room = kSubtitleWidth * VantelScreenManager::sXResolutionFactor;
+  const float scale = widest > room ? room / widest : 1.0f;
+  if (scale != subtitle.scale) {
+    subtitle.scale = scale;
+    subtitle.changed = true;
+  }
 }
 
 void VantelInGameGUI::addSlide(const char* texture, float duration, bool fadeIn, bool fadeOut) {
@@ -546,6 +567,8 @@ void VantelInGameGUI::update(float dt) {
     checkpointMarkers[i]->xOffset +=
         progressBarShare(checkpointProgress[i]) * 500.0f - checkpointMarkers[i]->referenceWidth * 0.5f;
   updateSlides(dt);
+  if (subtitle.color.a > 0)
+    fitSubtitle();
   if (subtitleRemaining > 0.0f) {
     subtitleRemaining -= dt;
     if (subtitleRemaining < 0.0f)

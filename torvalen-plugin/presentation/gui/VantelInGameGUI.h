@@ -44,7 +44,8 @@ public:
   void update(float dt);
 
 private:
-  void place(VantelHUDImage& image, const char* texture, float x1, float x2plus, ScreenEdge::Enum yEdge, float y);
+  void place(VantelHUDImage& image, const char* texture, float x1, float x2plus, ScreenEdge::Enum yEdge,
+             float y);
   // The rotation centres of the needle and the warning signs, in their
   // textures' pixels, for the size they are drawn at.
   void placePivots();
@@ -144,4 +145,7 @@ private:
   void restack(int list);
   void updateBossBar();
   void updateSlides(float dt);
+  // Draws the subtitle smaller where a line in the screen's font would run
+  // into the secondary weapon icons.
+  void fitSubtitle();
 };

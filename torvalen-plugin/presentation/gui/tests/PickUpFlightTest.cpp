@@ -84,14 +84,15 @@ TEST_F(PickUpFlights, PaidOutRewardsFlyToTheirPlayersSymbolsAndPayOnce) {
     const char* name;
     PlayerNumber::Enum player;
     float gold, torvalen, score;
-    // Panel texel of the symbol the image lands on (player 1's panel; the
-    // other panel is its mirror image), or none for the score alone.
+    // Panel texel of the symbol the image lands on (as on player 1's panel;
+    // the other panel is its mirror image), or none for the score alone.
     const char* flying;
     float symbolX, symbolY;
   };
   const Case cases[] = {
       {"gold, player 1", PlayerNumber::Player1, 25.0f, 0.0f, 0.0f, kGold, 132.0f, 33.0f},
-      {"gold, player 2", PlayerNumber::Player2, 25.0f, 0.0f, 0.0f, kGold, 132.0f, 33.0f},
+      // Player 2's coin stands before its gold number, further in.
+      {"gold, player 2", PlayerNumber::Player2, 25.0f, 0.0f, 0.0f, kGold, 320.0f, 33.0f},
       {"torvalen, player 1", PlayerNumber::Player1, 0.0f, 15.0f, 0.0f, kTorvalen, 75.0f, 255.0f},
       {"torvalen with score, player 2", PlayerNumber::Player2, 0.0f, 15.0f, 50.0f, kTorvalen, 75.0f, 255.0f},
       {"score alone", PlayerNumber::Player1, 0.0f, 0.0f, 50.0f, nullptr, 0.0f, 0.0f},
