@@ -57,6 +57,7 @@
 #include "presentation/gui/VantelHUDPickUps.h"
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "presentation/gui/testing/ScreenBoxes.h"
 
 // The software GL driver keeps allocations until the process ends that the
 // leak checker cannot name; it is off for this program. The same HUD code
@@ -68,39 +69,7 @@ extern "C" int __lsan_is_turned_off() {
 namespace {
 using S = VantelStates;
 
-// A rectangle in layout pixels (1920 x 1080, below the letterbox bar).
-struct Box {
-  float left = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
-  float right = std::numeric_limits<float>::lowest(), bottom = std::numeric_limits<float>::lowest();
-  bool empty() const { return right <= left || bottom <= top; }
-  bool contains(const Box& b) const {
-    return b.left >= left - 0.5f && b.right <= right + 0.5f && b.top >= top - 0.5f &&
-           b.bottom <= bottom + 0.5f;
-  }
-  bool overlaps(const Box& b) const {
-    return b.left < right && b.right > left && b.top < bottom && b.bottom > top;
-  }
-  float middleX() const { return (left + right) * 0.5f; }
-  void add(float x, float y) {
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
-}
-
-// The layout rectangle of a screen rectangle.
-Box layoutBox(float x0, float y0, float x1, float y1) {
-  Box b;
-  const float sx = VantelScreenManager::sXResolutionFactor, sy = VantelScreenManager::sYResolutionFactor;
-  b.add(x0 / sx, (y0 - VantelScreenManager::sYOffset) / sy);
-  b.add(x1 / sx, (y1 - VantelScreenManager::sYOffset) / sy);
-  return b;
-}
+using namespace screenboxes;
 
 // What a picture or text of the HUD belongs to.
 enum class Owner { Panel1, Panel2, ProgressBar, BossBar, Free };
@@ -147,8 +116,7 @@ std::vector<Element> hudElements() {
       if (texture.rfind("textures/gui/hud_", 0) != 0 || texture.find("hud_pickup_") != std::string::npos ||
           c.vertices.empty() || c.vertices[0].color.a == 0)
         continue;
-      const VRectanglef r = c.getQuadBounds();
-      const Box b = layoutBox(r.m_vMin.x, r.m_vMin.y, r.m_vMax.x, r.m_vMax.y);
+      const Box b = quadBox(c);
       if (b.empty())
         continue; // an empty texture rectangle (the boss bar's fill once beaten)
       Owner owner = panelOf(b);
@@ -159,15 +127,9 @@ std::vector<Element> hudElements() {
       out.push_back({texture, b, owner, false});
     } else if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
       // The glyphs as the font draws them.
-      std::vector<VisFont_cl::GlyphBatch> batches;
-      c.font->buildGlyphs(c.text, c.pos, c.scale, c.color, batches);
-      Box ink;
-      for (const VisFont_cl::GlyphBatch& batch : batches)
-        for (const VOverlayVertex& v : batch.vertices)
-          ink.add(v.screenPos.x, v.screenPos.y);
-      if (ink.empty())
+      const Box b = inkBox(c, true);
+      if (b.empty())
         continue;
-      const Box b = layoutBox(ink.left, ink.top, ink.right, ink.bottom);
       // The score and gold (digits only) belong to their panel; messages
       // and the subtitle stand free.
       const bool number = std::all_of(c.text.begin(), c.text.end(), [](char ch) {
