@@ -20,7 +20,7 @@ constexpr float kWallRepeat = 4.0f;
 constexpr float kPitDepth = TrackGeometry::DROP_DEPTH;
 constexpr float kSkirtDepth = 1.2f;    // road edges reach this far down
 constexpr float kTerrainBelow = 0.15f; // the ground under and beside the road
-constexpr float kShoulder = 2.5f;      // level ground beside the road, at least
+constexpr float kShoulder = 2.5f;      // level ground beside the road (at least; beside a ravine, all)
 constexpr float kRavineFloor = 40.0f;  // width of a ravine's floor beside the road
 constexpr float kRavineRise = 60.0f;   // its far side rises over this many metres
 constexpr int kMaxErrors = 8;
@@ -600,7 +600,7 @@ namespace {
 // Whether two boxes of a zone overlap, seen from above (separating axes of
 // the two rectangles).
 bool overlapFromAbove(const TrackGeometry::ZoneBox& a, const TrackGeometry::ZoneBox& b) {
-  auto corners = [](const TrackGeometry::ZoneBox& box, float (&out)[4][2]) {
+  auto corners = [](const TrackGeometry::ZoneBox& box, float(&out)[4][2]) {
     const float h = box.placement.yaw * kDeg, c = std::cos(h), s = std::sin(h);
     const float l = box.length * 0.5f, w = box.width * 0.5f;
     const float signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
@@ -732,8 +732,7 @@ TrackMesh TrackGeometry::buildWater(const PlacedWater& water) const {
     const float ax = -std::sin(smp.heading), ay = std::cos(smp.heading); // to the left
     const float half = smp.width * 0.5f + margin;
     const float v = smp.s / 8.0f;
-    const std::uint32_t left =
-        mesh.add({smp.x + ax * half, smp.y + ay * half, water.z, 0, 0, 1, 0.0f, v});
+    const std::uint32_t left = mesh.add({smp.x + ax * half, smp.y + ay * half, water.z, 0, 0, 1, 0.0f, v});
     mesh.add({smp.x - ax * half, smp.y - ay * half, water.z, 0, 0, 1, half * 2.0f / 8.0f, v});
     if (i > 0)
       mesh.quad(previous, previous + 1, left + 1, left);
@@ -787,7 +786,8 @@ TrackMesh TrackGeometry::buildZoneSurface(const PlacedZone& zone) const {
     std::uint32_t corners[4];
     for (int e = 0; e < 2; ++e) {
       const float s = rows[i + static_cast<std::size_t>(e)].s;
-      const Placement l = placeAt(s, 0.0f, ZONE_SURFACE_LIFT, 0.0f), r = placeAt(s, 1.0f, ZONE_SURFACE_LIFT, 0.0f);
+      const Placement l = placeAt(s, 0.0f, ZONE_SURFACE_LIFT, 0.0f),
+                      r = placeAt(s, 1.0f, ZONE_SURFACE_LIFT, 0.0f);
       const float width = std::hypot(l.x - r.x, l.y - r.y);
       const auto [lu, lv] = uv(s, 0.0f, width);
       const auto [ru, rv] = uv(s, width, width);
@@ -1010,9 +1010,12 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   const float step = std::clamp(std::sqrt(area / 12000.0f), 4.0f, 14.0f);
   // The ground beside the road stays level for at least one grid step, so
   // that no triangle reaching from under the road to the rising ground
-  // beside it can come up through the road's edge.
-  const float shoulder = std::max(kShoulder, step * 1.1f);
-  // The ravine's side: as steep as the grid allows.
+  // beside it can come up through the road's edge. Beside a ravine no ground
+  // rises near the road: the shoulder ends at its brink, cut out of the grid.
+  const float shoulder = dropBesideRoad ? kShoulder : std::max(kShoulder, step * 1.1f);
+  // The ravine's floor runs this far (and kRavineFloor more) out from the
+  // shoulder's brink before its far side rises; a jump's pit reaches this
+  // far past the brink.
   const float drop = std::max(step, 6.0f);
   const int nx = static_cast<int>(std::ceil((maxX - minX) / step)) + 1;
   const int ny = static_cast<int>(std::ceil((maxY - minY) / step)) + 1;
@@ -1038,7 +1041,12 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
     coarse.push_back(&m_samples[i]);
   coarse.push_back(&m_samples.back());
 
-  auto heightAt = [&](float px, float py) {
+  // The road nearest to a point: how far out from its edge the point lies
+  // (below 0 under the road), that edge's height and the road's lower edge's.
+  struct NearestRoad {
+    float out, edgeZ, bedZ;
+  };
+  auto nearestRoad = [&](float px, float py) {
     float best = std::numeric_limits<float>::max();
     float edgeZ = 0.0f, bedZ = 0.0f, half = 0.0f;
     auto it =
@@ -1075,6 +1083,16 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       }
       best = std::max(best, kCorridor + half);
     }
+    return NearestRoad{best - half, edgeZ, bedZ};
+  };
+  // With the ravine beside the road, the shoulder ends at a brink `shoulder`
+  // out from the road's edge, where the ground drops sheer to the ravine's
+  // floor: no slope there for a buggy to rest on, too steep to drive up and
+  // too gentle to fall from. The ground's height at a point, on the shoulder
+  // or below its brink as the point lies, or as `side` says.
+  enum class Side { ByPlace, Shoulder, Ravine };
+  auto heightAt = [&](float px, float py, Side side) {
+    const NearestRoad road = nearestRoad(px, py);
     // Away from the road the ground settles to a smooth level of its own:
     // the road's heights around, weighted by nearness.
     float weights = 0.0f, level = 0.0f;
@@ -1085,22 +1103,20 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       level += w * std::min(s->lz, s->rz);
     }
     level /= weights;
-    const float dEdge = best - half;
+    const float dEdge = road.out;
     const float noise = hills * (valueNoise(px, py, 70.0f, 11u) + 0.35f * valueNoise(px, py, 23.0f, 12u)) +
                         grain * valueNoise(px, py, 6.0f, 13u);
-    const float settled = lerp(edgeZ, level, smoothstep((dEdge - shoulder) / 60.0f));
+    const float settled = lerp(road.edgeZ, level, smoothstep((dEdge - shoulder) / 60.0f));
     const float natural = settled + noise + rim * smoothstep((dEdge - shoulder - rimStart) / rimWidth);
-    if (dEdge < 0.0f)
-      return bedZ - kTerrainBelow;
-    const float near = edgeZ - kTerrainBelow;
-    if (dEdge < shoulder)
-      return near;
+    const float near = road.edgeZ - kTerrainBelow;
+    if (side == Side::ByPlace)
+      side = dEdge < shoulder ? Side::Shoulder : Side::Ravine;
+    if (side == Side::Shoulder)
+      return dEdge < 0.0f ? road.bedZ - kTerrainBelow : near;
     if (dropBesideRoad) {
-      // Beyond the verge the ground falls steeply into a ravine, whose floor
-      // runs along the road before the land rises to its own level again.
-      const float floor = edgeZ - DROP_DEPTH + noise * 0.3f;
-      if (dEdge < shoulder + drop)
-        return lerp(near, floor, smoothstep((dEdge - shoulder) / drop));
+      // The ravine's floor runs along the road before the land rises to its
+      // own level again.
+      const float floor = road.edgeZ - DROP_DEPTH + noise * 0.3f;
       return lerp(floor, natural, smoothstep((dEdge - shoulder - drop - kRavineFloor) / kRavineRise));
     }
     return lerp(near, natural, smoothstep((dEdge - shoulder) / falloff));
@@ -1108,11 +1124,15 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
 
   std::vector<std::uint32_t> ids(static_cast<std::size_t>(nx * ny));
   std::vector<float> heights(ids.size());
+  // Which grid points lie on a shoulder (with the ravine: before its brink).
+  std::vector<char> onShoulder(ids.size());
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
       float px = minX + static_cast<float>(i) * step, py = minY + static_cast<float>(j) * step;
-      const float h = heightAt(px, py);
-      heights[static_cast<std::size_t>(j * nx + i)] = h;
+      const std::size_t k = static_cast<std::size_t>(j * nx + i);
+      onShoulder[k] = dropBesideRoad && nearestRoad(px, py).out < shoulder;
+      const float h = heightAt(px, py, onShoulder[k] ? Side::Shoulder : Side::ByPlace);
+      heights[k] = h;
       // The outermost ring reaches out to the horizon.
       if (i == 0)
         px -= kHorizon;
@@ -1122,12 +1142,104 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
         py -= kHorizon;
       if (j == ny - 1)
         py += kHorizon;
-      ids[static_cast<std::size_t>(j * nx + i)] =
-          mesh.add({px, py, h, 0, 0, 1, px / kGroundRepeat, py / kGroundRepeat});
+      ids[k] = mesh.add({px, py, h, 0, 0, 1, px / kGroundRepeat, py / kGroundRepeat});
     }
   }
-  // The ground's height at (px, py), on the grid's triangle there.
+
+  // Where a grid edge from a point on a shoulder to one beyond crosses the
+  // brink: the shoulder's height there and the ravine floor's below it. Both
+  // triangles beside the edge share them.
+  struct Brink {
+    float x, y, top, foot;
+    std::uint32_t topVertex, footVertex;
+  };
+  std::unordered_map<std::uint64_t, Brink> brinks;
+  auto brinkOn = [&](std::size_t a, std::size_t b) -> const Brink& {
+    const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+    if (auto it = brinks.find(key); it != brinks.end())
+      return it->second;
+    if (!onShoulder[a])
+      std::swap(a, b);
+    const TrackMesh::Vertex &va = mesh.vertices[ids[a]], &vb = mesh.vertices[ids[b]];
+    float on = 0.0f, off = 1.0f;
+    for (int k = 0; k < 20; ++k) {
+      const float t = 0.5f * (on + off);
+      (nearestRoad(lerp(va.x, vb.x, t), lerp(va.y, vb.y, t)).out < shoulder ? on : off) = t;
+    }
+    const float t = 0.5f * (on + off), x = lerp(va.x, vb.x, t), y = lerp(va.y, vb.y, t);
+    const float top = heightAt(x, y, Side::Shoulder), foot = heightAt(x, y, Side::Ravine);
+    const std::uint32_t topVertex = mesh.add({x, y, top, 0, 0, 1, x / kGroundRepeat, y / kGroundRepeat});
+    const std::uint32_t footVertex = mesh.add({x, y, foot, 0, 0, 1, x / kGroundRepeat, y / kGroundRepeat});
+    return brinks.emplace(key, Brink{x, y, top, foot, topVertex, footVertex}).first->second;
+  };
+  // A grid triangle (its points counter-clockwise seen from above), as the
+  // pieces of ground on the shoulder and below the brink (either may be
+  // empty), and where the brink enters it (leaving the shoulder) and leaves.
+  struct GridTriangle {
+    GroundPiece shoulder, ravine;
+    const Brink* in = nullptr;
+    const Brink* out = nullptr;
+  };
+  auto gridTriangle = [&](const std::size_t(&points)[3]) {
+    GridTriangle t;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t p = points[k], q = points[(k + 1) % 3];
+      const TrackMesh::Vertex& v = mesh.vertices[ids[p]];
+      (onShoulder[p] ? t.shoulder : t.ravine).push_back({v.x, v.y, v.z, ids[p]});
+      if (onShoulder[p] == onShoulder[q])
+        continue;
+      const Brink& b = brinkOn(p, q);
+      t.shoulder.push_back({b.x, b.y, b.top, b.topVertex});
+      t.ravine.push_back({b.x, b.y, b.foot, b.footVertex});
+      (onShoulder[p] ? t.in : t.out) = &b;
+    }
+    return t;
+  };
+  // The height of a piece of ground at (px, py), on the fan of triangles
+  // from its first corner that the mesh is made of.
+  auto pieceZ = [](const GroundPiece& piece, float px, float py) {
+    float z = piece.front().z, inside = std::numeric_limits<float>::lowest();
+    for (std::size_t k = 1; k + 1 < piece.size(); ++k) {
+      const GroundCorner &a = piece[0], &b = piece[k], &c = piece[k + 1];
+      const float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+      if (std::fabs(d) < 1e-9f)
+        continue;
+      const float u = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / d;
+      const float v = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / d;
+      // The triangle the point lies in, or nearest to.
+      const float least = std::min({u, v, 1.0f - u - v});
+      if (least > inside) {
+        inside = least;
+        z = u * a.z + v * b.z + (1.0f - u - v) * c.z;
+      }
+    }
+    return z;
+  };
+  // The grid triangle under (px, py) by its points.
+  auto triangleUnder = [&](float px, float py, std::size_t(&points)[3]) {
+    const float gx = (px - minX) / step, gy = (py - minY) / step;
+    const int i = std::clamp(static_cast<int>(std::floor(gx)), 0, nx - 2);
+    const int j = std::clamp(static_cast<int>(std::floor(gy)), 0, ny - 2);
+    const std::size_t a = static_cast<std::size_t>(j * nx + i), c = a + static_cast<std::size_t>(nx) + 1;
+    const bool lower = gx - static_cast<float>(i) >= gy - static_cast<float>(j);
+    points[0] = a;
+    points[1] = lower ? a + 1 : c;
+    points[2] = lower ? c : c - 1;
+    return onShoulder[points[0]] != onShoulder[points[1]] || onShoulder[points[0]] != onShoulder[points[2]];
+  };
+  // Which side of the brink through a grid triangle (px, py) lies on: above
+  // 0 on the shoulder's.
+  auto brinkSide = [](const GridTriangle& t, float px, float py) {
+    return (t.out->x - t.in->x) * (py - t.in->y) - (t.out->y - t.in->y) * (px - t.in->x);
+  };
+  // The ground's height at (px, py), on the grid's triangle there or its
+  // piece on either side of the brink.
   auto groundZ = [&](float px, float py) {
+    std::size_t points[3];
+    if (triangleUnder(px, py, points)) {
+      const GridTriangle t = gridTriangle(points);
+      return pieceZ(brinkSide(t, px, py) > 0.0f ? t.shoulder : t.ravine, px, py);
+    }
     const float gx = (px - minX) / step, gy = (py - minY) / step;
     const int i = std::clamp(static_cast<int>(std::floor(gx)), 0, nx - 2);
     const int j = std::clamp(static_cast<int>(std::floor(gy)), 0, ny - 2);
@@ -1203,12 +1315,41 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
     kept.back() = 1.0f;
     return kept;
   };
+  // The ground's height along a pit's side from corner c to the next: at
+  // each of its breaks, and twice where it crosses a brink (first the height
+  // on the side it comes from).
+  struct SideTop {
+    float t, z;
+  };
+  auto sideTops = [&](const GroundPit& pit, int c) {
+    const int n = (c + 1) % 4;
+    auto x = [&](float t) { return lerp(pit.x[c], pit.x[n], t); };
+    auto y = [&](float t) { return lerp(pit.y[c], pit.y[n], t); };
+    std::vector<SideTop> tops;
+    float last = 0.0f;
+    for (float t : sideBreaks(pit, c)) {
+      // Between two breaks the side crosses one grid triangle.
+      std::size_t points[3];
+      if (t > 0.0f && triangleUnder(x(0.5f * (last + t)), y(0.5f * (last + t)), points)) {
+        const GridTriangle tri = gridTriangle(points);
+        const float from = brinkSide(tri, x(last), y(last)), to = brinkSide(tri, x(t), y(t));
+        if ((from > 0.0f) != (to > 0.0f)) {
+          const float at = last + (t - last) * from / (from - to);
+          const GroundPiece &before = from > 0.0f ? tri.shoulder : tri.ravine,
+                            &after = from > 0.0f ? tri.ravine : tri.shoulder;
+          tops.push_back({at, pieceZ(before, x(at), y(at))});
+          tops.push_back({at, pieceZ(after, x(at), y(at))});
+        }
+      }
+      tops.push_back({t, groundZ(x(t), y(t))});
+      last = t;
+    }
+    return tops;
+  };
   for (GroundPit& pit : pits) {
     for (int c = 0; c < 4; ++c) {
-      const int n = (c + 1) % 4;
-      for (float t : sideBreaks(pit, c))
-        pit.floor = std::min(pit.floor, groundZ(lerp(pit.x[c], pit.x[n], t), lerp(pit.y[c], pit.y[n], t)) -
-                                            kPitAboveFloor);
+      for (const SideTop& top : sideTops(pit, c))
+        pit.floor = std::min(pit.floor, top.z - kPitAboveFloor);
     }
   }
 
@@ -1245,14 +1386,17 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
         mesh.triangle(a.vertex, b.vertex, c.vertex);
     }
   };
-  // A grid triangle, without what lies in a pit (a pit's outline is convex
-  // and counter-clockwise: what lies right of one of its sides is outside).
-  auto addTriangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    GroundPiece whole;
-    for (std::uint32_t id : {a, b, c})
-      whole.push_back({mesh.vertices[id].x, mesh.vertices[id].y, mesh.vertices[id].z, id});
-    const auto [x0, x1] = std::minmax({whole[0].x, whole[1].x, whole[2].x});
-    const auto [y0, y1] = std::minmax({whole[0].y, whole[1].y, whole[2].y});
+  // A grid triangle or a piece of one, without what lies in a pit (a pit's
+  // outline is convex and counter-clockwise: what lies right of one of its
+  // sides is outside).
+  auto addGround = [&](const GroundPiece& whole, bool gridTriangle) {
+    float x0 = std::numeric_limits<float>::max(), x1 = -x0, y0 = x0, y1 = -x0;
+    for (const GroundCorner& c : whole) {
+      x0 = std::min(x0, c.x);
+      x1 = std::max(x1, c.x);
+      y0 = std::min(y0, c.y);
+      y1 = std::max(y1, c.y);
+    }
     std::vector<GroundPiece> pieces = {whole};
     bool cut = false;
     for (const GroundPit& pit : pits) {
@@ -1271,21 +1415,85 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       }
       pieces = std::move(outside);
     }
-    if (!cut) {
-      mesh.triangle(a, b, c);
+    if (!cut && gridTriangle) {
+      mesh.triangle(whole[0].vertex, whole[1].vertex, whole[2].vertex);
       return;
     }
     for (const GroundPiece& piece : pieces)
       addPiece(piece);
   };
+  // The brink's face through a grid triangle, from where the brink enters
+  // it to where it leaves, upright from the shoulder down to the ravine's
+  // floor and facing out over the ravine; none of it inside a pit.
+  auto addFace = [&](const Brink& in, const Brink& out) {
+    std::vector<std::pair<float, float>> spans = {{0.0f, 1.0f}};
+    for (const GroundPit& pit : pits) {
+      // The share of the face's line inside the pit.
+      float enter = 0.0f, leave = 1.0f;
+      for (int k = 0; k < 4 && enter < leave; ++k) {
+        const int n = (k + 1) % 4;
+        const float ex = pit.x[n] - pit.x[k], ey = pit.y[n] - pit.y[k];
+        const float from = ex * (in.y - pit.y[k]) - ey * (in.x - pit.x[k]);
+        const float to = ex * (out.y - pit.y[k]) - ey * (out.x - pit.x[k]);
+        if (from < 0.0f && to < 0.0f)
+          leave = enter;
+        else if (from < 0.0f)
+          enter = std::max(enter, from / (from - to));
+        else if (to < 0.0f)
+          leave = std::min(leave, from / (from - to));
+      }
+      if (enter >= leave)
+        continue;
+      std::vector<std::pair<float, float>> outside;
+      for (const auto& [a, b] : spans) {
+        if (a < enter)
+          outside.push_back({a, std::min(b, enter)});
+        if (b > leave)
+          outside.push_back({std::max(a, leave), b});
+      }
+      spans = std::move(outside);
+    }
+    const float length = std::hypot(out.x - in.x, out.y - in.y);
+    // The face's top is the shoulder's edge, its vertices those of the
+    // shoulder where it runs whole (lit as a rounded edge, which shows the
+    // brink from the road), and the ground's texture runs on down it across
+    // the way the face runs.
+    const bool alongX = std::fabs(out.x - in.x) >= std::fabs(out.y - in.y);
+    for (const auto& [a, b] : spans) {
+      if ((b - a) * length < kSliver)
+        continue;
+      std::uint32_t top[2], foot[2];
+      for (int k = 0; k < 2; ++k) {
+        const float t = k == 0 ? a : b;
+        const float x = lerp(in.x, out.x, t), y = lerp(in.y, out.y, t);
+        const float zTop = lerp(in.top, out.top, t), zFoot = lerp(in.foot, out.foot, t);
+        const float u = x / kGroundRepeat, v = y / kGroundRepeat, down = (zTop - zFoot) / kGroundRepeat;
+        top[k] = t == 0.0f ? in.topVertex : t == 1.0f ? out.topVertex : mesh.add({x, y, zTop, 0, 0, 1, u, v});
+        foot[k] = mesh.add({x, y, zFoot, 0, 0, 1, alongX ? u : u + down, alongX ? v + down : v});
+      }
+      mesh.quad(top[0], foot[0], foot[1], top[1]);
+    }
+  };
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
-      const std::uint32_t a = ids[static_cast<std::size_t>(j * nx + i)];
-      const std::uint32_t b = ids[static_cast<std::size_t>(j * nx + i + 1)];
-      const std::uint32_t c = ids[static_cast<std::size_t>((j + 1) * nx + i + 1)];
-      const std::uint32_t d = ids[static_cast<std::size_t>((j + 1) * nx + i)];
-      addTriangle(a, b, c);
-      addTriangle(a, c, d);
+      const std::size_t a = static_cast<std::size_t>(j * nx + i), c = a + static_cast<std::size_t>(nx) + 1;
+      const std::size_t triangles[2][3] = {{a, a + 1, c}, {a, c, c - 1}};
+      for (const auto& points : triangles) {
+        if (onShoulder[points[0]] == onShoulder[points[1]] &&
+            onShoulder[points[0]] == onShoulder[points[2]]) {
+          GroundPiece whole;
+          for (std::size_t p : points) {
+            const TrackMesh::Vertex& v = mesh.vertices[ids[p]];
+            whole.push_back({v.x, v.y, v.z, ids[p]});
+          }
+          addGround(whole, true);
+          continue;
+        }
+        const GridTriangle t = gridTriangle(points);
+        addGround(t.shoulder, false);
+        addGround(t.ravine, false);
+        addFace(*t.in, *t.out);
+      }
     }
   }
   // The pits' floors, and their walls from the ground's edge down, facing in.
@@ -1299,15 +1507,18 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       const int n = (c + 1) % 4;
       const float length = std::hypot(pit.x[n] - pit.x[c], pit.y[n] - pit.y[c]);
       std::uint32_t top = 0, bottom = 0;
-      for (float t : sideBreaks(pit, c)) {
-        const float x = lerp(pit.x[c], pit.x[n], t), y = lerp(pit.y[c], pit.y[n], t), z = groundZ(x, y);
-        const float u = t * length / kGroundRepeat;
-        const std::uint32_t nextTop = mesh.add({x, y, z, 0, 0, 1, u, z / kGroundRepeat});
+      float last = 0.0f;
+      for (const SideTop& side : sideTops(pit, c)) {
+        const float x = lerp(pit.x[c], pit.x[n], side.t), y = lerp(pit.y[c], pit.y[n], side.t);
+        const float u = side.t * length / kGroundRepeat;
+        const std::uint32_t nextTop = mesh.add({x, y, side.z, 0, 0, 1, u, side.z / kGroundRepeat});
         const std::uint32_t nextBottom = mesh.add({x, y, pit.floor, 0, 0, 1, u, pit.floor / kGroundRepeat});
-        if (t > 0.0f)
+        // Where the side crosses a brink its top steps at one place.
+        if (side.t > last)
           mesh.quad(top, nextTop, nextBottom, bottom);
         top = nextTop;
         bottom = nextBottom;
+        last = side.t;
       }
     }
   }

@@ -159,9 +159,10 @@ public:
 
   // The meshes: road (with kickers and edge skirts), terrain and walls.
   TrackMesh buildRoad() const;
-  // With `dropBesideRoad` the ground falls away into a ravine a little
-  // beyond the road's edges (DROP_DEPTH below them), so that a buggy that
-  // leaves the road falls below the level's death height. Every jump's gap
+  // With `dropBesideRoad` a level shoulder runs a few metres out from the
+  // road's edges, and at its brink the ground drops sheer into a ravine
+  // (DROP_DEPTH below the edges): a buggy that leaves the road drives back
+  // onto it or falls below the level's death height at once. Every jump's gap
   // is a pit with upright walls across the road and its shoulders, at least
   // DROP_DEPTH deep; the shoulders beside the kicker and the landing stay.
   TrackMesh buildGround(const std::string& style, bool dropBesideRoad = false) const;
@@ -181,7 +182,8 @@ private:
   void placeEntities(const TrackDescription& d);
   // How far each entity of `d` moves along the track (0 but for hazards on
   // a jump's run-up or landing), given where each lies ([from, to]).
-  std::vector<float> hazardShifts(const TrackDescription& d, const std::vector<std::pair<float, float>>& spans,
+  std::vector<float> hazardShifts(const TrackDescription& d,
+                                  const std::vector<std::pair<float, float>>& spans,
                                   const std::vector<bool>& placed);
   void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);

@@ -6,7 +6,8 @@
 // edge, in a trench along the road's side: a buggy that went over there fell
 // against the road's side and lay wedged on it, hung on the edge by a wheel,
 // or ran along the trench into the end of a wall, above the death height,
-// for the rest of the level.
+// for the rest of the level. Nor does the ground below the shoulder hold a
+// buggy above the death height: the ravine's side drops sheer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "LevelGround.h"
 #include "StoryTracks.h"
 #include "TrackGeometry.h"
+#include "TrackProgress.h"
 
 namespace {
 // The ground just beside the road's edge lies at most this far below it,
@@ -32,6 +34,56 @@ constexpr float kRavineWithin = 15.0f;
 // The road over a jump's gap and just around it, where its pit lies beside
 // the road, is left out.
 constexpr float kAroundGap = 1.0f;
+
+// Ground no more than this far below the road's edge is the shoulder and the
+// verges beside a banked road's raised edge, from which a buggy drives back
+// onto the road. Lower down, and above the death height, the ground beside
+// the road may only be a face so steep that nothing stands on it, down which
+// a buggy drops below the death height at once: on the ravine's side as the
+// coarse ground grid made it, 40 to 55 degrees, a buggy that left the road
+// slowly came to rest, too steep for it to drive up, and slid down for up to
+// 20 s before it was put back.
+constexpr float kClimbsBack = 2.0f;
+constexpr float kSheer = 4.0f; // metres down per metre out, about 76 degrees
+constexpr float kWalkStep = 0.25f;
+constexpr float kWalkReach = 60.0f;
+
+// Whether the road at `s` lies over or just around a jump's gap.
+bool nearAGap(const TrackGeometry& geometry, float s) {
+  for (const TrackGeometry::Jump& jump : geometry.jumps()) {
+    if (jump.end > jump.lip && s > jump.lip - kAroundGap && s < jump.end + kAroundGap)
+      return true;
+  }
+  return false;
+}
+
+// The death height in force while the players are `s` metres along the
+// track: that of the last auto-reset key they passed.
+float deathHeightAt(const std::vector<TrackProgress::AutoResetPlace>& keys, float s) {
+  float death = keys.front().deathHeight;
+  for (const TrackProgress::AutoResetPlace& key : keys) {
+    if (key.s < s)
+      death = key.deathHeight;
+  }
+  return death;
+}
+
+// How far out from `edge` a buggy could stand too low to drive back and
+// above `death`: where the ground lies lower than kClimbsBack below the edge
+// and falls less steeply than kSheer towards the ravine; -1 where it has
+// fallen below `death` or stands high enough first.
+float restingPlace(const GroundSurface& surface, const RoadEdge& edge, float death) {
+  float last = edge.z;
+  for (float out = kBeside; out <= kWalkReach; out += kWalkStep) {
+    const float h = surface.heightAt(edge.x + edge.outX * out, edge.y + edge.outY * out);
+    if (std::isnan(h) || h < death)
+      return -1.0f;
+    if (h < edge.z - kClimbsBack && (last - h) / kWalkStep < kSheer)
+      return out;
+    last = h;
+  }
+  return -1.0f;
+}
 
 // Whether the ground from `edge` out falls into the ravine.
 bool fallsIntoTheRavine(const GroundSurface& surface, const RoadEdge& edge) {
@@ -61,11 +113,7 @@ TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
       float deepest = 0.0f, deepestAt = 0.0f;
       const char* deepestSide = "";
       for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
-        bool nearGap = false;
-        for (const TrackGeometry::Jump& jump : level.geometry.jumps())
-          nearGap =
-              nearGap || (jump.end > jump.lip && s > jump.lip - kAroundGap && s < jump.end + kAroundGap);
-        if (nearGap)
+        if (nearAGap(level.geometry, s))
           continue;
         for (bool left : {true, false}) {
           const RoadEdge edge(samples, s, left);
@@ -85,6 +133,43 @@ TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
       EXPECT_EQ(ledges, 0) << "places where the ground beside the road lies more than " << kKerb
                            << " m below its edge and does not fall into the ravine; the deepest " << deepest
                            << " m beside the " << deepestSide << " edge at " << deepestAt << " m";
+    }
+  }
+  EXPECT_GT(levels, 30);
+}
+
+TEST(LevelShoulders, ABuggyThatLeavesTheRoadDrivesBackOrFallsBelowTheDeathHeightAtOnce) {
+  int levels = 0;
+  for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
+    for (const std::filesystem::path& file : storyTracks(act)) {
+      SCOPED_TRACE(file.filename().string());
+      ++levels;
+      const StoryLevel level(file);
+      const GroundSurface surface(level.ground);
+      const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(level.geometry);
+      ASSERT_FALSE(keys.empty());
+      int places = 0;
+      float firstAt = -1.0f, firstOut = 0.0f;
+      const char* firstSide = "";
+      for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
+        if (nearAGap(level.geometry, s))
+          continue;
+        for (bool left : {true, false}) {
+          const RoadEdge edge(level.geometry.samples(), s, left);
+          const float out = restingPlace(surface, edge, deathHeightAt(keys, s));
+          if (out < 0.0f)
+            continue;
+          if (places++ == 0) {
+            firstAt = s;
+            firstOut = out;
+            firstSide = left ? "left" : "right";
+          }
+        }
+      }
+      EXPECT_EQ(places, 0)
+          << "places where a buggy that leaves the road can come to rest too low to drive back "
+             "and above the death height; the first "
+          << firstOut << " m beside the " << firstSide << " edge at " << firstAt << " m";
     }
   }
   EXPECT_GT(levels, 30);

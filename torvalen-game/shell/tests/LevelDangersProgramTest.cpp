@@ -1,20 +1,26 @@
 // What ends or interrupts a level for a player, run headless in the story's
-// first level: torvalen running out while the buggy stands still, and a
-// buggy driven off the road.
+// levels: torvalen running out while the buggy stands still, and a buggy
+// driven off the road, at full throttle and slowly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
+#include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "shell/ExitCode.h"
 
 namespace {
 
-bool firstLevelBuilt() {
+bool levelBuilt(const std::string& level) {
   std::filesystem::path data = ProgramRun::builtProgram().parent_path() / "../data";
   return std::filesystem::exists(data / "bin/torvalen") &&
-         std::filesystem::exists(data / "levels/riverbed_01.vscene") &&
+         std::filesystem::exists(data / ("levels/" + level + ".vscene")) &&
          std::filesystem::exists(data / "prefabs/buggy/buggy.vprefab");
+}
+
+bool firstLevelBuilt() {
+  return levelBuilt("riverbed_01");
 }
 
 struct Report {
@@ -24,6 +30,24 @@ struct Report {
   int coins = 0;
   char life[16] = {};
 };
+
+// The drive's closing tally of player 1's falls and of the frames its buggy
+// spent beside the road (on no sector of the track).
+struct Tally {
+  bool found = false;
+  int deaths = -1, falls = -1, offTheMap = -1;
+};
+
+Tally tally(const std::string& log) {
+  Tally t;
+  const auto at = log.find("drive: tally: ");
+  const auto deaths = log.find("player deaths ", at);
+  const auto off = log.find("frames off the map ", at);
+  t.found = at != std::string::npos && deaths != std::string::npos && off != std::string::npos &&
+            std::sscanf(log.c_str() + deaths, "player deaths %d, falls %d", &t.deaths, &t.falls) == 2 &&
+            std::sscanf(log.c_str() + off, "frames off the map %d", &t.offTheMap) == 1;
+  return t;
+}
 
 Report report(const std::string& log) {
   Report r;
@@ -101,4 +125,62 @@ TEST(LevelDangersProgram, ABuggyDrivenOffTheRoadIsBackOnTheTrackWithinSeconds) {
       << line;
   EXPECT_GT(putBackAt, landedAt) << line;
   EXPECT_LT(putBackAt, landedAt + 1.0f) << line;
+}
+
+// Where the ground beside the road fell away as a slope too steep to drive
+// back up and too gentle to fall from, a buggy that left the road slowly came
+// to rest on it and slid down for up to 20 s before it passed the death
+// height and was put back. Beside the road now lies a level shoulder, and at
+// its brink the ground drops sheer into the ravine: a buggy that leaves the
+// road slowly and drives on over the edge is put back on the road within five
+// seconds of leaving it (300 of the headless run's 1/60 s frames).
+TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsPutBackWithinFiveSeconds) {
+  constexpr int kFiveSeconds = 5 * 60;
+  // Through the first bend of underground_03 at about 30 km/h on the pad's
+  // throttle, then off the road over the left edge of the straight after it.
+  struct Case {
+    const char* name;
+    const char* throttle; // the pad's trigger after the bend
+    const char* steer;    // the stick, left, for 20 frames
+  };
+  const Case cases[] = {
+      {"at about 30 km/h, steering a little", "0.34", "-0.5"},
+      {"at about 30 km/h, steering hard", "0.34", "-0.7"},
+      {"speeding up, steering slightly", "0.5", "-0.3"},
+  };
+  if (!levelBuilt("underground_03"))
+    GTEST_SKIP() << "the game's data (database, underground_03, buggy) is not built in this build";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    MenuKeyScript script;
+    script.text = std::string("5 pad 0 connect\n"
+                              "10 pad 0 axis righttrigger 0.45\n"
+                              "180 pad 0 axis righttrigger 0.34\n"
+                              "430 pad 0 axis leftx 0.35\n"
+                              "850 pad 0 axis leftx 0\n"
+                              "860 pad 0 axis righttrigger ") +
+                  c.throttle + "\n880 pad 0 axis leftx " + c.steer + "\n900 pad 0 axis leftx 0\n";
+    script.frame = 901;
+    script.waitFor("player 1 put back on the track", 30).closeWindow();
+    writeFile(run.folder / "offroad.txt", script.text);
+    // A last resort: 30 s of game time after the turn off the road.
+    const int frames = script.frame + 30 * 60;
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--no-drawing", "--seed", "1", "--frames", std::to_string(frames), "--drive",
+                             "levels/underground_03", "--input", (run.folder / "offroad.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const Tally t = tally(log);
+    ASSERT_TRUE(t.found) << log;
+    EXPECT_EQ(t.falls, 1) << log;
+    EXPECT_EQ(t.deaths, 0) << log;
+    EXPECT_GT(t.offTheMap, 0) << log;
+    EXPECT_LE(t.offTheMap, kFiveSeconds) << log;
+    const Report r = report(log);
+    ASSERT_TRUE(r.found) << log;
+    EXPECT_GE(r.progress, 0.0f);
+    EXPECT_GT(r.upright, 0.9f);
+    EXPECT_STREQ(r.life, "alive");
+  }
 }
