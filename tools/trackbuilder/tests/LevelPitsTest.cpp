@@ -26,8 +26,7 @@ namespace {
 // A buggy standing on the ground: its centre is this far above it, at most.
 constexpr float kBuggyHeight = 1.5f;
 // The shoulder beside the road: this far out from the road's edge the ground
-// lies no lower than this below the edge (the coarse ground grid lets it sag
-// about a metre in places).
+// lies no lower than this below the edge.
 constexpr float kShoulderWidth = 2.0f;
 constexpr float kShoulderSag = 2.0f;
 } // namespace
