@@ -98,6 +98,59 @@ bool P2PTransport::admitDrop() {
   return true;
 }
 
+void P2PTransport::unindex(const QueueKey& key, const std::deque<Packet>& queue) {
+  m_byLength.erase({queue.size(), queue.front().order, key});
+  m_readable.erase({key.second, queue.front().order, key.first});
+}
+
+void P2PTransport::index(const QueueKey& key, const std::deque<Packet>& queue) {
+  m_byLength.insert({queue.size(), queue.front().order, key});
+  if (m_sessions.count(key.first))
+    m_readable.insert({key.second, queue.front().order, key.first});
+}
+
+void P2PTransport::push(CSteamID from, int channel, std::vector<unsigned char> data) {
+  if (m_queued >= kMaxQueued)
+    dropOldestOfLongestQueue();
+  const QueueKey key{from, channel};
+  std::deque<Packet>& queue = m_queues[key];
+  if (!queue.empty())
+    unindex(key, queue);
+  queue.push_back({m_arrivals++, std::move(data)});
+  index(key, queue);
+  ++m_queued;
+  if (!m_sessions.count(from))
+    ++m_held[from];
+}
+
+void P2PTransport::popFront(std::map<QueueKey, std::deque<Packet>>::iterator queue) {
+  const QueueKey key = queue->first;
+  unindex(key, queue->second);
+  queue->second.pop_front();
+  --m_queued;
+  if (queue->second.empty())
+    m_queues.erase(queue);
+  else
+    index(key, queue->second);
+  auto held = m_held.find(key.first);
+  if (held != m_held.end() && --held->second == 0) {
+    // Nothing of the user waits any more: a later packet asks again.
+    m_held.erase(held);
+    m_requested.erase(key.first);
+  }
+}
+
+void P2PTransport::dropOldestOfLongestQueue() {
+  // Among the longest queues, the one whose first packet came first.
+  const std::size_t longest = std::get<0>(*m_byLength.rbegin());
+  const QueueKey key = std::get<2>(*m_byLength.lower_bound({longest, 0, QueueKey{}}));
+  popFront(m_queues.find(key));
+  if (admitDrop())
+    OnlineLog::write("peer-to-peer: more than " + std::to_string(kMaxQueued) +
+                     " received packets wait to be read; the oldest of user " + idText(key.first) +
+                     " on channel " + std::to_string(key.second) + " was dropped");
+}
+
 void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CSteamID from) {
   std::string why;
   auto view = P2PDatagram::decode(data, size, &why);
@@ -106,28 +159,36 @@ void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CStea
       OnlineLog::write("peer-to-peer: a packet from user " + idText(from) + " was dropped: " + why);
     return;
   }
-  Packet packet{from, view->channel, std::vector<unsigned char>(view->payload, view->payload + view->size)};
+  std::vector<unsigned char> payload(view->payload, view->payload + view->size);
   if (m_sessions.count(from)) {
-    m_ready.push_back(std::move(packet));
+    push(from, view->channel, std::move(payload));
     return;
   }
-  auto& held = m_held[from];
-  if (held.size() >= kMaxHeldPerUser) {
+  auto held = m_held.find(from);
+  if (held != m_held.end() && held->second >= kMaxHeldPerUser) {
     if (admitDrop())
       OnlineLog::write("peer-to-peer: user " + idText(from) +
                        " sent more packets than are held before the session is accepted; one was dropped");
     return;
   }
-  held.push_back(std::move(packet));
-  if (m_requested.insert(from).second)
+  push(from, view->channel, std::move(payload));
+  if (m_requested.insert(from).second) {
+    if (m_newRequests.size() >= 2 * kMaxQueued)
+      compactRequests();
     m_newRequests.push_back(from);
+  }
+}
+
+void P2PTransport::compactRequests() {
+  std::set<CSteamID> kept;
+  std::erase_if(m_newRequests,
+                [&](CSteamID user) { return !m_requested.count(user) || !kept.insert(user).second; });
 }
 
 void P2PTransport::drainLocked() {
   unsigned char buffer[P2PDatagram::kMaxSize + 1];
-  // Past kMaxReady, packets wait in the kernel and senders queue; the rest
-  // of a flood waits for the next call.
-  for (std::size_t reads = 0; reads < m_readsPerDrain && m_ready.size() < kMaxReady; ++reads) {
+  // The rest of a flood waits for the next call.
+  for (std::size_t reads = 0; reads < m_readsPerDrain; ++reads) {
     sockaddr_un address;
     socklen_t length = sizeof address;
     ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
@@ -158,6 +219,15 @@ void P2PTransport::drainLocked() {
   }
 }
 
+void P2PTransport::openSessionLocked(CSteamID user) {
+  if (!m_sessions.insert(user).second)
+    return;
+  m_requested.erase(user);
+  m_held.erase(user);
+  for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user; ++it)
+    m_readable.insert({it->first.second, it->second.front().order, user});
+}
+
 bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int channel) {
   if (!to.IsValid() || !to.IsIndividual()) {
     OnlineLog::write("peer-to-peer: cannot send to " + idText(to) + ", which is no user id");
@@ -174,15 +244,7 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   }
   std::lock_guard lock(m_mutex);
   // Sending opens the session; packets the user sent before are then readable.
-  if (m_sessions.insert(to).second) {
-    m_requested.erase(to);
-    auto held = m_held.find(to);
-    if (held != m_held.end()) {
-      for (Packet& p : held->second)
-        m_ready.push_back(std::move(p));
-      m_held.erase(held);
-    }
-  }
+  openSessionLocked(to);
   flushLocked();
   Outgoing packet{to, P2PDatagram::encode(channel, data, size)};
   if (m_outgoing.empty()) {
@@ -201,11 +263,12 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   return true;
 }
 
-std::deque<P2PTransport::Packet>::iterator P2PTransport::findReady(int channel) {
-  for (auto it = m_ready.begin(); it != m_ready.end(); ++it)
-    if (it->channel == channel)
-      return it;
-  return m_ready.end();
+std::map<P2PTransport::QueueKey, std::deque<P2PTransport::Packet>>::iterator
+P2PTransport::findReady(int channel) {
+  auto first = m_readable.lower_bound({channel, 0, CSteamID()});
+  if (first == m_readable.end() || std::get<0>(*first) != channel)
+    return m_queues.end();
+  return m_queues.find({std::get<2>(*first), channel});
 }
 
 bool P2PTransport::available(std::uint32_t* size, int channel) {
@@ -213,10 +276,10 @@ bool P2PTransport::available(std::uint32_t* size, int channel) {
   flushLocked();
   drainLocked();
   auto it = findReady(channel);
-  if (it == m_ready.end())
+  if (it == m_queues.end())
     return false;
   if (size)
-    *size = static_cast<std::uint32_t>(it->data.size());
+    *size = static_cast<std::uint32_t>(it->second.front().data.size());
   return true;
 }
 
@@ -226,17 +289,18 @@ bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size,
   flushLocked();
   drainLocked();
   auto it = findReady(channel);
-  if (it == m_ready.end())
+  if (it == m_queues.end())
     return false;
-  if (it->data.size() > capacity || (!dest && !it->data.empty()))
+  const std::vector<unsigned char>& data = it->second.front().data;
+  if (data.size() > capacity || (!dest && !data.empty()))
     return false;
-  if (!it->data.empty())
-    std::memcpy(dest, it->data.data(), it->data.size());
+  if (!data.empty())
+    std::memcpy(dest, data.data(), data.size());
   if (size)
-    *size = static_cast<std::uint32_t>(it->data.size());
+    *size = static_cast<std::uint32_t>(data.size());
   if (from)
-    *from = it->from;
-  m_ready.erase(it);
+    *from = it->first.first;
+  popFront(it);
   return true;
 }
 
@@ -244,14 +308,7 @@ bool P2PTransport::accept(CSteamID user) {
   if (!user.IsValid() || !user.IsIndividual())
     return false;
   std::lock_guard lock(m_mutex);
-  m_sessions.insert(user);
-  m_requested.erase(user);
-  auto held = m_held.find(user);
-  if (held != m_held.end()) {
-    for (Packet& p : held->second)
-      m_ready.push_back(std::move(p));
-    m_held.erase(held);
-  }
+  openSessionLocked(user);
   return true;
 }
 
@@ -261,7 +318,11 @@ bool P2PTransport::close(CSteamID user) {
   known = m_held.erase(user) > 0 || known;
   m_requested.erase(user);
   std::erase(m_newRequests, user);
-  std::erase_if(m_ready, [user](const Packet& p) { return p.from == user; });
+  for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user;) {
+    unindex(it->first, it->second);
+    m_queued -= it->second.size();
+    it = m_queues.erase(it);
+  }
   // What was sent to the user before the close is on its way (a goodbye
   // sent just before it) and goes out as always.
   flushLocked();
@@ -276,6 +337,7 @@ void P2PTransport::poll() {
 
 std::vector<CSteamID> P2PTransport::takeSessionRequests() {
   std::lock_guard lock(m_mutex);
+  compactRequests();
   std::vector<CSteamID> out;
   out.swap(m_newRequests);
   return out;
