@@ -185,37 +185,54 @@ void P2PTransport::compactRequests() {
                 [&](CSteamID user) { return !m_requested.count(user) || !kept.insert(user).second; });
 }
 
-void P2PTransport::drainLocked() {
-  unsigned char buffer[P2PDatagram::kMaxSize + 1];
+void P2PTransport::drain() {
+  // One thread reads the socket at a time, and outside m_mutex: a caller
+  // never waits for another thread's reading, it finds what that thread
+  // read in the queues once it is there. What one thread reads goes into
+  // the queues before another reads, so that each sender's order holds.
+  std::unique_lock reading(m_readMutex, std::try_to_lock);
+  if (!reading.owns_lock())
+    return;
+  constexpr std::size_t slot = P2PDatagram::kMaxSize + 1;
+  std::size_t count = 0;
   // The rest of a flood waits for the next call.
-  for (std::size_t reads = 0; reads < m_readsPerDrain; ++reads) {
-    sockaddr_un address;
-    socklen_t length = sizeof address;
-    ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&address), &length);
+  while (count < m_readsPerDrain) {
+    Received& r = m_received[count];
+    socklen_t length = sizeof r.address;
+    const ssize_t n = ::recvfrom(m_fd, m_receiveBuffer.data() + count * slot, slot, MSG_DONTWAIT | MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&r.address), &length);
     if (n < 0) {
       if (errno == EINTR)
         continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK)
         OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
-      return;
+      break;
     }
+    r.addressLength = length;
+    r.size = static_cast<std::size_t>(n);
+    ++count;
+  }
+  if (count == 0)
+    return;
+  std::lock_guard lock(m_mutex);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Received& r = m_received[i];
     std::optional<std::uint64_t> sender;
-    std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
-    if (length > pathOffset + 1 && address.sun_path[0] == '\0')
-      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, length - pathOffset - 1);
+    const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
+    if (r.addressLength > pathOffset + 1 && r.address.sun_path[0] == '\0')
+      sender = P2PAddress::parse(m_hubKey, r.address.sun_path + 1, r.addressLength - pathOffset - 1);
     if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
-    if (static_cast<std::size_t>(n) > sizeof buffer - 1) {
+    if (r.size > slot - 1) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
                          " was dropped");
       continue;
     }
-    receiveOne(buffer, static_cast<std::size_t>(n), CSteamID(*sender));
+    receiveOne(m_receiveBuffer.data() + i * slot, r.size, CSteamID(*sender));
   }
 }
 
@@ -272,9 +289,9 @@ P2PTransport::findReady(int channel) {
 }
 
 bool P2PTransport::available(std::uint32_t* size, int channel) {
+  drain();
   std::lock_guard lock(m_mutex);
   flushLocked();
-  drainLocked();
   auto it = findReady(channel);
   if (it == m_queues.end())
     return false;
@@ -285,9 +302,9 @@ bool P2PTransport::available(std::uint32_t* size, int channel) {
 
 bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from,
                         int channel) {
+  drain();
   std::lock_guard lock(m_mutex);
   flushLocked();
-  drainLocked();
   auto it = findReady(channel);
   if (it == m_queues.end())
     return false;
@@ -330,9 +347,11 @@ bool P2PTransport::close(CSteamID user) {
 }
 
 void P2PTransport::poll() {
-  std::lock_guard lock(m_mutex);
-  flushLocked();
-  drainLocked();
+  {
+    std::lock_guard lock(m_mutex);
+    flushLocked();
+  }
+  drain();
 }
 
 std::vector<CSteamID> P2PTransport::takeSessionRequests() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "online/CSteamID.h"
+#include "online/internal/P2PDatagram.h"
 #include "os/LogThrottle.h"
 #include <cstdint>
 #include <deque>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -72,10 +75,13 @@ private:
   enum class SendResult { Sent, Busy, Failed };
 
   P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
-      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self), m_readsPerDrain(readsPerDrain) {}
+      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self), m_readsPerDrain(readsPerDrain),
+        m_receiveBuffer(readsPerDrain * (P2PDatagram::kMaxSize + 1)), m_received(readsPerDrain) {}
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
-  void drainLocked();
+  // Takes what waits in the socket (at most m_readsPerDrain datagrams) into
+  // the queues; takes m_mutex itself.
+  void drain();
   void receiveOne(const unsigned char* data, std::size_t size, CSteamID from);
   // Whether a line about a dropped received packet is written now: anyone
   // on the machine can send them without end (see os::LogThrottle).
@@ -97,6 +103,15 @@ private:
   std::string m_hubKey;
   CSteamID m_self;
   std::size_t m_readsPerDrain;
+  // The datagrams of one reading, before they go into the queues (m_readMutex).
+  struct Received {
+    sockaddr_un address;
+    socklen_t addressLength;
+    std::size_t size; // as sent: more than a slot holds when it was too long
+  };
+  std::mutex m_readMutex;
+  std::vector<unsigned char> m_receiveBuffer; // a slot of kMaxSize + 1 bytes for each
+  std::vector<Received> m_received;
   std::mutex m_mutex;
   std::map<QueueKey, std::deque<Packet>> m_queues; // never empty
   std::size_t m_queued = 0;                        // packets in all queues
