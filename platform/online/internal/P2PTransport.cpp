@@ -44,7 +44,22 @@ std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSte
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self, readsPerDrain));
+  return std::unique_ptr<P2PTransport>(
+      new P2PTransport(fd, hubKey, self, std::max<std::size_t>(readsPerDrain, 1)));
+}
+
+P2PTransport::P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
+    : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self),
+      m_receiveBuffer(readsPerDrain * (P2PDatagram::kMaxSize + 1)), m_addresses(readsPerDrain),
+      m_slices(readsPerDrain), m_headers(readsPerDrain) {
+  for (std::size_t i = 0; i < readsPerDrain; ++i) {
+    // A byte more than a packet holds, so that a longer one is seen as such.
+    m_slices[i] = {m_receiveBuffer.data() + i * (P2PDatagram::kMaxSize + 1), P2PDatagram::kMaxSize + 1};
+    m_headers[i] = {};
+    m_headers[i].msg_hdr.msg_name = &m_addresses[i];
+    m_headers[i].msg_hdr.msg_iov = &m_slices[i];
+    m_headers[i].msg_hdr.msg_iovlen = 1;
+  }
 }
 
 P2PTransport::~P2PTransport() {
@@ -193,46 +208,40 @@ void P2PTransport::drain() {
   std::unique_lock reading(m_readMutex, std::try_to_lock);
   if (!reading.owns_lock())
     return;
-  constexpr std::size_t slot = P2PDatagram::kMaxSize + 1;
-  std::size_t count = 0;
-  // The rest of a flood waits for the next call.
-  while (count < m_readsPerDrain) {
-    Received& r = m_received[count];
-    socklen_t length = sizeof r.address;
-    const ssize_t n = ::recvfrom(m_fd, m_receiveBuffer.data() + count * slot, slot, MSG_DONTWAIT | MSG_TRUNC,
-                                 reinterpret_cast<sockaddr*>(&r.address), &length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK)
-        OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
-      break;
-    }
-    r.addressLength = length;
-    r.size = static_cast<std::size_t>(n);
-    ++count;
-  }
-  if (count == 0)
+  // One call to the system for all of them (the rest of a flood waits for
+  // the next call).
+  for (mmsghdr& header : m_headers)
+    header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
+  int got;
+  do {
+    got = ::recvmmsg(m_fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
+                     MSG_DONTWAIT | MSG_TRUNC, nullptr);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+    OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
+  if (got <= 0)
     return;
   std::lock_guard lock(m_mutex);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Received& r = m_received[i];
+  for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+    const msghdr& header = m_headers[i].msg_hdr;
+    const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
     std::optional<std::uint64_t> sender;
     const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
-    if (r.addressLength > pathOffset + 1 && r.address.sun_path[0] == '\0')
-      sender = P2PAddress::parse(m_hubKey, r.address.sun_path + 1, r.addressLength - pathOffset - 1);
+    if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
+      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
     if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
-    if (r.size > slot - 1) {
+    const std::size_t size = m_headers[i].msg_len;
+    if (size > P2PDatagram::kMaxSize) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
                          " was dropped");
       continue;
     }
-    receiveOne(m_receiveBuffer.data() + i * slot, r.size, CSteamID(*sender));
+    receiveOne(static_cast<const unsigned char*>(header.msg_iov->iov_base), size, CSteamID(*sender));
   }
 }
 

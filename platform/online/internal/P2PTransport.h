@@ -74,12 +74,10 @@ private:
   };
   enum class SendResult { Sent, Busy, Failed };
 
-  P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
-      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self), m_readsPerDrain(readsPerDrain),
-        m_receiveBuffer(readsPerDrain * (P2PDatagram::kMaxSize + 1)), m_received(readsPerDrain) {}
+  P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain);
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
-  // Takes what waits in the socket (at most m_readsPerDrain datagrams) into
+  // Takes what waits in the socket (at most the bound given to open) into
   // the queues; takes m_mutex itself.
   void drain();
   void receiveOne(const unsigned char* data, std::size_t size, CSteamID from);
@@ -102,16 +100,13 @@ private:
   int m_fd;
   std::string m_hubKey;
   CSteamID m_self;
-  std::size_t m_readsPerDrain;
-  // The datagrams of one reading, before they go into the queues (m_readMutex).
-  struct Received {
-    sockaddr_un address;
-    socklen_t addressLength;
-    std::size_t size; // as sent: more than a slot holds when it was too long
-  };
+  // One reading's datagrams, before they go into the queues (m_readMutex):
+  // a slot of the buffer, an address and a header each.
   std::mutex m_readMutex;
-  std::vector<unsigned char> m_receiveBuffer; // a slot of kMaxSize + 1 bytes for each
-  std::vector<Received> m_received;
+  std::vector<unsigned char> m_receiveBuffer;
+  std::vector<sockaddr_un> m_addresses;
+  std::vector<iovec> m_slices;
+  std::vector<mmsghdr> m_headers;
   std::mutex m_mutex;
   std::map<QueueKey, std::deque<Packet>> m_queues; // never empty
   std::size_t m_queued = 0;                        // packets in all queues
