@@ -33,10 +33,10 @@ namespace online {
 // Safe to use from several threads.
 class P2PTransport {
 public:
-  static constexpr std::size_t kMaxReadsPerDrain = 256; // datagrams one call takes from the socket
-  static constexpr std::size_t kMaxQueued = 8192;       // received packets, held or readable
-  static constexpr std::size_t kMaxHeldPerUser = 64;    // packets waiting for a session to be accepted
-  static constexpr std::size_t kMaxOutgoing = 4096;     // packets waiting for the receiver's queue
+  static constexpr std::size_t kMaxReadsPerDrain = 64; // datagrams one call takes from the socket
+  static constexpr std::size_t kMaxQueued = 8192;      // received packets, held or readable
+  static constexpr std::size_t kMaxHeldPerUser = 64;   // packets waiting for a session to be accepted
+  static constexpr std::size_t kMaxOutgoing = 4096;    // packets waiting for the receiver's queue
 
   // Binds the socket of `self`; fails when another process of this hub is
   // that user. A call takes at most `readsPerDrain` datagrams from the socket.
