@@ -1,6 +1,5 @@
 #pragma once
 #include "online/CSteamID.h"
-#include "online/internal/P2PDatagram.h"
 #include "os/LogThrottle.h"
 #include <cstdint>
 #include <deque>
@@ -24,12 +23,14 @@ namespace online {
 // held until the session is accepted; the user is then reported once as a
 // session request. Every call that reads takes at most kMaxReadsPerDrain
 // datagrams from the socket, whatever becomes of them (readable, held,
-// dropped), so that no sender, however fast, keeps a call from returning.
-// Received packets wait in one queue per user and channel, at most
-// kMaxQueued of them in all: past that the oldest packet of the longest
-// queue is dropped, so that packets nobody reads (a channel nobody uses, a
-// session nobody accepts, a flood) never stop the reading of the socket nor
-// crowd out the packets of another user or channel.
+// dropped), so that no sender, however fast, keeps a call from returning;
+// one thread at a time reads the socket, and a call never waits for
+// another thread's reading. Received packets wait in one queue per user
+// and channel, at most kMaxQueued of them in all: past that the oldest
+// packet of the longest queue is dropped, so that packets nobody reads (a
+// channel nobody uses, a session nobody accepts, a flood) never stop the
+// reading of the socket nor crowd out the packets of another user or
+// channel.
 // Safe to use from several threads.
 class P2PTransport {
 public:
