@@ -37,8 +37,8 @@ LobbyDataReader dataOf(CSteamID lobby) {
 bool sendHandshake(CSteamID to, std::int32_t message) {
   ISteamNetworking* networking = SteamNetworking();
   const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
-  return networking &&
-         networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()), k_EP2PSendReliable, 0);
+  return networking && networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                                 k_EP2PSendReliable, 0);
 }
 } // namespace
 
@@ -320,7 +320,8 @@ void VantelDirectoryServerSession::handleP2PPackets() {
     if (!host.IsValid())
       return;
     stopPolling();
-    Vision::Error.SystemMessage("The host of lobby %s answered the join request", lobbyText(m_joinedLobby).c_str());
+    Vision::Error.SystemMessage("The host of lobby %s answered the join request",
+                                lobbyText(m_joinedLobby).c_str());
     if (!readLobbyGameSettings()) {
       m_owner.failJoin();
       return;
@@ -436,6 +437,10 @@ void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason, O
   const bool friendOfHost = user == m_answered ? m_answeredIsFriend : look.isFriend(user);
   if (user == m_answered)
     forgetAnsweredJoiner();
+  // Nothing it sent is read any more (a friend's next request opens a new
+  // session).
+  if (ISteamNetworking* networking = SteamNetworking())
+    networking->CloseP2PSessionWithUser(user);
   // It may stay in the lobby: its place no longer counts.
   if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
     matchmaking->SetLobbyMemberLimit(m_owner.currentLobby, getLobbyMemberLimit());
@@ -512,29 +517,71 @@ void VantelDirectoryServerSession::runWaits(float dt) {
       askForLobbyList();
     }
   }
-  std::vector<CSteamID> requests;
+  std::vector<CSteamID> requests, sessionRequests;
   requests.swap(m_waitingRequests);
   m_waitingRequesters.clear();
+  sessionRequests.swap(m_sessionRequests);
+  m_sessionRequesters.clear();
   if (VRakNetManager::GlobalManager().GetNetType() != VNT_Server ||
       m_owner.getServerListener().clientGUID != 0) {
     m_answered = CSteamID(); // joined, or no session hosted
     m_members.clear();
+    answerSessionRequests(sessionRequests, nullptr);
     return;
   }
   // One look for the requests that came (after they came, so that a joiner
   // that entered the lobby before it asked is seen there) and the watch.
   OwnLobbyLook look = lookAtOwnLobby();
+  answerSessionRequests(sessionRequests, &look);
   for (const CSteamID joiner : requests)
     answerOrRefuse(joiner, look);
   watchOwnLobby(dt, look);
 }
 
 void VantelDirectoryServerSession::onP2PSessionRequest(P2PSessionRequest_t* event) {
-  if (!event)
+  if (!event || !event->remote.IsValid())
     return;
-  Vision::Error.SystemMessage("P2PSessionRequest accepted");
-  if (ISteamNetworking* networking = SteamNetworking())
-    networking->AcceptP2PSessionWithUser(event->remote);
+  if (m_sessionRequesters.count(event->remote))
+    return;
+  if (m_sessionRequests.size() >= MAX_WAITING_REQUESTS) {
+    if (ISteamNetworking* networking = SteamNetworking())
+      networking->CloseP2PSessionWithUser(event->remote);
+    m_sessionLog.report([&] {
+      Vision::Error.SystemMessage("Peer-to-peer session of user %s closed: too many users asked in one frame",
+                                  lobbyText(event->remote).c_str());
+    });
+    return;
+  }
+  m_sessionRequesters.insert(event->remote);
+  m_sessionRequests.push_back(event->remote);
+}
+
+void VantelDirectoryServerSession::answerSessionRequests(const std::vector<CSteamID>& users,
+                                                         OwnLobbyLook* look) {
+  ISteamNetworking* networking = SteamNetworking();
+  if (!networking)
+    return;
+  RakNet::SystemAddress address;
+  for (const CSteamID user : users) {
+    const bool peer = m_owner.isSocketLayerOverrideInstalled() && m_owner.getPeerAddress(user, address);
+    const bool member = look && look->members.count(user);
+    const bool mayAsk = peer || (look && ((member && !isTurnedAway(user)) || look->isFriend(user)));
+    const char* refusal =
+        mayAsk   ? nullptr
+        : !look  ? "this machine waits for no joiner, and it is not the other machine of the session"
+        : member ? "it held a place in the lobby without joining"
+                 : "neither a member of the lobby of this session nor a friend of the host";
+    if (refusal) {
+      networking->CloseP2PSessionWithUser(user);
+      m_sessionLog.report([&] {
+        Vision::Error.SystemMessage("Peer-to-peer session of user %s closed: %s", lobbyText(user).c_str(),
+                                    refusal);
+      });
+      continue;
+    }
+    Vision::Error.SystemMessage("P2PSessionRequest accepted");
+    networking->AcceptP2PSessionWithUser(user);
+  }
 }
 
 void VantelDirectoryServerSession::acceptInvitation(CSteamID lobby) {

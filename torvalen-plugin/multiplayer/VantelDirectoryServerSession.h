@@ -36,7 +36,8 @@ public:
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   void setLocalState(int localState) override;
 
-  void setServer(RakNet::RakPeerInterface* peer, const char* endpoint, unsigned short port, const char* identifier);
+  void setServer(RakNet::RakPeerInterface* peer, const char* endpoint, unsigned short port,
+                 const char* identifier);
   // A new search: asks for the lobby list; the lobbies come in as found
   // sessions (or the invited lobby is joined) when the answer arrives. The
   // search looks again (reporting only lobbies it has not reported yet)
@@ -75,7 +76,8 @@ public:
   // every other request is refused.
   void onJoinRequest(CSteamID joiner);
   // The most users whose requests wait for one look (more than a machine
-  // runs at once); the requests of any more are dropped unanswered.
+  // runs at once); the requests of any more are dropped unanswered, and so
+  // are their peer-to-peer session requests.
   static constexpr std::size_t MAX_WAITING_REQUESTS = 4096;
   // The most packets the polling (the host's, or the joining machine's)
   // reads in a frame; the rest wait for the next frame, so that a flood
@@ -86,9 +88,9 @@ public:
   // is free while the player tries again.
   void onConnectFailed();
   // Once per frame with the frame's real time: the joining machine's wait
-  // for the host's answer, the host's look at its lobby (the join requests
-  // that came, then its watch over the members) and the follow-ups of a
-  // search.
+  // for the host's answer, the peer-to-peer session requests that came, the
+  // host's look at its lobby (the join requests that came, then its watch
+  // over the members) and the follow-ups of a search.
   void runWaits(float dt);
   // Forgets the lobby flags and stops waiting for the handshake.
   void clearLobbyFlags();
@@ -173,7 +175,17 @@ private:
   // left and the connection counted as lost.
   void abandonJoin(const char* reason);
   void onLobbyList(LobbyMatchList_t* event, bool ioFailure);
+  // A user that sent this machine a packet without a session: its session
+  // is accepted or closed at the next look (see answerSessionRequests).
   void onP2PSessionRequest(P2PSessionRequest_t* event);
+  // The peer-to-peer sessions that were asked for: accepted for the other
+  // machine of the session and, while this machine hosts and nobody has
+  // joined, for the members of its lobby (but a stranger it turned away)
+  // and its friends, who may ask to join; closed for everyone else, so that
+  // what they sent (and send until they ask again) is dropped instead of
+  // waiting for a reader that never comes. `look` is null when this machine
+  // waits for no joiner.
+  void answerSessionRequests(const std::vector<CSteamID>& users, OwnLobbyLook* look);
   void onLobbyJoinRequested(GameLobbyJoinRequested_t* event);
   void startPolling();
   void stopPolling();
@@ -191,8 +203,8 @@ private:
   bool m_invited = false;
   bool m_joining = false;
   bool m_polling = false;
-  float m_joinWait = 0.0f;     // the joining machine's wait for the answer
-  CSteamID m_answered;         // the host's answered joiner
+  float m_joinWait = 0.0f;         // the joining machine's wait for the answer
+  CSteamID m_answered;             // the host's answered joiner
   bool m_answeredIsFriend = false; // a friend of the host
   // The members of the host's lobby as it last saw them (not itself).
   std::set<CSteamID> m_members;
@@ -209,6 +221,10 @@ private:
   std::vector<CSteamID> m_waitingRequests;
   std::set<CSteamID> m_waitingRequesters;
   RefusalLog m_requestLog{"join request(s)"};
+  // The peer-to-peer session requests for the next look, each user's once.
+  std::vector<CSteamID> m_sessionRequests;
+  std::set<CSteamID> m_sessionRequesters;
+  RefusalLog m_sessionLog{"peer-to-peer session request(s) closed"};
   // The search under way: the lobbies it reported (or skipped for good) and
   // those it found half-written, how long it has run (< 0: no follow-ups)
   // and when it looks again (< 0: it does not).

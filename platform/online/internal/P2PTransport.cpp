@@ -44,7 +44,22 @@ std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSte
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<P2PTransport>(new P2PTransport(fd, hubKey, self, readsPerDrain));
+  return std::unique_ptr<P2PTransport>(
+      new P2PTransport(fd, hubKey, self, std::max<std::size_t>(readsPerDrain, 1)));
+}
+
+P2PTransport::P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
+    : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self),
+      m_receiveBuffer(readsPerDrain * (P2PDatagram::kMaxSize + 1)), m_addresses(readsPerDrain),
+      m_slices(readsPerDrain), m_headers(readsPerDrain) {
+  for (std::size_t i = 0; i < readsPerDrain; ++i) {
+    // A byte more than a packet holds, so that a longer one is seen as such.
+    m_slices[i] = {m_receiveBuffer.data() + i * (P2PDatagram::kMaxSize + 1), P2PDatagram::kMaxSize + 1};
+    m_headers[i] = {};
+    m_headers[i].msg_hdr.msg_name = &m_addresses[i];
+    m_headers[i].msg_hdr.msg_iov = &m_slices[i];
+    m_headers[i].msg_hdr.msg_iovlen = 1;
+  }
 }
 
 P2PTransport::~P2PTransport() {
@@ -98,6 +113,59 @@ bool P2PTransport::admitDrop() {
   return true;
 }
 
+void P2PTransport::unindex(const QueueKey& key, const std::deque<Packet>& queue) {
+  m_byLength.erase({queue.size(), queue.front().order, key});
+  m_readable.erase({key.second, queue.front().order, key.first});
+}
+
+void P2PTransport::index(const QueueKey& key, const std::deque<Packet>& queue) {
+  m_byLength.insert({queue.size(), queue.front().order, key});
+  if (m_sessions.count(key.first))
+    m_readable.insert({key.second, queue.front().order, key.first});
+}
+
+void P2PTransport::push(CSteamID from, int channel, std::vector<unsigned char> data) {
+  if (m_queued >= kMaxQueued)
+    dropOldestOfLongestQueue();
+  const QueueKey key{from, channel};
+  std::deque<Packet>& queue = m_queues[key];
+  if (!queue.empty())
+    unindex(key, queue);
+  queue.push_back({m_arrivals++, std::move(data)});
+  index(key, queue);
+  ++m_queued;
+  if (!m_sessions.count(from))
+    ++m_held[from];
+}
+
+void P2PTransport::popFront(std::map<QueueKey, std::deque<Packet>>::iterator queue) {
+  const QueueKey key = queue->first;
+  unindex(key, queue->second);
+  queue->second.pop_front();
+  --m_queued;
+  if (queue->second.empty())
+    m_queues.erase(queue);
+  else
+    index(key, queue->second);
+  auto held = m_held.find(key.first);
+  if (held != m_held.end() && --held->second == 0) {
+    // Nothing of the user waits any more: a later packet asks again.
+    m_held.erase(held);
+    m_requested.erase(key.first);
+  }
+}
+
+void P2PTransport::dropOldestOfLongestQueue() {
+  // Among the longest queues, the one whose first packet came first.
+  const std::size_t longest = std::get<0>(*m_byLength.rbegin());
+  const QueueKey key = std::get<2>(*m_byLength.lower_bound({longest, 0, QueueKey{}}));
+  popFront(m_queues.find(key));
+  if (admitDrop())
+    OnlineLog::write("peer-to-peer: more than " + std::to_string(kMaxQueued) +
+                     " received packets wait to be read; the oldest of user " + idText(key.first) +
+                     " on channel " + std::to_string(key.second) + " was dropped");
+}
+
 void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CSteamID from) {
   std::string why;
   auto view = P2PDatagram::decode(data, size, &why);
@@ -106,56 +174,84 @@ void P2PTransport::receiveOne(const unsigned char* data, std::size_t size, CStea
       OnlineLog::write("peer-to-peer: a packet from user " + idText(from) + " was dropped: " + why);
     return;
   }
-  Packet packet{from, view->channel, std::vector<unsigned char>(view->payload, view->payload + view->size)};
+  std::vector<unsigned char> payload(view->payload, view->payload + view->size);
   if (m_sessions.count(from)) {
-    m_ready.push_back(std::move(packet));
+    push(from, view->channel, std::move(payload));
     return;
   }
-  auto& held = m_held[from];
-  if (held.size() >= kMaxHeldPerUser) {
+  auto held = m_held.find(from);
+  if (held != m_held.end() && held->second >= kMaxHeldPerUser) {
     if (admitDrop())
       OnlineLog::write("peer-to-peer: user " + idText(from) +
                        " sent more packets than are held before the session is accepted; one was dropped");
     return;
   }
-  held.push_back(std::move(packet));
-  if (m_requested.insert(from).second)
+  push(from, view->channel, std::move(payload));
+  if (m_requested.insert(from).second) {
+    if (m_newRequests.size() >= 2 * kMaxQueued)
+      compactRequests();
     m_newRequests.push_back(from);
+  }
 }
 
-void P2PTransport::drainLocked() {
-  unsigned char buffer[P2PDatagram::kMaxSize + 1];
-  // Past kMaxReady, packets wait in the kernel and senders queue; the rest
-  // of a flood waits for the next call.
-  for (std::size_t reads = 0; reads < m_readsPerDrain && m_ready.size() < kMaxReady; ++reads) {
-    sockaddr_un address;
-    socklen_t length = sizeof address;
-    ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&address), &length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK)
-        OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
-      return;
-    }
+void P2PTransport::compactRequests() {
+  std::set<CSteamID> kept;
+  std::erase_if(m_newRequests,
+                [&](CSteamID user) { return !m_requested.count(user) || !kept.insert(user).second; });
+}
+
+void P2PTransport::drain() {
+  // One thread reads the socket at a time, and outside m_mutex: a caller
+  // never waits for another thread's reading, it finds what that thread
+  // read in the queues once it is there. What one thread reads goes into
+  // the queues before another reads, so that each sender's order holds.
+  std::unique_lock reading(m_readMutex, std::try_to_lock);
+  if (!reading.owns_lock())
+    return;
+  // One call to the system for all of them (the rest of a flood waits for
+  // the next call).
+  for (mmsghdr& header : m_headers)
+    header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
+  int got;
+  do {
+    got = ::recvmmsg(m_fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
+                     MSG_DONTWAIT | MSG_TRUNC, nullptr);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+    OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
+  if (got <= 0)
+    return;
+  std::lock_guard lock(m_mutex);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+    const msghdr& header = m_headers[i].msg_hdr;
+    const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
     std::optional<std::uint64_t> sender;
-    std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
-    if (length > pathOffset + 1 && address.sun_path[0] == '\0')
-      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, length - pathOffset - 1);
+    const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
+    if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
+      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
     if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
-    if (static_cast<std::size_t>(n) > sizeof buffer - 1) {
+    const std::size_t size = m_headers[i].msg_len;
+    if (size > P2PDatagram::kMaxSize) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
                          " was dropped");
       continue;
     }
-    receiveOne(buffer, static_cast<std::size_t>(n), CSteamID(*sender));
+    receiveOne(static_cast<const unsigned char*>(header.msg_iov->iov_base), size, CSteamID(*sender));
   }
+}
+
+void P2PTransport::openSessionLocked(CSteamID user) {
+  if (!m_sessions.insert(user).second)
+    return;
+  m_requested.erase(user);
+  m_held.erase(user);
+  for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user; ++it)
+    m_readable.insert({it->first.second, it->second.front().order, user});
 }
 
 bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int channel) {
@@ -174,15 +270,7 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   }
   std::lock_guard lock(m_mutex);
   // Sending opens the session; packets the user sent before are then readable.
-  if (m_sessions.insert(to).second) {
-    m_requested.erase(to);
-    auto held = m_held.find(to);
-    if (held != m_held.end()) {
-      for (Packet& p : held->second)
-        m_ready.push_back(std::move(p));
-      m_held.erase(held);
-    }
-  }
+  openSessionLocked(to);
   flushLocked();
   Outgoing packet{to, P2PDatagram::encode(channel, data, size)};
   if (m_outgoing.empty()) {
@@ -201,42 +289,44 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   return true;
 }
 
-std::deque<P2PTransport::Packet>::iterator P2PTransport::findReady(int channel) {
-  for (auto it = m_ready.begin(); it != m_ready.end(); ++it)
-    if (it->channel == channel)
-      return it;
-  return m_ready.end();
+std::map<P2PTransport::QueueKey, std::deque<P2PTransport::Packet>>::iterator
+P2PTransport::findReady(int channel) {
+  auto first = m_readable.lower_bound({channel, 0, CSteamID()});
+  if (first == m_readable.end() || std::get<0>(*first) != channel)
+    return m_queues.end();
+  return m_queues.find({std::get<2>(*first), channel});
 }
 
 bool P2PTransport::available(std::uint32_t* size, int channel) {
+  drain();
   std::lock_guard lock(m_mutex);
   flushLocked();
-  drainLocked();
   auto it = findReady(channel);
-  if (it == m_ready.end())
+  if (it == m_queues.end())
     return false;
   if (size)
-    *size = static_cast<std::uint32_t>(it->data.size());
+    *size = static_cast<std::uint32_t>(it->second.front().data.size());
   return true;
 }
 
 bool P2PTransport::read(void* dest, std::uint32_t capacity, std::uint32_t* size, CSteamID* from,
                         int channel) {
+  drain();
   std::lock_guard lock(m_mutex);
   flushLocked();
-  drainLocked();
   auto it = findReady(channel);
-  if (it == m_ready.end())
+  if (it == m_queues.end())
     return false;
-  if (it->data.size() > capacity || (!dest && !it->data.empty()))
+  const std::vector<unsigned char>& data = it->second.front().data;
+  if (data.size() > capacity || (!dest && !data.empty()))
     return false;
-  if (!it->data.empty())
-    std::memcpy(dest, it->data.data(), it->data.size());
+  if (!data.empty())
+    std::memcpy(dest, data.data(), data.size());
   if (size)
-    *size = static_cast<std::uint32_t>(it->data.size());
+    *size = static_cast<std::uint32_t>(data.size());
   if (from)
-    *from = it->from;
-  m_ready.erase(it);
+    *from = it->first.first;
+  popFront(it);
   return true;
 }
 
@@ -244,14 +334,7 @@ bool P2PTransport::accept(CSteamID user) {
   if (!user.IsValid() || !user.IsIndividual())
     return false;
   std::lock_guard lock(m_mutex);
-  m_sessions.insert(user);
-  m_requested.erase(user);
-  auto held = m_held.find(user);
-  if (held != m_held.end()) {
-    for (Packet& p : held->second)
-      m_ready.push_back(std::move(p));
-    m_held.erase(held);
-  }
+  openSessionLocked(user);
   return true;
 }
 
@@ -261,7 +344,11 @@ bool P2PTransport::close(CSteamID user) {
   known = m_held.erase(user) > 0 || known;
   m_requested.erase(user);
   std::erase(m_newRequests, user);
-  std::erase_if(m_ready, [user](const Packet& p) { return p.from == user; });
+  for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user;) {
+    unindex(it->first, it->second);
+    m_queued -= it->second.size();
+    it = m_queues.erase(it);
+  }
   // What was sent to the user before the close is on its way (a goodbye
   // sent just before it) and goes out as always.
   flushLocked();
@@ -269,13 +356,16 @@ bool P2PTransport::close(CSteamID user) {
 }
 
 void P2PTransport::poll() {
-  std::lock_guard lock(m_mutex);
-  flushLocked();
-  drainLocked();
+  {
+    std::lock_guard lock(m_mutex);
+    flushLocked();
+  }
+  drain();
 }
 
 std::vector<CSteamID> P2PTransport::takeSessionRequests() {
   std::lock_guard lock(m_mutex);
+  compactRequests();
   std::vector<CSteamID> out;
   out.swap(m_newRequests);
   return out;

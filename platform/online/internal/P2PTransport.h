@@ -8,6 +8,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace online {
@@ -19,14 +23,21 @@ namespace online {
 // held until the session is accepted; the user is then reported once as a
 // session request. Every call that reads takes at most kMaxReadsPerDrain
 // datagrams from the socket, whatever becomes of them (readable, held,
-// dropped), so that no sender, however fast, keeps a call from returning.
+// dropped), so that no sender, however fast, keeps a call from returning;
+// one thread at a time reads the socket, and a call never waits for
+// another thread's reading. Received packets wait in one queue per user
+// and channel, at most kMaxQueued of them in all: past that the oldest
+// packet of the longest queue is dropped, so that packets nobody reads (a
+// channel nobody uses, a session nobody accepts, a flood) never stop the
+// reading of the socket nor crowd out the packets of another user or
+// channel.
 // Safe to use from several threads.
 class P2PTransport {
 public:
-  static constexpr std::size_t kMaxReadsPerDrain = 256; // datagrams one call takes from the socket
-  static constexpr std::size_t kMaxReady = 8192;        // received, readable packets
-  static constexpr std::size_t kMaxHeldPerUser = 64;    // packets waiting for a session to be accepted
-  static constexpr std::size_t kMaxOutgoing = 4096;     // packets waiting for the receiver's queue
+  static constexpr std::size_t kMaxReadsPerDrain = 64; // datagrams one call takes from the socket
+  static constexpr std::size_t kMaxQueued = 8192;      // received packets, held or readable
+  static constexpr std::size_t kMaxHeldPerUser = 64;   // packets waiting for a session to be accepted
+  static constexpr std::size_t kMaxOutgoing = 4096;    // packets waiting for the receiver's queue
 
   // Binds the socket of `self`; fails when another process of this hub is
   // that user. A call takes at most `readsPerDrain` datagrams from the socket.
@@ -54,36 +65,60 @@ public:
 
 private:
   struct Packet {
-    CSteamID from;
-    int channel;
+    std::uint64_t order; // of arrival
     std::vector<unsigned char> data;
   };
+  using QueueKey = std::pair<CSteamID, int>; // sender, channel
   struct Outgoing {
     CSteamID to;
     std::vector<unsigned char> datagram;
   };
   enum class SendResult { Sent, Busy, Failed };
 
-  P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
-      : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self), m_readsPerDrain(readsPerDrain) {}
+  P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain);
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
-  void drainLocked();
+  // Takes what waits in the socket (at most the bound given to open) into
+  // the queues; takes m_mutex itself.
+  void drain();
   void receiveOne(const unsigned char* data, std::size_t size, CSteamID from);
   // Whether a line about a dropped received packet is written now: anyone
   // on the machine can send them without end (see os::LogThrottle).
   bool admitDrop();
-  std::deque<Packet>::iterator findReady(int channel);
+  // The session with `user` is open: its queued packets become readable.
+  void openSessionLocked(CSteamID user);
+  void push(CSteamID from, int channel, std::vector<unsigned char> data);
+  void popFront(std::map<QueueKey, std::deque<Packet>>::iterator queue);
+  void dropOldestOfLongestQueue();
+  // A queue leaves (unindex) or enters (index) the orderings below.
+  void unindex(const QueueKey& key, const std::deque<Packet>& queue);
+  void index(const QueueKey& key, const std::deque<Packet>& queue);
+  // The queue whose first packet is the oldest readable one on `channel`.
+  std::map<QueueKey, std::deque<Packet>>::iterator findReady(int channel);
+  // m_newRequests without the users that were forgotten since, each once.
+  void compactRequests();
 
   int m_fd;
   std::string m_hubKey;
   CSteamID m_self;
-  std::size_t m_readsPerDrain;
+  // One reading's datagrams, before they go into the queues (m_readMutex):
+  // a slot of the buffer, an address and a header each.
+  std::mutex m_readMutex;
+  std::vector<unsigned char> m_receiveBuffer;
+  std::vector<sockaddr_un> m_addresses;
+  std::vector<iovec> m_slices;
+  std::vector<mmsghdr> m_headers;
   std::mutex m_mutex;
-  std::deque<Packet> m_ready;
-  std::map<CSteamID, std::deque<Packet>> m_held;
+  std::map<QueueKey, std::deque<Packet>> m_queues; // never empty
+  std::size_t m_queued = 0;                        // packets in all queues
+  std::uint64_t m_arrivals = 0;
+  // The queues by length, then by the arrival of their first packet.
+  std::set<std::tuple<std::size_t, std::uint64_t, QueueKey>> m_byLength;
+  // The queues of users with a session: channel, first packet's arrival, user.
+  std::set<std::tuple<int, std::uint64_t, CSteamID>> m_readable;
+  std::map<CSteamID, std::size_t> m_held; // queued packets of users without a session
   std::set<CSteamID> m_sessions;
-  std::set<CSteamID> m_requested;
+  std::set<CSteamID> m_requested; // users with held packets, reported
   std::vector<CSteamID> m_newRequests;
   std::deque<Outgoing> m_outgoing;
   std::set<CSteamID> m_unreachable; // told once until a send succeeds again

@@ -339,6 +339,68 @@ TEST_F(P2PTransportTest, OneReadTakesAtMostItsBoundOfDatagramsWhateverBecomesOfT
   }
 }
 
+// Packets that nobody reads (a channel the game does not use, a session
+// never accepted, a flood) neither keep the socket from being read nor
+// crowd out the packets of another user: past the bound on what waits to
+// be read, the oldest packet of the longest queue (one per user and
+// channel) goes. Alice's packets on channel 0, one before the flood and one
+// after it, are both read.
+TEST_F(P2PTransportTest, UnreadPacketsNeverStopTheReadingNorCrowdOutAnotherUsers) {
+  struct Case {
+    const char* name;
+    int senders;      // users 10, 11, ... of the hub, taking turns
+    bool accepted;    // bob accepted their sessions
+    int firstChannel; // the channels they send on, in turn
+    int lastChannel;
+  };
+  for (const Case& c : {Case{"one sender on a channel nobody reads", 1, true, 1, 1},
+                        Case{"one sender on every channel but 0", 1, true, 1, 255},
+                        Case{"many senders on a channel nobody reads", 100, true, 1, 1},
+                        Case{"many senders whose sessions are never accepted", 200, false, 0, 3},
+                        Case{"one sender on channel 0 while nobody reads", 1, true, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    b.reset();
+    std::string error;
+    b = P2PTransport::open(hubKey, bob, error);
+    ASSERT_TRUE(b) << error;
+    b->accept(alice);
+    std::vector<int> sockets;
+    for (int i = 0; i < c.senders; ++i) {
+      const CSteamID sender = CSteamID::Individual(10 + static_cast<std::uint64_t>(i));
+      sockets.push_back(senderSocket(sender));
+      if (c.accepted)
+        b->accept(sender);
+    }
+    ASSERT_TRUE(send(*a, bob, "before"));
+    const int flood = static_cast<int>(P2PTransport::kMaxQueued) + 1000;
+    int sent = 0;
+    for (int tries = 0; sent < flood && tries < 20 * flood; ++tries) {
+      const int channel = c.firstChannel + sent % (c.lastChannel - c.firstChannel + 1);
+      if (sendToBob(sockets[static_cast<std::size_t>(sent % c.senders)],
+                    online::P2PDatagram::encode(channel, "flood", 5)))
+        ++sent;
+      else
+        b->poll(); // the kernel's queue is full until bob reads it
+    }
+    EXPECT_EQ(sent, flood) << "bob stopped reading";
+    ASSERT_TRUE(send(*a, bob, "after"));
+    std::vector<std::string> fromAlice;
+    for (int round = 0; round < 4 * flood && fromAlice.size() < 2; ++round) {
+      CSteamID from;
+      const std::string text = readText(*b, &from);
+      if (text == "<none>")
+        a->poll();
+      else if (from == alice)
+        fromAlice.push_back(text);
+    }
+    EXPECT_EQ(fromAlice, (std::vector<std::string>{"before", "after"}));
+    EXPECT_TRUE(said("wait to be read"));
+    messages.clear();
+    for (const int fd : sockets)
+      ::close(fd);
+  }
+}
+
 TEST_F(P2PTransportTest, OneUserCanBeOnlineOnlyOncePerHub) {
   std::string error;
   EXPECT_FALSE(P2PTransport::open(hubKey, alice, error));

@@ -299,11 +299,22 @@ protected:
     auto run = std::make_unique<ProgramRun>();
     run->env["TORVALEN_ONLINE_USER"] = std::to_string(int(account));
     writeFile(run->folder / "keys.txt", keys.text);
-    std::vector<std::string> args = {"--headless", "--user-dir", run->userDir.string(), "--online-hub", hub.str(),
-                                     "--log", run->logFile.string(), "--frames", std::to_string(kFrames),
-                                     "--input", (run->folder / "keys.txt").string(), "--set",
-                                     "networkBasePort=" + std::to_string(basePort()), "--set",
-                                     std::string("multiplayername=") + (account == HostAccount ? "Hostess" : "Joiner")};
+    std::vector<std::string> args = {"--headless",
+                                     "--user-dir",
+                                     run->userDir.string(),
+                                     "--online-hub",
+                                     hub.str(),
+                                     "--log",
+                                     run->logFile.string(),
+                                     "--frames",
+                                     std::to_string(kFrames),
+                                     "--input",
+                                     (run->folder / "keys.txt").string(),
+                                     "--set",
+                                     "networkBasePort=" + std::to_string(basePort()),
+                                     "--set",
+                                     std::string("multiplayername=") +
+                                         (account == HostAccount ? "Hostess" : "Joiner")};
     args.insert(args.end(), extra.begin(), extra.end());
     pids.push_back(run->start(args));
     EXPECT_GT(pids.back(), 0);
@@ -454,7 +465,8 @@ TEST_F(OnlineMenusProgram, AHostWhoseJoinerIsLostInTheLobbyAdvertisesANewLobby) 
 
 // A stranger sends the host the join request every 20 ms, from the moment
 // its lobby exists until both friends play: the host answers only the
-// member of its lobby (the friend who chose it in the list), and the
+// member of its lobby (the friend who chose it in the list), closes the
+// stranger's peer-to-peer session each time it asks for one, and the
 // stranger's requests neither take the friend's join over nor fill the log.
 TEST_F(OnlineMenusProgram, AStrangersJoinRequestsKeepNoFriendOut) {
   Stranger stranger(hub.str());
@@ -469,11 +481,13 @@ TEST_F(OnlineMenusProgram, AStrangersJoinRequestsKeepNoFriendOut) {
   EXPECT_TRUE(has(host, "Player 'Joiner' joined the session")) << logs();
   const std::string joinerId = std::to_string(CSteamID::Individual(JoinerAccount).ConvertToUint64());
   EXPECT_EQ(count(host, "Join request of user " + joinerId + " answered"), 1) << logs();
-  EXPECT_TRUE(has(host, "refused: not in the lobby of this session")) << logs();
+  const std::string strangerId = std::to_string(CSteamID::Individual(Stranger::Account).ConvertToUint64());
+  EXPECT_TRUE(has(host, "Peer-to-peer session of user " + strangerId + " closed")) << logs();
   // A few lines for all of them: the first ones, then one a second at most,
   // while the stranger sends fifty a second.
   ASSERT_GT(stranger.requests, 50);
-  EXPECT_LT(count(host, "refused"), 10 + stranger.requests / 20) << stranger.requests << " requests";
+  EXPECT_LT(count(host, "refused") + count(host, "closed: "), 10 + stranger.requests / 20)
+      << stranger.requests << " requests";
 }
 
 // A stranger enters the host's lobby (its one free place) through the
@@ -536,7 +550,7 @@ TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
     EXPECT_EQ(hostLog.find("Join request of user " + strangerId + " answered", hostLog.find(turnedAway)),
               std::string::npos)
         << logs();
-    EXPECT_TRUE(has(host, "refused: it held a place in the lobby without joining")) << logs();
+    EXPECT_TRUE(has(host, "closed: it held a place in the lobby without joining")) << logs();
     for (pid_t& pid : pids)
       kill(pid);
     runs.clear();
@@ -638,8 +652,13 @@ TEST_F(OnlineMenusProgram, AStrangerWhoHoldsTheLobbysPlaceKeepsNoFriendOut) {
         ASSERT_TRUE(waitFor([&] { return strangers[step.who].left > before.left; }, pump)) << logs();
         break;
       case IsRefused:
+        // Its request, or (once it was turned away) its peer-to-peer session.
         ASSERT_TRUE(waitFor(
-            [&] { return has(host, "Join request of user " + user + " refused: " + step.words); }, pump))
+            [&] {
+              return has(host, "Join request of user " + user + " refused: " + step.words) ||
+                     has(host, "Peer-to-peer session of user " + user + " closed: " + step.words);
+            },
+            pump))
             << logs();
         break;
       case IsTurnedAway:
@@ -727,8 +746,9 @@ TEST_F(OnlineMenusProgram, AFriendJoinsAheadOfFiftyStrangers) {
 
 // With no friend waiting, strangers still join a public game, first come
 // first served: the first stranger in the lobby holds the join, the next
-// finds the lobby full and its request refused; once the first one's seconds
-// have run out, a stranger's game joins the session.
+// finds the lobby full and, no member, its peer-to-peer session closed (its
+// request is never read); once the first one's seconds have run out, a
+// stranger's game joins the session.
 TEST_F(OnlineMenusProgram, AStrangerJoinsAPublicGameFirstComeFirstServed) {
   ASSERT_EQ(tool("user 4 --persona Passer --online"), 0);
   StrangerAccounts strangers(hub.str(), 10, 2);
@@ -748,7 +768,8 @@ TEST_F(OnlineMenusProgram, AStrangerJoinsAPublicGameFirstComeFirstServed) {
   strangers.ask(1, hostId);
   EXPECT_TRUE(waitFor(
       [&] {
-        return has(host, "Join request of user " + strangers.idText(1) + " refused: another player's join");
+        return has(host, "Peer-to-peer session of user " + strangers.idText(1) +
+                             " closed: neither a member of the lobby");
       },
       pump))
       << logs();

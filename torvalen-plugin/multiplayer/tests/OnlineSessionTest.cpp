@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +28,8 @@
 #include "online/SteamApi.h"
 #include "online/internal/HubDatabase.h"
 #include "online/internal/OnlineService.h"
+#include "online/internal/P2PAddress.h"
+#include "online/internal/P2PDatagram.h"
 #include "online/internal/P2PTransport.h"
 #include "os/LogThrottle.h"
 
@@ -131,6 +137,14 @@ protected:
     return network->currentLobby;
   }
   int memberLimit() { return SteamMatchmaking()->GetLobbyMemberLimit(network->currentLobby); }
+  // The address of a peer-to-peer socket of the hub, as another process
+  // sends to it or binds it.
+  static socklen_t address(const std::string& name, sockaddr_un& sa) {
+    std::memset(&sa, 0, sizeof sa);
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  }
   // A join request of the user reaches the host, which looks at it in its
   // next frame.
   void ask(CSteamID user) {
@@ -512,14 +526,16 @@ TEST_F(OnlineSession, AThousandRefusedRequestsInOneFrameCostAtMostOneQueryOfTheH
   }
 }
 
-// Another user of the hub floods the polling host with packets on channel 0
-// (junk, or join requests): a frame reads at most MAX_POLLED_PACKETS of them
-// and leaves the rest for the next frames, however many wait.
+// A member of the host's lobby (whose packets the host reads: a stranger's
+// it drops) floods the polling host with packets on channel 0 (junk, or
+// join requests): a frame reads at most MAX_POLLED_PACKETS of them and
+// leaves the rest for the next frames, however many wait.
 TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
   constexpr int kFlood = 2000;
   for (const std::int32_t message : {std::int32_t{7}, P2PHandshake::JoinRequest}) {
     SCOPED_TRACE(message);
     host();
+    place(3, true);
     ASSERT_TRUE(network->getOnlineSession().isPolling());
     std::string error;
     const auto flooder = online::P2PTransport::open(online::OnlineService::current()->p2p().hubKey(),
@@ -530,12 +546,14 @@ TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
     for (int i = 0; i < kFlood; ++i)
       ASSERT_TRUE(flooder->send(self, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0));
     ASSERT_TRUE(flooder->send(self, "end", 3, 1));
-    // All of it reaches the host's side (the pump accepts the flooder's
-    // session) before a frame runs: the last packet came on channel 1.
+    // All of it reaches the host's side (the host's look accepts the
+    // member's session) before a frame runs: the last packet came on
+    // channel 1.
     std::uint32_t size = 0;
     for (int round = 0; round < 100 * kFlood && !SteamNetworking()->IsP2PPacketAvailable(&size, 1); ++round) {
       flooder->poll();
       SteamAPI_RunCallbacks();
+      network->getOnlineSession().runWaits(0.0f);
     }
     ASSERT_TRUE(SteamNetworking()->IsP2PPacketAvailable(&size, 1));
 
@@ -548,6 +566,93 @@ TEST_F(OnlineSession, AFloodOfPacketsHoldsNoFrameOfThePollingHost) {
     EXPECT_EQ(left, kFlood - VantelDirectoryServerSession::MAX_POLLED_PACKETS);
     EXPECT_TRUE(
         SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+    network->deInit(true);
+  }
+}
+
+// Strangers send the host packets that it never reads (on a channel the
+// game does not use, join requests and junk on channel 0, from one user or
+// many) before a friend of the host asks to join: the friend is answered,
+// and the host keeps no session with a stranger once it looked (a member of
+// its lobby has one until it is turned away), so nothing of theirs waits
+// to be read.
+TEST_F(OnlineSession, PacketsThatTheHostNeverReadsLeaveAFriendsJoinRequestAnswered) {
+  constexpr int kFlood = 8192;
+  const CSteamID friendOfHost = CSteamID::Individual(5);
+  befriend(5);
+  struct Case {
+    const char* name;
+    int strangers; // users 100, 101, ... of the hub, taking turns
+    int firstChannel, lastChannel;
+    std::int32_t message;
+    bool framed; // a packet of the online services, or junk that is none
+    bool member; // the strangers sit in the host's lobby
+  };
+  for (const Case& c : {Case{"one stranger on channel 1", 1, 1, 1, 7, true, false},
+                        Case{"one stranger on every channel", 1, 0, 255, 7, true, false},
+                        Case{"one stranger's join requests", 1, 0, 0, P2PHandshake::JoinRequest, true, false},
+                        Case{"one stranger's junk that is no packet", 1, 0, 0, 7, false, false},
+                        Case{"many strangers on channel 1", 200, 1, 1, 7, true, false},
+                        Case{"a member of the lobby on channel 1, turned away", 1, 1, 1, 7, true, true}}) {
+    SCOPED_TRACE(c.name);
+    host();
+    VantelDirectoryServerSession& online = network->getOnlineSession();
+    const std::string hubKey = online::OnlineService::current()->p2p().hubKey();
+    const CSteamID self = SteamUser()->GetSteamID();
+    sockaddr_un to;
+    const socklen_t toLength = address(online::P2PAddress::name(hubKey, self.ConvertToUint64()), to);
+    std::vector<int> strangers;
+    for (int i = 0; i < c.strangers; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+      ASSERT_GE(fd, 0);
+      sockaddr_un name;
+      const CSteamID stranger = CSteamID::Individual(100 + static_cast<std::uint64_t>(i));
+      const socklen_t length = address(online::P2PAddress::name(hubKey, stranger.ConvertToUint64()), name);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&name), length), 0);
+      strangers.push_back(fd);
+      if (c.member)
+        place(100 + static_cast<std::uint64_t>(i), true);
+    }
+    const std::vector<unsigned char> message = P2PHandshake::encode(c.message);
+    // The host's frames run while the socket's queue is full.
+    int sent = 0;
+    for (int frames = 0; sent < kFlood && frames < kFlood;) {
+      const int channel = c.firstChannel + sent % (c.lastChannel - c.firstChannel + 1);
+      const auto datagram =
+          c.framed ? online::P2PDatagram::encode(channel, message.data(), message.size()) : message;
+      if (::sendto(strangers[static_cast<std::size_t>(sent % c.strangers)], datagram.data(), datagram.size(),
+                   0, reinterpret_cast<sockaddr*>(&to), toLength) >= 0) {
+        ++sent;
+        continue;
+      }
+      Vantel::fireWithoutData(Vantel::VantelCallback3);
+      SteamAPI_RunCallbacks();
+      ++frames;
+    }
+    ASSERT_EQ(sent, kFlood) << "the host stopped reading";
+
+    std::string error;
+    const auto friendTransport = online::P2PTransport::open(hubKey, friendOfHost, error);
+    ASSERT_TRUE(friendTransport) << error;
+    const std::vector<unsigned char> request = P2PHandshake::encode(P2PHandshake::JoinRequest);
+    ASSERT_TRUE(friendTransport->send(self, request.data(), P2PHandshake::MessageSize, 0));
+    for (int frames = 0; frames < kFlood && online.getAnsweredJoiner() != friendOfHost; ++frames) {
+      friendTransport->poll();
+      Vantel::fireWithoutData(Vantel::VantelCallback3);
+      SteamAPI_RunCallbacks();
+    }
+    EXPECT_EQ(online.getAnsweredJoiner(), friendOfHost);
+    unsigned char answer[P2PHandshake::MaxPacketSize];
+    std::uint32_t size = 0;
+    CSteamID from;
+    EXPECT_TRUE(friendTransport->read(answer, sizeof answer, &size, &from, 0));
+    EXPECT_TRUE(P2PHandshake::isMessage(answer, size, from, self, P2PHandshake::JoinAnswer));
+
+    online.runWaits(VantelDirectoryServerSession::MEMBER_WAIT_SECONDS);
+    for (int channel = c.firstChannel; channel <= c.lastChannel; ++channel)
+      EXPECT_FALSE(SteamNetworking()->IsP2PPacketAvailable(&size, channel)) << "channel " << channel;
+    for (const int fd : strangers)
+      ::close(fd);
     network->deInit(true);
   }
 }
