@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,17 @@ bool fallsIntoTheRavine(const GroundSurface& surface, const RoadEdge& edge) {
   }
   return false;
 }
+
+// Calls `visit` for both edges of the road of `level` every metre along it,
+// but over and just around its jumps' gaps.
+void forEachEdge(const StoryLevel& level, const std::function<void(float, bool, const RoadEdge&)>& visit) {
+  for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
+    if (nearAGap(level.geometry, s))
+      continue;
+    for (bool left : {true, false})
+      visit(s, left, RoadEdge(level.geometry.samples(), s, left));
+  }
+}
 } // namespace
 
 TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
@@ -108,28 +120,22 @@ TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
       ++levels;
       const StoryLevel level(file);
       const GroundSurface surface(level.ground);
-      const std::vector<TrackGeometry::Sample>& samples = level.geometry.samples();
       int ledges = 0;
       float deepest = 0.0f, deepestAt = 0.0f;
       const char* deepestSide = "";
-      for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
-        if (nearAGap(level.geometry, s))
-          continue;
-        for (bool left : {true, false}) {
-          const RoadEdge edge(samples, s, left);
-          const float h = surface.heightAt(edge.x + edge.outX * kBeside, edge.y + edge.outY * kBeside);
-          ASSERT_FALSE(std::isnan(h)) << "no ground beside " << s << " m";
-          const float below = edge.z - h;
-          if (below <= kKerb || fallsIntoTheRavine(surface, edge))
-            continue;
-          ++ledges;
-          if (below > deepest) {
-            deepest = below;
-            deepestAt = s;
-            deepestSide = left ? "left" : "right";
-          }
+      forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
+        const float h = surface.heightAt(edge.x + edge.outX * kBeside, edge.y + edge.outY * kBeside);
+        ASSERT_FALSE(std::isnan(h)) << "no ground beside " << s << " m";
+        const float below = edge.z - h;
+        if (below <= kKerb || fallsIntoTheRavine(surface, edge))
+          return;
+        ++ledges;
+        if (below > deepest) {
+          deepest = below;
+          deepestAt = s;
+          deepestSide = left ? "left" : "right";
         }
-      }
+      });
       EXPECT_EQ(ledges, 0) << "places where the ground beside the road lies more than " << kKerb
                            << " m below its edge and does not fall into the ravine; the deepest " << deepest
                            << " m beside the " << deepestSide << " edge at " << deepestAt << " m";
@@ -151,21 +157,16 @@ TEST(LevelShoulders, ABuggyThatLeavesTheRoadDrivesBackOrFallsBelowTheDeathHeight
       int places = 0;
       float firstAt = -1.0f, firstOut = 0.0f;
       const char* firstSide = "";
-      for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
-        if (nearAGap(level.geometry, s))
-          continue;
-        for (bool left : {true, false}) {
-          const RoadEdge edge(level.geometry.samples(), s, left);
-          const float out = restingPlace(surface, edge, deathHeightAt(keys, s));
-          if (out < 0.0f)
-            continue;
-          if (places++ == 0) {
-            firstAt = s;
-            firstOut = out;
-            firstSide = left ? "left" : "right";
-          }
+      forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
+        const float out = restingPlace(surface, edge, deathHeightAt(keys, s));
+        if (out < 0.0f)
+          return;
+        if (places++ == 0) {
+          firstAt = s;
+          firstOut = out;
+          firstSide = left ? "left" : "right";
         }
-      }
+      });
       EXPECT_EQ(places, 0)
           << "places where a buggy that leaves the road can come to rest too low to drive back "
              "and above the death height; the first "
