@@ -110,68 +110,69 @@ void forEachEdge(const StoryLevel& level, const std::function<void(float, bool, 
       visit(s, left, RoadEdge(level.geometry.samples(), s, left));
   }
 }
-} // namespace
 
-TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
+// Calls `visit` for every level of the story's chain and the bosses, with
+// its ground; returns how many there were.
+int forEachLevel(const std::function<void(const StoryLevel&, const GroundSurface&)>& visit) {
   int levels = 0;
   for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
     for (const std::filesystem::path& file : storyTracks(act)) {
       SCOPED_TRACE(file.filename().string());
       ++levels;
       const StoryLevel level(file);
-      const GroundSurface surface(level.ground);
-      int ledges = 0;
-      float deepest = 0.0f, deepestAt = 0.0f;
-      const char* deepestSide = "";
-      forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
-        const float h = surface.heightAt(edge.x + edge.outX * kBeside, edge.y + edge.outY * kBeside);
-        ASSERT_FALSE(std::isnan(h)) << "no ground beside " << s << " m";
-        const float below = edge.z - h;
-        if (below <= kKerb || fallsIntoTheRavine(surface, edge))
-          return;
-        ++ledges;
-        if (below > deepest) {
-          deepest = below;
-          deepestAt = s;
-          deepestSide = left ? "left" : "right";
-        }
-      });
-      EXPECT_EQ(ledges, 0) << "places where the ground beside the road lies more than " << kKerb
-                           << " m below its edge and does not fall into the ravine; the deepest " << deepest
-                           << " m beside the " << deepestSide << " edge at " << deepestAt << " m";
+      visit(level, GroundSurface(level.ground));
     }
   }
+  return levels;
+}
+} // namespace
+
+TEST(LevelShoulders, TheGroundBesideEveryEdgeOfTheRoadLiesAKerbBelowIt) {
+  const int levels = forEachLevel([&](const StoryLevel& level, const GroundSurface& surface) {
+    int ledges = 0;
+    float deepest = 0.0f, deepestAt = 0.0f;
+    const char* deepestSide = "";
+    forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
+      const float h = surface.heightAt(edge.x + edge.outX * kBeside, edge.y + edge.outY * kBeside);
+      ASSERT_FALSE(std::isnan(h)) << "no ground beside " << s << " m";
+      const float below = edge.z - h;
+      if (below <= kKerb || fallsIntoTheRavine(surface, edge))
+        return;
+      ++ledges;
+      if (below > deepest) {
+        deepest = below;
+        deepestAt = s;
+        deepestSide = left ? "left" : "right";
+      }
+    });
+    EXPECT_EQ(ledges, 0) << "places where the ground beside the road lies more than " << kKerb
+                         << " m below its edge and does not fall into the ravine; the deepest " << deepest
+                         << " m beside the " << deepestSide << " edge at " << deepestAt << " m";
+  });
   EXPECT_GT(levels, 30);
 }
 
 TEST(LevelShoulders, ABuggyThatLeavesTheRoadDrivesBackOrFallsBelowTheDeathHeightAtOnce) {
-  int levels = 0;
-  for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
-    for (const std::filesystem::path& file : storyTracks(act)) {
-      SCOPED_TRACE(file.filename().string());
-      ++levels;
-      const StoryLevel level(file);
-      const GroundSurface surface(level.ground);
-      const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(level.geometry);
-      ASSERT_FALSE(keys.empty());
-      int places = 0;
-      float firstAt = -1.0f, firstOut = 0.0f;
-      const char* firstSide = "";
-      forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
-        const float out = restingPlace(surface, edge, deathHeightAt(keys, s));
-        if (out < 0.0f)
-          return;
-        if (places++ == 0) {
-          firstAt = s;
-          firstOut = out;
-          firstSide = left ? "left" : "right";
-        }
-      });
-      EXPECT_EQ(places, 0)
-          << "places where a buggy that leaves the road can come to rest too low to drive back "
-             "and above the death height; the first "
-          << firstOut << " m beside the " << firstSide << " edge at " << firstAt << " m";
-    }
-  }
+  const int levels = forEachLevel([&](const StoryLevel& level, const GroundSurface& surface) {
+    const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(level.geometry);
+    ASSERT_FALSE(keys.empty());
+    int places = 0;
+    float firstAt = -1.0f, firstOut = 0.0f;
+    const char* firstSide = "";
+    forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
+      const float out = restingPlace(surface, edge, deathHeightAt(keys, s));
+      if (out < 0.0f)
+        return;
+      if (places++ == 0) {
+        firstAt = s;
+        firstOut = out;
+        firstSide = left ? "left" : "right";
+      }
+    });
+    EXPECT_EQ(places, 0)
+        << "places where a buggy that leaves the road can come to rest too low to drive back "
+           "and above the death height; the first "
+        << firstOut << " m beside the " << firstSide << " edge at " << firstAt << " m";
+  });
   EXPECT_GT(levels, 30);
 }
