@@ -83,7 +83,7 @@ GameShell::StartFailure GameShell::engineFailure(bool hadApplication, const std:
   StartFailure failure{"Error", "Failed to initialize the engine: " + reason + details + ".", {}};
   if (!details.empty())
     failure.boxText = "Failed to initialize the engine: " + reason +
-                      ".\n\nThe program's error output and its log say why.";
+                      ".\n\nThe program's error output (and its --log file) says why.";
   return failure;
 }
 
