@@ -296,28 +296,36 @@ TEST(ProgramRunning, AltF4Quits) {
 // its message box shows in a process the window library forks: the signal
 // took the start's way out with exit code 0, and the box stayed on the
 // screen. It ends the box's process and the program as a failed start
-// (after its shutdown, exit code 2), saying so.
+// (exit code 2, after the shutdown where the start had come that far),
+// whichever failure the box tells of.
 TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
   SKIP_WITHOUT_GAME();
   enum class When { StartUp, FrameLoop, FailedStartsBox };
+  // How a failed start fails before its box shows.
+  enum class Failure { None, WindowRefused, OnlineServicesOff, PluginMissing };
+  // The tries of a window's start at a display that turns it away.
+  constexpr int windowTries = 6;
   const struct {
     int signal;
     const char* name;
     When when;
+    Failure failure;
   } cases[] = {
-      {SIGTERM, "SIGTERM", When::FrameLoop},
-      {SIGINT, "SIGINT", When::FrameLoop},
-      {SIGTERM, "SIGTERM", When::StartUp},
-      {SIGTERM, "SIGTERM", When::FailedStartsBox},
-      {SIGINT, "SIGINT", When::FailedStartsBox},
+      {SIGTERM, "SIGTERM", When::FrameLoop, Failure::None},
+      {SIGINT, "SIGINT", When::FrameLoop, Failure::None},
+      {SIGTERM, "SIGTERM", When::StartUp, Failure::None},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::WindowRefused},
+      {SIGINT, "SIGINT", When::FailedStartsBox, Failure::WindowRefused},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::OnlineServicesOff},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::PluginMissing},
   };
-  // The tries of a window's start at a display that turns it away.
-  constexpr int windowTries = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SCOPED_TRACE(c.when == When::StartUp      ? "during the start"
+    SCOPED_TRACE(c.when == When::StartUp     ? "during the start"
                  : c.when == When::FrameLoop ? "in the frame loop"
-                                             : "while a failed start's box shows");
+                 : c.failure == Failure::WindowRefused     ? "while the box of a window refused shows"
+                 : c.failure == Failure::OnlineServicesOff ? "while the online services' box shows"
+                                                           : "while a missing plug-in's box shows");
     ProgramRun run;
     const std::string settings = "myOwnKey = kept\nvolumeSFX = 5\n";
     std::filesystem::create_directories(run.userDir);
@@ -325,6 +333,8 @@ TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
     auto args = run.standardArgs();
     std::unique_ptr<FakeXDisplay> display;
     std::function<bool()> held;
+    // The X clients the display sees, the box's the last of them.
+    const int displayTries = c.failure == Failure::WindowRefused ? windowTries + 1 : 1;
     if (c.when == When::FrameLoop) {
       // The script holds the game in its frame loop until the signal comes.
       writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
@@ -337,20 +347,30 @@ TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
         // A window's start, held inside the connection to a display that
         // never answers, as soon as the display has the program's set-up.
         display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::KeptWaiting, 0, -1);
-        held = [&] { return display->tries() > 0; };
       } else {
-        // A display that turns the window's start away, then takes the
-        // connection of the failed start's box and holds it: the box's
+        // A display that takes the connection of the failed start's box and
+        // holds it (after turning the window's start away): the box's
         // process waits there as it would with the box on the screen.
-        display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::TurnedAway, windowTries, -1,
+        display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::TurnedAway, displayTries - 1, -1,
                                                  FakeXDisplay::Unserved::KeptWaiting);
-        held = [&] { return display->tries() > windowTries; };
       }
+      held = [&] { return display->tries() >= displayTries; };
       ASSERT_TRUE(display->listening());
       run.env["DISPLAY"] = ":" + std::to_string(number);
       run.env["WAYLAND_DISPLAY"] = "";
       run.env["SDL_VIDEODRIVER"] = "x11";
       std::erase(args, "--headless");
+    }
+    if (c.failure == Failure::OnlineServicesOff)
+      run.env["TORVALEN_ONLINE_DISABLED"] = "1";
+    if (c.failure == Failure::PluginMissing) {
+      // The program alone in a folder, its libraries found through the
+      // library path, its plug-ins not at all.
+      const std::filesystem::path alone = run.folder / "alone";
+      std::filesystem::create_directory(alone);
+      std::filesystem::copy_file(run.program, alone / "torvalen");
+      run.env["LD_LIBRARY_PATH"] = run.program.parent_path().string();
+      run.program = alone / "torvalen";
     }
     const pid_t pid = run.start(args);
     ASSERT_GT(pid, 0);
@@ -383,13 +403,20 @@ TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
       // The program has ended: so has every process of it, the box's too,
       // which held the display's connection.
       EXPECT_EQ(display->waitingClients(), 0);
-      EXPECT_EQ(display->tries(), windowTries + 1);
-      EXPECT_TRUE(contains(run.log(), std::string("[info] The failed start was ended by ") + c.name + "\n"))
-          << run.log();
+      EXPECT_EQ(display->tries(), displayTries);
       EXPECT_FALSE(contains(run.log(), "Start-up ended")) << run.log();
-      // What the start tried stays on stderr and in the log.
-      EXPECT_TRUE(contains(run.errors(), "(asked " + std::to_string(windowTries) + " times)")) << run.errors();
-      EXPECT_TRUE(contains(run.log(), "(asked " + std::to_string(windowTries) + " times)")) << run.log();
+      // A fatal error's box ends the program with the error's own line.
+      if (c.failure == Failure::PluginMissing)
+        EXPECT_TRUE(contains(run.log(), "[fatal] Could not load TorvalenEnginePlugin.dArevuz(D)\n")) << run.log();
+      else
+        EXPECT_TRUE(contains(run.log(), std::string("[info] The failed start was ended by ") + c.name + "\n"))
+            << run.log();
+      // What the window's start tried stays on stderr and in the log.
+      if (c.failure == Failure::WindowRefused) {
+        const std::string asked = "(asked " + std::to_string(windowTries) + " times)";
+        EXPECT_TRUE(contains(run.errors(), asked)) << run.errors();
+        EXPECT_TRUE(contains(run.log(), asked)) << run.log();
+      }
       break;
     }
     }
