@@ -40,7 +40,7 @@ pid_t g_boxParent = 0;
 // The log file, for the line of a quit during the start; -1 without one.
 int g_logFile = -1;
 
-// What follows runs in the signal handler: write(2) and _exit only.
+// What follows runs in the signal handler: write(2), kill(2) and _exit only.
 void writeAll(int fd, const char* text, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, text, size);
