@@ -23,7 +23,8 @@ const char* iconName(MessageIcon icon) {
 
 } // namespace
 
-void MessageBox::show(const std::string& caption, const std::string& text, MessageIcon icon) {
+void MessageBox::show(const std::string& caption, const std::string& text, MessageIcon icon,
+                      const std::string& boxText) {
   Hook log, presenter;
   {
     std::lock_guard lock(gMutex);
@@ -36,7 +37,7 @@ void MessageBox::show(const std::string& caption, const std::string& text, Messa
   if (log)
     log(icon, caption, text);
   if (presenter)
-    presenter(icon, caption, text);
+    presenter(icon, caption, boxText.empty() ? text : boxText);
 }
 
 void MessageBox::setLogHook(Hook hook) {

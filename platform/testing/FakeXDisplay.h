@@ -4,9 +4,10 @@
 // connection set-up and leaves the first `refusals` unserved, then hands
 // every later one on to the X server of display `served`; with `served` -1
 // it leaves every one unserved. An unserved client is turned away (its
-// connection closed) or kept waiting for an answer that never comes. A
-// connection that asks nothing (a look at whether the socket answers) is
-// closed and not counted. Its socket goes with it.
+// connection closed) or kept waiting for an answer that never comes; those
+// after the first `refusals` may be left otherwise (`later`). A connection
+// that asks nothing (a look at whether the socket answers) is closed and not
+// counted. Its socket goes with it.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,8 +15,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +28,10 @@ public:
   enum class Unserved { TurnedAway, KeptWaiting };
 
   FakeXDisplay(int number, Unserved unserved, int refusals, int served)
-      : m_path("/tmp/.X11-unix/X" + std::to_string(number)), m_unserved(unserved), m_refusals(refusals),
-        m_served(served) {
+      : FakeXDisplay(number, unserved, refusals, served, unserved) {}
+  FakeXDisplay(int number, Unserved unserved, int refusals, int served, Unserved later)
+      : m_path("/tmp/.X11-unix/X" + std::to_string(number)), m_unserved(unserved), m_later(later),
+        m_refusals(refusals), m_served(served) {
     ::mkdir("/tmp/.X11-unix", 01777);
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = socketAddress(m_path);
@@ -59,6 +64,18 @@ public:
   bool listening() const { return m_listening; }
   // The X clients that asked so far.
   int tries() const { return m_tries; }
+  // The clients kept waiting whose connection is still open: a process
+  // holds it (one that ended has closed it).
+  int waitingClients() const {
+    std::lock_guard<std::mutex> lock(m_waitingMutex);
+    int open = 0;
+    for (int waiting : m_waiting) {
+      char byte;
+      const ssize_t n = ::recv(waiting, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      open += n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+    return open;
+  }
 
 private:
   static sockaddr_un socketAddress(const std::string& path) {
@@ -95,13 +112,16 @@ private:
         ::close(client);
         continue;
       }
-      const bool unserved = m_served < 0 || m_tries < m_refusals;
+      const bool refused = m_tries < m_refusals;
+      const bool unserved = m_served < 0 || refused;
       ++m_tries;
       if (unserved) {
-        if (m_unserved == Unserved::KeptWaiting)
+        if ((refused ? m_unserved : m_later) == Unserved::KeptWaiting) {
+          std::lock_guard<std::mutex> lock(m_waitingMutex);
           m_waiting.push_back(client);
-        else
+        } else {
           ::close(client);
+        }
         continue;
       }
       const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -136,6 +156,7 @@ private:
 
   std::string m_path;
   Unserved m_unserved;
+  Unserved m_later;
   int m_refusals;
   int m_served;
   int m_listener = -1;
@@ -144,5 +165,6 @@ private:
   std::atomic<int> m_tries{0};
   std::thread m_thread;
   std::vector<std::thread> m_relays; // the serving thread's
-  std::vector<int> m_waiting;        // the serving thread's
+  mutable std::mutex m_waitingMutex;
+  std::vector<int> m_waiting; // under m_waitingMutex
 };

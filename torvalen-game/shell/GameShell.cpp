@@ -53,19 +53,47 @@ namespace {
 
 constexpr double FixedFrameTime = 1.0 / 60.0;
 
-// Why the engine did not start, for its message: the window's reason when
-// no window opened.
-std::string engineFailure(bool hadApplication) {
-  if (!hadApplication)
-    return "the game plug-in installed no application";
-  if (!Vision::Video.getStartError().empty())
-    return "the game's window could not be opened (" + Vision::Video.getStartError() + ")";
-  if (!Vision::GetFailedService().empty())
-    return "its " + Vision::GetFailedService() + " service did not start";
-  return "its start failed";
+// A start that failed: from now on the program ends as a failure, and a quit
+// signal ends its message and goes on to the shutdown.
+void failTheStart(const GameShell::StartFailure& failure) {
+  QuitSignal::programFails();
+  os::MessageBox::show(failure.caption, failure.text, os::MessageIcon::Warning, failure.boxText);
 }
 
 } // namespace
+
+GameShell::StartFailure GameShell::onlineServicesFailure(const std::string& problem) {
+  return {"Couldn't init Steam API", "The online services did not start: " + problem + ".", {}};
+}
+
+GameShell::StartFailure GameShell::engineFailure(bool hadApplication, const std::string& windowError,
+                                                 const std::string& failedService) {
+  // The box names the reason without the video's own words (every driver it
+  // tried, far wider than a screen): those go to stderr and the log.
+  std::string reason = "its start failed";
+  std::string details;
+  if (!hadApplication) {
+    reason = "the game plug-in installed no application";
+  } else if (!windowError.empty()) {
+    reason = "the game's window could not be opened";
+    details = " (" + windowError + ")";
+  } else if (!failedService.empty()) {
+    reason = "its " + failedService + " service did not start";
+  }
+  StartFailure failure{"Error", "Failed to initialize the engine: " + reason + details + ".", {}};
+  if (!details.empty())
+    failure.boxText = "Failed to initialize the engine: " + reason +
+                      ".\n\nThe program's error output (and its --log file) says why.";
+  return failure;
+}
+
+GameShell::StartFailure GameShell::rendererFailure(const std::string& reason) {
+  return {"Error while setting up graphics",
+          "There was a problem while setting up the renderer: " + reason +
+              ".\n\nThis game needs a graphics card and driver with OpenGL 3.3. Please make sure that your "
+              "drivers are up to date.",
+          {}};
+}
 
 const std::vector<std::string>& GameShell::enginePluginNames() {
   static const std::vector<std::string> names{"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin",
@@ -118,9 +146,8 @@ int GameShell::run() {
 
   ShellLog::step("online services");
   if (!SteamAPI_Init()) {
-    os::MessageBox::show("Couldn't init Steam API",
-                         "The online services did not start: " + SteamAPI_InitProblem() + ".",
-                         os::MessageIcon::Warning);
+    failTheStart(onlineServicesFailure(SteamAPI_InitProblem()));
+    logFailedStartQuit();
     return ExitFatal;
   }
 
@@ -136,6 +163,8 @@ int GameShell::run() {
   int exitCode = ExitFatal;
   if (startEngine())
     exitCode = runFrameLoop();
+  else
+    logFailedStartQuit();
   shutdown();
   return exitCode;
 }
@@ -206,8 +235,7 @@ bool GameShell::startEngine() {
   ShellLog::step("engine initialisation");
   VisionApp_cl* app = Vision::GetApplication();
   if (!app || !app->InitEngine(m_config)) {
-    os::MessageBox::show("Error", "Failed to initialize the engine: " + engineFailure(app != nullptr) + ".",
-                         os::MessageIcon::Warning);
+    failTheStart(engineFailure(app != nullptr, Vision::Video.getStartError(), Vision::GetFailedService()));
     return false;
   }
 
@@ -227,10 +255,7 @@ bool GameShell::startEngine() {
     std::string reason;
     if (Vision::Renderer.checkShaderSupport(reason) || reason.empty())
       reason = "the video is not running";
-    const std::string text = "There was a problem while setting up the renderer: " + reason +
-                             ".\n\nThis game needs a graphics card and driver with OpenGL 3.3. Please make sure "
-                             "that your drivers are up to date.";
-    os::MessageBox::show("Error while setting up graphics", text.c_str(), os::MessageIcon::Warning);
+    failTheStart(rendererFailure(reason));
     return false;
   }
 
@@ -360,6 +385,11 @@ int GameShell::runFrameLoop() {
   gGameManager = nullptr;
   app = nullptr;
   return exitCode;
+}
+
+void GameShell::logFailedStartQuit() {
+  if (const int signal = QuitSignal::received())
+    Vision::Error.SystemMessage("The failed start was ended by %s", QuitSignal::name(signal));
 }
 
 void GameShell::shutdown() {

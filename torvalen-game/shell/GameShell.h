@@ -48,11 +48,29 @@ public:
   // program's folder (the build's layout).
   std::string dataRoot() const;
 
+  // The message of a start that failed: its caption, its whole text (for
+  // stderr and the log) and the text of its box (empty: the whole text).
+  struct StartFailure {
+    std::string caption;
+    std::string text;
+    std::string boxText;
+  };
+  // The online services did not start, for `problem`.
+  static StartFailure onlineServicesFailure(const std::string& problem);
+  // The engine did not start: no application, no window (`windowError`, the
+  // video's reason), or a service of it (`failedService`).
+  static StartFailure engineFailure(bool hadApplication, const std::string& windowError,
+                                    const std::string& failedService);
+  // The renderer cannot draw the game's shaders, for `reason`.
+  static StartFailure rendererFailure(const std::string& reason);
+
   // The configuration handed to the engine's initialisation.
   const VisAppConfig_cl& appConfig() const { return m_config; }
 
 private:
   int runFrameLoop();
+  // The line that a quit signal ended a start that had failed.
+  static void logFailedStartQuit();
   void shutdown();
 
   ShellOptions m_options;

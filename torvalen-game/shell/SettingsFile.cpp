@@ -1,5 +1,6 @@
 #include "shell/SettingsFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/Vision.h"
+#include "os/WriteTemporary.h"
 
 namespace {
 
@@ -74,55 +76,67 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
-// Writes `text` to `path` through a temporary file in the same folder that is
-// flushed to disk and renamed over the file; the folder is flushed too. On
-// failure the file is unchanged and `error` says why.
-bool replaceFileAtomically(const std::filesystem::path& given, const std::string& text, std::string& error) {
-  // A settings file that is a symbolic link stays one: the file it points to
-  // is replaced (in its own folder), and the link keeps pointing there.
-  std::filesystem::path path = given;
+// The file a write replaces: a settings file that is a symbolic link stays
+// one, and the file it points to is replaced (in its own folder), so the
+// link keeps pointing there. Empty, with `error` set, when the link cannot
+// be followed.
+std::filesystem::path replacedFile(const std::filesystem::path& given, std::string& error) {
   std::error_code linkError;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, linkError))) {
-    path = std::filesystem::weakly_canonical(given, linkError);
-    if (linkError) {
-      error = "cannot follow the symbolic link: " + linkError.message();
-      return false;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(given, linkError)))
+    return given;
+  std::filesystem::path path = std::filesystem::weakly_canonical(given, linkError);
+  if (linkError) {
+    error = "cannot follow the symbolic link: " + linkError.message();
+    return {};
+  }
+  return path;
+}
+
+// Writes `text` to `given` through a temporary file in the same folder that
+// is flushed to disk and renamed over the file; the folder is flushed too.
+// On failure the file is unchanged and `error` says why.
+bool replaceFileAtomically(const std::filesystem::path& given, const std::string& text, std::string& error) {
+  const std::filesystem::path path = replacedFile(given, error);
+  if (path.empty())
+    return false;
+  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    error = "cannot open its folder: " + errnoText(errno);
+    return false;
+  }
+  bool ok = false;
+  {
+    os::WriteTemporary tmp(dir, path.filename().string(), 0600);
+    if (!tmp.valid()) {
+      error = "cannot create a temporary file beside it: " + errnoText(errno);
+    } else {
+      if (!tmp.removedLeftover().empty())
+        Vision::Error.SystemMessage("Removed %s, left beside %s by an earlier process with this process's id",
+                                    tmp.removedLeftover().c_str(), path.c_str());
+      // The file keeps its permissions; a new one is readable by everyone.
+      struct stat existing {};
+      ::fchmod(tmp.fd(), ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+      ok = writeAll(tmp.fd(), text);
+      if (!ok)
+        error = "cannot write the temporary file: " + errnoText(errno);
+      if (ok && ::fsync(tmp.fd()) != 0) {
+        ok = false;
+        error = "cannot flush the temporary file: " + errnoText(errno);
+      }
+      if (!tmp.close() && ok) {
+        ok = false;
+        error = "cannot close the temporary file: " + errnoText(errno);
+      }
+      if (ok && !tmp.renameTo(path.filename().c_str())) {
+        ok = false;
+        error = "cannot replace it: " + errnoText(errno);
+      }
     }
   }
-  std::string tmp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    error = "cannot create a temporary file beside it: " + errnoText(errno);
-    return false;
-  }
-  // The file keeps its permissions; a new one is readable by everyone.
-  struct stat existing {};
-  ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  bool ok = writeAll(fd, text);
-  if (!ok)
-    error = "cannot write the temporary file: " + errnoText(errno);
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    error = "cannot flush the temporary file: " + errnoText(errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = "cannot close the temporary file: " + errnoText(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = "cannot replace it: " + errnoText(errno);
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
+  if (ok)
     ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  ::close(dir);
+  return ok;
 }
 
 } // namespace
@@ -219,7 +233,37 @@ std::string SettingsFile::format() const {
   return text;
 }
 
+void SettingsFile::removeLeftoverTemporaries() const {
+  std::string error;
+  const std::filesystem::path path = replacedFile(m_path, error);
+  if (path.empty())
+    return;
+  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return;
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  std::vector<std::string> names;
+  if (listing) {
+    while (const dirent* entry = ::readdir(listing))
+      names.emplace_back(entry->d_name);
+    ::closedir(listing);
+  } else if (listed >= 0) {
+    ::close(listed);
+  }
+  const std::string prefix = path.filename().string();
+  for (const std::string& name : names) {
+    pid_t writer = 0;
+    if (os::WriteTemporary::removeLeftover(dir, name, prefix, writer))
+      Vision::Error.SystemMessage("Removed %s from %s, left by a save of the settings that process %d did not "
+                                  "finish",
+                                  name.c_str(), path.parent_path().c_str(), static_cast<int>(writer));
+  }
+  ::close(dir);
+}
+
 SettingsFile::LoadResult SettingsFile::load() {
+  removeLeftoverTemporaries();
   std::error_code ec;
   bool exists = std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
   // Folders, pipes and devices are never read (a pipe would block the start).

@@ -45,7 +45,9 @@ public:
   explicit SettingsFile(const std::filesystem::path& path);
 
   // Reads the file (see LoadResult). The store is usable whatever happens;
-  // every problem is reported through the engine's error object.
+  // every problem is reported through the engine's error object. First it
+  // removes what saves cut off before their rename left beside the file
+  // (see write()).
   LoadResult load();
 
   // The value when the key exists with a non-empty value, else the default.
@@ -64,7 +66,8 @@ public:
   void writeString(const char* key, const char* text);
 
   // Rewrites the file with every entry in key order ("key = value"),
-  // atomically: a temporary file beside it, flushed to disk, then renamed
+  // atomically: a temporary file beside it ("game.cfg.tmp.<process
+  // id>.<count>", see os::WriteTemporary), flushed to disk, then renamed
   // over it. A file that is a symbolic link keeps the link: the file it
   // points to is replaced. False (with a warning) when the file stays
   // unchanged.
@@ -89,6 +92,10 @@ private:
   const std::string* find(const char* key) const;
   void store(const std::string& key, const std::string& value);
   LoadResult setAside(const std::string& problem);
+  // Removes the plain files beside the file that are named exactly as a
+  // write names its temporary file and whose process has ended (or is this
+  // one, before any of its writes): saves cut off before their rename.
+  void removeLeftoverTemporaries() const;
 
   std::filesystem::path m_path;
   std::map<std::string, std::string> m_contents;

@@ -1,11 +1,9 @@
 #include "online/internal/RemoteStorageFolder.h"
 #include "online/internal/OnlineLog.h"
 #include "online/internal/RemoteFileName.h"
+#include "os/WriteTemporary.h"
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +28,12 @@ std::string errnoText() {
   return std::strerror(errno);
 }
 
+// The folders of a stored file's name, with the last slash ("" for none).
+std::string parentOf(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+
 class FileDescriptor {
 public:
   explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
@@ -45,32 +49,6 @@ public:
 private:
   int m_fd;
 };
-
-std::atomic<unsigned> gTempCounter{0};
-
-// A write's temporary file: the writer's process id and its count of writes.
-std::string temporaryName(pid_t writer, unsigned count) {
-  return ".tmp." + std::to_string(writer) + "." + std::to_string(count);
-}
-
-// The process that wrote the temporary file `name`; 0 when `name` is not
-// exactly what temporaryName gives.
-pid_t temporaryWriter(std::string_view name) {
-  constexpr std::string_view prefix = ".tmp.";
-  const std::size_t dot = name.find('.', prefix.size());
-  if (!name.starts_with(prefix) || dot == std::string_view::npos)
-    return 0;
-  pid_t writer = 0;
-  unsigned count = 0;
-  const char* first = name.data() + prefix.size();
-  const char* middle = name.data() + dot;
-  const char* last = name.data() + name.size();
-  if (std::from_chars(first, middle, writer).ptr != middle ||
-      std::from_chars(middle + 1, last, count).ptr != last || writer <= 0 ||
-      name != temporaryName(writer, count))
-    return 0;
-  return writer;
-}
 
 } // namespace
 
@@ -142,37 +120,34 @@ bool RemoteStorageFolder::write(std::string_view name, const void* data, std::in
   if (!replaceable(dir.get(), leaf, name, "write"))
     return false;
 
-  const std::string temp = temporaryName(::getpid(), gTempCounter++);
-  bool ok = false;
-  {
-    FileDescriptor file(
-        ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.valid()) {
-      OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": " + errnoText());
-      return false;
-    }
-    const char* p = static_cast<const char*>(data);
-    std::int64_t left = size;
-    ok = true;
-    while (left > 0) {
-      ssize_t n = ::write(file.get(), p, static_cast<std::size_t>(left));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      p += n;
-      left -= n;
-    }
-    ok = ok && ::fsync(file.get()) == 0;
+  os::WriteTemporary temp(dir.get(), "", 0600);
+  if (!temp.valid()) {
+    OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": " + errnoText());
+    return false;
   }
-  if (ok && ::renameat(dir.get(), temp.c_str(), dir.get(), leaf.c_str()) == 0) {
+  if (!temp.removedLeftover().empty())
+    OnlineLog::write("remote storage: removed \"" + printable(parentOf(name) + temp.removedLeftover()) +
+                     "\", left by a write of an earlier process with this process's id");
+  const char* p = static_cast<const char*>(data);
+  std::int64_t left = size;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(temp.fd(), p, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= n;
+  }
+  ok = ok && ::fsync(temp.fd()) == 0 && temp.close();
+  if (ok && temp.renameTo(leaf.c_str())) {
     ::fsync(dir.get()); // make the rename itself durable
     return true;
   }
   OnlineLog::write("remote storage: cannot write \"" + printable(name) + "\": " + errnoText());
-  ::unlinkat(dir.get(), temp.c_str(), 0);
   return false;
 }
 
@@ -323,15 +298,12 @@ void RemoteStorageFolder::removeStaleTemporariesIn(int dir, const std::string& p
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
-    const pid_t writer = temporaryWriter(name);
-    if (writer > 0 && S_ISREG(st.st_mode)) {
-      // A process that runs, under this user or another, may still be writing.
-      if (::kill(writer, 0) == 0 || errno != ESRCH)
-        continue;
-      if (::unlinkat(dir, name.c_str(), 0) == 0)
-        OnlineLog::write("remote storage: removed \"" + printable(path + name) +
-                         "\", left by a write of process " + std::to_string(writer) +
-                         " that ended before it was done");
+    pid_t writer = 0;
+    if (os::WriteTemporary::removeLeftover(dir, name, "", writer)) {
+      OnlineLog::write("remote storage: removed \"" + printable(path + name) + "\", left by a write of " +
+                       (writer == ::getpid() ? std::string("an earlier process with this process's id")
+                                             : "process " + std::to_string(writer)) +
+                       " that ended before it was done");
     } else if (S_ISDIR(st.st_mode) && std::size_t(depth) < RemoteFileName::kMaxLength / 2 &&
                RemoteFileName::isValid(name)) {
       // Only folders a write can make hold its temporary files.

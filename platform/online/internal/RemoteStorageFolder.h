@@ -9,8 +9,8 @@
 namespace online {
 
 // One user's remote storage: a folder of whole files under names checked by
-// RemoteFileName. A write goes to a temporary file that is synced and then
-// renamed over the old one, so a file is always either old or new, never half
+// RemoteFileName. A write goes to a temporary file (os::WriteTemporary) that
+// is synced and then renamed over the old one, so a file is always either old or new, never half
 // written. Symbolic links inside the folder are never followed, and what is
 // not a plain file (a link, a pipe, a folder) is never read, replaced or
 // moved. A file larger than a write may make is never read.
@@ -42,7 +42,8 @@ public:
   // Removes what writes cut off before their rename left behind: plain files
   // named exactly as a write names its temporary file, in the folder or a
   // folder under it, whose process no longer runs (one that runs may still
-  // be writing). Links are never followed.
+  // be writing) or is this one while none of its writes is under way (a
+  // process id used again). Links are never followed.
   void removeStaleTemporaries();
 
 private:

@@ -2,6 +2,7 @@
 #include "online/internal/RemoteStorageFolder.h"
 #include <csignal>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +189,10 @@ pid_t cutOffSave(const std::string& folder, const char* name, bool staysAlive, i
 // save; the next start removes it once its process has ended, and only that:
 // a temporary of a save still running in another process, a name that only
 // looks like one, what is no plain file and what lies behind a link stay.
+// A temporary named with this process's id is one an earlier process with
+// the same id left (a process id used again: the game as the first process
+// of a container has the same one at every start), since none of this
+// process's writes is under way.
 TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
   ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "old save", 8));
   SteamAPI_Shutdown(); // the processes below do not inherit this one's claim on the user
@@ -223,6 +228,7 @@ TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
   };
   const std::string cutOff = leftBy(dead), stillSaving = leftBy(running);
   const std::string d = std::to_string(dead);
+  const std::string self = std::to_string(::getpid());
   TempFolder outside;
   std::ofstream(outside.path() / ("secret.sav")) << "outside";
   std::ofstream(outside.path() / (".tmp." + d + ".0")) << "outside";
@@ -231,6 +237,8 @@ TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
   std::filesystem::create_symlink(outside.path() / "secret.sav",
                                   userFolder() / "saves" / "old" / (".tmp." + d + ".2"));
   std::filesystem::create_directory_symlink(outside.path(), userFolder() / "linked");
+  std::filesystem::create_directory(userFolder() / "saves" / (".tmp." + self + ".4"));
+  std::filesystem::create_symlink(outside.path() / "secret.sav", userFolder() / "saves" / (".tmp." + self + ".5"));
   struct Case {
     std::string name;
     bool byHand; // a plain file made here (else made above)
@@ -240,6 +248,11 @@ TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
       {cutOff, false, false},
       {".tmp." + d + ".1", true, false},
       {"saves/old/.tmp." + d + ".7", true, false},
+      {"saves/.tmp." + self + ".0", true, false},
+      {"saves/old/.tmp." + self + ".12345", true, false},
+      {"saves/.tmp." + self + ".4", false, true},
+      {"saves/.tmp." + self + ".5", false, true},
+      {"saves/.tmp." + self + ".x", true, true},
       {stillSaving, false, true},
       {"saves/.tmp." + d, true, true},
       {"saves/.tmp." + d + ".", true, true},
@@ -266,6 +279,8 @@ TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(userFolder() / c.name)), c.stays)
         << c.name;
   EXPECT_TRUE(said("removed \"" + cutOff + "\""));
+  EXPECT_TRUE(said("removed \"saves/.tmp." + self + ".0\", left by a write of an earlier process with this "
+                   "process's id"));
   EXPECT_EQ(readAll("saves/slot0_SP.sav"), "old save");
   EXPECT_FALSE(storage().FileExists("saves/slot1_SP.sav"));
   EXPECT_EQ(std::filesystem::read_symlink(userFolder() / "saves" / "old" / (".tmp." + d + ".2")),
@@ -282,6 +297,60 @@ TEST_F(RemoteStorage, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
   ASSERT_TRUE(SteamAPI_Init());
   EXPECT_FALSE(std::filesystem::exists(userFolder() / stillSaving));
   EXPECT_EQ(readAll("saves/slot0_SP.sav"), "old save");
+}
+
+// A save whose temporary file's name is taken by what an earlier process
+// with this process's id left (a plain file) removes it and saves; a link or
+// a folder under the name is left alone, and the save takes the next name.
+TEST_F(RemoteStorage, ASaveWhoseTemporaryNameIsTakenRemovesTheLeftoverAndSaves) {
+  ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "old save", 8));
+  // A save watched making its temporary file: the next saves count on from it.
+  const std::string self = std::to_string(::getpid());
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (userFolder() / "saves").c_str(), IN_CREATE), 0);
+  ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "old save", 8));
+  alignas(inotify_event) char events[4096];
+  const ssize_t got = ::read(watch, events, sizeof events);
+  ::close(watch);
+  long count = -1;
+  const std::string prefix = ".tmp." + self + ".";
+  for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    const std::string name = event->len ? event->name : "";
+    if (name.starts_with(prefix))
+      count = std::stol(name.substr(prefix.size()));
+    at += ssize_t(sizeof(inotify_event) + event->len);
+  }
+  ASSERT_GE(count, 0);
+  auto temporary = [&](long n) { return userFolder() / "saves" / (prefix + std::to_string(n)); };
+
+  TempFolder outside;
+  std::ofstream(outside.path() / "secret.sav") << "outside";
+  std::ofstream(temporary(count + 1)) << "half a save";
+  std::filesystem::create_symlink(outside.path() / "secret.sav", temporary(count + 2));
+  std::filesystem::create_directory(temporary(count + 3));
+
+  ASSERT_TRUE(storage().FileWrite("saves/slot0_SP.sav", "new save", 8));
+  EXPECT_EQ(readAll("saves/slot0_SP.sav"), "new save");
+  EXPECT_FALSE(std::filesystem::exists(temporary(count + 1)));
+  EXPECT_TRUE(said("removed \"saves/" + prefix + std::to_string(count + 1) + "\""));
+
+  ASSERT_TRUE(storage().FileWrite("saves/slot1_SP.sav", "second", 6));
+  EXPECT_EQ(readAll("saves/slot1_SP.sav"), "second");
+  EXPECT_EQ(std::filesystem::read_symlink(temporary(count + 2)), outside.path() / "secret.sav");
+  std::ifstream secret(outside.path() / "secret.sav");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "outside");
+  EXPECT_TRUE(std::filesystem::is_directory(temporary(count + 3)));
+  // Nothing else is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(userFolder() / "saves"))
+    names.push_back(entry.path().filename().string());
+  std::vector<std::string> expected{prefix + std::to_string(count + 2), prefix + std::to_string(count + 3),
+                                    "slot0_SP.sav", "slot1_SP.sav"};
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(RemoteStorage, KeepsFilesPerUserAcrossRestarts) {

@@ -30,6 +30,17 @@ TEST(MessageBox, GoesToStderrThenTheLogThenThePresenter) {
       seen[1],
       "box Couldn't init Steam API|The online services did not start: the online services are switched off.");
 
+  // A short text for the window: the whole one goes to stderr and the log.
+  seen.clear();
+  testing::internal::CaptureStderr();
+  os::MessageBox::show("Error", "the window could not be opened (x11: refused, asked 6 times)",
+                       os::MessageIcon::Warning, "the window could not be opened");
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("warning: Error: the window could not be opened (x11: refused, asked 6 times)"),
+            std::string::npos);
+  EXPECT_EQ(seen, (std::vector<std::string>{"log Error|the window could not be opened (x11: refused, asked 6 times)",
+                                            "box Error|the window could not be opened"}));
+
   os::MessageBox::setLogHook(nullptr);
   os::MessageBox::setPresenter(nullptr);
   testing::internal::CaptureStderr();

@@ -292,22 +292,40 @@ TEST(ProgramRunning, AltF4Quits) {
 // returns (a display that takes the connection and never answers): the
 // signal only marked a quit for a loop that never came, and a second one
 // was needed. It ends the start at once, saying so, and the settings file
-// stays as it was, with nothing left beside it.
+// stays as it was, with nothing left beside it. Once the start has failed,
+// its message box shows in a process the window library forks: the signal
+// took the start's way out with exit code 0, and the box stayed on the
+// screen. It ends the box's process and the program as a failed start
+// (exit code 2, after the shutdown where the start had come that far),
+// whichever failure the box tells of.
 TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
   SKIP_WITHOUT_GAME();
-  enum class When { StartUp, FrameLoop };
+  enum class When { StartUp, FrameLoop, FailedStartsBox };
+  // How a failed start fails before its box shows.
+  enum class Failure { None, WindowRefused, OnlineServicesOff, PluginMissing };
+  // The tries of a window's start at a display that turns it away.
+  constexpr int windowTries = 6;
   const struct {
     int signal;
     const char* name;
     When when;
+    Failure failure;
   } cases[] = {
-      {SIGTERM, "SIGTERM", When::FrameLoop},
-      {SIGINT, "SIGINT", When::FrameLoop},
-      {SIGTERM, "SIGTERM", When::StartUp},
+      {SIGTERM, "SIGTERM", When::FrameLoop, Failure::None},
+      {SIGINT, "SIGINT", When::FrameLoop, Failure::None},
+      {SIGTERM, "SIGTERM", When::StartUp, Failure::None},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::WindowRefused},
+      {SIGINT, "SIGINT", When::FailedStartsBox, Failure::WindowRefused},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::OnlineServicesOff},
+      {SIGTERM, "SIGTERM", When::FailedStartsBox, Failure::PluginMissing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SCOPED_TRACE(c.when == When::StartUp ? "during the start" : "in the frame loop");
+    SCOPED_TRACE(c.when == When::StartUp     ? "during the start"
+                 : c.when == When::FrameLoop ? "in the frame loop"
+                 : c.failure == Failure::WindowRefused     ? "while the box of a window refused shows"
+                 : c.failure == Failure::OnlineServicesOff ? "while the online services' box shows"
+                                                           : "while a missing plug-in's box shows");
     ProgramRun run;
     const std::string settings = "myOwnKey = kept\nvolumeSFX = 5\n";
     std::filesystem::create_directories(run.userDir);
@@ -315,23 +333,44 @@ TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
     auto args = run.standardArgs();
     std::unique_ptr<FakeXDisplay> display;
     std::function<bool()> held;
-    if (c.when == When::StartUp) {
-      // A window's start, held inside the connection to a display that
-      // never answers, as soon as the display has the program's set-up.
+    // The X clients the display sees, the box's the last of them.
+    const int displayTries = c.failure == Failure::WindowRefused ? windowTries + 1 : 1;
+    if (c.when == When::FrameLoop) {
+      // The script holds the game in its frame loop until the signal comes.
+      writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
+      args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
+      held = [&] { return contains(run.log(), "step: frame loop"); };
+    } else {
       const int number = unservedDisplay();
       ASSERT_GE(number, 0);
-      display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::KeptWaiting, 0, -1);
+      if (c.when == When::StartUp) {
+        // A window's start, held inside the connection to a display that
+        // never answers, as soon as the display has the program's set-up.
+        display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::KeptWaiting, 0, -1);
+      } else {
+        // A display that takes the connection of the failed start's box and
+        // holds it (after turning the window's start away): the box's
+        // process waits there as it would with the box on the screen.
+        display = std::make_unique<FakeXDisplay>(number, FakeXDisplay::Unserved::TurnedAway, displayTries - 1, -1,
+                                                 FakeXDisplay::Unserved::KeptWaiting);
+      }
+      held = [&] { return display->tries() >= displayTries; };
       ASSERT_TRUE(display->listening());
       run.env["DISPLAY"] = ":" + std::to_string(number);
       run.env["WAYLAND_DISPLAY"] = "";
       run.env["SDL_VIDEODRIVER"] = "x11";
       std::erase(args, "--headless");
-      held = [&] { return display->tries() > 0; };
-    } else {
-      // The script holds the game in its frame loop until the signal comes.
-      writeFile(run.folder / "wait.txt", "0 wait a message nobody logs\n");
-      args.insert(args.end(), {"--input", (run.folder / "wait.txt").string()});
-      held = [&] { return contains(run.log(), "step: frame loop"); };
+    }
+    if (c.failure == Failure::OnlineServicesOff)
+      run.env["TORVALEN_ONLINE_DISABLED"] = "1";
+    if (c.failure == Failure::PluginMissing) {
+      // The program alone in a folder, its libraries found through the
+      // library path, its plug-ins not at all.
+      const std::filesystem::path alone = run.folder / "alone";
+      std::filesystem::create_directory(alone);
+      std::filesystem::copy_file(run.program, alone / "torvalen");
+      run.env["LD_LIBRARY_PATH"] = run.program.parent_path().string();
+      run.program = alone / "torvalen";
     }
     const pid_t pid = run.start(args);
     ASSERT_GT(pid, 0);
@@ -340,20 +379,46 @@ TEST(ProgramRunning, AQuitBySignalEndsTheGameAndLogsTheSignal) {
       ::usleep(2000);
     ASSERT_TRUE(isHeld) << run.errors();
     ::kill(pid, c.signal);
-    EXPECT_EQ(ProgramRun::finishOrKill(pid), ExitNormal) << run.errors();
-    const std::string log = run.log();
-    if (c.when == When::StartUp) {
+    switch (c.when) {
+    case When::StartUp: {
+      EXPECT_EQ(ProgramRun::finishOrKill(pid), ExitNormal) << run.errors();
       const std::string line = std::string("[info] Start-up ended: quit by ") + c.name + "\n";
-      EXPECT_TRUE(contains(log, line)) << log;
+      EXPECT_TRUE(contains(run.log(), line)) << run.log();
       EXPECT_TRUE(contains(run.errors(), line)) << run.errors();
-      EXPECT_FALSE(contains(log, "Frame loop ended")) << log;
-    } else {
-      const auto ended = log.find("Frame loop ended after ");
-      ASSERT_NE(ended, std::string::npos) << log;
-      EXPECT_TRUE(contains(log.substr(ended, log.find('\n', ended) - ended),
-                           std::string(" frames: quit by ") + c.name))
-          << log;
+      EXPECT_FALSE(contains(run.log(), "Frame loop ended")) << run.log();
+      break;
+    }
+    case When::FrameLoop: {
+      EXPECT_EQ(ProgramRun::finishOrKill(pid), ExitNormal) << run.errors();
+      const std::string ended = run.log();
+      const auto at = ended.find("Frame loop ended after ");
+      ASSERT_NE(at, std::string::npos) << ended;
+      EXPECT_TRUE(contains(ended.substr(at, ended.find('\n', at) - at), std::string(" frames: quit by ") + c.name))
+          << ended;
       EXPECT_EQ(run.steps(), kRunSteps);
+      break;
+    }
+    case When::FailedStartsBox: {
+      EXPECT_EQ(ProgramRun::finishOrKill(pid), ExitFatal) << run.errors();
+      // The program has ended: so has every process of it, the box's too,
+      // which held the display's connection.
+      EXPECT_EQ(display->waitingClients(), 0);
+      EXPECT_EQ(display->tries(), displayTries);
+      EXPECT_FALSE(contains(run.log(), "Start-up ended")) << run.log();
+      // A fatal error's box ends the program with the error's own line.
+      if (c.failure == Failure::PluginMissing)
+        EXPECT_TRUE(contains(run.log(), "[fatal] Could not load TorvalenEnginePlugin.dArevuz(D)\n")) << run.log();
+      else
+        EXPECT_TRUE(contains(run.log(), std::string("[info] The failed start was ended by ") + c.name + "\n"))
+            << run.log();
+      // What the window's start tried stays on stderr and in the log.
+      if (c.failure == Failure::WindowRefused) {
+        const std::string asked = "(asked " + std::to_string(windowTries) + " times)";
+        EXPECT_TRUE(contains(run.errors(), asked)) << run.errors();
+        EXPECT_TRUE(contains(run.log(), asked)) << run.log();
+      }
+      break;
+    }
     }
     EXPECT_EQ(readFile(run.userDir / "game.cfg"), settings);
     std::vector<std::string> files;

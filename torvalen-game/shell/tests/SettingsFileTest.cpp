@@ -2,8 +2,16 @@
 
 #include <climits>
 #include <map>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "shell/GameSettings.h"
@@ -244,6 +252,118 @@ TEST_F(SettingsOnDisk, WritesThroughASymbolicLink) {
   EXPECT_EQ(std::filesystem::read_symlink(cfg), target);
   EXPECT_EQ(readFile(target), "gamma = 3\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
+}
+
+// A process that saves the settings in `cfg` and is cut off inside the
+// write, before the rename (the file size limit's signal ends it); its
+// process id once it has ended, -1 when it could not start.
+pid_t saveCutOff(const std::filesystem::path& cfg) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0}, small{64, 64};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    SettingsFile file(cfg);
+    file.load();
+    file.writeString("motd", std::string(1000, 'm').c_str());
+    file.write();
+    ::_exit(2);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status) || WTERMSIG(status) != SIGXFSZ)
+    return -1;
+  return child;
+}
+
+// A save of the settings cut off before its rename (a signal inside the
+// write) leaves its temporary file beside game.cfg; the next start removes
+// it, and only what a save names so: a temporary of a process that still
+// runs, a name that only looks like one, the saves' temporaries, the kept
+// copies of a damaged file, what is no plain file and what a link points to
+// stay. One named with this process's id was left by an earlier process
+// with the same id.
+TEST_F(SettingsOnDisk, TheNextStartRemovesTheTemporariesOfSavesCutOff) {
+  writeFile(cfg, "gamma = 4\n");
+  const pid_t dead = saveCutOff(cfg);
+  ASSERT_GT(dead, 0);
+  std::string cutOff;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (entry.path().filename() != "game.cfg")
+      cutOff = entry.path().filename().string();
+  ASSERT_EQ(cutOff.rfind("game.cfg.tmp." + std::to_string(dead) + ".", 0), 0u) << cutOff;
+
+  // A process that runs meanwhile.
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(running, 0);
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } ender{running};
+
+  const std::string d = std::to_string(dead), self = std::to_string(::getpid());
+  TempFolder outside;
+  writeFile(outside / "kept.cfg", "outside");
+  std::filesystem::create_symlink(outside / "kept.cfg", folder / ("game.cfg.tmp." + d + ".5"));
+  std::filesystem::create_directory(folder / ("game.cfg.tmp." + d + ".6"));
+  std::filesystem::create_symlink(outside / "kept.cfg", folder / ("game.cfg.tmp." + self + ".5"));
+  struct Case {
+    std::string name;
+    bool byHand; // a plain file made here (else made above)
+    bool stays;
+  };
+  const Case cases[] = {
+      {cutOff, false, false},
+      {"game.cfg.tmp." + d + ".7", true, false},
+      {"game.cfg.tmp." + self + ".0", true, false},
+      {"game.cfg.tmp." + std::to_string(running) + ".0", true, true},
+      {"game.cfg.tmp." + d + ".5", false, true},
+      {"game.cfg.tmp." + d + ".6", false, true},
+      {"game.cfg.tmp." + self + ".5", false, true},
+      {"game.cfg.tmp." + d, true, true},
+      {"game.cfg.tmp." + d + ".", true, true},
+      {"game.cfg.tmp." + d + ".x", true, true},
+      {"game.cfg.tmp.0" + d + ".0", true, true},
+      {"game.cfg.tmp." + d + ".0.bak", true, true},
+      {"game.cfg.tmp.0.0", true, true},
+      {"game.cfg.tmp.99999999999.0", true, true},
+      {"game.cfg.Xy12Ab", true, true},
+      {"game.cfg.damaged", true, true},
+      {"other.cfg.tmp." + d + ".0", true, true},
+      {"xgame.cfg.tmp." + d + ".0", true, true},
+      {".tmp." + d + ".0", true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.byHand)
+      writeFile(folder / c.name, "half the settings");
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder / c.name))) << c.name;
+  }
+
+  SettingsFile file(cfg);
+  EXPECT_EQ(file.load(), SettingsFile::LoadResult::Read);
+  EXPECT_EQ(file.readInt("gamma", 9), 4);
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder / c.name)), c.stays) << c.name;
+  EXPECT_EQ(readFile(cfg), "gamma = 4\n");
+  EXPECT_EQ(readFile(outside / "kept.cfg"), "outside");
+  EXPECT_TRUE(warnings.warnings.empty());
+  EXPECT_TRUE(std::any_of(warnings.messages.begin(), warnings.messages.end(),
+                          [&](const std::string& m) { return m.find("Removed " + cutOff) != std::string::npos; }));
+
+  // The settings' next save leaves nothing of its own behind.
+  file.writeInt("gamma", 5);
+  ASSERT_TRUE(file.write());
+  EXPECT_EQ(readFile(cfg), "gamma = 5\n");
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    left += entry.path().filename().string().starts_with("game.cfg.tmp." + self + ".");
+  EXPECT_EQ(left, 1u); // the link
 }
 
 // Damaged or unreadable files are kept aside, reported and replaced by an
