@@ -74,7 +74,10 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
   for (const VantelGlobalStates& states :
        {VantelGlobalStates{S::InGame, S::ConnectionLost}, VantelGlobalStates{S::InGame, S::PressStart},
         VantelGlobalStates{S::InGame, S::PlayerDead}, VantelGlobalStates{S::InGame, S::LevelComplete},
-        VantelGlobalStates{S::Cutscene}, VantelGlobalStates{S::IntroCutscene}})
+        VantelGlobalStates{S::Cutscene}, VantelGlobalStates{S::IntroCutscene},
+        // The drop-in question: its Back is the pause key, which answers it
+        // and must not pause the game as well.
+        VantelGlobalStates{S::InGame, S::DropIn}})
     addStateSlot(states, NoPause, NoPause);
   addStateSlot({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer},
                PausedByOther, NoPause);
@@ -173,7 +176,12 @@ void InGameMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
         VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed;
     const bool press = value != 0.0f && pauseValueLastFrame == 0;
     pauseValueLastFrame = int(value);
-    if (!press)
+    // A press in the frame the menu came to its state answered what was
+    // shown before (the quit box's No, the options' Back, the drop-in
+    // question's No are the same key): it neither resumes nor pauses.
+    const bool stateHeld = currentLocalState == localStateLastFrame;
+    localStateLastFrame = currentLocalState;
+    if (!press || !stateHeld)
       return;
     if (currentLocalState == Playing) {
       machine().setState(S::MenuVisible);

@@ -44,10 +44,19 @@
 #include "multiplayer/LobbySession.h"
 #include "online/OnlineSettings.h"
 #include "players/VantelPlayerManager.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
+#include "players/VantelPlayer.h"
+#include "players/VantelTorvalenProperty.h"
+#include "screens/DeadMenu.h"
 #include "screens/HelpScreen.h"
+#include "screens/InGameMenu.h"
 #include "screens/MainMenu.h"
 #include "screens/MultiplayerMenu.h"
 #include "screens/Options.h"
+#include "screens/ShopKeeperLevelMenu.h"
+#include "screens/TorvalenWorldMapScreen.h"
+#include "screens/VantelLevelCompleteScreen.h"
 #include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenGameModeMenu.h"
 #include "screens/TorvalenSlotselectionMenu.h"
@@ -132,6 +141,15 @@ std::string listed(const std::set<std::string>& keys) {
   return text.empty() ? "none" : text;
 }
 
+// "1,44": the numbers of the states set.
+std::string statesText() {
+  std::string text;
+  for (int s = 0; s < S::StateCount; ++s)
+    if (VantelStateMachine::GlobalManager().isStateSet(static_cast<S::Enum>(s)))
+      text += (text.empty() ? "" : ",") + std::to_string(s);
+  return text;
+}
+
 bool isSet(S::Enum s) {
   return VantelStateMachine::GlobalManager().isStateSet(s);
 }
@@ -147,6 +165,18 @@ Effect becomes(std::function<bool()> holds) {
   return [holds] {
     const bool before = holds();
     return Check([holds, before] { return !before && holds(); });
+  };
+}
+// ... and goes on holding for a third of a second (what a key did is not
+// undone by the same key a moment later).
+Effect stays(std::function<bool()> holds) {
+  return [holds] {
+    const bool before = holds();
+    auto frames = std::make_shared<int>(0);
+    return Check([holds, before, frames] {
+      *frames = holds() ? *frames + 1 : 0;
+      return !before && *frames >= 20;
+    });
   };
 }
 Effect statesHave(std::vector<S::Enum> states) {
@@ -209,22 +239,42 @@ public:
       return frames > limit ? Status::Failed : Status::Running;
     });
   }
+  // Taps the key while `pending` holds (none when it does not).
+  Tour& tapWhile(const char* key, std::function<bool()> pending) {
+    return step(std::string("key ") + key + " while needed", [this, key, pending](int frames) {
+      if (!pending())
+        return Status::Done;
+      press(key);
+      return frames > 40 * kGap ? Status::Failed : Status::Running;
+    });
+  }
   Tour& tap(const char* key) {
     return step(std::string("key ") + key, [this, key](int) {
       press(key);
       return Status::Done;
     });
   }
+  // Holds a key down until `release`.
+  Tour& hold(const char* key, bool down = true) {
+    return step(std::string(down ? "hold " : "release ") + key, [key, down](int) {
+      if (const VInputCodeTable::Key* k = VInputCodeTable::findKey(key))
+        VInputService::virtualInput().setKey(k->code, down);
+      return Status::Done;
+    });
+  }
+  Tour& release(const char* key) { return hold(key, false); }
   // Moves the highlight of a list menu to `entry` and chooses it.
-  Tour& choose(const std::string& what, std::function<const VantelMenu&()> menu, std::function<int()> entryOf) {
-    return step("choose " + what, [this, menu, entryOf](int frames) {
+  // (`previous` and `next` move the highlight.)
+  Tour& choose(const std::string& what, std::function<const VantelMenu&()> menu, std::function<int()> entryOf,
+               const char* previous = "Up", const char* next = "Down") {
+    return step("choose " + what, [this, menu, entryOf, previous, next](int frames) {
       const int entry = entryOf();
       const int at = menu().getSelectedIndex();
       if (at == entry) {
         press("Enter");
         return Status::Done;
       }
-      press(at < entry ? "Down" : "Up");
+      press(at < entry ? next : previous);
       return frames > 40 * kGap ? Status::Failed : Status::Running;
     });
   }
@@ -271,6 +321,7 @@ public:
           return frames > kReachLimit ? Status::Failed : Status::Running;
         record(screen, keys);
         st->check = effect();
+        note("states " + statesText() + ", keys drawn " + listed(keys));
         press(key);
         st->phase = 1;
         st->tappedAt = frame;
@@ -370,7 +421,7 @@ public:
       ++m_step;
       m_stepFrames = 0;
     } else if (status == Status::Failed) {
-      m_stopped = s.what;
+      m_stopped = s.what + " (states " + statesText() + ")";
       drawnKeysAtStop = drawnKeys();
       finish();
     }
@@ -692,6 +743,268 @@ TEST_F(ShownKeysProgram, TheOnlineMenusButtonsTakeTheirKeys) {
       .until("the join screen", joinScreen)
       .row("join screen", "Escape", "goes back to the mode choice", statesLack(S::JoinGameScreen));
   play(tour);
+}
+
+} // namespace
+
+namespace {
+
+// Player 1's torvalen runs out (the level's start no longer keeps it):
+// five seconds later the player dies.
+void drainPlayer1() {
+  VantelPlayerManager& players = VantelPlayerManager::GlobalManager();
+  VantelBaseEntity* buggy = players.getPlayerEntity(PlayerNumber::Player1);
+  if (!buggy || !buggy->getCompoundInterface())
+    return;
+  if (VantelPlayer* player = players.getPlayerComponent(PlayerNumber::Player1))
+    player->setTorvalenDecreaseSuspended(false);
+  if (auto* torvalen = VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(buggy->getCompoundInterface()))
+    torvalen->current = 0.0f;
+}
+
+PlayerGlobalState playerState() {
+  return VantelPlayerManager::GlobalManager().getPlayerGlobalState(PlayerNumber::Player1);
+}
+
+// The built data with the straight test road in place of each of `levels`.
+fs::path dataWithTestRoadsFor(const fs::path& into, const std::vector<std::string>& levels) {
+  const fs::path built = fs::canonical(ProgramRun::builtData());
+  const fs::path mirror = mirroredData(into, {"levels"});
+  for (const std::string& level : levels)
+    for (const char* kind : {".vscene", ".vscene_data"}) {
+      const fs::path scene = mirror / "levels" / (level + kind);
+      if (fs::is_symlink(scene)) {
+        fs::remove(scene);
+        fs::create_symlink(built / "levels" / (std::string("test_progress") + kind), scene);
+      }
+    }
+  return mirror;
+}
+
+// A story continued at its first level (the straight test road stands in
+// for it): the loading screen, the pause menu and its quit box, the death
+// menu and its quit box, the results, the shopkeeper, the hub, the garage,
+// the world map, and the next level's pause menu, whose quit box's yes
+// ends the tour on the main menu.
+TEST_F(ShownKeysProgram, TheLevelsAndTheHubsButtonsTakeTheirKeys) {
+  // A story begun in slot 0 (by the program itself), which Continue picks up.
+  auto begin = run.standardArgs();
+  begin[begin.size() - 1] = (run.folder / "begin.log").string();
+  begin.insert(begin.end(), {"--frames", "30", "--set", "start=level"});
+  ASSERT_EQ(run.run(begin), ExitNormal) << run.errors();
+  ASSERT_TRUE(fs::exists(saves / "slot0_SP.sav"));
+  // At the act's third level: the map offers three.
+  moveSlotToLevel(saves / "slot0_SP.sav", 3);
+  if (HasFatalFailure())
+    return;
+  const fs::path data = dataWithTestRoadsFor(run.folder.path(), {"riverbed_03", "riverbed_04"});
+
+  Tour tour(run.logFile);
+  auto driving = [] {
+    return isSet(S::InGame) && !isSet(S::PressStart) && !isSet(S::Loading) && !isSet(S::MenuVisible) &&
+           VantelPlayerManager::GlobalManager().getPlayerEntity(PlayerNumber::Player1);
+  };
+  auto paused = [] { return game().getInGameMenu().getLocalState() == InGameMenu::Paused; };
+  auto dead = [] { return game().getDeadMenu().getLocalState() == DeadMenu::Shown; };
+  auto pauseMenu = [] () -> const VantelMenu& { return game().getInGameMenu().menu.menu; };
+  auto deathMenu = [] () -> const VantelMenu& { return game().getDeadMenu().menu.menu; };
+  auto hub = [] () -> ShopKeeperLevelMenu& { return game().getShopKeeperLevelMenu(); };
+  auto chillOut = [] {
+    return isSet(S::ShopKeeperLevel) && isSet(S::ChillOutArea) && !isSet(S::Transitioning) && !isSet(S::Loading) &&
+           !isSet(S::VeverMessage);
+  };
+  auto hubEntry = [hub] { return hub().hubMenu.getSelectedIndex(); };
+  auto mapLevel = [] { return game().getWorldMap().menu.getSelectedIndex(); };
+  auto onMap = [] { return isSet(S::Map) && !isSet(S::Transitioning); };
+  auto chooseHub = [hub](VantelMenuEntryBase* (*entry)(ShopKeeperLevelMenu&)) {
+    return [hub, entry] {
+      ShopKeeperLevelMenu& h = hub();
+      for (int i = 0; i < int(h.hubMenu.entries.size()); ++i)
+        if (h.hubMenu.entries[std::size_t(i)].GetPtr() == entry(h))
+          return i;
+      return -1;
+    };
+  };
+  auto hubMenu = [hub] () -> const VantelMenu& { return hub().hubMenu; };
+  auto resultsSpeed = [] { return game().getLevelCompleteScreen().getSpeed(); };
+  auto musicVolume = [] { return game().getOptions().row(Options::MusicVolume).getValue(); };
+
+  auto toShop = chooseHub([](ShopKeeperLevelMenu& h) -> VantelMenuEntryBase* { return h.toShop.GetPtr(); });
+  auto toMap = chooseHub([](ShopKeeperLevelMenu& h) -> VantelMenuEntryBase* { return h.toMap.GetPtr(); });
+  // From the main menu: Continue, the hub, the map's start, the level.
+  auto backToTheLevel = [&] {
+    tour.until("the main menu", mainMenuShows)
+        .choose("Continue", mainMenu, [] { return mainEntry(MainMenu::Continue); })
+        .until("the hub", [chillOut] { return chillOut() || isSet(S::VeverMessage); })
+        .tapWhile("Enter", [] { return isSet(S::VeverMessage); })
+        .until("the chill-out area", chillOut)
+        .choose("the map", hubMenu, toMap, "Left", "Right")
+        .until("the map", onMap)
+        .tap("Enter")
+        .until("the loading screen", [] { return isSet(S::PressStart) && !isSet(S::Loading); })
+        .tap("Enter")
+        .until("the level", driving);
+  };
+  tour.row("title", "Enter", "opens the main menu", statesHave({S::Mainmenu}))
+      .until("the main menu", mainMenuShows)
+      .choose("Continue", mainMenu, [] { return mainEntry(MainMenu::Continue); })
+      // The hub: the shopkeeper's words, the hub's row.
+      .row("shopkeeper", "Enter", "closes the shopkeeper's words", statesLack(S::VeverMessage))
+      .until("the chill-out area", chillOut)
+      .row("hub", "Right", "highlights the next place", changes<int>(hubEntry))
+      .row("hub", "Left", "highlights the previous place", changes<int>(hubEntry))
+      // The garage.
+      .choose("the garage", hubMenu, toShop, "Left", "Right")
+      .row("shopkeeper", "Enter", "closes the shopkeeper's shop help", statesLack(S::VeverMessage))
+      .row("garage", "F", "sells the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("garage", "Enter", "buys the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("garage", "F", "sells the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("garage", "LShift", "undoes the garage's changes", changes<PlayerGlobalState>(playerState))
+      .row("garage", "Escape", "goes back to the hub", statesHave({S::ChillOutArea}))
+      .until("the chill-out area", chillOut)
+      // The world map; its start plays the story's level.
+      .choose("the map", hubMenu, toMap, "Left", "Right")
+      .until("the map", onMap)
+      .row("world map", "Left", "highlights the previous level", changes<int>(mapLevel))
+      .row("world map", "Right", "highlights the next level", changes<int>(mapLevel))
+      .row("world map", "Escape", "goes back to the hub", statesLack(S::Map))
+      .until("the chill-out area", chillOut)
+      .choose("the map", hubMenu, toMap, "Left", "Right")
+      .until("the map", onMap)
+      .row("world map", "Enter", "plays the highlighted level", tour.logs("VantelLevelManager: loading levels/"))
+      .row("loading screen", "Enter", "starts the level", statesLack(S::PressStart))
+      .until("the level", driving)
+      .visit("level", driving)
+      // The pause menu and its quit box.
+      .tap("Escape")
+      .visit("pause menu", paused)
+      .choose("Main Menu", pauseMenu, [] { return int(InGameMenu::BackToMainMenu); })
+      .row("quit box over the pause menu", "Escape", "goes back to the pause menu",
+           stays([paused] { return paused() && !isSet(S::QuitMessage); }))
+      // The options over the pause menu.
+      .choose("Options", pauseMenu, [] { return int(InGameMenu::Options); })
+      .until("the options", [] { return isSet(S::OptionsMenu); })
+      .tap("Down")
+      .tap("Down")
+      .tap("Down")
+      .row("options over the pause menu", "Left", "turns the music down", changes<float>(musicVolume))
+      .row("options over the pause menu", "Right", "turns the music up", changes<float>(musicVolume))
+      .row("options over the pause menu", "Escape", "goes back to the pause menu",
+           stays([paused] { return paused() && !isSet(S::OptionsMenu); }))
+      .choose("Options", pauseMenu, [] { return int(InGameMenu::Options); })
+      .row("options over the pause menu", "Enter", "applies and goes back to the pause menu",
+           stays([paused] { return paused() && !isSet(S::OptionsMenu); }))
+      // The help over the pause menu.
+      .choose("Help", pauseMenu, [] { return int(InGameMenu::Help); })
+      .row("help over the pause menu", "Enter", "turns the page",
+           changes<int>([] { return game().getHelpScreen().getCurrentPage(); }))
+      .tap("Escape")
+      .until("the pause menu", paused)
+      .tap("Escape")
+      .until("the level", driving)
+      // The death menu and its quit box; the level again.
+      .act("player 1's torvalen runs out", drainPlayer1)
+      .visit("death menu", dead)
+      .choose("Main Menu", deathMenu, [] { return int(DeadMenu::BackToMainMenu); })
+      .row("quit box over the death menu", "Escape", "keeps the menu", statesLack(S::QuitMessage))
+      .until("the death menu", dead)
+      .choose("Restart", deathMenu, [] { return int(DeadMenu::RestartLevel); })
+      .until("the level", driving)
+      // To the finish and the results, back to the hub.
+      .hold("Up")
+      .until("the results", [] { return isSet(S::LevelComplete); })
+      .release("Up")
+      .row("results", "Enter", "hurries the count", changes<float>(resultsSpeed))
+      .until("the results counted", [] { return game().getLevelCompleteScreen().getRemaining() < 0.0f; })
+      .row("results", "Enter", "continues", tour.logs("VantelLevelCompleteScreen: continue after level 3"))
+      .until("the chill-out area", chillOut)
+      // The next level: the death menu's quit box, yes.
+      .choose("the map", hubMenu, toMap, "Left", "Right")
+      .until("the map", onMap)
+      .row("world map", "Enter", "plays the highlighted level", tour.logs("VantelLevelManager: loading levels/"))
+      .row("loading screen", "Enter", "starts the level", statesLack(S::PressStart))
+      .until("the level", driving)
+      .act("player 1's torvalen runs out", drainPlayer1)
+      .until("the death menu", dead)
+      .choose("Main Menu", deathMenu, [] { return int(DeadMenu::BackToMainMenu); })
+      .row("quit box over the death menu", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}))
+      ;
+  // Back to the level: the pause menu's quit box, yes.
+  backToTheLevel();
+  tour.tap("Escape")
+      .until("the pause menu", paused)
+      .choose("Main Menu", pauseMenu, [] { return int(InGameMenu::BackToMainMenu); })
+      .row("quit box over the pause menu", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}));
+  // Back to the level once more: a second player's drop-in question (for
+  // which player 1 must have a pad to move to; the keys stay the last used).
+  backToTheLevel();
+  tour.act("pad 0 is plugged in", [] { VInputService::virtualInput().connectPad(0, true); })
+      .tap("F1")
+      .row("drop-in question", "Escape", "keeps playing alone",
+           stays([driving] { return driving() && !isSet(S::DropIn); }))
+      .until("the level", driving)
+      .tap("F1")
+      .row("drop-in question", "Enter", "brings in the second player", statesHave({S::Multiplayer}));
+  play(tour, {"--data-dir", data.string()});
+}
+
+} // namespace
+
+namespace {
+
+// Free play: the hub's map and garage with their start and quit, and the
+// quit box over them.
+TEST_F(ShownKeysProgram, FreePlaysButtonsTakeTheirKeys) {
+  // Free play is offered once the story's first levels are behind the player.
+  writeGlobalProfileFile(saves, 3, {1, 2});
+  const fs::path data = dataWithTestRoadsFor(run.folder.path(), {"riverbed_01", "riverbed_02"});
+  Tour tour(run.logFile);
+  auto onMap = [] {
+    return isSet(S::Map) && !isSet(S::Transitioning) && !isSet(S::Loading) && !isSet(S::QuitMessage);
+  };
+  auto inGarage = [] {
+    return isSet(S::Shop) && !isSet(S::Transitioning) && !isSet(S::Loading) && !isSet(S::QuitMessage) &&
+           !isSet(S::VeverMessage);
+  };
+  auto mapLevel = [] { return game().getWorldMap().menu.getSelectedIndex(); };
+  auto toFreePlayMap = [&tour] {
+    tour.until("the main menu", mainMenuShows)
+        .choose("Single Player", mainMenu, [] { return mainEntry(MainMenu::StartSingleplayer); })
+        .until("the game-mode menu", [] { return isSet(S::GameModeMenu); })
+        .choose("Free Play", [] () -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
+                [] { return int(TorvalenGameModeMenu::Freeplay); })
+        .visit("difficulty", [] { return isSet(S::DifficultySelectionMenu); })
+        .tap("Enter");
+  };
+  // The map's start (its key, or tapped), then the shopkeeper's words.
+  auto toGarage = [&tour, onMap, inGarage](bool row) {
+    tour.until("the map", onMap);
+    if (row)
+      tour.row("free play's map", "Enter", "chooses the highlighted level", statesHave({S::Shop}));
+    else
+      tour.tap("Enter");
+    tour.until("the garage", [inGarage] { return inGarage() || isSet(S::VeverMessage); })
+        .tapWhile("Enter", [] { return isSet(S::VeverMessage); })
+        .until("the garage", inGarage);
+  };
+  auto playerState = [] { return VantelPlayerManager::GlobalManager().getPlayerGlobalState(PlayerNumber::Player1); };
+  tour.row("title", "Enter", "opens the main menu", statesHave({S::Mainmenu}));
+  toFreePlayMap();
+  tour.until("the map", onMap)
+      .row("free play's map", "Right", "highlights the next level", changes<int>(mapLevel))
+      .row("free play's map", "Left", "highlights the previous level", changes<int>(mapLevel))
+      .row("free play's map", "Escape", "asks whether to quit", statesHave({S::QuitMessage}))
+      .row("free play's quit box", "Escape", "keeps playing", statesLack(S::QuitMessage));
+  toGarage(true);
+  tour.row("free play's garage", "F", "sells the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("free play's garage", "Enter", "buys the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("free play's garage", "Escape", "asks whether to quit", statesHave({S::QuitMessage}))
+      .row("free play's quit box", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}));
+  toFreePlayMap();
+  toGarage(false);
+  tour.row("free play's garage", "F1", "leaves the garage for the chosen level", statesLack(S::Shop))
+      .until("the level's loading", [] { return isSet(S::Loading) || isSet(S::InGame); });
+  play(tour, {"--data-dir", data.string()});
 }
 
 } // namespace
