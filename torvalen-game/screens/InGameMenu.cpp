@@ -88,11 +88,13 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
       {S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer, S::QuitMessage},
       QuitQuestion, NoPause);
 
+  Vantel::VantelCallback2.RegisterCallback(this);
   Vantel::VantelCallback4.RegisterCallback(this);
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);
 }
 
 InGameMenu::~InGameMenu() {
+  Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelCallback4.DeregisterCallback(this);
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);
 }
@@ -169,7 +171,9 @@ void InGameMenu::enterLocalState(int n) {
 void InGameMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
-  if (data->m_pSender == &Vantel::VantelCallback4) {
+  if (data->m_pSender == &Vantel::VantelCallback2) {
+    localStateAtFrameStart = currentLocalState;
+  } else if (data->m_pSender == &Vantel::VantelCallback4) {
     if (!VantelInputManager::sGlobalManager)
       return;
     const float value =
@@ -179,9 +183,7 @@ void InGameMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     // A press in the frame the menu came to its state answered what was
     // shown before (the quit box's No, the options' Back, the drop-in
     // question's No are the same key): it neither resumes nor pauses.
-    const bool stateHeld = currentLocalState == localStateLastFrame;
-    localStateLastFrame = currentLocalState;
-    if (!press || !stateHeld)
+    if (!press || currentLocalState != localStateAtFrameStart)
       return;
     if (currentLocalState == Playing) {
       machine().setState(S::MenuVisible);

@@ -54,6 +54,6 @@ private:
   unsigned entries[EntryCount] = {};
   bool available[EntryCount] = {};
   int pauseValueLastFrame = 0;
-  // The local state at the previous pause check.
-  int localStateLastFrame = -1;
+  // The local state when the frame began (before its state changes).
+  int localStateAtFrameStart = -1;
 };
