@@ -121,10 +121,19 @@ TEST_F(InLevelMenus, ThePauseKeyThatAnswersAQuestionOverTheLevelDoesNotPauseOrRe
     VantelGlobalStates after;
   };
   const Case cases[] = {
-      {"the quit box's No", {S::InGame, S::MenuVisible, S::QuitMessage}, S::QuitMessage, {S::InGame, S::MenuVisible}},
-      {"the options' Back", {S::InGame, S::MenuVisible, S::OptionsMenu}, S::OptionsMenu, {S::InGame, S::MenuVisible}},
+      {"the quit box's No",
+       {S::InGame, S::MenuVisible, S::QuitMessage},
+       S::QuitMessage,
+       {S::InGame, S::MenuVisible}},
+      {"the options' Back",
+       {S::InGame, S::MenuVisible, S::OptionsMenu},
+       S::OptionsMenu,
+       {S::InGame, S::MenuVisible}},
       {"the drop-in question's No", {S::InGame, S::DropIn}, S::DropIn, {S::InGame}},
-      {"a press while the drop-in question shows", {S::InGame, S::DropIn}, S::StateCount, {S::InGame, S::DropIn}},
+      {"a press while the drop-in question shows",
+       {S::InGame, S::DropIn},
+       S::StateCount,
+       {S::InGame, S::DropIn}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -40,13 +40,13 @@
 #include "engine/input/VInputCodeTable.h"
 #include "engine/input/VInputService.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "framework/VantelBaseEntity.h"
+#include "framework/VantelCompoundInterface.h"
 #include "framework/VantelStateMachine.h"
 #include "multiplayer/LobbySession.h"
 #include "online/OnlineSettings.h"
-#include "players/VantelPlayerManager.h"
-#include "framework/VantelBaseEntity.h"
-#include "framework/VantelCompoundInterface.h"
 #include "players/VantelPlayer.h"
+#include "players/VantelPlayerManager.h"
 #include "players/VantelTorvalenProperty.h"
 #include "screens/DeadMenu.h"
 #include "screens/HelpScreen.h"
@@ -55,11 +55,11 @@
 #include "screens/MultiplayerMenu.h"
 #include "screens/Options.h"
 #include "screens/ShopKeeperLevelMenu.h"
+#include "screens/TorvalenGameModeMenu.h"
+#include "screens/TorvalenHighscore.h"
+#include "screens/TorvalenSlotselectionMenu.h"
 #include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelLevelCompleteScreen.h"
-#include "screens/TorvalenHighscore.h"
-#include "screens/TorvalenGameModeMenu.h"
-#include "screens/TorvalenSlotselectionMenu.h"
 #include "shell/DemoGameManager.h"
 #include "shell/ExitCode.h"
 #include "shell/GameShell.h"
@@ -80,8 +80,8 @@ struct KeyCell {
   const char* key; // VInputCodeTable's name
 };
 constexpr KeyCell kKeyCells[] = {
-    {0, 0, "Enter"}, {1, 0, "Escape"}, {2, 0, "LShift"},   {3, 0, "F"},    {0, 1, "F1"},   {1, 1, "F12"},
-    {1, 3, "PageDown"}, {0, 5, "Left"}, {1, 5, "Right"}, {2, 5, "Up"}, {3, 5, "Down"},
+    {0, 0, "Enter"},    {1, 0, "Escape"}, {2, 0, "LShift"}, {3, 0, "F"},  {0, 1, "F1"},   {1, 1, "F12"},
+    {1, 3, "PageDown"}, {0, 5, "Left"},   {1, 5, "Right"},  {2, 5, "Up"}, {3, 5, "Down"},
 };
 constexpr int kCell = 64;
 
@@ -126,8 +126,8 @@ std::set<std::string> drawnKeys(std::map<std::string, std::string>* places = nul
         keys.insert(cell.key);
         if (places) {
           const VRectanglef box = quad->getQuadBounds();
-          (*places)[cell.key] += " (" + std::to_string(int(box.m_vMin.x)) + ", " +
-                                 std::to_string(int(box.m_vMin.y)) + ")";
+          (*places)[cell.key] +=
+              " (" + std::to_string(int(box.m_vMin.x)) + ", " + std::to_string(int(box.m_vMin.y)) + ")";
         }
       }
   }
@@ -357,18 +357,25 @@ public:
   // Called once the game has ended: every row's result, the screens'
   // drawn keys without a row, and where the tour stopped.
   void report(int exitCode) {
-    // The quit box's yes: the game ended by itself while the row waited.
-    if (m_quitRow && !m_quitCalled && m_step + 1 == m_steps.size() && !m_rows.empty() &&
-        m_rows.back().result == Result::NotReached && exitCode == ExitNormal)
-      m_rows.back().result = Result::Passed;
-    else if (m_quitRow || m_quitCalled || exitCode != ExitNormal)
-      EXPECT_EQ(exitCode, ExitNormal) << trace;
+    EXPECT_EQ(exitCode, ExitNormal) << trace;
+    // The game ended by itself: right while the last row, the quit box's
+    // yes, waited for it; anywhere else the tour did not end.
+    if (!m_quitCalled) {
+      if (m_quitRow && m_step + 1 == m_steps.size() && m_rows.back().result == Result::NotReached)
+        m_rows.back().result = Result::Passed;
+      else
+        ADD_FAILURE() << "the game ended after " << frame << " frames, at \""
+                      << (m_step < m_steps.size() ? m_steps[m_step].what : "the end") << "\"\n"
+                      << trace;
+    }
     if (!m_stopped.empty())
       ADD_FAILURE() << "the tour stopped at \"" << m_stopped << "\" after " << frame
                     << " frames (keys drawn then: " << listed(drawnKeysAtStop) << ")\n"
                     << trace;
     for (const RowResult& r : m_rows) {
-      const char* what = r.result == Result::Passed ? "passed" : r.result == Result::Failed ? "FAILED" : "not reached";
+      const char* what = r.result == Result::Passed   ? "passed"
+                         : r.result == Result::Failed ? "FAILED"
+                                                      : "not reached";
       std::printf("  %-70s %s\n", r.name.c_str(), what);
       EXPECT_EQ(r.result, Result::Passed) << r.name << ": " << what;
     }
@@ -526,7 +533,8 @@ bool gameBuilt() {
   const fs::path data = ProgramRun::builtData();
   return fs::exists(ProgramRun::builtProgram().parent_path() / "libTorvalenEnginePlugin.so") &&
          fs::exists(data / "bin/torvalen") && fs::exists(data / "levels/riverbed_01.vscene") &&
-         fs::exists(data / "levels/test_progress.vscene") && fs::exists(data / "textures/gui/network/CreateServer.xml");
+         fs::exists(data / "levels/test_progress.vscene") &&
+         fs::exists(data / "textures/gui/network/CreateServer.xml");
 }
 
 class ShownKeysProgram : public ::testing::Test {
@@ -588,7 +596,8 @@ TEST_F(ShownKeysProgram, TheFrontEndsButtonsTakeTheirKeys) {
       .visit("main menu", mainMenuShows)
       // Help: Enter turns the pages; Escape leaves.
       .choose("Help", mainMenu, [] { return mainEntry(MainMenu::Help); })
-      .row("help", "Enter", "turns the page", changes<int>([] { return game().getHelpScreen().getCurrentPage(); }))
+      .row("help", "Enter", "turns the page",
+           changes<int>([] { return game().getHelpScreen().getCurrentPage(); }))
       .tap("Escape")
       .until("the main menu", mainMenuShows)
       // Options: the music volume's arrows, back, OK.
@@ -618,8 +627,9 @@ TEST_F(ShownKeysProgram, TheFrontEndsButtonsTakeTheirKeys) {
       // Single player, story: the save slots with the saved story.
       .choose("Single Player", mainMenu, [] { return mainEntry(MainMenu::StartSingleplayer); })
       .visit("game-mode menu", [] { return isSet(S::GameModeMenu); })
-      .choose("Story", [] () -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
-              [] { return int(TorvalenGameModeMenu::Story); })
+      .choose(
+          "Story", []() -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
+          [] { return int(TorvalenGameModeMenu::Story); })
       .row("save slots", "LShift", "asks whether to delete the slot", statesHave({S::DeleteSlotConfirmation}))
       .row("delete question", "Escape", "keeps the slot", statesLack(S::DeleteSlotConfirmation))
       .until("the save slots", slots)
@@ -630,8 +640,9 @@ TEST_F(ShownKeysProgram, TheFrontEndsButtonsTakeTheirKeys) {
       .row("save slots", "Escape", "goes back to the game-mode menu", statesLack(S::SlotSelection))
       .until("the game-mode menu", [] { return isSet(S::GameModeMenu); })
       // A new story: the difficulty; back to the main menu.
-      .choose("Story", [] () -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
-              [] { return int(TorvalenGameModeMenu::Story); })
+      .choose(
+          "Story", []() -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
+          [] { return int(TorvalenGameModeMenu::Story); })
       .until("the save slots", slots)
       .tap("Enter")
       .visit("difficulty", [] { return isSet(S::DifficultySelectionMenu); })
@@ -695,7 +706,7 @@ TEST_F(ShownKeysProgram, TheOnlineMenusButtonsTakeTheirKeys) {
   setenv("TORVALEN_ONLINE_PERSONA", "Hostess", 1);
 
   Tour tour(run.logFile);
-  auto menu = [] () -> MultiplayerMenu& { return game().getMultiplayerMenu(); };
+  auto menu = []() -> MultiplayerMenu& { return game().getMultiplayerMenu(); };
   auto joinScreen = [menu] { return menu().getLocalState() == MultiplayerMenu::JoinScreen; };
   auto hostForm = [menu] { return menu().getLocalState() == MultiplayerMenu::HostForm; };
   auto difficulty = [] { return int(VantelPlayerManager::GlobalManager().getDifficulty()); };
@@ -708,18 +719,20 @@ TEST_F(ShownKeysProgram, TheOnlineMenusButtonsTakeTheirKeys) {
       .until("the main menu", mainMenuShows)
       .choose("Multiplayer", mainMenu, [] { return mainEntry(MainMenu::StartMultiplayer); })
       .until("the game-mode menu", [] { return isSet(S::GameModeMenu); })
-      .choose("Story", [] () -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
-              [] { return int(TorvalenGameModeMenu::Story); })
-      .visit("multiplayer mode choice", [menu] { return menu().getLocalState() == MultiplayerMenu::ModeChoice; })
-      .choose("Internet", [menu] () -> const VantelMenu& { return menu().modeList.menu; },
-              [] { return int(MultiplayerMenu::InternetEntry); })
+      .choose(
+          "Story", []() -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
+          [] { return int(TorvalenGameModeMenu::Story); })
+      .visit("multiplayer mode choice",
+             [menu] { return menu().getLocalState() == MultiplayerMenu::ModeChoice; })
+      .choose(
+          "Internet", [menu]() -> const VantelMenu& { return menu().modeList.menu; },
+          [] { return int(MultiplayerMenu::InternetEntry); })
       .until("the join screen", joinScreen)
       .until("the sessions in the list", [menu] { return menu().getSessionCount() == 2; })
       .row("join screen", "Down", "highlights the next session", changes<int>(session))
       .row("join screen", "Up", "highlights the previous session", changes<int>(session))
       .row("join screen", "PageDown", "looks for sessions again", tour.logs("not listed yet"))
-      .row("join screen", "F", "puts the keys into the name field",
-           becomes(nameFieldFocused))
+      .row("join screen", "F", "puts the keys into the name field", becomes(nameFieldFocused))
       .row("join screen", "F1", "creates a session", statesHave({S::SlotSelection}))
       .tap("Enter")
       .until("the host form", hostForm)
@@ -758,7 +771,8 @@ void drainPlayer1() {
     return;
   if (VantelPlayer* player = players.getPlayerComponent(PlayerNumber::Player1))
     player->setTorvalenDecreaseSuspended(false);
-  if (auto* torvalen = VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(buggy->getCompoundInterface()))
+  if (auto* torvalen =
+          VantelCompoundInterface::getOrCreateProperty<VantelTorvalenProperty>(buggy->getCompoundInterface()))
     torvalen->current = 0.0f;
 }
 
@@ -806,12 +820,12 @@ TEST_F(ShownKeysProgram, TheLevelsAndTheHubsButtonsTakeTheirKeys) {
   };
   auto paused = [] { return game().getInGameMenu().getLocalState() == InGameMenu::Paused; };
   auto dead = [] { return game().getDeadMenu().getLocalState() == DeadMenu::Shown; };
-  auto pauseMenu = [] () -> const VantelMenu& { return game().getInGameMenu().menu.menu; };
-  auto deathMenu = [] () -> const VantelMenu& { return game().getDeadMenu().menu.menu; };
-  auto hub = [] () -> ShopKeeperLevelMenu& { return game().getShopKeeperLevelMenu(); };
+  auto pauseMenu = []() -> const VantelMenu& { return game().getInGameMenu().menu.menu; };
+  auto deathMenu = []() -> const VantelMenu& { return game().getDeadMenu().menu.menu; };
+  auto hub = []() -> ShopKeeperLevelMenu& { return game().getShopKeeperLevelMenu(); };
   auto chillOut = [] {
-    return isSet(S::ShopKeeperLevel) && isSet(S::ChillOutArea) && !isSet(S::Transitioning) && !isSet(S::Loading) &&
-           !isSet(S::VeverMessage);
+    return isSet(S::ShopKeeperLevel) && isSet(S::ChillOutArea) && !isSet(S::Transitioning) &&
+           !isSet(S::Loading) && !isSet(S::VeverMessage);
   };
   auto hubEntry = [hub] { return hub().hubMenu.getSelectedIndex(); };
   auto mapLevel = [] { return game().getWorldMap().menu.getSelectedIndex(); };
@@ -825,7 +839,7 @@ TEST_F(ShownKeysProgram, TheLevelsAndTheHubsButtonsTakeTheirKeys) {
       return -1;
     };
   };
-  auto hubMenu = [hub] () -> const VantelMenu& { return hub().hubMenu; };
+  auto hubMenu = [hub]() -> const VantelMenu& { return hub().hubMenu; };
   auto resultsSpeed = [] { return game().getLevelCompleteScreen().getSpeed(); };
   auto musicVolume = [] { return game().getOptions().row(Options::MusicVolume).getValue(); };
 
@@ -871,7 +885,8 @@ TEST_F(ShownKeysProgram, TheLevelsAndTheHubsButtonsTakeTheirKeys) {
       .until("the chill-out area", chillOut)
       .choose("the map", hubMenu, toMap, "Left", "Right")
       .until("the map", onMap)
-      .row("world map", "Enter", "plays the highlighted level", tour.logs("VantelLevelManager: loading levels/"))
+      .row("world map", "Enter", "plays the highlighted level",
+           tour.logs("VantelLevelManager: loading levels/"))
       .row("loading screen", "Enter", "starts the level", statesLack(S::PressStart))
       .until("the level", driving)
       .visit("level", driving)
@@ -921,14 +936,14 @@ TEST_F(ShownKeysProgram, TheLevelsAndTheHubsButtonsTakeTheirKeys) {
       // The next level: the death menu's quit box, yes.
       .choose("the map", hubMenu, toMap, "Left", "Right")
       .until("the map", onMap)
-      .row("world map", "Enter", "plays the highlighted level", tour.logs("VantelLevelManager: loading levels/"))
+      .row("world map", "Enter", "plays the highlighted level",
+           tour.logs("VantelLevelManager: loading levels/"))
       .row("loading screen", "Enter", "starts the level", statesLack(S::PressStart))
       .until("the level", driving)
       .act("player 1's torvalen runs out", drainPlayer1)
       .until("the death menu", dead)
       .choose("Main Menu", deathMenu, [] { return int(DeadMenu::BackToMainMenu); })
-      .row("quit box over the death menu", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}))
-      ;
+      .row("quit box over the death menu", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}));
   // Back to the level: the pause menu's quit box, yes.
   backToTheLevel();
   tour.tap("Escape")
@@ -971,8 +986,9 @@ TEST_F(ShownKeysProgram, FreePlaysButtonsTakeTheirKeys) {
     tour.until("the main menu", mainMenuShows)
         .choose("Single Player", mainMenu, [] { return mainEntry(MainMenu::StartSingleplayer); })
         .until("the game-mode menu", [] { return isSet(S::GameModeMenu); })
-        .choose("Free Play", [] () -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
-                [] { return int(TorvalenGameModeMenu::Freeplay); })
+        .choose(
+            "Free Play", []() -> const VantelMenu& { return game().getGameModeMenu().menu.menu; },
+            [] { return int(TorvalenGameModeMenu::Freeplay); })
         .visit("difficulty", [] { return isSet(S::DifficultySelectionMenu); })
         .tap("Enter");
   };
@@ -987,7 +1003,9 @@ TEST_F(ShownKeysProgram, FreePlaysButtonsTakeTheirKeys) {
         .tapWhile("Enter", [] { return isSet(S::VeverMessage); })
         .until("the garage", inGarage);
   };
-  auto playerState = [] { return VantelPlayerManager::GlobalManager().getPlayerGlobalState(PlayerNumber::Player1); };
+  auto playerState = [] {
+    return VantelPlayerManager::GlobalManager().getPlayerGlobalState(PlayerNumber::Player1);
+  };
   tour.row("title", "Enter", "opens the main menu", statesHave({S::Mainmenu}));
   toFreePlayMap();
   tour.until("the map", onMap)
@@ -997,7 +1015,8 @@ TEST_F(ShownKeysProgram, FreePlaysButtonsTakeTheirKeys) {
       .row("free play's quit box", "Escape", "keeps playing", statesLack(S::QuitMessage));
   toGarage(true);
   tour.row("free play's garage", "F", "sells the highlighted item", changes<PlayerGlobalState>(playerState))
-      .row("free play's garage", "Enter", "buys the highlighted item", changes<PlayerGlobalState>(playerState))
+      .row("free play's garage", "Enter", "buys the highlighted item",
+           changes<PlayerGlobalState>(playerState))
       .row("free play's garage", "Escape", "asks whether to quit", statesHave({S::QuitMessage}))
       .row("free play's quit box", "Enter", "leaves for the main menu", statesHave({S::Mainmenu}));
   toFreePlayMap();

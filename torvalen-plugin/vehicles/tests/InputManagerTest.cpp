@@ -211,8 +211,11 @@ TEST_F(InputManagerTest, ShiftPressesTheValueOfTheButtonsShowingShiftInEveryMode
     InputMode::Enum mode;
     int keyboardBlock;
   };
-  const Case cases[] = {{InputMode::OnePlayer, 0},      {InputMode::TwoPlayers, 1}, {InputMode::OnePlayerMenu, 0},
-                        {InputMode::TwoPlayersMenu, 1}, {InputMode::Network, 0}};
+  const Case cases[] = {{InputMode::OnePlayer, 0},
+                        {InputMode::TwoPlayers, 1},
+                        {InputMode::OnePlayerMenu, 0},
+                        {InputMode::TwoPlayersMenu, 1},
+                        {InputMode::Network, 0}};
   auto value = [&](int b) { return block(b).getValue(InputActions::Pad0Trigger6Or18); };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
