@@ -1,6 +1,7 @@
 // Every key a button shows presses it. The whole program runs headless in
 // this process, as a new player at the keyboard plays it: the keyboard is
-// the only device (player 1's, or player 2's in the two-player menus) and
+// the only device pressed (player 1's, or player 2's in the two-player
+// menus; a pad is plugged in, never pressed, for the drop-in question) and
 // every key goes through the virtual keyboard, the input manager and the
 // screens as a real key does. A tour goes from screen to screen; on each
 // it reads the key icons the frame draws (the cells of the keyboard's icon
@@ -9,14 +10,16 @@
 // new button is not missed; a row whose key the screen does not draw fails
 // too.
 //
-// Three tours, each a program run of its own in a process of its own: the
+// Four tours, each a program run of its own in a process of its own: the
 // front end (title, help, options, highscores, credits, the save slots and
 // their delete question, the difficulty, the quit box), the online
-// multiplayer menus (join screen, host form, the lobby and its invite), and
-// a story level with the hub (loading screen, pause menu and its quit box,
-// results, the shopkeeper, the hub, the garage, the world map). Every wait
-// counts frames of the game (fixed 1/60 s), never seconds; a frame limit
-// only ends a wait that went astray.
+// multiplayer menus (join screen, host form, the lobby and its invite), a
+// story continued in its hub (the shopkeeper, the hub, the garage, the world
+// map, the loading screen, the pause menu with its quit box, options and
+// help, the death menu and its quit box, the results, the drop-in
+// question), and free play's map and garage. Every wait counts frames of
+// the game (fixed 1/60 s), never seconds; a frame limit only ends a wait
+// that went astray.
 #include <gtest/gtest.h>
 
 #include <cmath>
