@@ -74,7 +74,10 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
   for (const VantelGlobalStates& states :
        {VantelGlobalStates{S::InGame, S::ConnectionLost}, VantelGlobalStates{S::InGame, S::PressStart},
         VantelGlobalStates{S::InGame, S::PlayerDead}, VantelGlobalStates{S::InGame, S::LevelComplete},
-        VantelGlobalStates{S::Cutscene}, VantelGlobalStates{S::IntroCutscene}})
+        VantelGlobalStates{S::Cutscene}, VantelGlobalStates{S::IntroCutscene},
+        // The drop-in question: its Back is the pause key, which answers it
+        // and must not pause the game as well.
+        VantelGlobalStates{S::InGame, S::DropIn}})
     addStateSlot(states, NoPause, NoPause);
   addStateSlot({S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer},
                PausedByOther, NoPause);
@@ -85,11 +88,13 @@ InGameMenu::InGameMenu(TorvalenQuitConfirmationMessage& box, const bool (&screen
       {S::InGame, S::Multiplayer, S::NetworkSessionOtherPaused, S::NetworkMultiplayer, S::QuitMessage},
       QuitQuestion, NoPause);
 
+  Vantel::VantelCallback2.RegisterCallback(this);
   Vantel::VantelCallback4.RegisterCallback(this);
   Vantel::VantelOnWindowDeactivated.RegisterCallback(this);
 }
 
 InGameMenu::~InGameMenu() {
+  Vantel::VantelCallback2.DeregisterCallback(this);
   Vantel::VantelCallback4.DeregisterCallback(this);
   Vantel::VantelOnWindowDeactivated.DeregisterCallback(this);
 }
@@ -166,14 +171,19 @@ void InGameMenu::enterLocalState(int n) {
 void InGameMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
-  if (data->m_pSender == &Vantel::VantelCallback4) {
+  if (data->m_pSender == &Vantel::VantelCallback2) {
+    localStateAtFrameStart = currentLocalState;
+  } else if (data->m_pSender == &Vantel::VantelCallback4) {
     if (!VantelInputManager::sGlobalManager)
       return;
     const float value =
         VantelInputManager::GlobalManager().getInputState(PlayerNumber::Both).trigger13Pressed;
     const bool press = value != 0.0f && pauseValueLastFrame == 0;
     pauseValueLastFrame = int(value);
-    if (!press)
+    // A press in the frame the menu came to its state answered what was
+    // shown before (the quit box's No, the options' Back, the drop-in
+    // question's No are the same key): it neither resumes nor pauses.
+    if (!press || currentLocalState != localStateAtFrameStart)
       return;
     if (currentLocalState == Playing) {
       machine().setState(S::MenuVisible);

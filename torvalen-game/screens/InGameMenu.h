@@ -54,4 +54,6 @@ private:
   unsigned entries[EntryCount] = {};
   bool available[EntryCount] = {};
   int pauseValueLastFrame = 0;
+  // The local state when the frame began (before its state changes).
+  int localStateAtFrameStart = -1;
 };

@@ -12,8 +12,13 @@ void MultiplayerMenu::showLobbyState(int n) {
   auto* dialog = getCreateServerDialog();
   // In the lobby the host form only shows what was chosen.
   auto freezeForm = [this] {
-    buttons[DifficultyUp]->enabled = 0;
-    buttons[DifficultyDown]->enabled = 0;
+    // Disabled and dimmed: a row other than the difficulty's chosen last
+    // left them uninitialised, which shows them bright with keys that do
+    // nothing.
+    for (Button b : {DifficultyUp, DifficultyDown}) {
+      buttons[b]->initialised = 1;
+      buttons[b]->enabled = 0;
+    }
     formActive = false;
     fadeOutFormHighlights();
     fadeToDimmed(confirmLabel);

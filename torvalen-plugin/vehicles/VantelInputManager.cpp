@@ -48,7 +48,9 @@ constexpr TriggerControls kTriggers[VantelInputManager::TriggerCount] = {
     {{102, 0, 0, 0}, 14, true},       // 15
     {{103, 0, 0, 0}, 15, true},       // 16
     {{101, 0, 0, 0}, 11, false},      // 17
-    {{146, 0, 0, 0}, 12, false},      // 18
+    // 18: the key the icon of its buttons shows (Shift, as the boost's
+    // second key), beside the boost's first.
+    {{146, 76, 0, 0}, 12, false},
 };
 
 // Triggers whose pressed value is gated (8 to 11 are only ever held).
@@ -299,7 +301,10 @@ void VantelInputManager::updateNavigationValues(const Devices& d) {
       block.trigger7Pressed = std::max(d.pad0[7], kb[7]) * m_edgeGate[7];
       block.trigger12Pressed = std::max(d.pad0[12], kb[12]) * m_edgeGate[12];
       block.trigger14Pressed = d.pad0[14] * m_edgeGate[14];
-      block.pad0Trigger6Or18 = d.pad0[6];
+      // Pad 0's boost button, and the keyboard's trigger 18 in the block
+      // the keyboard plays: a button reading this value shows Shift when
+      // the keys were used last, whoever's the keyboard is.
+      block.pad0Trigger6Or18 = withKeyboard ? std::max(d.pad0[6], kb[18]) : d.pad0[6];
     } else {
       block.pad0Trigger6Or18 =
           b == 0 ? d.pad0[18] * m_edgeGate[18] : std::max(d.pad0[18], kb[18]) * m_edgeGate[18];

@@ -109,6 +109,42 @@ TEST_F(InLevelMenus, ThePauseKeyDoesNothingWhereNoPauseIsPossible) {
   }
 }
 
+// The key that answers a question over the level (the quit box's No, the
+// options' Back, the drop-in question's No: Escape) is the pause key too.
+// The press that takes the question away, in the frame it goes, neither
+// resumes the game nor pauses it; the drop-in question allows no pause.
+TEST_F(InLevelMenus, ThePauseKeyThatAnswersAQuestionOverTheLevelDoesNotPauseOrResume) {
+  struct Case {
+    const char* what;
+    VantelGlobalStates question;
+    S::Enum answered; // cleared by the answer in the frame of the press
+    VantelGlobalStates after;
+  };
+  const Case cases[] = {
+      {"the quit box's No",
+       {S::InGame, S::MenuVisible, S::QuitMessage},
+       S::QuitMessage,
+       {S::InGame, S::MenuVisible}},
+      {"the options' Back",
+       {S::InGame, S::MenuVisible, S::OptionsMenu},
+       S::OptionsMenu,
+       {S::InGame, S::MenuVisible}},
+      {"the drop-in question's No", {S::InGame, S::DropIn}, S::DropIn, {S::InGame}},
+      {"a press while the drop-in question shows",
+       {S::InGame, S::DropIn},
+       S::StateCount,
+       {S::InGame, S::DropIn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    enter(c.question);
+    if (c.answered != S::StateCount)
+      VantelStateMachine::GlobalManager().unSetState(c.answered);
+    pauseKey();
+    EXPECT_TRUE(current() == c.after) << "MenuVisible " << current().isSet(S::MenuVisible);
+  }
+}
+
 // A network player's own pause that waited under the other player's comes
 // back when the other resumes: its menu without the other's notice.
 TEST_F(InLevelMenus, OwnPauseReturnsFromTheOtherPlayersPauseWithoutTheNotice) {

@@ -12,9 +12,6 @@
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
 #include "SlotFile.h"
-#include "engine/io/VArchive.h"
-#include "engine/io/VMemoryOutStream.h"
-#include "screens/TorvalenPlayerProfile.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "shell/ExitCode.h"
 
@@ -85,22 +82,7 @@ int framesRun(const std::string& log) {
 
 // A global profile whose furthest level is `level`, as the game writes it.
 void writeGlobalProfile(const ProgramRun& run, int level) {
-  TorvalenPlayerProfile profile;
-  profile.reset(1);
-  profile.levelId = level;
-  VMemoryOutStream out;
-  {
-    VArchive ar(&out);
-    ar << TorvalenPlayerProfileManager::GlobalFileVersion << std::int64_t(0) << VString("")
-       << std::int32_t(level) << std::int32_t(1);
-    profile.write(ar);
-    ar << std::uint8_t(0);
-    for (int i = 0; i < 24; ++i)
-      ar << std::int32_t(0);
-  }
-  fs::create_directories(saves(run));
-  const std::vector<unsigned char>& bytes = out.GetData();
-  writeFile(saves(run) / "global.sav", std::string(bytes.begin(), bytes.end()));
+  writeGlobalProfileFile(saves(run), level);
 }
 
 TEST(MenuFlowProgram, ANewStoryStartsFromTheTitleScreen) {

@@ -12,6 +12,7 @@
 #include "engine/io/VArchive.h"
 #include "engine/io/VMemoryInStream.h"
 #include "engine/io/VMemoryOutStream.h"
+#include "screens/TorvalenPlayerProfile.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 
 // Reads the slot file into `slot` (its head and profile); `players`, when
@@ -55,4 +56,35 @@ inline void moveSlotToLevel(const std::filesystem::path& file, int level, int di
   }
   const std::vector<unsigned char>& written = out.GetData();
   writeFile(file, std::string(written.begin(), written.end()));
+}
+
+// Writes "global.sav" into the saves folder `saves` (made when missing): a
+// global profile whose furthest level is `level`, as the game writes it,
+// with a finished run of each of the levels `played`.
+inline void writeGlobalProfileFile(const std::filesystem::path& saves, int level,
+                                   const std::vector<int>& played = {}) {
+  TorvalenPlayerProfile profile;
+  profile.reset(1);
+  profile.levelId = level;
+  for (int id : played) {
+    TorvalenLevelScore score;
+    score.levelId = id;
+    score.score = 1000;
+    score.trophy = 1;
+    score.bestTime = 60.0f;
+    profile.setLevelScore(score);
+  }
+  VMemoryOutStream out;
+  {
+    VArchive ar(&out);
+    ar << TorvalenPlayerProfileManager::GlobalFileVersion << std::int64_t(0) << VString("")
+       << std::int32_t(level) << std::int32_t(1);
+    profile.write(ar);
+    ar << std::uint8_t(0);
+    for (int i = 0; i < 24; ++i)
+      ar << std::int32_t(0);
+  }
+  std::filesystem::create_directories(saves);
+  const std::vector<unsigned char>& bytes = out.GetData();
+  writeFile(saves / "global.sav", std::string(bytes.begin(), bytes.end()));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/Vision.h"
 #include "engine/actions/VActionManager.h"
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr unsigned kUp = 102, kDown = 103, kRight = 105, kSpace = 106, kEscape = 101, kF1 = 184, kH = 146;
-constexpr unsigned kPadA = 10, kPadStart = 4;
+constexpr unsigned kLShift = 76;
+constexpr unsigned kPadA = 10, kPadStart = 4, kPadX = 12;
 constexpr int kLeftY = 1, kRightTrigger = 5, kLeftTrigger = 4;
 
 class InputManagerTest : public ::testing::Test {
@@ -198,6 +200,53 @@ TEST_F(InputManagerTest, PressedValuesAndTheCombinedBlock) {
   EXPECT_EQ(&manager->getInputState(PlayerNumber::NoPlayer), &manager->blocks[2]);
   EXPECT_EQ(manager->blocks[2].getValue(InputActions::Down), 1.0f);
   EXPECT_EQ(manager->blocks[2].getValue(InputActions::None), 0.0f);
+}
+
+// The value a button showing Shift reads (pad 0's X, or trigger 18): Shift
+// presses it in every input mode, in the combined block the menus' buttons
+// read and in the block of the player whose keyboard it is; pad 0's X does
+// what it did (held in the one-player modes, pressed once otherwise).
+TEST_F(InputManagerTest, ShiftPressesTheValueOfTheButtonsShowingShiftInEveryMode) {
+  struct Case {
+    InputMode::Enum mode;
+    int keyboardBlock;
+  };
+  const Case cases[] = {{InputMode::OnePlayer, 0},
+                        {InputMode::TwoPlayers, 1},
+                        {InputMode::OnePlayerMenu, 0},
+                        {InputMode::TwoPlayersMenu, 1},
+                        {InputMode::Network, 0}};
+  auto value = [&](int b) { return block(b).getValue(InputActions::Pad0Trigger6Or18); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    TearDown();
+    SetUp();
+    mode(c.mode);
+    frame();
+    for (unsigned key : {kLShift, kH}) {
+      SCOPED_TRACE("key " + std::to_string(key));
+      input.setKey(key, true);
+      frame();
+      EXPECT_GT(value(2), 0.7f);
+      EXPECT_GT(value(c.keyboardBlock), 0.7f);
+      EXPECT_EQ(value(1 - c.keyboardBlock), 0.0f) << "the other player's block";
+      input.setKey(key, false);
+      frame();
+      EXPECT_EQ(value(2), 0.0f);
+    }
+    // Pad 0's X as before.
+    const bool onePlayerModes = c.mode != InputMode::TwoPlayers && c.mode != InputMode::TwoPlayersMenu;
+    input.setPadButton(0, kPadX, true);
+    frame();
+    EXPECT_EQ(value(0), 1.0f);
+    EXPECT_EQ(value(1), 1.0f);
+    frame();
+    EXPECT_EQ(value(0), onePlayerModes ? 1.0f : 0.0f) << "held, or pressed once";
+    EXPECT_EQ(value(1), onePlayerModes ? 1.0f : 0.0f);
+    input.setPadButton(0, kPadX, false);
+    frame();
+    EXPECT_EQ(value(2), 0.0f);
+  }
 }
 
 TEST_F(InputManagerTest, BlockedInputKeepsTheBlocks) {
