@@ -1173,29 +1173,35 @@ void VantelPlayerManager::resetPlayers(float progress, float height) {
   pendingResetPlayer_ = PlayerNumber::NoPlayer;
 }
 
-unsigned VantelPlayerManager::putBackOnTrack(float progress, float height, unsigned players) {
+VantelPlayerManager::PutBackPlace VantelPlayerManager::putBackPlace(float progress, float height) const {
   const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
-  progress = groundedResetProgress(progress, lateral, height);
+  PutBackPlace place;
+  place.progress = groundedResetProgress(progress, lateral, height);
   hkvVec3 position, direction;
   const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
   if (sectors)
-    sectors->getWorldPosAndDirection(progress, lateral, position, direction);
+    sectors->getWorldPosAndDirection(place.progress, lateral, position, direction);
   position.z = height;
   const float yaw = hkvMath::radToDeg(std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f));
-  const hkvVec3 orientation(yaw, 0.0f, 0.0f);
-  hkvVec3 places[2] = {position, position};
+  place.orientation.set(yaw, 0.0f, 0.0f);
+  place.places[0] = place.places[1] = position;
   if (sectors) {
     SectorInterpolationParams beside;
-    beside.progress = progress;
+    beside.progress = place.progress;
     beside.lateral = 0.6f;
     const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
-    places[1].set(at.x, at.y, height);
+    place.places[1].set(at.x, at.y, height);
   }
+  return place;
+}
+
+unsigned VantelPlayerManager::putBackOnTrack(float progress, float height, unsigned players) {
+  const PutBackPlace place = putBackPlace(progress, height);
   unsigned missing = 0;
   for (int p = 0; p < 2; ++p) {
     if (!(players & (1u << p)))
       continue;
-    resetPlayer(places[p], orientation, static_cast<PlayerNumber::Enum>(p));
+    resetPlayer(place.places[p], place.orientation, static_cast<PlayerNumber::Enum>(p));
     if (playerEntities_[p])
       Vision::Error.SystemMessage("player %d put back on the track", p + 1);
     else

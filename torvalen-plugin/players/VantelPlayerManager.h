@@ -158,6 +158,16 @@ public:
   // within RespawnGroundSearchMetres, or without a sector map or a physics
   // world.
   float groundedResetProgress(float progress, float lateral, float height) const;
+  // Where a put-back on the track at `progress`, dropped from `height`,
+  // sets the buggies down: the grounded progress, player 1's and player 2's
+  // places (player 2's only counts in a game of two) and the orientation
+  // both face, along the track.
+  struct PutBackPlace {
+    float progress = 0.0f;
+    hkvVec3 places[2];
+    hkvVec3 orientation;
+  };
+  PutBackPlace putBackPlace(float progress, float height) const;
 
   // --- Shop (player 0 or 1) ----------------------------------------------------
   bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);
