@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "combat/VantelDamageInfoProperty.h"
 #include "combat/VantelDamageable.h"
@@ -1235,35 +1236,76 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
       !(height > deathHeight_))
     return progress;
   const float metre = 1.0f / sectors->totalLength;
-  // Road at `m` metres along the track from the asked place.
-  auto roadAt = [&](int m) {
+  // The point of the track `m` metres along it from the asked place.
+  auto pointAt = [&](int m, hkvVec2& xy) {
     SectorInterpolationParams at;
     at.progress = progress + static_cast<float>(m) * metre;
     at.lateral = lateral;
     if (at.progress < 0.0f || at.progress >= 1.0f)
       return false;
-    const hkvVec2 xy = sectors->getWorldPosFromSectorInterpolation(at);
-    if (xy.x == -1.0f && xy.y == -1.0f)
-      return false;
-    GroundRay ray;
-    ray.vRayStart.set(xy.x, xy.y, height);
-    ray.vRayEnd.set(xy.x, xy.y, std::max(deathHeight_, height - RespawnRoadReach));
+    xy = sectors->getWorldPosFromSectorInterpolation(at);
+    return !(xy.x == -1.0f && xy.y == -1.0f);
+  };
+  // The first level geometry straight down at `xy` between two heights.
+  auto groundBetween = [&](const hkvVec2& xy, float top, float bottom, GroundRay& ray) {
+    ray.vRayStart.set(xy.x, xy.y, top);
+    ray.vRayEnd.set(xy.x, xy.y, bottom);
     ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
     physics->PerformRaycast(&ray);
-    // Road a buggy can stand on, not the side of a pit.
-    return ray.hitGround && ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+    return ray.hitGround;
   };
-  // The first place with road under the whole buggy.
+  // Road at `m` metres, and its height.
+  auto roadAt = [&](int m, float& z) {
+    hkvVec2 xy;
+    GroundRay ray;
+    if (!pointAt(m, xy) || !groundBetween(xy, height, std::max(deathHeight_, height - RespawnRoadReach), ray))
+      return false;
+    z = ray.ground.vImpactPoint.z;
+    // Road a buggy can stand on, not the side of a pit.
+    return ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+  };
+  // Whether the road ahead of a buggy standing at `m` on road at height `z`
+  // climbs more steeply than it drives off from rest: anywhere from a
+  // buggy's length to RespawnClimbAhead metres ahead higher than
+  // RespawnMaxClimb per metre of the way from there (a kicker up to its
+  // lip). Over shorter ways the road's own tilts between its cross-sections
+  // count too much.
+  auto climbsTooSteeply = [&](int m, float z) {
+    hkvVec2 from, xy;
+    if (!pointAt(m, from))
+      return false;
+    for (int ahead = RespawnRoadAhead; ahead <= RespawnClimbAhead && pointAt(m + ahead, xy); ++ahead) {
+      const float limit = z + RespawnMaxClimb * (xy - from).getLength();
+      GroundRay ray;
+      if (groundBetween(xy, limit + RespawnRoadReach, limit, ray))
+        return true;
+    }
+    return false;
+  };
+  // The first place with road under the whole buggy from which it drives
+  // off.
   constexpr int needed = RespawnRoadBehind + RespawnRoadAhead + 1;
+  const int last = RespawnGroundSearchMetres + RespawnRoadAhead;
+  std::vector<float> heights(static_cast<std::size_t>(last + RespawnRoadBehind + 1), 0.0f);
   int run = 0;
-  for (int m = -RespawnRoadBehind; m <= RespawnGroundSearchMetres + RespawnRoadAhead; ++m) {
-    run = roadAt(m) ? run + 1 : 0;
+  for (int m = -RespawnRoadBehind; m <= last; ++m) {
+    float& z = heights[static_cast<std::size_t>(m + RespawnRoadBehind)];
+    if (!roadAt(m, z))
+      run = 0;
+    else if (run > 0 &&
+             std::fabs(z - heights[static_cast<std::size_t>(m - 1 + RespawnRoadBehind)]) > RespawnRoadStep)
+      run = 1; // a step (a kicker's lip): the buggy would lie across its edge
+    else
+      ++run;
     if (run < needed)
       continue;
     const int moved = m - RespawnRoadAhead;
+    if (climbsTooSteeply(moved, heights[static_cast<std::size_t>(moved + RespawnRoadBehind)]))
+      continue;
     if (moved > 0)
-      Vision::Error.SystemMessage("respawn moved %d m along the track: no road below progress %f", moved,
-                                  static_cast<double>(progress));
+      Vision::Error.SystemMessage(
+          "respawn moved %d m along the track: no road to set a buggy down on at progress %f", moved,
+          static_cast<double>(progress));
     return progress + static_cast<float>(moved) * metre;
   }
   return progress;
