@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "combat/VantelDamageInfoProperty.h"
 #include "combat/VantelDamageable.h"
@@ -1173,29 +1174,35 @@ void VantelPlayerManager::resetPlayers(float progress, float height) {
   pendingResetPlayer_ = PlayerNumber::NoPlayer;
 }
 
-unsigned VantelPlayerManager::putBackOnTrack(float progress, float height, unsigned players) {
+VantelPlayerManager::PutBackPlace VantelPlayerManager::putBackPlace(float progress, float height) const {
   const float lateral = isStateSet(VantelStates::SinglePlayer) ? 0.5f : 0.4f;
-  progress = groundedResetProgress(progress, lateral, height);
+  PutBackPlace place;
+  place.progress = groundedResetProgress(progress, lateral, height);
   hkvVec3 position, direction;
   const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
   if (sectors)
-    sectors->getWorldPosAndDirection(progress, lateral, position, direction);
+    sectors->getWorldPosAndDirection(place.progress, lateral, position, direction);
   position.z = height;
   const float yaw = hkvMath::radToDeg(std::atan2(direction.y, direction.x) - std::atan2(1.0f, 0.0f));
-  const hkvVec3 orientation(yaw, 0.0f, 0.0f);
-  hkvVec3 places[2] = {position, position};
+  place.orientation.set(yaw, 0.0f, 0.0f);
+  place.places[0] = place.places[1] = position;
   if (sectors) {
     SectorInterpolationParams beside;
-    beside.progress = progress;
+    beside.progress = place.progress;
     beside.lateral = 0.6f;
     const hkvVec2 at = sectors->getWorldPosFromSectorInterpolation(beside);
-    places[1].set(at.x, at.y, height);
+    place.places[1].set(at.x, at.y, height);
   }
+  return place;
+}
+
+unsigned VantelPlayerManager::putBackOnTrack(float progress, float height, unsigned players) {
+  const PutBackPlace place = putBackPlace(progress, height);
   unsigned missing = 0;
   for (int p = 0; p < 2; ++p) {
     if (!(players & (1u << p)))
       continue;
-    resetPlayer(places[p], orientation, static_cast<PlayerNumber::Enum>(p));
+    resetPlayer(place.places[p], place.orientation, static_cast<PlayerNumber::Enum>(p));
     if (playerEntities_[p])
       Vision::Error.SystemMessage("player %d put back on the track", p + 1);
     else
@@ -1229,35 +1236,76 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
       !(height > deathHeight_))
     return progress;
   const float metre = 1.0f / sectors->totalLength;
-  // Road at `m` metres along the track from the asked place.
-  auto roadAt = [&](int m) {
+  // The point of the track `m` metres along it from the asked place.
+  auto pointAt = [&](int m, hkvVec2& xy) {
     SectorInterpolationParams at;
     at.progress = progress + static_cast<float>(m) * metre;
     at.lateral = lateral;
     if (at.progress < 0.0f || at.progress >= 1.0f)
       return false;
-    const hkvVec2 xy = sectors->getWorldPosFromSectorInterpolation(at);
-    if (xy.x == -1.0f && xy.y == -1.0f)
-      return false;
-    GroundRay ray;
-    ray.vRayStart.set(xy.x, xy.y, height);
-    ray.vRayEnd.set(xy.x, xy.y, std::max(deathHeight_, height - RespawnRoadReach));
+    xy = sectors->getWorldPosFromSectorInterpolation(at);
+    return !(xy.x == -1.0f && xy.y == -1.0f);
+  };
+  // The first level geometry straight down at `xy` between two heights.
+  auto groundBetween = [&](const hkvVec2& xy, float top, float bottom, GroundRay& ray) {
+    ray.vRayStart.set(xy.x, xy.y, top);
+    ray.vRayEnd.set(xy.x, xy.y, bottom);
     ray.iCollisionBitmask = vHavokPhysicsModule::StaticGeometryLayer;
     physics->PerformRaycast(&ray);
-    // Road a buggy can stand on, not the side of a pit.
-    return ray.hitGround && ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+    return ray.hitGround;
   };
-  // The first place with road under the whole buggy.
+  // Road at `m` metres, and its height.
+  auto roadAt = [&](int m, float& z) {
+    hkvVec2 xy;
+    GroundRay ray;
+    if (!pointAt(m, xy) || !groundBetween(xy, height, std::max(deathHeight_, height - RespawnRoadReach), ray))
+      return false;
+    z = ray.ground.vImpactPoint.z;
+    // Road a buggy can stand on, not the side of a pit.
+    return ray.ground.vImpactNormal.z >= RespawnRoadNormalZ;
+  };
+  // Whether the road ahead of a buggy standing at `m` on road at height `z`
+  // climbs more steeply than it drives off from rest: anywhere from a
+  // buggy's length to RespawnClimbAhead metres ahead higher than
+  // RespawnMaxClimb per metre of the way from there (a kicker up to its
+  // lip). Over shorter ways the road's own tilts between its cross-sections
+  // count too much.
+  auto climbsTooSteeply = [&](int m, float z) {
+    hkvVec2 from, xy;
+    if (!pointAt(m, from))
+      return false;
+    for (int ahead = RespawnRoadAhead; ahead <= RespawnClimbAhead && pointAt(m + ahead, xy); ++ahead) {
+      const float limit = z + RespawnMaxClimb * (xy - from).getLength();
+      GroundRay ray;
+      if (groundBetween(xy, limit + RespawnRoadReach, limit, ray))
+        return true;
+    }
+    return false;
+  };
+  // The first place with road under the whole buggy from which it drives
+  // off.
   constexpr int needed = RespawnRoadBehind + RespawnRoadAhead + 1;
+  const int last = RespawnGroundSearchMetres + RespawnRoadAhead;
+  std::vector<float> heights(static_cast<std::size_t>(last + RespawnRoadBehind + 1), 0.0f);
   int run = 0;
-  for (int m = -RespawnRoadBehind; m <= RespawnGroundSearchMetres + RespawnRoadAhead; ++m) {
-    run = roadAt(m) ? run + 1 : 0;
+  for (int m = -RespawnRoadBehind; m <= last; ++m) {
+    float& z = heights[static_cast<std::size_t>(m + RespawnRoadBehind)];
+    if (!roadAt(m, z))
+      run = 0;
+    else if (run > 0 &&
+             std::fabs(z - heights[static_cast<std::size_t>(m - 1 + RespawnRoadBehind)]) > RespawnRoadStep)
+      run = 1; // a step (a kicker's lip): the buggy would lie across its edge
+    else
+      ++run;
     if (run < needed)
       continue;
     const int moved = m - RespawnRoadAhead;
+    if (climbsTooSteeply(moved, heights[static_cast<std::size_t>(moved + RespawnRoadBehind)]))
+      continue;
     if (moved > 0)
-      Vision::Error.SystemMessage("respawn moved %d m along the track: no road below progress %f", moved,
-                                  static_cast<double>(progress));
+      Vision::Error.SystemMessage(
+          "respawn moved %d m along the track: no road to set a buggy down on at progress %f", moved,
+          static_cast<double>(progress));
     return progress + static_cast<float>(moved) * metre;
   }
   return progress;

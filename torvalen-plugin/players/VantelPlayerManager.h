@@ -149,15 +149,36 @@ public:
   // (it is 2.8 m long; half off a ledge it tips over).
   static constexpr int RespawnRoadBehind = 2;
   static constexpr int RespawnRoadAhead = 3;
+  // ... in one piece: from metre to metre the road rises or falls by no more
+  // than this (not across a kicker's lip and the road below it).
+  static constexpr float RespawnRoadStep = 0.5f;
+  // A buggy set down at rest drives off where the road ahead of it, from a
+  // buggy's length to RespawnClimbAhead metres on, lies no higher than
+  // RespawnMaxClimb per metre of the way: from rest its engine pulls it up
+  // about 0.3 m per metre with the throttle fully open, 0.24 with four
+  // fifths of it. Set down on a kicker's ramp (up to 0.36 m per metre at its
+  // lip) it rolls back and stands below the lip.
+  static constexpr int RespawnClimbAhead = 12;
+  static constexpr float RespawnMaxClimb = 0.2f;
   // The track progress a respawn at `progress` (lateral `lateral`, dropped
   // from `height`) lands on: the same when there is road under the whole
   // buggy there (level geometry no deeper than RespawnRoadReach below that
   // height, above the death height, and level enough to stand on, every
-  // metre from RespawnRoadBehind behind to RespawnRoadAhead ahead), else the
-  // first such place ahead, metre by metre. Unchanged when none is found
-  // within RespawnGroundSearchMetres, or without a sector map or a physics
-  // world.
+  // metre from RespawnRoadBehind behind to RespawnRoadAhead ahead, in one
+  // piece) from which it drives off, else the first such place ahead, metre
+  // by metre. Unchanged when none is found within RespawnGroundSearchMetres,
+  // or without a sector map or a physics world.
   float groundedResetProgress(float progress, float lateral, float height) const;
+  // Where a put-back on the track at `progress`, dropped from `height`,
+  // sets the buggies down: the grounded progress, player 1's and player 2's
+  // places (player 2's only counts in a game of two) and the orientation
+  // both face, along the track.
+  struct PutBackPlace {
+    float progress = 0.0f;
+    hkvVec3 places[2];
+    hkvVec3 orientation;
+  };
+  PutBackPlace putBackPlace(float progress, float height) const;
 
   // --- Shop (player 0 or 1) ----------------------------------------------------
   bool buyInventoryItem(PlayerNumber::Enum player, unsigned int id);

@@ -1,0 +1,328 @@
+// Every place of the story's roads where a fallen buggy may be put back:
+// the buggy set down there at rest, as the put-back sets it (dropped from
+// the level's respawn height, facing along the road), drives on under the
+// throttle of the game's input, on its own road. On underground_07 a buggy
+// put back halfway up a steep banked climb rolled back and stood there for
+// the rest of the level with the throttle held: from rest its engine pulls
+// less than the slope takes.
+//
+// The physics and the buggy alone: each level's road and walls as the track
+// builder makes them, its sector map from the road's edges, the player
+// manager's put-back place and a buggy of the prefab's figures, driven
+// through the input manager and the human input from the virtual keyboard
+// and pads. No drawing, no enemies, no zones (mud, ice, belts).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StoryTracks.h"
+#include "TrackProgress.h"
+#include "VehicleWorld.h"
+#include "engine/input/VInputBackendVirtual.h"
+#include "engine/input/VInputDeviceManagerPC.h"
+#include "engine/scene/VBaseMesh.h"
+#include "engine/scene/VisStaticMeshInstance_cl.h"
+#include "framework/VantelCompoundInterface.h"
+#include "framework/VantelEvents.h"
+#include "framework/VantelStateMachine.h"
+#include "players/VantelPlayerManager.h"
+#include "players/VantelPlayerProperty.h"
+#include "players/VantelSectorMapper.h"
+#include "vehicles/VantelHumanInput.h"
+#include "vehicles/VantelInputManager.h"
+
+// Named, so that the unity build's batch mates keep their own helpers.
+namespace level_climbs {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A put-back place every kStep metres of road; the buggy put back there has
+// to get kOnward metres further along the track within kWithin seconds of
+// game time from the put-back (its drop from the respawn height included),
+// and over the lip of a kicker that it starts up (at most
+// VantelPlayerManager::RespawnClimbAhead metres ahead).
+constexpr float kStep = 5.0f;
+// A boss's road, from the fight's start on, is one straight and level piece
+// (the track builder sees to it): a place every so many metres there.
+constexpr float kBossRoadStep = 50.0f;
+constexpr float kOnward = 5.0f;
+constexpr float kWithin = 5.0f;
+
+// The virtual devices' controls: the Up key, and a pad's right trigger axis.
+constexpr unsigned kUpKey = 102;
+constexpr int kRightTrigger = 5;
+
+// How the players hold the throttle: the Up key (one player; with two,
+// player 1 has pad 0's trigger fully pressed), or the pads' triggers part of
+// the way down (past the pads' dead zone of a quarter: 80 % throttle).
+struct Throttle {
+  const char* name;
+  float trigger; // 0: the Up key
+};
+constexpr Throttle kUp{"the Up key", 0.0f};
+constexpr Throttle kPartTrigger{"the triggers at 0.85", 0.85f};
+
+// The put-backs of a walk take turns: one player and two, with each throttle.
+struct PutBack {
+  bool two;
+  Throttle throttle;
+};
+constexpr PutBack kTurns[] = {{false, kUp}, {true, kUp}, {false, kPartTrigger}, {true, kPartTrigger}};
+
+std::string levelName(const ::testing::TestParamInfo<fs::path>& info) {
+  return info.param.stem().string();
+}
+
+class LevelClimbs : public VehicleWorld, public ::testing::WithParamInterface<fs::path> {
+protected:
+  LevelClimbs() : VehicleWorld("level climbs test") {}
+
+  void SetUp() override {
+    VehicleWorld::SetUp();
+    VantelStateMachine::sGlobalManager = &states;
+    VInputDeviceManagerPC::setBackend(&input);
+    inputs = std::make_unique<VantelInputManager>();
+    inputs->initInputMaps();
+    VantelInputManager::sGlobalManager = inputs.get();
+    input.connectPad(0, true);
+    input.connectPad(1, true);
+    VantelSectorMapper::sGlobalManager = &mapper;
+    VantelPlayerManager::sGlobalManager = &players;
+  }
+  void TearDown() override {
+    for (VSmartPtr<VisStaticMeshInstance_cl>& mesh : meshes) {
+      Vision::Game.unregisterSceneObject(mesh);
+      mesh = nullptr;
+    }
+    VantelSectorMapper::sGlobalManager = nullptr;
+    VantelPlayerManager::sGlobalManager = nullptr;
+    VantelInputManager::sGlobalManager = nullptr;
+    inputs.reset();
+    VInputDeviceManagerPC::setBackend(nullptr);
+    VantelStateMachine::sGlobalManager = nullptr;
+    VehicleWorld::TearDown();
+  }
+
+  // The level's road and walls as static level geometry, and its sector
+  // map: one sector between each two cross-sections of the road.
+  void buildLevel(const TrackGeometry& geometry) {
+    for (const TrackMesh& part : {geometry.buildRoad(), geometry.buildWalls()}) {
+      if (part.empty())
+        continue;
+      std::vector<hkvVec3> positions;
+      positions.reserve(part.vertices.size());
+      for (const TrackMesh::Vertex& v : part.vertices)
+        positions.emplace_back(v.x, v.y, v.z);
+      VSmartPtr<VBaseMesh> mesh = new VBaseMesh();
+      ASSERT_TRUE(mesh->SetData(std::move(positions), {}, {}, part.indices));
+      VisStaticMeshInstance_cl* instance = new VisStaticMeshInstance_cl();
+      instance->SetMesh(mesh);
+      Vision::Game.registerSceneObject(instance);
+      meshes.push_back(instance);
+    }
+    const std::vector<TrackGeometry::Sample>& samples = geometry.samples();
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+      const TrackGeometry::Sample &a = samples[i], &b = samples[i + 1];
+      mapper.appendSector(hkvVec2(a.lx, a.ly), hkvVec2(b.lx, b.ly), hkvVec2(b.rx, b.ry), hkvVec2(a.rx, a.ry));
+    }
+    frame();
+  }
+
+  // The buggy of the prefab (prefabs/buggy/buggy.xml): its chassis box,
+  // mass and wheel places, its keep-upright force, player `player`'s human
+  // input; at `position` facing `orientation` (yaw, pitch, roll).
+  VantelBaseEntity* buggyAt(const hkvVec3& position, const hkvVec3& orientation, PlayerNumber::Enum player) {
+    VantelBaseEntity* chassisEntity = entity(position);
+    chassisEntity->SetOrientation(orientation);
+    VantelCompoundInterface* compound = chassisEntity->getCompoundInterface();
+    auto* owner = VantelCompoundInterface::getOrCreateProperty<VantelPlayerProperty>(compound);
+    owner->playerNumber = player;
+    owner->belongsToPlayer = true;
+    VantelHavokRigidBody* rb = body(chassisEntity, hkvVec3(1.6f, 2.8f, 0.6f), hkpMotion::MOTION_BOX_INERTIA,
+                                    1000.0f, CollisionLayer::PlayerVehicle);
+    rb->SetFriction(0.3f);
+    rb->SetRestitution(0.1f);
+    const hkvMat3 rotation = chassisEntity->GetRotationMatrix();
+    const hkvVec3 at[4] = {
+        {-0.95f, 1.05f, -0.1f}, {0.95f, 1.05f, -0.1f}, {-0.95f, -1.05f, -0.1f}, {0.95f, -1.05f, -0.1f}};
+    for (int i = 0; i < 4; ++i) {
+      VantelBaseEntity* w = entity(position + rotation * at[i], chassisEntity);
+      w->SetOrientation(orientation);
+      auto* wheel = new VantelHavokWheelComponent();
+      wheel->mAxle = i / 2;
+      wheel->mSide = i % 2 == 0 ? VantelHavokWheelComponent::Left : VantelHavokWheelComponent::Right;
+      wheel->mWheelSteerable = i < 2;
+      EXPECT_EQ(w->AddComponent(wheel), 1);
+    }
+    EXPECT_EQ(chassisEntity->AddComponent(new VantelHumanInput()), 1);
+    auto* chassis = new VantelHavokChassis();
+    chassis->mKeepUprightForce = 60.0f;
+    chassis->mBoostForce = 300.0f;
+    EXPECT_EQ(chassisEntity->AddComponent(chassis), 1);
+    return chassisEntity;
+  }
+
+  // One frame of the game: the devices and the input manager, the game's
+  // tick (the human input), the physics step and the removals.
+  void gameFrame() {
+    VInputDeviceManagerPC::Update();
+    Vantel::fireWithoutData(Vantel::VantelCallback1);
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    frame();
+  }
+
+  // Metres along the track of the buggy; -1 off the track.
+  float metresAlong(const VantelBaseEntity* buggy) const {
+    const hkvVec3 p = buggy->GetPosition();
+    const SectorInterpolationParams at = mapper.getSectorInterpolationFromWorldPosExact(hkvVec2(p.x, p.y));
+    return at.isOnTrack() ? at.progress * mapper.totalLength : -1.0f;
+  }
+
+  // The players' throttle. The Up key: one player's keyboard, or with two
+  // pad 0's trigger fully pressed for player 1 and the keyboard for player 2.
+  // Part of the way: pad 0's and pad 1's triggers.
+  void holdThrottle(const Throttle& throttle, bool two, bool down) {
+    const bool key = throttle.trigger == 0.0f;
+    input.setKey(kUpKey, down && key);
+    input.setPadAxis(0, kRightTrigger, !down ? 0.0f : key ? (two ? 1.0f : 0.0f) : throttle.trigger);
+    input.setPadAxis(1, kRightTrigger, down && !key ? throttle.trigger : 0.0f);
+  }
+
+  VantelStateMachine states;
+  VInputBackendVirtual input;
+  std::unique_ptr<VantelInputManager> inputs;
+  VantelSectorMapper mapper;
+  VantelPlayerManager players;
+  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> meshes;
+  VMessageCapture capture;
+};
+
+// The auto-reset key in force `s` metres along the track: the last one
+// passed.
+const TrackProgress::AutoResetPlace& keyAt(const std::vector<TrackProgress::AutoResetPlace>& keys, float s) {
+  const TrackProgress::AutoResetPlace* key = &keys.front();
+  for (const TrackProgress::AutoResetPlace& k : keys) {
+    if (k.s < s)
+      key = &k;
+  }
+  return *key;
+}
+
+// Whether a put-back asked for at `s` metres and moved on to `to` was moved
+// over a jump: from its run-up's last metres (where the kicker's lip lies
+// within a buggy's length and the climb ahead) to the road after its end.
+bool aroundAJump(const TrackGeometry& geometry, float s, float to) {
+  constexpr float before =
+      VantelPlayerManager::RespawnRoadAhead + VantelPlayerManager::RespawnClimbAhead + 1.0f;
+  constexpr float after = VantelPlayerManager::RespawnRoadBehind + 1.0f;
+  for (const TrackGeometry::Jump& jump : geometry.jumps()) {
+    if (s >= jump.kicker - before && to <= std::max(jump.lip, jump.end) + after)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+// Every few metres along the road, the put-back's place for one player (the
+// middle of the road) or two (side by side), with the throttle held from the
+// put-back on.
+TEST_P(LevelClimbs, ABuggyPutBackAtRestDrivesOn) {
+  TrackDescription description;
+  TrackGeometry geometry;
+  ASSERT_TRUE(buildTrack(GetParam(), description, geometry));
+  const std::vector<TrackProgress::AutoResetPlace> keys = TrackProgress::autoResetPlaces(geometry);
+  ASSERT_FALSE(keys.empty());
+  buildLevel(geometry);
+  ASSERT_GT(mapper.totalLength, 0.0f);
+
+  int places = 0, standing = 0, moved = 0;
+  std::ostringstream stood, movedOn;
+  int turn = 0;
+  float bossRoad = geometry.describedLength();
+  if (!description.boss.empty())
+    ASSERT_TRUE(geometry.resolve(description.bossAt, bossRoad));
+  // From the start on, where the road lies under a whole buggy.
+  const float start = VantelPlayerManager::RespawnRoadBehind + 1.0f;
+  for (float s = start; s < geometry.describedLength();
+       s += s < bossRoad ? kStep : kBossRoadStep, turn = (turn + 1) % std::size(kTurns)) {
+    const PutBack& putBack = kTurns[turn];
+    const TrackProgress::AutoResetPlace& key = keyAt(keys, s);
+    players.setAutoResetHeights(key.deathHeight, key.respawnHeight);
+    states.resetStates(VantelGlobalStates(
+        {VantelStates::InGame, putBack.two ? VantelStates::Multiplayer : VantelStates::SinglePlayer}));
+    const VantelPlayerManager::PutBackPlace place =
+        players.putBackPlace(s / mapper.totalLength, key.respawnHeight);
+    const float from = place.progress * mapper.totalLength;
+    // Only a jump (its gap, the kicker up to its lip) moves a put-back on,
+    // or road lying deeper below the respawn height than a put-back looks
+    // for it: a buggy stopped anywhere else on the road drives off from
+    // there.
+    bool deep = false;
+    for (float m = s - VantelPlayerManager::RespawnRoadBehind; m <= s + VantelPlayerManager::RespawnRoadAhead;
+         ++m) {
+      const float road = geometry.placeAt(m, putBack.two ? 0.4f : 0.5f, 0.0f, 0.0f).z;
+      // (Within a hand's breadth: the road's triangles lie a little off the
+      // straight lines between its cross-sections.)
+      deep = deep || key.respawnHeight - road > VantelPlayerManager::RespawnRoadReach - 0.2f;
+    }
+    if (from > s + 0.5f && !deep && !aroundAJump(geometry, s, from) && ++moved <= 12)
+      movedOn << "\n  from " << s << " m to " << from << " m";
+    float to = from + kOnward;
+    for (const TrackGeometry::Jump& jump : geometry.jumps()) {
+      if (jump.lip > from && jump.lip < from + VantelPlayerManager::RespawnClimbAhead)
+        to = std::max(to, jump.lip + 1.0f);
+    }
+    if (to > geometry.describedLength())
+      continue;
+    ++places;
+    std::vector<VantelBaseEntity*> buggies = {
+        buggyAt(place.places[0], place.orientation, PlayerNumber::Player1)};
+    if (putBack.two)
+      buggies.push_back(buggyAt(place.places[1], place.orientation, PlayerNumber::Player2));
+    holdThrottle(putBack.throttle, putBack.two, true);
+    std::vector<float> reached(buggies.size(), -1.0f);
+    auto onward = [&] {
+      return std::all_of(reached.begin(), reached.end(), [&](float m) { return m >= to; });
+    };
+    for (float t = 0.0f; t < kWithin && !onward(); t += Frame) {
+      gameFrame();
+      for (std::size_t i = 0; i < buggies.size(); ++i)
+        if (reached[i] < to)
+          reached[i] = metresAlong(buggies[i]);
+    }
+    holdThrottle(putBack.throttle, putBack.two, false);
+    for (std::size_t i = 0; i < buggies.size(); ++i) {
+      if (reached[i] >= to || ++standing > 12)
+        continue;
+      stood << "\n  put back at " << from << " m (fell at " << s << " m), " << (putBack.two ? "two" : "one")
+            << " player(s) with " << putBack.throttle.name << ": player " << i + 1 << " at " << reached[i]
+            << " m after " << kWithin << " s, not at " << to << " m";
+    }
+    for (VantelBaseEntity* buggy : buggies)
+      buggy->Remove();
+    frame();
+  }
+  EXPECT_GT(places, 10);
+  EXPECT_EQ(moved, 0) << "put-backs moved along the road away from any jump, the road too steep to drive off "
+                         "from rest:"
+                      << movedOn.str();
+  EXPECT_EQ(standing, 0) << "buggies put back at rest that did not drive on, of " << places
+                         << " places:" << stood.str();
+}
+
+// One suite per act: CTest runs each in a process of its own, side by side.
+INSTANTIATE_TEST_SUITE_P(Riverbed, LevelClimbs, ::testing::ValuesIn(storyTracks("riverbed_")), levelName);
+INSTANTIATE_TEST_SUITE_P(Castle, LevelClimbs, ::testing::ValuesIn(storyTracks("castle_")), levelName);
+INSTANTIATE_TEST_SUITE_P(Underground, LevelClimbs, ::testing::ValuesIn(storyTracks("underground_")),
+                         levelName);
+INSTANTIATE_TEST_SUITE_P(Bosses, LevelClimbs, ::testing::ValuesIn(storyTracks("boss_")), levelName);
+
+} // namespace level_climbs
