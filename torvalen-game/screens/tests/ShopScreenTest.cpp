@@ -12,6 +12,8 @@
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
+#include "presentation/camera/VantelCameraManager.h"
+#include "screens/VantelMenuCameraSystem.h"
 
 namespace {
 using S = VantelStates;
@@ -286,6 +288,57 @@ TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
   input.moveMouseTo(0.0f, 0.0f);
   frames(1);
   VantelInputManager::GlobalManager().inputBlocked = true;
+}
+
+// The category arrows beside the shelf, clicked where the garage's camera
+// shows them (the camera flown there by the game's menu camera): a click on
+// the right one turns the wheel to the next category, one on the left one
+// to the one before, round from the first to the last; a button held down
+// steps once.
+TEST_F(ShopScreen, ClickingTheCategoryArrowsStepsTheCategory) {
+  VantelCameraManager& cameras = VantelCameraManager::GlobalManager();
+  const CameraType::Enum cameraBefore = cameras.getCurrentCameraType();
+  VantelMenuCameraSystem camera;
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished); // the camera's poses
+  enterShop();
+  ASSERT_EQ(shop().localState, VantelShop::PrimaryShown);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisBaseEntity_cl* pose = Vision::Game.SearchEntity(VantelMenuCameraSystem::GarageEntityKey);
+  ASSERT_NE(pose, nullptr);
+  ASSERT_LT((context->GetCamera()->GetPosition() - pose->GetPosition()).getLength(), 0.01f);
+  VInputBackendVirtual& input = VInputService::virtualInput();
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  auto clickOn = [&](const VantelTexturePlane3D& arrow) {
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(context->Project2D(arrow.getPosition(), x, y));
+    input.moveMouseTo(x, y);
+    frames(2);
+    input.setMouseButton(31, true);
+    frames(10);
+    input.setMouseButton(31, false);
+    for (int i = 0; i < 300 && shop().shelf->isBlocked(); ++i)
+      frames(1); // the shelf's flip
+  };
+  struct Click {
+    const VantelTexturePlane3D& arrow;
+    int shown;
+    S::Enum state;
+  };
+  for (const Click& click :
+       {Click{shop().rightArrow, VantelShop::SecondaryShown, S::SecondaryWeaponSelection},
+        Click{shop().rightArrow, VantelShop::RamsShown, S::RamSelection},
+        Click{shop().leftArrow, VantelShop::SecondaryShown, S::SecondaryWeaponSelection},
+        Click{shop().leftArrow, VantelShop::PrimaryShown, S::WeaponSelection},
+        Click{shop().leftArrow, VantelShop::BuggiesShown, S::BuggySelection}}) {
+    clickOn(click.arrow);
+    EXPECT_EQ(shop().localState, click.shown);
+    EXPECT_TRUE(sm().isStateSet(click.state)) << click.state;
+    EXPECT_FALSE(shop().shelf->isBlocked());
+  }
+  input.moveMouseTo(0.0f, 0.0f);
+  frames(1);
+  VantelInputManager::GlobalManager().inputBlocked = true;
+  cameras.activateCamera(cameraBefore);
 }
 
 // Every item's description, in English and in German, ends above the buy
