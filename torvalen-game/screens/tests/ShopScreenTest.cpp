@@ -13,6 +13,7 @@
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "presentation/camera/VantelCameraManager.h"
+#include "presentation/gui/VantelScreenManager.h"
 #include "screens/VantelMenuCameraSystem.h"
 
 namespace {
@@ -339,6 +340,55 @@ TEST_F(ShopScreen, ClickingTheCategoryArrowsStepsTheCategory) {
   frames(1);
   VantelInputManager::GlobalManager().inputBlocked = true;
   cameras.activateCamera(cameraBefore);
+}
+
+// The highlighted item's name fits the plate's room however the language
+// or the screen's size changes while it shows (each time in the name's font
+// of that size), and a name that fits keeps its font's size.
+TEST_F(ShopScreen, TheItemsNameFitsThePlateWhileTheLanguageOrTheSizeChanges) {
+  constexpr unsigned kTornado1 = 33, kTornado2 = 34;
+  pm().setCurrentLevelID(33); // every item is offered
+  PlayerGlobalState loadout = pm().getPlayerGlobalState(P1);
+  loadout.ownedItemIds.push_back(kTornado2); // the shelf shows its third level
+  pm().setPlayerGlobalState(P1, loadout);
+  enterShop();
+  VantelShopItem* tornado = entryOf(kTornado1);
+  VantelShopItem* first = entryOf(9);
+  ASSERT_TRUE(tornado && first);
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  const VantelLanguages::Enum before = texts.getCurrentLanguage();
+  const int width = Vision::Video.GetXRes(), height = Vision::Video.GetYRes();
+  struct View {
+    VantelLanguages::Enum language;
+    int width, height;
+  };
+  for (VantelShopItem* item : {tornado, first}) {
+    highlight(item);
+    ASSERT_EQ(shop().highlightedItem, item);
+    for (const View& v :
+         {View{VantelLanguages::English, 1920, 1080}, View{VantelLanguages::German, 1920, 1080},
+          View{VantelLanguages::German, 1024, 576}, View{VantelLanguages::English, 1280, 720},
+          View{VantelLanguages::German, 1680, 1050}}) {
+      SCOPED_TRACE(testing::Message() << "language " << int(v.language) << " at " << v.width);
+      texts.changeLanguage(v.language);
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(v.width, v.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+      frames(2);
+      auto& name = item->nameText;
+      ASSERT_GT(name.getAlpha(), 0.9f);
+      name.updateLayout(); // the name as last drawn, in the font of now
+      const float right = name.getDrawX() + name.getLineWidth(0) * name.getDrawScale();
+      const float room = VantelShop::kNameRoomRight * VantelScreenManager::sXResolutionFactor;
+      EXPECT_LE(right, room + 0.5f) << name.getLineWidth(0) << " at scale " << name.getDrawScale();
+      if (item == tornado)
+        EXPECT_LT(name.getDrawScale(), 1.0f); // "Blastermaster Tornado III" is too wide at every size
+      else
+        EXPECT_EQ(name.getDrawScale(), 1.0f);
+    }
+  }
+  texts.changeLanguage(before);
+  ASSERT_TRUE(Vision::Video.ChangeScreenResolution(width, height, 0));
+  Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
 }
 
 // Every item's description, in English and in German, ends above the buy
