@@ -168,6 +168,27 @@ void arrow(G& g, float x, float y, int dir) {
   g.fill(G::polygon(p), kWhite);
 }
 
+// A bold arrow filling a 64 x 64 cell (pointing right, or left), gold with
+// a dark rim, on a clear cell.
+void categoryArrow(G& g, float x, float y, bool right) {
+  for (int py = int(y); py < int(y) + 64; ++py)
+    for (int px = int(x); px < int(x) + 64; ++px)
+      g.pixels[std::size_t(py) * std::size_t(g.width) + std::size_t(px)] = C{0, 0, 0, 0};
+  auto shape = [&](float grow) {
+    // Head from 32 to 58, shaft from 6 to 32 (pointing right).
+    std::vector<std::pair<float, float>> p = {
+        {6 - grow, 22 - grow},  {32, 22 - grow}, {32, 8 - grow * 1.6f}, {58 + grow * 1.6f, 32},
+        {32, 56 + grow * 1.6f}, {32, 42 + grow}, {6 - grow, 42 + grow}};
+    for (auto& [px, py] : p) {
+      px = x + (right ? px : 64 - px);
+      py = y + py;
+    }
+    return G::polygon(p);
+  };
+  g.fill(shape(3.0f), C::hex(0x1A1206FF));
+  g.fill(shape(0.0f), G::vertical(y + 8, y + 56, C::hex(0xFFE08AFF), C::hex(0xE09A1CFF)));
+}
+
 void iconSheet(G& g, bool pad) {
   static const C buttons[4] = {C::hex(0x3DDC84FF), C::hex(0xFF5252FF), C::hex(0x448AFFFF), C::hex(0xFFD740FF)};
   for (int row = 0; row < 8; ++row) {
@@ -192,6 +213,11 @@ void iconSheet(G& g, bool pad) {
   }
   for (int d = 0; d < 4; ++d)
     arrow(g, float(d) * 64, 320, d);
+  // The garage's category arrows, which stand in the 3D scene beside the
+  // shelf: cells (2, 3) left and (3, 3) right, bold arrows of their own
+  // instead of a button.
+  for (int d = 0; d < 2; ++d)
+    categoryArrow(g, float(2 + d) * 64, 192, d == 1);
   // The tick of the tick boxes.
   g.fill(G::polygon({{142, 290}, {150, 282}, {158, 292}, {176, 270}, {184, 278}, {158, 304}}), kGold);
 }

@@ -114,13 +114,16 @@ VantelShop::VantelShop() {
   moneyMeter.loadTexture("textures/gui/shop/shop_moneymeter.dds");
   for (VantelImage<VantelGUIObjectAlphaBlenderPolicy>* image :
        {static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&infoPlate), &buyCoin, &sellCoin,
-        &moneyMeter, static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&acceptIcon),
-        static_cast<VantelImage<VantelGUIObjectAlphaBlenderPolicy>*>(&sellIcon)}) {
+        &moneyMeter}) {
     image->scaleToScreen = true;
     // Loaded before it scales: to the screen of now.
     image->scaleToResolution();
   }
   // The icons show cells of the button sheet: accept (0, 0), sell (3, 0).
+  // They load no picture of their own, so the panel's layout alone sizes
+  // them: the image's own scaling takes the size of the picture it loaded,
+  // none, and left them without their cells after a change of the
+  // screen's size.
   for (auto [icon, u] : {std::pair{&acceptIcon, 0.0f}, std::pair{&sellIcon, 192.0f}}) {
     icon->width = icon->height = kIconSheetSize; // the button sheets are 512 x 512
     icon->uvRect[0] = u;

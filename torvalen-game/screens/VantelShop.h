@@ -67,6 +67,9 @@ public:
   // font, then the buy and the sell row with their key, text, price and
   // coin.
   static constexpr float kDescriptionY = 140.0f;
+  // The item's name ends this far from the screen's left edge, 12 pixels
+  // before the plate's border (which runs from 694 to 700).
+  static constexpr float kNameRoomRight = 682.0f;
   static constexpr float kDescriptionWrapWidth = 540.0f;
   static constexpr float kBuyRowY = 425.0f;
   static constexpr float kSellRowY = 485.0f;

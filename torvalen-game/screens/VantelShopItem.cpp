@@ -6,6 +6,8 @@
 #include "players/VantelInventoryObject.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "screens/FrontEndScreen.h"
 #include "screens/VantelShop.h"
 
 namespace {
@@ -23,9 +25,22 @@ std::array<VantelGUIObjectAlphaBlenderPolicy*, 3> shopItemDetailTexts(VantelShop
 }
 } // namespace
 
+void ShopItemNameText::fit() {
+  // Placed like the panel's images: the room shrinks with the screen while
+  // the font is chosen by the screen's width.
+  FrontEndScreen::fitToRoom(*this, (roomRight - relativeX) * VantelScreenManager::sXResolutionFactor);
+}
+
+void ShopItemNameText::render(IVRender2DInterface* renderer) {
+  if (providerNeedsLayout() || isLayoutChanged())
+    fit();
+  VantelText::render(renderer);
+}
+
 VantelShopItem::VantelShopItem(VantelShop* owner, const ShopItemLevels& l) : levels(l), shop(owner) {
   displayed = levels.level1;
   placeText(nameText, VantelFont::Medium, 110, 50);
+  nameText.roomRight = VantelShop::kNameRoomRight;
   nameText.color =
       VColorRef(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b, 0);
   descriptionText.wrapFont = VantelFont::Small;

@@ -9,6 +9,20 @@
 class VantelShop;
 class VisObject3D_cl;
 
+// An item's name in the information panel: a name wider than the room from
+// its place to `roomRight` (layout pixels from the screen's left edge) is
+// drawn as much smaller as it takes to fit, measured anew whenever the
+// name, the language or the screen's size (and with it the font) changes.
+class ShopItemNameText
+    : public VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> {
+public:
+  using VantelText::VantelText;
+  float roomRight = 0.0f;
+
+  void fit();
+  void render(IVRender2DInterface* renderer) override;
+};
+
 // One shop item on the shelf: its picture on a shelf slot with the equipped
 // and level overlays, and its name, description, price and sell value in the
 // shop's information panel. The rules come from ShopItemLevels; the entry
@@ -24,7 +38,7 @@ public:
   VantelShopItem(VantelShop* shop, const ShopItemLevels& levels);
   ~VantelShopItem() override;
 
-  LocalizedText nameText{100};
+  ShopItemNameText nameText{100};
   WrappedText descriptionText{100};
   DynamicText priceText{100};
   DynamicText sellValueText{100};

@@ -21,9 +21,16 @@
 #include "HubRun.h"
 #include "LevelResultsSupport.h"
 #include "engine/core/VRandom.h"
+#include "engine/render/VSimpleVertex.h"
+#include "engine/render/VisContextCamera_cl.h"
+#include "engine/render/VisMeshBufferObject_cl.h"
+#include "engine/render/VisMeshBuffer_cl.h"
+#include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
 #include "engine/render/VisTextureManager_cl.h"
+#include "engine/scene/VDynamicMesh.h"
 #include "engine/testing/VPresentedPicture.h"
+#include "engine/world/VBoundingBox.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelServices.h"
 #include "framework/VantelStringLocalizationManager.h"
@@ -33,6 +40,7 @@
 #include "online/OnlineSettings.h"
 #include "online/SteamApi.h"
 #include "online/internal/HubDatabase.h"
+#include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
 #include "presentation/gui/VantelFontManager.h"
 #include "presentation/gui/VantelScreenManager.h"
@@ -50,6 +58,7 @@
 #include "screens/TorvalenQuitConfirmationMessage.h"
 #include "screens/VantelLevelCompleteScreen.h"
 #include "screens/VantelLoadingScreen.h"
+#include "screens/VantelMenuCameraSystem.h"
 #include "screens/VantelShopItem.h"
 #include "testing/TempFolder.h"
 #include "vehicles/InputActions.h"
@@ -78,12 +87,14 @@ struct Drawn {
 };
 
 // A box, plate or icon as drawn: the part of its picture that shows, its
-// place in the frame's drawing order, its opacity and its picture.
+// place in the frame's drawing order, its opacity and its picture, and what
+// lies inside its border (the room of the texts on it).
 struct Placed {
   Box box;
   std::size_t order;
   int alpha;
   std::string texture;
+  Box inner;
 };
 
 // A button's plate.
@@ -128,6 +139,9 @@ struct TextCase {
   // scroll and pulse with it: the texts stay clear of them, but they may
   // leave the screen and need not come to rest.
   std::vector<const char*> mapIcons = {};
+  // What else the case's first view must show, looked at in the picture
+  // taken of it.
+  std::function<void(ScreenTexts&, const VPresentedPicture&)> alsoShows = {};
 };
 
 // An icon on the case's map.
@@ -177,6 +191,8 @@ struct MenuScreens {
   NetworkFeedbackScreen feedback;
   HelpScreen help;
   Options options{[] {}};
+  // The camera's flights between the hub's poses.
+  VantelMenuCameraSystem camera;
 };
 
 class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
@@ -234,6 +250,13 @@ public:
       HubProfiles::install(&sProfiles);
     }
     sProfiles.greeting = sProfiles.shopHelp = false;
+    // Every case starts in English with a new player's loadout in the first
+    // level's shop.
+    VantelStringLocalizationManager& language = VantelStringLocalizationManager::GlobalManager();
+    if (language.getCurrentLanguage() != VantelLanguages::English)
+      language.changeLanguage(VantelLanguages::English);
+    pm().resetGlobalState();
+    pm().setCurrentLevelID(1);
     pm().setGameMode(GameMode::Storymode);
     // A story game on one machine, between two screens, running (as after
     // the loading screen's continue).
@@ -311,19 +334,20 @@ public:
   // Presents a frame and keeps its picture. Unless the screen moves by
   // itself, the frame after it draws the same: the picture is the screen at
   // rest, as the player sees it.
-  void shoot(const std::string& name, bool moving = false) {
+  VPresentedPicture shoot(const std::string& name, bool moving = false) {
     Vision::GetApplication()->SetUpdateScreen(true);
     frames(1);
     Vision::GetApplication()->SetUpdateScreen(false);
     VPresentedPicture p;
     VPresentedPicture::read(p);
-    ASSERT_EQ(p.width, Vision::Video.GetXRes());
+    EXPECT_EQ(p.width, Vision::Video.GetXRes());
     VPresentedPicture::keep("TORVALEN_SCREENS_SCREENSHOTS", name);
     if (moving)
-      return;
+      return p;
     const std::vector<std::string> shot = overlay(Vision::Renderer.getLastFrame());
     frames(1);
     EXPECT_EQ(overlay(), shot) << "the screen was still changing when taken";
+    return p;
   }
 
   // The last frame's visible texts (glyphs as drawn).
@@ -351,8 +375,9 @@ public:
   // shows whole on the screen (a picture's clear rim aside); every text that
   // is not hidden under a later box is whole (not cut off by its clipping),
   // on the screen and clear of every icon; one on a button's plate inside
-  // it, any other clear of every plate and inside the smallest of the case's
-  // boxes under it that holds its middle (or, named free, on none). Texts
+  // its rim, any other clear of every plate and inside the border of the
+  // smallest of the case's boxes under it that holds its middle (or, named
+  // free, on none): a text on a border is out of its box. Texts
   // that scroll need only keep to the screen's width, clear of the icons and
   // of each other.
   void checkTexts(const TextCase& c) {
@@ -369,7 +394,7 @@ public:
       if (d.type != VDrawCommand::Type::Quad || d.vertices.empty() || d.vertices[0].color.a == 0)
         continue;
       const std::string texture = d.textureName.c_str();
-      const Placed placed{drawnBox(d), i, d.vertices[0].color.a, texture};
+      const Placed placed{drawnBox(d), i, d.vertices[0].color.a, texture, innerBox(d)};
       if (placed.box.empty())
         continue;
       // The plain fields' frames are lines, not boxes.
@@ -427,7 +452,8 @@ public:
       const auto on =
           std::find_if(plates.begin(), plates.end(), [&](const Placed& p) { return p.box.holds(mx, my); });
       if (on != plates.end()) {
-        EXPECT_TRUE(on->box.contains(t.box)) << t.box << " runs off its button " << on->box;
+        EXPECT_TRUE(on->inner.contains(t.box))
+            << t.box << " runs off its button " << on->box << " (inside its rim " << on->inner << ")";
         continue;
       }
       for (const Placed& p : plates)
@@ -439,12 +465,13 @@ public:
                 << t.box << " runs into \"" << other.text << "\" " << other.box;
         continue;
       }
-      const Box* home = nullptr;
+      const Placed* home = nullptr;
       for (const Placed& b : boxes)
-        if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->area()))
-          home = &b.box;
+        if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->box.area()))
+          home = &b;
       if (home)
-        EXPECT_TRUE(home->contains(t.box)) << t.box << " runs out of its box " << *home;
+        EXPECT_TRUE(home->inner.contains(t.box))
+            << t.box << " runs out of its box " << home->box << " (inside its border " << home->inner << ")";
       else if (!c.allMayStandFree)
         EXPECT_NE(std::find_if(c.freeTexts.begin(), c.freeTexts.end(),
                                [&](const char* free) { return t.text == free; }),
@@ -667,6 +694,318 @@ void itemPanel(ScreenTexts& t) {
     ScreenTexts::resize(size);
   }
   longestItem(t);
+}
+
+// The garage panel's two key glyphs, accept on the buy row and sell on the
+// sell row, drawn as the cells (0, 0) and (3, 0) of the current button sheet
+// in front of their rows' texts, a 64-pixel cell at the panel's scale.
+void keyIcons(ScreenTexts&, const VPresentedPicture&) {
+  ASSERT_NE(VantelInputManager::sLastUsedInputTexture, nullptr);
+  const std::string sheet = VantelInputManager::sLastUsedInputTexture->GetFilename();
+  struct Key {
+    const char* name;
+    float cellLeft, rowY;
+  };
+  for (const Key& key :
+       {Key{"accept", 0.0f, VantelShop::kBuyRowY}, Key{"sell", 192.0f, VantelShop::kSellRowY}}) {
+    SCOPED_TRACE(key.name);
+    const VDrawCommand* drawn = nullptr;
+    for (const VDrawCommand& c : Vision::Renderer.getLastFrame().commands)
+      if (c.type == VDrawCommand::Type::Quad && c.textureName.c_str() == sheet && !c.vertices.empty() &&
+          c.vertices[0].color.a > 0) {
+        const Box box = quadBox(c);
+        if (std::fabs(box.left - 120.0f) < 2.0f && std::fabs(box.top - (key.rowY - 5.0f)) < 2.0f)
+          drawn = &c;
+      }
+    ASSERT_NE(drawn, nullptr) << "no glyph drawn before the row";
+    const Box box = quadBox(*drawn);
+    EXPECT_NEAR(box.right - box.left, 64.0f, 1.0f) << box;
+    EXPECT_NEAR(box.bottom - box.top, 64.0f, 1.0f) << box;
+    float u0 = 1.0f, u1 = 0.0f, v0 = 1.0f, v1 = 0.0f;
+    for (const VOverlayVertex& v : drawn->vertices) {
+      u0 = std::min(u0, v.texCoord.x);
+      u1 = std::max(u1, v.texCoord.x);
+      v0 = std::min(v0, v.texCoord.y);
+      v1 = std::max(v1, v.texCoord.y);
+    }
+    EXPECT_NEAR(u0 * 512.0f, key.cellLeft, 0.5f);
+    EXPECT_NEAR(u1 * 512.0f, key.cellLeft + 64.0f, 0.5f);
+    EXPECT_NEAR(v0 * 512.0f, 0.0f, 0.5f);
+    EXPECT_NEAR(v1 * 512.0f, 64.0f, 0.5f);
+  }
+}
+
+// The item name of any level's shop that is widest in the panel's name
+// font at this size and in this language: every level of every item
+// (the shelf shows the next level to buy), measured as the font prints it.
+struct WidestName {
+  int shopLevel = -1;
+  const VantelInventoryObject* object = nullptr;
+  // The level of the item below it (null for a first level).
+  const VantelInventoryObject* below = nullptr;
+  float width = 0.0f;
+};
+
+WidestName widestName() {
+  WidestName widest;
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Medium);
+  const VantelInventoryManager& inventory = VantelInventoryManager::GlobalManager();
+  if (!font)
+    return widest;
+  for (unsigned level = 0; level < inventory.shopItemsPerLevel.size(); ++level)
+    for (const VantelInventoryShopItem& entry : inventory.getInventoryShopItemsForLevel(level)) {
+      ShopItemLevels levels;
+      if (!levels.lookUp(inventory, entry.level1, entry.level2, entry.level3))
+        continue;
+      const VantelInventoryObject* below = nullptr;
+      for (const VantelInventoryObject* object : {levels.level1, levels.level2, levels.level3}) {
+        if (!object)
+          break;
+        const VantelMultilineString& name =
+            VantelStringLocalizationManager::GlobalManager().getLocalizedString(
+                VantelLocalizedStrings::Enum(object->itemNameStringID));
+        VRectanglef dim;
+        if (name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim) &&
+            dim.m_vMax.x - dim.m_vMin.x > widest.width)
+          widest = {int(level), object, below, dim.m_vMax.x - dim.m_vMin.x};
+        below = object;
+      }
+    }
+  return widest;
+}
+
+// The garage's panel for the widest name of any level's shop, in
+// `language`: the garage of a level whose shop offers it, the player owning
+// the level below it (the shelf shows the next level to buy), the item
+// reached with the category keys and chosen on the shelf.
+void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
+  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
+  const WidestName widest = widestName();
+  ASSERT_NE(widest.object, nullptr);
+  t.pm().setCurrentLevelID(widest.shopLevel);
+  if (widest.below) {
+    PlayerGlobalState loadout = t.pm().getPlayerGlobalState(PlayerNumber::Player1);
+    loadout.ownedItemIds.push_back(std::int32_t(widest.below->id));
+    t.pm().setPlayerGlobalState(PlayerNumber::Player1, loadout);
+  }
+  garage(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  VantelShop& shop = t.hub().shop;
+  VantelMenu* menus[4] = {&shop.primaryMenu, &shop.buggyMenu, &shop.ramMenu, &shop.secondaryMenu};
+  const int shown[4] = {VantelShop::PrimaryShown, VantelShop::BuggiesShown, VantelShop::RamsShown,
+                        VantelShop::SecondaryShown};
+  int menu = -1;
+  unsigned entry = 0;
+  for (int m = 0; m < 4 && menu < 0; ++m)
+    for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
+      auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
+      if (item && item->displayed == widest.object) {
+        menu = m;
+        entry = e;
+        break;
+      }
+    }
+  ASSERT_GE(menu, 0) << "the shelf does not show item " << widest.object->id;
+  for (int step = 0; step < 4 && shop.localState != shown[menu]; ++step) {
+    t.press(VantelShop::kNextCategoryInput);
+    t.settle([&] { return !shop.shelf->isBlocked(); });
+  }
+  ASSERT_EQ(shop.localState, shown[menu]);
+  menus[menu]->setSelectedEntry(entry);
+  auto* item = static_cast<VantelShopItem*>(menus[menu]->entries[entry].GetPtr());
+  t.settle([&] { return shop.highlightedItem == item && item->nameText.getAlpha() == 1.0f; });
+  EXPECT_EQ(item->nameText.stringID, widest.object->itemNameStringID);
+}
+
+// Whether a convex outline (a triangle on the screen) and a rectangle share
+// any area: no edge of either separates them.
+bool meets(const std::vector<std::pair<float, float>>& outline, const Box& box) {
+  const std::pair<float, float> corners[4] = {
+      {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  auto separated = [&](float nx, float ny) {
+    float a0 = 1e30f, a1 = -1e30f, b0 = 1e30f, b1 = -1e30f;
+    for (const auto& [x, y] : outline) {
+      a0 = std::min(a0, x * nx + y * ny);
+      a1 = std::max(a1, x * nx + y * ny);
+    }
+    for (const auto& [x, y] : corners) {
+      b0 = std::min(b0, x * nx + y * ny);
+      b1 = std::max(b1, x * nx + y * ny);
+    }
+    return a1 <= b0 || b1 <= a0;
+  };
+  if (separated(1.0f, 0.0f) || separated(0.0f, 1.0f))
+    return false;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const auto& [x0, y0] = outline[i];
+    const auto& [x1, y1] = outline[(i + 1) % outline.size()];
+    if (separated(y1 - y0, x0 - x1))
+      return false;
+  }
+  return true;
+}
+
+// The garage's two category arrows in the 3D scene as the player sees them
+// from the garage's camera: each shows its arrow of the button sheet, the
+// right way round, large enough to be seen and clicked, whole on the
+// screen, beside the shelf (the left one left of it, the right one right of
+// it), clear of the 2D drawing over the scene and of the preview buggy
+// however far it has turned, and in the picture.
+void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
+  VantelShop& shop = t.hub().shop;
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  ASSERT_TRUE(context && context->GetCamera());
+  VisBaseEntity_cl* pose = Vision::Game.SearchEntity(VantelMenuCameraSystem::GarageEntityKey);
+  ASSERT_NE(pose, nullptr);
+  ASSERT_LT((context->GetCamera()->GetPosition() - pose->GetPosition()).getLength(), 0.01f)
+      << "the camera has not come to the garage";
+  // Where a point of the scene stands on the screen (off it, too: only a
+  // point behind the camera has no place).
+  const VisContextCamera_cl& camera = *context->GetCamera();
+  bool behind = false;
+  auto project = [&](const hkvVec3& world) {
+    float x = 0.0f, y = 0.0f;
+    context->Project2D(world, x, y);
+    behind |= !((world - camera.GetPosition()).dot(camera.getForward()) > 0.0f);
+    return std::pair{layoutX(x), layoutY(y)};
+  };
+  // The shelf's box on the screen.
+  VisBaseEntity_cl* shelfEntity = Vision::Game.SearchEntity("shelf");
+  ASSERT_NE(shelfEntity, nullptr);
+  VBoundingBox shelfWorld;
+  ASSERT_TRUE(shelfEntity->GetWorldBoundingBox(shelfWorld));
+  Box shelf;
+  for (int i = 0; i < 8; ++i) {
+    const auto [x, y] = project(hkvVec3(i & 1 ? shelfWorld.m_vMax.x : shelfWorld.m_vMin.x,
+                                        i & 2 ? shelfWorld.m_vMax.y : shelfWorld.m_vMin.y,
+                                        i & 4 ? shelfWorld.m_vMax.z : shelfWorld.m_vMin.z));
+    shelf.add(x, y);
+  }
+  // The preview buggy's triangles (its body's and those of every part on
+  // it), in the world as it stands now.
+  ASSERT_TRUE(shop.previewBuggy);
+  const hkvVec3 axis = shop.previewBuggy->GetPosition();
+  std::vector<hkvVec3> buggy; // three corners a triangle
+  std::vector<const VisObject3D_cl*> parts = {shop.previewBuggy.GetPtr()};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const VisObject3D_cl* part = parts[k];
+    for (int i = 0; i < part->GetNumChildren(); ++i)
+      if (part->GetChild(i))
+        parts.push_back(part->GetChild(i));
+    if (!part->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      continue;
+    const auto* entity = static_cast<const VisBaseEntity_cl*>(part);
+    const VDynamicMesh* mesh = entity->GetMesh();
+    if (!mesh || entity->GetVisibleBitmask() == 0)
+      continue;
+    for (std::uint32_t index : mesh->GetIndices())
+      buggy.push_back(entity->GetRotationMatrix() * mesh->GetPositions()[index] + entity->GetPosition());
+  }
+  ASSERT_FALSE(buggy.empty());
+  // The turns (every 5 degrees about its upright axis) at which some
+  // triangle of the buggy stands in front of `box`.
+  auto turnsCovering = [&](const Box& box) {
+    std::vector<int> turns;
+    std::vector<std::pair<float, float>> triangle;
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+      const float angle = float(degrees) * 3.14159265f / 180.0f, c = std::cos(angle), s = std::sin(angle);
+      for (std::size_t i = 0; i + 2 < buggy.size(); i += 3) {
+        triangle.clear();
+        for (std::size_t j = i; j < i + 3; ++j) {
+          const hkvVec3 d = buggy[j] - axis;
+          triangle.push_back(project(axis + hkvVec3(d.x * c - d.y * s, d.x * s + d.y * c, d.z)));
+        }
+        if (meets(triangle, box)) {
+          turns.push_back(degrees);
+          break;
+        }
+      }
+    }
+    return turns;
+  };
+  // What the frame draws over the scene.
+  std::vector<std::pair<std::string, Box>> overlay;
+  for (const VDrawCommand& c : Vision::Renderer.getLastFrame().commands) {
+    if (c.type == VDrawCommand::Type::Quad && !c.vertices.empty() && c.vertices[0].color.a > 0)
+      overlay.push_back({c.textureName.c_str(), drawnBox(c)});
+    else if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty())
+      overlay.push_back({"\"" + c.text + "\"", inkBox(c)});
+  }
+  const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+  const std::string sheet = VantelInputManager::sLastUsedInputTexture
+                                ? VantelInputManager::sLastUsedInputTexture->GetFilename()
+                                : "";
+  struct Arrow {
+    const char* name;
+    VantelTexturePlane3D* plane;
+    float texelLeft;
+    bool left;
+  };
+  for (const Arrow& arrow :
+       {Arrow{"left", &shop.leftArrow, 128.0f, true}, Arrow{"right", &shop.rightArrow, 192.0f, false}}) {
+    SCOPED_TRACE(std::string("the ") + arrow.name + " arrow");
+    VisMeshBufferObject_cl* object = arrow.plane->getMeshObject();
+    VisMeshBuffer_cl* buffer = arrow.plane->getMeshBuffer();
+    ASSERT_TRUE(object && buffer);
+    EXPECT_NE(object->GetVisibleBitmask(), 0u) << "hidden";
+    ASSERT_NE(buffer->GetChannelTexture(0), nullptr);
+    EXPECT_EQ(std::string(buffer->GetChannelTexture(0)->GetFilename()), sheet);
+    // Its corners on the screen, and the texture's u at its left and right
+    // edges.
+    Box box;
+    float uLeft = 0.0f, uRight = 0.0f, leftmost = 1e9f, rightmost = -1e9f;
+    const auto* vertices = static_cast<const VSimpleVertex*>(buffer->LockVertices());
+    ASSERT_NE(vertices, nullptr);
+    for (int i = 0; i < buffer->GetVertexCount(); ++i) {
+      EXPECT_EQ(vertices[i].color.a, 255);
+      const auto [x, y] = project(object->GetRotationMatrix() * vertices[i].pos + object->GetPosition());
+      box.add(x, y);
+      if (x < leftmost) {
+        leftmost = x;
+        uLeft = vertices[i].uv.x;
+      }
+      if (x > rightmost) {
+        rightmost = x;
+        uRight = vertices[i].uv.x;
+      }
+    }
+    buffer->UnLockVertices();
+    ASSERT_FALSE(behind) << "behind the camera";
+    EXPECT_NEAR(std::min(uLeft, uRight) * 512.0f, arrow.texelLeft, 0.5f);
+    EXPECT_LT(uLeft, uRight) << "drawn mirrored, or seen edge on";
+    EXPECT_GE(box.right - box.left, 24.0f) << box << " too narrow to be seen";
+    EXPECT_GE(box.bottom - box.top, 24.0f) << box << " too low to be seen";
+    EXPECT_TRUE(screen.contains(box)) << box << " leaves the screen";
+    if (arrow.left)
+      EXPECT_LE(box.right, shelf.left) << box << " is not left of the shelf " << shelf;
+    else
+      EXPECT_GE(box.left, shelf.right) << box << " is not right of the shelf " << shelf;
+    EXPECT_TRUE(box.bottom > shelf.top && box.top < shelf.bottom)
+        << box << " is not beside the shelf " << shelf;
+    const std::vector<int> covered = turnsCovering(box);
+    EXPECT_TRUE(covered.empty()) << box << " is behind the preview buggy at " << covered.size()
+                                 << " of its 72 turns, the first at "
+                                 << (covered.empty() ? -1 : covered.front()) << " degrees";
+    for (const auto& [what, over] : overlay)
+      EXPECT_FALSE(over.overlaps(box)) << box << " is under " << what << " " << over;
+    // The arrow is drawn: most of its middle shows the arrow's gold.
+    int gold = 0, looked = 0;
+    const float fx = VantelScreenManager::sXResolutionFactor, fy = VantelScreenManager::sYResolutionFactor;
+    const float mx = box.middleX(), my = (box.top + box.bottom) * 0.5f;
+    const float hw = (box.right - box.left) * 0.15f, hh = (box.bottom - box.top) * 0.15f;
+    for (int py = int((my - hh) * fy + VantelScreenManager::sYOffset);
+         py <= int((my + hh) * fy + VantelScreenManager::sYOffset); ++py)
+      for (int px = int((mx - hw) * fx); px <= int((mx + hw) * fx); ++px) {
+        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
+          continue;
+        const auto c = picture.at(px, py);
+        ++looked;
+        gold += c[0] > 170 && c[1] > 100 && c[2] < 140 && c[0] > c[2] + 80;
+      }
+    EXPECT_GT(gold, looked / 2) << "the picture shows " << gold << " of " << looked
+                                << " pixels of the arrow's gold at its middle";
+  }
 }
 
 // The world map over the hub, on the story's second level.
@@ -1085,8 +1424,23 @@ const TextCase kCases[] = {
     {"HubGreeting", greeting, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubShopHelp", shopHelp, {kSpeechBox}, {}, {kSpeechBox}},
     {"HubGossip", longestGossip, {kSpeechBox}, {}, {kSpeechBox}},
-    {"Garage", garage, {kInfoPlate, kMoneyMeter}},
-    {"GarageItemPanel", itemPanel, {kInfoPlate, kMoneyMeter}},
+    // The panel of the first item, and the category arrows beside the
+    // shelf.
+    {.name = "Garage", .bringUp = garage, .boxes = {kInfoPlate, kMoneyMeter}, .alsoShows = categoryArrows},
+    // After the size changed (at three sizes), with the keys' glyphs.
+    {.name = "GarageItemPanel",
+     .bringUp = itemPanel,
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = keyIcons},
+    // The widest name of any level's shop on the panel.
+    {.name = "GarageWidestName",
+     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::English); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = keyIcons},
+    {.name = "GarageWidestNameGerman",
+     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::German); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = keyIcons},
     // The act's name over the map.
     {.name = "WorldMap",
      .bringUp = worldMap,
@@ -1161,8 +1515,10 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   if (HasFatalFailure())
     return;
   const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width);
-  shoot(name, c.scrolls);
+  const VPresentedPicture picture = shoot(name, c.scrolls);
   checkTexts(c);
+  if (c.alsoShows && !HasFatalFailure())
+    c.alsoShows(*this, picture);
   // Each further view at rest is taken too; a scroll only once.
   for (int view = 1; c.moveOn && !HasFatalFailure() && c.moveOn(*this); ++view) {
     if (!c.scrolls)

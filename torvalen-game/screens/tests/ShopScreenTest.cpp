@@ -12,6 +12,9 @@
 #include "framework/VantelStringLocalizationManager.h"
 #include "players/VantelInventoryManager.h"
 #include "players/VantelLevelInfoManager.h"
+#include "presentation/camera/VantelCameraManager.h"
+#include "presentation/gui/VantelScreenManager.h"
+#include "screens/VantelMenuCameraSystem.h"
 
 namespace {
 using S = VantelStates;
@@ -286,6 +289,106 @@ TEST_F(ShopScreen, ClickingTheShelfArrowsScrolls) {
   input.moveMouseTo(0.0f, 0.0f);
   frames(1);
   VantelInputManager::GlobalManager().inputBlocked = true;
+}
+
+// The category arrows beside the shelf, clicked where the garage's camera
+// shows them (the camera flown there by the game's menu camera): a click on
+// the right one turns the wheel to the next category, one on the left one
+// to the one before, round from the first to the last; a button held down
+// steps once.
+TEST_F(ShopScreen, ClickingTheCategoryArrowsStepsTheCategory) {
+  VantelCameraManager& cameras = VantelCameraManager::GlobalManager();
+  const CameraType::Enum cameraBefore = cameras.getCurrentCameraType();
+  VantelMenuCameraSystem camera;
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished); // the camera's poses
+  enterShop();
+  ASSERT_EQ(shop().localState, VantelShop::PrimaryShown);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisBaseEntity_cl* pose = Vision::Game.SearchEntity(VantelMenuCameraSystem::GarageEntityKey);
+  ASSERT_NE(pose, nullptr);
+  ASSERT_LT((context->GetCamera()->GetPosition() - pose->GetPosition()).getLength(), 0.01f);
+  VInputBackendVirtual& input = VInputService::virtualInput();
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  auto clickOn = [&](const VantelTexturePlane3D& arrow) {
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(context->Project2D(arrow.getPosition(), x, y));
+    input.moveMouseTo(x, y);
+    frames(2);
+    input.setMouseButton(31, true);
+    frames(10);
+    input.setMouseButton(31, false);
+    for (int i = 0; i < 300 && shop().shelf->isBlocked(); ++i)
+      frames(1); // the shelf's flip
+  };
+  struct Click {
+    const VantelTexturePlane3D& arrow;
+    int shown;
+    S::Enum state;
+  };
+  for (const Click& click :
+       {Click{shop().rightArrow, VantelShop::SecondaryShown, S::SecondaryWeaponSelection},
+        Click{shop().rightArrow, VantelShop::RamsShown, S::RamSelection},
+        Click{shop().leftArrow, VantelShop::SecondaryShown, S::SecondaryWeaponSelection},
+        Click{shop().leftArrow, VantelShop::PrimaryShown, S::WeaponSelection},
+        Click{shop().leftArrow, VantelShop::BuggiesShown, S::BuggySelection}}) {
+    clickOn(click.arrow);
+    EXPECT_EQ(shop().localState, click.shown);
+    EXPECT_TRUE(sm().isStateSet(click.state)) << click.state;
+    EXPECT_FALSE(shop().shelf->isBlocked());
+  }
+  input.moveMouseTo(0.0f, 0.0f);
+  frames(1);
+  VantelInputManager::GlobalManager().inputBlocked = true;
+  cameras.activateCamera(cameraBefore);
+}
+
+// The highlighted item's name fits the plate's room however the language
+// or the screen's size changes while it shows (each time in the name's font
+// of that size), and a name that fits keeps its font's size.
+TEST_F(ShopScreen, TheItemsNameFitsThePlateWhileTheLanguageOrTheSizeChanges) {
+  constexpr unsigned kTornado1 = 33, kTornado2 = 34;
+  pm().setCurrentLevelID(33); // every item is offered
+  PlayerGlobalState loadout = pm().getPlayerGlobalState(P1);
+  loadout.ownedItemIds.push_back(kTornado2); // the shelf shows its third level
+  pm().setPlayerGlobalState(P1, loadout);
+  enterShop();
+  VantelShopItem* tornado = entryOf(kTornado1);
+  VantelShopItem* first = entryOf(9);
+  ASSERT_TRUE(tornado && first);
+  VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+  const VantelLanguages::Enum before = texts.getCurrentLanguage();
+  const int width = Vision::Video.GetXRes(), height = Vision::Video.GetYRes();
+  struct View {
+    VantelLanguages::Enum language;
+    int width, height;
+  };
+  for (VantelShopItem* item : {tornado, first}) {
+    highlight(item);
+    ASSERT_EQ(shop().highlightedItem, item);
+    for (const View& v :
+         {View{VantelLanguages::English, 1920, 1080}, View{VantelLanguages::German, 1920, 1080},
+          View{VantelLanguages::German, 1024, 576}, View{VantelLanguages::English, 1280, 720},
+          View{VantelLanguages::German, 1680, 1050}}) {
+      SCOPED_TRACE(testing::Message() << "language " << int(v.language) << " at " << v.width);
+      texts.changeLanguage(v.language);
+      ASSERT_TRUE(Vision::Video.ChangeScreenResolution(v.width, v.height, 0));
+      Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+      frames(2);
+      auto& name = item->nameText;
+      ASSERT_GT(name.getAlpha(), 0.9f);
+      name.updateLayout(); // the name as last drawn, in the font of now
+      const float right = name.getDrawX() + name.getLineWidth(0) * name.getDrawScale();
+      const float room = VantelShop::kNameRoomRight * VantelScreenManager::sXResolutionFactor;
+      EXPECT_LE(right, room + 0.5f) << name.getLineWidth(0) << " at scale " << name.getDrawScale();
+      if (item == tornado)
+        EXPECT_LT(name.getDrawScale(), 1.0f); // "Blastermaster Tornado III" is too wide at every size
+      else
+        EXPECT_EQ(name.getDrawScale(), 1.0f);
+    }
+  }
+  texts.changeLanguage(before);
+  ASSERT_TRUE(Vision::Video.ChangeScreenResolution(width, height, 0));
+  Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
 }
 
 // Every item's description, in English and in German, ends above the buy
