@@ -1258,7 +1258,9 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   // with its nose against the road's edge) and rose over the road where it
   // runs through a dip. The strip is level with the edge whatever the grid
   // does below it, and the grid's points and its brink's top are lowered
-  // wherever a place under the road or the shoulder lies higher than that.
+  // wherever the grid's ground would come less than kBelowShoulder below the
+  // strip or the ground's height under the road (kTerrainBelow under its
+  // surface): looked at every half metre along the road and across it.
   if (dropBesideRoad) {
     constexpr float kLook = 0.5f; // metres between the places looked at, at most
     auto lower = [&](std::uint32_t vertex, float by) { mesh.vertices[vertex].z -= by; };
