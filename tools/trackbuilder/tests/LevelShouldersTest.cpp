@@ -59,10 +59,11 @@ constexpr float kWalkReach = 60.0f;
 // stood for good with its nose against an edge 0.25 to 0.45 m high, its
 // front wheels down in a trench that the ground's coarse grid made along
 // the shoulder, up to 0.55 m below the road's edge, where the road banks.
-// From a level shoulder at a third of the throttle a buggy steering back
-// there climbed edges of up to 0.45 m (its body's underside clears about
-// that), none of 0.6 m; ground falling away from the edge tips its nose
-// down, so the bound keeps a margin below that.
+// From a level shoulder there, at a third of the throttle, a buggy steering
+// back 13 to 43 frames after it left the road climbed back over an edge of
+// up to 0.3 m every time (seven steer-backs), over one of 0.35 to 0.55 m
+// mostly (its body's underside clears about 0.45 m), and seldom over one
+// of 0.6 m.
 constexpr float kClimbable = 0.3f;
 constexpr float kNose = 1.0f; // metres out from the edge
 // No ground rises over the road, nor over its kerb, this far out from the
