@@ -1254,7 +1254,7 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   // planes across its coarse steps, so between its points, which lie at the
   // height of the road's lower edge or the edge beside them, the ground sagged
   // far below the shoulder's level where the road banks (a trench along its
-  // raised edge, up to 0.55 m deep, in which a buggy's front wheels stood
+  // raised edge, up to 0.6 m deep, in which a buggy's front wheels stood
   // with its nose against the road's edge) and rose over the road where it
   // runs through a dip. The strip is level with the edge whatever the grid
   // does below it, and the grid's points and its brink's top are lowered
