@@ -23,6 +23,11 @@ constexpr float kTerrainBelow = 0.15f; // the ground under and beside the road
 constexpr float kShoulder = 2.5f;      // level ground beside the road (at least; beside a ravine, all)
 constexpr float kRavineFloor = 40.0f;  // width of a ravine's floor beside the road
 constexpr float kRavineRise = 60.0f;   // its far side rises over this many metres
+// Beside a ravine the shoulder is a strip of its own, level with the road's
+// edge, over the grid's ground, which lies at least kBelowShoulder lower; it
+// reaches up to kShoulderBeyond past kShoulder, to the grid's brink.
+constexpr float kBelowShoulder = 0.05f;
+constexpr float kShoulderBeyond = 0.5f;
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -1123,7 +1128,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   };
 
   std::vector<std::uint32_t> ids(static_cast<std::size_t>(nx * ny));
-  std::vector<float> heights(ids.size());
   // Which grid points lie on a shoulder (with the ravine: before its brink).
   std::vector<char> onShoulder(ids.size());
   for (int j = 0; j < ny; ++j) {
@@ -1132,7 +1136,6 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       const std::size_t k = static_cast<std::size_t>(j * nx + i);
       onShoulder[k] = dropBesideRoad && nearestRoad(px, py).out < shoulder;
       const float h = heightAt(px, py, onShoulder[k] ? Side::Shoulder : Side::ByPlace);
-      heights[k] = h;
       // The outermost ring reaches out to the horizon.
       if (i == 0)
         px -= kHorizon;
@@ -1147,10 +1150,10 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   }
 
   // Where a grid edge from a point on a shoulder to one beyond crosses the
-  // brink: the shoulder's height there and the ravine floor's below it. Both
-  // triangles beside the edge share them.
+  // brink: the shoulder's height there (its vertex's) and the ravine floor's
+  // below it. Both triangles beside the edge share them.
   struct Brink {
-    float x, y, top, foot;
+    float x, y, foot;
     std::uint32_t topVertex, footVertex;
   };
   std::unordered_map<std::uint64_t, Brink> brinks;
@@ -1170,7 +1173,7 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
     const float top = heightAt(x, y, Side::Shoulder), foot = heightAt(x, y, Side::Ravine);
     const std::uint32_t topVertex = mesh.add({x, y, top, 0, 0, 1, x / kGroundRepeat, y / kGroundRepeat});
     const std::uint32_t footVertex = mesh.add({x, y, foot, 0, 0, 1, x / kGroundRepeat, y / kGroundRepeat});
-    return brinks.emplace(key, Brink{x, y, top, foot, topVertex, footVertex}).first->second;
+    return brinks.emplace(key, Brink{x, y, foot, topVertex, footVertex}).first->second;
   };
   // A grid triangle (its points counter-clockwise seen from above), as the
   // pieces of ground on the shoulder and below the brink (either may be
@@ -1189,16 +1192,23 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       if (onShoulder[p] == onShoulder[q])
         continue;
       const Brink& b = brinkOn(p, q);
-      t.shoulder.push_back({b.x, b.y, b.top, b.topVertex});
+      t.shoulder.push_back({b.x, b.y, mesh.vertices[b.topVertex].z, b.topVertex});
       t.ravine.push_back({b.x, b.y, b.foot, b.footVertex});
       (onShoulder[p] ? t.in : t.out) = &b;
     }
     return t;
   };
-  // The height of a piece of ground at (px, py), on the fan of triangles
-  // from its first corner that the mesh is made of.
-  auto pieceZ = [](const GroundPiece& piece, float px, float py) {
-    float z = piece.front().z, inside = std::numeric_limits<float>::lowest();
+  // Where (px, py) lies on a piece of ground, on the fan of triangles from
+  // its first corner that the mesh is made of: the triangle (from corner 0
+  // to corners k and k + 1) it lies in, or nearest to, and its share of each
+  // corner's height.
+  struct PieceSpot {
+    std::size_t k = 0;
+    float u = 1.0f, v = 0.0f, w = 0.0f;
+  };
+  auto pieceSpot = [](const GroundPiece& piece, float px, float py) {
+    PieceSpot spot;
+    float inside = std::numeric_limits<float>::lowest();
     for (std::size_t k = 1; k + 1 < piece.size(); ++k) {
       const GroundCorner &a = piece[0], &b = piece[k], &c = piece[k + 1];
       const float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
@@ -1206,14 +1216,20 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
         continue;
       const float u = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / d;
       const float v = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / d;
-      // The triangle the point lies in, or nearest to.
       const float least = std::min({u, v, 1.0f - u - v});
       if (least > inside) {
         inside = least;
-        z = u * a.z + v * b.z + (1.0f - u - v) * c.z;
+        spot = {k, u, v, 1.0f - u - v};
       }
     }
-    return z;
+    return spot;
+  };
+  // The height of a piece of ground at (px, py).
+  auto pieceZ = [&](const GroundPiece& piece, float px, float py) {
+    const PieceSpot p = pieceSpot(piece, px, py);
+    if (piece.size() < 3)
+      return piece.front().z;
+    return p.u * piece[0].z + p.v * piece[p.k].z + p.w * piece[p.k + 1].z;
   };
   // The grid triangle under (px, py) by its points.
   auto triangleUnder = [&](float px, float py, std::size_t(&points)[3]) {
@@ -1232,6 +1248,73 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   auto brinkSide = [](const GridTriangle& t, float px, float py) {
     return (t.out->x - t.in->x) * (py - t.in->y) - (t.out->y - t.in->y) * (px - t.in->x);
   };
+  // Beside a ravine the shoulder is a level strip of its own along each
+  // edge (addShoulders), and the grid's ground under the road and on the
+  // shoulders lies below it and below the road. The grid's triangles are
+  // planes across its coarse steps, so between its points, which lie at the
+  // height of the road's lower edge or the edge beside them, the ground sagged
+  // far below the shoulder's level where the road banks (a trench along its
+  // raised edge, up to 0.6 m deep, in which a buggy's front wheels stood
+  // with its nose against the road's edge) and rose over the road where it
+  // runs through a dip. The strip is level with the edge whatever the grid
+  // does below it, and the grid's points and its brink's top are lowered
+  // wherever the grid's ground would come less than kBelowShoulder below the
+  // strip or the ground's height under the road (kTerrainBelow under its
+  // surface): looked at every half metre along the road and across it.
+  if (dropBesideRoad) {
+    constexpr float kLook = 0.5f; // metres between the places looked at, at most
+    auto lower = [&](std::uint32_t vertex, float by) { mesh.vertices[vertex].z -= by; };
+    for (std::size_t i = 0; i + 1 < m_samples.size(); ++i) {
+      const Sample& a = m_samples[i];
+      const Sample& b = m_samples[i + 1];
+      if (a.gap)
+        continue;
+      const int along = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / kLook)));
+      for (int k = 0; k <= along; ++k) {
+        const float f = static_cast<float>(k) / static_cast<float>(along);
+        const float lx = lerp(a.lx, b.lx, f), ly = lerp(a.ly, b.ly, f), lz = lerp(a.lz, b.lz, f);
+        const float rx = lerp(a.rx, b.rx, f), ry = lerp(a.ry, b.ry, f), rz = lerp(a.rz, b.rz, f);
+        const float width = std::hypot(rx - lx, ry - ly);
+        const float reach = shoulder + kShoulderBeyond;
+        const int across = static_cast<int>(std::ceil((width + 2.0f * reach) / kLook));
+        for (int c = 0; c <= across; ++c) {
+          // Metres from the left edge towards the right one, out to the
+          // shoulders' far sides.
+          const float w =
+              -reach + (width + 2.0f * reach) * static_cast<float>(c) / static_cast<float>(across);
+          const float t = w / width;
+          const float px = lerp(lx, rx, t), py = lerp(ly, ry, t);
+          const float highest = lerp(lz, rz, std::clamp(t, 0.0f, 1.0f)) - kTerrainBelow - kBelowShoulder;
+          std::size_t points[3];
+          if (!triangleUnder(px, py, points)) {
+            if (!onShoulder[points[0]])
+              continue;
+            // A whole grid triangle on the shoulder (or under the road).
+            const TrackMesh::Vertex &pa = mesh.vertices[ids[points[0]]], &pb = mesh.vertices[ids[points[1]]],
+                                    &pc = mesh.vertices[ids[points[2]]];
+            const GroundPiece whole = {{pa.x, pa.y, pa.z, ids[points[0]]},
+                                       {pb.x, pb.y, pb.z, ids[points[1]]},
+                                       {pc.x, pc.y, pc.z, ids[points[2]]}};
+            const float above = pieceZ(whole, px, py) - highest;
+            if (above > 0.0f) {
+              for (const GroundCorner& corner : whole)
+                lower(corner.vertex, above);
+            }
+            continue;
+          }
+          const GridTriangle tri = gridTriangle(points);
+          if (brinkSide(tri, px, py) <= 0.0f || tri.shoulder.size() < 3)
+            continue;
+          const PieceSpot spot = pieceSpot(tri.shoulder, px, py);
+          const float above = pieceZ(tri.shoulder, px, py) - highest;
+          if (above > 0.0f) {
+            for (std::size_t corner : {std::size_t{0}, spot.k, spot.k + 1})
+              lower(tri.shoulder[corner].vertex, above);
+          }
+        }
+      }
+    }
+  }
   // The ground's height at (px, py), on the grid's triangle there or its
   // piece on either side of the brink.
   auto groundZ = [&](float px, float py) {
@@ -1244,10 +1327,8 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
     const int i = std::clamp(static_cast<int>(std::floor(gx)), 0, nx - 2);
     const int j = std::clamp(static_cast<int>(std::floor(gy)), 0, ny - 2);
     const float fx = gx - static_cast<float>(i), fy = gy - static_cast<float>(j);
-    const float za = heights[static_cast<std::size_t>(j * nx + i)];
-    const float zb = heights[static_cast<std::size_t>(j * nx + i + 1)];
-    const float zc = heights[static_cast<std::size_t>((j + 1) * nx + i + 1)];
-    const float zd = heights[static_cast<std::size_t>((j + 1) * nx + i)];
+    auto z = [&](int gi, int gj) { return mesh.vertices[ids[static_cast<std::size_t>(gj * nx + gi)]].z; };
+    const float za = z(i, j), zb = z(i + 1, j), zc = z(i + 1, j + 1), zd = z(i, j + 1);
     return fx >= fy ? za + fx * (zb - za) + fy * (zc - zb) : za + fy * (zd - za) + fx * (zc - zd);
   };
 
@@ -1466,7 +1547,8 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       for (int k = 0; k < 2; ++k) {
         const float t = k == 0 ? a : b;
         const float x = lerp(in.x, out.x, t), y = lerp(in.y, out.y, t);
-        const float zTop = lerp(in.top, out.top, t), zFoot = lerp(in.foot, out.foot, t);
+        const float zTop = lerp(mesh.vertices[in.topVertex].z, mesh.vertices[out.topVertex].z, t);
+        const float zFoot = lerp(in.foot, out.foot, t);
         const float u = x / kGroundRepeat, v = y / kGroundRepeat, down = (zTop - zFoot) / kGroundRepeat;
         top[k] = t == 0.0f ? in.topVertex : t == 1.0f ? out.topVertex : mesh.add({x, y, zTop, 0, 0, 1, u, v});
         foot[k] = mesh.add({x, y, zFoot, 0, 0, 1, alongX ? u : u + down, alongX ? v + down : v});
@@ -1522,7 +1604,19 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       }
     }
   }
-  addVerges(mesh, groundZ);
+  if (dropBesideRoad) {
+    ShoulderGround ground;
+    ground.roadOut = [&](float px, float py) { return nearestRoad(px, py).out; };
+    ground.beforeBrink = [&](float px, float py) {
+      std::size_t points[3];
+      if (!triangleUnder(px, py, points))
+        return onShoulder[points[0]] != 0;
+      return brinkSide(gridTriangle(points), px, py) > 0.0f;
+    };
+    ground.z = groundZ;
+    addShoulders(mesh, ground);
+  } else
+    addVerges(mesh, groundZ);
   mesh.computeNormals();
   return mesh;
 }
@@ -1607,6 +1701,129 @@ void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, 
         mesh.triangle(ia, ib, wideA ? oa : ob);
       } else {
         mesh.triangle(ia, wideA ? oa : ob, ib);
+      }
+    }
+  }
+}
+
+// Beside a ravine, the level shoulder along each of the road's edges: a strip
+// from the edge out to the brink (less where another stretch of the road
+// lies nearer), as far below the road's edge as the ground under the road
+// lies below its surface, whatever the ground's coarse grid does below it.
+// Its outer side hangs down past the ground below it, just behind the
+// brink's face, and so do its ends, where the road ends or drops into a
+// jump's gap.
+void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) const {
+  constexpr float kLookNearer = 0.25f; // metres between the places looked at for another stretch,
+  constexpr float kLookBrink = 0.05f;  // and for the grid's brink past the shoulder's width
+  constexpr float kNearer = 0.1f;      // another stretch this much nearer than the edge ends the strip
+  constexpr float kNarrow = 0.25f;     // a strip narrower than this is left out
+  constexpr float kSetBack = 0.03f;    // its outer side lies this far in from its edge
+  constexpr float kOverlap = 0.3f;     // and reaches this far below the ground there
+  constexpr int kBottomLooks = 4;      // places along a stretch of it where the ground is looked at
+  const std::size_t n = m_samples.size();
+  for (const bool left : {true, false}) {
+    struct Edge {
+      float x, y, top, outX, outY, width = 0.0f;
+      std::uint32_t inner = kNewVertex, outer = kNewVertex;
+    };
+    std::vector<Edge> edges(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Sample& s = m_samples[i];
+      const float side = left ? 1.0f : -1.0f;
+      Edge& e = edges[i];
+      e.x = left ? s.lx : s.rx;
+      e.y = left ? s.ly : s.ry;
+      e.top = (left ? s.lz : s.rz) - kTerrainBelow;
+      e.outX = -std::sin(s.heading) * side;
+      e.outY = std::cos(s.heading) * side;
+      // Out to the brink, or as far as the grid's ground on the shoulder
+      // reaches beyond it: its brink runs straight across each of the grid's
+      // triangles, a little farther out inside a bend. Where it runs nearer
+      // (outside a bend) the strip's outer side drops to the ravine's floor.
+      e.width = kShoulder + kShoulderBeyond;
+      for (float w = kLookNearer; w <= kShoulder + kShoulderBeyond; w += kLookNearer) {
+        if (ground.roadOut(e.x + e.outX * w, e.y + e.outY * w) < w - kNearer) {
+          e.width = w - kLookNearer;
+          break;
+        }
+      }
+      for (float w = kShoulder + kLookBrink; w <= e.width; w += kLookBrink) {
+        if (!ground.beforeBrink(e.x + e.outX * w, e.y + e.outY * w)) {
+          e.width = w - kLookBrink;
+          break;
+        }
+      }
+    }
+    auto vertex = [&](float x, float y, float z, float down = 0.0f) {
+      const float u = x / kGroundRepeat, v = y / kGroundRepeat;
+      return mesh.add({x, y, z, 0, 0, 1, u, v + down / kGroundRepeat});
+    };
+    auto inner = [&](std::size_t i) {
+      Edge& e = edges[i];
+      if (e.inner == kNewVertex)
+        e.inner = vertex(e.x, e.y, e.top);
+      return e.inner;
+    };
+    auto outer = [&](std::size_t i) {
+      Edge& e = edges[i];
+      if (e.outer == kNewVertex)
+        e.outer = vertex(e.x + e.outX * e.width, e.y + e.outY * e.width, e.top);
+      return e.outer;
+    };
+    // An upright edge of a face hanging from the strip at sample i, `out`
+    // metres out from the road's edge, down to `bottom`: its top and foot.
+    auto column = [&](std::size_t i, float out, float bottom) {
+      const Edge& e = edges[i];
+      const float x = e.x + e.outX * out, y = e.y + e.outY * out;
+      return std::pair{vertex(x, y, e.top), vertex(x, y, bottom, e.top - bottom)};
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (m_samples[i].gap)
+        continue;
+      const Edge &ea = edges[i], &eb = edges[i + 1];
+      if (ea.width < kNarrow || eb.width < kNarrow)
+        continue;
+      const std::uint32_t ia = inner(i), ib = inner(i + 1), oa = outer(i), ob = outer(i + 1);
+      // Counter-clockwise seen from above: along the road, then out (out is
+      // to the left of the road on its left side).
+      if (left)
+        mesh.quad(ia, ib, ob, oa);
+      else
+        mesh.quad(ia, oa, ob, ib);
+      // The outer side, facing out, down past the ground (on the grid's
+      // shoulder, or where the strip reaches past the grid's brink, the
+      // ravine's floor).
+      float bottom = std::min(ea.top, eb.top);
+      for (int k = 0; k <= kBottomLooks; ++k) {
+        const float f = static_cast<float>(k) / kBottomLooks;
+        const float wa = ea.width - kSetBack, wb = eb.width - kSetBack;
+        bottom = std::min(bottom, ground.z(lerp(ea.x + ea.outX * wa, eb.x + eb.outX * wb, f),
+                                           lerp(ea.y + ea.outY * wa, eb.y + eb.outY * wb, f)));
+      }
+      bottom -= kOverlap;
+      const auto [ta, fa] = column(i, ea.width - kSetBack, bottom);
+      const auto [tb, fb] = column(i + 1, eb.width - kSetBack, bottom);
+      if (left)
+        mesh.quad(ta, tb, fb, fa);
+      else
+        mesh.quad(tb, ta, fa, fb);
+      // The ends: facing back where the strip starts, forward where it ends,
+      // down into a jump's pit or as far as the road's end faces reach.
+      const bool starts = i == 0 || m_samples[i - 1].gap, ends = i + 2 == n || m_samples[i + 1].gap;
+      for (const bool start : {true, false}) {
+        if (start ? !starts : !ends)
+          continue;
+        const std::size_t at = start ? i : i + 1;
+        const float bottomAt = edges[at].top - ((start ? i > 0 : i + 2 < n) ? kPitDepth : kSkirtDepth);
+        const auto [edgeTop, edgeFoot] = column(at, 0.0f, bottomAt);
+        const auto [brinkTop, brinkFoot] = column(at, edges[at].width, bottomAt);
+        // The left strip's start and the right one's end run from the
+        // road's edge out; the others from the brink in.
+        if (start == left)
+          mesh.quad(edgeTop, brinkTop, brinkFoot, edgeFoot);
+        else
+          mesh.quad(brinkTop, edgeTop, edgeFoot, brinkFoot);
       }
     }
   }

@@ -191,6 +191,16 @@ private:
   // The ground's verges along the road's edges, down to the ground whose
   // height at (x, y) `groundZ` gives.
   void addVerges(TrackMesh& mesh, const std::function<float(float, float)>& groundZ) const;
+  // The ground's grid beside a ravine, for the shoulders laid over it: how
+  // far out from the nearest road's edge (x, y) lies, whether it lies before
+  // the grid's brink, and the ground's height there.
+  struct ShoulderGround {
+    std::function<float(float, float)> roadOut;
+    std::function<bool(float, float)> beforeBrink;
+    std::function<float(float, float)> z;
+  };
+  // Beside a ravine, the level shoulders along the road's edges instead.
+  void addShoulders(TrackMesh& mesh, const ShoulderGround& ground) const;
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;

@@ -21,6 +21,7 @@
 class GroundSurface {
 public:
   explicit GroundSurface(const TrackMesh& ground) {
+    m_triangles.reserve(ground.indices.size() / 3);
     for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {
       const Triangle t = {ground.vertices[ground.indices[i]], ground.vertices[ground.indices[i + 1]],
                           ground.vertices[ground.indices[i + 2]]};

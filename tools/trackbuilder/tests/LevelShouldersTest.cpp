@@ -7,13 +7,16 @@
 // against the road's side and lay wedged on it, hung on the edge by a wheel,
 // or ran along the trench into the end of a wall, above the death height,
 // for the rest of the level. Nor does the ground below the shoulder hold a
-// buggy above the death height: the ravine's side drops sheer.
+// buggy above the death height: the ravine's side drops sheer. The road's
+// edge over the shoulder is one a buggy climbs at part throttle, and no
+// ground rises over the road or its kerb.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,27 @@ constexpr float kClimbsBack = 2.0f;
 constexpr float kSheer = 4.0f; // metres down per metre out, about 76 degrees
 constexpr float kWalkStep = 0.25f;
 constexpr float kWalkReach = 60.0f;
+
+// From the shoulder a buggy drives back over the road's edge: the ground
+// within a buggy's nose of the edge (where its front wheels stand when the
+// nose meets it) lies no more than an edge it climbs below the road. A
+// buggy steering back onto underground_03's road after it left it slowly
+// stood for good with its nose against an edge 0.25 to 0.45 m high, its
+// front wheels down in a trench that the ground's coarse grid made along
+// the shoulder, up to 0.55 m below the road's edge, where the road banks.
+// From a level shoulder there, at a third of the throttle, a buggy steering
+// back 13 to 43 frames after it left the road climbed back over an edge of
+// up to 0.3 m every time (seven steer-backs), over one of 0.35 to 0.55 m
+// mostly (its body's underside clears about 0.45 m), and seldom over one
+// of 0.6 m.
+constexpr float kClimbable = 0.3f;
+constexpr float kNose = 1.0f; // metres out from the edge
+// No ground rises over the road, nor over its kerb, this far out from the
+// road's edges: the grid's triangles, planes across its coarse steps, came
+// up through the road where it runs through a dip, and a buggy put back
+// beside underground_04's first bend stood against one over the inside kerb.
+constexpr float kKerbWide = 0.5f;
+constexpr float kAcross = 0.25f; // metres between the places looked at
 
 // Whether the road at `s` lies over or just around a jump's gap.
 bool nearAGap(const TrackGeometry& geometry, float s) {
@@ -111,19 +135,33 @@ void forEachEdge(const StoryLevel& level, const std::function<void(float, bool, 
   }
 }
 
+// A level of the story's chain (or a boss's) with its ground's surface.
+struct WalkedLevel {
+  std::string name;
+  StoryLevel level;
+  GroundSurface surface;
+  explicit WalkedLevel(const std::filesystem::path& file)
+      : name(file.filename().string()), level(file), surface(level.ground) {}
+};
+
 // Calls `visit` for every level of the story's chain and the bosses, with
-// its ground; returns how many there were.
+// its ground; returns how many there were. The tests of this suite walk
+// the same levels: each is built once, by the first walk.
 int forEachLevel(const std::function<void(const StoryLevel&, const GroundSurface&)>& visit) {
-  int levels = 0;
-  for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
-    for (const std::filesystem::path& file : storyTracks(act)) {
-      SCOPED_TRACE(file.filename().string());
-      ++levels;
-      const StoryLevel level(file);
-      visit(level, GroundSurface(level.ground));
+  static std::vector<std::unique_ptr<WalkedLevel>> built;
+  if (built.empty()) {
+    for (const char* act : {"riverbed_", "castle_", "underground_", "boss_"}) {
+      for (const std::filesystem::path& file : storyTracks(act)) {
+        SCOPED_TRACE(file.filename().string());
+        built.push_back(std::make_unique<WalkedLevel>(file));
+      }
     }
   }
-  return levels;
+  for (const std::unique_ptr<WalkedLevel>& walked : built) {
+    SCOPED_TRACE(walked->name);
+    visit(walked->level, walked->surface);
+  }
+  return static_cast<int>(built.size());
 }
 } // namespace
 
@@ -173,6 +211,69 @@ TEST(LevelShoulders, ABuggyThatLeavesTheRoadDrivesBackOrFallsBelowTheDeathHeight
         << "places where a buggy that leaves the road can come to rest too low to drive back "
            "and above the death height; the first "
         << firstOut << " m beside the " << firstSide << " edge at " << firstAt << " m";
+  });
+  EXPECT_GT(levels, 30);
+}
+
+TEST(LevelShoulders, FromTheShoulderABuggyClimbsBackOverTheRoadsEdge) {
+  const int levels = forEachLevel([&](const StoryLevel& level, const GroundSurface& surface) {
+    int high = 0;
+    float highest = 0.0f, highestAt = 0.0f;
+    const char* highestSide = "";
+    forEachEdge(level, [&](float s, bool left, const RoadEdge& edge) {
+      // A shoulder ending at a drop into the ravine within a nose of the
+      // edge (beside the ends of the road) takes the buggy down instead.
+      float lowest = edge.z;
+      for (float out = 0.05f; out <= kNose + 1e-4f; out += 0.05f) {
+        const float h = surface.heightAt(edge.x + edge.outX * out, edge.y + edge.outY * out);
+        ASSERT_FALSE(std::isnan(h)) << "no ground beside " << s << " m";
+        lowest = std::min(lowest, h);
+      }
+      const float height = edge.z - lowest;
+      if (height <= kClimbable || height >= kRavine)
+        return;
+      ++high;
+      if (height > highest) {
+        highest = height;
+        highestAt = s;
+        highestSide = left ? "left" : "right";
+      }
+    });
+    EXPECT_EQ(high, 0) << "places where the road's edge stands more than " << kClimbable
+                       << " m over the ground within " << kNose << " m of it; the highest " << highest
+                       << " m beside the " << highestSide << " edge at " << highestAt << " m";
+  });
+  EXPECT_GT(levels, 30);
+}
+
+TEST(LevelShoulders, NoGroundRisesOverTheRoadOrItsKerb) {
+  const int levels = forEachLevel([&](const StoryLevel& level, const GroundSurface& surface) {
+    int over = 0;
+    float most = 0.0f, mostAt = 0.0f, mostAcross = 0.0f;
+    for (float s = 0.0f; s <= level.geometry.length(); s += 1.0f) {
+      if (nearAGap(level.geometry, s))
+        continue;
+      const RoadEdge left(level.geometry.samples(), s, true), right(level.geometry.samples(), s, false);
+      const float width = std::hypot(right.x - left.x, right.y - left.y);
+      // Metres from the left edge towards the right one; the road's surface
+      // there, or beyond an edge that edge's height.
+      for (float across = -kKerbWide; across <= width + kKerbWide + 1e-4f; across += kAcross) {
+        const float f = std::clamp(across / width, 0.0f, 1.0f);
+        const float x = left.x - left.outX * across, y = left.y - left.outY * across;
+        const float road = left.z + (right.z - left.z) * f;
+        const float h = surface.heightAt(x, y);
+        if (std::isnan(h) || h <= road)
+          continue;
+        ++over;
+        if (h - road > most) {
+          most = h - road;
+          mostAt = s;
+          mostAcross = across;
+        }
+      }
+    }
+    EXPECT_EQ(over, 0) << "places where the ground rises over the road or its kerb; the highest " << most
+                       << " m over it " << mostAcross << " m from the left edge at " << mostAt << " m";
   });
   EXPECT_GT(levels, 30);
 }

@@ -133,20 +133,30 @@ TEST(LevelDangersProgram, ABuggyDrivenOffTheRoadIsBackOnTheTrackWithinSeconds) {
 // height and was put back. Beside the road now lies a level shoulder, and at
 // its brink the ground drops sheer into the ravine: a buggy that leaves the
 // road slowly and drives on over the edge is put back on the road within five
-// seconds of leaving it (300 of the headless run's 1/60 s frames).
-TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsPutBackWithinFiveSeconds) {
+// seconds of leaving it (300 of the headless run's 1/60 s frames), and one
+// that steers back from the shoulder is back on the road within those five
+// seconds (or, at worst, put back). The shoulder beside the raised edge of
+// the bend's banked road lay in a trench up to 0.55 m below the edge, and a
+// buggy steering back from it stood with its nose against the edge, its
+// front wheels down in the trench, for the rest of the run.
+TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsBackOnItWithinFiveSeconds) {
   constexpr int kFiveSeconds = 5 * 60;
   // Through the first bend of underground_03 at about 30 km/h on the pad's
-  // throttle, then off the road over the left edge of the straight after it.
+  // throttle, then off the road over the left edge of the straight after it,
+  // which the buggy leaves at about frame 902.
+  constexpr int kTurnedOff = 900, kLeft = 902;
   struct Case {
     const char* name;
     const char* throttle; // the pad's trigger after the bend
     const char* steer;    // the stick, left, for 20 frames
+    int steerBack;        // frames after it left the road: the stick right (0.6) for a second; 0: never
   };
   const Case cases[] = {
-      {"at about 30 km/h, steering a little", "0.34", "-0.5"},
-      {"at about 30 km/h, steering hard", "0.34", "-0.7"},
-      {"speeding up, steering slightly", "0.5", "-0.3"},
+      {"at about 30 km/h, steering a little", "0.34", "-0.5", 0},
+      {"at about 30 km/h, steering hard", "0.34", "-0.7", 0},
+      {"speeding up, steering slightly", "0.5", "-0.3", 0},
+      {"at about 30 km/h, steering back 13 frames after it left", "0.34", "-0.5", 13},
+      {"at about 30 km/h, steering back 23 frames after it left", "0.34", "-0.5", 23},
   };
   if (!levelBuilt("underground_03"))
     GTEST_SKIP() << "the game's data (database, underground_03, buggy) is not built in this build";
@@ -160,12 +170,23 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsPutBackWithinFiveSecond
                               "430 pad 0 axis leftx 0.35\n"
                               "850 pad 0 axis leftx 0\n"
                               "860 pad 0 axis righttrigger ") +
-                  c.throttle + "\n880 pad 0 axis leftx " + c.steer + "\n900 pad 0 axis leftx 0\n";
-    script.frame = 901;
-    script.waitFor("player 1 put back on the track", 30).closeWindow();
+                  c.throttle + "\n880 pad 0 axis leftx " + c.steer + "\n" + std::to_string(kTurnedOff) +
+                  " pad 0 axis leftx 0\n";
+    int frames = 0;
+    if (c.steerBack > 0) {
+      // The run ends six seconds after the turn off the road: by then the
+      // buggy is back on it.
+      const int back = kLeft + c.steerBack;
+      script.text += std::to_string(back) + " pad 0 axis leftx 0.6\n" + std::to_string(back + 60) +
+                     " pad 0 axis leftx 0\n";
+      frames = kTurnedOff + 6 * 60;
+    } else {
+      script.frame = kTurnedOff + 1;
+      script.waitFor("player 1 put back on the track", 30).closeWindow();
+      // A last resort: 30 s of game time after the turn off the road.
+      frames = script.frame + 30 * 60;
+    }
     writeFile(run.folder / "offroad.txt", script.text);
-    // A last resort: 30 s of game time after the turn off the road.
-    const int frames = script.frame + 30 * 60;
     auto args = run.standardArgs();
     args.insert(args.end(), {"--no-drawing", "--seed", "1", "--frames", std::to_string(frames), "--drive",
                              "levels/underground_03", "--input", (run.folder / "offroad.txt").string()});
@@ -173,13 +194,19 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsPutBackWithinFiveSecond
     const std::string log = run.log();
     const Tally t = tally(log);
     ASSERT_TRUE(t.found) << log;
-    EXPECT_EQ(t.falls, 1) << log;
+    if (c.steerBack > 0)
+      EXPECT_LE(t.falls, 1) << log;
+    else
+      EXPECT_EQ(t.falls, 1) << log;
     EXPECT_EQ(t.deaths, 0) << log;
     EXPECT_GT(t.offTheMap, 0) << log;
     EXPECT_LE(t.offTheMap, kFiveSeconds) << log;
     const Report r = report(log);
     ASSERT_TRUE(r.found) << log;
+    // On the road at the end: put back, or driven back.
     EXPECT_GE(r.progress, 0.0f);
+    EXPECT_GE(r.lateral, 0.0f);
+    EXPECT_LE(r.lateral, 1.0f);
     EXPECT_GT(r.upright, 0.9f);
     EXPECT_STREQ(r.life, "alive");
   }
