@@ -281,8 +281,15 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
       return false;
   }
   if (m_outgoing.size() >= kMaxOutgoing) {
-    OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) +
-                     "; this one was not sent");
+    // A receiver that stops reading would have the log grow as fast as the
+    // game sends.
+    std::uint64_t leftOut = 0;
+    if (m_refusedSendLog.admit(leftOut)) {
+      if (leftOut > 0)
+        OnlineLog::write("peer-to-peer: ... and " + std::to_string(leftOut) + " more packet(s) not sent");
+      OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) +
+                       "; this one was not sent");
+    }
     return false;
   }
   m_outgoing.push_back(std::move(packet));

@@ -123,6 +123,7 @@ private:
   std::deque<Outgoing> m_outgoing;
   std::set<CSteamID> m_unreachable; // told once until a send succeeds again
   os::LogThrottle m_dropLog;
+  os::LogThrottle m_refusedSendLog; // sends refused while too many wait
 };
 
 } // namespace online

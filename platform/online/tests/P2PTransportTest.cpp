@@ -2,9 +2,12 @@
 #include "online/internal/OnlineLog.h"
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
+#include "os/LogThrottle.h"
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/socket.h>
@@ -290,23 +293,51 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   EXPECT_TRUE(said("no user of this hub"));
 }
 
-// A stranger that sends without end (packets past what is held for a
-// session not accepted, damaged packets) gets a few lines, not one each.
-TEST_F(P2PTransportTest, AFloodOfDroppedPacketsIsLoggedAFewTimesNotOnceEach) {
+// Lines that a user can make repeat without end come a few times, not once
+// each: a stranger's packets past what is held for a session not accepted,
+// and damaged ones; the game's sends to a peer that stopped reading, each
+// refused once too many wait for it. Ten one by one, then at most one a
+// second, with the count of those left out.
+TEST_F(P2PTransportTest, LinesThatRepeatWithoutEndAreLoggedAFewTimesNotOnceEach) {
+  struct Case {
+    const char* name;
+    const char* line; // what each of the lines says
+    std::function<void()> flood;
+  };
   const std::string stranger = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
-  const auto frame = online::P2PDatagram::encode(0, "hello?", 6);
-  const std::vector<unsigned char> damaged = {'n', 'o', 'p', 'e'};
-  for (int i = 0; i < 1000; ++i) {
-    sendRaw(stranger, frame);
-    sendRaw(stranger, damaged);
-    b->poll(); // the kernel's queue may hold as few as ten
+  for (const Case& c : {
+           Case{"a stranger's packets past what is held, and damaged ones", "dropped",
+                [&] {
+                  const auto frame = online::P2PDatagram::encode(0, "hello?", 6);
+                  const std::vector<unsigned char> damaged = {'n', 'o', 'p', 'e'};
+                  for (int i = 0; i < 1000; ++i) {
+                    sendRaw(stranger, frame);
+                    sendRaw(stranger, damaged);
+                    b->poll(); // the kernel's queue may hold as few as ten
+                  }
+                }},
+           Case{"10,000 sends refused to a peer that stopped reading", "not sent",
+                [&] {
+                  // Bob never reads: the kernel's queue fills, then what waits here.
+                  int refused = 0;
+                  for (int i = 0; i < 100000 && refused < 10000; ++i)
+                    refused += !send(*a, bob, "hello?");
+                  EXPECT_EQ(refused, 10000);
+                }},
+       }) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    c.flood();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    std::size_t lines = 0;
+    for (const auto& m : messages)
+      lines += m.find(c.line) != std::string::npos;
+    EXPECT_GE(lines, 1u);
+    // Each written line may come with the one that counts those left out.
+    EXPECT_LE(lines, 2u * static_cast<std::size_t>(os::LogThrottle::kOneByOne + 1 + seconds));
   }
-  std::size_t lines = 0;
-  for (const auto& m : messages)
-    lines += m.find("dropped") != std::string::npos;
-  // Ten one by one, then one a second at most.
-  EXPECT_GE(lines, 1u);
-  EXPECT_LT(lines, 50u);
 }
 
 // One call that reads takes at most its bound of datagrams from the socket,
