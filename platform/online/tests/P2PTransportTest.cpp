@@ -282,6 +282,8 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   sendRaw("", frame);                                                                     // no sender name
   sendRaw("somebody-else/1", frame);                                                      // not of this hub
   sendRaw(online::P2PAddress::name(hubKey, CSteamID::Lobby(1).ConvertToUint64()), frame); // no user id
+  sendRaw(user3, {'T', 'V', 'P', 'L', 'z', 'z', 'z', 'z', 'z'}); // a link's name that no socket has
+  sendRaw(user3, {'T', 'V', 'P', 'L', '0', '0'});
   sendRaw(user3, frame);
   CSteamID from;
   EXPECT_EQ(readText(*b, &from), "ok");
@@ -291,6 +293,58 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   EXPECT_TRUE(said("not a peer-to-peer packet"));
   EXPECT_TRUE(said("does not match"));
   EXPECT_TRUE(said("no user of this hub"));
+  EXPECT_TRUE(said("damaged link name"));
+}
+
+// Alice and Bob in session, each knowing the other's link: a stranger keeps
+// Bob's socket full (as one that sends in a tight loop does), and Alice's
+// next packet still goes straight to Bob, who reads it in his next call.
+TEST_F(P2PTransportTest, ASessionsPacketsTakeAPathThatNoFloodFills) {
+  ASSERT_TRUE(send(*a, bob, "hello"));
+  b->poll();
+  ASSERT_TRUE(b->accept(alice));
+  EXPECT_EQ(readText(*b), "hello");
+  // Each tells the other its link's name when it sends.
+  ASSERT_TRUE(send(*b, alice, "hi"));
+  EXPECT_EQ(readText(*a), "hi");
+  b->poll();
+
+  const int stranger = senderSocket(CSteamID::Individual(3));
+  ASSERT_GT(sendUntilFull(stranger, request()), 0);
+  ASSERT_TRUE(send(*a, bob, "through"));
+  EXPECT_EQ(readText(*b), "through");
+  // Both ways.
+  const int toAlice = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_un self, to;
+  ASSERT_EQ(
+      ::bind(toAlice, reinterpret_cast<sockaddr*>(&self),
+             address(online::P2PAddress::name(hubKey, CSteamID::Individual(4).ConvertToUint64()), self)),
+      0);
+  const socklen_t toLength = address(online::P2PAddress::name(hubKey, alice.ConvertToUint64()), to);
+  while (::sendto(toAlice, request().data(), request().size(), 0, reinterpret_cast<sockaddr*>(&to),
+                  toLength) >= 0) {
+  }
+  ASSERT_TRUE(send(*b, alice, "back"));
+  EXPECT_EQ(readText(*a), "back");
+  ::close(stranger);
+  ::close(toAlice);
+}
+
+// A link goes with its session: once Bob closed Alice's session, her next
+// packet comes the common way and asks for a session again.
+TEST_F(P2PTransportTest, AClosedSessionsLinkIsGoneAndTheNextPacketAsksAgain) {
+  b->accept(alice);
+  ASSERT_TRUE(send(*a, bob, "hello"));
+  EXPECT_EQ(readText(*b), "hello");
+  ASSERT_TRUE(send(*b, alice, "hi"));
+  EXPECT_EQ(readText(*a), "hi");
+  b->poll();
+  EXPECT_TRUE(b->close(alice));
+  ASSERT_TRUE(send(*a, bob, "again"));
+  b->poll();
+  EXPECT_EQ(b->takeSessionRequests(), std::vector<CSteamID>{alice});
+  b->accept(alice);
+  EXPECT_EQ(readText(*b), "again");
 }
 
 // Lines that a user can make repeat without end come a few times, not once
