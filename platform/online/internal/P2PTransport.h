@@ -37,10 +37,12 @@ namespace online {
 // a session's packets come on a path of their own once both sides know it:
 // for each user it sends to, a transport makes a socket that only that
 // user's socket may send to (the kernel refuses everyone else) and whose
-// queue that user never finds full, and tells the user its name; the user
+// queue has no such bound for that user (only the user's own send buffer
+// bounds it), and tells the user its name; the user
 // then sends there, and the transport reads those sockets in every call
-// that reads. Packets sent before the user knew the name come the common
-// way, and may be read after later ones.
+// that reads, after its own. Packets sent before the user knew the name
+// come the common way (read first, so that they keep their order unless
+// more of them wait than a call takes).
 // Safe to use from several threads.
 class P2PTransport {
 public:
