@@ -948,19 +948,35 @@ TEST_F(OnlineSession, NobodyButTheOtherMachineKeepsASessionIntoPlay) {
 // packets: with a user's 8,192 packets waiting on channel 0 (a session left
 // open, junk or join requests), the socket layer's next call reads the
 // other machine's packet that came after them, and drops all of that
-// user's at once.
+// user's at once. So on the host, its joiner joined, and on the joining
+// machine, its connection to the host accepted (a host it asked before may
+// still have a session with it).
 TEST_F(OnlineSession, InPlayTheOtherMachinesNextPacketIsReadInTheNextCall) {
   constexpr int kFlood = static_cast<int>(online::P2PTransport::kMaxQueued);
   const CSteamID self = SteamUser()->GetSteamID(), other = CSteamID::Individual(2),
                  flooder = CSteamID::Individual(3);
   online::P2PTransport& transport = online::OnlineService::current()->p2p();
   stopLoopbackPeers();
-  for (const std::int32_t message : {std::int32_t{7}, P2PHandshake::JoinRequest}) {
+  struct Case {
+    bool hosting;
+    std::int32_t message; // what the flood sends
+  };
+  for (const Case& c : {Case{true, 7}, Case{true, P2PHandshake::JoinRequest}, Case{false, 7},
+                        Case{false, P2PHandshake::JoinRequest}}) {
+    const std::int32_t message = c.message;
+    SCOPED_TRACE(c.hosting ? "the host" : "the joining machine");
     SCOPED_TRACE(message);
-    // The host's session once its joiner has joined, as its next frame sees it.
-    network->setP2PPeers(self, other);
-    VRakNetManager::GlobalManager().SetNetType(VNT_Server);
-    network->getServerListener().clientGUID = 7;
+    // The session once the other machine is in, as this machine's next
+    // frame sees it.
+    if (c.hosting) {
+      network->setP2PPeers(self, other);
+      VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+      network->getServerListener().clientGUID = 7;
+    } else {
+      network->setP2PPeers(other, self);
+      VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+      VRakNetManager::GlobalManager().m_iServerGUID = 7;
+    }
     network->getOnlineSession().runWaits(0.0f);
     ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(other));
     ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(flooder));
@@ -993,7 +1009,7 @@ TEST_F(OnlineSession, InPlayTheOtherMachinesNextPacketIsReadInTheNextCall) {
     RakNet::SystemAddress from;
     ASSERT_EQ(layer->RecvFrom(0, buffer, &from), static_cast<int>(datagram.size()));
     EXPECT_EQ(std::string(buffer, datagram.size()), datagram);
-    EXPECT_EQ(from, RakNet::SystemAddress("2.0.0.0", 256));
+    EXPECT_EQ(from, RakNet::SystemAddress(c.hosting ? "2.0.0.0" : "1.0.0.0", 256));
     EXPECT_FALSE(SteamNetworking()->IsP2PPacketAvailable(&size, 0)) << "the flood is gone";
     ::close(flooding);
     ::close(otherSocket);
