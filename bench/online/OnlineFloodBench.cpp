@@ -2,7 +2,9 @@
 // its own with its session's lobby up, as a game that hosts waits for a
 // joiner: in its lobby (the peer-to-peer polling reads the join requests),
 // or with a joiner answered (the socket-layer override carries the
-// transport's datagrams, which the transport's network thread reads). A
+// transport's datagrams, which the transport's network thread reads); or
+// in play, its joiner joined, after a member of its lobby had its session
+// accepted while the host waited (the member floods in play). A
 // thread of this process floods the host's peer-to-peer socket the whole
 // run through, as fast as the host's socket takes it, from other users of
 // the hub: junk that is no packet, join requests, packets on channel 1 (one
@@ -19,7 +21,10 @@
 // flooder got into the host's socket a frame). The benchmarks' repetitions
 // run interleaved, so that a busy machine slows the quiet and the flooded
 // frames alike; the run ends with each flood's frames per second against
-// the quiet ones of the same host state.
+// the quiet ones of the same host state, beside the main thread's processor
+// time a frame and the machine's load at the start and the end of the run
+// (the flooding thread competes with the host for the processor: on a busy
+// machine the shares fall for that alone).
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
@@ -33,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +70,7 @@ namespace {
 
 constexpr std::uint64_t kHost = 1;
 constexpr std::uint64_t kMember = 2;           // the member of the host's lobby
+constexpr std::uint64_t kJoiner = 3;           // the joiner of the host in play
 constexpr std::uint64_t kFirstStranger = 1000; // the flooders
 
 double threadMicros() {
@@ -94,7 +101,7 @@ socklen_t address(const std::string& name, sockaddr_un& a) {
 }
 
 enum class Flood { None, Junk, JoinRequests, Channel1, ManyUsers, MembersJunk };
-enum class HostState { Lobby, Answered };
+enum class HostState { Lobby, Answered, Joined };
 
 // Sends to the host's socket from its own sockets, each bound as one user
 // of the hub, in turns, as fast as the socket takes them, until stopped.
@@ -216,7 +223,10 @@ struct Host {
 
   // A new session with its lobby; in the answered state the member of the
   // lobby asked to join and was answered (it never connects: its seconds
-  // are long enough for a run).
+  // are long enough for a run). In play the member sent the host a packet
+  // while the host waited, which accepted its session, and left the lobby;
+  // then another member asked, was answered and joined (as its join message
+  // makes it the host's client).
   bool start(HostState state) {
     if (!network->init())
       return false;
@@ -228,11 +238,49 @@ struct Host {
       return false;
     if (state == HostState::Lobby)
       return true;
-    online::OnlineService::current()->hub().joinLobby(network->currentLobby.GetAccountNumber(), kMember,
-                                                      ::getpid(), [](std::int64_t) { return true; });
-    network->getOnlineSession().onJoinRequest(CSteamID::Individual(kMember));
+    online::OnlineService& service = *online::OnlineService::current();
+    service.hub().joinLobby(network->currentLobby.GetAccountNumber(), kMember, ::getpid(),
+                            [](std::int64_t) { return true; });
+    if (state == HostState::Answered) {
+      network->getOnlineSession().onJoinRequest(CSteamID::Individual(kMember));
+      network->getOnlineSession().runWaits(0.0f);
+      return network->isSocketLayerOverrideInstalled();
+    }
+    if (!memberSessionAccepted(service))
+      return false;
+    // It leaves the lobby's place to the joiner; its session stays.
+    service.hub().leaveLobbyAsMember(network->currentLobby.GetAccountNumber(), kMember);
+    service.hub().joinLobby(network->currentLobby.GetAccountNumber(), kJoiner, ::getpid(),
+                            [](std::int64_t) { return true; });
+    network->getOnlineSession().onJoinRequest(CSteamID::Individual(kJoiner));
     network->getOnlineSession().runWaits(0.0f);
+    network->getServerListener().clientGUID = 1;
     return network->isSocketLayerOverrideInstalled();
+  }
+  // The member's one packet, on channel 1, and the host's look that accepts
+  // its session: the packet is readable then (and read here).
+  bool memberSessionAccepted(online::OnlineService& service) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un self, to;
+    const socklen_t selfLength = address(
+        online::P2PAddress::name(service.p2p().hubKey(), CSteamID::Individual(kMember).ConvertToUint64()),
+        self);
+    const socklen_t toLength = address(
+        online::P2PAddress::name(service.p2p().hubKey(), CSteamID::Individual(kHost).ConvertToUint64()), to);
+    const std::vector<unsigned char> packet = online::P2PDatagram::encode(1, "hello", 5);
+    const bool sent =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&self), selfLength) == 0 &&
+        ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), toLength) >= 0;
+    if (fd >= 0)
+      ::close(fd);
+    std::uint32_t size = 0;
+    for (int frame = 0; sent && frame < 1000 && !SteamNetworking()->IsP2PPacketAvailable(&size, 1); ++frame) {
+      SteamAPI_RunCallbacks();
+      network->getOnlineSession().runWaits(0.0f);
+    }
+    unsigned char buffer[1200];
+    CSteamID from;
+    return SteamNetworking()->ReadP2PPacket(buffer, sizeof buffer, &size, &from, 1);
   }
   void stop() { network->deInit(true); }
 
@@ -287,11 +335,11 @@ void BM_HostFrame(benchmark::State& state) {
 
 const char* const kFloodNames[] = {"quiet",     "junk",       "join requests",
                                    "channel 1", "5000 users", "member's junk"};
-const char* const kStateNames[] = {"lobby", "answered"};
+const char* const kStateNames[] = {"lobby", "answered", "in play"};
 
 void frameArguments(benchmark::internal::Benchmark* b) {
   b->ArgNames({"state", "flood"});
-  for (int s = 0; s <= 1; ++s)
+  for (int s = 0; s <= 2; ++s)
     for (int f = 0; f <= 5; ++f)
       b->Args({s, f});
 }
@@ -309,31 +357,60 @@ class FrameReporter : public ratio_bench::MedianReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         medians[r.run_name.args] = r.GetAdjustedRealTime();
+        const auto cpu = r.counters.find("main_cpu_us");
+        if (cpu != r.counters.end())
+          mainCpu[r.run_name.args] = cpu->second.value;
+      }
     MedianReporter::ReportRuns(runs);
   }
+  std::map<std::string, double> mainCpu; // the main thread's processor time a frame, us
 };
+
+// The machine's load averages (1, 5 and 15 minutes), as uptime shows them.
+std::string loadAverages() {
+  char text[128] = {};
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(text, sizeof text, f))
+      text[0] = 0;
+    std::fclose(f);
+  }
+  std::string out(text);
+  for (int i = 0, spaces = 0; i < static_cast<int>(out.size()); ++i)
+    if (out[static_cast<std::size_t>(i)] == ' ' && ++spaces == 3)
+      return out.substr(0, static_cast<std::size_t>(i));
+  return out;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
   ratio_bench::initializeInterleaved(argc, argv);
   FrameReporter reporter;
+  const std::string loadBefore = loadAverages();
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nframes per second (median frame), the rest of the frame %.0f us of processor time:\n",
-              restMicros());
-  for (int s = 0; s <= 1; ++s) {
+  std::printf("\nframes per second (median frame), the rest of the frame %.0f us of processor time;\n"
+              "the machine's load %s at the start, %s at the end; the main thread's processor time a "
+              "frame:\n",
+              restMicros(), loadBefore.c_str(), loadAverages().c_str());
+  const auto cpuOf = [&](const std::string& args) {
+    const auto it = reporter.mainCpu.find(args);
+    return it == reporter.mainCpu.end() ? 0.0 : it->second;
+  };
+  for (int s = 0; s <= 2; ++s) {
     const auto quiet = reporter.medians.find("state:" + std::to_string(s) + "/flood:0");
     if (quiet == reporter.medians.end() || quiet->second <= 0)
       continue;
-    std::printf("  %-8s quiet %6.1f fps\n", kStateNames[s], 1000.0 / quiet->second);
+    std::printf("  %-8s quiet          %6.1f fps,                         main thread %6.0f us\n",
+                kStateNames[s], 1000.0 / quiet->second, cpuOf(quiet->first));
     for (int f = 1; f <= 5; ++f) {
       const auto flooded =
           reporter.medians.find("state:" + std::to_string(s) + "/flood:" + std::to_string(f));
       if (flooded != reporter.medians.end() && flooded->second > 0)
-        std::printf("  %-8s %-14s %6.1f fps, %3.0f%% of the quiet frames\n", kStateNames[s], kFloodNames[f],
-                    1000.0 / flooded->second, 100.0 * quiet->second / flooded->second);
+        std::printf("  %-8s %-14s %6.1f fps, %3.0f%% of the quiet frames, main thread %6.0f us\n",
+                    kStateNames[s], kFloodNames[f], 1000.0 / flooded->second,
+                    100.0 * quiet->second / flooded->second, cpuOf(flooded->first));
     }
   }
   g_host.reset();

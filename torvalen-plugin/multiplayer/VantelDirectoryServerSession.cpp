@@ -34,13 +34,18 @@ LobbyDataReader dataOf(CSteamID lobby) {
   };
 }
 
-bool sendHandshake(CSteamID to, std::int32_t message) {
-  ISteamNetworking* networking = SteamNetworking();
-  const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
-  return networking && networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                                 k_EP2PSendReliable, 0);
-}
 } // namespace
+
+bool VantelDirectoryServerSession::sendHandshake(CSteamID to, std::int32_t message) {
+  ISteamNetworking* networking = SteamNetworking();
+  if (!networking)
+    return false;
+  // Sending opens the session with the user.
+  m_openedSessions.insert(to);
+  const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
+  return networking->SendP2PPacket(to, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                   k_EP2PSendReliable, 0);
+}
 
 VantelDirectoryServerSession::VantelDirectoryServerSession(VantelNetworkManager& owner)
     : m_owner(owner), m_p2pSessionRequest(this, &VantelDirectoryServerSession::onP2PSessionRequest),
@@ -441,6 +446,7 @@ void VantelDirectoryServerSession::turnAway(CSteamID user, const char* reason, O
   // session).
   if (ISteamNetworking* networking = SteamNetworking())
     networking->CloseP2PSessionWithUser(user);
+  m_openedSessions.erase(user);
   // It may stay in the lobby: its place no longer counts.
   if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
     matchmaking->SetLobbyMemberLimit(m_owner.currentLobby, getLobbyMemberLimit());
@@ -526,6 +532,7 @@ void VantelDirectoryServerSession::runWaits(float dt) {
       m_owner.getServerListener().clientGUID != 0) {
     m_answered = CSteamID(); // joined, or no session hosted
     m_members.clear();
+    closeSessionsOfOthers();
     answerSessionRequests(sessionRequests, nullptr);
     return;
   }
@@ -563,7 +570,11 @@ void VantelDirectoryServerSession::answerSessionRequests(const std::vector<CStea
     return;
   RakNet::SystemAddress address;
   for (const CSteamID user : users) {
-    const bool peer = m_owner.isSocketLayerOverrideInstalled() && m_owner.getPeerAddress(user, address);
+    // The host this machine asks to join may come here too: a join tried
+    // again right after a failed one, whose last packets the host sent
+    // after this machine closed its session, must not lose its answer.
+    const bool peer = (m_owner.isSocketLayerOverrideInstalled() && m_owner.getPeerAddress(user, address)) ||
+                      (m_joining && user == m_hostId);
     const bool member = look && look->members.count(user);
     const bool mayAsk = peer || (look && ((member && !isTurnedAway(user)) || look->isFriend(user)));
     const char* refusal =
@@ -573,6 +584,7 @@ void VantelDirectoryServerSession::answerSessionRequests(const std::vector<CStea
                  : "neither a member of the lobby of this session nor a friend of the host";
     if (refusal) {
       networking->CloseP2PSessionWithUser(user);
+      m_openedSessions.erase(user);
       m_sessionLog.report([&] {
         Vision::Error.SystemMessage("Peer-to-peer session of user %s closed: %s", lobbyText(user).c_str(),
                                     refusal);
@@ -581,7 +593,29 @@ void VantelDirectoryServerSession::answerSessionRequests(const std::vector<CStea
     }
     Vision::Error.SystemMessage("P2PSessionRequest accepted");
     networking->AcceptP2PSessionWithUser(user);
+    m_openedSessions.insert(user);
   }
+}
+
+void VantelDirectoryServerSession::closeSessionsOfOthers() {
+  const CSteamID other = m_owner.getOtherMachineIn();
+  if (!other.IsValid())
+    return;
+  ISteamNetworking* networking = SteamNetworking();
+  for (const CSteamID user : m_openedSessions) {
+    if (user == other || !networking || !networking->CloseP2PSessionWithUser(user))
+      continue;
+    m_othersLog.report([&] {
+      Vision::Error.SystemMessage(
+          "Peer-to-peer session of user %s closed: the other machine of the session is in",
+          lobbyText(user).c_str());
+    });
+  }
+  m_openedSessions.clear();
+  m_openedSessions.insert(other);
+  // Closed here first, so that whatever they sent before is gone at once;
+  // what they send from now on the override drops with their session.
+  m_owner.closeStraysFromNowOn();
 }
 
 void VantelDirectoryServerSession::acceptInvitation(CSteamID lobby) {

@@ -186,6 +186,17 @@ private:
   // waiting for a reader that never comes. `look` is null when this machine
   // waits for no joiner.
   void answerSessionRequests(const std::vector<CSteamID>& users, OwnLobbyLook* look);
+  // Once the other machine of the session is in (the host's joiner has
+  // joined, the joining machine's connection to its host was accepted):
+  // closes the peer-to-peer session of everyone else this machine opened
+  // one with (members and friends accepted while the host waited, hosts
+  // asked before), and from then on the override closes the session of
+  // anyone else whose packet comes in. Nobody but the other machine keeps
+  // a session into play, whose packets would stand in front of the other
+  // machine's.
+  void closeSessionsOfOthers();
+  // Sends a handshake message (which opens the session with `to`).
+  bool sendHandshake(CSteamID to, std::int32_t message);
   void onLobbyJoinRequested(GameLobbyJoinRequested_t* event);
   void startPolling();
   void stopPolling();
@@ -225,6 +236,11 @@ private:
   std::vector<CSteamID> m_sessionRequests;
   std::set<CSteamID> m_sessionRequesters;
   RefusalLog m_sessionLog{"peer-to-peer session request(s) closed"};
+  // The users this machine accepted a peer-to-peer session with or sent a
+  // handshake to, in this process (a session outlives the lobby it came
+  // from), until it closed it.
+  std::set<CSteamID> m_openedSessions;
+  RefusalLog m_othersLog{"peer-to-peer session(s) closed as the other machine came in"};
   // The search under way: the lobbies it reported (or skipped for good) and
   // those it found half-written, how long it has run (< 0: no follow-ups)
   // and when it looks again (< 0: it does not).

@@ -589,6 +589,7 @@ void VantelNetworkManager::setP2PPeers(CSteamID host, CSteamID joiner) {
   // written while no override is installed.
   removeSocketLayerOverride();
   m_socketLayerOverride->forgetHeard();
+  m_socketLayerOverride->setOtherMachineIn(false);
   const CSteamID users[2] = {host, joiner};
   for (std::size_t i = 0; i < m_peers.size(); ++i) {
     char text[16];
@@ -621,6 +622,20 @@ bool VantelNetworkManager::getPeerUser(const RakNet::SystemAddress& address, CSt
 
 bool VantelNetworkManager::hasTransportHeardFrom(CSteamID user) const {
   return m_socketLayerOverride && m_socketLayerOverride->hasHeardFrom(user);
+}
+
+CSteamID VantelNetworkManager::getOtherMachineIn() const {
+  if (!isSocketLayerOverrideInstalled())
+    return CSteamID();
+  if (netType() == VNT_Server && m_serverListener->clientGUID != 0)
+    return m_peers[1].user;
+  if (netType() == VNT_Client && net().m_iServerGUID != 0)
+    return m_peers[0].user;
+  return CSteamID();
+}
+
+void VantelNetworkManager::closeStraysFromNowOn() {
+  m_socketLayerOverride->setOtherMachineIn(true);
 }
 
 bool VantelNetworkManager::isSocketLayerOverrideInstalled() const {

@@ -147,6 +147,14 @@ public:
   // Whether a transport datagram of `user` came in since the peers were
   // last set.
   bool hasTransportHeardFrom(CSteamID user) const;
+  // The user of the other machine of the online session once it is in (on
+  // the host the joiner has joined, on the joining machine its connection
+  // to the host was accepted); invalid before that and without a session.
+  CSteamID getOtherMachineIn() const;
+  // From now on the override closes the peer-to-peer session of anyone but
+  // the two machines whose packet comes in (see VantelSocketLayerOverride);
+  // new peers end it.
+  void closeStraysFromNowOn();
   // Closes the transport's connections without a goodbye.
   void closeConnections();
   // The joining machine once the host answered: the network started, the

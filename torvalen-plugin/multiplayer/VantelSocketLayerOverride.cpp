@@ -41,6 +41,14 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
     CSteamID sender;
     if (!networking->ReadP2PPacket(buffer, MAX_LENGTH, &size, &sender, 0))
       return 0;
+    RakNet::SystemAddress address;
+    const bool peer = m_owner.getPeerAddress(sender, address);
+    if (!peer && isOtherMachineIn()) {
+      // Everything else it sent goes with it, at once (a flood of thousands
+      // would otherwise stand in front of the other machine's packets).
+      networking->CloseP2PSessionWithUser(sender);
+      continue;
+    }
     // The transport never sends a datagram this small.
     if (P2PHandshake::isMessage(reinterpret_cast<const unsigned char*>(buffer), size, sender, CSteamID(),
                                 P2PHandshake::JoinRequest)) {
@@ -49,7 +57,8 @@ int VantelSocketLayerOverride::RecvFrom(RakNet::SocketHandle, char* buffer, RakN
         m_requests.push_back(sender);
       continue;
     }
-    if (m_owner.getPeerAddress(sender, *from)) {
+    if (peer) {
+      *from = address;
       if (RakNet::SocketLayer::IsConnectionAttempt(buffer, static_cast<int>(size)))
         m_heard.store(sender.ConvertToUint64(), std::memory_order_release);
       return static_cast<int>(size);

@@ -44,10 +44,22 @@ public:
   }
   void forgetHeard() { m_heard.store(0, std::memory_order_release); }
 
+  // Once the other machine of the session is in, a packet of anyone else
+  // that comes in closes its sender's peer-to-peer session, which drops
+  // every packet of that sender on every channel in the same call: nothing
+  // of theirs is read before the other machine's packets or delays them.
+  // Before that (a host waiting for its answered joiner) the members and
+  // friends who may still ask keep their sessions, and their packets are
+  // dropped one by one. Set by the main thread; a new session's peers
+  // clear it.
+  void setOtherMachineIn(bool in) { m_otherMachineIn.store(in, std::memory_order_release); }
+  bool isOtherMachineIn() const { return m_otherMachineIn.load(std::memory_order_acquire); }
+
 private:
   VantelNetworkManager& m_owner;
   std::mutex m_requestsMutex;
   std::vector<CSteamID> m_requests;
   std::set<CSteamID> m_requesters;       // those of m_requests
   std::atomic<std::uint64_t> m_heard{0}; // the last user whose connection attempt came in
+  std::atomic<bool> m_otherMachineIn{false};
 };

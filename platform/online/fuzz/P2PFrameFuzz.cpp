@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  // A link's name decodes only from a whole word, and encodes back to it.
+  if (auto name = P2PDatagram::decodeLink(data, size)) {
+    auto again = P2PDatagram::encodeLink(*name);
+    if (name->size() != P2PDatagram::kLinkNameSize || again.size() != size ||
+        std::memcmp(again.data(), data, size) != 0)
+      std::abort();
+  }
+
   // A sender name parses only when it is exactly the name of that id.
   const std::string hub = "fuzz-hub";
   if (auto user = online::P2PAddress::parse(hub, reinterpret_cast<const char*>(data), size))

@@ -4,6 +4,7 @@
 namespace online {
 namespace {
 constexpr unsigned char kMagic[4] = {'T', 'V', 'P', '2'};
+constexpr unsigned char kLinkMagic[4] = {'T', 'V', 'P', 'L'};
 constexpr unsigned char kVersion = 1;
 
 std::optional<P2PDatagram::View> reject(std::string* why, const char* reason) {
@@ -39,6 +40,26 @@ std::optional<P2PDatagram::View> P2PDatagram::decode(const unsigned char* data, 
   if (length != size - kHeaderSize)
     return reject(why, "a payload length that does not match the packet");
   return View{data[5], data + kHeaderSize, length};
+}
+
+std::vector<unsigned char> P2PDatagram::encodeLink(const std::string& name) {
+  std::vector<unsigned char> out(kLinkMagic, kLinkMagic + 4);
+  out.insert(out.end(), name.begin(), name.end());
+  return out;
+}
+
+bool P2PDatagram::isLink(const unsigned char* data, std::size_t size) {
+  return data && size >= 4 && std::memcmp(data, kLinkMagic, 4) == 0;
+}
+
+std::optional<std::string> P2PDatagram::decodeLink(const unsigned char* data, std::size_t size) {
+  if (!isLink(data, size) || size != 4 + kLinkNameSize)
+    return std::nullopt;
+  std::string name(reinterpret_cast<const char*>(data) + 4, kLinkNameSize);
+  for (const char c : name)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return std::nullopt;
+  return name;
 }
 
 } // namespace online

@@ -26,6 +26,16 @@ public:
   static std::vector<unsigned char> encode(int channel, const void* payload, std::size_t size);
   // A view into `data`; nullopt (and the reason in `why`) for anything that is not a whole, valid frame.
   static std::optional<View> decode(const unsigned char* data, std::size_t size, std::string* why = nullptr);
+
+  // The transport's own word to a user it has a session with: the name of
+  // its socket for that user's packets (an abstract name the system gave it,
+  // five hexadecimal digits): the bytes "TVPL", then the name. No packet.
+  static constexpr std::size_t kLinkNameSize = 5;
+  static std::vector<unsigned char> encodeLink(const std::string& name);
+  // Whether the bytes are such a word at all (whole or not).
+  static bool isLink(const unsigned char* data, std::size_t size);
+  // The name, or nullopt when the word is not whole and valid.
+  static std::optional<std::string> decodeLink(const unsigned char* data, std::size_t size);
 };
 
 } // namespace online

@@ -63,11 +63,33 @@ P2PTransport::P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_
 }
 
 P2PTransport::~P2PTransport() {
+  for (const auto& [user, link] : m_links)
+    ::close(link.fd);
   ::close(m_fd);
 }
 
 P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
   sockaddr_un address;
+  const auto route = m_routes.find(packet.to);
+  if (route != m_routes.end()) {
+    const socklen_t length = makeAddress(route->second, address);
+    while (true) {
+      const ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
+      if (n >= 0) {
+        m_unreachable.erase(packet.to);
+        return SendResult::Sent;
+      }
+      if (errno == EINTR)
+        continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
+        return SendResult::Busy;
+      break;
+    }
+    // The user's link is gone (its session closed, its process ended): the
+    // common way again.
+    m_routes.erase(route);
+  }
   socklen_t length = makeAddress(P2PAddress::name(m_hubKey, packet.to.ConvertToUint64()), address);
   while (true) {
     ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
@@ -101,6 +123,76 @@ void P2PTransport::flushLocked() {
       continue;
     }
     m_outgoing.pop_front();
+  }
+}
+
+void P2PTransport::queueLocked(Outgoing packet) {
+  if (m_outgoing.empty() && sendNow(packet) != SendResult::Busy)
+    return; // sent, or the user cannot be reached (said once)
+  m_outgoing.push_back(std::move(packet));
+}
+
+bool P2PTransport::ensureLinkLocked(CSteamID user) {
+  if (m_links.count(user) || m_unreachable.count(user))
+    return false;
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  sockaddr_un own{};
+  own.sun_family = AF_UNIX;
+  socklen_t ownLength = sizeof own;
+  sockaddr_un peer;
+  const socklen_t peerLength = makeAddress(P2PAddress::name(m_hubKey, user.ConvertToUint64()), peer);
+  // Bound without a name, the socket gets one from the system; connected,
+  // it takes datagrams from the user's socket only.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&peer), peerLength) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0 ||
+      ownLength != offsetof(sockaddr_un, sun_path) + 1 + P2PDatagram::kLinkNameSize ||
+      own.sun_path[0] != '\0') {
+    ::close(fd);
+    return false;
+  }
+  Link& link = m_links[user];
+  link.fd = fd;
+  link.name.assign(own.sun_path + 1, P2PDatagram::kLinkNameSize);
+  announceLinkLocked(user, link);
+  return true;
+}
+
+void P2PTransport::announceLinkLocked(CSteamID user, const Link& link) {
+  queueLocked({user, P2PDatagram::encodeLink(link.name)});
+}
+
+void P2PTransport::closeLinkLocked(CSteamID user) {
+  const auto link = m_links.find(user);
+  if (link != m_links.end()) {
+    ::close(link->second.fd);
+    m_links.erase(link);
+  }
+  m_routes.erase(user);
+}
+
+void P2PTransport::receiveLinkWord(const unsigned char* data, std::size_t size, CSteamID from) {
+  const std::optional<std::string> name = P2PDatagram::decodeLink(data, size);
+  if (!name) {
+    if (admitDrop())
+      OnlineLog::write("peer-to-peer: a damaged link name from user " + idText(from) + " was dropped");
+    return;
+  }
+  // Only a user in session says where this transport's packets go.
+  if (!m_sessions.count(from))
+    return;
+  std::string& route = m_routes[from];
+  if (route == *name)
+    return;
+  route = *name;
+  // It may not know this transport's link yet (it told its own first, or
+  // came anew).
+  if (!ensureLinkLocked(from)) {
+    const auto link = m_links.find(from);
+    if (link != m_links.end())
+      announceLinkLocked(from, link->second);
   }
 }
 
@@ -219,29 +311,53 @@ void P2PTransport::drain() {
   } while (got < 0 && errno == EINTR);
   if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
     OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
-  if (got <= 0)
-    return;
   std::lock_guard lock(m_mutex);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+  if (got > 0)
+    takeReadLocked(static_cast<std::size_t>(got), std::nullopt);
+  drainLinksLocked();
+}
+
+void P2PTransport::drainLinksLocked() {
+  for (auto& [user, link] : m_links) {
+    for (mmsghdr& header : m_headers)
+      header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
+    int got;
+    do {
+      got = ::recvmmsg(link.fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
+                       MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0)
+      takeReadLocked(static_cast<std::size_t>(got), user);
+  }
+}
+
+void P2PTransport::takeReadLocked(std::size_t count, std::optional<CSteamID> link) {
+  for (std::size_t i = 0; i < count; ++i) {
     const msghdr& header = m_headers[i].msg_hdr;
     const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
     std::optional<std::uint64_t> sender;
     const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
     if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
       sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
-    if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid()) {
+    if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid() ||
+        (link && CSteamID(*sender) != *link)) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
     const std::size_t size = m_headers[i].msg_len;
+    const auto* data = static_cast<const unsigned char*>(header.msg_iov->iov_base);
     if (size > P2PDatagram::kMaxSize) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
                          " was dropped");
       continue;
     }
-    receiveOne(static_cast<const unsigned char*>(header.msg_iov->iov_base), size, CSteamID(*sender));
+    if (P2PDatagram::isLink(data, size)) {
+      receiveLinkWord(data, size, CSteamID(*sender));
+      continue;
+    }
+    receiveOne(data, size, CSteamID(*sender));
   }
 }
 
@@ -271,6 +387,8 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   std::lock_guard lock(m_mutex);
   // Sending opens the session; packets the user sent before are then readable.
   openSessionLocked(to);
+  // The user's packets come on a path of their own once it knows it.
+  ensureLinkLocked(to);
   flushLocked();
   Outgoing packet{to, P2PDatagram::encode(channel, data, size)};
   if (m_outgoing.empty()) {
@@ -281,8 +399,15 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
       return false;
   }
   if (m_outgoing.size() >= kMaxOutgoing) {
-    OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) +
-                     "; this one was not sent");
+    // A receiver that stops reading would have the log grow as fast as the
+    // game sends.
+    std::uint64_t leftOut = 0;
+    if (m_refusedSendLog.admit(leftOut)) {
+      if (leftOut > 0)
+        OnlineLog::write("peer-to-peer: ... and " + std::to_string(leftOut) + " more packet(s) not sent");
+      OnlineLog::write("peer-to-peer: too many packets wait for user " + idText(to) +
+                       "; this one was not sent");
+    }
     return false;
   }
   m_outgoing.push_back(std::move(packet));
@@ -344,6 +469,7 @@ bool P2PTransport::close(CSteamID user) {
   known = m_held.erase(user) > 0 || known;
   m_requested.erase(user);
   std::erase(m_newRequests, user);
+  closeLinkLocked(user);
   for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user;) {
     unindex(it->first, it->second);
     m_queued -= it->second.size();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -31,6 +32,17 @@ namespace online {
 // channel nobody uses, a session nobody accepts, a flood) never stop the
 // reading of the socket nor crowd out the packets of another user or
 // channel.
+// The transport's socket takes what anyone on the machine sends, into one
+// short queue of the kernel's that a sender in a tight loop keeps full. So
+// a session's packets come on a path of their own once both sides know it:
+// for each user it sends to, a transport makes a socket that only that
+// user's socket may send to (the kernel refuses everyone else) and whose
+// queue has no such bound for that user (only the user's own send buffer
+// bounds it), and tells the user its name; the user
+// then sends there, and the transport reads those sockets in every call
+// that reads, after its own. Packets sent before the user knew the name
+// come the common way (read first, so that they keep their order unless
+// more of them wait than a call takes).
 // Safe to use from several threads.
 class P2PTransport {
 public:
@@ -73,11 +85,32 @@ private:
     CSteamID to;
     std::vector<unsigned char> datagram;
   };
+  // A socket of this transport's for one user's packets (see above): bound
+  // to a name the system gave it, connected to the user's socket.
+  struct Link {
+    int fd = -1;
+    std::string name;
+  };
   enum class SendResult { Sent, Busy, Failed };
 
   P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain);
   SendResult sendNow(const Outgoing& packet);
   void flushLocked();
+  // Sends at once when nothing waits, otherwise queues (no bound: the
+  // transport's own words only).
+  void queueLocked(Outgoing packet);
+  // Makes the link for `user` and tells the user its name, unless it has
+  // one; whether it made one now.
+  bool ensureLinkLocked(CSteamID user);
+  void announceLinkLocked(CSteamID user, const Link& link);
+  void closeLinkLocked(CSteamID user);
+  // A user's word naming its link for this transport's packets.
+  void receiveLinkWord(const unsigned char* data, std::size_t size, CSteamID from);
+  // Takes what waits on the links (at most the bound of a call each).
+  void drainLinksLocked();
+  // Handles one reading's datagrams of `count` headers; `from`: the sender
+  // when they came on its link (every other datagram names its sender).
+  void takeReadLocked(std::size_t count, std::optional<CSteamID> from);
   // Takes what waits in the socket (at most the bound given to open) into
   // the queues; takes m_mutex itself.
   void drain();
@@ -121,8 +154,11 @@ private:
   std::set<CSteamID> m_requested; // users with held packets, reported
   std::vector<CSteamID> m_newRequests;
   std::deque<Outgoing> m_outgoing;
+  std::map<CSteamID, Link> m_links;         // by the user whose packets come on it
+  std::map<CSteamID, std::string> m_routes; // the name of a user's link for this transport's packets
   std::set<CSteamID> m_unreachable; // told once until a send succeeds again
   os::LogThrottle m_dropLog;
+  os::LogThrottle m_refusedSendLog; // sends refused while too many wait
 };
 
 } // namespace online

@@ -2,9 +2,12 @@
 #include "online/internal/OnlineLog.h"
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
+#include "os/LogThrottle.h"
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/socket.h>
@@ -279,6 +282,8 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   sendRaw("", frame);                                                                     // no sender name
   sendRaw("somebody-else/1", frame);                                                      // not of this hub
   sendRaw(online::P2PAddress::name(hubKey, CSteamID::Lobby(1).ConvertToUint64()), frame); // no user id
+  sendRaw(user3, {'T', 'V', 'P', 'L', 'z', 'z', 'z', 'z', 'z'}); // a link's name that no socket has
+  sendRaw(user3, {'T', 'V', 'P', 'L', '0', '0'});
   sendRaw(user3, frame);
   CSteamID from;
   EXPECT_EQ(readText(*b, &from), "ok");
@@ -288,25 +293,105 @@ TEST_F(P2PTransportTest, MalformedAndForeignDatagramsAreDroppedWithAMessage) {
   EXPECT_TRUE(said("not a peer-to-peer packet"));
   EXPECT_TRUE(said("does not match"));
   EXPECT_TRUE(said("no user of this hub"));
+  EXPECT_TRUE(said("damaged link name"));
 }
 
-// A stranger that sends without end (packets past what is held for a
-// session not accepted, damaged packets) gets a few lines, not one each.
-TEST_F(P2PTransportTest, AFloodOfDroppedPacketsIsLoggedAFewTimesNotOnceEach) {
-  const std::string stranger = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
-  const auto frame = online::P2PDatagram::encode(0, "hello?", 6);
-  const std::vector<unsigned char> damaged = {'n', 'o', 'p', 'e'};
-  for (int i = 0; i < 1000; ++i) {
-    sendRaw(stranger, frame);
-    sendRaw(stranger, damaged);
-    b->poll(); // the kernel's queue may hold as few as ten
+// Alice and Bob in session, each knowing the other's link: a stranger keeps
+// Bob's socket full (as one that sends in a tight loop does), and Alice's
+// next packet still goes straight to Bob, who reads it in his next call.
+TEST_F(P2PTransportTest, ASessionsPacketsTakeAPathThatNoFloodFills) {
+  ASSERT_TRUE(send(*a, bob, "hello"));
+  b->poll();
+  ASSERT_TRUE(b->accept(alice));
+  EXPECT_EQ(readText(*b), "hello");
+  // Each tells the other its link's name when it sends.
+  ASSERT_TRUE(send(*b, alice, "hi"));
+  EXPECT_EQ(readText(*a), "hi");
+  b->poll();
+
+  const int stranger = senderSocket(CSteamID::Individual(3));
+  ASSERT_GT(sendUntilFull(stranger, request()), 0);
+  ASSERT_TRUE(send(*a, bob, "through"));
+  EXPECT_EQ(readText(*b), "through");
+  // Both ways.
+  const int toAlice = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_un self, to;
+  ASSERT_EQ(
+      ::bind(toAlice, reinterpret_cast<sockaddr*>(&self),
+             address(online::P2PAddress::name(hubKey, CSteamID::Individual(4).ConvertToUint64()), self)),
+      0);
+  const socklen_t toLength = address(online::P2PAddress::name(hubKey, alice.ConvertToUint64()), to);
+  while (::sendto(toAlice, request().data(), request().size(), 0, reinterpret_cast<sockaddr*>(&to),
+                  toLength) >= 0) {
   }
-  std::size_t lines = 0;
-  for (const auto& m : messages)
-    lines += m.find("dropped") != std::string::npos;
-  // Ten one by one, then one a second at most.
-  EXPECT_GE(lines, 1u);
-  EXPECT_LT(lines, 50u);
+  ASSERT_TRUE(send(*b, alice, "back"));
+  EXPECT_EQ(readText(*a), "back");
+  ::close(stranger);
+  ::close(toAlice);
+}
+
+// A link goes with its session: once Bob closed Alice's session, her next
+// packet comes the common way and asks for a session again.
+TEST_F(P2PTransportTest, AClosedSessionsLinkIsGoneAndTheNextPacketAsksAgain) {
+  b->accept(alice);
+  ASSERT_TRUE(send(*a, bob, "hello"));
+  EXPECT_EQ(readText(*b), "hello");
+  ASSERT_TRUE(send(*b, alice, "hi"));
+  EXPECT_EQ(readText(*a), "hi");
+  b->poll();
+  EXPECT_TRUE(b->close(alice));
+  ASSERT_TRUE(send(*a, bob, "again"));
+  b->poll();
+  EXPECT_EQ(b->takeSessionRequests(), std::vector<CSteamID>{alice});
+  b->accept(alice);
+  EXPECT_EQ(readText(*b), "again");
+}
+
+// Lines that a user can make repeat without end come a few times, not once
+// each: a stranger's packets past what is held for a session not accepted,
+// and damaged ones; the game's sends to a peer that stopped reading, each
+// refused once too many wait for it. Ten one by one, then at most one a
+// second, with the count of those left out.
+TEST_F(P2PTransportTest, LinesThatRepeatWithoutEndAreLoggedAFewTimesNotOnceEach) {
+  struct Case {
+    const char* name;
+    const char* line; // what each of the lines says
+    std::function<void()> flood;
+  };
+  const std::string stranger = online::P2PAddress::name(hubKey, CSteamID::Individual(3).ConvertToUint64());
+  for (const Case& c : {
+           Case{"a stranger's packets past what is held, and damaged ones", "dropped",
+                [&] {
+                  const auto frame = online::P2PDatagram::encode(0, "hello?", 6);
+                  const std::vector<unsigned char> damaged = {'n', 'o', 'p', 'e'};
+                  for (int i = 0; i < 1000; ++i) {
+                    sendRaw(stranger, frame);
+                    sendRaw(stranger, damaged);
+                    b->poll(); // the kernel's queue may hold as few as ten
+                  }
+                }},
+           Case{"10,000 sends refused to a peer that stopped reading", "not sent",
+                [&] {
+                  // Bob never reads: the kernel's queue fills, then what waits here.
+                  int refused = 0;
+                  for (int i = 0; i < 100000 && refused < 10000; ++i)
+                    refused += !send(*a, bob, "hello?");
+                  EXPECT_EQ(refused, 10000);
+                }},
+       }) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    c.flood();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    std::size_t lines = 0;
+    for (const auto& m : messages)
+      lines += m.find(c.line) != std::string::npos;
+    EXPECT_GE(lines, 1u);
+    // Each written line may come with the one that counts those left out.
+    EXPECT_LE(lines, 2u * static_cast<std::size_t>(os::LogThrottle::kOneByOne + 1 + seconds));
+  }
 }
 
 // One call that reads takes at most its bound of datagrams from the socket,

@@ -1,15 +1,22 @@
 // The network manager's online sessions on one machine, with the online
 // services on a hub of the test's own: the lobby list as session rows, the
 // join of the chosen lobby, invitations, and what ending a session clears.
+// The tests of a session in play have a second machine: this test program
+// started again as the joining player (OnlineSession.Joiner, which skips
+// unless it is started so).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -33,8 +40,41 @@
 #include "online/internal/P2PTransport.h"
 #include "os/LogThrottle.h"
 
+extern char** environ;
+
 namespace {
 using S = VantelStates;
+
+// "<account>:<hub folder>" of the joining player, in the environment of the
+// test program started again as that player.
+constexpr const char* kJoinerVariable = "TORVALEN_ONLINE_SESSION_JOINER";
+constexpr std::uint64_t kJoinerAccount = 2;
+
+// Starts this test program as the joining player, online on `hub`; its pid.
+pid_t startJoiningPlayer(const std::string& hub) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    env.emplace_back(*e);
+  env.push_back(std::string(kJoinerVariable) + "=" + std::to_string(kJoinerAccount) + ":" + hub);
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=OnlineSession.Joiner";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    return -1;
+  return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // Every found session, as the session list sees it.
 struct Rows : IVisCallbackHandler_cl {
@@ -57,8 +97,16 @@ protected:
     SessionFixture::SetUp();
     OnlineSettings::reset();
     OnlineSettings::setEnabled(true);
-    OnlineSettings::setHubFolder(hub.str());
-    OnlineSettings::setUser(1, "Tester");
+    if (const char* joiner = std::getenv(kJoinerVariable)) {
+      // The joining player of a test's session, on that test's hub.
+      const std::string text = joiner;
+      OnlineSettings::setHubFolder(text.substr(text.find(':') + 1));
+      OnlineSettings::setUser(std::stoull(text.substr(0, text.find(':'))), "Guest");
+      network->playerName = "Guest";
+    } else {
+      OnlineSettings::setHubFolder(hub.str());
+      OnlineSettings::setUser(1, "Tester");
+    }
     ASSERT_TRUE(SteamAPI_Init());
     peer = RakNet::RakPeerInterface::GetInstance();
     VRakNetManager::GlobalManager().m_pRakPeer = peer;
@@ -159,10 +207,59 @@ protected:
     SteamAPI_RunCallbacks();
   }
 
+  // Stops the fixture's two loopback peers: an installed override carries
+  // the datagrams of every running peer of the process, and their network
+  // threads would take the session's packets from it.
+  void stopLoopbackPeers() {
+    here.peer->Shutdown(0, 0, LOW_PRIORITY);
+    there.peer->Shutdown(0, 0, LOW_PRIORITY);
+  }
+  // One frame of this machine as the game runs it: the main tick (states,
+  // the network manager, the online session), the transport's packets and
+  // the online services' callbacks.
+  void frame() {
+    const auto now = std::chrono::steady_clock::now();
+    Vantel::MenuTimer->SetTimeDifference(std::chrono::duration<float>(now - m_lastFrame).count());
+    m_lastFrame = now;
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    VRakNetManager::GlobalManager().ProcessPackages();
+    SteamAPI_RunCallbacks();
+    RakSleep(1);
+  }
+  // Frames until `done`, at most `frames` of them (frames, not the clock:
+  // the other machine's process runs fewer of its own on a loaded machine).
+  template <class F> bool runUntil(F done, int frames = 60000) {
+    for (int i = 0; i < frames && !done(); ++i)
+      frame();
+    return done();
+  }
+  // A socket of the hub as `user`, as another process of the hub sends
+  // from (without waiting when the receiver's queue is full).
+  int socketOf(CSteamID user) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_un name;
+    const socklen_t length = address(
+        online::P2PAddress::name(online::OnlineService::current()->p2p().hubKey(), user.ConvertToUint64()),
+        name);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&name), length), 0);
+    return fd;
+  }
+  // One datagram from `fd` to this player; false when its queue is full.
+  bool sendToSelf(int fd, const std::vector<unsigned char>& datagram) {
+    sockaddr_un to;
+    const socklen_t length =
+        address(online::P2PAddress::name(online::OnlineService::current()->p2p().hubKey(),
+                                         SteamUser()->GetSteamID().ConvertToUint64()),
+                to);
+    return ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0;
+  }
+
   TempFolder hub;
   RakNet::RakPeerInterface* peer = nullptr;
   Rows rows;
   CSteamID created;
+  std::chrono::steady_clock::time_point m_lastFrame = std::chrono::steady_clock::now();
 };
 
 TEST_F(OnlineSession, LobbiesOfTheLocalGameModeBecomeSessionRowsAndBadOnesAreSkipped) {
@@ -653,6 +750,269 @@ TEST_F(OnlineSession, PacketsThatTheHostNeverReadsLeaveAFriendsJoinRequestAnswer
       EXPECT_FALSE(SteamNetworking()->IsP2PPacketAvailable(&size, channel)) << "channel " << channel;
     for (const int fd : strangers)
       ::close(fd);
+    network->deInit(true);
+  }
+}
+
+// A join tried again right after a failed one: packets the host sent after
+// this machine closed its session with it (at the end of the last try) ask
+// for a new session, and that request is looked at only once the new join
+// request has gone. The session with the host this machine asks stays open,
+// so that the host's answer is read.
+TEST_F(OnlineSession, AJoinTriedAgainKeepsTheSessionOfTheHostItAsks) {
+  const CSteamID hostId = CSteamID::Individual(2);
+  const CSteamID hostLobby = lobby(2, "Again", 2, false);
+  ASSERT_TRUE(network->init());
+  list();
+  std::string error;
+  const auto hostTransport =
+      online::P2PTransport::open(online::OnlineService::current()->p2p().hubKey(), hostId, error);
+  ASSERT_TRUE(hostTransport) << error;
+  const CSteamID self = SteamUser()->GetSteamID();
+  // The last try's end, and a late packet of the host's after it.
+  SteamNetworking()->CloseP2PSessionWithUser(hostId);
+  ASSERT_TRUE(hostTransport->send(self, "late", 4, 0));
+  SteamAPI_RunCallbacks(); // the session request of the late packet
+
+  network->enteredPassword = "";
+  network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), hostLobby);
+  SteamAPI_RunCallbacks(); // entering the lobby: the join request goes
+  ASSERT_TRUE(network->getOnlineSession().isJoining());
+  network->getOnlineSession().runWaits(0.0f);
+
+  const std::vector<unsigned char> answer = P2PHandshake::encode(P2PHandshake::JoinAnswer);
+  ASSERT_TRUE(hostTransport->send(self, answer.data(), P2PHandshake::MessageSize, 0));
+  std::uint32_t size = 0;
+  bool answered = false;
+  for (int round = 0; round < 1000 && !answered; ++round) {
+    unsigned char packet[P2PHandshake::MaxPacketSize];
+    CSteamID from;
+    while (SteamNetworking()->ReadP2PPacket(packet, sizeof packet, &size, &from, 0))
+      answered = answered || P2PHandshake::isMessage(packet, size, from, hostId, P2PHandshake::JoinAnswer);
+    hostTransport->poll();
+  }
+  EXPECT_TRUE(answered);
+  network->deInit(true);
+}
+
+// The joining player of the tests of a session in play: it finds the host's
+// lobby in the list, joins it, gets ready, loads the level the host starts
+// and plays until the host ends the session. It answers each pause and each
+// resume of the host with its own, so that the host sees messages go both
+// ways.
+TEST_F(OnlineSession, Joiner) {
+  if (!std::getenv(kJoinerVariable))
+    GTEST_SKIP() << "run by the tests of a session in play";
+  stopLoopbackPeers();
+  states.setState(S::JoinGameScreen);
+  frame();
+  ASSERT_TRUE(network->isSearching());
+  for (int round = 0; round < 200 && rows.rows.empty(); ++round) {
+    network->refreshSessionList();
+    runUntil([&] { return !rows.rows.empty(); }, 50);
+  }
+  ASSERT_FALSE(rows.rows.empty());
+  // The transport gives a connection attempt a few seconds of real time; on
+  // a heavily loaded machine the two processes may not run within them, and
+  // the join ends as lost: the player tries again, and so does this joiner.
+  for (int attempt = 0; attempt < 5 && !isSet(S::NetworkSessionPlayerJoined); ++attempt) {
+    states.unSetState(S::ConnectionLost);
+    network->enteredPassword = "";
+    network->connectToGameServer(RakNet::SystemAddress(), RakNet::RakNetGUID(), rows.rows[0].lobby);
+    runUntil([&] { return isSet(S::NetworkSessionPlayerJoined) || isSet(S::ConnectionLost); });
+  }
+  ASSERT_TRUE(isSet(S::NetworkSessionPlayerJoined));
+  network->setReadyToStartGame(true);
+  ASSERT_TRUE(runUntil([&] { return isSet(S::InGame) && isSet(S::NetworkMultiplayer); }));
+  states.unSetState(S::Loading);
+  Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+  bool otherPaused = false;
+  runUntil(
+      [&] {
+        if (isSet(S::NetworkSessionOtherPaused) != otherPaused) {
+          otherPaused = !otherPaused;
+          network->sendPauseMessage(otherPaused);
+        }
+        return isSet(S::ConnectionLost);
+      },
+      600000);
+  EXPECT_TRUE(isSet(S::ConnectionLost)) << "the host ends the session";
+}
+
+// Nobody but the other machine keeps a peer-to-peer session into play. A
+// user whose session the host accepted while it waited for a joiner (a
+// member of its lobby, here one that left it again; a friend of the host)
+// floods the host while the two machines play: on channel 0, which carries
+// the session, then on channel 1, which nobody reads, then on every
+// channel. Its session was closed when the friend joined, nothing of what it
+// sends is kept, and after each flood the session carries a pause and a
+// resume both ways.
+TEST_F(OnlineSession, NobodyButTheOtherMachineKeepsASessionIntoPlay) {
+  constexpr int kFlood = static_cast<int>(online::P2PTransport::kMaxQueued);
+  const CSteamID flooder = CSteamID::Individual(3);
+  befriend(kJoinerAccount);
+  stopLoopbackPeers();
+  struct Case {
+    const char* name;
+    bool member; // of the host's lobby; otherwise a friend of the host's
+  };
+  for (const Case& c :
+       {Case{"a member that entered the lobby before the friend joined", true},
+        Case{"a friend of the host that sent a packet before the other friend joined", false}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.member)
+      befriend(3);
+    VMessageCapture log;
+    setStates({});
+    players.setCurrentLevelID(2);
+    host();
+    const int flooding = socketOf(flooder);
+    const std::vector<unsigned char> junk(96, 0x55);
+    // Its session is accepted at the host's next look: what it sent on
+    // channel 1 becomes readable.
+    if (c.member)
+      place(3, true);
+    ASSERT_TRUE(sendToSelf(flooding, online::P2PDatagram::encode(0, junk.data(), junk.size())));
+    ASSERT_TRUE(sendToSelf(flooding, online::P2PDatagram::encode(1, junk.data(), junk.size())));
+    std::uint32_t size = 0;
+    ASSERT_TRUE(runUntil([&] { return SteamNetworking()->IsP2PPacketAvailable(&size, 1); }));
+    std::vector<unsigned char> packet(P2PHandshake::MaxPacketSize);
+    CSteamID sender;
+    ASSERT_TRUE(
+        SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+    if (c.member)
+      place(3, false);
+
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0)
+          ::kill(pid, SIGKILL), exitStatusOf(pid);
+      }
+    } joiner{startJoiningPlayer(hub.str())};
+    ASSERT_GT(joiner.pid, 0);
+    // The joiner may need a few attempts on a loaded machine (see Joiner).
+    ASSERT_TRUE(runUntil([&] { return isSet(S::NetworkSessionClientReadyToStartGame); }, 300000));
+    network->getServerListener().sendLevelNumber();
+    network->startGame();
+    states.unSetState(S::Loading);
+    Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+    ASSERT_TRUE(isSet(S::WaitingForPlayer));
+    ASSERT_TRUE(runUntil([&] { return !isSet(S::WaitingForPlayer); }));
+    EXPECT_TRUE(log.sawMessage("Peer-to-peer session of user " + std::to_string(flooder.ConvertToUint64()) +
+                               " closed: the other machine of the session is in"));
+
+    struct Flood {
+      const char* name;
+      int firstChannel, lastChannel;
+    };
+    for (const Flood& f :
+         {Flood{"on channel 0", 0, 0}, Flood{"on channel 1", 1, 1}, Flood{"on every channel", 0, 255}}) {
+      SCOPED_TRACE(f.name);
+      // As fast as the host's socket takes it; the host plays on meanwhile.
+      int sent = 0;
+      for (int frames = 0; sent < kFlood && frames < 100 * kFlood;) {
+        const int channel = f.firstChannel + sent % (f.lastChannel - f.firstChannel + 1);
+        if (sendToSelf(flooding, online::P2PDatagram::encode(channel, junk.data(), junk.size()))) {
+          ++sent;
+          continue;
+        }
+        frame();
+        ++frames;
+      }
+      ASSERT_EQ(sent, kFlood) << "the host stopped reading";
+      // Nothing of it waits on a channel nobody reads (the override reads
+      // channel 0).
+      std::vector<int> kept;
+      for (int channel = 1; channel <= 255; ++channel)
+        if (SteamNetworking()->IsP2PPacketAvailable(&size, channel))
+          kept.push_back(channel);
+      EXPECT_TRUE(kept.empty()) << "packets wait on " << kept.size() << " channels, the first "
+                                << (kept.empty() ? 0 : kept.front());
+      for (const bool pause : {true, false}) {
+        network->sendPauseMessage(pause);
+        ASSERT_TRUE(runUntil(
+            [&] { return isSet(S::NetworkSessionOtherPaused) == pause || isSet(S::ConnectionLost); }));
+        ASSERT_FALSE(isSet(S::ConnectionLost));
+      }
+    }
+    network->deInit(true, true);
+    runUntil([&] { return !network->isSendingGoodbye(); });
+    EXPECT_EQ(exitStatusOf(joiner.pid), 0) << "the joiner saw the host end the session";
+    joiner.pid = -1;
+    ::close(flooding);
+  }
+}
+
+// In play, nothing of anyone but the other machine stands in front of its
+// packets: with a user's 8,192 packets waiting on channel 0 (a session left
+// open, junk or join requests), the socket layer's next call reads the
+// other machine's packet that came after them, and drops all of that
+// user's at once. So on the host, its joiner joined, and on the joining
+// machine, its connection to the host accepted (a host it asked before may
+// still have a session with it).
+TEST_F(OnlineSession, InPlayTheOtherMachinesNextPacketIsReadInTheNextCall) {
+  constexpr int kFlood = static_cast<int>(online::P2PTransport::kMaxQueued);
+  const CSteamID self = SteamUser()->GetSteamID(), other = CSteamID::Individual(2),
+                 flooder = CSteamID::Individual(3);
+  online::P2PTransport& transport = online::OnlineService::current()->p2p();
+  stopLoopbackPeers();
+  struct Case {
+    bool hosting;
+    std::int32_t message; // what the flood sends
+  };
+  for (const Case& c : {Case{true, 7}, Case{true, P2PHandshake::JoinRequest}, Case{false, 7},
+                        Case{false, P2PHandshake::JoinRequest}}) {
+    const std::int32_t message = c.message;
+    SCOPED_TRACE(c.hosting ? "the host" : "the joining machine");
+    SCOPED_TRACE(message);
+    // The session once the other machine is in, as this machine's next
+    // frame sees it.
+    if (c.hosting) {
+      network->setP2PPeers(self, other);
+      VRakNetManager::GlobalManager().SetNetType(VNT_Server);
+      network->getServerListener().clientGUID = 7;
+    } else {
+      network->setP2PPeers(other, self);
+      VRakNetManager::GlobalManager().SetNetType(VNT_Client);
+      VRakNetManager::GlobalManager().m_iServerGUID = 7;
+    }
+    network->getOnlineSession().runWaits(0.0f);
+    ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(other));
+    ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(flooder));
+
+    const int flooding = socketOf(flooder), otherSocket = socketOf(other);
+    const std::vector<unsigned char> bytes = P2PHandshake::encode(message);
+    const std::vector<unsigned char> flood = online::P2PDatagram::encode(0, bytes.data(), bytes.size());
+    for (int sent = 0, tries = 0; sent < kFlood && tries < 100 * kFlood; ++tries) {
+      if (sendToSelf(flooding, flood))
+        ++sent;
+      else
+        transport.poll();
+    }
+    // The other machine's datagram, then a mark on channel 1 that tells
+    // when it has come in.
+    const std::string datagram = "the other machine's datagram";
+    for (const auto& [channel, text] : {std::pair<int, std::string>{0, datagram}, {1, "mark"}}) {
+      const auto encoded = online::P2PDatagram::encode(channel, text.data(), text.size());
+      for (int tries = 0; tries < 1000 && !sendToSelf(otherSocket, encoded); ++tries)
+        transport.poll();
+    }
+    std::uint32_t size = 0;
+    for (int tries = 0; tries < 1000 && !SteamNetworking()->IsP2PPacketAvailable(&size, 1); ++tries)
+      transport.poll();
+    ASSERT_TRUE(SteamNetworking()->IsP2PPacketAvailable(&size, 1));
+
+    RakNet::SocketLayerOverride* layer = RakNet::SocketLayer::GetSocketLayerOverride();
+    ASSERT_NE(layer, nullptr);
+    char buffer[RakNet::SocketLayerOverride::kReceiveBufferSize];
+    RakNet::SystemAddress from;
+    ASSERT_EQ(layer->RecvFrom(0, buffer, &from), static_cast<int>(datagram.size()));
+    EXPECT_EQ(std::string(buffer, datagram.size()), datagram);
+    EXPECT_EQ(from, RakNet::SystemAddress(c.hosting ? "2.0.0.0" : "1.0.0.0", 256));
+    EXPECT_FALSE(SteamNetworking()->IsP2PPacketAvailable(&size, 0)) << "the flood is gone";
+    ::close(flooding);
+    ::close(otherSocket);
     network->deInit(true);
   }
 }
