@@ -7,6 +7,7 @@
 // two medians (goal: the layer costs at most 1.1 times bare Bullet).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -149,8 +150,22 @@ struct BareWorld : BulletWorldBase {
   // (friction 0.5, restitution 0.4): with a terrain that does not bounce
   // this world is another one, cheaper to step than the layer's.
   static constexpr float Restitution = 0.4f;
+  // Dynamic bodies collide continuously as the layer's do: a step that moves
+  // one by more than its smallest half size is swept with a sphere inside
+  // it. Without this the bullets here pass the terrain within a step and
+  // this world is again a cheaper one than the layer's.
   btRigidBody* add(btCollisionShape* shape, const hkVector4& at, float mass) {
-    return BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, Restitution);
+    btRigidBody* body =
+        BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, Restitution);
+    if (mass > 0) {
+      btVector3 lo, hi;
+      shape->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 size = hi - lo;
+      const float half = 0.5f * std::min({size.x(), size.y(), size.z()});
+      body->setCcdMotionThreshold(half);
+      body->setCcdSweptSphereRadius(0.8f * half);
+    }
+    return body;
   }
 
   BareWorld() {

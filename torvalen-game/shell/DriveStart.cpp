@@ -305,6 +305,10 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     m_movers.frame(m_buggy, dt);
     followBuggy(dt);
     m_tally.frame(m_buggy, m_levelCompleted);
+    if (VantelPlayerManager::sGlobalManager)
+      m_wreck.frame(m_buggy,
+                    VantelPlayerManager::sGlobalManager->getPlayerLevelState(PlayerNumber::Player1).isDead,
+                    dt);
     watchSecondary(dt);
   }
 }

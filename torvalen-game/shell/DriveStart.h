@@ -14,6 +14,7 @@
 #include "shell/DriveEnemyReport.h"
 #include "shell/DriveMoverReport.h"
 #include "shell/DriveTally.h"
+#include "shell/DriveWreck.h"
 
 class VantelBaseEntity;
 class VantelLevelCompleteCallbackDataObject;
@@ -145,6 +146,7 @@ private:
   DriveMoverReport m_movers;
   DriveTally m_tally;
   DriveDeath m_death;
+  DriveWreck m_wreck;
   VantelBaseEntity* m_buggy = nullptr;
   hkvVec3 m_cameraPosition;
   bool m_cameraPlaced = false;

@@ -21,9 +21,10 @@ public:
   OwnerType getOwnerType() const { return m_ownerType; }
   hkUint32 getCollisionFilterInfo() const;
 
-  // Quality types the layer acts on; other values are kept for the game.
-  // A dynamic body of type QualityBullet (small and fast) collides
-  // continuously: it cannot pass through thin objects within one step.
+  // The quality type is kept for the game; the layer does not act on it.
+  // Every dynamic body collides continuously (hkpRigidBody): it cannot pass
+  // through thin objects within one step, small and fast (QualityBullet) or
+  // not.
   static constexpr int QualityBullet = 6;
   int getQualityType() const { return m_qualityType; }
   // Also on a body in a world.

@@ -185,13 +185,16 @@ void hkpRigidBody::applyMotionType() {
 void hkpRigidBody::updateContinuousCollision() {
   if (!m_body)
     return;
-  if (!isDynamic(m_motionType) || getCollidable()->getQualityType() != hkpCollidable::QualityBullet) {
+  if (!isDynamic(m_motionType)) {
     m_body->setCcdMotionThreshold(0.0f);
     m_body->setCcdSweptSphereRadius(0.0f);
     return;
   }
   // A step that moves the body by more than its smallest half size is swept
-  // with a sphere inside the body.
+  // with a sphere inside the body. Every dynamic body, whatever its quality
+  // type: a chassis coming down at 50 m/s moves 0.8 m a step, more than its
+  // height, and discrete steps let it through the ground or sink it so deep
+  // that its contacts pushed it out below.
   const btCollisionShape* shape = getShape()->getBulletShape();
   if (!shape)
     return;
@@ -207,8 +210,6 @@ void hkpRigidBody::updateContinuousCollision() {
 
 void hkpCollidable::setQualityType(int type) {
   m_qualityType = type;
-  if (hkpRigidBody* body = hkpGetRigidBody(this))
-    body->updateContinuousCollision();
 }
 
 void hkpRigidBody::setMotionType(hkpMotion::MotionType type, hkpEntityActivation activation,

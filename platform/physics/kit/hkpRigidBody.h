@@ -23,6 +23,9 @@ class hkpTriggerVolume;
 //   bits of the float), so a getter returns the value slightly truncated;
 // - keyframed bodies move by the velocity set on them;
 // - maximum linear and angular speeds are enforced each step;
+// - a dynamic body collides continuously: a step that moves it by more than
+//   its smallest half size is swept, so it cannot pass through thin objects
+//   (the ground's triangles) within one step;
 // - a deactivated body neither moves nor collides until it is activated (or
 //   an active body runs into it).
 // Impulses and forces act on dynamic bodies only; on a sleeping body they
@@ -114,7 +117,8 @@ public:
   void integrateKeyframed(float dt);
   void applyStepLimits(float dt);
   void updateGravity(const hkVector4& worldGravity);
-  // Continuous collision on or off after a change of motion or quality type.
+  // Continuous collision on or off after a change of motion type: on for
+  // dynamic bodies.
   void updateContinuousCollision();
 
 private:
