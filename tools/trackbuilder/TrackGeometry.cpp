@@ -1621,6 +1621,22 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
   return mesh;
 }
 
+std::vector<TrackGeometry::RoadEdge> TrackGeometry::roadEdges(bool left) const {
+  std::vector<RoadEdge> edges(m_samples.size());
+  const float side = left ? 1.0f : -1.0f;
+  for (std::size_t i = 0; i < m_samples.size(); ++i) {
+    const Sample& s = m_samples[i];
+    RoadEdge& e = edges[i];
+    e.x = left ? s.lx : s.rx;
+    e.y = left ? s.ly : s.ry;
+    e.top = (left ? s.lz : s.rz) - kTerrainBelow;
+    e.outX = -std::sin(s.heading) * side;
+    e.outY = std::cos(s.heading) * side;
+    e.inner = e.outer = kNewVertex;
+  }
+  return edges;
+}
+
 // The grid keeps its points under the road at the height of the road's
 // lower edge, so beside the raised edge of a banked road the ground between
 // the grid's points lies below the edge, as far as the bank lifts it: a
@@ -1645,21 +1661,9 @@ void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, 
   };
   const std::size_t n = m_samples.size();
   for (const bool left : {true, false}) {
-    // Each sample's edge, the way out there and the verge's width.
-    struct Edge {
-      float x, y, top, outX, outY, width = 0.0f;
-      std::uint32_t inner = kNewVertex, outer = kNewVertex;
-    };
-    std::vector<Edge> edges(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Sample& s = m_samples[i];
-      const float side = left ? 1.0f : -1.0f;
-      Edge& e = edges[i];
-      e.x = left ? s.lx : s.rx;
-      e.y = left ? s.ly : s.ry;
-      e.top = (left ? s.lz : s.rz) - kTerrainBelow;
-      e.outX = -std::sin(s.heading) * side;
-      e.outY = std::cos(s.heading) * side;
+    // Each sample's edge and the verge's width there.
+    std::vector<RoadEdge> edges = roadEdges(left);
+    for (RoadEdge& e : edges) {
       for (float w = 0.0f; w <= kVergeReach; w += kVergeStep) {
         if (groundZ(e.x + e.outX * w, e.y + e.outY * w) >= e.top - drop(w)) {
           e.width = w;
@@ -1668,13 +1672,13 @@ void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, 
       }
     }
     auto inner = [&](std::size_t i) {
-      Edge& e = edges[i];
+      RoadEdge& e = edges[i];
       if (e.inner == kNewVertex)
         e.inner = mesh.add({e.x, e.y, e.top, 0, 0, 1, e.x / kGroundRepeat, e.y / kGroundRepeat});
       return e.inner;
     };
     auto outer = [&](std::size_t i) {
-      Edge& e = edges[i];
+      RoadEdge& e = edges[i];
       if (e.outer == kNewVertex) {
         const float x = e.x + e.outX * e.width, y = e.y + e.outY * e.width;
         const float z = e.top - drop(e.width) - kVergeTuck;
@@ -1723,20 +1727,8 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
   constexpr int kBottomLooks = 4;      // places along a stretch of it where the ground is looked at
   const std::size_t n = m_samples.size();
   for (const bool left : {true, false}) {
-    struct Edge {
-      float x, y, top, outX, outY, width = 0.0f;
-      std::uint32_t inner = kNewVertex, outer = kNewVertex;
-    };
-    std::vector<Edge> edges(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Sample& s = m_samples[i];
-      const float side = left ? 1.0f : -1.0f;
-      Edge& e = edges[i];
-      e.x = left ? s.lx : s.rx;
-      e.y = left ? s.ly : s.ry;
-      e.top = (left ? s.lz : s.rz) - kTerrainBelow;
-      e.outX = -std::sin(s.heading) * side;
-      e.outY = std::cos(s.heading) * side;
+    std::vector<RoadEdge> edges = roadEdges(left);
+    for (RoadEdge& e : edges) {
       // Out to the brink, or as far as the grid's ground on the shoulder
       // reaches beyond it: its brink runs straight across each of the grid's
       // triangles, a little farther out inside a bend. Where it runs nearer
@@ -1760,13 +1752,13 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
       return mesh.add({x, y, z, 0, 0, 1, u, v + down / kGroundRepeat});
     };
     auto inner = [&](std::size_t i) {
-      Edge& e = edges[i];
+      RoadEdge& e = edges[i];
       if (e.inner == kNewVertex)
         e.inner = vertex(e.x, e.y, e.top);
       return e.inner;
     };
     auto outer = [&](std::size_t i) {
-      Edge& e = edges[i];
+      RoadEdge& e = edges[i];
       if (e.outer == kNewVertex)
         e.outer = vertex(e.x + e.outX * e.width, e.y + e.outY * e.width, e.top);
       return e.outer;
@@ -1774,14 +1766,14 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
     // An upright edge of a face hanging from the strip at sample i, `out`
     // metres out from the road's edge, down to `bottom`: its top and foot.
     auto column = [&](std::size_t i, float out, float bottom) {
-      const Edge& e = edges[i];
+      const RoadEdge& e = edges[i];
       const float x = e.x + e.outX * out, y = e.y + e.outY * out;
       return std::pair{vertex(x, y, e.top), vertex(x, y, bottom, e.top - bottom)};
     };
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (m_samples[i].gap)
         continue;
-      const Edge &ea = edges[i], &eb = edges[i + 1];
+      const RoadEdge &ea = edges[i], &eb = edges[i + 1];
       if (ea.width < kNarrow || eb.width < kNarrow)
         continue;
       const std::uint32_t ia = inner(i), ib = inner(i + 1), oa = outer(i), ob = outer(i + 1);

@@ -188,6 +188,14 @@ private:
   void checkBossRun(const TrackDescription& d);
   void placeWatersAndPaths(const TrackDescription& d);
   void placeZones(const TrackDescription& d);
+  // One of the road's edges at each sample, for a strip of ground along it:
+  // where the edge lies, the ground's height under it, the way out from the
+  // road there, and the strip's width and vertices once they are made.
+  struct RoadEdge {
+    float x = 0.0f, y = 0.0f, top = 0.0f, outX = 0.0f, outY = 0.0f, width = 0.0f;
+    std::uint32_t inner = 0, outer = 0;
+  };
+  std::vector<RoadEdge> roadEdges(bool left) const;
   // The ground's verges along the road's edges, down to the ground whose
   // height at (x, y) `groundZ` gives.
   void addVerges(TrackMesh& mesh, const std::function<float(float, float)>& groundZ) const;

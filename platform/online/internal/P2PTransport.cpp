@@ -69,10 +69,11 @@ P2PTransport::~P2PTransport() {
 }
 
 P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
-  sockaddr_un address;
-  const auto route = m_routes.find(packet.to);
-  if (route != m_routes.end()) {
-    const socklen_t length = makeAddress(route->second, address);
+  // One try at an address; a refusal leaves its reason in `error`.
+  int error = 0;
+  const auto sendTo = [&](const std::string& name) {
+    sockaddr_un address;
+    const socklen_t length = makeAddress(name, address);
     while (true) {
       const ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(),
                                  MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
@@ -84,29 +85,24 @@ P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
         continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
         return SendResult::Busy;
-      break;
+      error = errno;
+      return SendResult::Failed;
     }
+  };
+  const auto route = m_routes.find(packet.to);
+  if (route != m_routes.end()) {
+    const SendResult result = sendTo(route->second);
+    if (result != SendResult::Failed)
+      return result;
     // The user's link is gone (its session closed, its process ended): the
     // common way again.
     m_routes.erase(route);
   }
-  socklen_t length = makeAddress(P2PAddress::name(m_hubKey, packet.to.ConvertToUint64()), address);
-  while (true) {
-    ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                         reinterpret_cast<sockaddr*>(&address), length);
-    if (n >= 0) {
-      m_unreachable.erase(packet.to);
-      return SendResult::Sent;
-    }
-    if (errno == EINTR)
-      continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
-      return SendResult::Busy;
-    if (m_unreachable.insert(packet.to).second)
-      OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" +
-                       std::strerror(errno) + "); is it running on this hub?");
-    return SendResult::Failed;
-  }
+  const SendResult result = sendTo(P2PAddress::name(m_hubKey, packet.to.ConvertToUint64()));
+  if (result == SendResult::Failed && m_unreachable.insert(packet.to).second)
+    OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" + std::strerror(error) +
+                     "); is it running on this hub?");
+  return result;
 }
 
 void P2PTransport::flushLocked() {
