@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessGame.h"
 #include "ProgramRun.h"
 #include "ShellTestSupport.h"
 #include "SlotFile.h"
@@ -498,31 +499,6 @@ private:
   std::map<std::string, std::map<std::string, std::string>> m_places;
   std::set<std::string> m_visited;
 };
-
-// The game shell run as the main program runs it, in this process, with
-// the program's own options.
-int runGame(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"torvalen"};
-  for (const std::string& a : args)
-    argv.push_back(a.c_str());
-  ShellOptions options;
-  std::string error;
-  if (!ShellOptions::parse(static_cast<int>(argv.size()), argv.data(), options, error)) {
-    ADD_FAILURE() << error;
-    return -1;
-  }
-  options.makePathsAbsolute();
-  ShellLog::install(options.logFile, options.headless);
-  GameShell::seedRandom(options, 0);
-  OnlineSettings::setHubFolder(options.onlineHub);
-  int exitCode;
-  {
-    GameShell shell(options);
-    exitCode = shell.run();
-  }
-  ShellLog::uninstall();
-  return exitCode;
-}
 
 DemoGameManager& game() {
   return *gGameManager;
