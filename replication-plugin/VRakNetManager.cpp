@@ -211,10 +211,8 @@ void VRakNetManager::ProcessPackages() {
     m_pRakPeer->DeallocatePacket(packet);
   }
   if (GetNetType() == VNT_Server) {
-    if (engineTimeMS() - m_iLastBroadcastMS > m_iServerTimeBroadcastIntervalMS) {
+    if (engineTimeMS() - m_iLastBroadcastMS > m_iServerTimeBroadcastIntervalMS)
       BroadcastServerTime();
-      m_iLastBroadcastMS = engineTimeMS();
-    }
   }
   const std::vector<unsigned char>& queued = m_pCallbackSenderQueue->GetOutputBuffer();
   for (std::size_t at = 0; at < queued.size(); at += kMaxCallbackQueueBytes) {
@@ -394,6 +392,11 @@ void VRakNetManager::BroadcastServerTime() {
   const std::uint64_t now = rakNetTime();
   m_iClockOffsetMS = clockDifference(serverTime, now);
   m_bClockSynchronized = true;
+  // The next regular broadcast comes an interval after this one. A session
+  // begins with a broadcast, so it never waits for an interval counted from
+  // an earlier session's time on another engine clock (a later run of the
+  // engine in this process starts a clock of its own).
+  m_iLastBroadcastMS = serverTime;
   RakNet::BitStream out(1 + 8 + 1 + 8);
   out.Write(static_cast<unsigned char>(RakNet::ID_TIMESTAMP));
   out.Write(now);

@@ -57,7 +57,8 @@ public:
   // sends the queued callbacks and refreshes the server time.
   void ProcessPackages();
 
-  // Server only: sends the server time to every connected machine.
+  // Server only: sends the server time to every connected machine; the
+  // regular broadcasts of ProcessPackages follow an interval after it.
   void BroadcastServerTime();
   // Client: looks through the waiting packets for a server time, leaving the
   // others in the queue in their order. False when none was waiting; the

@@ -145,8 +145,15 @@ bool Init(const VisAppConfig_cl& config) {
     }
     s.running.push_back(service);
   }
-  s.timer->Init();
-  s.uiTimer->Init();
+  // The timers live as long as the process. A start of the engine runs them
+  // afresh: a pause, freeze or slow-down that the last run of the engine left
+  // behind (its game paused for a level load, say) does not carry over.
+  for (IVTimer* timer : {s.timer.GetPtr(), s.uiTimer.GetPtr()}) {
+    timer->SetFrozen(false);
+    timer->SetPaused(false);
+    timer->SetTimeScale(1.0f);
+    timer->Init();
+  }
   s.initialized = true;
   // Handlers registered with several engine callbacks tell them apart by
   // the sender.

@@ -40,7 +40,8 @@ void SetApplication(VisionApp_cl* app);
 void addService(IVisEngineService* service);
 void removeService(IVisEngineService* service);
 // Brings every service up in order; false (with everything taken down again)
-// when one fails.
+// when one fails. Then the timers start over, running (neither frozen nor
+// paused, at scale 1), whatever an earlier run of the engine left them at.
 bool Init(const VisAppConfig_cl& config);
 // The name of the service that made the last Init fail; empty when none did.
 const std::string& GetFailedService();

@@ -129,6 +129,44 @@ TEST_F(ManagerTest, OnlyTheServerBroadcastsItsClockAndOnlyAfterMoreThanASecond) 
   }
 }
 
+// A host's session after an earlier one on an engine clock that was further
+// on (a later run of the engine in this process starts a clock of its own):
+// the session starts with a broadcast, as the game's session does, and the
+// regular ones follow every second after it, as in the first session.
+TEST_F(ManagerTest, ASessionOnAClockThatStartedOverBroadcastsEverySecond) {
+  VMessageSettings clockChannel(VMessageSettings::PRIORITY_HIGH, VMessageSettings::RELIABLE_ORDERED, 1);
+  // What the other machine got of this session's broadcasts.
+  auto broadcastsArrived = [&] {
+    manager.SendDataBlockMessage(entity, kSentinelBlock, nullptr, 0, 0, false, &clockChannel);
+    EXPECT_TRUE(frameUntil([&] { return raw.count(DataBlockMessage) == 1; }));
+    const std::size_t times = raw.withId(ServerTimeMessage).size();
+    raw.log.clear();
+    return times;
+  };
+  struct Session {
+    const char* name;
+    double start;
+  };
+  const Session sessions[] = {{"the first, late on its clock", unusedClockTime()},
+                              {"the next, on a clock started over", 0.0}};
+  for (const Session& s : sessions) {
+    SCOPED_TRACE(s.name);
+    VManualClock clock;
+    clock.time = s.start;
+    clock.install();
+    manager.SetTypeServer();
+    manager.BroadcastServerTime();
+    for (int frame = 0; frame < 4; ++frame) {
+      clock.advance(0.501); // frames at 0.501, 1.002, 1.503 and 2.004 s
+      runFrame();
+    }
+    // The clock stands while the other machine takes in what was sent.
+    EXPECT_EQ(broadcastsArrived(), 3u) << "the session's start, then after 1.002 and 2.004 s";
+    manager.SetNetType(VNT_None);
+    VManualClock::uninstall();
+  }
+}
+
 // Counts the packets the peer hands out for the first time.
 class ArrivalCounter : public RakNet::PeerPlugin {
 public:

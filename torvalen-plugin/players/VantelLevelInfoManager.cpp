@@ -54,6 +54,13 @@ VantelLevelInfoManager::~VantelLevelInfoManager() {
   Vantel::VantelOnInitDatabase.DeregisterCallback(this);
   Vantel::VantelLevelCompleteCallback.DeregisterCallback(this);
   Vision::Callbacks.OnFrameUpdatePreRender.DeregisterCallback(this);
+  // The counts describe the game's tables, this manager's: a later run of the
+  // plug-in in this process must not take them for its own (it has read no
+  // levels yet).
+  if (sGlobalManager == this) {
+    NUMBER_OF_LEVELS = 0;
+    NUMBER_OF_CUTSCENES = 0;
+  }
 }
 
 void VantelLevelInfoManager::resetLevelInfo() {

@@ -29,7 +29,9 @@ public:
   static VantelLevelInfoManager& GlobalManager() { return *sGlobalManager; }
   static VantelLevelInfoManager* sGlobalManager;
 
-  // Largest level id + 1, largest cut-scene id + 1 (0 without cut-scenes).
+  // Largest level id + 1, largest cut-scene id + 1 (0 without cut-scenes),
+  // of the tables the game's manager (sGlobalManager) read; 0 again once it
+  // is deleted.
   static std::int32_t NUMBER_OF_LEVELS;
   static std::int32_t NUMBER_OF_CUTSCENES;
 

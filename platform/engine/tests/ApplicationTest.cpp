@@ -8,6 +8,8 @@
 #include "engine/app/VisPluginManager_cl.h"
 #include "engine/app/VisionApp_cl.h"
 #include "engine/core/VSmartPtr.h"
+#include "engine/time/IVTimer.h"
+#include "engine/time/VClock.h"
 
 namespace {
 std::vector<std::string> g_events;
@@ -145,6 +147,48 @@ TEST(Application, FailingServiceStopsInitAndStopsTheStartedOnes) {
   EXPECT_EQ(Vision::GetFailedService(), "");
   app->DeInitEngine();
   Vision::removeService(&video);
+}
+
+// The timers outlive the engine: a run that ends with its game paused (a
+// level load pauses it until the player continues) must not leave the next
+// start of the engine with time standing still.
+TEST(Application, ANewStartOfTheEngineRunsTheTimersTheLastRunLeftStopped) {
+  struct Case {
+    const char* name;
+    void (*stop)(IVTimer&);
+  };
+  const Case cases[] = {
+      {"paused", [](IVTimer& t) { t.SetPaused(true); }},
+      {"frozen", [](IVTimer& t) { t.SetFrozen(true); }},
+      {"scaled to 0", [](IVTimer& t) { t.SetTimeScale(0.0f); }},
+      {"all three, as the game pauses",
+       [](IVTimer& t) {
+         t.SetTimeDifference(0.0f);
+         t.SetFrozen(true);
+         t.SetTimeScale(0.0f);
+         t.SetPaused(true);
+       }},
+  };
+  VManualClock clock;
+  clock.install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+    for (IVTimer* timer : {Vision::GetTimer(), Vision::GetUITimer()})
+      c.stop(*timer);
+    Vision::DeInit();
+    ASSERT_TRUE(Vision::Init(VisAppConfig_cl()));
+    clock.advance(1.0 / 60);
+    for (IVTimer* timer : {Vision::GetTimer(), Vision::GetUITimer()}) {
+      timer->Update();
+      EXPECT_NEAR(timer->GetTimeDifference(), 1.0f / 60, 1e-6f);
+      EXPECT_FALSE(timer->IsPaused());
+      EXPECT_FALSE(timer->IsFrozen());
+      EXPECT_EQ(timer->GetTimeScale(), 1.0f);
+    }
+    Vision::DeInit();
+  }
+  VManualClock::uninstall();
 }
 
 TEST(Application, EngineHoldsAReferenceToItsApplication) {

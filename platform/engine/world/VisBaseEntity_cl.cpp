@@ -21,6 +21,10 @@ constexpr std::uint8_t kArchiveVersion = 1;
 
 VisBaseEntity_cl::VisBaseEntity_cl() = default;
 VisBaseEntity_cl::~VisBaseEntity_cl() {
+  // An entity that goes without the world's removal step (one the world never
+  // held, or one moved after it was removed) must not stay on the list of
+  // updated entities, which the next frame walks.
+  Vision::Game.forgetUpdated(this);
   if (m_spAnimConfig)
     m_spAnimConfig->detachEntity();
 }

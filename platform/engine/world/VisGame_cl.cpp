@@ -203,6 +203,13 @@ void VisGame_cl::markUpdated(VisBaseEntity_cl* entity) {
   }
 }
 
+void VisGame_cl::forgetUpdated(VisBaseEntity_cl* entity) {
+  if (entity->m_bInUpdatedList) {
+    entity->m_bInUpdatedList = false;
+    m_updated.erase(std::remove(m_updated.begin(), m_updated.end(), entity), m_updated.end());
+  }
+}
+
 void VisGame_cl::freeEntity(VisBaseEntity_cl* entity) {
   VSmartPtr<VisBaseEntity_cl> keep(entity);
   entity->SetObjectFlag(VisTypedEngineObject_cl::OBJECTFLAG_BEING_REMOVED);
@@ -217,10 +224,7 @@ void VisGame_cl::freeEntity(VisBaseEntity_cl* entity) {
       child->DisposeObject();
   }
   static_cast<VisTypedEngineObject_cl*>(entity)->releaseParts();
-  if (entity->m_bInUpdatedList) {
-    entity->m_bInUpdatedList = false;
-    m_updated.erase(std::remove(m_updated.begin(), m_updated.end(), entity), m_updated.end());
-  }
+  forgetUpdated(entity);
   for (auto& e : m_entities) {
     if (e.GetPtr() == entity)
       e = nullptr;

@@ -76,7 +76,9 @@ public:
   void RunThink(float dt);
   void RunEditorThink(float dt);
 
-  // Entities whose transform changed since the last reset, each once.
+  // Entities whose transform changed since the last reset, each once. An
+  // entity leaves the list when the world frees it, and at the latest when it
+  // is deleted (also one the world never held, or one moved after its removal).
   const std::vector<VisBaseEntity_cl*>& GetUpdatedEntities() const { return m_updated; }
   // End of the entities' update: their animations advance by the game
   // timer's time step (events are sent from here) and bone proxies follow.
@@ -105,6 +107,7 @@ public:
   void unregisterSceneObject(VisObject3D_cl* object);
   void queueRemoval(VisBaseEntity_cl* entity);
   void markUpdated(VisBaseEntity_cl* entity);
+  void forgetUpdated(VisBaseEntity_cl* entity);
   // Removes and frees every entity and drops every queued message
   // (Vision::DeInitWorld).
   void resetWorld();

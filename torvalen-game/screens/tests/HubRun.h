@@ -55,6 +55,10 @@ protected:
     Vision::Shutdown();
     VisPluginManager_cl::UnloadAllEnginePlugins();
     Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
+    // The next suite of the process installs a clock of its own.
+    VManualClock::uninstall();
+    delete sClock;
+    sClock = nullptr;
   }
 
   void SetUp() override {

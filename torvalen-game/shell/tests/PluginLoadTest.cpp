@@ -24,8 +24,11 @@ TEST(PluginLoad, TheStartLoadsTheGamePluginFirstAndTheReplicationPluginLast) {
 }
 
 // A plug-in that does not load is a fatal error naming it; when the fatal
-// hook returns (as here), nothing after it is loaded.
+// hook returns (as here), nothing after it is loaded. The case starts with no
+// plug-in loaded: the start above leaves its plug-ins loaded on purpose.
 TEST(PluginLoad, FailureIsFatalWithTheNameAndStopsLoading) {
+  VisPluginManager_cl::UnloadAllEnginePlugins();
+  ASSERT_TRUE(VisPluginManager_cl::getLoadedPluginNames().empty());
   std::vector<std::string> fatals;
   WarningCollector quiet;
   auto previous = Vision::Error.setFatalHook([&](const std::string& message) { fatals.push_back(message); });

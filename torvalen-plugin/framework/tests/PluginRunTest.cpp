@@ -26,6 +26,7 @@
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
 #include "framework/VantelHelper.h"
+#include "framework/VantelLevelManager.h"
 #include "framework/VantelStateMachine.h"
 #include "framework/VantelStringLocalizationManager.h"
 #include "framework/VantelUserSettingsManager.h"
@@ -302,6 +303,44 @@ TEST(PluginRun, LoadInitRunFramesAndShutDown) {
   EXPECT_EQ(capture.warnings,
             (std::vector<std::string>{"VantelStringLocalizationManager: language id 42 in the "
                                       "database is outside 0 to 8 and is ignored"}));
+  VManualClock::uninstall();
+}
+
+// The plug-in loaded again in one process (as after a shut-down engine) knows
+// no levels until its engine reads the database again: a level start before
+// then is a warning, not a look into the last run's tables.
+TEST(PluginRun, ALaterRunOfThePlugInKnowsNoLevelsOfTheLastOne) {
+  MessageCapture capture;
+  VManualClock clock;
+  clock.install();
+  GameData data;
+  for (const char* name : {"TorvalenEnginePlugin", "vHavok", "VisionEnginePlugin", "ReplicaBridgePlugin"})
+    ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin(name)) << name;
+  Vision::Video.SetBackendChoice(VisVideo_cl::Backend::Null);
+  VInputService::selectBackend(VInputService::Backend::Virtual);
+  ASSERT_TRUE(Vision::GetApplication()->InitEngine(VisAppConfig_cl()));
+  // The fixture's levels 1 to 4 and cut-scenes up to 4.
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_LEVELS, 5);
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_CUTSCENES, 5);
+  Vision::Shutdown();
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_LEVELS, 0);
+  EXPECT_EQ(VantelLevelInfoManager::NUMBER_OF_CUTSCENES, 0);
+
+  // The game plug-in again, its engine not started: a level's start.
+  ASSERT_TRUE(VisPluginManager_cl::LoadEnginePlugin("TorvalenEnginePlugin"));
+  VantelPlayerManager::GlobalManager().setCurrentLevelID(2);
+  {
+    VantelLevelManager levels("");
+    capture.warnings.clear();
+    VantelStateMachine::GlobalManager().resetStates(
+        {VantelStates::InGame, VantelStates::SinglePlayer, VantelStates::Loading, VantelStates::Storymode});
+    Vantel::fireWithoutData(Vantel::VantelCallback3);
+    EXPECT_EQ(capture.warnings,
+              (std::vector<std::string>{"VantelLevelManager: the current level 2 is no level of the game"}));
+  }
+  VisPluginManager_cl::UnloadAllEnginePlugins();
+  for (const std::string& f : capture.fatals)
+    ADD_FAILURE() << "fatal: " << f;
   VManualClock::uninstall();
 }
 

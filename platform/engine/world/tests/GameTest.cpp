@@ -239,6 +239,49 @@ TEST_F(GameFixture, UpdatedEntitiesAreListedOnceUntilTheReset) {
   EXPECT_TRUE(Vision::Game.GetUpdatedEntities().empty());
 }
 
+// An entity that goes without the world's removal step takes itself off the
+// list of updated entities: the next frame's reset must not touch it.
+TEST_F(GameFixture, AnEntityReleasedWithoutTheRemovalStepLeavesTheUpdatedList) {
+  struct Case {
+    const char* name;
+    VSmartPtr<GtEntity> (*make)(GameFixture&);
+  };
+  const Case cases[] = {
+      // Made by hand, never in the world (as tools and tests do).
+      {"stand-alone", [](GameFixture&) { return VSmartPtr<GtEntity>(new GtEntity()); }},
+      // Removed from the world while held elsewhere, then moved again.
+      {"moved after its removal",
+       [](GameFixture& f) {
+         VSmartPtr<GtEntity> e = f.create("removed");
+         e->Remove();
+         Vision::Game.ProcessMessageQueue();
+         return e;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtEntity* stays = create("stays");
+    Vision::Game.ResetUpdatedEntitiesList();
+    {
+      VSmartPtr<GtEntity> held = c.make(*this);
+      EXPECT_EQ(Vision::Game.CountEntities(), 1) << "only the one that stays is in the world";
+      held->SetPosition(4, 5, 6);
+      stays->IncPosition(1, 0, 0);
+      EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{held.GetPtr(), stays}));
+    } // the last reference goes, without Remove or a message-queue step
+    EXPECT_EQ(g_alive, 1);
+    EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{stays}));
+    // The next frame.
+    Vision::Game.ProcessMessageQueue();
+    Vision::Game.RunUpdateLoop();
+    Vision::Game.ResetUpdatedEntitiesList();
+    EXPECT_TRUE(Vision::Game.GetUpdatedEntities().empty());
+    stays->IncPosition(1, 0, 0);
+    EXPECT_EQ(Vision::Game.GetUpdatedEntities(), (std::vector<VisBaseEntity_cl*>{stays}));
+    Vision::DeInitWorld();
+  }
+}
+
 TEST_F(GameFixture, EngineDeInitResetsTheWorld) {
   create("a");
   create("b")->AddComponent(new GtComponent());

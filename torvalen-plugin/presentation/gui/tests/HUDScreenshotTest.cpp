@@ -273,9 +273,11 @@ public:
   }
   // The view's level as it was started, or as it stands when the view
   // takes it on from the one before (`movesOn`: the view moves the players
-  // on, which it can do once).
+  // on). A level whose players were moved on is started again for the next
+  // view, whichever comes next: one at the start wants the marker at the
+  // bar's start and no messages, and the players can be moved on once.
   void level(const View& v, bool movesOn) {
-    if (sLevel != v.level || sTwoPlayers != v.twoPlayers || (movesOn && sMovedOn))
+    if (sLevel != v.level || sTwoPlayers != v.twoPlayers || sMovedOn)
       startLevel(v);
     sMovedOn = sMovedOn || movesOn;
   }
