@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "SecondMachine.h"
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
 #include "framework/VantelGlobals.h"
@@ -28,8 +29,6 @@
 #include "multiplayer/VantelMessageIds.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "net/BitStream.h"
-
-extern char** environ;
 
 namespace {
 using S = VantelStates;
@@ -106,29 +105,7 @@ unsigned short processBasePort() {
 
 // Starts this test program as the joiner with a script; returns its pid.
 pid_t startJoiner(const std::string& script) {
-  std::string variable = std::string(kScriptVariable) + "=" + script;
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    env.emplace_back(*e);
-  env.push_back(variable);
-  std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=NetplaySession.Joiner";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-    return -1;
-  return pid;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return startSecondMachine("NetplaySession.Joiner", std::string(kScriptVariable) + "=" + script);
 }
 
 // The host up to a started level that both machines have loaded.
@@ -259,7 +236,7 @@ TEST(NetplaySession, HostAndJoinerPlayOneSessionUntilTheHostLeaves) {
   hostIntoLevel(host, base, (std::to_string(base) + ":leave").c_str(), joiner);
   if (HasFatalFailure()) {
     if (joiner > 0)
-      ::kill(joiner, SIGKILL), waitFor(joiner);
+      ::kill(joiner, SIGKILL), exitStatusOf(joiner);
     return;
   }
   host.network->sendPauseMessage(true);
@@ -267,7 +244,7 @@ TEST(NetplaySession, HostAndJoinerPlayOneSessionUntilTheHostLeaves) {
   host.network->deInit(true, true);
   // Let the shutdown message leave before the peer goes.
   host.runUntil([] { return false; }, 200);
-  EXPECT_EQ(waitFor(joiner), 0);
+  EXPECT_EQ(exitStatusOf(joiner), 0);
 }
 
 TEST(NetplaySession, TheWatchdogEndsASessionWhoseJoinerStopsAnswering) {
@@ -277,7 +254,7 @@ TEST(NetplaySession, TheWatchdogEndsASessionWhoseJoinerStopsAnswering) {
   hostIntoLevel(host, base, (std::to_string(base) + ":stall").c_str(), joiner);
   if (HasFatalFailure()) {
     if (joiner > 0)
-      ::kill(joiner, SIGKILL), waitFor(joiner);
+      ::kill(joiner, SIGKILL), exitStatusOf(joiner);
     return;
   }
   ::kill(joiner, SIGSTOP);
@@ -289,7 +266,7 @@ TEST(NetplaySession, TheWatchdogEndsASessionWhoseJoinerStopsAnswering) {
     return host.isSet(S::ConnectionLost);
   });
   ::kill(joiner, SIGKILL);
-  waitFor(joiner);
+  exitStatusOf(joiner);
   EXPECT_TRUE(lost);
   EXPECT_TRUE(VMessageCapture::contains(host.capture.messages, "About to disconnect"));
   EXPECT_EQ(VRakNetManager::GlobalManager().GetNetType(), VNT_None);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "SecondMachine.h"
 #include "engine/testing/VMessageCapture.h"
 #include "engine/time/VDefaultTimer.h"
 #include "framework/VantelEvents.h"
@@ -40,8 +41,6 @@
 #include "online/internal/P2PTransport.h"
 #include "os/LogThrottle.h"
 
-extern char** environ;
-
 namespace {
 using S = VantelStates;
 
@@ -52,28 +51,8 @@ constexpr std::uint64_t kJoinerAccount = 2;
 
 // Starts this test program as the joining player, online on `hub`; its pid.
 pid_t startJoiningPlayer(const std::string& hub) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    env.emplace_back(*e);
-  env.push_back(std::string(kJoinerVariable) + "=" + std::to_string(kJoinerAccount) + ":" + hub);
-  std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=OnlineSession.Joiner";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-    return -1;
-  return pid;
-}
-
-int exitStatusOf(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return startSecondMachine("OnlineSession.Joiner", std::string(kJoinerVariable) + "=" +
+                                                        std::to_string(kJoinerAccount) + ":" + hub);
 }
 
 // Every found session, as the session list sees it.
