@@ -464,7 +464,8 @@ void VantelLevelCompleteScreen::layOutOnePlayerRows() {
   // The values right of the longest label and the stars right of the
   // widest value, at their usual places where those leave room; rows too
   // wide for the plate stand closer and are drawn smaller.
-  const float lastStars = plate.referenceWidth * 0.5f - kPlateMargin - kSmallStarWidth - 3.0f * kOnePlayerStarStep;
+  const float lastStars =
+      plate.referenceWidth * 0.5f - kPlateMargin - kSmallStarWidth - 3.0f * kOnePlayerStarStep;
   rowTextScale = 1.0f;
   valueX = std::max(kOnePlayerValueX, kOnePlayerLabelX + label + kLabelGap);
   starsX = std::max(kOnePlayerStarsX, valueX + value + kStarGap);
@@ -585,8 +586,7 @@ void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
     float d1 = d;
     addStars(d1, row.stars[0], -starsX - kSmallStarWidth, starY, -kTwoPlayerStarStep,
              row.stars[0] >= row.stars[1], kSmallStar);
-    addStars(d, row.stars[1], starsX, starY, kTwoPlayerStarStep, row.stars[1] > row.stars[0],
-             kSmallStar);
+    addStars(d, row.stars[1], starsX, starY, kTwoPlayerStarStep, row.stars[1] > row.stars[0], kSmallStar);
   } else {
     addStars(d, row.stars[0], starsX, starY, kOnePlayerStarStep, true, kSmallStar);
   }

@@ -506,8 +506,8 @@ public:
     // screen) meets that text nowhere the player sees.
     auto over = [&](const Drawn& later, const Drawn& earlier) {
       return std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
-        return b.order > earlier.order && b.order < later.order && b.alpha >= 200 && b.box.contains(later.box) &&
-               b.box.overlaps(earlier.box);
+        return b.order > earlier.order && b.order < later.order && b.alpha >= 200 &&
+               b.box.contains(later.box) && b.box.overlaps(earlier.box);
       });
     };
     for (std::size_t i = 0; i < drawn.size(); ++i)
@@ -818,8 +818,9 @@ ShelfPick widestName() {
     const VantelMultilineString& name = VantelStringLocalizationManager::GlobalManager().getLocalizedString(
         VantelLocalizedStrings::Enum(object.itemNameStringID));
     VRectanglef dim;
-    return name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim) ? dim.m_vMax.x - dim.m_vMin.x
-                                                                                   : 0.0f;
+    return name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim)
+               ? dim.m_vMax.x - dim.m_vMin.x
+               : 0.0f;
   });
 }
 
@@ -883,8 +884,8 @@ void dearestItemPanel(ScreenTexts& t) {
   const ShelfPick dearest = largestOnAnyShelf([](const VantelInventoryObject& o) { return float(o.price); });
   ASSERT_NE(dearest.object, nullptr);
   const int price = int(dearest.object->price);
-  const float canBuy = printedWidth(dearest.below ? VantelLocalizedStrings::Shop_Upgrade
-                                                  : VantelLocalizedStrings::Shop_Buy);
+  const float canBuy =
+      printedWidth(dearest.below ? VantelLocalizedStrings::Shop_Upgrade : VantelLocalizedStrings::Shop_Buy);
   shelfPanel(t, dearest, true,
              printedWidth(VantelLocalizedStrings::Shop_NotEnoughGold) > canBuy ? price - 1 : price);
   if (::testing::Test::HasFatalFailure())
@@ -1545,7 +1546,10 @@ const TextCase kCases[] = {
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = keyIcons},
     // The widest name of any level's shop on the panel.
-    {.name = "GarageWidestName", .bringUp = widestNamePanel, .boxes = {kInfoPlate, kMoneyMeter}, .alsoShows = keyIcons},
+    {.name = "GarageWidestName",
+     .bringUp = widestNamePanel,
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = keyIcons},
     // The highest price of any level's shop beside its buy row, five digits
     // of gold in the meter.
     {.name = "GarageDearestItem",
@@ -1653,12 +1657,12 @@ auto screens(const TextCase* first, const TextCase* last, VantelLanguages::Enum 
                             ::testing::Values(language));
 }
 
-INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts, screens(std::begin(kCases), kFrontEnd, VantelLanguages::English),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts,
+                         screens(std::begin(kCases), kFrontEnd, VantelLanguages::English), caseName);
 INSTANTIATE_TEST_SUITE_P(InGameGerman, ScreenTexts,
                          screens(std::begin(kCases), kFrontEnd, VantelLanguages::German), caseName);
-INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts, screens(kFrontEnd, std::end(kCases), VantelLanguages::English),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts,
+                         screens(kFrontEnd, std::end(kCases), VantelLanguages::English), caseName);
 INSTANTIATE_TEST_SUITE_P(FrontEndGerman, ScreenTexts,
                          screens(kFrontEnd, std::end(kCases), VantelLanguages::German), caseName);
 
