@@ -1,9 +1,10 @@
 // Every screen and box of the game that shows text, brought up as the game
 // brings it up (its states, its own texts) in a real window at each size a
-// player may have: every text, measured by its glyphs as drawn, stands on
-// the screen, inside the box or plate it belongs to and clear of every
-// button and icon, and every box, plate and icon, measured by what its
-// picture shows, stands on the screen. The screens live as long as the
+// player may have, in English and in German: every text, measured by its
+// glyphs as drawn, stands on the screen, inside the box or plate it belongs
+// to, clear of every button and icon and of every other text (beside it on
+// its line by at least a space), and every box, plate and icon, measured by
+// what its picture shows, stands on the screen. The screens live as long as the
 // run, as the game keeps them; the size changes between the cases as the
 // options change it. Set TORVALEN_SCREENS_SCREENSHOTS to a folder to keep
 // the pictures.
@@ -79,12 +80,35 @@ const char* const kButtonPlates[] = {"textures/gui/menu_plate_singlebutton_short
                                      "textures/gui/elements/button_single.dds"};
 
 // A text as drawn: its glyphs inside its clipping, and all of them; its
-// place in the frame's drawing order.
+// place in the frame's drawing order; the top and bottom of its line and
+// the width of a space in its font, at its scale (layout pixels).
 struct Drawn {
   std::string text;
   Box box, whole;
   std::size_t order;
+  float lineTop, lineBottom, space;
 };
+
+void PrintTo(const Drawn& t, std::ostream* out) {
+  *out << "\"" << t.text << "\" " << t.box;
+}
+
+// Two texts keep apart: on one line (their lines share more than half the
+// lower one's height) at least the wider of their spaces lies between
+// their glyphs; on different lines their glyphs do not meet.
+void keepApart(const Drawn& a, const Drawn& b) {
+  const float shared = std::min(a.lineBottom, b.lineBottom) - std::max(a.lineTop, b.lineTop);
+  const float lower = std::min(a.lineBottom - a.lineTop, b.lineBottom - b.lineTop);
+  if (shared > 0.5f * lower) {
+    const float gap = std::max(b.box.left - a.box.right, a.box.left - b.box.right);
+    EXPECT_GE(gap, std::max(a.space, b.space))
+        << ::testing::PrintToString(a) << " and " << ::testing::PrintToString(b) << " stand " << gap
+        << " apart on one line, less than a space";
+  } else {
+    EXPECT_FALSE(a.box.overlaps(b.box))
+        << ::testing::PrintToString(a) << " runs into " << ::testing::PrintToString(b);
+  }
+}
 
 // A box, plate or icon as drawn: the part of its picture that shows, its
 // place in the frame's drawing order, its opacity and its picture, and what
@@ -195,7 +219,8 @@ struct MenuScreens {
   VantelMenuCameraSystem camera;
 };
 
-class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
+class ScreenTexts : public HubRun,
+                    public ::testing::WithParamInterface<std::tuple<Size, TextCase, VantelLanguages::Enum>> {
 public:
   static void SetUpTestSuite() {
     HubRun::SetUpTestSuite();
@@ -224,8 +249,9 @@ public:
   void SetUp() override {
     const Size size = std::get<0>(GetParam());
     resize(size);
+    const VantelLanguages::Enum language = std::get<2>(GetParam());
     if (!sHub) {
-      VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+      VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
       sm().resetStates({});
       frames(1);
       pm().setGameMode(GameMode::Storymode);
@@ -250,11 +276,11 @@ public:
       HubProfiles::install(&sProfiles);
     }
     sProfiles.greeting = sProfiles.shopHelp = false;
-    // Every case starts in English with a new player's loadout in the first
-    // level's shop.
-    VantelStringLocalizationManager& language = VantelStringLocalizationManager::GlobalManager();
-    if (language.getCurrentLanguage() != VantelLanguages::English)
-      language.changeLanguage(VantelLanguages::English);
+    // Every case starts in its language with a new player's loadout in the
+    // first level's shop.
+    VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+    if (texts.getCurrentLanguage() != language)
+      texts.changeLanguage(language);
     pm().resetGlobalState();
     pm().setCurrentLevelID(1);
     pm().setGameMode(GameMode::Storymode);
@@ -358,8 +384,11 @@ public:
       const VDrawCommand& c = commands[i];
       if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
         const Box b = inkBox(c);
-        if (!b.empty())
-          out.push_back({c.text, b, inkBox(c, true), i});
+        VRectanglef space;
+        if (!b.empty() && c.font->GetTextDimension(" ", space))
+          out.push_back({c.text, b, inkBox(c, true), i, layoutY(c.pos.y),
+                         layoutY(c.pos.y + c.font->GetFontHeight() * c.scale),
+                         layoutX((space.m_vMax.x - space.m_vMin.x) * c.scale)});
       }
     }
     return out;
@@ -378,8 +407,8 @@ public:
   // its rim, any other clear of every plate and inside the border of the
   // smallest of the case's boxes under it that holds its middle (or, named
   // free, on none): a text on a border is out of its box. Texts
-  // that scroll need only keep to the screen's width, clear of the icons and
-  // of each other.
+  // that scroll need only keep to the screen's width, clear of the icons.
+  // Every two texts that can be seen keep apart (keepApart).
   void checkTexts(const TextCase& c) {
     for (const char* box : c.scaledBoxes) {
       const std::vector<Box> drawn = quads(box);
@@ -458,13 +487,8 @@ public:
       }
       for (const Placed& p : plates)
         EXPECT_FALSE(p.box.overlaps(t.box)) << t.box << " runs into the button " << p.box;
-      if (c.scrolls) {
-        for (const Drawn& other : drawn)
-          if (&other < &t)
-            EXPECT_FALSE(other.box.overlaps(t.box))
-                << t.box << " runs into \"" << other.text << "\" " << other.box;
+      if (c.scrolls)
         continue;
-      }
       const Placed* home = nullptr;
       for (const Placed& b : boxes)
         if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->box.area()))
@@ -478,6 +502,19 @@ public:
                   c.freeTexts.end())
             << t.box << " stands on no box";
     }
+    // A text on a box drawn over an earlier text (a dialog over its
+    // screen) meets that text nowhere the player sees.
+    auto over = [&](const Drawn& later, const Drawn& earlier) {
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
+        return b.order > earlier.order && b.order < later.order && b.alpha >= 200 &&
+               b.box.contains(later.box) && b.box.overlaps(earlier.box);
+      });
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j)
+        if (!hidden(drawn[i].box, drawn[i].order) && !hidden(drawn[j].box, drawn[j].order) &&
+            !over(drawn[j], drawn[i]))
+          keepApart(drawn[i], drawn[j]);
   }
 
 private:
@@ -632,15 +669,20 @@ void longestGossip(ScreenTexts& t) {
 }
 
 // The garage after the walk in (the shop help seen before), the first
-// weapon's panel shown.
-void garage(ScreenTexts& t) {
-  t.setGold(1500);
+// weapon's panel shown, with the player's gold as it is.
+void walkIntoGarage(ScreenTexts& t) {
   VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
   chillOut(t);
   t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
   t.hub().toShop->select();
   t.settle(
       [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+}
+
+// The same with 1500 gold.
+void garage(ScreenTexts& t) {
+  t.setGold(1500);
+  walkIntoGarage(t);
 }
 
 // The garage's panel for the item with the longest description, reached
@@ -735,23 +777,19 @@ void keyIcons(ScreenTexts&, const VPresentedPicture&) {
   }
 }
 
-// The item name of any level's shop that is widest in the panel's name
-// font at this size and in this language: every level of every item
-// (the shelf shows the next level to buy), measured as the font prints it.
-struct WidestName {
+// The level of an item of any level's shop for which `measure` is largest:
+// every level of every item (the shelf shows the next level to buy).
+struct ShelfPick {
   int shopLevel = -1;
   const VantelInventoryObject* object = nullptr;
   // The level of the item below it (null for a first level).
   const VantelInventoryObject* below = nullptr;
-  float width = 0.0f;
+  float measure = 0.0f;
 };
 
-WidestName widestName() {
-  WidestName widest;
-  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Medium);
+ShelfPick largestOnAnyShelf(const std::function<float(const VantelInventoryObject&)>& measure) {
+  ShelfPick largest;
   const VantelInventoryManager& inventory = VantelInventoryManager::GlobalManager();
-  if (!font)
-    return widest;
   for (unsigned level = 0; level < inventory.shopItemsPerLevel.size(); ++level)
     for (const VantelInventoryShopItem& entry : inventory.getInventoryShopItemsForLevel(level)) {
       ShopItemLevels levels;
@@ -761,34 +799,50 @@ WidestName widestName() {
       for (const VantelInventoryObject* object : {levels.level1, levels.level2, levels.level3}) {
         if (!object)
           break;
-        const VantelMultilineString& name =
-            VantelStringLocalizationManager::GlobalManager().getLocalizedString(
-                VantelLocalizedStrings::Enum(object->itemNameStringID));
-        VRectanglef dim;
-        if (name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim) &&
-            dim.m_vMax.x - dim.m_vMin.x > widest.width)
-          widest = {int(level), object, below, dim.m_vMax.x - dim.m_vMin.x};
+        const float m = measure(*object);
+        if (m > largest.measure)
+          largest = {int(level), object, below, m};
         below = object;
       }
     }
-  return widest;
+  return largest;
 }
 
-// The garage's panel for the widest name of any level's shop, in
-// `language`: the garage of a level whose shop offers it, the player owning
-// the level below it (the shelf shows the next level to buy), the item
-// reached with the category keys and chosen on the shelf.
-void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
-  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
-  const WidestName widest = widestName();
-  ASSERT_NE(widest.object, nullptr);
-  t.pm().setCurrentLevelID(widest.shopLevel);
-  if (widest.below) {
-    PlayerGlobalState loadout = t.pm().getPlayerGlobalState(PlayerNumber::Player1);
-    loadout.ownedItemIds.push_back(std::int32_t(widest.below->id));
-    t.pm().setPlayerGlobalState(PlayerNumber::Player1, loadout);
+// The item name that is widest in the panel's name font at this size and
+// in this language, measured as the font prints it.
+ShelfPick widestName() {
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Medium);
+  if (!font)
+    return {};
+  return largestOnAnyShelf([&](const VantelInventoryObject& object) {
+    const VantelMultilineString& name = VantelStringLocalizationManager::GlobalManager().getLocalizedString(
+        VantelLocalizedStrings::Enum(object.itemNameStringID));
+    VRectanglef dim;
+    return name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim)
+               ? dim.m_vMax.x - dim.m_vMin.x
+               : 0.0f;
+  });
+}
+
+// The garage's panel for `pick`: the garage of a level whose shop offers
+// it, the player owning the level below it (the shelf shows the next level
+// to buy), equipped when `equipped` (its price shows only then), with
+// `gold`; the item reached with the category keys and chosen on the shelf.
+void shelfPanel(ScreenTexts& t, const ShelfPick& pick, bool equipped, int gold) {
+  ASSERT_NE(pick.object, nullptr);
+  t.pm().setCurrentLevelID(pick.shopLevel);
+  PlayerGlobalState loadout = t.pm().getPlayerGlobalState(PlayerNumber::Player1);
+  loadout.gold = gold;
+  if (pick.below) {
+    loadout.ownedItemIds.push_back(std::int32_t(pick.below->id));
+    if (equipped) {
+      std::uint32_t* slot = loadout.getCategorySlot(pick.below->category);
+      ASSERT_NE(slot, nullptr);
+      *slot = pick.below->id;
+    }
   }
-  garage(t);
+  t.pm().setPlayerGlobalState(PlayerNumber::Player1, loadout);
+  walkIntoGarage(t);
   if (::testing::Test::HasFatalFailure())
     return;
   VantelShop& shop = t.hub().shop;
@@ -800,13 +854,13 @@ void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
   for (int m = 0; m < 4 && menu < 0; ++m)
     for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
       auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
-      if (item && item->displayed == widest.object) {
+      if (item && item->displayed == pick.object) {
         menu = m;
         entry = e;
         break;
       }
     }
-  ASSERT_GE(menu, 0) << "the shelf does not show item " << widest.object->id;
+  ASSERT_GE(menu, 0) << "the shelf does not show item " << pick.object->id;
   for (int step = 0; step < 4 && shop.localState != shown[menu]; ++step) {
     t.press(VantelShop::kNextCategoryInput);
     t.settle([&] { return !shop.shelf->isBlocked(); });
@@ -815,7 +869,30 @@ void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
   menus[menu]->setSelectedEntry(entry);
   auto* item = static_cast<VantelShopItem*>(menus[menu]->entries[entry].GetPtr());
   t.settle([&] { return shop.highlightedItem == item && item->nameText.getAlpha() == 1.0f; });
-  EXPECT_EQ(item->nameText.stringID, widest.object->itemNameStringID);
+  EXPECT_EQ(item->nameText.stringID, pick.object->itemNameStringID);
+}
+
+// The widest name of any level's shop on the panel, in the run's language.
+void widestNamePanel(ScreenTexts& t) {
+  shelfPanel(t, widestName(), false, 1500);
+}
+
+// The dearest item of any level's shop on the panel, its price beside the
+// wider (in the run's language) of the two texts its buy row can show: the
+// player one coin short of it, or with just enough.
+void dearestItemPanel(ScreenTexts& t) {
+  const ShelfPick dearest = largestOnAnyShelf([](const VantelInventoryObject& o) { return float(o.price); });
+  ASSERT_NE(dearest.object, nullptr);
+  const int price = int(dearest.object->price);
+  const float canBuy =
+      printedWidth(dearest.below ? VantelLocalizedStrings::Shop_Upgrade : VantelLocalizedStrings::Shop_Buy);
+  shelfPanel(t, dearest, true,
+             printedWidth(VantelLocalizedStrings::Shop_NotEnoughGold) > canBuy ? price - 1 : price);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  const VantelMultilineString& shown = t.hub().shop.highlightedItem->priceText.text;
+  ASSERT_GT(shown.getLineCount(), 0);
+  EXPECT_EQ(std::string(shown.getLine(0)), std::to_string(price)) << "the price beside the buy row";
 }
 
 // Whether a convex outline (a triangle on the screen) and a rectangle share
@@ -1138,19 +1215,35 @@ bool nextLoadingScreen(ScreenTexts& t) {
   return false;
 }
 
-// One player's results once the tally has ended, the player having
-// pressed continue as it ran (which hurries it): every enemy and coin of
-// the level found in under ten minutes, the longest verdict.
-void results(ScreenTexts& t) {
-  setUpResultsLevel(VantelLevelInfoManager::GlobalManager());
+// The results once the tally has ended, the player having pressed continue
+// as it ran (which hurries it): each player's level in under ten minutes
+// with these enemies, coins and score gained (four stars from 10000, so
+// that a five-digit score counts up in a few seconds); two players at one
+// machine.
+struct Finish {
+  int kills, coins;
+  float score;
+};
+
+void tally(ScreenTexts& t, const std::vector<Finish>& finishes) {
+  VantelLevelInfoManager& level = VantelLevelInfoManager::GlobalManager();
+  setUpResultsLevel(level);
+  for (int i = 0; i < 4; ++i)
+    level.scoreStarLimits[i] = 2500.0f * float(i + 1);
   t.pm().resetLevelstates();
-  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
-  s.levelTime = 599.0f;
-  s.kills = 120;
-  s.coins = 140;
-  s.score += 48765.0f;
-  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
-  inLevel(t, {S::LevelComplete});
+  for (std::size_t i = 0; i < finishes.size(); ++i) {
+    const PlayerNumber::Enum player = PlayerNumber::Enum(i);
+    PlayerLevelState s = t.pm().getPlayerLevelState(player);
+    s.levelTime = 599.0f;
+    s.kills = finishes[i].kills;
+    s.coins = finishes[i].coins;
+    s.score += finishes[i].score;
+    t.pm().setPlayerLevelState(player, s);
+  }
+  t.pm().setCurrentLevelID(3);
+  VantelGlobalStates states{S::InGame, S::Storymode, S::LevelComplete};
+  states.set(finishes.size() > 1 ? S::Multiplayer : S::SinglePlayer);
+  VantelStateMachine::GlobalManager().resetStates(states);
   VantelLevelCompleteScreen& screen = t.menus().results;
   t.frames(2);
   ASSERT_TRUE(screen.isRunning());
@@ -1158,8 +1251,27 @@ void results(ScreenTexts& t) {
   t.frames(1);
   ASSERT_EQ(screen.getSpeed(), 3.0f);
   t.settle([&] { return screen.getRemaining() < 0.0f; });
-  EXPECT_EQ(screen.getRating(0), 4);
-  EXPECT_STREQ(screen.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
+// One player who found every enemy and coin of the level, a five-digit
+// score: the longest verdict.
+void results(ScreenTexts& t) {
+  tally(t, {{120, 140, 10888.0f}});
+  if (::testing::Test::HasFatalFailure())
+    return;
+  EXPECT_EQ(t.menus().results.getRating(0), 4);
+  EXPECT_STREQ(t.menus().results.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
+// Player 1 found little, player 2 everything: the values of many digits
+// and the longest verdicts side by side.
+void twoPlayerResults(ScreenTexts& t) {
+  tally(t, {{8, 11, 4000.0f}, {120, 140, 10888.0f}});
+  if (::testing::Test::HasFatalFailure())
+    return;
+  EXPECT_EQ(t.menus().results.getRating(0), 1);
+  EXPECT_EQ(t.menus().results.getRating(1), 4);
+  EXPECT_EQ(std::string(t.menus().results.getShownValue(1, VantelLevelCompleteScreen::ScoreRow)).size(), 5u);
 }
 
 // The easy board's first page among the player's friends, ticked "Friends
@@ -1404,8 +1516,9 @@ void quitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
-// The hub's and the levels' screens first, then the front end's: two
-// processes of the test program take the two halves.
+// The hub's and the levels' screens first, then the front end's: four
+// processes of the test program take the two halves, each in English and
+// in German.
 // The hub's question before leaving for the main menu, asked with the
 // back key in the chill-out area.
 void hubQuitQuestion(ScreenTexts& t) {
@@ -1434,18 +1547,21 @@ const TextCase kCases[] = {
      .alsoShows = keyIcons},
     // The widest name of any level's shop on the panel.
     {.name = "GarageWidestName",
-     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::English); },
+     .bringUp = widestNamePanel,
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = keyIcons},
-    {.name = "GarageWidestNameGerman",
-     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::German); },
+    // The highest price of any level's shop beside its buy row, five digits
+    // of gold in the meter.
+    {.name = "GarageDearestItem",
+     .bringUp = dearestItemPanel,
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = keyIcons},
     // The act's name over the map.
     {.name = "WorldMap",
      .bringUp = worldMap,
      .boxes = {"textures/gui/worldmap/worldmap_window.dds"},
-     .freeTexts = {"Dry Riverbed", "Castle Clank", "The Deep Spa"},
+     .freeTexts = {"Dry Riverbed", "Castle Clank", "The Deep Spa", "Trockenes Flussbett", "Burg Blechstein",
+                   "Die Tiefentherme"},
      .mapIcons = {"textures/gui/worldmap/"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
     {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
@@ -1462,6 +1578,9 @@ const TextCase kCases[] = {
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
+     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
+    {"ResultsTwoPlayers",
+     twoPlayerResults,
      {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
     // The help pages' texts on their pictures.
     {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
@@ -1510,11 +1629,12 @@ const TextCase* const kFrontEnd = std::find_if(std::begin(kCases), std::end(kCas
 const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
 
 TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
-  const auto& [size, c] = GetParam();
+  const auto& [size, c, language] = GetParam();
   c.bringUp(*this);
   if (HasFatalFailure())
     return;
-  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width);
+  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width) +
+                           (language == VantelLanguages::English ? "" : "_de");
   const VPresentedPicture picture = shoot(name, c.scrolls);
   checkTexts(c);
   if (c.alsoShows && !HasFatalFailure())
@@ -1527,17 +1647,23 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
+std::string caseName(const ::testing::TestParamInfo<ScreenTexts::ParamType>& info) {
   return std::string(std::get<1>(info.param).name) + "_" + std::to_string(std::get<0>(info.param).width);
 }
 
+// A half of the cases at every size in one language.
+auto screens(const TextCase* first, const TextCase* last, VantelLanguages::Enum language) {
+  return ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(first, last),
+                            ::testing::Values(language));
+}
+
 INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kSizes),
-                                            ::testing::ValuesIn(std::begin(kCases), kFrontEnd)),
-                         caseName);
+                         screens(std::begin(kCases), kFrontEnd, VantelLanguages::English), caseName);
+INSTANTIATE_TEST_SUITE_P(InGameGerman, ScreenTexts,
+                         screens(std::begin(kCases), kFrontEnd, VantelLanguages::German), caseName);
 INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kSizes),
-                                            ::testing::ValuesIn(kFrontEnd, std::end(kCases))),
-                         caseName);
+                         screens(kFrontEnd, std::end(kCases), VantelLanguages::English), caseName);
+INSTANTIATE_TEST_SUITE_P(FrontEndGerman, ScreenTexts,
+                         screens(kFrontEnd, std::end(kCases), VantelLanguages::German), caseName);
 
 } // namespace
