@@ -399,13 +399,15 @@ std::vector<Texture> textures() {
                }});
   // The plates behind the players' names in the hub of a network game: a
   // badge with the player's number, room for the name (from x 100) and the
-  // ready mark (from x 380).
+  // ready mark (from x 380). The plate ends at x 448: player 2's (500 layout
+  // pixels right of player 1's at 720) then ends 8 layout pixels before the
+  // garage's money meter.
   for (int p = 0; p < 2; ++p) {
     t.push_back({"textures/gui/elements/player_status_player" + std::to_string(p + 1) + ".dds", 460, 100,
                  [p](G& g) {
                    const C accent = kPlayer[p];
-                   g.fill(G::roundRect(2, 2, 458, 98, 22), G::vertical(2, 98, kPanelLight, kPanel));
-                   g.fill(G::without(G::roundRect(2, 2, 458, 98, 22), G::roundRect(5, 5, 455, 95, 19)),
+                   g.fill(G::roundRect(2, 2, 448, 98, 22), G::vertical(2, 98, kPanelLight, kPanel));
+                   g.fill(G::without(G::roundRect(2, 2, 448, 98, 22), G::roundRect(5, 5, 445, 95, 19)),
                           accent.withAlpha(0.9f));
                    g.fill(G::circle(50, 50, 36), accent);
                    g.fill(G::ring(50, 50, 32, 36), kWhite.withAlpha(0.8f));

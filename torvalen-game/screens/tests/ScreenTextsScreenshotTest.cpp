@@ -227,6 +227,8 @@ public:
   }
 
   void SetUp() override {
+    // A case's network session ends with it.
+    HubNetwork::install(nullptr);
     const Size size = std::get<0>(GetParam());
     resize(size);
     if (!sHub) {
@@ -1169,6 +1171,111 @@ void garageStepped(ScreenTexts& t, bool pad) {
             pad ? VantelInputManager::PadIconSheet : VantelInputManager::KeyboardIconSheet);
 }
 
+// ---- the hub of a network game
+
+// The session as one machine's hub sees it: the host's (net type 1) or the
+// joiner's (2), the players' names as long as the join message carries
+// them. What the other machine says comes as the states it sets.
+struct HubSession : HubNetwork {
+  int type = 1;
+  int netType() const override { return type; }
+  void sendReadyToStartLevelMessage(bool) override {}
+  void sendStartNextLevel() override {}
+  void sendStartCutsceneBeforeLevel() override {}
+  void sendGoToShop() override {}
+  void sendLevelNumber() override {}
+  void sendPlayerGlobalstate(PlayerNumber::Enum) override {}
+  VString getServerName() const override { return "WWWWWWWWWWWWWWW"; }
+  VString getClientName() const override { return "Kolja the Unsto"; }
+};
+HubSession gSession;
+
+constexpr const char* kStatusBars[2] = {"textures/gui/elements/player_status_player1.dds",
+                                        "textures/gui/elements/player_status_player2.dds"};
+
+// The garage of a free-play network game on the host (1) or the joiner (2),
+// in `language`, reached as each machine reaches it (the host from the map
+// where it chose the level, the joiner on the host's word to go to the
+// shop); then the other machine says it is ready.
+void networkGarage(ScreenTexts& t, int machine, VantelLanguages::Enum language) {
+  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
+  gSession.type = machine;
+  HubNetwork::install(&gSession);
+  t.pm().setGameMode(GameMode::Freeplay);
+  VantelStateMachine& sm = VantelStateMachine::GlobalManager();
+  if (machine == 1) {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::Map, S::NetworkMultiplayer, S::Freeplay});
+    t.settle([&] { return t.hub().localState == 15; });
+    // The map's choice of a level.
+    sm.setState(S::Shop);
+    sm.unSetState(S::Map);
+  } else {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::ChillOutArea, S::NetworkMultiplayer,
+                    S::NetworkSessionAutostartShop, S::Freeplay});
+  }
+  t.settle(
+      [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+  sm.setState(S::NetworkSessionReadyForNextLevel);
+  ShopKeeperLevelMenu& hub = t.hub();
+  t.settle([&] { return (machine == 1 ? hub.player2Ready : hub.player1Ready).getAlpha() == 1.0f; });
+}
+
+// The start button's key: this machine says it is ready too (the host once
+// the joiner has taken its word back: with both ready the host starts the
+// level), and the garage closes; the bars stay with the ready marks.
+bool readyToStart(ScreenTexts& t) {
+  ShopKeeperLevelMenu& hub = t.hub();
+  auto& own = gSession.type == 1 ? hub.player1Ready : hub.player2Ready;
+  if (own.getAlpha() > 0.0f)
+    return false;
+  if (gSession.type == 1) {
+    VantelStateMachine::GlobalManager().unSetState(S::NetworkSessionReadyForNextLevel);
+    t.settle([&] { return hub.player2Ready.getAlpha() == 0.0f; });
+  }
+  t.press(ShopKeeperLevelMenu::kStartInput);
+  t.settle([&] { return hub.readySent && own.getAlpha() == 1.0f; });
+  return true;
+}
+
+// The players' bars over the garage: each whole on the screen (the case's
+// boxes), player 1's left of player 2's and both clear of the garage's
+// money meter; each player's name on that player's bar (the case's texts);
+// the other machine's ready mark shown, each shown mark on its player's bar
+// and clear of the meter.
+void statusBars(ScreenTexts&, const VPresentedPicture&) {
+  const VDrawList& frame = Vision::Renderer.getLastFrame();
+  std::vector<Box> bars;
+  for (const char* texture : kStatusBars) {
+    const std::vector<const VDrawCommand*> drawn = frame.getVisibleQuads(texture);
+    ASSERT_EQ(drawn.size(), 1u) << texture;
+    bars.push_back(drawnBox(*drawn[0]));
+  }
+  const std::vector<const VDrawCommand*> meters = frame.getVisibleQuads(kMoneyMeter);
+  ASSERT_EQ(meters.size(), 1u);
+  const Box meter = drawnBox(*meters[0]);
+  EXPECT_LT(bars[0].right, bars[1].left) << bars[0] << " runs into player 2's bar " << bars[1];
+  for (const Box& bar : bars)
+    EXPECT_FALSE(bar.overlaps(meter)) << bar << " runs into the money meter " << meter;
+  // The ready marks: the tick, cell (2, 4) of the keyboard's sheet.
+  bool marked[2] = {false, false};
+  for (const VDrawCommand* c : frame.getVisibleQuads(VantelInputManager::KeyboardIconSheet)) {
+    float u = 1.0f, v = 1.0f;
+    for (const VOverlayVertex& vertex : c->vertices) {
+      u = std::min(u, vertex.texCoord.x);
+      v = std::min(v, vertex.texCoord.y);
+    }
+    if (std::lround(u * 8.0f) != 2 || std::lround(v * 8.0f) != 4)
+      continue;
+    const Box mark = drawnBox(*c);
+    EXPECT_FALSE(mark.overlaps(meter)) << "a ready mark " << mark << " runs into the money meter " << meter;
+    const int on = bars[0].contains(mark) ? 0 : bars[1].contains(mark) ? 1 : -1;
+    EXPECT_GE(on, 0) << "a ready mark " << mark << " stands on neither bar";
+    if (on >= 0)
+      marked[on] = true;
+  }
+  EXPECT_TRUE(marked[gSession.type == 1 ? 1 : 0]) << "the other machine's ready mark is not shown";
+}
+
 // The world map over the hub, on the story's second level.
 void worldMap(ScreenTexts& t) {
   // The level of the widest name, the results of many digits.
@@ -1598,6 +1705,33 @@ const TextCase kCases[] = {
      .bringUp = [](ScreenTexts& t) { garageStepped(t, true); },
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = categoryArrows},
+    // The players' bars of a network game over its garage on either
+    // machine, the other one ready; then this one ready too, the garage
+    // closed.
+    {.name = "NetworkGarageHost",
+     .bringUp = [](ScreenTexts& t) { networkGarage(t, 1, VantelLanguages::English); },
+     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+     .moveOn = readyToStart,
+     .alsoShows = statusBars},
+    {.name = "NetworkGarageJoiner",
+     .bringUp = [](ScreenTexts& t) { networkGarage(t, 2, VantelLanguages::English); },
+     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+     .moveOn = readyToStart,
+     .alsoShows = statusBars},
+    {.name = "NetworkGarageHostGerman",
+     .bringUp = [](ScreenTexts& t) { networkGarage(t, 1, VantelLanguages::German); },
+     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+     .moveOn = readyToStart,
+     .alsoShows = statusBars},
+    {.name = "NetworkGarageJoinerGerman",
+     .bringUp = [](ScreenTexts& t) { networkGarage(t, 2, VantelLanguages::German); },
+     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+     .moveOn = readyToStart,
+     .alsoShows = statusBars},
     // After the size changed (at three sizes), with the keys' glyphs.
     {.name = "GarageItemPanel",
      .bringUp = itemPanel,
