@@ -1276,6 +1276,18 @@ void statusBars(ScreenTexts&, const VPresentedPicture&) {
   EXPECT_TRUE(marked[gSession.type == 1 ? 1 : 0]) << "the other machine's ready mark is not shown";
 }
 
+// The case of the network garage on the host (1) or the joiner (2) in
+// `language`: the bars are boxes of the texts on them and follow the
+// screen; the second view is this machine ready.
+TextCase networkGarageCase(const char* name, int machine, VantelLanguages::Enum language) {
+  return {.name = name,
+          .bringUp = [machine, language](ScreenTexts& t) { networkGarage(t, machine, language); },
+          .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+          .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+          .moveOn = readyToStart,
+          .alsoShows = statusBars};
+}
+
 // The world map over the hub, on the story's second level.
 void worldMap(ScreenTexts& t) {
   // The level of the widest name, the results of many digits.
@@ -1708,30 +1720,10 @@ const TextCase kCases[] = {
     // The players' bars of a network game over its garage on either
     // machine, the other one ready; then this one ready too, the garage
     // closed.
-    {.name = "NetworkGarageHost",
-     .bringUp = [](ScreenTexts& t) { networkGarage(t, 1, VantelLanguages::English); },
-     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
-     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
-     .moveOn = readyToStart,
-     .alsoShows = statusBars},
-    {.name = "NetworkGarageJoiner",
-     .bringUp = [](ScreenTexts& t) { networkGarage(t, 2, VantelLanguages::English); },
-     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
-     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
-     .moveOn = readyToStart,
-     .alsoShows = statusBars},
-    {.name = "NetworkGarageHostGerman",
-     .bringUp = [](ScreenTexts& t) { networkGarage(t, 1, VantelLanguages::German); },
-     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
-     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
-     .moveOn = readyToStart,
-     .alsoShows = statusBars},
-    {.name = "NetworkGarageJoinerGerman",
-     .bringUp = [](ScreenTexts& t) { networkGarage(t, 2, VantelLanguages::German); },
-     .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
-     .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
-     .moveOn = readyToStart,
-     .alsoShows = statusBars},
+    networkGarageCase("NetworkGarageHost", 1, VantelLanguages::English),
+    networkGarageCase("NetworkGarageJoiner", 2, VantelLanguages::English),
+    networkGarageCase("NetworkGarageHostGerman", 1, VantelLanguages::German),
+    networkGarageCase("NetworkGarageJoinerGerman", 2, VantelLanguages::German),
     // After the size changed (at three sizes), with the keys' glyphs.
     {.name = "GarageItemPanel",
      .bringUp = itemPanel,
