@@ -9,19 +9,23 @@
 // options change it. Set TORVALEN_SCREENS_SCREENSHOTS to a folder to keep
 // the pictures.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "HubRun.h"
 #include "LevelResultsSupport.h"
 #include "engine/core/VRandom.h"
+#include "engine/input/VInputBackendVirtual.h"
 #include "engine/render/VSimpleVertex.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisMeshBufferObject_cl.h"
@@ -54,6 +58,7 @@
 #include "screens/MultiplayerMenu.h"
 #include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
+#include "screens/TorvalenGUIButton.h"
 #include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
@@ -247,6 +252,8 @@ public:
   }
 
   void SetUp() override {
+    // A case's network session ends with it.
+    HubNetwork::install(nullptr);
     const Size size = std::get<0>(GetParam());
     resize(size);
     const VantelLanguages::Enum language = std::get<2>(GetParam());
@@ -923,12 +930,71 @@ bool meets(const std::vector<std::pair<float, float>>& outline, const Box& box) 
   return true;
 }
 
+// A 64-pixel cell of a button sheet: where it lies and its texels of one
+// kind, as places (x, y) in the cell, top row first.
+struct CellTexels {
+  int left, top;
+  std::vector<std::pair<int, int>> places;
+};
+
+CellTexels cellTexels(const VTextureObject& sheet, int column, int row,
+                      const std::function<bool(const std::uint8_t*)>& kind) {
+  CellTexels cell{column * 64, row * 64, {}};
+  const std::vector<std::uint8_t>& pixels = sheet.getPixels();
+  const std::size_t w = std::size_t(sheet.GetTextureWidth());
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::size_t i = (std::size_t(cell.top + y) * w + std::size_t(cell.left + x)) * 4;
+      if (i + 3 < pixels.size() && kind(&pixels[i]))
+        cell.places.push_back({x, y});
+    }
+  return cell;
+}
+
+// The letters of a key's name on a button sheet: white, wholly opaque.
+bool isLetter(const std::uint8_t* texel) {
+  return texel[0] >= 235 && texel[1] >= 235 && texel[2] >= 235 && texel[3] >= 235;
+}
+// The gold of the garage's arrows (a texel or a pixel of the picture).
+template <class Colour> bool isArrowGold(const Colour& c) {
+  return c[0] > 170 && c[1] > 100 && c[2] < 140 && c[0] > c[2] + 80;
+}
+
+// Whether two cells show the same letters, wherever in its cell each
+// stands: their letters' texels, put top-left on top-left (give or take a
+// texel), differ in at most one in twenty.
+bool sameLetters(const CellTexels& a, const CellTexels& b) {
+  if (a.places.empty() || b.places.empty())
+    return false;
+  auto corner = [](const CellTexels& c) {
+    std::pair<int, int> m{64, 64};
+    for (const auto& [x, y] : c.places)
+      m = {std::min(m.first, x), std::min(m.second, y)};
+    return m;
+  };
+  const auto [ax, ay] = corner(a);
+  const auto [bx, by] = corner(b);
+  std::set<std::pair<int, int>> in(a.places.begin(), a.places.end());
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      std::size_t shared = 0;
+      for (const auto& [x, y] : b.places)
+        shared += in.count({x - bx + ax + dx, y - by + ay + dy});
+      fewest = std::min(fewest, a.places.size() + b.places.size() - 2 * shared);
+    }
+  return fewest * 20 <= std::max(a.places.size(), b.places.size());
+}
+
 // The garage's two category arrows in the 3D scene as the player sees them
 // from the garage's camera: each shows its arrow of the button sheet, the
 // right way round, large enough to be seen and clicked, whole on the
 // screen, beside the shelf (the left one left of it, the right one right of
 // it), clear of the 2D drawing over the scene and of the preview buggy
-// however far it has turned, and in the picture.
+// however far it has turned, and in the picture with the name of the key
+// (pad button) that steps the category that way on the device used last
+// (the previous page on the left, the next page on the right, as the
+// buttons of the next page name it), none of the other sheet's.
 void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
   VantelShop& shop = t.hub().shop;
   VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
@@ -1013,6 +1079,9 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
   const std::string sheet = VantelInputManager::sLastUsedInputTexture
                                 ? VantelInputManager::sLastUsedInputTexture->GetFilename()
                                 : "";
+  const std::string otherSheet = sheet == VantelInputManager::KeyboardIconSheet
+                                     ? VantelInputManager::PadIconSheet
+                                     : VantelInputManager::KeyboardIconSheet;
   struct Arrow {
     const char* name;
     VantelTexturePlane3D* plane;
@@ -1032,11 +1101,15 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
     // edges.
     Box box;
     float uLeft = 0.0f, uRight = 0.0f, leftmost = 1e9f, rightmost = -1e9f;
+    // The corners in the world by their texture coordinates.
+    std::vector<std::pair<hkvVec3, hkvVec2>> corners;
     const auto* vertices = static_cast<const VSimpleVertex*>(buffer->LockVertices());
     ASSERT_NE(vertices, nullptr);
     for (int i = 0; i < buffer->GetVertexCount(); ++i) {
       EXPECT_EQ(vertices[i].color.a, 255);
-      const auto [x, y] = project(object->GetRotationMatrix() * vertices[i].pos + object->GetPosition());
+      corners.push_back(
+          {object->GetRotationMatrix() * vertices[i].pos + object->GetPosition(), vertices[i].uv});
+      const auto [x, y] = project(corners.back().first);
       box.add(x, y);
       if (x < leftmost) {
         leftmost = x;
@@ -1066,23 +1139,230 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
                                  << (covered.empty() ? -1 : covered.front()) << " degrees";
     for (const auto& [what, over] : overlay)
       EXPECT_FALSE(over.overlaps(box)) << box << " is under " << what << " " << over;
-    // The arrow is drawn: most of its middle shows the arrow's gold.
-    int gold = 0, looked = 0;
-    const float fx = VantelScreenManager::sXResolutionFactor, fy = VantelScreenManager::sYResolutionFactor;
-    const float mx = box.middleX(), my = (box.top + box.bottom) * 0.5f;
-    const float hw = (box.right - box.left) * 0.15f, hh = (box.bottom - box.top) * 0.15f;
-    for (int py = int((my - hh) * fy + VantelScreenManager::sYOffset);
-         py <= int((my + hh) * fy + VantelScreenManager::sYOffset); ++py)
-      for (int px = int((mx - hw) * fx); px <= int((mx + hw) * fx); ++px) {
-        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
-          continue;
-        const auto c = picture.at(px, py);
-        ++looked;
-        gold += c[0] > 170 && c[1] > 100 && c[2] < 140 && c[0] > c[2] + 80;
+    // Its cell on this sheet names a key of its own, which the other sheet's
+    // cell does not; the right one the key of the next page, as that key's
+    // buttons show it.
+    VTextureObject* texture = buffer->GetChannelTexture(0);
+    const int column = int(arrow.texelLeft) / 64;
+    const CellTexels letters = cellTexels(*texture, column, 3, isLetter);
+    EXPECT_GE(letters.places.size(), 40u) << "the cell (" << column << ", 3) of " << sheet << " names no key";
+    EXPECT_FALSE(sameLetters(letters, cellTexels(*texture, 5 - column, 3, isLetter)))
+        << "both arrows name the same key";
+    EXPECT_FALSE(sameLetters(
+        letters, cellTexels(*Vision::TextureManager.Load2DTexture(otherSheet.c_str()), column, 3, isLetter)))
+        << "the cell (" << column << ", 3) names the same key on both sheets";
+    if (!arrow.left) {
+      int keyColumn = 0, keyRow = 0;
+      TorvalenGUIButton::iconCell(InputActions::NextPage, keyColumn, keyRow);
+      EXPECT_TRUE(sameLetters(letters, cellTexels(*texture, keyColumn, keyRow, isLetter)))
+          << "the right arrow does not name the key of the next page's buttons, cell (" << keyColumn << ", "
+          << keyRow << ")";
+    }
+    // The picture shows the cell: the arrow's gold and the key's letters,
+    // light on the dark cap, where the cell has them (the middle of each
+    // texel, put on the screen through the corners).
+    float u0 = 1.0f, u1 = 0.0f, v0 = 1.0f, v1 = 0.0f;
+    for (const auto& [place, uv] : corners) {
+      u0 = std::min(u0, uv.x);
+      u1 = std::max(u1, uv.x);
+      v0 = std::min(v0, uv.y);
+      v1 = std::max(v1, uv.y);
+    }
+    auto cornerAt = [&](float u, float v) {
+      for (const auto& [place, uv] : corners)
+        if (uv.x == u && uv.y == v)
+          return place;
+      ADD_FAILURE() << "no corner at (" << u << ", " << v << ")";
+      return hkvVec3(0.0f, 0.0f, 0.0f);
+    };
+    // The cell's corners (texture rows grow downwards).
+    const hkvVec3 topLeft = cornerAt(u0, v0), topRight = cornerAt(u1, v0);
+    const hkvVec3 bottomLeft = cornerAt(u0, v1), bottomRight = cornerAt(u1, v1);
+    const float sheetWidth = float(texture->GetTextureWidth()),
+                sheetHeight = float(texture->GetTextureHeight());
+    auto pixelOf = [&](const CellTexels& cell, int x, int y) {
+      const float a = ((float(cell.left + x) + 0.5f) / sheetWidth - u0) / (u1 - u0);
+      const float b = ((float(cell.top + y) + 0.5f) / sheetHeight - v0) / (v1 - v0);
+      const hkvVec3 world = (topLeft * (1.0f - a) + topRight * a) * (1.0f - b) +
+                            (bottomLeft * (1.0f - a) + bottomRight * a) * b;
+      float px = 0.0f, py = 0.0f;
+      context->Project2D(world, px, py);
+      return std::pair{int(px), int(py)};
+    };
+    struct Seen {
+      const char* what;
+      std::function<bool(const std::uint8_t*)> kind;
+      std::function<bool(const std::array<int, 3>&)> shows;
+    };
+    for (const Seen& seen :
+         {Seen{"the arrow's gold", [](const std::uint8_t* c) { return c[3] == 255 && isArrowGold(c); },
+               [](const std::array<int, 3>& c) { return isArrowGold(c); }},
+          Seen{"the key's letters", isLetter,
+               [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 150 && c[2] > 150; }}}) {
+      const CellTexels cell = cellTexels(*texture, column, 3, seen.kind);
+      int shown = 0;
+      for (const auto& [x, y] : cell.places) {
+        const auto [px, py] = pixelOf(cell, x, y);
+        shown +=
+            px >= 0 && py >= 0 && px < picture.width && py < picture.height && seen.shows(picture.at(px, py));
       }
-    EXPECT_GT(gold, looked / 2) << "the picture shows " << gold << " of " << looked
-                                << " pixels of the arrow's gold at its middle";
+      EXPECT_GT(shown * 2, int(cell.places.size())) << "the picture shows " << seen.what << " at " << shown
+                                                    << " of its " << cell.places.size() << " texels";
+    }
   }
+}
+
+// The garage after its category was stepped back and forth with the keys
+// its arrows show on one device, pressed through that device and the input
+// manager as a player presses them: the keyboard's PageUp and PageDown, or
+// a pad's left and right shoulder buttons. The buttons and the arrows then
+// show that device's sheet.
+void garageStepped(ScreenTexts& t, bool pad) {
+  garage(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  VantelShop& shop = t.hub().shop;
+  VInputBackendVirtual& devices = VInputService::virtualInput();
+  devices.connectPad(0, pad);
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  // From the first category back to the last, and on to the first again.
+  const struct {
+    unsigned control;
+    int shown;
+  } taps[] = {{pad ? 8u : 99u, VantelShop::BuggiesShown}, {pad ? 9u : 100u, VantelShop::PrimaryShown}};
+  t.settle([&] { return !shop.shelf->isBlocked(); });
+  for (const auto& tap : taps) {
+    auto hold = [&](bool down) {
+      pad ? devices.setPadButton(0, tap.control, down) : devices.setKey(tap.control, down);
+    };
+    hold(true);
+    t.frames(3);
+    hold(false);
+    t.settle(
+        [&] { return shop.localState == tap.shown && !shop.shelf->isBlocked() && shop.highlightedItem; });
+  }
+  VantelInputManager::GlobalManager().inputBlocked = true;
+  devices.connectPad(0, false);
+  ASSERT_NE(VantelInputManager::sLastUsedInputTexture, nullptr);
+  ASSERT_EQ(std::string(VantelInputManager::sLastUsedInputTexture->GetFilename()),
+            pad ? VantelInputManager::PadIconSheet : VantelInputManager::KeyboardIconSheet);
+}
+
+// ---- the hub of a network game
+
+// The session as one machine's hub sees it: the host's (net type 1) or the
+// joiner's (2), the players' names as long as the join message carries
+// them. What the other machine says comes as the states it sets.
+struct HubSession : HubNetwork {
+  int type = 1;
+  int netType() const override { return type; }
+  void sendReadyToStartLevelMessage(bool) override {}
+  void sendStartNextLevel() override {}
+  void sendStartCutsceneBeforeLevel() override {}
+  void sendGoToShop() override {}
+  void sendLevelNumber() override {}
+  void sendPlayerGlobalstate(PlayerNumber::Enum) override {}
+  VString getServerName() const override { return "WWWWWWWWWWWWWWW"; }
+  VString getClientName() const override { return "Kolja the Unsto"; }
+};
+HubSession gSession;
+
+constexpr const char* kStatusBars[2] = {"textures/gui/elements/player_status_player1.dds",
+                                        "textures/gui/elements/player_status_player2.dds"};
+
+// The garage of a free-play network game on the host (1) or the joiner (2),
+// in `language`, reached as each machine reaches it (the host from the map
+// where it chose the level, the joiner on the host's word to go to the
+// shop); then the other machine says it is ready.
+void networkGarage(ScreenTexts& t, int machine, VantelLanguages::Enum language) {
+  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
+  gSession.type = machine;
+  HubNetwork::install(&gSession);
+  t.pm().setGameMode(GameMode::Freeplay);
+  VantelStateMachine& sm = VantelStateMachine::GlobalManager();
+  if (machine == 1) {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::Map, S::NetworkMultiplayer, S::Freeplay});
+    t.settle([&] { return t.hub().localState == 15; });
+    // The map's choice of a level.
+    sm.setState(S::Shop);
+    sm.unSetState(S::Map);
+  } else {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::ChillOutArea, S::NetworkMultiplayer,
+                    S::NetworkSessionAutostartShop, S::Freeplay});
+  }
+  t.settle(
+      [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+  sm.setState(S::NetworkSessionReadyForNextLevel);
+  ShopKeeperLevelMenu& hub = t.hub();
+  t.settle([&] { return (machine == 1 ? hub.player2Ready : hub.player1Ready).getAlpha() == 1.0f; });
+}
+
+// The start button's key: this machine says it is ready too (the host once
+// the joiner has taken its word back: with both ready the host starts the
+// level), and the garage closes; the bars stay with the ready marks.
+bool readyToStart(ScreenTexts& t) {
+  ShopKeeperLevelMenu& hub = t.hub();
+  auto& own = gSession.type == 1 ? hub.player1Ready : hub.player2Ready;
+  if (own.getAlpha() > 0.0f)
+    return false;
+  if (gSession.type == 1) {
+    VantelStateMachine::GlobalManager().unSetState(S::NetworkSessionReadyForNextLevel);
+    t.settle([&] { return hub.player2Ready.getAlpha() == 0.0f; });
+  }
+  t.press(ShopKeeperLevelMenu::kStartInput);
+  t.settle([&] { return hub.readySent && own.getAlpha() == 1.0f; });
+  return true;
+}
+
+// The players' bars over the garage: each whole on the screen (the case's
+// boxes), player 1's left of player 2's and both clear of the garage's
+// money meter; each player's name on that player's bar (the case's texts);
+// the other machine's ready mark shown, each shown mark on its player's bar
+// and clear of the meter.
+void statusBars(ScreenTexts&, const VPresentedPicture&) {
+  const VDrawList& frame = Vision::Renderer.getLastFrame();
+  std::vector<Box> bars;
+  for (const char* texture : kStatusBars) {
+    const std::vector<const VDrawCommand*> drawn = frame.getVisibleQuads(texture);
+    ASSERT_EQ(drawn.size(), 1u) << texture;
+    bars.push_back(drawnBox(*drawn[0]));
+  }
+  const std::vector<const VDrawCommand*> meters = frame.getVisibleQuads(kMoneyMeter);
+  ASSERT_EQ(meters.size(), 1u);
+  const Box meter = drawnBox(*meters[0]);
+  EXPECT_LT(bars[0].right, bars[1].left) << bars[0] << " runs into player 2's bar " << bars[1];
+  for (const Box& bar : bars)
+    EXPECT_FALSE(bar.overlaps(meter)) << bar << " runs into the money meter " << meter;
+  // The ready marks: the tick, cell (2, 4) of the keyboard's sheet.
+  bool marked[2] = {false, false};
+  for (const VDrawCommand* c : frame.getVisibleQuads(VantelInputManager::KeyboardIconSheet)) {
+    float u = 1.0f, v = 1.0f;
+    for (const VOverlayVertex& vertex : c->vertices) {
+      u = std::min(u, vertex.texCoord.x);
+      v = std::min(v, vertex.texCoord.y);
+    }
+    if (std::lround(u * 8.0f) != 2 || std::lround(v * 8.0f) != 4)
+      continue;
+    const Box mark = drawnBox(*c);
+    EXPECT_FALSE(mark.overlaps(meter)) << "a ready mark " << mark << " runs into the money meter " << meter;
+    const int on = bars[0].contains(mark) ? 0 : bars[1].contains(mark) ? 1 : -1;
+    EXPECT_GE(on, 0) << "a ready mark " << mark << " stands on neither bar";
+    if (on >= 0)
+      marked[on] = true;
+  }
+  EXPECT_TRUE(marked[gSession.type == 1 ? 1 : 0]) << "the other machine's ready mark is not shown";
+}
+
+// The case of the network garage on the host (1) or the joiner (2) in
+// `language`: the bars are boxes of the texts on them and follow the
+// screen; the second view is this machine ready.
+TextCase networkGarageCase(const char* name, int machine, VantelLanguages::Enum language) {
+  return {.name = name,
+          .bringUp = [machine, language](ScreenTexts& t) { networkGarage(t, machine, language); },
+          .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+          .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+          .moveOn = readyToStart,
+          .alsoShows = statusBars};
 }
 
 // The world map over the hub, on the story's second level.
@@ -1540,6 +1820,23 @@ const TextCase kCases[] = {
     // The panel of the first item, and the category arrows beside the
     // shelf.
     {.name = "Garage", .bringUp = garage, .boxes = {kInfoPlate, kMoneyMeter}, .alsoShows = categoryArrows},
+    // The arrows with the keys that step the category, as each device used
+    // last shows them.
+    {.name = "GarageKeyboard",
+     .bringUp = [](ScreenTexts& t) { garageStepped(t, false); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = categoryArrows},
+    {.name = "GaragePad",
+     .bringUp = [](ScreenTexts& t) { garageStepped(t, true); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = categoryArrows},
+    // The players' bars of a network game over its garage on either
+    // machine, the other one ready; then this one ready too, the garage
+    // closed.
+    networkGarageCase("NetworkGarageHost", 1, VantelLanguages::English),
+    networkGarageCase("NetworkGarageJoiner", 2, VantelLanguages::English),
+    networkGarageCase("NetworkGarageHostGerman", 1, VantelLanguages::German),
+    networkGarageCase("NetworkGarageJoinerGerman", 2, VantelLanguages::German),
     // After the size changed (at three sizes), with the keys' glyphs.
     {.name = "GarageItemPanel",
      .bringUp = itemPanel,
