@@ -1271,11 +1271,10 @@ constexpr const char* kStatusBars[2] = {"textures/gui/elements/player_status_pla
                                         "textures/gui/elements/player_status_player2.dds"};
 
 // The garage of a free-play network game on the host (1) or the joiner (2),
-// in `language`, reached as each machine reaches it (the host from the map
+// reached as each machine reaches it (the host from the map
 // where it chose the level, the joiner on the host's word to go to the
 // shop); then the other machine says it is ready.
-void networkGarage(ScreenTexts& t, int machine, VantelLanguages::Enum language) {
-  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
+void networkGarage(ScreenTexts& t, int machine) {
   gSession.type = machine;
   HubNetwork::install(&gSession);
   t.pm().setGameMode(GameMode::Freeplay);
@@ -1353,12 +1352,11 @@ void statusBars(ScreenTexts&, const VPresentedPicture&) {
   EXPECT_TRUE(marked[gSession.type == 1 ? 1 : 0]) << "the other machine's ready mark is not shown";
 }
 
-// The case of the network garage on the host (1) or the joiner (2) in
-// `language`: the bars are boxes of the texts on them and follow the
+// The case of the network garage on the host (1) or the joiner (2): the bars are boxes of the texts on them and follow the
 // screen; the second view is this machine ready.
-TextCase networkGarageCase(const char* name, int machine, VantelLanguages::Enum language) {
+TextCase networkGarageCase(const char* name, int machine) {
   return {.name = name,
-          .bringUp = [machine, language](ScreenTexts& t) { networkGarage(t, machine, language); },
+          .bringUp = [machine](ScreenTexts& t) { networkGarage(t, machine); },
           .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
           .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
           .moveOn = readyToStart,
@@ -1796,9 +1794,6 @@ void quitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
-// The hub's and the levels' screens first, then the front end's: four
-// processes of the test program take the two halves, each in English and
-// in German.
 // The hub's question before leaving for the main menu, asked with the
 // back key in the chill-out area.
 void hubQuitQuestion(ScreenTexts& t) {
@@ -1808,6 +1803,9 @@ void hubQuitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
+// The hub's and the levels' screens first, then the front end's: four
+// processes of the test program take the two halves, each in English and
+// in German.
 const TextCase kCases[] = {
     // Each entry's caption in its box, between the two arrow icons.
     {.name = "HubCaptions",
@@ -1833,10 +1831,8 @@ const TextCase kCases[] = {
     // The players' bars of a network game over its garage on either
     // machine, the other one ready; then this one ready too, the garage
     // closed.
-    networkGarageCase("NetworkGarageHost", 1, VantelLanguages::English),
-    networkGarageCase("NetworkGarageJoiner", 2, VantelLanguages::English),
-    networkGarageCase("NetworkGarageHostGerman", 1, VantelLanguages::German),
-    networkGarageCase("NetworkGarageJoinerGerman", 2, VantelLanguages::German),
+    networkGarageCase("NetworkGarageHost", 1),
+    networkGarageCase("NetworkGarageJoiner", 2),
     // After the size changed (at three sizes), with the keys' glyphs.
     {.name = "GarageItemPanel",
      .bringUp = itemPanel,
