@@ -5,10 +5,8 @@
 #include "os/LogThrottle.h"
 #include "testing/SystemNamedSockets.h"
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -91,9 +89,15 @@ protected:
     return sent;
   }
   // Alice and Bob in session, each linked with the other, as two games are
-  // once the joiner asked and the host answered.
-  void linkAliceAndBob() {
+  // once the joiner asked and the host answered. `alicesLink`, when given,
+  // gets the names of the sockets that Alice's first packet made (her link
+  // for Bob's packets).
+  void linkAliceAndBob(std::vector<std::string>* alicesLink = nullptr) {
+    const std::set<std::string> before = systemNamedSockets();
     ASSERT_TRUE(send(*a, bob, "hello"));
+    for (const std::string& name : systemNamedSockets())
+      if (alicesLink && !before.count(name))
+        alicesLink->push_back(name);
     ASSERT_TRUE(b->accept(alice));
     ASSERT_EQ(readText(*b), "hello");
     ASSERT_TRUE(send(*b, alice, "hi"));
@@ -101,20 +105,18 @@ protected:
     b->poll();
     a->poll();
   }
-  // Binds `fd` to a name the system gives; that name.
-  static std::string systemNamed(int fd) {
-    sockaddr_un own{};
-    own.sun_family = AF_UNIX;
-    socklen_t length = sizeof own;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)), 0);
-    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length), 0);
-    return std::string(own.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
-  }
-  // A link word naming the socket `name` (a name the system gave).
-  static std::vector<unsigned char> linkWord(const std::string& name) {
-    std::vector<unsigned char> word = {'T', 'V', 'P', 'L'};
-    word.insert(word.end(), name.begin(), name.end());
-    return word;
+  // Bob anew, what waits for a closed session of his going after `grace`:
+  // he sends Alice, who accepted his session and does not read yet, `count`
+  // packets (more than the kernel's queue holds) and closes her session.
+  void bobSendsAndCloses(std::chrono::milliseconds grace, int count) {
+    b.reset();
+    std::string error;
+    b = P2PTransport::open(hubKey, bob, error, P2PTransport::kMaxReadsPerDrain, grace);
+    ASSERT_TRUE(b) << error;
+    a->accept(bob);
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
+    EXPECT_TRUE(b->close(alice));
   }
   static socklen_t address(const std::string& name, sockaddr_un& sa) {
     std::memset(&sa, 0, sizeof sa);
@@ -224,16 +226,9 @@ TEST_F(P2PTransportTest, ClosingASessionDropsItsPacketsAndANewPacketAsksAgain) {
 // A goodbye sent just before the close reaches the other side, also when
 // the other side's queue is full and it waits here.
 TEST_F(P2PTransportTest, WhatWasSentBeforeTheCloseStillGoesOut) {
+  const int count = 300;
   // However long the reading takes on a busy machine.
-  b.reset();
-  std::string error;
-  b = P2PTransport::open(hubKey, bob, error, P2PTransport::kMaxReadsPerDrain, std::chrono::hours(1));
-  ASSERT_TRUE(b) << error;
-  a->accept(bob);
-  const int count = 300; // more than the kernel's queue holds
-  for (int i = 0; i < count; ++i)
-    ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
-  EXPECT_TRUE(b->close(alice));
+  ASSERT_NO_FATAL_FAILURE(bobSendsAndCloses(std::chrono::hours(1), count));
   int received = 0;
   for (int round = 0; round < 10000 && received < count; ++round) {
     const std::string text = readText(*a);
@@ -251,15 +246,8 @@ TEST_F(P2PTransportTest, WhatWasSentBeforeTheCloseStillGoesOut) {
 // to open has passed (here none), with a line in the log: a receiver that
 // stopped reading keeps nothing of the sender's after that.
 TEST_F(P2PTransportTest, WhatWaitsForAClosedSessionGoesAfterTheGrace) {
-  b.reset();
-  std::string error;
-  b = P2PTransport::open(hubKey, bob, error, P2PTransport::kMaxReadsPerDrain, std::chrono::milliseconds(0));
-  ASSERT_TRUE(b) << error;
-  a->accept(bob);
-  const int count = 300; // more than the kernel's queue holds
-  for (int i = 0; i < count; ++i)
-    ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
-  EXPECT_TRUE(b->close(alice));
+  const int count = 300;
+  ASSERT_NO_FATAL_FAILURE(bobSendsAndCloses(std::chrono::milliseconds(0), count));
   EXPECT_TRUE(said("were dropped: its session was closed"));
   int received = 0;
   while (readText(*a) != "<none>") {
@@ -299,7 +287,7 @@ TEST_F(P2PTransportTest, NoReceiverThatNeverReadsHoldsUpAnotherUsersPackets) {
     a = P2PTransport::open(hubKey, alice, error);
     b = P2PTransport::open(hubKey, bob, error);
     ASSERT_TRUE(a && b) << error;
-    linkAliceAndBob();
+    ASSERT_NO_FATAL_FAILURE(linkAliceAndBob());
 
     // The stranger asks to join; Bob accepts its session and answers it.
     const int own = senderSocket(stranger);
@@ -325,24 +313,16 @@ TEST_F(P2PTransportTest, NoReceiverThatNeverReadsHoldsUpAnotherUsersPackets) {
         const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         ASSERT_GE(fd, 0);
         sockets.push_back(fd);
-        names.push_back(systemNamed(fd));
+        names.push_back(bindToSystemName(fd));
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&bobs), bobsLength), 0);
       }
       ASSERT_EQ(names.size(), 2u);
     } else if (c.words == Words::NamingNoSocket) {
-      const int probe = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-      for (int i = 0; static_cast<int>(names.size()) < c.count; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "f%04x", i);
-        sockaddr_un there;
-        if (::connect(probe, reinterpret_cast<sockaddr*>(&there), address(name, there)) != 0 &&
-            errno == ECONNREFUSED)
-          names.push_back(name);
-      }
-      ::close(probe);
+      names = unusedSystemNames(static_cast<std::size_t>(c.count));
     }
     for (int i = 0; i < c.count; ++i)
-      while (!sendToBob(own, linkWord(names[static_cast<std::size_t>(i) % names.size()])))
+      while (
+          !sendToBob(own, online::P2PDatagram::encodeLink(names[static_cast<std::size_t>(i) % names.size()])))
         b->poll();
     b->poll();
     // Bob's packets for it: more than its socket's queue holds, and more
@@ -367,19 +347,9 @@ TEST_F(P2PTransportTest, NoReceiverThatNeverReadsHoldsUpAnotherUsersPackets) {
 // a link passes), and his next reaches her.
 TEST_F(P2PTransportTest, ALinkWordChangesTheRouteOfItsSenderOnly) {
   const CSteamID stranger = CSteamID::Individual(3);
-  const std::set<std::string> before = systemNamedSockets();
-  ASSERT_TRUE(send(*a, bob, "hello"));
   std::vector<std::string> alicesLink;
-  for (const std::string& name : systemNamedSockets())
-    if (!before.count(name))
-      alicesLink.push_back(name);
+  ASSERT_NO_FATAL_FAILURE(linkAliceAndBob(&alicesLink));
   ASSERT_EQ(alicesLink.size(), 1u);
-  ASSERT_TRUE(b->accept(alice));
-  ASSERT_EQ(readText(*b), "hello");
-  ASSERT_TRUE(send(*b, alice, "hi"));
-  ASSERT_EQ(readText(*a), "hi");
-  b->poll();
-  a->poll();
 
   const int own = senderSocket(stranger);
   ASSERT_TRUE(sendToBob(own, request()));
@@ -388,7 +358,7 @@ TEST_F(P2PTransportTest, ALinkWordChangesTheRouteOfItsSenderOnly) {
   ASSERT_EQ(readText(*b), std::string("\x01\0\0\0", 4)) << "its join request";
   ASSERT_TRUE(send(*b, stranger, "answer"));
   for (int i = 0; i < 400; ++i) {
-    while (!sendToBob(own, linkWord(alicesLink.front())))
+    while (!sendToBob(own, online::P2PDatagram::encodeLink(alicesLink.front())))
       b->poll();
     b->poll();
     a->poll();
@@ -410,7 +380,7 @@ TEST_F(P2PTransportTest, ALinkWordChangesTheRouteOfItsSenderOnly) {
 // made anew once Bob's next packet finds it gone: from then on his packets
 // reach her over the new link, while her socket's queue is full of a flood.
 TEST_F(P2PTransportTest, ALinkLostInPlayIsMadeAgain) {
-  linkAliceAndBob();
+  ASSERT_NO_FATAL_FAILURE(linkAliceAndBob());
   ASSERT_TRUE(send(*b, alice, "over the link"));
   ASSERT_EQ(readText(*a), "over the link");
   a.reset();

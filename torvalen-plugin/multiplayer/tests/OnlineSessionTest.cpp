@@ -14,10 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -247,23 +245,6 @@ protected:
     return ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0;
   }
 
-  // A socket bound to a name the system gives, and that name.
-  static std::pair<int, std::string> systemNamedSocket() {
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_un own{};
-    own.sun_family = AF_UNIX;
-    socklen_t length = sizeof own;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)), 0);
-    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length), 0);
-    return {fd, std::string(own.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1)};
-  }
-  // The transport's word naming the socket `name` (a name the system gave)
-  // as its link, as any process of the hub can send it.
-  static std::vector<unsigned char> linkWord(const std::string& name) {
-    std::vector<unsigned char> word = {'T', 'V', 'P', 'L'};
-    word.insert(word.end(), name.begin(), name.end());
-    return word;
-  }
   // A user's packet on channel 1, and the looks of the host until its
   // session is accepted (the packet is readable then, and read here).
   void acceptedSessionOf(int fd) {
@@ -1015,26 +996,17 @@ TEST_F(OnlineSession, ALobbyMemberThatNeverReadsKeepsNoFriendOut) {
       std::vector<std::string> names;
       if (c.move == Move::NamesItsSockets) {
         for (int i = 0; i < 2; ++i) {
-          const auto [fd, name] = systemNamedSocket();
-          sockets.push_back(fd);
-          names.push_back(name);
-          ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&hosts), hostsLength), 0);
+          sockets.push_back(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0));
+          names.push_back(bindToSystemName(sockets.back()));
+          ASSERT_EQ(::connect(sockets.back(), reinterpret_cast<sockaddr*>(&hosts), hostsLength), 0);
         }
       } else {
-        const int probe = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-        for (int i = 0; names.size() < 60; ++i) {
-          char name[8];
-          std::snprintf(name, sizeof name, "f%04x", i);
-          sockaddr_un there;
-          if (::connect(probe, reinterpret_cast<sockaddr*>(&there), address(name, there)) != 0 &&
-              errno == ECONNREFUSED)
-            names.push_back(name);
-        }
-        ::close(probe);
+        names = unusedSystemNames(60);
       }
       const int count = c.move == Move::NamesItsSockets ? 400 : 60;
       for (int i = 0; i < count; ++i)
-        while (!sendToSelf(own, linkWord(names[static_cast<std::size_t>(i) % names.size()])))
+        while (!sendToSelf(
+            own, online::P2PDatagram::encodeLink(names[static_cast<std::size_t>(i) % names.size()])))
           frame();
       frame();
     }
@@ -1066,7 +1038,8 @@ TEST_F(OnlineSession, ALobbyMemberNamingTheJoinersLinkLeavesItsPacketsOnIt) {
   place(3, true);
   const int own = socketOf(member);
   acceptedSessionOf(own);
-  const std::pair<int, std::string> mine = systemNamedSocket();
+  const int mine = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  const std::string mineName = bindToSystemName(mine);
 
   Reaper joiner{startJoiningPlayer(hub.str())};
   ASSERT_GT(joiner.pid, 0);
@@ -1075,8 +1048,8 @@ TEST_F(OnlineSession, ALobbyMemberNamingTheJoinersLinkLeavesItsPacketsOnIt) {
       [&] {
         for (const std::string& name : systemNamedSockets(std::to_string(joiner.pid))) {
           named.insert(name);
-          sendToSelf(own, linkWord(name));
-          sendToSelf(own, linkWord(mine.second));
+          sendToSelf(own, online::P2PDatagram::encodeLink(name));
+          sendToSelf(own, online::P2PDatagram::encodeLink(mineName));
         }
         return isSet(S::NetworkSessionClientReadyToStartGame);
       },
@@ -1092,7 +1065,7 @@ TEST_F(OnlineSession, ALobbyMemberNamingTheJoinersLinkLeavesItsPacketsOnIt) {
   EXPECT_EQ(endSessionWith(joiner.pid), 0) << "the joiner saw the host end the session";
   joiner.pid = -1;
   ::close(own);
-  ::close(mine.first);
+  ::close(mine);
 }
 
 // In play, nothing of anyone but the other machine stands in front of its
