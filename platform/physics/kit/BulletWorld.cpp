@@ -12,7 +12,7 @@
 
 namespace {
 
-hkpRigidBody* ownerOf(const btRigidBody* body) {
+hkpRigidBody* kitBodyOf(const btRigidBody* body) {
   return static_cast<hkpRigidBody*>(static_cast<hkpWorldObject*>(body->getUserPointer()));
 }
 
@@ -92,7 +92,7 @@ void BulletWorld::createPredictiveContacts(btScalar timeStep) {
   btTransform predicted;
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    const hkpRigidBody* owner = ownerOf(body);
+    const hkpRigidBody* owner = kitBodyOf(body);
     if (!body->isActive() || body->isStaticOrKinematicObject())
       continue;
     body->predictIntegratedTransform(timeStep, predicted);
@@ -127,7 +127,7 @@ void BulletWorld::integrateTransforms(btScalar timeStep) {
   btTransform predicted;
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    hkpRigidBody* owner = ownerOf(body);
+    hkpRigidBody* owner = kitBodyOf(body);
     owner->applyStepLimits(timeStep);
     body->setHitFraction(1);
     if (!body->isActive() || body->isStaticOrKinematicObject())
