@@ -452,7 +452,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (1, 444, 'Psst! Gerade sind neue Sekundärwaffen gekommen. Die Sorte, die bumm macht.'), -- Shopekeeper_NewSecondaries
 (1, 445, 'Du hast die Mantis besiegt? Ha! Dr. Zeve wird toben.'), -- Shopkeeper_Boss1
 (1, 446, 'Der Wellnesszug ist Schrott? Heute Abend wird das Bad des Grafen kalt!'), -- Shopkeeper_Boss2
-(1, 447, 'Meine Werkstatt! Wähl eine Kategorie und kauf, was dir gefällt; eine höhere Stufe ersetzt die niedrigere. Ich kaufe für drei Viertel zurück, und bis du gehst, kannst du alles rückgängig machen.'), -- Shopkeeper_Shophelp
+(1, 447, 'Meine Werkstatt! Wähl mit den Pfeilen neben dem Regal eine Kategorie und kauf, was dir gefällt; eine höhere Stufe ersetzt die niedrigere. Ich kaufe für drei Viertel zurück, und bis du gehst, kannst du alles rückgängig machen.'), -- Shopkeeper_Shophelp
 (1, 448, 'Man sagt, der Graf badet dreimal am Tag. Dreimal! In unserem Flusswasser!'), -- Shopkeeper_Gossip1
 (1, 449, 'Dr. Roru Zeve hat hier früher Traktoren repariert. Dann hat er den Dampf entdeckt.'), -- Shopkeeper_Gossip2
 (1, 450, 'Meine Großmutter ist in diesem Fluss geschwommen. Jetzt stehen die Frösche Schlange an der letzten Pfütze.'), -- Shopkeeper_Gossip3

@@ -452,7 +452,7 @@ INSERT INTO stavel_localizedstring (language_id, stringIdentifier_id, localizedS
 (2, 444, 'Psst! New secondary weapons just came in. The kind that goes boom.'), -- Shopekeeper_NewSecondaries
 (2, 445, 'You beat the Mantis? Ha! Dr. Zeve will be furious.'), -- Shopkeeper_Boss1
 (2, 446, 'The Wellness Train is scrap? The Count''s bath will go cold tonight!'), -- Shopkeeper_Boss2
-(2, 447, 'My garage! Pick a category and buy what you like; a higher level replaces the lower one. I buy things back for three quarters of the price, and you can undo it all before you leave.'), -- Shopkeeper_Shophelp
+(2, 447, 'My garage! Pick a category with the arrows beside the shelf and buy what you like; a higher level replaces the lower one. I buy things back for three quarters of the price, and you can undo it all before you leave.'), -- Shopkeeper_Shophelp
 (2, 448, 'They say the Count takes three baths a day. Three! In our river water!'), -- Shopkeeper_Gossip1
 (2, 449, 'Dr. Roru Zeve used to fix tractors around here. Then he discovered steam.'), -- Shopkeeper_Gossip2
 (2, 450, 'My grandmother swam in this river. Now the frogs queue for the last puddle.'), -- Shopkeeper_Gossip3

@@ -168,25 +168,43 @@ void arrow(G& g, float x, float y, int dir) {
   g.fill(G::polygon(p), kWhite);
 }
 
-// A bold arrow filling a 64 x 64 cell (pointing right, or left), gold with
-// a dark rim, on a clear cell.
-void categoryArrow(G& g, float x, float y, bool right) {
+// The key names on the button sheets, centred at (cx, cy): every cell that
+// names a key uses this size, so that the same key reads the same on every
+// cell that shows it.
+GuiCanvas::Inside keyName(const char* key, float cx, float cy) {
+  return GuiText::label(key, cx, cy, 22, 46);
+}
+
+// A garage category arrow in a 64 x 64 cell of a button sheet, on a clear
+// cell: the key (or pad button) `key` that steps the category that way on
+// the sheet's device, named on its cap in the upper half, and a bold gold
+// arrow with a dark rim (pointing right, or left) in the lower half.
+void categoryArrow(G& g, float x, float y, bool right, bool pad, const char* key) {
   for (int py = int(y); py < int(y) + 64; ++py)
     for (int px = int(x); px < int(x) + 64; ++px)
       g.pixels[std::size_t(py) * std::size_t(g.width) + std::size_t(px)] = C{0, 0, 0, 0};
+  // A pad's shoulder button is a pill, a key a rounded square cap.
+  const float radius = pad ? 16.0f : 7.0f;
+  g.fill(G::roundRect(x + 3, y + 3, x + 61, y + 36, radius + 1), kShadow);
+  g.fill(G::roundRect(x + 4, y + 1, x + 60, y + 33, radius),
+         G::vertical(y + 1, y + 33, C::hex(0x55647CFF), C::hex(0x2C3647FF)));
+  g.fill(G::without(G::roundRect(x + 4, y + 1, x + 60, y + 33, radius),
+                    G::roundRect(x + 6, y + 3, x + 58, y + 31, radius - 2)),
+         kEdge);
+  g.fill(keyName(key, x + 32, y + 17), kWhite);
   auto shape = [&](float grow) {
-    // Head from 32 to 58, shaft from 6 to 32 (pointing right).
+    // Head from 36 to 58, shaft from 8 to 36 (pointing right).
     std::vector<std::pair<float, float>> p = {
-        {6 - grow, 22 - grow},  {32, 22 - grow}, {32, 8 - grow * 1.6f}, {58 + grow * 1.6f, 32},
-        {32, 56 + grow * 1.6f}, {32, 42 + grow}, {6 - grow, 42 + grow}};
+        {8 - grow, 45 - grow},  {36, 45 - grow}, {36, 38 - grow * 1.6f}, {58 + grow * 1.6f, 50},
+        {36, 62 + grow * 1.6f}, {36, 55 + grow}, {8 - grow, 55 + grow}};
     for (auto& [px, py] : p) {
       px = x + (right ? px : 64 - px);
       py = y + py;
     }
     return G::polygon(p);
   };
-  g.fill(shape(3.0f), C::hex(0x1A1206FF));
-  g.fill(shape(0.0f), G::vertical(y + 8, y + 56, C::hex(0xFFE08AFF), C::hex(0xE09A1CFF)));
+  g.fill(shape(1.2f), C::hex(0x1A1206FF));
+  g.fill(shape(0.0f), G::vertical(y + 38, y + 62, C::hex(0xFFE08AFF), C::hex(0xE09A1CFF)));
 }
 
 void iconSheet(G& g, bool pad) {
@@ -199,25 +217,28 @@ void iconSheet(G& g, bool pad) {
         g.fill(G::circle(x + 32, y + 31, 14), buttons[(row * 4 + col) % 4]);
     }
   }
-  // The keyboard sheet names the key of each cell the buttons show (the
-  // pad sheet's coloured buttons need no names).
-  if (!pad) {
-    struct KeyLabel {
-      int column, row;
-      const char* text;
-    };
-    static const KeyLabel labels[] = {{0, 0, "Enter"}, {1, 0, "Esc"}, {2, 0, "Shift"}, {3, 0, "F"},
-                                      {0, 1, "F1"},    {1, 1, "F12"}, {1, 3, "PgDn"}};
-    for (const KeyLabel& k : labels)
-      g.fill(GuiText::label(k.text, float(k.column) * 64 + 32, float(k.row) * 64 + 29, 22, 46), kWhite);
-  }
+  // The keys (pad buttons) of the previous and the next page. The keyboard
+  // sheet names the key of each cell the buttons show; the pad sheet's
+  // coloured buttons need no names, its shoulder button of the next page
+  // (cell (1, 3)) does.
+  const char* const pages[2] = {pad ? "LB" : "PgUp", pad ? "RB" : "PgDn"};
+  struct KeyLabel {
+    int column, row;
+    const char* text;
+  };
+  std::vector<KeyLabel> names = {{1, 3, pages[1]}};
+  if (!pad)
+    names.insert(names.end(),
+                 {{0, 0, "Enter"}, {1, 0, "Esc"}, {2, 0, "Shift"}, {3, 0, "F"}, {0, 1, "F1"}, {1, 1, "F12"}});
+  for (const KeyLabel& k : names)
+    g.fill(keyName(k.text, float(k.column) * 64 + 32, float(k.row) * 64 + 29), kWhite);
   for (int d = 0; d < 4; ++d)
     arrow(g, float(d) * 64, 320, d);
   // The garage's category arrows, which stand in the 3D scene beside the
-  // shelf: cells (2, 3) left and (3, 3) right, bold arrows of their own
-  // instead of a button.
+  // shelf: cells (2, 3) left and (3, 3) right, each with the key of the
+  // previous or the next page, which steps the category that way.
   for (int d = 0; d < 2; ++d)
-    categoryArrow(g, float(2 + d) * 64, 192, d == 1);
+    categoryArrow(g, float(2 + d) * 64, 192, d == 1, pad, pages[d]);
   // The tick of the tick boxes.
   g.fill(G::polygon({{142, 290}, {150, 282}, {158, 292}, {176, 270}, {184, 278}, {158, 304}}), kGold);
 }
@@ -378,13 +399,15 @@ std::vector<Texture> textures() {
                }});
   // The plates behind the players' names in the hub of a network game: a
   // badge with the player's number, room for the name (from x 100) and the
-  // ready mark (from x 380).
+  // ready mark (from x 380). The plate ends at x 448: player 2's (500 layout
+  // pixels right of player 1's at 720) then ends 8 layout pixels before the
+  // garage's money meter.
   for (int p = 0; p < 2; ++p) {
     t.push_back({"textures/gui/elements/player_status_player" + std::to_string(p + 1) + ".dds", 460, 100,
                  [p](G& g) {
                    const C accent = kPlayer[p];
-                   g.fill(G::roundRect(2, 2, 458, 98, 22), G::vertical(2, 98, kPanelLight, kPanel));
-                   g.fill(G::without(G::roundRect(2, 2, 458, 98, 22), G::roundRect(5, 5, 455, 95, 19)),
+                   g.fill(G::roundRect(2, 2, 448, 98, 22), G::vertical(2, 98, kPanelLight, kPanel));
+                   g.fill(G::without(G::roundRect(2, 2, 448, 98, 22), G::roundRect(5, 5, 445, 95, 19)),
                           accent.withAlpha(0.9f));
                    g.fill(G::circle(50, 50, 36), accent);
                    g.fill(G::ring(50, 50, 32, 36), kWhite.withAlpha(0.8f));

@@ -32,7 +32,10 @@ DeadMenu::DeadMenu(TorvalenQuitConfirmationMessage& box) : FrontEndScreen(Hidden
 
   useMenuFadeTime(title);
   title.scaleWithResolution = true;
-  title.setFont(VantelFont::Font58);
+  // The font of the screen's width, 58 pixels at 1920 x 1080: the title's
+  // line ends above the first entry's highlight at every size (a fixed
+  // 58-pixel font ran its descenders into it on smaller screens).
+  title.setFont(VantelFont::Medium);
   title.setAlignment(TextAlignment::Center);
   title.color.setRGB(Vantel::VantelTitleColor.r, Vantel::VantelTitleColor.g, Vantel::VantelTitleColor.b);
   title.setStringID(VantelLocalizedStrings::Common_GameOver);

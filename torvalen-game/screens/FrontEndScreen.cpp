@@ -1,5 +1,8 @@
 #include "screens/FrontEndScreen.h"
 
+#include "engine/gui/VUtf8.h"
+#include "engine/render/VRectanglef.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/video/VisVideo_cl.h"
 #include "framework/VantelGlobals.h"
 #include "vehicles/VantelInputManager.h"
@@ -55,4 +58,19 @@ void FrontEndScreen::swallowPauseKey() {
     return;
   for (PlayerInputState& block : VantelInputManager::GlobalManager().blocks)
     block.trigger13Pressed = 0.0f;
+}
+
+std::string FrontEndScreen::fitToWidth(const std::string& text, VisFont_cl* font, float width) {
+  auto widthOf = [font](const std::string& t) {
+    VRectanglef dim;
+    return font->GetTextDimension(t.c_str(), dim) ? dim.m_vMax.x - dim.m_vMin.x : 0.0f;
+  };
+  if (!font || widthOf(text) <= width)
+    return text;
+  // A name from another machine may be long: no more than a line's worth
+  // is measured.
+  std::string cut = text.substr(0, 64);
+  while (!cut.empty() && widthOf(cut + "...") > width)
+    VUtf8::popBack(cut);
+  return cut + "...";
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <algorithm>
+#include <string>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "framework/VantelStateHolder.h"
 #include "presentation/gui/VantelGUIObjectAlphaBlenderPolicy.h"
 #include "presentation/gui/VantelImage.h"
+
+class VisFont_cl;
 
 // The common shape of a front-end screen: a state holder the global states
 // drive (through the slots its constructor adds) with a current local state,
@@ -48,6 +51,9 @@ public:
     }
     text.changed = true;
   }
+  // `text` as it fits into `width` pixels of `font` drawn at its own size:
+  // cut, with "...", when it is wider.
+  static std::string fitToWidth(const std::string& text, VisFont_cl* font, float width);
   // Clears the pause key's press in every input block: a screen over the
   // pause menu that leaves on back (the same key, Escape) must not also
   // close the pause menu it returns to.

@@ -169,9 +169,6 @@ public:
   // A column's middle as an offset from the name's (where a row's further
   // texts and images are placed from).
   static constexpr float columnOffset(int column) { return kColumns[column].centre() - kColumns[0].centre(); }
-  // `text` as it fits into `width` screen pixels in `font`: cut, with "...",
-  // when it is wider.
-  static std::string fitToWidth(const std::string& text, VisFont_cl* font, float width);
 
   bool isButtonShown(Button b) const { return buttons[b]->getCurrentState() == shownState[b]; }
   TorvalenGUIButton& button(Button b) { return *buttons[b]; }

@@ -8,7 +8,6 @@
 
 #include "engine/Vision.h"
 #include "engine/gui/VGUIManager.h"
-#include "engine/gui/VUtf8.h"
 #include "multiplayer/VantelSessionInfoDataObject.h"
 #include "players/VantelLevelInfoManager.h"
 #include "presentation/gui/VantelFontManager.h"
@@ -55,21 +54,6 @@ void MultiplayerMenu::fitColumnHeadings() {
     heading->updateLayout();
     heading->changed = true;
   }
-}
-
-std::string MultiplayerMenu::fitToWidth(const std::string& text, VisFont_cl* font, float width) {
-  auto widthOf = [font](const std::string& t) {
-    VRectanglef dim;
-    return font->GetTextDimension(t.c_str(), dim) ? dim.m_vMax.x - dim.m_vMin.x : 0.0f;
-  };
-  if (!font || widthOf(text) <= width)
-    return text;
-  // A name from another machine may be long: no more than a line's worth
-  // is measured.
-  std::string cut = text.substr(0, 64);
-  while (!cut.empty() && widthOf(cut + "...") > width)
-    VUtf8::popBack(cut);
-  return cut + "...";
 }
 
 int MultiplayerMenu::levelNumberOf(int levelId) {

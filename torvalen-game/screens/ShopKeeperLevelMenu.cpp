@@ -23,6 +23,7 @@
 #include "presentation/VantelAnimationComponents.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "screens/FrontEndScreen.h"
 #include "screens/ShopHubLinks.h"
 #include "vehicles/InputActions.h"
 #include "vehicles/VantelInputManager.h"
@@ -287,25 +288,38 @@ ShopKeeperLevelMenu::ShopKeeperLevelMenu() {
     icon->uvRect[3] = 320.0f + kIconSize;
     anchor(*icon, ScreenEdge::Center, x, ScreenEdge::Bottom, kCaptionY);
   }
-  player1Status.loadTexture("textures/gui/elements/player_status_player1.dds");
-  player2Status.loadTexture("textures/gui/elements/player_status_player2.dds");
-  anchor(player1Status, ScreenEdge::Absolute, 720, ScreenEdge::Top, 20);
-  anchor(player2Status, ScreenEdge::Absolute, 1220, ScreenEdge::Top, 20);
-  for (auto [mark, x] : {std::pair{&player1Ready, 1100.0f}, std::pair{&player2Ready, 1600.0f}}) {
-    if (mark->loadTexture("textures/gui/icon_buttons_keyboard.dds")) {
-      const float w = mark->width, h = mark->height;
-      mark->uvRect[0] = 128.0f;
-      mark->uvRect[1] = 192.0f;
-      mark->uvRect[2] = 256.0f;
-      mark->uvRect[3] = 320.0f;
-      (void)w;
-      (void)h;
+  // The players' status in a network game: placed in the reference layout
+  // and scaled with the screen, as the garage's panel under it is.
+  const struct {
+    VantelImage<VantelGUIObjectAlphaBlenderPolicy>* bar;
+    const char* texture;
+    VantelImage<VantelGUIObjectAlphaBlenderPolicy>* mark;
+    VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy>* name;
+    float step;
+  } status[] = {
+      {&player1Status, "textures/gui/elements/player_status_player1.dds", &player1Ready, &player1Name, 0.0f},
+      {&player2Status, "textures/gui/elements/player_status_player2.dds", &player2Ready, &player2Name,
+       kStatusStep}};
+  for (const auto& s : status) {
+    s.bar->scaleToScreen = true;
+    s.bar->scaleWithResolution = true;
+    s.bar->loadTexture(s.texture);
+    anchor(*s.bar, ScreenEdge::Absolute, kStatusX + s.step, ScreenEdge::Top, kStatusY);
+    // The tick, cell (2, 4) of the keyboard's button sheet.
+    s.mark->scaleToScreen = true;
+    s.mark->scaleWithResolution = true;
+    if (s.mark->loadTexture("textures/gui/icon_buttons_keyboard.dds")) {
+      s.mark->setSize(s.mark->referenceWidth, s.mark->referenceHeight);
+      s.mark->uvRect[0] = 128.0f;
+      s.mark->uvRect[1] = 192.0f;
+      s.mark->uvRect[2] = 256.0f;
+      s.mark->uvRect[3] = 320.0f;
+      s.mark->scaleToResolution();
     }
-    anchor(*mark, ScreenEdge::Absolute, x, ScreenEdge::Top, 30);
-  }
-  for (auto [name, x] : {std::pair{&player1Name, 820.0f}, std::pair{&player2Name, 1320.0f}}) {
-    name->setFont(VantelFont::Font32);
-    anchor(*name, ScreenEdge::Absolute, x, ScreenEdge::Top, 40);
+    anchor(*s.mark, ScreenEdge::Absolute, kReadyX + s.step, ScreenEdge::Top, kReadyY);
+    s.name->scaleWithResolution = true;
+    s.name->setFont(VantelFont::Font32);
+    anchor(*s.name, ScreenEdge::Absolute, kNameX + s.step, ScreenEdge::Top, kNameY);
   }
 
   const struct {
@@ -407,16 +421,33 @@ void ShopKeeperLevelMenu::fadeNavigation(bool in) {
 }
 
 void ShopKeeperLevelMenu::showNames() {
-  HubNetwork& net = HubNetwork::get();
   player1Ready.fadeOut();
-  player1Name.setText(net.getServerName().AsChar());
   player1Name.fadeIn();
   player1Status.fadeIn();
   player2Ready.fadeOut();
-  player2Name.setText(net.getClientName().AsChar());
   player2Name.fadeIn();
   player2Status.fadeIn();
+  fitNames();
   readySent = false;
+}
+
+void ShopKeeperLevelMenu::fitNames() {
+  // The names follow the screen as their bars do: their font keeps its one
+  // size, so they are drawn at the screen's scale, each cut where it would
+  // run into its ready mark.
+  HubNetwork& net = HubNetwork::get();
+  for (auto [name, full] :
+       {std::pair{&player1Name, net.getServerName()}, std::pair{&player2Name, net.getClientName()}}) {
+    name->scale = VantelScreenManager::sXResolutionFactor;
+    name->setText(
+        FrontEndScreen::fitToWidth(full.AsChar(), name->getFontObject(), kReadyX - kNameX - kNameGap)
+            .c_str());
+    name->updateLayout();
+    // A smaller line is drawn in the middle of its full height: the anchor
+    // rises by as much, so that the line's top keeps its place.
+    name->setRelativeYPos(ScreenEdge::Top,
+                          kNameY - name->verticalOffset / VantelScreenManager::sYResolutionFactor);
+  }
 }
 
 void ShopKeeperLevelMenu::hideStatus() {
@@ -618,6 +649,10 @@ void ShopKeeperLevelMenu::setLocalState(int n) {
 void ShopKeeperLevelMenu::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data)
     return;
+  if (data->m_pSender == &Vantel::VantelResolutionChanged) {
+    fitNames();
+    return;
+  }
   if (data->m_pSender == &Vantel::VantelLevelLoadingFinished) {
     const std::pair<HubEntry*, const char*> frames[] = {{toShop, "selectGarage_frame"},
                                                         {bistro, "selectBistro_frame"},

@@ -105,6 +105,15 @@ public:
   // icon) and of the box's lower edge (its rim and as much again).
   static constexpr float kCaptionIconMargin = 12.0f;
   static constexpr float kCaptionRimMargin = 6.0f;
+  // The players' status in a network game, in layout pixels of the
+  // reference screen: player 1's bar, the name on it and its ready mark;
+  // player 2's stand kStatusStep further right. A name keeps kNameGap clear
+  // of the ready mark.
+  static constexpr float kStatusX = 720.0f, kStatusY = 20.0f;
+  static constexpr float kNameX = 820.0f, kNameY = 40.0f;
+  static constexpr float kReadyX = 1100.0f, kReadyY = 30.0f;
+  static constexpr float kStatusStep = 500.0f;
+  static constexpr float kNameGap = 12.0f;
 
   ShopKeeperLevelMenu();
   ~ShopKeeperLevelMenu() override;
@@ -153,6 +162,8 @@ private:
   void initButtons();
   void fadeNavigation(bool in);
   void showNames();
+  // The session's names on the bars, at the screen's scale.
+  void fitNames();
   void hideStatus();
   VantelImage<VantelGUIObjectAlphaBlenderPolicy>& readyMark(int player) {
     return player == 0 ? player1Ready : player2Ready;

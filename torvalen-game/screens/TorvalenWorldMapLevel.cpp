@@ -12,6 +12,7 @@
 #include "players/VantelLevelInfoManager.h"
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
+#include "screens/FrontEndScreen.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/TorvalenWorldMapScreen.h"
 #include "screens/VantelShop.h"
@@ -89,6 +90,7 @@ TorvalenWorldMapLevel::TorvalenWorldMapLevel(TorvalenWorldMapScreen* owner,
   }
   title.setRelativeYPos(ScreenEdge::Center, -155);
   description.setRelativeYPos(ScreenEdge::Center, -105);
+  FrontEndScreen::fitToRoom(description, DescriptionRoom);
   const std::pair<Text*, float> results[] = {
       {&enemiesDefeated, -10.0f}, {&coinsCollected, 30.0f}, {&score, 70.0f}, {&bestTime, 110.0f}};
   for (auto [t, y] : results) {

@@ -26,6 +26,10 @@ public:
   // by side.
   static constexpr float ResultLabelX = 40.0f;
   static constexpr float ResultValueX = 500.0f;
+  // The level's name, centred on the window, is drawn smaller where it
+  // would be wider than this: the room inside the window's border (7
+  // pixels wide) less 12 pixels at each side.
+  static constexpr float DescriptionRoom = 492.0f;
 
   TorvalenWorldMapLevel(TorvalenWorldMapScreen* screen, const VantelLevelDescription& level,
                         const WorldMapScore& score, const WorldMapEntryRule& rule);

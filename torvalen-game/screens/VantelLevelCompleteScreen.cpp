@@ -45,14 +45,18 @@ const VantelLocalizedStrings::Enum kRowLabel[VantelLevelCompleteScreen::RowCount
 // the same layout.
 constexpr VantelFont::Enum kRowFont = VantelFont::Small;
 constexpr VantelFont::Enum kHeadingFont = VantelFont::Medium;
-// Where the values of one player start: right of the longest label.
+// One player: the labels' place, and the places of the values and the
+// stars when the longest label and the widest value leave them room; the
+// stars' step.
 constexpr float kOnePlayerLabelX = -390.0f;
 constexpr float kOnePlayerValueX = 40.0f;
 constexpr float kOnePlayerStarsX = 255.0f;
+constexpr float kOnePlayerStarStep = 40.0f;
 // Two players: each row's label in the middle, each player's value beside
-// it and the player's stars outside, all within the plate less this margin.
-// The gaps between label and value and between value and stars, and the
-// step and width of the small stars.
+// it and the player's stars outside. For one or two players, all within the
+// plate less this margin, the gaps between label and value (a space's
+// width and a little more) and between value and stars; the step of two
+// players' small stars and their width.
 constexpr float kPlateMargin = 20.0f;
 constexpr float kLabelGap = 14.0f;
 constexpr float kStarGap = 10.0f;
@@ -402,7 +406,7 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   if (two)
     layOutTwoPlayerRows();
   else
-    rowTextScale = 1.0f;
+    layOutOnePlayerRows();
   float d = 1.75f;
   for (int r = 0; r < RowCount; ++r) {
     if (boss && r != TimeRow) {
@@ -433,9 +437,8 @@ void VantelLevelCompleteScreen::buildResults(bool two) {
   continueButton.forceState(continueShownState);
 }
 
-void VantelLevelCompleteScreen::layOutTwoPlayerRows() {
-  // The widest label and the widest value either player's count ends on.
-  float label = 0.0f, value = 0.0f;
+void VantelLevelCompleteScreen::measureRows(int players, float& label, float& value) const {
+  label = value = 0.0f;
   VantelStringLocalizationManager* texts = VantelStringLocalizationManager::sGlobalManager;
   for (int r = 0; r < RowCount; ++r) {
     if (boss && r != TimeRow)
@@ -445,7 +448,7 @@ void VantelLevelCompleteScreen::layOutTwoPlayerRows() {
       if (line.getLineCount() > 0)
         label = std::max(label, rowTextWidth(line.getLine(0)));
     }
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < players; ++p) {
       const float result = rows[r].result[p];
       const std::string shown = r == TimeRow    ? LevelCompleteRules::timeText(result)
                                 : r == ScoreRow ? std::to_string(int(result))
@@ -453,14 +456,38 @@ void VantelLevelCompleteScreen::layOutTwoPlayerRows() {
       value = std::max(value, rowTextWidth(shown.c_str()));
     }
   }
+}
+
+void VantelLevelCompleteScreen::layOutOnePlayerRows() {
+  float label = 0.0f, value = 0.0f;
+  measureRows(1, label, value);
+  // The values right of the longest label and the stars right of the
+  // widest value, at their usual places where those leave room; rows too
+  // wide for the plate stand closer and are drawn smaller.
+  const float lastStars =
+      plate.referenceWidth * 0.5f - kPlateMargin - kSmallStarWidth - 3.0f * kOnePlayerStarStep;
+  rowTextScale = 1.0f;
+  valueX = std::max(kOnePlayerValueX, kOnePlayerLabelX + label + kLabelGap);
+  starsX = std::max(kOnePlayerStarsX, valueX + value + kStarGap);
+  if (starsX > lastStars) {
+    rowTextScale = std::min(1.0f, (lastStars - kOnePlayerLabelX - kLabelGap - kStarGap) / (label + value));
+    valueX = kOnePlayerLabelX + label * rowTextScale + kLabelGap;
+    starsX = valueX + value * rowTextScale + kStarGap;
+  }
+}
+
+void VantelLevelCompleteScreen::layOutTwoPlayerRows() {
+  // The widest label and the widest value either player's count ends on.
+  float label = 0.0f, value = 0.0f;
+  measureRows(2, label, value);
   // Half the plate holds half the label, a value and four stars; the texts
   // are drawn smaller when they would not fit.
   const float stars = kSmallStarWidth + 3.0f * kTwoPlayerStarStep;
   const float room = plate.referenceWidth * 0.5f - kPlateMargin - kLabelGap - kStarGap - stars;
   const float wanted = label * 0.5f + value;
   rowTextScale = wanted > room && wanted > 0.0f ? std::max(room, 0.0f) / wanted : 1.0f;
-  twoPlayerValueX = label * 0.5f * rowTextScale + kLabelGap;
-  twoPlayerStarsX = twoPlayerValueX + value * rowTextScale + kStarGap;
+  valueX = label * 0.5f * rowTextScale + kLabelGap;
+  starsX = valueX + value * rowTextScale + kStarGap;
 }
 
 void VantelLevelCompleteScreen::addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
@@ -528,10 +555,10 @@ void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
     value.scale = rowTextScale;
     if (two) {
       value.setAlignment(p == 0 ? TextAlignment::Right : TextAlignment::Left);
-      centred(value, p == 0 ? -twoPlayerValueX : twoPlayerValueX, y);
+      centred(value, p == 0 ? -valueX : valueX, y);
     } else {
       value.setAlignment(TextAlignment::Left);
-      centred(value, kOnePlayerValueX, y);
+      centred(value, valueX, y);
     }
     if (r == TimeRow)
       value.setText("00:00");
@@ -557,12 +584,11 @@ void VantelLevelCompleteScreen::buildRow(Row r, bool two, float& d) {
   const float starY = y + 6.0f;
   if (two) {
     float d1 = d;
-    addStars(d1, row.stars[0], -twoPlayerStarsX - kSmallStarWidth, starY, -kTwoPlayerStarStep,
+    addStars(d1, row.stars[0], -starsX - kSmallStarWidth, starY, -kTwoPlayerStarStep,
              row.stars[0] >= row.stars[1], kSmallStar);
-    addStars(d, row.stars[1], twoPlayerStarsX, starY, kTwoPlayerStarStep, row.stars[1] > row.stars[0],
-             kSmallStar);
+    addStars(d, row.stars[1], starsX, starY, kTwoPlayerStarStep, row.stars[1] > row.stars[0], kSmallStar);
   } else {
-    addStars(d, row.stars[0], kOnePlayerStarsX, starY, 40.0f, true, kSmallStar);
+    addStars(d, row.stars[0], starsX, starY, kOnePlayerStarStep, true, kSmallStar);
   }
 }
 

@@ -98,8 +98,12 @@ private:
   void buildResults(bool twoPlayers);
   void buildTimelines();
   void buildRow(Row row, bool twoPlayers, float& d);
-  // Where two players' values and stars go, and the rows' text scale that
-  // fits them on the plate.
+  // The widest row label and the widest value the first `players` players'
+  // counts end on, in the rows' font at scale 1 (layout pixels).
+  void measureRows(int players, float& label, float& value) const;
+  // Where one player's or two players' values and stars go, and the rows'
+  // text scale that fits them on the plate.
+  void layOutOnePlayerRows();
   void layOutTwoPlayerRows();
   // A label of the tally, fading in at `delay`.
   void addLabel(float delay, VantelLocalizedStrings::Enum id, float x, float y,
@@ -120,11 +124,12 @@ private:
   OffsetLabel* title = nullptr;
   int ratings[2] = {};
   bool twoPlayers = false;
-  // The rows' texts are drawn at this scale; two players' values stand this
-  // far from the middle and their stars start this far out.
+  // The rows' texts are drawn at this scale. One player's values and stars
+  // start at these places; two players' values stand this far from the
+  // middle and their stars start this far out.
   float rowTextScale = 1.0f;
-  float twoPlayerValueX = 0.0f;
-  float twoPlayerStarsX = 0.0f;
+  float valueX = 0.0f;
+  float starsX = 0.0f;
   bool running = false;
   // The level-complete event of this tally has fired.
   bool completed = false;

@@ -1,11 +1,14 @@
 #include "screens/VantelShop.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/Vision.h"
 #include "engine/core/VisCallbackManager_cl.h"
 #include "engine/input/VMousePC.h"
 #include "engine/particles/VisParticleEffect_cl.h"
+#include "engine/render/VRectanglef.h"
+#include "engine/render/VisFont_cl.h"
 #include "engine/scene/VPrefabInstanceInfo.h"
 #include "engine/world/VisGame_cl.h"
 #include "framework/VantelBaseEntity.h"
@@ -19,6 +22,7 @@
 #include "players/VantelPlayerManager.h"
 #include "presentation/audio/VantelSoundManager.h"
 #include "presentation/gui/VantelScreenManager.h"
+#include "screens/FrontEndScreen.h"
 #include "screens/SharedMenuActions.h"
 #include "screens/ShopHubLinks.h"
 #include "screens/ShopKeeperLevelMenu.h"
@@ -60,12 +64,35 @@ void placeText(VantelGUIObjectAlphaBlenderPolicy& t, float x, float y) {
   t.setRelativeYPos(ScreenEdge::Top, y);
 }
 
-void setUpLocalized(VantelShop::LocalizedText& t, int id) {
+void setUpLocalized(ShopRowText& t, int id) {
   t.setFont(VantelFont::Small);
   t.setStringID(VantelLocalizedStrings::Enum(id));
-  placeText(t, 200, VantelShop::kBuyRowY);
+  placeText(t, VantelShop::kRowTextX, VantelShop::kBuyRowY);
+}
+
+const char* firstLine(const VantelMultilineString& text) {
+  return text.getLineCount() > 0 ? text.getLine(0) : "";
 }
 } // namespace
+
+void ShopRowText::fit() {
+  // Placed like the panel's images: the room shrinks with the screen while
+  // the font is chosen by the screen's width.
+  VisFont_cl* f = getFontObject();
+  float room = (VantelShop::kAmountX - relativeX) * VantelScreenManager::sXResolutionFactor;
+  VRectanglef beside;
+  if (f && !amount.empty() && f->GetTextDimension((" " + amount).c_str(), beside))
+    room -= beside.m_vMax.x - beside.m_vMin.x;
+  FrontEndScreen::fitToRoom(*this, room);
+  fittedAmount = amount;
+  fittedFont = f;
+}
+
+void ShopRowText::render(IVRender2DInterface* renderer) {
+  if (providerNeedsLayout() || isLayoutChanged() || amount != fittedAmount || getFontObject() != fittedFont)
+    fit();
+  VantelText::render(renderer);
+}
 
 void RevertToPreviousGlobalStateAction::executeAction() {
   if (players())
@@ -135,7 +162,7 @@ VantelShop::VantelShop() {
 
   setUpLocalized(buyText, 27);
   setUpLocalized(sellText, 330);
-  placeText(sellText, 200, kSellRowY);
+  placeText(sellText, kRowTextX, kSellRowY);
   setUpLocalized(upgradeText, 313);
   setUpLocalized(fullyUpgradedText, 314);
   setUpLocalized(notEnoughGoldText, 315);
@@ -381,6 +408,9 @@ void VantelShop::showItemInfo(VantelShopItem& item) {
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&buyCoin),
         static_cast<VantelGUIObjectAlphaBlenderPolicy*>(&sellCoin)})
     o->fadeOut();
+  for (ShopRowText* t : {&buyText, &upgradeText, &fullyUpgradedText, &notEnoughGoldText, &switchItemText})
+    t->setAmount(firstLine(item.priceText.text));
+  sellText.setAmount(firstLine(item.sellValueText.text));
   VantelPlayerManager* pm = players();
   if (localState == Closed || !pm)
     return;

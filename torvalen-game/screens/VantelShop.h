@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/IVisCallbackHandler_cl.h"
 #include "engine/core/VSmartPtr.h"
 #include "engine/math/hkvVec3.h"
@@ -39,6 +41,26 @@ public:
   VantelShop* shop;
 };
 
+// A text of the information panel's buy or sell row, what accept or sell
+// would do: it ends at least a space before the amount right-aligned at the
+// row's end (the item's price or sell value, in the same font), drawn as
+// much smaller as it takes, measured anew whenever the text, the language,
+// the screen's size (and with it the font) or the amount changes.
+class ShopRowText : public VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy> {
+public:
+  using VantelText::VantelText;
+  // The amount drawn beside it ("" for none).
+  void setAmount(const char* shown) { amount = shown ? shown : ""; }
+  void render(IVRender2DInterface* renderer) override;
+
+private:
+  void fit();
+  std::string amount;
+  // What the last fit measured.
+  std::string fittedAmount;
+  VisFont_cl* fittedFont = nullptr;
+};
+
 // The garage shop of the shop hub: four category menus of shop items on the
 // animated shelf, a turning preview of the current player's buggy and an
 // information panel with the price, the sell value and what accept and sell
@@ -73,6 +95,10 @@ public:
   static constexpr float kDescriptionWrapWidth = 540.0f;
   static constexpr float kBuyRowY = 425.0f;
   static constexpr float kSellRowY = 485.0f;
+  // Where a row's text starts and where its amount (price or sell value)
+  // ends.
+  static constexpr float kRowTextX = 200.0f;
+  static constexpr float kAmountX = 580.0f;
   // The glyphs of the accept and sell keys: one cell of a 512-pixel sheet.
   static constexpr float kIconSheetSize = 512.0f;
   // The price coins: drawn this size (of the 64-pixel coin), so that the two
@@ -95,8 +121,7 @@ public:
   VSmartPtr<VantelShopMenuAnimController> shelf;
   VantelTexturePlane3D leftArrow, rightArrow;
 
-  using LocalizedText = VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelLocalizedTextProviderPolicy>;
-  LocalizedText buyText{100}, sellText{100}, upgradeText{100}, fullyUpgradedText{100}, notEnoughGoldText{100},
+  ShopRowText buyText{100}, sellText{100}, upgradeText{100}, fullyUpgradedText{100}, notEnoughGoldText{100},
       switchItemText{100};
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> moneyText{100};
   VantelImageAutoUnload<VantelGUIObjectAlphaBlenderPolicy> infoPlate{50};

@@ -47,9 +47,9 @@ VantelShopItem::VantelShopItem(VantelShop* owner, const ShopItemLevels& l) : lev
   descriptionText.wrapWidth = VantelShop::kDescriptionWrapWidth;
   descriptionText.wrapWidthScaled = true; // the font shrinks with the screen too
   placeText(descriptionText, VantelFont::Small, 115, VantelShop::kDescriptionY);
-  placeText(priceText, VantelFont::Small, 580, VantelShop::kBuyRowY);
+  placeText(priceText, VantelFont::Small, VantelShop::kAmountX, VantelShop::kBuyRowY);
   priceText.setAlignment(TextAlignment::Right);
-  placeText(sellValueText, VantelFont::Small, 580, VantelShop::kSellRowY);
+  placeText(sellValueText, VantelFont::Small, VantelShop::kAmountX, VantelShop::kSellRowY);
   sellValueText.setAlignment(TextAlignment::Right);
   iconPlane.setScale(2.0f);
   equippedOverlay.setTextur("textures/gui/shop/shop_item_overlays.dds");

@@ -423,6 +423,14 @@ void resetPlayers(hkvVec3 position) {
     return;
   const SectorInterpolationParams params =
       VantelSectorMapper::sGlobalManager->getSectorInterpolationFromWorldPosExact(position.getAsVec2());
+  // Off the sectors there is no track progress to put the players back at
+  // (the fall's put-back refuses such a place the same way).
+  if (params.progress == -1.0f) {
+    Vision::Error.Warning("ResetPlayers: the position (%.1f, %.1f, %.1f) is not on the sectors; the players "
+                          "are not put back",
+                          position.x, position.y, position.z);
+    return;
+  }
   VantelPlayerManager::sGlobalManager->resetPlayers(params.progress, position.z);
 }
 

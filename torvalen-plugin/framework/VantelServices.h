@@ -75,7 +75,8 @@ void damageActiveEnemies(float amount);
 // effect plays on each of them.
 void stunEnemies(hkvVec3 position, int maxCount, float radius, float stunTime, const char* particleFile);
 // Respawns the players on the track at the progress of the position's x and
-// y, at the position's height.
+// y, at the position's height; a position off the sectors is refused with a
+// warning.
 void resetPlayers(hkvVec3 position);
 // Flies the camera from its current pose (the fixed camera's, or the camera
 // parent's) to the target's, which it keeps following, at `speed` units per

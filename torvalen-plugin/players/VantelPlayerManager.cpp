@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "combat/VantelDamageInfoProperty.h"
@@ -1229,6 +1231,28 @@ struct GroundRay : VisPhysicsRaycastBase_cl {
 };
 } // namespace
 
+float VantelPlayerManager::gapRunUp(float gap, float drop, float slope, float climb) {
+  // Leaving the lip at speed v along its slope, the buggy comes down at the
+  // far side when drop + gap * slope = fall * gap² / (2 v² cos²). On level
+  // road before the kicker it needs v² + 2 * fall * climb; between the
+  // table's rows the square of the speed grows with the way.
+  const float over = drop + gap * slope;
+  if (!(over > 0.0f))
+    return std::numeric_limits<float>::infinity();
+  const float cos2 = 1.0f / (1.0f + slope * slope);
+  const float needed = RespawnFall * gap * gap / (2.0f * cos2 * over) + 2.0f * RespawnFall * climb;
+  float before = 0.0f;
+  for (std::size_t i = 1; i < std::size(RespawnRunUpKmh); ++i) {
+    const float speed = RespawnRunUpKmh[i] / 3.6f;
+    const float reached = speed * speed;
+    if (needed <= reached)
+      return RespawnRunUpStep *
+             (static_cast<float>(i - 1) + std::max(0.0f, needed - before) / (reached - before));
+    before = reached;
+  }
+  return std::numeric_limits<float>::infinity();
+}
+
 float VantelPlayerManager::groundedResetProgress(float progress, float lateral, float height) const {
   const VantelSectorMapper* sectors = VantelSectorMapper::sGlobalManager;
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
@@ -1237,9 +1261,9 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
     return progress;
   const float metre = 1.0f / sectors->totalLength;
   // The point of the track `m` metres along it from the asked place.
-  auto pointAt = [&](int m, hkvVec2& xy) {
+  auto pointAt = [&](float m, hkvVec2& xy) {
     SectorInterpolationParams at;
-    at.progress = progress + static_cast<float>(m) * metre;
+    at.progress = progress + m * metre;
     at.lateral = lateral;
     if (at.progress < 0.0f || at.progress >= 1.0f)
       return false;
@@ -1282,11 +1306,79 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
     }
     return false;
   };
+  // The road at `m` metres, at most a little above `z` and no deeper than
+  // RespawnRoadReach below it: the way on from road at that height.
+  auto roadOnFrom = [&](float m, float z, float& at) {
+    hkvVec2 xy;
+    GroundRay ray;
+    if (!pointAt(m, xy) || !groundBetween(xy, z + 1.0f, z - RespawnRoadReach, ray) ||
+        ray.ground.vImpactNormal.z < RespawnRoadNormalZ)
+      return false;
+    at = ray.ground.vImpactPoint.z;
+    return true;
+  };
+  // Where the road, found at `road` and not at `hole`, ends or starts
+  // between them (to a few centimetres), and its height there.
+  auto edgeBetween = [&](float road, float hole, float z, float& edgeZ) {
+    edgeZ = z;
+    for (int i = 0; i < 6; ++i) {
+      const float middle = 0.5f * (road + hole);
+      float at;
+      if (roadOnFrom(middle, edgeZ, at)) {
+        road = middle;
+        edgeZ = at;
+      } else {
+        hole = middle;
+      }
+    }
+    return road;
+  };
+  // The next jump's gap ahead of a buggy at `m` on road at height `z`
+  // within RespawnRunUpMetres: where its lip and its far side lie, and the
+  // run-up a buggy needs from rest to clear it. A hole without road after
+  // it within RespawnGapMetres is no gap.
+  struct Gap {
+    bool found = false;
+    float lip = 0.0f, far = 0.0f, runUp = 0.0f;
+  };
+  auto gapAhead = [&](int m, float z) {
+    Gap next;
+    float road = static_cast<float>(m), roadZ = z, at;
+    for (int ahead = 1; ahead <= RespawnRunUpMetres; ++ahead) {
+      const float hole = static_cast<float>(m + ahead);
+      hkvVec2 xy;
+      if (!pointAt(hole, xy))
+        return next;
+      if (roadOnFrom(hole, roadZ, at)) {
+        road = hole;
+        roadZ = at;
+        continue;
+      }
+      float lipZ, farZ;
+      const float lip = edgeBetween(road, hole, roadZ, lipZ);
+      for (int over = 1; over <= RespawnGapMetres; ++over) {
+        const float after = hole + static_cast<float>(over);
+        if (!roadOnFrom(after, lipZ, at))
+          continue;
+        const float far = edgeBetween(after, after - 1.0f, at, farZ);
+        float behindZ;
+        const float slope = roadOnFrom(lip - 1.0f, lipZ, behindZ) ? lipZ - behindZ : 0.0f;
+        next.found = true;
+        next.lip = lip;
+        next.far = far;
+        next.runUp = gapRunUp(far - lip, lipZ - farZ, slope, lipZ - z);
+        return next;
+      }
+      return next;
+    }
+    return next;
+  };
   // The first place with road under the whole buggy from which it drives
   // off.
   constexpr int needed = RespawnRoadBehind + RespawnRoadAhead + 1;
   const int last = RespawnGroundSearchMetres + RespawnRoadAhead;
   std::vector<float> heights(static_cast<std::size_t>(last + RespawnRoadBehind + 1), 0.0f);
+  Gap gap, shortOfAGap;
   int run = 0;
   for (int m = -RespawnRoadBehind; m <= last; ++m) {
     float& z = heights[static_cast<std::size_t>(m + RespawnRoadBehind)];
@@ -1300,9 +1392,26 @@ float VantelPlayerManager::groundedResetProgress(float progress, float lateral, 
     if (run < needed)
       continue;
     const int moved = m - RespawnRoadAhead;
-    if (climbsTooSteeply(moved, heights[static_cast<std::size_t>(moved + RespawnRoadBehind)]))
+    const float standing = heights[static_cast<std::size_t>(moved + RespawnRoadBehind)];
+    if (climbsTooSteeply(moved, standing))
       continue;
-    if (moved > 0)
+    // The gap ahead of the first place asked for it holds for every place
+    // up to its lip.
+    if (!gap.found || !(static_cast<float>(moved) < gap.lip))
+      gap = gapAhead(moved, standing);
+    if (gap.found && gap.lip - static_cast<float>(moved) < gap.runUp) {
+      shortOfAGap = gap;
+      continue;
+    }
+    if (moved > 0 && shortOfAGap.found)
+      Vision::Error.SystemMessage("respawn moved %d m along the track: short of the %.1f m run-up a buggy "
+                                  "needs from rest to clear the "
+                                  "%.1f m gap after the lip at %.1f m, at progress %f",
+                                  moved, static_cast<double>(shortOfAGap.runUp),
+                                  static_cast<double>(shortOfAGap.far - shortOfAGap.lip),
+                                  static_cast<double>(progress * sectors->totalLength + shortOfAGap.lip),
+                                  static_cast<double>(progress));
+    else if (moved > 0)
       Vision::Error.SystemMessage(
           "respawn moved %d m along the track: no road to set a buggy down on at progress %f", moved,
           static_cast<double>(progress));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/IVisCallbackHandler_cl.h"
@@ -142,7 +143,7 @@ public:
   // the road may lie (a buggy is dropped onto the road from a little above
   // it, a pit's floor lies deeper), and how level it must be there (the
   // up component of the surface's normal).
-  static constexpr int RespawnGroundSearchMetres = 40;
+  static constexpr int RespawnGroundSearchMetres = 60;
   static constexpr float RespawnRoadReach = 8.0f;
   static constexpr float RespawnRoadNormalZ = 0.8f;
   // Metres of road the buggy needs behind and ahead of where it comes down
@@ -160,14 +161,38 @@ public:
   // lip) it rolls back and stands below the lip.
   static constexpr int RespawnClimbAhead = 12;
   static constexpr float RespawnMaxClimb = 0.2f;
+  // Nor is it set down short of a jump's gap: from rest a buggy crawls over
+  // the lip and drops in unless it has gathered the speed that carries it
+  // over the gap. The speeds a buggy reaches from rest on level road with
+  // four fifths of the throttle open (measured, km/h), every
+  // RespawnRunUpStep metres of the way; over the table's last metre a lip
+  // lies far enough ahead whatever its gap. On the way up the kicker it
+  // loses speed to its climb, and in the air it falls at RespawnFall m/s²
+  // (the world's gravity of 40 and the chassis's extra 5).
+  static constexpr float RespawnRunUpStep = 5.0f;
+  static constexpr float RespawnRunUpKmh[] = {0.0f,  37.5f, 54.0f, 65.5f, 73.0f,  79.5f, 85.0f,
+                                              90.0f, 93.0f, 96.0f, 99.0f, 102.0f, 104.5f};
+  static constexpr int RespawnRunUpMetres =
+      static_cast<int>(RespawnRunUpStep) * (static_cast<int>(std::size(RespawnRunUpKmh)) - 1);
+  static constexpr float RespawnFall = 45.0f;
+  // A hole in the road longer than this is no jump's gap.
+  static constexpr int RespawnGapMetres = 20;
+  // The run-up a buggy at rest needs to clear a gap `gap` metres long whose
+  // lip lies `drop` metres above the road after it and rises `slope` metres
+  // per metre at its edge, `climb` metres above the buggy: the way on level
+  // road in which it gathers the speed that carries it from the lip to the
+  // far side, and the climb's worth of speed more. Infinite when no run-up
+  // of the table's length is enough.
+  static float gapRunUp(float gap, float drop, float slope, float climb);
   // The track progress a respawn at `progress` (lateral `lateral`, dropped
   // from `height`) lands on: the same when there is road under the whole
   // buggy there (level geometry no deeper than RespawnRoadReach below that
   // height, above the death height, and level enough to stand on, every
   // metre from RespawnRoadBehind behind to RespawnRoadAhead ahead, in one
-  // piece) from which it drives off, else the first such place ahead, metre
-  // by metre. Unchanged when none is found within RespawnGroundSearchMetres,
-  // or without a sector map or a physics world.
+  // piece) from which it drives off and, before a jump's gap, has the
+  // run-up to clear it, else the first such place ahead, metre by metre.
+  // Unchanged when none is found within RespawnGroundSearchMetres, or
+  // without a sector map or a physics world.
   float groundedResetProgress(float progress, float lateral, float height) const;
   // Where a put-back on the track at `progress`, dropped from `height`,
   // sets the buggies down: the grounded progress, player 1's and player 2's

@@ -7,6 +7,10 @@ std::string P2PAddress::name(const std::string& hubKey, std::uint64_t user) {
   return "torvalen-online/" + hubKey + "/" + std::to_string(user);
 }
 
+std::string P2PAddress::linkSender(const std::string& linkName) {
+  return "torvalen-online-link/" + linkName;
+}
+
 std::optional<std::uint64_t> P2PAddress::parse(const std::string& hubKey, const char* name,
                                                std::size_t length) {
   if (!name)

@@ -15,6 +15,9 @@ public:
   static std::string name(const std::string& hubKey, std::uint64_t user);
   // The user id of a name on the same hub; nullopt for any other name.
   static std::optional<std::uint64_t> parse(const std::string& hubKey, const char* name, std::size_t length);
+  // The name of the socket that sends over the link named `linkName` (a
+  // name the system gave), never one of a user.
+  static std::string linkSender(const std::string& linkName);
 };
 
 } // namespace online

@@ -29,10 +29,14 @@ std::string idText(CSteamID id) {
 } // namespace
 
 std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSteamID self, std::string& error,
-                                                 std::size_t readsPerDrain) {
+                                                 std::size_t readsPerDrain,
+                                                 std::chrono::milliseconds closedGrace) {
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0 || probe < 0) {
     error = std::string("cannot open a local socket: ") + std::strerror(errno);
+    if (fd >= 0)
+      ::close(fd);
     return nullptr;
   }
   sockaddr_un address;
@@ -42,14 +46,16 @@ std::unique_ptr<P2PTransport> P2PTransport::open(const std::string& hubKey, CSte
                 ? "user " + idText(self) + " is already online on this hub in another process"
                 : std::string("cannot bind the local peer-to-peer socket: ") + std::strerror(errno);
     ::close(fd);
+    ::close(probe);
     return nullptr;
   }
   return std::unique_ptr<P2PTransport>(
-      new P2PTransport(fd, hubKey, self, std::max<std::size_t>(readsPerDrain, 1)));
+      new P2PTransport(fd, probe, hubKey, self, std::max<std::size_t>(readsPerDrain, 1), closedGrace));
 }
 
-P2PTransport::P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_t readsPerDrain)
-    : m_fd(fd), m_hubKey(std::move(hubKey)), m_self(self),
+P2PTransport::P2PTransport(int fd, int probe, std::string hubKey, CSteamID self, std::size_t readsPerDrain,
+                           std::chrono::milliseconds closedGrace)
+    : m_fd(fd), m_probe(probe), m_hubKey(std::move(hubKey)), m_self(self), m_closedGrace(closedGrace),
       m_receiveBuffer(readsPerDrain * (P2PDatagram::kMaxSize + 1)), m_addresses(readsPerDrain),
       m_slices(readsPerDrain), m_headers(readsPerDrain) {
   for (std::size_t i = 0; i < readsPerDrain; ++i) {
@@ -63,74 +69,128 @@ P2PTransport::P2PTransport(int fd, std::string hubKey, CSteamID self, std::size_
 }
 
 P2PTransport::~P2PTransport() {
-  for (const auto& [user, link] : m_links)
-    ::close(link.fd);
+  for (auto& [user, peer] : m_peers)
+    closeLink(peer.link);
+  ::close(m_probe);
   ::close(m_fd);
 }
 
-P2PTransport::SendResult P2PTransport::sendNow(const Outgoing& packet) {
-  // One try at an address; a refusal leaves its reason in `error`.
+P2PTransport::SendResult P2PTransport::sendCommonWay(CSteamID to,
+                                                     const std::vector<unsigned char>& datagram) {
+  sockaddr_un address;
+  const socklen_t length = makeAddress(P2PAddress::name(m_hubKey, to.ConvertToUint64()), address);
   int error = 0;
-  const auto sendTo = [&](const std::string& name) {
-    sockaddr_un address;
-    const socklen_t length = makeAddress(name, address);
-    while (true) {
-      const ssize_t n = ::sendto(m_fd, packet.datagram.data(), packet.datagram.size(),
-                                 MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
-      if (n >= 0) {
-        m_unreachable.erase(packet.to);
-        return SendResult::Sent;
-      }
+  // A socket that takes datagrams from one other socket only is no
+  // transport's; if that one were this transport's socket, what is sent
+  // there would count against its send buffer without bound.
+  if (::connect(m_probe, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    error = errno;
+  } else {
+    while (::sendto(m_fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                    reinterpret_cast<sockaddr*>(&address), length) < 0) {
       if (errno == EINTR)
         continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
         return SendResult::Busy;
       error = errno;
-      return SendResult::Failed;
+      break;
     }
-  };
-  const auto route = m_routes.find(packet.to);
-  if (route != m_routes.end()) {
-    const SendResult result = sendTo(route->second);
-    if (result != SendResult::Failed)
-      return result;
-    // The user's link is gone (its session closed, its process ended): the
-    // common way again.
-    m_routes.erase(route);
   }
-  const SendResult result = sendTo(P2PAddress::name(m_hubKey, packet.to.ConvertToUint64()));
-  if (result == SendResult::Failed && m_unreachable.insert(packet.to).second)
-    OnlineLog::write("peer-to-peer: user " + idText(packet.to) + " cannot be reached (" + std::strerror(error) +
+  if (error == 0) {
+    m_unreachable.erase(to);
+    return SendResult::Sent;
+  }
+  if (m_unreachable.insert(to).second)
+    OnlineLog::write("peer-to-peer: user " + idText(to) + " cannot be reached (" +
+                     (error == EPERM ? std::string("its socket takes datagrams from one other socket only")
+                                     : std::string(std::strerror(error))) +
                      "); is it running on this hub?");
-  return result;
+  return SendResult::Failed;
+}
+
+P2PTransport::SendResult P2PTransport::sendNow(CSteamID to, Peer& peer,
+                                               const std::vector<unsigned char>& datagram) {
+  Link& link = peer.link;
+  if (link.fd >= 0 && !link.route.empty()) {
+    sockaddr_un address;
+    const socklen_t length = makeAddress(link.route, address);
+    ssize_t n;
+    do {
+      n = ::sendto(link.sender, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                   reinterpret_cast<sockaddr*>(&address), length);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) {
+      link.carried = true;
+      m_unreachable.erase(to);
+      return SendResult::Sent;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
+      return SendResult::Busy; // the user does not read its link: its packets wait here
+    if (errno != EPERM) {
+      // The named socket is gone: a link that carried packets is made anew
+      // (the user made a new one); one that never did named nothing.
+      if (link.carried) {
+        closeLink(link);
+        makeLinkLocked(to, link);
+        logLink("peer-to-peer: the link of user " + idText(to) + " is gone; a new one is made");
+      } else {
+        link.route.clear();
+      }
+    }
+    // Otherwise (EPERM) the named socket does not take this link's packets
+    // (yet: the user has not taken this transport's word): the common way.
+  }
+  return sendCommonWay(to, datagram);
+}
+
+void P2PTransport::flushPeerLocked(CSteamID to, Peer& peer) {
+  while (true) {
+    SendResult r = SendResult::Sent;
+    if (peer.link.wordDue) {
+      r = sendCommonWay(to, P2PDatagram::encodeLink(peer.link.name));
+      if (r != SendResult::Busy)
+        peer.link.wordDue = false;
+    } else if (!peer.outgoing.empty()) {
+      r = sendNow(to, peer, peer.outgoing.front());
+      if (r == SendResult::Sent)
+        peer.outgoing.pop_front();
+    } else {
+      return;
+    }
+    if (r == SendResult::Busy)
+      return;
+    if (r == SendResult::Failed && !peer.outgoing.empty()) {
+      OnlineLog::write("peer-to-peer: " + std::to_string(peer.outgoing.size()) +
+                       " queued packet(s) to user " + idText(to) + " were dropped");
+      peer.outgoing.clear();
+    }
+  }
 }
 
 void P2PTransport::flushLocked() {
-  while (!m_outgoing.empty()) {
-    SendResult r = sendNow(m_outgoing.front());
-    if (r == SendResult::Busy)
-      return;
-    if (r == SendResult::Failed) {
-      CSteamID gone = m_outgoing.front().to;
-      std::size_t before = m_outgoing.size();
-      std::erase_if(m_outgoing, [gone](const Outgoing& o) { return o.to == gone; });
-      OnlineLog::write("peer-to-peer: " + std::to_string(before - m_outgoing.size()) +
-                       " queued packet(s) to user " + idText(gone) + " were dropped");
-      continue;
+  std::optional<std::chrono::steady_clock::time_point> now;
+  for (auto it = m_peers.begin(); it != m_peers.end();) {
+    Peer& peer = it->second;
+    if (peer.dropAt) {
+      if (!now)
+        now = std::chrono::steady_clock::now();
+      if (*now >= *peer.dropAt) {
+        OnlineLog::write("peer-to-peer: " + std::to_string(peer.outgoing.size()) +
+                         " queued packet(s) to user " + idText(it->first) +
+                         " were dropped: its session was closed");
+        it = m_peers.erase(it);
+        continue;
+      }
     }
-    m_outgoing.pop_front();
+    flushPeerLocked(it->first, peer);
+    if (peer.dropAt && peer.outgoing.empty())
+      it = m_peers.erase(it);
+    else
+      ++it;
   }
 }
 
-void P2PTransport::queueLocked(Outgoing packet) {
-  if (m_outgoing.empty() && sendNow(packet) != SendResult::Busy)
-    return; // sent, or the user cannot be reached (said once)
-  m_outgoing.push_back(std::move(packet));
-}
-
-bool P2PTransport::ensureLinkLocked(CSteamID user) {
-  if (m_links.count(user) || m_unreachable.count(user))
-    return false;
+bool P2PTransport::makeLinkLocked(CSteamID user, Link& link) {
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return false;
@@ -139,8 +199,9 @@ bool P2PTransport::ensureLinkLocked(CSteamID user) {
   socklen_t ownLength = sizeof own;
   sockaddr_un peer;
   const socklen_t peerLength = makeAddress(P2PAddress::name(m_hubKey, user.ConvertToUint64()), peer);
-  // Bound without a name, the socket gets one from the system; connected,
-  // it takes datagrams from the user's socket only.
+  // Bound without a name, the socket gets one from the system; connected to
+  // the user's socket (which never sends there), it takes nothing until it
+  // is connected to the user's sending socket.
   if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0 ||
       ::connect(fd, reinterpret_cast<sockaddr*>(&peer), peerLength) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0 ||
@@ -149,24 +210,42 @@ bool P2PTransport::ensureLinkLocked(CSteamID user) {
     ::close(fd);
     return false;
   }
-  Link& link = m_links[user];
+  const std::string name(own.sun_path + 1, P2PDatagram::kLinkNameSize);
+  // The sending socket takes the name that goes with the link's, and no
+  // datagram: the user connects its own link to it.
+  const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un senderAddress;
+  const socklen_t senderLength = makeAddress(P2PAddress::linkSender(name), senderAddress);
+  if (sender < 0 || ::bind(sender, reinterpret_cast<sockaddr*>(&senderAddress), senderLength) != 0 ||
+      ::shutdown(sender, SHUT_RD) != 0) {
+    if (sender >= 0)
+      ::close(sender);
+    ::close(fd);
+    return false;
+  }
+  link = Link();
   link.fd = fd;
-  link.name.assign(own.sun_path + 1, P2PDatagram::kLinkNameSize);
-  announceLinkLocked(user, link);
+  link.sender = sender;
+  link.name = name;
+  link.wordDue = true;
   return true;
 }
 
-void P2PTransport::announceLinkLocked(CSteamID user, const Link& link) {
-  queueLocked({user, P2PDatagram::encodeLink(link.name)});
+void P2PTransport::closeLink(Link& link) {
+  if (link.fd >= 0)
+    ::close(link.fd);
+  if (link.sender >= 0)
+    ::close(link.sender);
+  link = Link();
 }
 
-void P2PTransport::closeLinkLocked(CSteamID user) {
-  const auto link = m_links.find(user);
-  if (link != m_links.end()) {
-    ::close(link->second.fd);
-    m_links.erase(link);
-  }
-  m_routes.erase(user);
+void P2PTransport::logLink(const std::string& line) {
+  std::uint64_t leftOut = 0;
+  if (!m_linkLog.admit(leftOut))
+    return;
+  if (leftOut > 0)
+    OnlineLog::write("peer-to-peer: ... and " + std::to_string(leftOut) + " more line(s) about links");
+  OnlineLog::write(line);
 }
 
 void P2PTransport::receiveLinkWord(const unsigned char* data, std::size_t size, CSteamID from) {
@@ -176,20 +255,27 @@ void P2PTransport::receiveLinkWord(const unsigned char* data, std::size_t size, 
       OnlineLog::write("peer-to-peer: a damaged link name from user " + idText(from) + " was dropped");
     return;
   }
-  // Only a user in session says where this transport's packets go.
-  if (!m_sessions.count(from))
+  // Only a user this transport sends to says where its packets go, once
+  // for each link: any other word changes nothing.
+  const auto peer = m_peers.find(from);
+  if (peer == m_peers.end() || peer->second.link.fd < 0 || peer->second.link.taken)
     return;
-  std::string& route = m_routes[from];
-  if (route == *name)
+  Link& link = peer->second.link;
+  link.taken = true;
+  // The link takes the user's packets from the socket that goes with the
+  // named one only; what does not exist (or takes datagrams from another
+  // socket only) is no link of the user's.
+  sockaddr_un address;
+  const socklen_t length = makeAddress(P2PAddress::linkSender(*name), address);
+  if (::connect(link.fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    logLink("peer-to-peer: the link word of user " + idText(from) +
+            " names no link of its; its packets take the common way");
     return;
-  route = *name;
-  // It may not know this transport's link yet (it told its own first, or
-  // came anew).
-  if (!ensureLinkLocked(from)) {
-    const auto link = m_links.find(from);
-    if (link != m_links.end())
-      announceLinkLocked(from, link->second);
   }
+  link.route = *name;
+  // It may not know this link yet (it told its own first): told once more.
+  link.wordDue = true;
+  flushPeerLocked(from, peer->second);
 }
 
 bool P2PTransport::admitDrop() {
@@ -314,12 +400,14 @@ void P2PTransport::drain() {
 }
 
 void P2PTransport::drainLinksLocked() {
-  for (auto& [user, link] : m_links) {
+  for (auto& [user, peer] : m_peers) {
+    if (peer.link.fd < 0)
+      continue;
     for (mmsghdr& header : m_headers)
       header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
     int got;
     do {
-      got = ::recvmmsg(link.fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
+      got = ::recvmmsg(peer.link.fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
                        MSG_DONTWAIT | MSG_TRUNC, nullptr);
     } while (got < 0 && errno == EINTR);
     if (got > 0)
@@ -330,13 +418,18 @@ void P2PTransport::drainLinksLocked() {
 void P2PTransport::takeReadLocked(std::size_t count, std::optional<CSteamID> link) {
   for (std::size_t i = 0; i < count; ++i) {
     const msghdr& header = m_headers[i].msg_hdr;
-    const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
-    std::optional<std::uint64_t> sender;
-    const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
-    if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
-      sender = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
-    if (!sender || !CSteamID(*sender).IsIndividual() || !CSteamID(*sender).IsValid() ||
-        (link && CSteamID(*sender) != *link)) {
+    // What comes on a link is the user's: only its sockets can send there.
+    std::optional<CSteamID> sender = link;
+    if (!sender) {
+      const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
+      const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
+      std::optional<std::uint64_t> id;
+      if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
+        id = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
+      if (id && CSteamID(*id).IsIndividual() && CSteamID(*id).IsValid())
+        sender = CSteamID(*id);
+    }
+    if (!sender) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
@@ -345,15 +438,16 @@ void P2PTransport::takeReadLocked(std::size_t count, std::optional<CSteamID> lin
     const auto* data = static_cast<const unsigned char*>(header.msg_iov->iov_base);
     if (size > P2PDatagram::kMaxSize) {
       if (admitDrop())
-        OnlineLog::write("peer-to-peer: an oversized packet from user " + std::to_string(*sender) +
-                         " was dropped");
+        OnlineLog::write("peer-to-peer: an oversized packet from user " + idText(*sender) + " was dropped");
       continue;
     }
     if (P2PDatagram::isLink(data, size)) {
-      receiveLinkWord(data, size, CSteamID(*sender));
+      receiveLinkWord(data, size, *sender);
       continue;
     }
-    receiveOne(data, size, CSteamID(*sender));
+    if (const auto peer = m_peers.find(*sender); peer != m_peers.end())
+      ++(link ? peer->second.arrivals.overLink : peer->second.arrivals.commonWay);
+    receiveOne(data, size, *sender);
   }
 }
 
@@ -383,18 +477,24 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
   std::lock_guard lock(m_mutex);
   // Sending opens the session; packets the user sent before are then readable.
   openSessionLocked(to);
-  // The user's packets come on a path of their own once it knows it.
-  ensureLinkLocked(to);
+  Peer& peer = m_peers[to];
+  peer.dropAt.reset();
+  // The user's packets come on a link of their own once it knows it.
+  if (peer.link.fd < 0 && !m_unreachable.count(to))
+    makeLinkLocked(to, peer.link);
   flushLocked();
-  Outgoing packet{to, P2PDatagram::encode(channel, data, size)};
-  if (m_outgoing.empty()) {
-    SendResult r = sendNow(packet);
+  std::vector<unsigned char> datagram = P2PDatagram::encode(channel, data, size);
+  if (peer.outgoing.empty() && !peer.link.wordDue) {
+    const SendResult r = sendNow(to, peer, datagram);
     if (r == SendResult::Sent)
       return true;
-    if (r == SendResult::Failed)
+    if (r == SendResult::Failed) {
+      if (peer.link.fd < 0)
+        m_peers.erase(to);
       return false;
+    }
   }
-  if (m_outgoing.size() >= kMaxOutgoing) {
+  if (peer.outgoing.size() >= kMaxOutgoing) {
     // A receiver that stops reading would have the log grow as fast as the
     // game sends.
     std::uint64_t leftOut = 0;
@@ -406,7 +506,7 @@ bool P2PTransport::send(CSteamID to, const void* data, std::uint32_t size, int c
     }
     return false;
   }
-  m_outgoing.push_back(std::move(packet));
+  peer.outgoing.push_back(std::move(datagram));
   return true;
 }
 
@@ -465,14 +565,18 @@ bool P2PTransport::close(CSteamID user) {
   known = m_held.erase(user) > 0 || known;
   m_requested.erase(user);
   std::erase(m_newRequests, user);
-  closeLinkLocked(user);
   for (auto it = m_queues.lower_bound({user, 0}); it != m_queues.end() && it->first.first == user;) {
     unindex(it->first, it->second);
     m_queued -= it->second.size();
     it = m_queues.erase(it);
   }
-  // What was sent to the user before the close is on its way (a goodbye
-  // sent just before it) and goes out as always.
+  // The link goes with the session. What was sent to the user before the
+  // close is on its way (a goodbye sent just before it) and goes out the
+  // common way, for at most the grace.
+  if (const auto peer = m_peers.find(user); peer != m_peers.end()) {
+    closeLink(peer->second.link);
+    peer->second.dropAt = std::chrono::steady_clock::now() + m_closedGrace;
+  }
   flushLocked();
   return known;
 }
@@ -483,6 +587,12 @@ void P2PTransport::poll() {
     flushLocked();
   }
   drain();
+}
+
+P2PTransport::Arrivals P2PTransport::arrivalsFrom(CSteamID user) {
+  std::lock_guard lock(m_mutex);
+  const auto peer = m_peers.find(user);
+  return peer == m_peers.end() ? Arrivals() : peer->second.arrivals;
 }
 
 std::vector<CSteamID> P2PTransport::takeSessionRequests() {

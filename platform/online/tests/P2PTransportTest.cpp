@@ -3,6 +3,7 @@
 #include "online/internal/P2PAddress.h"
 #include "online/internal/P2PDatagram.h"
 #include "os/LogThrottle.h"
+#include "testing/SystemNamedSockets.h"
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -72,17 +74,49 @@ protected:
     }
     return fd;
   }
-  bool sendToBob(int fd, const std::vector<unsigned char>& bytes) {
+  bool sendToBob(int fd, const std::vector<unsigned char>& bytes) { return sendTo(fd, bob, bytes); }
+  bool sendTo(int fd, CSteamID user, const std::vector<unsigned char>& bytes) {
     sockaddr_un to;
-    const socklen_t length = address(online::P2PAddress::name(hubKey, bob.ConvertToUint64()), to);
+    const socklen_t length = address(online::P2PAddress::name(hubKey, user.ConvertToUint64()), to);
     return ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0;
   }
-  // Sends until bob's queue is full; how many went.
-  int sendUntilFull(int fd, const std::vector<unsigned char>& bytes) {
+  // Sends until the user's queue (bob's unless given) is full; how many went.
+  int sendUntilFull(int fd, const std::vector<unsigned char>& bytes,
+                    CSteamID user = CSteamID::Individual(2)) {
     int sent = 0;
-    while (sent < 100000 && sendToBob(fd, bytes))
+    while (sent < 100000 && sendTo(fd, user, bytes))
       ++sent;
     return sent;
+  }
+  // Alice and Bob in session, each linked with the other, as two games are
+  // once the joiner asked and the host answered. `alicesLink`, when given,
+  // gets the names of the sockets that Alice's first packet made (her link
+  // for Bob's packets).
+  void linkAliceAndBob(std::vector<std::string>* alicesLink = nullptr) {
+    const std::set<std::string> before = systemNamedSockets();
+    ASSERT_TRUE(send(*a, bob, "hello"));
+    for (const std::string& name : systemNamedSockets())
+      if (alicesLink && !before.count(name))
+        alicesLink->push_back(name);
+    ASSERT_TRUE(b->accept(alice));
+    ASSERT_EQ(readText(*b), "hello");
+    ASSERT_TRUE(send(*b, alice, "hi"));
+    ASSERT_EQ(readText(*a), "hi");
+    b->poll();
+    a->poll();
+  }
+  // Bob anew, what waits for a closed session of his going after `grace`:
+  // he sends Alice, who accepted his session and does not read yet, `count`
+  // packets (more than the kernel's queue holds) and closes her session.
+  void bobSendsAndCloses(std::chrono::milliseconds grace, int count) {
+    b.reset();
+    std::string error;
+    b = P2PTransport::open(hubKey, bob, error, P2PTransport::kMaxReadsPerDrain, grace);
+    ASSERT_TRUE(b) << error;
+    a->accept(bob);
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
+    EXPECT_TRUE(b->close(alice));
   }
   static socklen_t address(const std::string& name, sockaddr_un& sa) {
     std::memset(&sa, 0, sizeof sa);
@@ -192,11 +226,9 @@ TEST_F(P2PTransportTest, ClosingASessionDropsItsPacketsAndANewPacketAsksAgain) {
 // A goodbye sent just before the close reaches the other side, also when
 // the other side's queue is full and it waits here.
 TEST_F(P2PTransportTest, WhatWasSentBeforeTheCloseStillGoesOut) {
-  a->accept(bob);
-  const int count = 300; // more than the kernel's queue holds
-  for (int i = 0; i < count; ++i)
-    ASSERT_TRUE(send(*b, alice, "packet " + std::to_string(i)));
-  EXPECT_TRUE(b->close(alice));
+  const int count = 300;
+  // However long the reading takes on a busy machine.
+  ASSERT_NO_FATAL_FAILURE(bobSendsAndCloses(std::chrono::hours(1), count));
   int received = 0;
   for (int round = 0; round < 10000 && received < count; ++round) {
     const std::string text = readText(*a);
@@ -208,6 +240,166 @@ TEST_F(P2PTransportTest, WhatWasSentBeforeTheCloseStillGoesOut) {
     ++received;
   }
   EXPECT_EQ(received, count);
+}
+
+// What waits for a user whose session was closed goes once the grace given
+// to open has passed (here none), with a line in the log: a receiver that
+// stopped reading keeps nothing of the sender's after that.
+TEST_F(P2PTransportTest, WhatWaitsForAClosedSessionGoesAfterTheGrace) {
+  const int count = 300;
+  ASSERT_NO_FATAL_FAILURE(bobSendsAndCloses(std::chrono::milliseconds(0), count));
+  EXPECT_TRUE(said("were dropped: its session was closed"));
+  int received = 0;
+  while (readText(*a) != "<none>") {
+    b->poll();
+    ++received;
+  }
+  EXPECT_LT(received, count);
+}
+
+// Bob hosts. Alice, a friend of his, is in session with him, each linked
+// with the other; so is a stranger that asked to join and was answered,
+// and that never reads its sockets. Whatever the stranger does, Bob's
+// packets for it wait or go in its own queue, on its own link or where its
+// own socket's short queue bounds them: Bob's next packet to Alice is read
+// by her in her next call.
+TEST_F(P2PTransportTest, NoReceiverThatNeverReadsHoldsUpAnotherUsersPackets) {
+  const CSteamID stranger = CSteamID::Individual(3);
+  enum class Words { None, NamingItsSockets, NamingNoSocket };
+  struct Case {
+    const char* name;
+    bool queueFull; // its socket's queue stays full (from another socket of its own)
+    bool bobsOnly;  // its socket takes datagrams from Bob's only
+    Words words;    // its link words to Bob
+    int count;      // how many
+    bool closed;    // Bob closes its session after them
+  };
+  for (const Case& c :
+       {Case{"a receiver whose queue stays full", true, false, Words::None, 0, false},
+        Case{"a receiver whose socket takes Bob's datagrams only", false, true, Words::None, 0, false},
+        Case{"link words naming sockets that never read", false, false, Words::NamingItsSockets, 400, false},
+        Case{"link words naming sockets that do not exist", true, false, Words::NamingNoSocket, 60, false},
+        Case{"its session closed after its words", true, false, Words::NamingItsSockets, 400, true}}) {
+    SCOPED_TRACE(c.name);
+    a.reset();
+    b.reset();
+    std::string error;
+    a = P2PTransport::open(hubKey, alice, error);
+    b = P2PTransport::open(hubKey, bob, error);
+    ASSERT_TRUE(a && b) << error;
+    ASSERT_NO_FATAL_FAILURE(linkAliceAndBob());
+
+    // The stranger asks to join; Bob accepts its session and answers it.
+    const int own = senderSocket(stranger);
+    std::vector<int> sockets = {own};
+    ASSERT_TRUE(sendToBob(own, request()));
+    b->poll();
+    ASSERT_TRUE(b->accept(stranger));
+    if (c.queueFull) {
+      sockets.push_back(senderSocket(CSteamID()));
+      ASSERT_GT(sendUntilFull(sockets.back(), request(), stranger), 0);
+    }
+    send(*b, stranger, "answer");
+    sockaddr_un bobs;
+    const socklen_t bobsLength = address(online::P2PAddress::name(hubKey, bob.ConvertToUint64()), bobs);
+    if (c.bobsOnly)
+      ASSERT_EQ(::connect(own, reinterpret_cast<sockaddr*>(&bobs), bobsLength), 0);
+
+    std::vector<std::string> names;
+    if (c.words == Words::NamingItsSockets) {
+      // Sockets that take Bob's datagrams only, without the bound of a
+      // socket's short queue, and are never read.
+      for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back(fd);
+        names.push_back(bindToSystemName(fd));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&bobs), bobsLength), 0);
+      }
+      ASSERT_EQ(names.size(), 2u);
+    } else if (c.words == Words::NamingNoSocket) {
+      names = unusedSystemNames(static_cast<std::size_t>(c.count));
+    }
+    for (int i = 0; i < c.count; ++i)
+      while (
+          !sendToBob(own, online::P2PDatagram::encodeLink(names[static_cast<std::size_t>(i) % names.size()])))
+        b->poll();
+    b->poll();
+    // Bob's packets for it: more than its socket's queue holds, and more
+    // than Bob's socket could have waiting in the queues of others.
+    for (int i = 0; i < 400; ++i)
+      send(*b, stranger, "for the stranger");
+    if (c.closed)
+      b->close(stranger);
+
+    ASSERT_TRUE(send(*b, alice, "through"));
+    EXPECT_EQ(readText(*a), "through");
+    for (const int fd : sockets)
+      ::close(fd);
+  }
+}
+
+// Bob is in session with Alice and with a stranger he answered, linked
+// with both. The stranger names Alice's link (her socket for Bob's packets)
+// in its link words, 400 of them: that changes where Bob's packets for the
+// stranger go and come from, never Alice's. Her next packet still comes to
+// Bob over her link (his socket's queue is full of a flood here, which only
+// a link passes), and his next reaches her.
+TEST_F(P2PTransportTest, ALinkWordChangesTheRouteOfItsSenderOnly) {
+  const CSteamID stranger = CSteamID::Individual(3);
+  std::vector<std::string> alicesLink;
+  ASSERT_NO_FATAL_FAILURE(linkAliceAndBob(&alicesLink));
+  ASSERT_EQ(alicesLink.size(), 1u);
+
+  const int own = senderSocket(stranger);
+  ASSERT_TRUE(sendToBob(own, request()));
+  b->poll();
+  ASSERT_TRUE(b->accept(stranger));
+  ASSERT_EQ(readText(*b), std::string("\x01\0\0\0", 4)) << "its join request";
+  ASSERT_TRUE(send(*b, stranger, "answer"));
+  for (int i = 0; i < 400; ++i) {
+    while (!sendToBob(own, online::P2PDatagram::encodeLink(alicesLink.front())))
+      b->poll();
+    b->poll();
+    a->poll();
+  }
+  send(*b, stranger, "for the stranger");
+  EXPECT_EQ(readText(*a), "<none>");
+
+  const int flood = senderSocket(CSteamID::Individual(4));
+  ASSERT_GT(sendUntilFull(flood, request()), 0);
+  ASSERT_TRUE(send(*a, bob, "over her link"));
+  EXPECT_EQ(readText(*b), "over her link");
+  ASSERT_TRUE(send(*b, alice, "to her"));
+  EXPECT_EQ(readText(*a), "to her");
+  ::close(own);
+  ::close(flood);
+}
+
+// A link whose other end is gone (Alice's game ended and she came back) is
+// made anew once Bob's next packet finds it gone: from then on his packets
+// reach her over the new link, while her socket's queue is full of a flood.
+TEST_F(P2PTransportTest, ALinkLostInPlayIsMadeAgain) {
+  ASSERT_NO_FATAL_FAILURE(linkAliceAndBob());
+  ASSERT_TRUE(send(*b, alice, "over the link"));
+  ASSERT_EQ(readText(*a), "over the link");
+  a.reset();
+  std::string error;
+  a = P2PTransport::open(hubKey, alice, error);
+  ASSERT_TRUE(a) << error;
+  ASSERT_TRUE(send(*a, bob, "back"));
+  EXPECT_EQ(readText(*b), "back");
+  ASSERT_TRUE(send(*b, alice, "again"));
+  EXPECT_EQ(readText(*a), "again");
+  b->poll();
+  a->poll();
+  b->poll();
+
+  const int flood = senderSocket(CSteamID::Individual(4));
+  ASSERT_GT(sendUntilFull(flood, request(), alice), 0);
+  ASSERT_TRUE(send(*b, alice, "over the new link"));
+  EXPECT_EQ(readText(*a), "over the new link");
+  ::close(flood);
 }
 
 TEST_F(P2PTransportTest, MoreThanTheKernelQueueHoldsArrivesWholeAndInOrder) {

@@ -1,13 +1,18 @@
 // The shop hub: who shops in a two-player game, the shopkeeper's one-time
-// messages and gossip, and the back key.
+// messages and gossip, the back key, and the players' status of a network
+// game at every screen size.
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "HubRun.h"
 #include "engine/input/VInputBackendVirtual.h"
 #include "engine/input/VInputService.h"
 #include "engine/render/VisRenderContext_cl.h"
 #include "engine/render/VisRenderer_cl.h"
+#include "engine/video/VisVideo_cl.h"
 #include "engine/world/VBoundingBox.h"
+#include "framework/VantelEvents.h"
 
 namespace {
 using S = VantelStates;
@@ -415,4 +420,40 @@ TEST_F(HubScreen, TheMousePicksAnEntryByItsFrame) {
   input.moveMouseTo(0.0f, 0.0f);
   frames(1);
   VantelInputManager::GlobalManager().inputBlocked = true;
+}
+
+// The players' bars, names and ready marks of a network game follow a
+// change of the screen's size while they show (Alt+Enter): they stand where
+// the 1920 x 1080 layout puts them, scaled as the screen is, the names drawn
+// at the screen's scale.
+TEST_F(HubScreen, TheNetworkStatusFollowsTheScreensSize) {
+  struct FakeNetwork : HubNetwork {
+    int netType() const override { return 2; }
+    VString getServerName() const override { return "Hostess"; }
+    VString getClientName() const override { return "Joiner"; }
+  } net;
+  HubNetwork::install(&net);
+  sm().resetStates({S::Storymode, S::Multiplayer, S::NetworkMultiplayer});
+  frames(2);
+  chillOut();
+  ASSERT_EQ(hub->localState, 7);
+  for (auto [width, height] : {std::pair{1024, 576}, std::pair{1920, 1080}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(width));
+    ASSERT_TRUE(Vision::Video.ChangeScreenResolution(width, height, 0));
+    Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
+    frames(1);
+    const float f = float(width) / 1920.0f;
+    for (auto [bar, mark, name, step] :
+         {std::tuple{&hub->player1Status, &hub->player1Ready, &hub->player1Name, 0.0f},
+          std::tuple{&hub->player2Status, &hub->player2Ready, &hub->player2Name, 500.0f}}) {
+      EXPECT_NEAR(bar->getDrawX(), (720.0f + step) * f, 0.01f);
+      EXPECT_NEAR(bar->getDrawY(), 20.0f * f, 0.01f);
+      EXPECT_NEAR(bar->getSizeX(), 460.0f * f, 0.01f);
+      EXPECT_NEAR(mark->getDrawX(), (1100.0f + step) * f, 0.01f);
+      EXPECT_NEAR(mark->getSizeX(), 64.0f * f, 0.01f);
+      EXPECT_NEAR(name->getDrawX(), (820.0f + step) * f, 0.01f);
+      EXPECT_NEAR(name->getDrawScale(), f, 0.001f);
+    }
+  }
+  HubNetwork::install(nullptr);
 }

@@ -1,26 +1,31 @@
 // Every screen and box of the game that shows text, brought up as the game
 // brings it up (its states, its own texts) in a real window at each size a
-// player may have: every text, measured by its glyphs as drawn, stands on
-// the screen, inside the box or plate it belongs to and clear of every
-// button and icon, and every box, plate and icon, measured by what its
-// picture shows, stands on the screen. The screens live as long as the
+// player may have, in English and in German: every text, measured by its
+// glyphs as drawn, stands on the screen, inside the box or plate it belongs
+// to, clear of every button and icon and of every other text (beside it on
+// its line by at least a space), and every box, plate and icon, measured by
+// what its picture shows, stands on the screen. The screens live as long as the
 // run, as the game keeps them; the size changes between the cases as the
 // options change it. Set TORVALEN_SCREENS_SCREENSHOTS to a folder to keep
 // the pictures.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "HubRun.h"
 #include "LevelResultsSupport.h"
 #include "engine/core/VRandom.h"
+#include "engine/input/VInputBackendVirtual.h"
 #include "engine/render/VSimpleVertex.h"
 #include "engine/render/VisContextCamera_cl.h"
 #include "engine/render/VisMeshBufferObject_cl.h"
@@ -53,6 +58,7 @@
 #include "screens/MultiplayerMenu.h"
 #include "screens/NetworkFeedbackScreen.h"
 #include "screens/Options.h"
+#include "screens/TorvalenGUIButton.h"
 #include "screens/TorvalenHighscore.h"
 #include "screens/TorvalenPlayerProfileManager.h"
 #include "screens/TorvalenQuitConfirmationMessage.h"
@@ -79,12 +85,35 @@ const char* const kButtonPlates[] = {"textures/gui/menu_plate_singlebutton_short
                                      "textures/gui/elements/button_single.dds"};
 
 // A text as drawn: its glyphs inside its clipping, and all of them; its
-// place in the frame's drawing order.
+// place in the frame's drawing order; the top and bottom of its line and
+// the width of a space in its font, at its scale (layout pixels).
 struct Drawn {
   std::string text;
   Box box, whole;
   std::size_t order;
+  float lineTop, lineBottom, space;
 };
+
+void PrintTo(const Drawn& t, std::ostream* out) {
+  *out << "\"" << t.text << "\" " << t.box;
+}
+
+// Two texts keep apart: on one line (their lines share more than half the
+// lower one's height) at least the wider of their spaces lies between
+// their glyphs; on different lines their glyphs do not meet.
+void keepApart(const Drawn& a, const Drawn& b) {
+  const float shared = std::min(a.lineBottom, b.lineBottom) - std::max(a.lineTop, b.lineTop);
+  const float lower = std::min(a.lineBottom - a.lineTop, b.lineBottom - b.lineTop);
+  if (shared > 0.5f * lower) {
+    const float gap = std::max(b.box.left - a.box.right, a.box.left - b.box.right);
+    EXPECT_GE(gap, std::max(a.space, b.space))
+        << ::testing::PrintToString(a) << " and " << ::testing::PrintToString(b) << " stand " << gap
+        << " apart on one line, less than a space";
+  } else {
+    EXPECT_FALSE(a.box.overlaps(b.box))
+        << ::testing::PrintToString(a) << " runs into " << ::testing::PrintToString(b);
+  }
+}
 
 // A box, plate or icon as drawn: the part of its picture that shows, its
 // place in the frame's drawing order, its opacity and its picture, and what
@@ -195,7 +224,8 @@ struct MenuScreens {
   VantelMenuCameraSystem camera;
 };
 
-class ScreenTexts : public HubRun, public ::testing::WithParamInterface<std::tuple<Size, TextCase>> {
+class ScreenTexts : public HubRun,
+                    public ::testing::WithParamInterface<std::tuple<Size, TextCase, VantelLanguages::Enum>> {
 public:
   static void SetUpTestSuite() {
     HubRun::SetUpTestSuite();
@@ -222,10 +252,13 @@ public:
   }
 
   void SetUp() override {
+    // A case's network session ends with it.
+    HubNetwork::install(nullptr);
     const Size size = std::get<0>(GetParam());
     resize(size);
+    const VantelLanguages::Enum language = std::get<2>(GetParam());
     if (!sHub) {
-      VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+      VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
       sm().resetStates({});
       frames(1);
       pm().setGameMode(GameMode::Storymode);
@@ -250,11 +283,11 @@ public:
       HubProfiles::install(&sProfiles);
     }
     sProfiles.greeting = sProfiles.shopHelp = false;
-    // Every case starts in English with a new player's loadout in the first
-    // level's shop.
-    VantelStringLocalizationManager& language = VantelStringLocalizationManager::GlobalManager();
-    if (language.getCurrentLanguage() != VantelLanguages::English)
-      language.changeLanguage(VantelLanguages::English);
+    // Every case starts in its language with a new player's loadout in the
+    // first level's shop.
+    VantelStringLocalizationManager& texts = VantelStringLocalizationManager::GlobalManager();
+    if (texts.getCurrentLanguage() != language)
+      texts.changeLanguage(language);
     pm().resetGlobalState();
     pm().setCurrentLevelID(1);
     pm().setGameMode(GameMode::Storymode);
@@ -358,8 +391,11 @@ public:
       const VDrawCommand& c = commands[i];
       if (c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && !c.text.empty()) {
         const Box b = inkBox(c);
-        if (!b.empty())
-          out.push_back({c.text, b, inkBox(c, true), i});
+        VRectanglef space;
+        if (!b.empty() && c.font->GetTextDimension(" ", space))
+          out.push_back({c.text, b, inkBox(c, true), i, layoutY(c.pos.y),
+                         layoutY(c.pos.y + c.font->GetFontHeight() * c.scale),
+                         layoutX((space.m_vMax.x - space.m_vMin.x) * c.scale)});
       }
     }
     return out;
@@ -378,8 +414,8 @@ public:
   // its rim, any other clear of every plate and inside the border of the
   // smallest of the case's boxes under it that holds its middle (or, named
   // free, on none): a text on a border is out of its box. Texts
-  // that scroll need only keep to the screen's width, clear of the icons and
-  // of each other.
+  // that scroll need only keep to the screen's width, clear of the icons.
+  // Every two texts that can be seen keep apart (keepApart).
   void checkTexts(const TextCase& c) {
     for (const char* box : c.scaledBoxes) {
       const std::vector<Box> drawn = quads(box);
@@ -458,13 +494,8 @@ public:
       }
       for (const Placed& p : plates)
         EXPECT_FALSE(p.box.overlaps(t.box)) << t.box << " runs into the button " << p.box;
-      if (c.scrolls) {
-        for (const Drawn& other : drawn)
-          if (&other < &t)
-            EXPECT_FALSE(other.box.overlaps(t.box))
-                << t.box << " runs into \"" << other.text << "\" " << other.box;
+      if (c.scrolls)
         continue;
-      }
       const Placed* home = nullptr;
       for (const Placed& b : boxes)
         if (b.order < t.order && b.box.holds(mx, my) && (!home || b.box.area() < home->box.area()))
@@ -478,6 +509,19 @@ public:
                   c.freeTexts.end())
             << t.box << " stands on no box";
     }
+    // A text on a box drawn over an earlier text (a dialog over its
+    // screen) meets that text nowhere the player sees.
+    auto over = [&](const Drawn& later, const Drawn& earlier) {
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Placed& b) {
+        return b.order > earlier.order && b.order < later.order && b.alpha >= 200 &&
+               b.box.contains(later.box) && b.box.overlaps(earlier.box);
+      });
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j)
+        if (!hidden(drawn[i].box, drawn[i].order) && !hidden(drawn[j].box, drawn[j].order) &&
+            !over(drawn[j], drawn[i]))
+          keepApart(drawn[i], drawn[j]);
   }
 
 private:
@@ -632,15 +676,20 @@ void longestGossip(ScreenTexts& t) {
 }
 
 // The garage after the walk in (the shop help seen before), the first
-// weapon's panel shown.
-void garage(ScreenTexts& t) {
-  t.setGold(1500);
+// weapon's panel shown, with the player's gold as it is.
+void walkIntoGarage(ScreenTexts& t) {
   VantelStateMachine::GlobalManager().setStates({S::ShopKeeperLevel, S::ChillOutArea});
   chillOut(t);
   t.hub().hubMenu.setSelectedEntry(t.hub().toShop);
   t.hub().toShop->select();
   t.settle(
       [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+}
+
+// The same with 1500 gold.
+void garage(ScreenTexts& t) {
+  t.setGold(1500);
+  walkIntoGarage(t);
 }
 
 // The garage's panel for the item with the longest description, reached
@@ -735,23 +784,19 @@ void keyIcons(ScreenTexts&, const VPresentedPicture&) {
   }
 }
 
-// The item name of any level's shop that is widest in the panel's name
-// font at this size and in this language: every level of every item
-// (the shelf shows the next level to buy), measured as the font prints it.
-struct WidestName {
+// The level of an item of any level's shop for which `measure` is largest:
+// every level of every item (the shelf shows the next level to buy).
+struct ShelfPick {
   int shopLevel = -1;
   const VantelInventoryObject* object = nullptr;
   // The level of the item below it (null for a first level).
   const VantelInventoryObject* below = nullptr;
-  float width = 0.0f;
+  float measure = 0.0f;
 };
 
-WidestName widestName() {
-  WidestName widest;
-  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Medium);
+ShelfPick largestOnAnyShelf(const std::function<float(const VantelInventoryObject&)>& measure) {
+  ShelfPick largest;
   const VantelInventoryManager& inventory = VantelInventoryManager::GlobalManager();
-  if (!font)
-    return widest;
   for (unsigned level = 0; level < inventory.shopItemsPerLevel.size(); ++level)
     for (const VantelInventoryShopItem& entry : inventory.getInventoryShopItemsForLevel(level)) {
       ShopItemLevels levels;
@@ -761,34 +806,50 @@ WidestName widestName() {
       for (const VantelInventoryObject* object : {levels.level1, levels.level2, levels.level3}) {
         if (!object)
           break;
-        const VantelMultilineString& name =
-            VantelStringLocalizationManager::GlobalManager().getLocalizedString(
-                VantelLocalizedStrings::Enum(object->itemNameStringID));
-        VRectanglef dim;
-        if (name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim) &&
-            dim.m_vMax.x - dim.m_vMin.x > widest.width)
-          widest = {int(level), object, below, dim.m_vMax.x - dim.m_vMin.x};
+        const float m = measure(*object);
+        if (m > largest.measure)
+          largest = {int(level), object, below, m};
         below = object;
       }
     }
-  return widest;
+  return largest;
 }
 
-// The garage's panel for the widest name of any level's shop, in
-// `language`: the garage of a level whose shop offers it, the player owning
-// the level below it (the shelf shows the next level to buy), the item
-// reached with the category keys and chosen on the shelf.
-void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
-  VantelStringLocalizationManager::GlobalManager().changeLanguage(language);
-  const WidestName widest = widestName();
-  ASSERT_NE(widest.object, nullptr);
-  t.pm().setCurrentLevelID(widest.shopLevel);
-  if (widest.below) {
-    PlayerGlobalState loadout = t.pm().getPlayerGlobalState(PlayerNumber::Player1);
-    loadout.ownedItemIds.push_back(std::int32_t(widest.below->id));
-    t.pm().setPlayerGlobalState(PlayerNumber::Player1, loadout);
+// The item name that is widest in the panel's name font at this size and
+// in this language, measured as the font prints it.
+ShelfPick widestName() {
+  VisFont_cl* font = VantelFontManager::GlobalManager().getFont(VantelFont::Medium);
+  if (!font)
+    return {};
+  return largestOnAnyShelf([&](const VantelInventoryObject& object) {
+    const VantelMultilineString& name = VantelStringLocalizationManager::GlobalManager().getLocalizedString(
+        VantelLocalizedStrings::Enum(object.itemNameStringID));
+    VRectanglef dim;
+    return name.getLineCount() > 0 && font->GetTextDimension(name.getLine(0), dim)
+               ? dim.m_vMax.x - dim.m_vMin.x
+               : 0.0f;
+  });
+}
+
+// The garage's panel for `pick`: the garage of a level whose shop offers
+// it, the player owning the level below it (the shelf shows the next level
+// to buy), equipped when `equipped` (its price shows only then), with
+// `gold`; the item reached with the category keys and chosen on the shelf.
+void shelfPanel(ScreenTexts& t, const ShelfPick& pick, bool equipped, int gold) {
+  ASSERT_NE(pick.object, nullptr);
+  t.pm().setCurrentLevelID(pick.shopLevel);
+  PlayerGlobalState loadout = t.pm().getPlayerGlobalState(PlayerNumber::Player1);
+  loadout.gold = gold;
+  if (pick.below) {
+    loadout.ownedItemIds.push_back(std::int32_t(pick.below->id));
+    if (equipped) {
+      std::uint32_t* slot = loadout.getCategorySlot(pick.below->category);
+      ASSERT_NE(slot, nullptr);
+      *slot = pick.below->id;
+    }
   }
-  garage(t);
+  t.pm().setPlayerGlobalState(PlayerNumber::Player1, loadout);
+  walkIntoGarage(t);
   if (::testing::Test::HasFatalFailure())
     return;
   VantelShop& shop = t.hub().shop;
@@ -800,13 +861,13 @@ void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
   for (int m = 0; m < 4 && menu < 0; ++m)
     for (unsigned e = 0; e < menus[m]->entries.size(); ++e) {
       auto* item = dynamic_cast<VantelShopItem*>(menus[m]->entries[e].GetPtr());
-      if (item && item->displayed == widest.object) {
+      if (item && item->displayed == pick.object) {
         menu = m;
         entry = e;
         break;
       }
     }
-  ASSERT_GE(menu, 0) << "the shelf does not show item " << widest.object->id;
+  ASSERT_GE(menu, 0) << "the shelf does not show item " << pick.object->id;
   for (int step = 0; step < 4 && shop.localState != shown[menu]; ++step) {
     t.press(VantelShop::kNextCategoryInput);
     t.settle([&] { return !shop.shelf->isBlocked(); });
@@ -815,7 +876,30 @@ void widestNamePanel(ScreenTexts& t, VantelLanguages::Enum language) {
   menus[menu]->setSelectedEntry(entry);
   auto* item = static_cast<VantelShopItem*>(menus[menu]->entries[entry].GetPtr());
   t.settle([&] { return shop.highlightedItem == item && item->nameText.getAlpha() == 1.0f; });
-  EXPECT_EQ(item->nameText.stringID, widest.object->itemNameStringID);
+  EXPECT_EQ(item->nameText.stringID, pick.object->itemNameStringID);
+}
+
+// The widest name of any level's shop on the panel, in the run's language.
+void widestNamePanel(ScreenTexts& t) {
+  shelfPanel(t, widestName(), false, 1500);
+}
+
+// The dearest item of any level's shop on the panel, its price beside the
+// wider (in the run's language) of the two texts its buy row can show: the
+// player one coin short of it, or with just enough.
+void dearestItemPanel(ScreenTexts& t) {
+  const ShelfPick dearest = largestOnAnyShelf([](const VantelInventoryObject& o) { return float(o.price); });
+  ASSERT_NE(dearest.object, nullptr);
+  const int price = int(dearest.object->price);
+  const float canBuy =
+      printedWidth(dearest.below ? VantelLocalizedStrings::Shop_Upgrade : VantelLocalizedStrings::Shop_Buy);
+  shelfPanel(t, dearest, true,
+             printedWidth(VantelLocalizedStrings::Shop_NotEnoughGold) > canBuy ? price - 1 : price);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  const VantelMultilineString& shown = t.hub().shop.highlightedItem->priceText.text;
+  ASSERT_GT(shown.getLineCount(), 0);
+  EXPECT_EQ(std::string(shown.getLine(0)), std::to_string(price)) << "the price beside the buy row";
 }
 
 // Whether a convex outline (a triangle on the screen) and a rectangle share
@@ -846,12 +930,71 @@ bool meets(const std::vector<std::pair<float, float>>& outline, const Box& box) 
   return true;
 }
 
+// A 64-pixel cell of a button sheet: where it lies and its texels of one
+// kind, as places (x, y) in the cell, top row first.
+struct CellTexels {
+  int left, top;
+  std::vector<std::pair<int, int>> places;
+};
+
+CellTexels cellTexels(const VTextureObject& sheet, int column, int row,
+                      const std::function<bool(const std::uint8_t*)>& kind) {
+  CellTexels cell{column * 64, row * 64, {}};
+  const std::vector<std::uint8_t>& pixels = sheet.getPixels();
+  const std::size_t w = std::size_t(sheet.GetTextureWidth());
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::size_t i = (std::size_t(cell.top + y) * w + std::size_t(cell.left + x)) * 4;
+      if (i + 3 < pixels.size() && kind(&pixels[i]))
+        cell.places.push_back({x, y});
+    }
+  return cell;
+}
+
+// The letters of a key's name on a button sheet: white, wholly opaque.
+bool isLetter(const std::uint8_t* texel) {
+  return texel[0] >= 235 && texel[1] >= 235 && texel[2] >= 235 && texel[3] >= 235;
+}
+// The gold of the garage's arrows (a texel or a pixel of the picture).
+template <class Colour> bool isArrowGold(const Colour& c) {
+  return c[0] > 170 && c[1] > 100 && c[2] < 140 && c[0] > c[2] + 80;
+}
+
+// Whether two cells show the same letters, wherever in its cell each
+// stands: their letters' texels, put top-left on top-left (give or take a
+// texel), differ in at most one in twenty.
+bool sameLetters(const CellTexels& a, const CellTexels& b) {
+  if (a.places.empty() || b.places.empty())
+    return false;
+  auto corner = [](const CellTexels& c) {
+    std::pair<int, int> m{64, 64};
+    for (const auto& [x, y] : c.places)
+      m = {std::min(m.first, x), std::min(m.second, y)};
+    return m;
+  };
+  const auto [ax, ay] = corner(a);
+  const auto [bx, by] = corner(b);
+  std::set<std::pair<int, int>> in(a.places.begin(), a.places.end());
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      std::size_t shared = 0;
+      for (const auto& [x, y] : b.places)
+        shared += in.count({x - bx + ax + dx, y - by + ay + dy});
+      fewest = std::min(fewest, a.places.size() + b.places.size() - 2 * shared);
+    }
+  return fewest * 20 <= std::max(a.places.size(), b.places.size());
+}
+
 // The garage's two category arrows in the 3D scene as the player sees them
 // from the garage's camera: each shows its arrow of the button sheet, the
 // right way round, large enough to be seen and clicked, whole on the
 // screen, beside the shelf (the left one left of it, the right one right of
 // it), clear of the 2D drawing over the scene and of the preview buggy
-// however far it has turned, and in the picture.
+// however far it has turned, and in the picture with the name of the key
+// (pad button) that steps the category that way on the device used last
+// (the previous page on the left, the next page on the right, as the
+// buttons of the next page name it), none of the other sheet's.
 void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
   VantelShop& shop = t.hub().shop;
   VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
@@ -936,6 +1079,9 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
   const std::string sheet = VantelInputManager::sLastUsedInputTexture
                                 ? VantelInputManager::sLastUsedInputTexture->GetFilename()
                                 : "";
+  const std::string otherSheet = sheet == VantelInputManager::KeyboardIconSheet
+                                     ? VantelInputManager::PadIconSheet
+                                     : VantelInputManager::KeyboardIconSheet;
   struct Arrow {
     const char* name;
     VantelTexturePlane3D* plane;
@@ -955,11 +1101,15 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
     // edges.
     Box box;
     float uLeft = 0.0f, uRight = 0.0f, leftmost = 1e9f, rightmost = -1e9f;
+    // The corners in the world by their texture coordinates.
+    std::vector<std::pair<hkvVec3, hkvVec2>> corners;
     const auto* vertices = static_cast<const VSimpleVertex*>(buffer->LockVertices());
     ASSERT_NE(vertices, nullptr);
     for (int i = 0; i < buffer->GetVertexCount(); ++i) {
       EXPECT_EQ(vertices[i].color.a, 255);
-      const auto [x, y] = project(object->GetRotationMatrix() * vertices[i].pos + object->GetPosition());
+      corners.push_back(
+          {object->GetRotationMatrix() * vertices[i].pos + object->GetPosition(), vertices[i].uv});
+      const auto [x, y] = project(corners.back().first);
       box.add(x, y);
       if (x < leftmost) {
         leftmost = x;
@@ -989,23 +1139,228 @@ void categoryArrows(ScreenTexts& t, const VPresentedPicture& picture) {
                                  << (covered.empty() ? -1 : covered.front()) << " degrees";
     for (const auto& [what, over] : overlay)
       EXPECT_FALSE(over.overlaps(box)) << box << " is under " << what << " " << over;
-    // The arrow is drawn: most of its middle shows the arrow's gold.
-    int gold = 0, looked = 0;
-    const float fx = VantelScreenManager::sXResolutionFactor, fy = VantelScreenManager::sYResolutionFactor;
-    const float mx = box.middleX(), my = (box.top + box.bottom) * 0.5f;
-    const float hw = (box.right - box.left) * 0.15f, hh = (box.bottom - box.top) * 0.15f;
-    for (int py = int((my - hh) * fy + VantelScreenManager::sYOffset);
-         py <= int((my + hh) * fy + VantelScreenManager::sYOffset); ++py)
-      for (int px = int((mx - hw) * fx); px <= int((mx + hw) * fx); ++px) {
-        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
-          continue;
-        const auto c = picture.at(px, py);
-        ++looked;
-        gold += c[0] > 170 && c[1] > 100 && c[2] < 140 && c[0] > c[2] + 80;
+    // Its cell on this sheet names a key of its own, which the other sheet's
+    // cell does not; the right one the key of the next page, as that key's
+    // buttons show it.
+    VTextureObject* texture = buffer->GetChannelTexture(0);
+    const int column = int(arrow.texelLeft) / 64;
+    const CellTexels letters = cellTexels(*texture, column, 3, isLetter);
+    EXPECT_GE(letters.places.size(), 40u) << "the cell (" << column << ", 3) of " << sheet << " names no key";
+    EXPECT_FALSE(sameLetters(letters, cellTexels(*texture, 5 - column, 3, isLetter)))
+        << "both arrows name the same key";
+    EXPECT_FALSE(sameLetters(
+        letters, cellTexels(*Vision::TextureManager.Load2DTexture(otherSheet.c_str()), column, 3, isLetter)))
+        << "the cell (" << column << ", 3) names the same key on both sheets";
+    if (!arrow.left) {
+      int keyColumn = 0, keyRow = 0;
+      TorvalenGUIButton::iconCell(InputActions::NextPage, keyColumn, keyRow);
+      EXPECT_TRUE(sameLetters(letters, cellTexels(*texture, keyColumn, keyRow, isLetter)))
+          << "the right arrow does not name the key of the next page's buttons, cell (" << keyColumn << ", "
+          << keyRow << ")";
+    }
+    // The picture shows the cell: the arrow's gold and the key's letters,
+    // light on the dark cap, where the cell has them (the middle of each
+    // texel, put on the screen through the corners).
+    float u0 = 1.0f, u1 = 0.0f, v0 = 1.0f, v1 = 0.0f;
+    for (const auto& [place, uv] : corners) {
+      u0 = std::min(u0, uv.x);
+      u1 = std::max(u1, uv.x);
+      v0 = std::min(v0, uv.y);
+      v1 = std::max(v1, uv.y);
+    }
+    auto cornerAt = [&](float u, float v) {
+      for (const auto& [place, uv] : corners)
+        if (uv.x == u && uv.y == v)
+          return place;
+      ADD_FAILURE() << "no corner at (" << u << ", " << v << ")";
+      return hkvVec3(0.0f, 0.0f, 0.0f);
+    };
+    // The cell's corners (texture rows grow downwards).
+    const hkvVec3 topLeft = cornerAt(u0, v0), topRight = cornerAt(u1, v0);
+    const hkvVec3 bottomLeft = cornerAt(u0, v1), bottomRight = cornerAt(u1, v1);
+    const float sheetWidth = float(texture->GetTextureWidth()),
+                sheetHeight = float(texture->GetTextureHeight());
+    auto pixelOf = [&](const CellTexels& cell, int x, int y) {
+      const float a = ((float(cell.left + x) + 0.5f) / sheetWidth - u0) / (u1 - u0);
+      const float b = ((float(cell.top + y) + 0.5f) / sheetHeight - v0) / (v1 - v0);
+      const hkvVec3 world = (topLeft * (1.0f - a) + topRight * a) * (1.0f - b) +
+                            (bottomLeft * (1.0f - a) + bottomRight * a) * b;
+      float px = 0.0f, py = 0.0f;
+      context->Project2D(world, px, py);
+      return std::pair{int(px), int(py)};
+    };
+    struct Seen {
+      const char* what;
+      std::function<bool(const std::uint8_t*)> kind;
+      std::function<bool(const std::array<int, 3>&)> shows;
+    };
+    for (const Seen& seen :
+         {Seen{"the arrow's gold", [](const std::uint8_t* c) { return c[3] == 255 && isArrowGold(c); },
+               [](const std::array<int, 3>& c) { return isArrowGold(c); }},
+          Seen{"the key's letters", isLetter,
+               [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 150 && c[2] > 150; }}}) {
+      const CellTexels cell = cellTexels(*texture, column, 3, seen.kind);
+      int shown = 0;
+      for (const auto& [x, y] : cell.places) {
+        const auto [px, py] = pixelOf(cell, x, y);
+        shown +=
+            px >= 0 && py >= 0 && px < picture.width && py < picture.height && seen.shows(picture.at(px, py));
       }
-    EXPECT_GT(gold, looked / 2) << "the picture shows " << gold << " of " << looked
-                                << " pixels of the arrow's gold at its middle";
+      EXPECT_GT(shown * 2, int(cell.places.size())) << "the picture shows " << seen.what << " at " << shown
+                                                    << " of its " << cell.places.size() << " texels";
+    }
   }
+}
+
+// The garage after its category was stepped back and forth with the keys
+// its arrows show on one device, pressed through that device and the input
+// manager as a player presses them: the keyboard's PageUp and PageDown, or
+// a pad's left and right shoulder buttons. The buttons and the arrows then
+// show that device's sheet.
+void garageStepped(ScreenTexts& t, bool pad) {
+  garage(t);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  VantelShop& shop = t.hub().shop;
+  VInputBackendVirtual& devices = VInputService::virtualInput();
+  devices.connectPad(0, pad);
+  VantelInputManager::GlobalManager().inputBlocked = false;
+  // From the first category back to the last, and on to the first again.
+  const struct {
+    unsigned control;
+    int shown;
+  } taps[] = {{pad ? 8u : 99u, VantelShop::BuggiesShown}, {pad ? 9u : 100u, VantelShop::PrimaryShown}};
+  t.settle([&] { return !shop.shelf->isBlocked(); });
+  for (const auto& tap : taps) {
+    auto hold = [&](bool down) {
+      pad ? devices.setPadButton(0, tap.control, down) : devices.setKey(tap.control, down);
+    };
+    hold(true);
+    t.frames(3);
+    hold(false);
+    t.settle(
+        [&] { return shop.localState == tap.shown && !shop.shelf->isBlocked() && shop.highlightedItem; });
+  }
+  VantelInputManager::GlobalManager().inputBlocked = true;
+  devices.connectPad(0, false);
+  ASSERT_NE(VantelInputManager::sLastUsedInputTexture, nullptr);
+  ASSERT_EQ(std::string(VantelInputManager::sLastUsedInputTexture->GetFilename()),
+            pad ? VantelInputManager::PadIconSheet : VantelInputManager::KeyboardIconSheet);
+}
+
+// ---- the hub of a network game
+
+// The session as one machine's hub sees it: the host's (net type 1) or the
+// joiner's (2), the players' names as long as the join message carries
+// them. What the other machine says comes as the states it sets.
+struct HubSession : HubNetwork {
+  int type = 1;
+  int netType() const override { return type; }
+  void sendReadyToStartLevelMessage(bool) override {}
+  void sendStartNextLevel() override {}
+  void sendStartCutsceneBeforeLevel() override {}
+  void sendGoToShop() override {}
+  void sendLevelNumber() override {}
+  void sendPlayerGlobalstate(PlayerNumber::Enum) override {}
+  VString getServerName() const override { return "WWWWWWWWWWWWWWW"; }
+  VString getClientName() const override { return "Kolja the Unsto"; }
+};
+HubSession gSession;
+
+constexpr const char* kStatusBars[2] = {"textures/gui/elements/player_status_player1.dds",
+                                        "textures/gui/elements/player_status_player2.dds"};
+
+// The garage of a free-play network game on the host (1) or the joiner (2),
+// reached as each machine reaches it (the host from the map
+// where it chose the level, the joiner on the host's word to go to the
+// shop); then the other machine says it is ready.
+void networkGarage(ScreenTexts& t, int machine) {
+  gSession.type = machine;
+  HubNetwork::install(&gSession);
+  t.pm().setGameMode(GameMode::Freeplay);
+  VantelStateMachine& sm = VantelStateMachine::GlobalManager();
+  if (machine == 1) {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::Map, S::NetworkMultiplayer, S::Freeplay});
+    t.settle([&] { return t.hub().localState == 15; });
+    // The map's choice of a level.
+    sm.setState(S::Shop);
+    sm.unSetState(S::Map);
+  } else {
+    sm.resetStates({S::Multiplayer, S::ShopKeeperLevel, S::ChillOutArea, S::NetworkMultiplayer,
+                    S::NetworkSessionAutostartShop, S::Freeplay});
+  }
+  t.settle(
+      [&] { return t.hub().shop.localState == VantelShop::PrimaryShown && t.hub().shop.highlightedItem; });
+  sm.setState(S::NetworkSessionReadyForNextLevel);
+  ShopKeeperLevelMenu& hub = t.hub();
+  t.settle([&] { return (machine == 1 ? hub.player2Ready : hub.player1Ready).getAlpha() == 1.0f; });
+}
+
+// The start button's key: this machine says it is ready too (the host once
+// the joiner has taken its word back: with both ready the host starts the
+// level), and the garage closes; the bars stay with the ready marks.
+bool readyToStart(ScreenTexts& t) {
+  ShopKeeperLevelMenu& hub = t.hub();
+  auto& own = gSession.type == 1 ? hub.player1Ready : hub.player2Ready;
+  if (own.getAlpha() > 0.0f)
+    return false;
+  if (gSession.type == 1) {
+    VantelStateMachine::GlobalManager().unSetState(S::NetworkSessionReadyForNextLevel);
+    t.settle([&] { return hub.player2Ready.getAlpha() == 0.0f; });
+  }
+  t.press(ShopKeeperLevelMenu::kStartInput);
+  t.settle([&] { return hub.readySent && own.getAlpha() == 1.0f; });
+  return true;
+}
+
+// The players' bars over the garage: each whole on the screen (the case's
+// boxes), player 1's left of player 2's and both clear of the garage's
+// money meter; each player's name on that player's bar (the case's texts);
+// the other machine's ready mark shown, each shown mark on its player's bar
+// and clear of the meter.
+void statusBars(ScreenTexts&, const VPresentedPicture&) {
+  const VDrawList& frame = Vision::Renderer.getLastFrame();
+  std::vector<Box> bars;
+  for (const char* texture : kStatusBars) {
+    const std::vector<const VDrawCommand*> drawn = frame.getVisibleQuads(texture);
+    ASSERT_EQ(drawn.size(), 1u) << texture;
+    bars.push_back(drawnBox(*drawn[0]));
+  }
+  const std::vector<const VDrawCommand*> meters = frame.getVisibleQuads(kMoneyMeter);
+  ASSERT_EQ(meters.size(), 1u);
+  const Box meter = drawnBox(*meters[0]);
+  EXPECT_LT(bars[0].right, bars[1].left) << bars[0] << " runs into player 2's bar " << bars[1];
+  for (const Box& bar : bars)
+    EXPECT_FALSE(bar.overlaps(meter)) << bar << " runs into the money meter " << meter;
+  // The ready marks: the tick, cell (2, 4) of the keyboard's sheet.
+  bool marked[2] = {false, false};
+  for (const VDrawCommand* c : frame.getVisibleQuads(VantelInputManager::KeyboardIconSheet)) {
+    float u = 1.0f, v = 1.0f;
+    for (const VOverlayVertex& vertex : c->vertices) {
+      u = std::min(u, vertex.texCoord.x);
+      v = std::min(v, vertex.texCoord.y);
+    }
+    if (std::lround(u * 8.0f) != 2 || std::lround(v * 8.0f) != 4)
+      continue;
+    const Box mark = drawnBox(*c);
+    EXPECT_FALSE(mark.overlaps(meter)) << "a ready mark " << mark << " runs into the money meter " << meter;
+    const int on = bars[0].contains(mark) ? 0 : bars[1].contains(mark) ? 1 : -1;
+    EXPECT_GE(on, 0) << "a ready mark " << mark << " stands on neither bar";
+    if (on >= 0)
+      marked[on] = true;
+  }
+  EXPECT_TRUE(marked[gSession.type == 1 ? 1 : 0]) << "the other machine's ready mark is not shown";
+}
+
+// The case of the network garage on the host (1) or the joiner (2): the bars are boxes of the texts on them and follow the
+// screen; the second view is this machine ready.
+TextCase networkGarageCase(const char* name, int machine) {
+  return {.name = name,
+          .bringUp = [machine](ScreenTexts& t) { networkGarage(t, machine); },
+          .boxes = {kInfoPlate, kMoneyMeter, kStatusBars[0], kStatusBars[1]},
+          .scaledBoxes = {kStatusBars[0], kStatusBars[1]},
+          .moveOn = readyToStart,
+          .alsoShows = statusBars};
 }
 
 // The world map over the hub, on the story's second level.
@@ -1138,19 +1493,35 @@ bool nextLoadingScreen(ScreenTexts& t) {
   return false;
 }
 
-// One player's results once the tally has ended, the player having
-// pressed continue as it ran (which hurries it): every enemy and coin of
-// the level found in under ten minutes, the longest verdict.
-void results(ScreenTexts& t) {
-  setUpResultsLevel(VantelLevelInfoManager::GlobalManager());
+// The results once the tally has ended, the player having pressed continue
+// as it ran (which hurries it): each player's level in under ten minutes
+// with these enemies, coins and score gained (four stars from 10000, so
+// that a five-digit score counts up in a few seconds); two players at one
+// machine.
+struct Finish {
+  int kills, coins;
+  float score;
+};
+
+void tally(ScreenTexts& t, const std::vector<Finish>& finishes) {
+  VantelLevelInfoManager& level = VantelLevelInfoManager::GlobalManager();
+  setUpResultsLevel(level);
+  for (int i = 0; i < 4; ++i)
+    level.scoreStarLimits[i] = 2500.0f * float(i + 1);
   t.pm().resetLevelstates();
-  PlayerLevelState s = t.pm().getPlayerLevelState(PlayerNumber::Player1);
-  s.levelTime = 599.0f;
-  s.kills = 120;
-  s.coins = 140;
-  s.score += 48765.0f;
-  t.pm().setPlayerLevelState(PlayerNumber::Player1, s);
-  inLevel(t, {S::LevelComplete});
+  for (std::size_t i = 0; i < finishes.size(); ++i) {
+    const PlayerNumber::Enum player = PlayerNumber::Enum(i);
+    PlayerLevelState s = t.pm().getPlayerLevelState(player);
+    s.levelTime = 599.0f;
+    s.kills = finishes[i].kills;
+    s.coins = finishes[i].coins;
+    s.score += finishes[i].score;
+    t.pm().setPlayerLevelState(player, s);
+  }
+  t.pm().setCurrentLevelID(3);
+  VantelGlobalStates states{S::InGame, S::Storymode, S::LevelComplete};
+  states.set(finishes.size() > 1 ? S::Multiplayer : S::SinglePlayer);
+  VantelStateMachine::GlobalManager().resetStates(states);
   VantelLevelCompleteScreen& screen = t.menus().results;
   t.frames(2);
   ASSERT_TRUE(screen.isRunning());
@@ -1158,8 +1529,27 @@ void results(ScreenTexts& t) {
   t.frames(1);
   ASSERT_EQ(screen.getSpeed(), 3.0f);
   t.settle([&] { return screen.getRemaining() < 0.0f; });
-  EXPECT_EQ(screen.getRating(0), 4);
-  EXPECT_STREQ(screen.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
+// One player who found every enemy and coin of the level, a five-digit
+// score: the longest verdict.
+void results(ScreenTexts& t) {
+  tally(t, {{120, 140, 10888.0f}});
+  if (::testing::Test::HasFatalFailure())
+    return;
+  EXPECT_EQ(t.menus().results.getRating(0), 4);
+  EXPECT_STREQ(t.menus().results.getShownValue(0, VantelLevelCompleteScreen::CoinsRow), "140/140");
+}
+
+// Player 1 found little, player 2 everything: the values of many digits
+// and the longest verdicts side by side.
+void twoPlayerResults(ScreenTexts& t) {
+  tally(t, {{8, 11, 4000.0f}, {120, 140, 10888.0f}});
+  if (::testing::Test::HasFatalFailure())
+    return;
+  EXPECT_EQ(t.menus().results.getRating(0), 1);
+  EXPECT_EQ(t.menus().results.getRating(1), 4);
+  EXPECT_EQ(std::string(t.menus().results.getShownValue(1, VantelLevelCompleteScreen::ScoreRow)).size(), 5u);
 }
 
 // The easy board's first page among the player's friends, ticked "Friends
@@ -1404,8 +1794,6 @@ void quitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
-// The hub's and the levels' screens first, then the front end's: two
-// processes of the test program take the two halves.
 // The hub's question before leaving for the main menu, asked with the
 // back key in the chill-out area.
 void hubQuitQuestion(ScreenTexts& t) {
@@ -1415,6 +1803,9 @@ void hubQuitQuestion(ScreenTexts& t) {
   t.settle([&] { return t.menus().quitBox.getLocalState() == TorvalenQuitConfirmationMessage::Shown; });
 }
 
+// The hub's and the levels' screens first, then the front end's: four
+// processes of the test program take the two halves, each in English and
+// in German.
 const TextCase kCases[] = {
     // Each entry's caption in its box, between the two arrow icons.
     {.name = "HubCaptions",
@@ -1427,6 +1818,21 @@ const TextCase kCases[] = {
     // The panel of the first item, and the category arrows beside the
     // shelf.
     {.name = "Garage", .bringUp = garage, .boxes = {kInfoPlate, kMoneyMeter}, .alsoShows = categoryArrows},
+    // The arrows with the keys that step the category, as each device used
+    // last shows them.
+    {.name = "GarageKeyboard",
+     .bringUp = [](ScreenTexts& t) { garageStepped(t, false); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = categoryArrows},
+    {.name = "GaragePad",
+     .bringUp = [](ScreenTexts& t) { garageStepped(t, true); },
+     .boxes = {kInfoPlate, kMoneyMeter},
+     .alsoShows = categoryArrows},
+    // The players' bars of a network game over its garage on either
+    // machine, the other one ready; then this one ready too, the garage
+    // closed.
+    networkGarageCase("NetworkGarageHost", 1),
+    networkGarageCase("NetworkGarageJoiner", 2),
     // After the size changed (at three sizes), with the keys' glyphs.
     {.name = "GarageItemPanel",
      .bringUp = itemPanel,
@@ -1434,18 +1840,21 @@ const TextCase kCases[] = {
      .alsoShows = keyIcons},
     // The widest name of any level's shop on the panel.
     {.name = "GarageWidestName",
-     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::English); },
+     .bringUp = widestNamePanel,
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = keyIcons},
-    {.name = "GarageWidestNameGerman",
-     .bringUp = [](ScreenTexts& t) { widestNamePanel(t, VantelLanguages::German); },
+    // The highest price of any level's shop beside its buy row, five digits
+    // of gold in the meter.
+    {.name = "GarageDearestItem",
+     .bringUp = dearestItemPanel,
      .boxes = {kInfoPlate, kMoneyMeter},
      .alsoShows = keyIcons},
     // The act's name over the map.
     {.name = "WorldMap",
      .bringUp = worldMap,
      .boxes = {"textures/gui/worldmap/worldmap_window.dds"},
-     .freeTexts = {"Dry Riverbed", "Castle Clank", "The Deep Spa"},
+     .freeTexts = {"Dry Riverbed", "Castle Clank", "The Deep Spa", "Trockenes Flussbett", "Burg Blechstein",
+                   "Die Tiefentherme"},
      .mapIcons = {"textures/gui/worldmap/"}},
     {"PauseMenu", pauseMenu, {kPausePanel}},
     {"QuitQuestion", quitQuestion, {kPausePanel, kSpeechBox}},
@@ -1462,6 +1871,9 @@ const TextCase kCases[] = {
     // The rows and the rating on the plate, the title in its box.
     {"Results",
      results,
+     {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
+    {"ResultsTwoPlayers",
+     twoPlayerResults,
      {"textures/gui/levelcompletescreen_plate.dds", "textures/gui/elements/box_flat.dds"}},
     // The help pages' texts on their pictures.
     {"HelpPage1", [](ScreenTexts& t) { helpPage(t, 0); }, {"textures/gui/help/help_controls_bg.dds"}},
@@ -1510,11 +1922,12 @@ const TextCase* const kFrontEnd = std::find_if(std::begin(kCases), std::end(kCas
 const Size kSizes[] = {{1024, 576}, {1280, 720}, {1680, 1050}, {1920, 1080}};
 
 TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
-  const auto& [size, c] = GetParam();
+  const auto& [size, c, language] = GetParam();
   c.bringUp(*this);
   if (HasFatalFailure())
     return;
-  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width);
+  const std::string name = std::string("texts_") + c.name + "_" + std::to_string(size.width) +
+                           (language == VantelLanguages::English ? "" : "_de");
   const VPresentedPicture picture = shoot(name, c.scrolls);
   checkTexts(c);
   if (c.alsoShows && !HasFatalFailure())
@@ -1527,17 +1940,23 @@ TEST_P(ScreenTexts, StandInTheirBoxesClearOfTheButtons) {
   }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Size, TextCase>>& info) {
+std::string caseName(const ::testing::TestParamInfo<ScreenTexts::ParamType>& info) {
   return std::string(std::get<1>(info.param).name) + "_" + std::to_string(std::get<0>(info.param).width);
 }
 
+// A half of the cases at every size in one language.
+auto screens(const TextCase* first, const TextCase* last, VantelLanguages::Enum language) {
+  return ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(first, last),
+                            ::testing::Values(language));
+}
+
 INSTANTIATE_TEST_SUITE_P(InGame, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kSizes),
-                                            ::testing::ValuesIn(std::begin(kCases), kFrontEnd)),
-                         caseName);
+                         screens(std::begin(kCases), kFrontEnd, VantelLanguages::English), caseName);
+INSTANTIATE_TEST_SUITE_P(InGameGerman, ScreenTexts,
+                         screens(std::begin(kCases), kFrontEnd, VantelLanguages::German), caseName);
 INSTANTIATE_TEST_SUITE_P(FrontEnd, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kSizes),
-                                            ::testing::ValuesIn(kFrontEnd, std::end(kCases))),
-                         caseName);
+                         screens(kFrontEnd, std::end(kCases), VantelLanguages::English), caseName);
+INSTANTIATE_TEST_SUITE_P(FrontEndGerman, ScreenTexts,
+                         screens(kFrontEnd, std::end(kCases), VantelLanguages::German), caseName);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "online/internal/P2PDatagram.h"
 #include "online/internal/P2PTransport.h"
 #include "os/LogThrottle.h"
+#include "testing/SystemNamedSockets.h"
 
 namespace {
 using S = VantelStates;
@@ -51,9 +53,18 @@ constexpr std::uint64_t kJoinerAccount = 2;
 
 // Starts this test program as the joining player, online on `hub`; its pid.
 pid_t startJoiningPlayer(const std::string& hub) {
-  return startSecondMachine("OnlineSession.Joiner", std::string(kJoinerVariable) + "=" +
-                                                        std::to_string(kJoinerAccount) + ":" + hub);
+  return startSecondMachine("OnlineSession.Joiner",
+                            std::string(kJoinerVariable) + "=" + std::to_string(kJoinerAccount) + ":" + hub);
 }
+
+// The joining player's process, ended with the test that started it.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    if (pid > 0)
+      ::kill(pid, SIGKILL), exitStatusOf(pid);
+  }
+};
 
 // Every found session, as the session list sees it.
 struct Rows : IVisCallbackHandler_cl {
@@ -232,6 +243,50 @@ protected:
                                          SteamUser()->GetSteamID().ConvertToUint64()),
                 to);
     return ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0;
+  }
+
+  // A user's packet on channel 1, and the looks of the host until its
+  // session is accepted (the packet is readable then, and read here).
+  void acceptedSessionOf(int fd) {
+    const std::vector<unsigned char> junk(96, 0x55);
+    ASSERT_TRUE(sendToSelf(fd, online::P2PDatagram::encode(1, junk.data(), junk.size())));
+    std::uint32_t size = 0;
+    ASSERT_TRUE(runUntil([&] { return SteamNetworking()->IsP2PPacketAvailable(&size, 1); }));
+    std::vector<unsigned char> packet(P2PHandshake::MaxPacketSize);
+    CSteamID sender;
+    ASSERT_TRUE(
+        SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+  }
+  // The joining player (started with startJoiningPlayer) gets in, the game
+  // starts and both machines play: a pause and a resume go both ways.
+  void playWithTheJoiner() {
+    // The joiner may need a few attempts on a loaded machine (see Joiner).
+    ASSERT_TRUE(runUntil([&] { return isSet(S::NetworkSessionClientReadyToStartGame); }, 300000));
+    ASSERT_NO_FATAL_FAILURE(startAndPlay());
+  }
+  void startAndPlay() {
+    network->getServerListener().sendLevelNumber();
+    network->startGame();
+    states.unSetState(S::Loading);
+    Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
+    ASSERT_TRUE(isSet(S::WaitingForPlayer));
+    ASSERT_TRUE(runUntil([&] { return !isSet(S::WaitingForPlayer); }));
+    ASSERT_NO_FATAL_FAILURE(pauseAndResume());
+  }
+  void pauseAndResume() {
+    for (const bool pause : {true, false}) {
+      network->sendPauseMessage(pause);
+      ASSERT_TRUE(
+          runUntil([&] { return isSet(S::NetworkSessionOtherPaused) == pause || isSet(S::ConnectionLost); }));
+      ASSERT_FALSE(isSet(S::ConnectionLost));
+    }
+  }
+  // Ends the session and waits for the joining player's process, which
+  // ends as the session does: its exit code.
+  int endSessionWith(pid_t joiner) {
+    network->deInit(true, true);
+    runUntil([&] { return !network->isSendingGoodbye(); });
+    return exitStatusOf(joiner);
   }
 
   TempFolder hub;
@@ -852,32 +907,13 @@ TEST_F(OnlineSession, NobodyButTheOtherMachineKeepsASessionIntoPlay) {
     if (c.member)
       place(3, true);
     ASSERT_TRUE(sendToSelf(flooding, online::P2PDatagram::encode(0, junk.data(), junk.size())));
-    ASSERT_TRUE(sendToSelf(flooding, online::P2PDatagram::encode(1, junk.data(), junk.size())));
-    std::uint32_t size = 0;
-    ASSERT_TRUE(runUntil([&] { return SteamNetworking()->IsP2PPacketAvailable(&size, 1); }));
-    std::vector<unsigned char> packet(P2PHandshake::MaxPacketSize);
-    CSteamID sender;
-    ASSERT_TRUE(
-        SteamNetworking()->ReadP2PPacket(packet.data(), P2PHandshake::MaxPacketSize, &size, &sender, 1));
+    ASSERT_NO_FATAL_FAILURE(acceptedSessionOf(flooding));
     if (c.member)
       place(3, false);
 
-    struct Reaper {
-      pid_t pid;
-      ~Reaper() {
-        if (pid > 0)
-          ::kill(pid, SIGKILL), exitStatusOf(pid);
-      }
-    } joiner{startJoiningPlayer(hub.str())};
+    Reaper joiner{startJoiningPlayer(hub.str())};
     ASSERT_GT(joiner.pid, 0);
-    // The joiner may need a few attempts on a loaded machine (see Joiner).
-    ASSERT_TRUE(runUntil([&] { return isSet(S::NetworkSessionClientReadyToStartGame); }, 300000));
-    network->getServerListener().sendLevelNumber();
-    network->startGame();
-    states.unSetState(S::Loading);
-    Vantel::fireWithoutData(Vantel::VantelLevelLoadingFinished);
-    ASSERT_TRUE(isSet(S::WaitingForPlayer));
-    ASSERT_TRUE(runUntil([&] { return !isSet(S::WaitingForPlayer); }));
+    ASSERT_NO_FATAL_FAILURE(playWithTheJoiner());
     EXPECT_TRUE(log.sawMessage("Peer-to-peer session of user " + std::to_string(flooder.ConvertToUint64()) +
                                " closed: the other machine of the session is in"));
 
@@ -902,25 +938,134 @@ TEST_F(OnlineSession, NobodyButTheOtherMachineKeepsASessionIntoPlay) {
       ASSERT_EQ(sent, kFlood) << "the host stopped reading";
       // Nothing of it waits on a channel nobody reads (the override reads
       // channel 0).
+      std::uint32_t size = 0;
       std::vector<int> kept;
       for (int channel = 1; channel <= 255; ++channel)
         if (SteamNetworking()->IsP2PPacketAvailable(&size, channel))
           kept.push_back(channel);
       EXPECT_TRUE(kept.empty()) << "packets wait on " << kept.size() << " channels, the first "
                                 << (kept.empty() ? 0 : kept.front());
-      for (const bool pause : {true, false}) {
-        network->sendPauseMessage(pause);
-        ASSERT_TRUE(runUntil(
-            [&] { return isSet(S::NetworkSessionOtherPaused) == pause || isSet(S::ConnectionLost); }));
-        ASSERT_FALSE(isSet(S::ConnectionLost));
-      }
+      ASSERT_NO_FATAL_FAILURE(pauseAndResume());
     }
-    network->deInit(true, true);
-    runUntil([&] { return !network->isSendingGoodbye(); });
-    EXPECT_EQ(exitStatusOf(joiner.pid), 0) << "the joiner saw the host end the session";
+    EXPECT_EQ(endSessionWith(joiner.pid), 0) << "the joiner saw the host end the session";
     joiner.pid = -1;
     ::close(flooding);
   }
+}
+
+// A member of the host's lobby that never reads its socket (whose queue it
+// keeps full from another socket of its own) asks to join and is answered;
+// or it sends the host link words: 400 naming, in turn, two sockets of its
+// own that take the host's datagrams only and are never read, or 60 naming
+// no socket. The host's friend, a second game, is answered all the same,
+// joins and plays.
+TEST_F(OnlineSession, ALobbyMemberThatNeverReadsKeepsNoFriendOut) {
+  const CSteamID member = CSteamID::Individual(3);
+  befriend(kJoinerAccount);
+  stopLoopbackPeers();
+  enum class Move { AsksToJoin, NamesItsSockets, NamesNoSocket };
+  struct Case {
+    const char* name;
+    Move move;
+  };
+  for (const Case& c : {Case{"it asks to join", Move::AsksToJoin},
+                        Case{"its link words name sockets of its own that never read", Move::NamesItsSockets},
+                        Case{"its link words name no socket", Move::NamesNoSocket}}) {
+    SCOPED_TRACE(c.name);
+    VMessageCapture log;
+    setStates({});
+    players.setCurrentLevelID(2);
+    host();
+    const std::string hubKey = online::OnlineService::current()->p2p().hubKey();
+    place(3, true);
+    const int own = socketOf(member);
+    std::vector<int> sockets = {own};
+    sockaddr_un its, hosts;
+    const socklen_t itsLength = address(online::P2PAddress::name(hubKey, member.ConvertToUint64()), its);
+    const socklen_t hostsLength =
+        address(online::P2PAddress::name(hubKey, SteamUser()->GetSteamID().ConvertToUint64()), hosts);
+    sockets.push_back(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0));
+    while (::sendto(sockets.back(), "full", 4, 0, reinterpret_cast<sockaddr*>(&its), itsLength) >= 0) {
+    }
+    if (c.move == Move::AsksToJoin) {
+      const std::vector<unsigned char> request = P2PHandshake::encode(P2PHandshake::JoinRequest);
+      ASSERT_TRUE(sendToSelf(own, online::P2PDatagram::encode(0, request.data(), request.size())));
+      ASSERT_TRUE(runUntil([&] { return network->getOnlineSession().getAnsweredJoiner() == member; }));
+    } else {
+      acceptedSessionOf(own);
+      std::vector<std::string> names;
+      if (c.move == Move::NamesItsSockets) {
+        for (int i = 0; i < 2; ++i) {
+          sockets.push_back(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0));
+          names.push_back(bindToSystemName(sockets.back()));
+          ASSERT_EQ(::connect(sockets.back(), reinterpret_cast<sockaddr*>(&hosts), hostsLength), 0);
+        }
+      } else {
+        names = unusedSystemNames(60);
+      }
+      const int count = c.move == Move::NamesItsSockets ? 400 : 60;
+      for (int i = 0; i < count; ++i)
+        while (!sendToSelf(
+            own, online::P2PDatagram::encodeLink(names[static_cast<std::size_t>(i) % names.size()])))
+          frame();
+      frame();
+    }
+
+    Reaper joiner{startJoiningPlayer(hub.str())};
+    ASSERT_GT(joiner.pid, 0);
+    ASSERT_NO_FATAL_FAILURE(playWithTheJoiner());
+    EXPECT_TRUE(log.sawMessage("Join request of user " +
+                               std::to_string(CSteamID::Individual(kJoinerAccount).ConvertToUint64()) +
+                               " answered"));
+    EXPECT_EQ(endSessionWith(joiner.pid), 0) << "the joiner saw the host end the session";
+    joiner.pid = -1;
+    for (const int fd : sockets)
+      ::close(fd);
+  }
+}
+
+// A member of the host's lobby names the joining machine's link in link
+// words while the host's friend joins: every frame, each socket that the
+// joining game's process has bound to a name the system gave, then a
+// socket of the member's own. In play the joining machine's packets come to
+// the host over its link, none the common way.
+TEST_F(OnlineSession, ALobbyMemberNamingTheJoinersLinkLeavesItsPacketsOnIt) {
+  const CSteamID member = CSteamID::Individual(3), friendOfHost = CSteamID::Individual(kJoinerAccount);
+  befriend(kJoinerAccount);
+  stopLoopbackPeers();
+  players.setCurrentLevelID(2);
+  host();
+  place(3, true);
+  const int own = socketOf(member);
+  acceptedSessionOf(own);
+  const int mine = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  const std::string mineName = bindToSystemName(mine);
+
+  Reaper joiner{startJoiningPlayer(hub.str())};
+  ASSERT_GT(joiner.pid, 0);
+  std::set<std::string> named;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        for (const std::string& name : systemNamedSockets(std::to_string(joiner.pid))) {
+          named.insert(name);
+          sendToSelf(own, online::P2PDatagram::encodeLink(name));
+          sendToSelf(own, online::P2PDatagram::encodeLink(mineName));
+        }
+        return isSet(S::NetworkSessionClientReadyToStartGame);
+      },
+      300000));
+  EXPECT_FALSE(named.empty()) << "the joining game's link was named";
+  ASSERT_NO_FATAL_FAILURE(startAndPlay());
+  online::P2PTransport& transport = online::OnlineService::current()->p2p();
+  const online::P2PTransport::Arrivals before = transport.arrivalsFrom(friendOfHost);
+  ASSERT_NO_FATAL_FAILURE(pauseAndResume());
+  const online::P2PTransport::Arrivals after = transport.arrivalsFrom(friendOfHost);
+  EXPECT_GT(after.overLink, before.overLink);
+  EXPECT_EQ(after.commonWay, before.commonWay);
+  EXPECT_EQ(endSessionWith(joiner.pid), 0) << "the joiner saw the host end the session";
+  joiner.pid = -1;
+  ::close(own);
+  ::close(mine);
 }
 
 // In play, nothing of anyone but the other machine stands in front of its

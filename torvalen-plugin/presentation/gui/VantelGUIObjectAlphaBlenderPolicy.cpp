@@ -77,7 +77,11 @@ void VantelGUIObjectAlphaBlenderPolicy::OnHandleCallback(IVisCallbackDataObject_
     const float before = alphaBlender.getFactor();
     alphaBlender.update(menuTimeDifference());
     const float f = alphaBlender.getFactor();
-    changed = f != before;
+    // A fade that moves asks for a new layout; one that does not leaves a
+    // layout asked for earlier in the frame (a new scale, a new text) to
+    // the next draw.
+    if (f != before)
+      changed = true;
     const float a = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
     color.a = static_cast<unsigned char>(a * 255.0f);
     if (alphaBlender.direction == 0.0f)

@@ -4,7 +4,8 @@
 // throttle of the game's input, on its own road. On underground_07 a buggy
 // put back halfway up a steep banked climb rolled back and stood there for
 // the rest of the level with the throttle held: from rest its engine pulls
-// less than the slope takes.
+// less than the slope takes. On castle_10 a buggy put back on the first
+// metres of a kicker crawled over its lip and dropped into the jump's gap.
 //
 // The physics and the buggy alone: each level's road and walls as the track
 // builder makes them, its sector map from the road's edges, the player
@@ -43,12 +44,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A put-back place every kStep metres of road; the buggy put back there has
-// to get kOnward metres further along the track within kWithin seconds of
-// game time from the put-back (its drop from the respawn height included),
-// and over the lip of a kicker that it starts up (at most
-// VantelPlayerManager::RespawnClimbAhead metres ahead).
+// A put-back place every kStep metres of road, and every metre from
+// kBeforeKicker metres before a jump's kicker up to its lip where a gap
+// follows; the buggy put back there has to get kOnward metres further along
+// the track within kWithin seconds of game time from the put-back (its drop
+// from the respawn height included), over the lip of a kicker that it
+// starts up (at most VantelPlayerManager::RespawnClimbAhead metres ahead),
+// and down on the road after the gap of a jump whose lip lies within
+// kGapRunUp metres (from further back a buggy clears any gap of the story:
+// the widest, 10 m, takes it 37 m from rest at four fifths of the
+// throttle) and the road runs straight to its lip (turning less than
+// kStraight degrees: the buggies never steer).
 constexpr float kStep = 5.0f;
+constexpr float kBeforeKicker = 5.0f;
+constexpr float kGapRunUp = 45.0f;
+constexpr float kStraight = 3.0f;
 // A boss's road, from the fight's start on, is one straight and level piece
 // (the track builder sees to it): a place every so many metres there.
 constexpr float kBossRoadStep = 50.0f;
@@ -217,23 +227,54 @@ const TrackProgress::AutoResetPlace& keyAt(const std::vector<TrackProgress::Auto
 
 // Whether a put-back asked for at `s` metres and moved on to `to` was moved
 // over a jump: from its run-up's last metres (where the kicker's lip lies
-// within a buggy's length and the climb ahead) to the road after its end.
+// within a buggy's length and the climb ahead, or, before a gap, the way a
+// buggy needs from rest to clear it) to the road after its end.
 bool aroundAJump(const TrackGeometry& geometry, float s, float to) {
   constexpr float before =
       VantelPlayerManager::RespawnRoadAhead + VantelPlayerManager::RespawnClimbAhead + 1.0f;
   constexpr float after = VantelPlayerManager::RespawnRoadBehind + 1.0f;
   for (const TrackGeometry::Jump& jump : geometry.jumps()) {
-    if (s >= jump.kicker - before && to <= std::max(jump.lip, jump.end) + after)
+    const float runUp = jump.end > jump.lip ? jump.lip - kGapRunUp : jump.kicker - before;
+    if (s >= runUp && to <= std::max(jump.lip, jump.end) + after)
       return true;
   }
   return false;
 }
 
+// Whether the road from `from` to `to` metres turns less than kStraight
+// degrees away from its heading at `from`.
+bool straight(const TrackGeometry& geometry, float from, float to) {
+  const float heading = geometry.placeAt(from, 0.5f, 0.0f, 0.0f).yaw;
+  for (float m = from + 1.0f; m < to; ++m) {
+    if (std::fabs(std::remainder(geometry.placeAt(m, 0.5f, 0.0f, 0.0f).yaw - heading, 360.0f)) > kStraight)
+      return false;
+  }
+  return true;
+}
+
+// The put-back places of a walk: every kStep metres (kBossRoadStep on a
+// boss's road from `bossRoad` on) from `start`, and every metre of a gap
+// jump's kicker and the few before it.
+std::vector<float> walkPlaces(const TrackGeometry& geometry, float start, float bossRoad) {
+  std::vector<float> places;
+  for (float s = start; s < geometry.describedLength(); s += s < bossRoad ? kStep : kBossRoadStep)
+    places.push_back(s);
+  for (const TrackGeometry::Jump& jump : geometry.jumps()) {
+    if (jump.end > jump.lip) {
+      for (float s = std::ceil(jump.kicker - kBeforeKicker); s < jump.lip; ++s)
+        places.push_back(s);
+    }
+  }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  return places;
+}
+
 } // namespace
 
-// Every few metres along the road, the put-back's place for one player (the
-// middle of the road) or two (side by side), with the throttle held from the
-// put-back on.
+// Every few metres along the road (every metre of a kicker before a gap),
+// the put-back's place for one player (the middle of the road) or two (side
+// by side), with the throttle held from the put-back on.
 TEST_P(LevelClimbs, ABuggyPutBackAtRestDrivesOn) {
   TrackDescription description;
   TrackGeometry geometry;
@@ -251,9 +292,9 @@ TEST_P(LevelClimbs, ABuggyPutBackAtRestDrivesOn) {
     ASSERT_TRUE(geometry.resolve(description.bossAt, bossRoad));
   // From the start on, where the road lies under a whole buggy.
   const float start = VantelPlayerManager::RespawnRoadBehind + 1.0f;
-  for (float s = start; s < geometry.describedLength();
-       s += s < bossRoad ? kStep : kBossRoadStep, turn = (turn + 1) % std::size(kTurns)) {
+  for (float s : walkPlaces(geometry, start, bossRoad)) {
     const PutBack& putBack = kTurns[turn];
+    turn = (turn + 1) % std::size(kTurns);
     const TrackProgress::AutoResetPlace& key = keyAt(keys, s);
     players.setAutoResetHeights(key.deathHeight, key.respawnHeight);
     states.resetStates(VantelGlobalStates(
@@ -279,6 +320,14 @@ TEST_P(LevelClimbs, ABuggyPutBackAtRestDrivesOn) {
     for (const TrackGeometry::Jump& jump : geometry.jumps()) {
       if (jump.lip > from && jump.lip < from + VantelPlayerManager::RespawnClimbAhead)
         to = std::max(to, jump.lip + 1.0f);
+    }
+    // The next gap: down on the road after it.
+    for (const TrackGeometry::Jump& jump : geometry.jumps()) {
+      if (jump.lip > from && jump.end > jump.lip) {
+        if (jump.lip < from + kGapRunUp && straight(geometry, from, jump.lip))
+          to = std::max(to, jump.end + VantelPlayerManager::RespawnRoadBehind + 1.0f);
+        break;
+      }
     }
     if (to > geometry.describedLength())
       continue;

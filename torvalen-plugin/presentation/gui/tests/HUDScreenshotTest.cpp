@@ -12,6 +12,9 @@
 // into one that belongs to something else (the two panels, the progress
 // bar, the boss bar, the messages, the subtitle). The level lives as long as
 // the run; the size changes between the cases as the options change it.
+// A second suite has a level's script replace its subtitle at each
+// checkpoint by one drawn at another size, in both languages, and finds
+// each one in the middle of the screen, clear of the weapon icons.
 // Set TORVALEN_GUI_SCREENSHOTS to a folder to keep the pictures.
 #include <gtest/gtest.h>
 
@@ -21,10 +24,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -58,6 +64,7 @@
 #include "presentation/gui/VantelInGameGUI.h"
 #include "presentation/gui/VantelScreenManager.h"
 #include "presentation/gui/testing/ScreenBoxes.h"
+#include "testing/TempFolder.h"
 
 // The software GL driver keeps allocations until the process ends that the
 // leak checker cannot name; it is off for this program. The same HUD code
@@ -179,7 +186,10 @@ constexpr unsigned kSecondaryWeapon = 45;
 // game's subtitles (two lines).
 constexpr int kLongSubtitle = 370;
 
-class HUDLayout : public ::testing::TestWithParam<std::tuple<View, Size>> {
+// The game with the build's data in a window, its level manager, and what a
+// test of its HUD does with a level: start it, run frames, run a script,
+// put the players back and take the frame's picture.
+class HUDGame : public ::testing::Test {
 public:
   static void SetUpTestSuite() {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
@@ -215,9 +225,9 @@ public:
     Vision::File.RemoveDataDirectory(TORVALEN_BUILD_DATA_DIR);
   }
 
-  void SetUp() override {
+  // The game at the case's screen size, changed as the options change it.
+  static void resize(const Size& size) {
     ASSERT_TRUE(sLevels) << "the game did not start";
-    const Size size = std::get<1>(GetParam());
     if (Vision::Video.GetXRes() != size.width || Vision::Video.GetYRes() != size.height) {
       ASSERT_TRUE(Vision::Video.ChangeScreenResolution(size.width, size.height, 0));
       Vantel::fireWithoutData(Vantel::VantelResolutionChanged);
@@ -246,17 +256,17 @@ public:
     return false;
   }
 
-  // The level of the view started as the game starts a story level (the
-  // developer start: one player, or two at one machine), its buggies
-  // dropped in by its spawners.
-  void startLevel(const View& v) {
+  // A level started as the game starts a story level (the developer start:
+  // one player, or two at one machine), its buggies dropped in by its
+  // spawners.
+  static void startLevel(int level, bool twoPlayers) {
     sm().resetStates({});
     frames(1);
     pm().setGameMode(GameMode::Storymode);
-    pm().setCurrentLevelID(v.level);
+    pm().setCurrentLevelID(level);
     pm().resetGlobalState();
     pm().equipItem(PlayerNumber::Player1, kSecondaryWeapon);
-    if (v.twoPlayers) {
+    if (twoPlayers) {
       pm().equipItem(PlayerNumber::Player2, kSecondaryWeapon);
       sm().resetStates({S::InGame, S::Multiplayer, S::LocalMultiplayer, S::Loading, S::Storymode});
     } else {
@@ -264,22 +274,12 @@ public:
     }
     ASSERT_TRUE(runUntil([&] {
       return !sm().isStateSet(S::Loading) && pm().getPlayerEntity(PlayerNumber::Player1) &&
-             (!v.twoPlayers || pm().getPlayerEntity(PlayerNumber::Player2));
+             (!twoPlayers || pm().getPlayerEntity(PlayerNumber::Player2));
     })) << "level "
-        << v.level << " did not start";
-    sLevel = v.level;
-    sTwoPlayers = v.twoPlayers;
+        << level << " did not start";
+    sLevel = level;
+    sTwoPlayers = twoPlayers;
     sMovedOn = false;
-  }
-  // The view's level as it was started, or as it stands when the view
-  // takes it on from the one before (`movesOn`: the view moves the players
-  // on). A level whose players were moved on is started again for the next
-  // view, whichever comes next: one at the start wants the marker at the
-  // bar's start and no messages, and the players can be moved on once.
-  void level(const View& v, bool movesOn) {
-    if (sLevel != v.level || sTwoPlayers != v.twoPlayers || sMovedOn)
-      startLevel(v);
-    sMovedOn = sMovedOn || movesOn;
   }
 
   // What a level script runs, run in the game's scripts.
@@ -315,6 +315,11 @@ public:
     return out;
   }
   static std::size_t messageCount() { return hud().messages[0].size() + hud().messages[1].size(); }
+  // Whether player `p`'s panel has slid in and shows whole.
+  static bool panelIn(int p) {
+    const VantelHUDPlayerPanel& panel = *hud().panels[p];
+    return panel.stateBlender.isFinishedBlending() && panel.combiMeter.getDrawAlpha() == 1.0f;
+  }
   // The point of the road's middle at a track progress, a metre above it.
   static hkvVec3 onTheRoad(float progress) {
     struct Ground : VisPhysicsRaycastBase_cl {
@@ -336,6 +341,40 @@ public:
     return hkvVec3(position.x, position.y, ground.z + 1.0f);
   }
 
+  // Presents a frame and keeps its picture.
+  static VPresentedPicture shoot(const std::string& name) {
+    Vision::GetApplication()->SetUpdateScreen(true);
+    frames(1);
+    Vision::GetApplication()->SetUpdateScreen(false);
+    VPresentedPicture p;
+    VPresentedPicture::read(p);
+    EXPECT_EQ(p.width, Vision::Video.GetXRes());
+    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
+    return p;
+  }
+
+  static inline VManualClock* sClock = nullptr;
+  static inline std::unique_ptr<VantelLevelManager> sLevels;
+  static inline int sLevel = 0;
+  static inline bool sTwoPlayers = false;
+  static inline bool sMovedOn = false;
+};
+
+class HUDLayout : public HUDGame, public ::testing::WithParamInterface<std::tuple<View, Size>> {
+public:
+  void SetUp() override { resize(std::get<1>(GetParam())); }
+
+  // The view's level as it was started, or as it stands when the view
+  // takes it on from the one before (`movesOn`: the view moves the players
+  // on). A level whose players were moved on is started again for the next
+  // view, whichever comes next: one at the start wants the marker at the
+  // bar's start and no messages, and the players can be moved on once.
+  void level(const View& v, bool movesOn) {
+    if (sLevel != v.level || sTwoPlayers != v.twoPlayers || sMovedOn)
+      startLevel(v.level, v.twoPlayers);
+    sMovedOn = sMovedOn || movesOn;
+  }
+
   // What of the view has not come to rest yet (empty once all has): the
   // panels, the progress bar and the boss bar slid in or out, the messages
   // popped in and stacked, the subtitle faded in, the gold and torvalen
@@ -344,11 +383,9 @@ public:
   // tenth of a pixel since `progress`).
   std::string moving(const View& v, float progress) {
     std::string out;
-    for (int p = 0; p < (v.twoPlayers ? 2 : 1); ++p) {
-      const VantelHUDPlayerPanel& panel = *hud().panels[p];
-      if (!panel.stateBlender.isFinishedBlending() || panel.combiMeter.getDrawAlpha() != 1.0f)
+    for (int p = 0; p < (v.twoPlayers ? 2 : 1); ++p)
+      if (!panelIn(p))
         out += " panel " + std::to_string(p + 1);
-    }
     if (!hud().progressGroup->stateBlender.isFinishedBlending())
       out += " progress bar";
     if (hud().bossBar.frame.animating || hud().bossBar.fill.animating)
@@ -377,18 +414,6 @@ public:
       return left.empty();
     });
     ASSERT_EQ(left, "") << "the HUD did not come to rest";
-  }
-
-  // Presents a frame and keeps its picture.
-  VPresentedPicture shoot(const std::string& name) {
-    Vision::GetApplication()->SetUpdateScreen(true);
-    frames(1);
-    Vision::GetApplication()->SetUpdateScreen(false);
-    VPresentedPicture p;
-    VPresentedPicture::read(p);
-    EXPECT_EQ(p.width, Vision::Video.GetXRes());
-    VPresentedPicture::keep("TORVALEN_GUI_SCREENSHOTS", name);
-    return p;
   }
 
   // The checks of the frame just presented, `picture`.
@@ -488,12 +513,6 @@ public:
     return panel == Owner::Panel1 ? "textures/gui/hud_combimeter.dds"
                                   : "textures/gui/hud_combimeter_player2.dds";
   }
-
-  static inline VManualClock* sClock = nullptr;
-  static inline std::unique_ptr<VantelLevelManager> sLevels;
-  static inline int sLevel = 0;
-  static inline bool sTwoPlayers = false;
-  static inline bool sMovedOn = false;
 };
 
 // ------------------------------------------------------------ the views
@@ -582,12 +601,183 @@ TEST_P(HUDLayout, EveryPictureAndTextOnTheScreenClearOfTheOthers) {
   check(view, shoot(std::string("hud_") + view.name + "_" + std::to_string(size.width)));
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<View, Size>>& info) {
+template <class Case> std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Size>>& info) {
   return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param).width);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoryLevels, HUDLayout,
                          ::testing::Combine(::testing::ValuesIn(kViews), ::testing::ValuesIn(kSizes)),
-                         caseName);
+                         caseName<View>);
+
+// ------------------------------------------------------------ a subtitle replaced
+
+// The level the subtitles are shown in: castle_04, whose eight checkpoints
+// make two replacements at each of the four sizes.
+constexpr int kSubtitleLevel = 15;
+constexpr const char* kSubtitleLevelScript = "scripts/levels/castle_04.lua";
+// The subtitles shown in turn, which the screen's font draws at different
+// sizes (a line wider than the room between the players' secondary weapon
+// icons is drawn smaller): the Wellness Train's two-line introduction and
+// the Count's one-line question.
+constexpr int kTwoLineSubtitle = kLongSubtitle;
+constexpr int kOneLineSubtitle = 360;
+
+// A language and the players of a game.
+struct Game {
+  const char* name;
+  VantelLanguages::Enum language;
+  bool twoPlayers;
+};
+
+void PrintTo(const Game& g, std::ostream* out) {
+  *out << g.name;
+}
+
+// The subtitles a level's script shows, added to the level's own script:
+// the two-line one at the spawn, and at each checkpoint the other of the
+// two.
+std::string withSubtitles(const std::string& level) {
+  return level + "\nlocal twoLines, oneLine = " + std::to_string(kTwoLineSubtitle) + ", " +
+         std::to_string(kOneLineSubtitle) + R"(
+local levelOnSpawn, levelOnCheckpoint = OnSpawn, OnCheckpoint
+function OnSpawn(self, buggy)
+  levelOnSpawn(self, buggy)
+  if buggy then
+    _G.subtitleShown = twoLines
+    Vantel:SetSubtitle(_G.subtitleShown, 3600)
+  end
+end
+local passed = false
+function OnCheckpoint(self, buggy)
+  levelOnCheckpoint(self, buggy)
+  if not passed then
+    passed = true
+    _G.subtitleShown = twoLines + oneLine - _G.subtitleShown
+    Vantel:SetSubtitle(_G.subtitleShown, 3600)
+  end
+end
+)";
+}
+
+// A subtitle that replaces one drawn at another size is drawn at its own
+// size from its own place: the middle of the screen, clear of the
+// secondary weapon icons in the bottom corners. The level's script shows
+// the subtitles (in its own folder, before the build's data).
+class SubtitleReplaced : public HUDGame, public ::testing::WithParamInterface<std::tuple<Game, Size>> {
+public:
+  static void SetUpTestSuite() {
+    HUDGame::SetUpTestSuite();
+    sScripts = std::make_unique<TempFolder>("hud-subtitles");
+    std::filesystem::create_directories(*sScripts / "scripts/levels");
+    Vision::File.AddDataDirectory(sScripts->str().c_str(), false);
+  }
+  static void TearDownTestSuite() {
+    Vision::File.RemoveDataDirectory(sScripts->str().c_str());
+    sScripts.reset();
+    VantelStringLocalizationManager::GlobalManager().changeLanguage(VantelLanguages::English);
+    HUDGame::TearDownTestSuite();
+  }
+  void SetUp() override { resize(std::get<1>(GetParam())); }
+
+  // The game's level started in its language, the two-line subtitle shown
+  // at the spawn and the players' panels slid in.
+  static void start(const Game& g) {
+    VantelStringLocalizationManager::GlobalManager().changeLanguage(g.language);
+    std::stringstream level;
+    level << std::ifstream(std::string(TORVALEN_BUILD_DATA_DIR) + "/" + kSubtitleLevelScript).rdbuf();
+    ASSERT_NE(level.str().find("function OnCheckpoint("), std::string::npos) << kSubtitleLevelScript;
+    std::ofstream(sScripts->file(kSubtitleLevelScript)) << withSubtitles(level.str());
+    startLevel(kSubtitleLevel, g.twoPlayers);
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(runUntil([&] {
+      return panelIn(0) && (!g.twoPlayers || panelIn(1)) && hud().subtitle.stringID == kTwoLineSubtitle &&
+             hud().subtitle.color.a == 255;
+    })) << "the level did not come up with its subtitle";
+  }
+
+  // Every line of the subtitle `id` in the frame just presented: centred on
+  // the screen, on it, and clear of the players' secondary weapon icons.
+  static void check(const Game& g, int id) {
+    const VDrawList& frame = Vision::Renderer.getLastFrame();
+    std::vector<Box> icons;
+    for (const char* icon :
+         {"textures/gui/hud_secondaryweapon_player1.dds", "textures/gui/hud_secondaryweapon_player2.dds"})
+      for (const VDrawCommand* c : frame.getVisibleQuads(icon))
+        icons.push_back(quadBox(*c));
+    EXPECT_EQ(icons.size(), g.twoPlayers ? 2u : 1u) << "the secondary weapon icons";
+    const float centre = float(Vision::Video.GetXRes()) * 0.5f;
+    const Box screen{0.0f, 0.0f, 1920.0f, 1080.0f};
+    const VantelMultilineString& lines =
+        VantelStringLocalizationManager::GlobalManager().getLocalizedString(VantelLocalizedStrings::Enum(id));
+    ASSERT_GT(lines.getLineCount(), 0);
+    for (int i = 0; i < lines.getLineCount(); ++i) {
+      const std::string line = lines.getLine(i);
+      const auto drawn =
+          std::find_if(frame.commands.begin(), frame.commands.end(), [&](const VDrawCommand& c) {
+            return c.type == VDrawCommand::Type::Text && c.font && c.color.a > 0 && c.text == line;
+          });
+      if (drawn == frame.commands.end()) {
+        ADD_FAILURE() << "the subtitle's line \"" << line << "\" is not drawn";
+        continue;
+      }
+      // The line's middle as the font measures it (the ink of its first
+      // and last letters may stand a little inside or out).
+      VRectanglef dim;
+      ASSERT_TRUE(drawn->font->GetTextDimension(line.c_str(), dim));
+      const float middle = drawn->pos.x + (dim.m_vMax.x - dim.m_vMin.x) * drawn->scale * 0.5f;
+      EXPECT_NEAR(middle, centre, 1.0f) << "\"" << line << "\" at scale " << drawn->scale;
+      const Box ink = inkBox(*drawn, true);
+      EXPECT_TRUE(screen.contains(ink)) << "\"" << line << "\" at " << ink << " leaves the screen";
+      for (const Box& icon : icons)
+        EXPECT_FALSE(ink.overlaps(icon))
+            << "\"" << line << "\" at " << ink << " runs into the icon at " << icon;
+    }
+  }
+
+  static inline std::unique_ptr<TempFolder> sScripts;
+};
+
+// Both languages, one player and two at one machine.
+const Game kGames[] = {
+    {"GermanOnePlayer", VantelLanguages::German, false},
+    {"GermanTwoPlayers", VantelLanguages::German, true},
+    {"EnglishOnePlayer", VantelLanguages::English, false},
+    {"EnglishTwoPlayers", VantelLanguages::English, true},
+};
+
+// At each size the players are put back past the next two checkpoints: the
+// two-line subtitle is replaced by the one-line one, and that by the
+// two-line one, each checked a few frames after it came.
+TEST_P(SubtitleReplaced, EachReplacementIsCentredAndClearOfTheWeaponIcons) {
+  const auto& [game, size] = GetParam();
+  // A game is started once; the next sizes go on to its next checkpoints.
+  static std::string current;
+  static std::size_t next = 0;
+  if (current != game.name) {
+    current.clear();
+    start(game);
+    if (HasFatalFailure())
+      return;
+    current = game.name;
+    next = 0;
+  }
+  const std::vector<float> passed = checkpoints();
+  ASSERT_GE(passed.size(), next + 2) << "too few checkpoints";
+  const float metre = 1.0f / VantelSectorMapper::sGlobalManager->totalLength;
+  for (const int id : {kOneLineSubtitle, kTwoLineSubtitle}) {
+    SCOPED_TRACE(::testing::Message() << "subtitle " << id << " at checkpoint " << next + 1);
+    Vantel::resetPlayers(onTheRoad(passed[next++] + 5.0f * metre));
+    ASSERT_TRUE(runUntil([&] { return hud().subtitle.stringID == id; }))
+        << "the checkpoint showed no subtitle";
+    frames(3);
+    shoot(std::string("subtitle_") + game.name + "_" + std::to_string(size.width) + "_" + std::to_string(id));
+    check(game, id);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoryLevel, SubtitleReplaced,
+                         ::testing::Combine(::testing::ValuesIn(kGames), ::testing::ValuesIn(kSizes)),
+                         caseName<Game>);
 
 } // namespace

@@ -138,6 +138,37 @@ TEST_F(Texts, CentredLinesStartAtHalfTheirWidthAndScaleAboutTheLine) {
   EXPECT_FLOAT_EQ(g.getTexts("ABCD")[0]->scale, 0.5f);
 }
 
+// A faded text whose layout changes in a frame where its fade runs and the
+// opacity does not move (faded in again while shown, or the menu clock
+// standing) keeps the new layout for its next draw: the fade step cleared
+// it, and the line was drawn at its new size from its old place.
+TEST_F(Texts, ALayoutChangedWhileTheFadeRunsIsKept) {
+  struct Case {
+    const char* name;
+    float alpha;    // when it fades in
+    float menuTime; // of the frame the layout changes in
+  };
+  for (const Case c : {Case{"faded in again while shown", 1.0f, 1.0f / 60.0f},
+                       Case{"the menu clock standing", 0.5f, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> text(1);
+    text.setText("ABCD");
+    text.setFont(VantelFont::Font42);
+    text.setAlignment(TextAlignment::Center);
+    text.x = 100;
+    text.setAlphaNow(c.alpha);
+    text.fadeIn();
+    ASSERT_EQ(frame().getTexts("ABCD").size(), 1u);
+    text.scale = 0.5f;
+    text.changed = true;
+    step(c.menuTime);
+    const auto drawn = frame().getTexts("ABCD");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn[0]->scale, 0.5f);
+    EXPECT_NEAR(drawn[0]->pos.x, 100.0f - text.getLineWidth(0) / 4, 1e-3);
+  }
+}
+
 TEST_F(Texts, NothingIsDrawnWithoutFontOpacityOrLines) {
   VantelText<VantelGUIObjectAlphaBlenderPolicy, VantelDynamicTextProviderPolicy> text(1);
   text.setText("visible?");
