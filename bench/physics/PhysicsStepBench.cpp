@@ -150,10 +150,11 @@ struct BareWorld : BulletWorldBase {
   // (friction 0.5, restitution 0.4): with a terrain that does not bounce
   // this world is another one, cheaper to step than the layer's.
   static constexpr float Restitution = 0.4f;
-  // Dynamic bodies collide continuously as the layer's do: a step that moves
-  // one by more than its smallest half size is swept with a sphere inside
-  // it. Without this the bullets here pass the terrain within a step and
-  // this world is again a cheaper one than the layer's.
+  // Dynamic bodies collide continuously, as near as bare Bullet comes to the
+  // layer: a step that moves one by more than its smallest half size is
+  // swept with a sphere inside it (the layer sweeps the body's own shape).
+  // Without this the bullets here pass the terrain within a step and this
+  // world is again a cheaper one than the layer's.
   btRigidBody* add(btCollisionShape* shape, const hkVector4& at, float mass) {
     btRigidBody* body =
         BulletWorldBase::add(shape, btTransform(btQuaternion::getIdentity(), bt(at)), mass, Restitution);

@@ -308,6 +308,8 @@ void DriveStart::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     if (VantelPlayerManager::sGlobalManager)
       m_wreck.frame(m_buggy,
                     VantelPlayerManager::sGlobalManager->getPlayerLevelState(PlayerNumber::Player1).isDead,
+                    VantelStateMachine::sGlobalManager &&
+                        VantelStateMachine::sGlobalManager->isStateSet(VantelStates::PlayerDead),
                     dt);
     watchSecondary(dt);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/Vision.h"
 #include "engine/world/VisBaseEntity_cl.h"
@@ -24,8 +25,8 @@ struct GroundRay : VisPhysicsRaycastBase_cl {
 };
 } // namespace
 
-void DriveWreck::frame(VisBaseEntity_cl* buggy, bool dead, float dt) {
-  if (!dead || !buggy || m_reported >= ReportSeconds)
+void DriveWreck::frame(VisBaseEntity_cl* buggy, bool dead, bool playStopped, float dt) {
+  if (!dead || !buggy || m_followed)
     return;
   const hkvVec3 position = buggy->GetPosition();
   if (!m_dead) {
@@ -34,12 +35,26 @@ void DriveWreck::frame(VisBaseEntity_cl* buggy, bool dead, float dt) {
     return;
   }
   m_since += dt;
-  if (m_since < static_cast<float>(m_reported + 1))
+  if (!playStopped && m_since < static_cast<float>(m_reported + 1))
     return;
-  ++m_reported;
+  const std::string where = describe(*buggy);
+  if (!playStopped) {
+    ++m_reported;
+    Vision::Error.SystemMessage("drive: player 1's wreck %d s after the death at %s", m_reported,
+                                where.c_str());
+  }
+  if (playStopped || m_reported >= ReportSeconds) {
+    m_followed = true;
+    Vision::Error.SystemMessage("drive: player 1's wreck followed for %.1f s: at %s",
+                                static_cast<double>(m_since), where.c_str());
+  }
+}
+
+std::string DriveWreck::describe(VisBaseEntity_cl& buggy) const {
+  const hkvVec3 position = buggy.GetPosition();
   float speed = 0.0f;
   if (const auto* body = static_cast<const vHavokRigidBody*>(
-          buggy->Components().GetComponentOfBaseType(vHavokRigidBody::GetClassTypeId())))
+          buggy.Components().GetComponentOfBaseType(vHavokRigidBody::GetClassTypeId())))
     speed = body->GetLinearVelocity().getLength();
   char ground[32] = "none";
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) {
@@ -52,8 +67,9 @@ void DriveWreck::frame(VisBaseEntity_cl* buggy, bool dead, float dt) {
     if (ray.hitGround)
       std::snprintf(ground, sizeof ground, "%.2f", static_cast<double>(ray.ground));
   }
-  Vision::Error.SystemMessage(
-      "drive: player 1's wreck %d s after the death at %.2f %.2f %.2f, %.1f m/s, ground %s", m_reported,
-      static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.z),
-      static_cast<double>(speed), ground);
+  char text[160];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f, %.1f m/s, ground %s", static_cast<double>(position.x),
+                static_cast<double>(position.y), static_cast<double>(position.z), static_cast<double>(speed),
+                ground);
+  return text;
 }

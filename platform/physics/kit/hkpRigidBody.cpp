@@ -183,29 +183,29 @@ void hkpRigidBody::applyMotionType() {
 }
 
 void hkpRigidBody::updateContinuousCollision() {
-  if (!m_body)
+  m_sweepThreshold = 0.0f;
+  m_sweepPenetration = 0.0f;
+  m_sweepReach = 0.0f;
+  if (!m_body || !isDynamic(m_motionType) || !getShape()->isConvex())
     return;
-  if (!isDynamic(m_motionType)) {
-    m_body->setCcdMotionThreshold(0.0f);
-    m_body->setCcdSweptSphereRadius(0.0f);
-    return;
-  }
-  // A step that moves the body by more than its smallest half size is swept
-  // with a sphere inside the body. Every dynamic body, whatever its quality
-  // type: a chassis coming down at 50 m/s moves 0.8 m a step, more than its
-  // height, and discrete steps let it through the ground or sink it so deep
-  // that its contacts pushed it out below.
+  // Every dynamic body, whatever its quality type: a chassis coming down at
+  // 50 m/s moves 0.8 m a step, more than its height, and discrete steps let
+  // it through the ground or sink it so deep that its contacts push it out
+  // below. A sphere swept inside the body (Bullet's own way) let a corner
+  // that came down first go that deep before the sphere touched: the sweep
+  // takes the body's own shape, turned as it turns in the step.
   const btCollisionShape* shape = getShape()->getBulletShape();
-  if (!shape)
-    return;
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
   const btVector3 size = hi - lo;
   const float half = 0.5f * std::min({size.x(), size.y(), size.z()});
   if (!(half > 0.0f) || !std::isfinite(half))
     return;
-  m_body->setCcdMotionThreshold(half);
-  m_body->setCcdSweptSphereRadius(0.8f * half);
+  m_sweepThreshold = half;
+  m_sweepReach = shape->getAngularMotionDisc();
+  // More than a body lying on the ground sinks into it between its steps,
+  // far less than its middle.
+  m_sweepPenetration = std::min(0.05f, 0.2f * half);
 }
 
 void hkpCollidable::setQualityType(int type) {

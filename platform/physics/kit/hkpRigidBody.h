@@ -23,9 +23,14 @@ class hkpTriggerVolume;
 //   bits of the float), so a getter returns the value slightly truncated;
 // - keyframed bodies move by the velocity set on them;
 // - maximum linear and angular speeds are enforced each step;
-// - a dynamic body collides continuously: a step that moves it by more than
-//   its smallest half size is swept, so it cannot pass through thin objects
-//   (the ground's triangles) within one step;
+// - a dynamic body collides continuously: a step that moves any point of it
+//   by more than its smallest half size is swept. Against fixed and
+//   keyframed bodies the sweep takes the body's own shape, turning as it
+//   turns, and the body stops where it runs into one: it neither passes
+//   through thin objects (the ground's triangles) within one step nor comes
+//   into them much further than its sweep's allowance, whichever way it is
+//   turned. Dynamic and keyframed bodies it meets on its way get a contact
+//   ahead (from a sphere inside it), which the solver keeps them apart by;
 // - a deactivated body neither moves nor collides until it is activated (or
 //   an active body runs into it).
 // Impulses and forces act on dynamic bodies only; on a sleeping body they
@@ -120,6 +125,17 @@ public:
   // Continuous collision on or off after a change of motion type: on for
   // dynamic bodies.
   void updateContinuousCollision();
+  // A step that moves a point of the body further than this is swept; 0: no
+  // step is (metres).
+  float getSweepThreshold() const { return m_sweepThreshold; }
+  // How far into what it runs into a swept body may come (metres): a body
+  // that lies in contact with the ground this deep or less sweeps freely.
+  float getSweepPenetration() const { return m_sweepPenetration; }
+  // How far the body reaches from its centre of mass (metres).
+  float getSweepReach() const { return m_sweepReach; }
+  // The sphere inside the body whose sweep finds the moving bodies it meets
+  // (metres).
+  float getSweepSphereRadius() const { return 0.8f * m_sweepThreshold; }
 
 private:
   friend class hkpWorld;
@@ -138,6 +154,9 @@ private:
   float m_maxLinearVelocity;
   float m_maxAngularVelocity;
   bool m_deactivationEnabled = true;
+  float m_sweepThreshold = 0.0f;
+  float m_sweepPenetration = 0.0f;
+  float m_sweepReach = 0.0f;
   std::vector<hkpContactListener*> m_contactListeners;
   std::vector<hkpAction*> m_actions;
   hkpTriggerVolume* m_triggerVolume = nullptr;

@@ -150,12 +150,11 @@ void hkpTriangleMeshShape::buildWeld() {
   m_weld = std::move(weld);
 }
 
-void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& transform, int triangle) const {
+btVector3 hkpTriangleMeshShape::weldedNormal(const btVector3& normal, const btVector3& point,
+                                             int triangle) const {
   if (!m_weld || triangle < 0 || triangle >= static_cast<int>(m_weld->triangles.size()))
-    return;
+    return normal;
   const Weld::Triangle& tri = m_weld->triangles[static_cast<std::size_t>(triangle)];
-  const btMatrix3x3& basis = transform.getBasis();
-  const btVector3 normal = (basis.transpose() * point.m_normalWorldOnB).normalized();
   const btVector3 face = faceNormal(triangle);
   // The normal nearest the point's among those the faces at its edges allow.
   btVector3 best = face;
@@ -170,10 +169,10 @@ void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& trans
   for (int k = 0; k < 3; ++k) {
     const btVector3 a = corner(triangle, k);
     const btVector3 b = corner(triangle, (k + 1) % 3);
-    if ((point.m_localPointB - nearestOnSegment(point.m_localPointB, a, b)).length() > WeldReach)
+    if ((point - nearestOnSegment(point, a, b)).length() > WeldReach)
       continue;
     if (tri.edge[k] == Weld::Edge::Border)
-      return;
+      return normal;
     onEdge = true;
     if (tri.edge[k] != Weld::Edge::Crest)
       continue;
@@ -190,11 +189,32 @@ void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& trans
     if (face.cross(turned).dot(arc) >= 0 && turned.cross(across).dot(arc) >= 0)
       consider(turned);
   }
-  if (!onEdge || bestCosine < BehindCosine || best == normal)
+  if (!onEdge || bestCosine < BehindCosine)
+    return normal;
+  return best;
+}
+
+void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& transform, int triangle) const {
+  const btMatrix3x3& basis = transform.getBasis();
+  const btVector3 normal = (basis.transpose() * point.m_normalWorldOnB).normalized();
+  const btVector3 best = weldedNormal(normal, point.m_localPointB, triangle);
+  if (best == normal)
     return;
   point.m_normalWorldOnB = basis * best;
   point.m_positionWorldOnB = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
   point.m_localPointB = transform.invXform(point.m_positionWorldOnB);
+}
+
+btVector3 hkpTriangleMeshShape::weldedHitNormal(const btCollisionObject& object, int triangle,
+                                                const btVector3& point, const btVector3& normal) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (!shape || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer())
+    return normal;
+  const auto* mesh = static_cast<const hkpTriangleMeshShape*>(shape->getUserPointer());
+  const btTransform& transform = object.getWorldTransform();
+  const btMatrix3x3& basis = transform.getBasis();
+  return basis *
+         mesh->weldedNormal((basis.transpose() * normal).normalized(), transform.invXform(point), triangle);
 }
 
 hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std::vector<int> triangleIndices)

@@ -46,10 +46,20 @@ public:
   // Welds a new contact point on the triangle `triangle` of a body of this
   // shape placed at `transform` (the mesh is the point's body B).
   void weld(btManifoldPoint& point, const btTransform& transform, int triangle) const;
+  // The welded normal (world space) of a sweep's hit at `point` on the
+  // triangle `triangle` of `object`; a hit on an object of any other shape
+  // keeps its normal. A body swept over the seams of a floor so slides on as
+  // its contacts there let it.
+  static btVector3 weldedHitNormal(const btCollisionObject& object, int triangle, const btVector3& point,
+                                   const btVector3& normal);
 
 private:
   struct Weld;
   void buildWeld();
+  // The normal (body space) a contact with `normal` at `point` on the
+  // triangle `triangle` takes when welded; `normal` itself where the welding
+  // leaves it.
+  btVector3 weldedNormal(const btVector3& normal, const btVector3& point, int triangle) const;
   btVector3 corner(int triangle, int k) const;
   btVector3 faceNormal(int triangle) const;
 

@@ -217,64 +217,82 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsBackOnItWithinFiveSecon
 // floor, 30 m below the road, at about 50 m/s and lies there. It sank
 // through the floor in 11 of the 17 levels where these falls kill, 5 to 22 m
 // below it a second later and 240 to 320 m four seconds on: the chassis's
-// box came down more than its height in one step. The wreck is followed for
-// four seconds after the death, each second against the ground straight
-// under it.
+// box came down more than its height in one step. A wreck that came down
+// tilted, a corner first, still sank half into the floor and then through
+// it (castle_04 after longer turns off the road). The wreck is followed for
+// four seconds after the death, or until the death menu stops the play, each
+// second and at the end against the ground straight under it.
 TEST(LevelDangersProgram, TheWreckOfAFatalFallLiesOnTheRavinesFloor) {
   constexpr int kSeconds = 4;
   constexpr float kHalfWreck = 1.4f; // the chassis is 2.8 m long
-  // Of those, one level of each act.
-  const char* const levels[] = {"riverbed_07", "castle_04", "underground_03"};
-  for (const char* level : levels)
-    if (!levelBuilt(level))
-      GTEST_SKIP() << "the game's data (database, " << level << ", buggy) is not built in this build";
-  // Each level's run on its own: one that fails ends its own checks only.
-  auto followTheWreck = [&](const char* level) {
-    // Full throttle and a short turn to the right off the road, again after
-    // every put-back: the fourth fall kills.
+  // Full throttle and a turn to the right off the road for `turn` frames,
+  // again after every put-back: the fourth fall kills. The next wait for a
+  // put-back comes `pause` frames after the turn.
+  struct Row {
+    const char* level;
+    int turn, pause;
+  };
+  // One level of each act, and the tilted landing.
+  const Row rows[] = {
+      {"riverbed_07", 30, 0}, {"castle_04", 30, 0}, {"underground_03", 30, 0}, {"castle_04", 70, 10}};
+  for (const Row& row : rows)
+    if (!levelBuilt(row.level))
+      GTEST_SKIP() << "the game's data (database, " << row.level << ", buggy) is not built in this build";
+  // Each row's run on its own: one that fails ends its own checks only.
+  auto followTheWreck = [&](const Row& row) {
     MenuKeyScript script;
-    script.text = "10 key Up down\n10 key Right down\n40 key Right up\n";
-    script.frame = 40;
+    script.frame = 10 + row.turn;
+    script.text = "10 key Up down\n10 key Right down\n" + std::to_string(script.frame) + " key Right up\n";
     for (int fall = 0; fall < 3; ++fall) {
       script.waitFor("player 1 put back on the track", 10);
-      script.text += std::to_string(script.frame) + " key Right down\n" + std::to_string(script.frame + 30) +
-                     " key Right up\n";
-      script.wait(30);
+      script.text += std::to_string(script.frame) + " key Right down\n" +
+                     std::to_string(script.frame + row.turn) + " key Right up\n";
+      script.wait(row.turn + row.pause);
     }
-    script.waitFor("drive: player 1's wreck 4 s after the death", 0).closeWindow();
+    script.waitFor("drive: player 1's wreck followed for ", 10).closeWindow();
     ProgramRun run;
     writeFile(run.folder / "falls.txt", script.text);
     const int frames = script.frame + 60 * 60; // a last resort: the window's close ends the run
     auto args = run.standardArgs();
     args.insert(args.end(), {"--no-drawing", "--frames", std::to_string(frames), "--drive",
-                             std::string("levels/") + level, "--difficulty", "normal", "--input",
+                             std::string("levels/") + row.level, "--difficulty", "normal", "--input",
                              (run.folder / "falls.txt").string()});
     ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
     const std::string log = run.log();
     const std::size_t died = log.find("drive: player 1 died at ");
     ASSERT_NE(died, std::string::npos) << log;
     EXPECT_NE(log.find(", by fall\n", died), std::string::npos) << log.substr(died, 200);
-    std::size_t at = 0;
-    for (int second = 1; second <= kSeconds; ++second) {
-      SCOPED_TRACE(std::to_string(second) + " s after the death");
-      const std::string line = "drive: player 1's wreck " + std::to_string(second) + " s after the death at ";
-      at = log.find(line, at);
-      ASSERT_NE(at, std::string::npos) << log;
+    // Each second's report until the death menu stopped the play (it comes
+    // at once when the wreck lies still where the death camera cannot see
+    // it), then where it lay at the end.
+    auto expectOnTheGround = [&](std::size_t at, std::size_t position) {
       const std::string report = log.substr(at, log.find('\n', at) - at);
       float x = 0, y = 0, z = 0, speed = 0, ground = 0;
       // "ground none": no ground under it at all.
-      ASSERT_EQ(std::sscanf(log.c_str() + at + line.size(), "%f %f %f, %f m/s, ground %f", &x, &y, &z, &speed,
-                            &ground),
-                5)
+      ASSERT_EQ(
+          std::sscanf(log.c_str() + position, "%f %f %f, %f m/s, ground %f", &x, &y, &z, &speed, &ground), 5)
           << report;
       // Its middle above the ground under it, as a wreck lying on it has, or
       // less than half a wreck's length below it: beside the ravine's wall
       // the ground found straight above the wreck's middle may be the wall's.
       EXPECT_GT(z, ground - kHalfWreck) << report;
+    };
+    const std::string followed = "drive: player 1's wreck followed for ";
+    const std::size_t end = log.find(followed);
+    ASSERT_NE(end, std::string::npos) << log;
+    for (int second = 1; second <= kSeconds; ++second) {
+      const std::string line = "drive: player 1's wreck " + std::to_string(second) + " s after the death at ";
+      const std::size_t at = log.find(line);
+      if (at == std::string::npos || at > end)
+        break;
+      SCOPED_TRACE(std::to_string(second) + " s after the death");
+      expectOnTheGround(at, at + line.size());
     }
+    SCOPED_TRACE("at the end of the follow");
+    expectOnTheGround(end, log.find(": at ", end) + 5);
   };
-  for (const char* level : levels) {
-    SCOPED_TRACE(level);
-    followTheWreck(level);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.level) + ", turns of " + std::to_string(row.turn) + " frames");
+    followTheWreck(row);
   }
 }
