@@ -31,7 +31,7 @@ constexpr float kShoulderBeyond = 0.5f;
 // A wall's flared end: its face turns out from the road's edge over this
 // many metres, to this far out from the edge (past the shoulder's brink),
 // where the wall is this thick.
-constexpr float kWallFlare = 12.0f;
+constexpr float kWallFlare = 20.0f;
 constexpr float kWallFlareReach = kShoulder;
 constexpr float kWallBlade = 0.1f;
 constexpr int kMaxErrors = 8;

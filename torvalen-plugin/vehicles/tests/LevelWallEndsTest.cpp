@@ -93,11 +93,13 @@ constexpr float kRunUp = 4.0f;
 
 // The buggy has to get kPast metres past the end, along the wall itself,
 // within kWithin seconds of game time from its start, and may stand (slower
-// than kStill metres a second) for no more than kStand seconds on the way.
+// than kStill metres a second) for no more than kStand seconds on the way
+// (one that meets the flare at speed, turned out towards it, may scrape
+// along its face for a moment before it turns away).
 constexpr float kPast = 15.0f;
 constexpr float kWithin = 6.0f;
 constexpr float kStill = 1.0f;
-constexpr float kStand = 1.5f;
+constexpr float kStand = 2.0f;
 // A buggy that fell off the shoulder instead lies this far below the road.
 constexpr float kFallen = 2.0f;
 // From rest a buggy drives up no steeper road than this (metres up per
