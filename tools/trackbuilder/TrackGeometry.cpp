@@ -28,6 +28,12 @@ constexpr float kRavineRise = 60.0f;   // its far side rises over this many metr
 // reaches up to kShoulderBeyond past kShoulder, to the grid's brink.
 constexpr float kBelowShoulder = 0.05f;
 constexpr float kShoulderBeyond = 0.5f;
+// A wall's flared end: its face turns out from the road's edge over this
+// many metres, to this far out from the edge (past the shoulder's brink),
+// where the wall is this thick.
+constexpr float kWallFlare = 20.0f;
+constexpr float kWallFlareReach = kShoulder;
+constexpr float kWallBlade = 0.1f;
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -906,70 +912,153 @@ TrackMesh TrackGeometry::buildRoad() const {
   return mesh;
 }
 
+// A wall stands along the road's edge, a little out from it. Where it
+// starts or stops with road beyond it, a flare leads up to it: over the
+// kWallFlare metres before its start (and after its end) the wall's face
+// turns out from the edge to the shoulder's brink, and the wall narrows to a
+// blade there (a flare reaches no further than the road goes without a gap,
+// nor past halfway to the next wall on that side). A buggy that meets it, on
+// the road beside the edge or on the shoulder, glances off the face back
+// towards the road. A square end across the shoulder stopped a buggy dead
+// and held it there with the throttle open.
 TrackMesh TrackGeometry::buildWalls() const {
   TrackMesh mesh;
   constexpr float kThickness = 0.9f, kOut = 0.1f, kBelow = 0.6f;
-  for (std::size_t i = 0; i + 1 < m_samples.size(); ++i) {
-    const Sample& a = m_samples[i];
-    const Sample& b = m_samples[i + 1];
-    if (a.gap)
-      continue;
-    for (int side : {TrackDescription::WallsLeft, TrackDescription::WallsRight}) {
-      if (!(a.walls & side) || !(b.walls & side))
+  const std::size_t n = m_samples.size();
+  for (int side : {TrackDescription::WallsLeft, TrackDescription::WallsRight}) {
+    const bool left = side == TrackDescription::WallsLeft;
+    const float sign = left ? 1.0f : -1.0f;
+    // The walls on this side: from sample `first` to sample `last`.
+    struct Run {
+      std::size_t first, last;
+    };
+    std::vector<Run> runs;
+    auto walled = [&](std::size_t i) {
+      return !m_samples[i].gap && (m_samples[i].walls & side) && (m_samples[i + 1].walls & side);
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (!walled(i))
         continue;
-      const float sign = side == TrackDescription::WallsLeft ? 1.0f : -1.0f;
-      // Outward direction at each end.
-      const float oax = -std::sin(a.heading) * sign, oay = std::cos(a.heading) * sign;
-      const float obx = -std::sin(b.heading) * sign, oby = std::cos(b.heading) * sign;
-      const float ex0 = side == TrackDescription::WallsLeft ? a.lx : a.rx;
-      const float ey0 = side == TrackDescription::WallsLeft ? a.ly : a.ry;
-      const float ez0 = side == TrackDescription::WallsLeft ? a.lz : a.rz;
-      const float ex1 = side == TrackDescription::WallsLeft ? b.lx : b.rx;
-      const float ey1 = side == TrackDescription::WallsLeft ? b.ly : b.ry;
-      const float ez1 = side == TrackDescription::WallsLeft ? b.lz : b.rz;
-      const float h0 = a.wallHeight, h1 = b.wallHeight;
-      const float ua = a.s / kWallRepeat, ub = b.s / kWallRepeat;
+      std::size_t last = i + 1;
+      while (last + 1 < n && walled(last))
+        ++last;
+      runs.push_back({i, last});
+      i = last - 1;
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const float from = m_samples[runs[r].first].s, to = m_samples[runs[r].last].s;
+      // The road before and after the wall without a gap, to halfway to the
+      // walls beside it.
+      std::size_t k = runs[r].first;
+      while (k > 0 && !m_samples[k - 1].gap)
+        --k;
+      float back = m_samples[k].s;
+      k = runs[r].last;
+      while (k + 1 < n && !m_samples[k].gap)
+        ++k;
+      float on = m_samples[k].s;
+      if (r > 0)
+        back = std::max(back, 0.5f * (m_samples[runs[r - 1].last].s + from));
+      if (r + 1 < runs.size())
+        on = std::min(on, 0.5f * (to + m_samples[runs[r + 1].first].s));
+      const float start = std::max(back, from - kWallFlare), end = std::min(on, to + kWallFlare);
+      // How far the face has turned out at `s`: 1 at a flare's tip, 0 along
+      // the wall.
+      auto turned = [&](float s) {
+        if (s < from)
+          return (from - s) / (from - start);
+        if (s > to)
+          return (s - to) / (end - to);
+        return 0.0f;
+      };
+      // Cross-sections at the flares' tips and every sample between.
+      std::vector<float> at = {start};
+      for (const Sample& smp : m_samples) {
+        if (smp.s > start + 0.01f && smp.s < end - 0.01f)
+          at.push_back(smp.s);
+      }
+      at.push_back(end);
+      // Each cross-section's corners: inner top and foot, outer top and foot.
+      struct Section {
+        float ix, iy, ox, oy, top, foot, u, height;
+      };
+      std::vector<Section> sections;
+      std::size_t i = 0;
+      for (float s : at) {
+        while (i + 2 < n && m_samples[i + 1].s < s)
+          ++i;
+        const Sample &a = m_samples[i], &b = m_samples[i + 1];
+        const float f = b.s > a.s ? std::clamp((s - a.s) / (b.s - a.s), 0.0f, 1.0f) : 0.0f;
+        const float heading = lerp(a.heading, b.heading, f);
+        const float outX = -std::sin(heading) * sign, outY = std::cos(heading) * sign;
+        const float ex = left ? lerp(a.lx, b.lx, f) : lerp(a.rx, b.rx, f);
+        const float ey = left ? lerp(a.ly, b.ly, f) : lerp(a.ry, b.ry, f);
+        const float ez = left ? lerp(a.lz, b.lz, f) : lerp(a.rz, b.rz, f);
+        const float t = turned(s);
+        const float inner = lerp(kOut, kWallFlareReach, t), outer = inner + lerp(kThickness, kWallBlade, t);
+        // The wall's height where it stands, the flares' that of its ends.
+        const float height = s < from ? m_samples[runs[r].first].wallHeight
+                             : s > to ? m_samples[runs[r].last].wallHeight
+                                      : lerp(a.wallHeight, b.wallHeight, f);
+        // Its foot below the shoulder.
+        sections.push_back({ex + outX * inner, ey + outY * inner, ex + outX * outer, ey + outY * outer,
+                            ez + height, ez - kBelow, s / kWallRepeat, height});
+      }
       auto v = [](float x, float y, float z, float u, float vv) {
         return TrackMesh::Vertex{x, y, z, 0, 0, 1, u, vv};
       };
-      // Inner face, top, outer face; each its own vertices for crisp edges.
-      const float ix0 = ex0 + oax * kOut, iy0 = ey0 + oay * kOut, ix1 = ex1 + obx * kOut,
-                  iy1 = ey1 + oby * kOut;
-      const float ox0 = ix0 + oax * kThickness, oy0 = iy0 + oay * kThickness;
-      const float ox1 = ix1 + obx * kThickness, oy1 = iy1 + oby * kThickness;
-      const float bottom = (h0 + kBelow) / kWallRepeat;
-      std::uint32_t q[4];
-      // Inner face (faces the road).
-      q[0] = mesh.add(v(ix0, iy0, ez0 + h0, ua, bottom));
-      q[1] = mesh.add(v(ix1, iy1, ez1 + h1, ub, bottom));
-      q[2] = mesh.add(v(ix1, iy1, ez1 - kBelow, ub, 0.0f));
-      q[3] = mesh.add(v(ix0, iy0, ez0 - kBelow, ua, 0.0f));
-      if (sign > 0)
-        mesh.quad(q[1], q[0], q[3], q[2]);
-      else
-        mesh.quad(q[0], q[1], q[2], q[3]);
-      // Top.
-      q[0] = mesh.add(v(ix0, iy0, ez0 + h0, ua, 0.0f));
-      q[1] = mesh.add(v(ix1, iy1, ez1 + h1, ub, 0.0f));
-      q[2] = mesh.add(v(ox1, oy1, ez1 + h1, ub, kThickness / kWallRepeat));
-      q[3] = mesh.add(v(ox0, oy0, ez0 + h0, ua, kThickness / kWallRepeat));
-      if (sign > 0)
-        mesh.quad(q[0], q[1], q[2], q[3]);
-      else
-        mesh.quad(q[1], q[0], q[3], q[2]);
-      // Outer face.
-      q[0] = mesh.add(v(ox0, oy0, ez0 + h0, ua, bottom));
-      q[1] = mesh.add(v(ox1, oy1, ez1 + h1, ub, bottom));
-      q[2] = mesh.add(v(ox1, oy1, ez1 - kBelow, ub, 0.0f));
-      q[3] = mesh.add(v(ox0, oy0, ez0 - kBelow, ua, 0.0f));
-      if (sign > 0)
-        mesh.quad(q[0], q[1], q[2], q[3]);
-      else
-        mesh.quad(q[1], q[0], q[3], q[2]);
+      for (std::size_t c = 0; c + 1 < sections.size(); ++c) {
+        const Section &a = sections[c], &b = sections[c + 1];
+        const float bottom = (a.height + kBelow) / kWallRepeat;
+        // Inner face, top, outer face; each its own vertices for crisp edges.
+        std::uint32_t q[4];
+        // Inner face (faces the road).
+        q[0] = mesh.add(v(a.ix, a.iy, a.top, a.u, bottom));
+        q[1] = mesh.add(v(b.ix, b.iy, b.top, b.u, bottom));
+        q[2] = mesh.add(v(b.ix, b.iy, b.foot, b.u, 0.0f));
+        q[3] = mesh.add(v(a.ix, a.iy, a.foot, a.u, 0.0f));
+        if (left)
+          mesh.quad(q[1], q[0], q[3], q[2]);
+        else
+          mesh.quad(q[0], q[1], q[2], q[3]);
+        // Top.
+        const float wa = std::hypot(a.ox - a.ix, a.oy - a.iy) / kWallRepeat;
+        const float wb = std::hypot(b.ox - b.ix, b.oy - b.iy) / kWallRepeat;
+        q[0] = mesh.add(v(a.ix, a.iy, a.top, a.u, 0.0f));
+        q[1] = mesh.add(v(b.ix, b.iy, b.top, b.u, 0.0f));
+        q[2] = mesh.add(v(b.ox, b.oy, b.top, b.u, wb));
+        q[3] = mesh.add(v(a.ox, a.oy, a.top, a.u, wa));
+        if (left)
+          mesh.quad(q[0], q[1], q[2], q[3]);
+        else
+          mesh.quad(q[1], q[0], q[3], q[2]);
+        // Outer face.
+        q[0] = mesh.add(v(a.ox, a.oy, a.top, a.u, bottom));
+        q[1] = mesh.add(v(b.ox, b.oy, b.top, b.u, bottom));
+        q[2] = mesh.add(v(b.ox, b.oy, b.foot, b.u, 0.0f));
+        q[3] = mesh.add(v(a.ox, a.oy, a.foot, a.u, 0.0f));
+        if (left)
+          mesh.quad(q[0], q[1], q[2], q[3]);
+        else
+          mesh.quad(q[1], q[0], q[3], q[2]);
+      }
+      // The ends: facing back where the wall starts, forward where it stops.
+      for (const bool start : {true, false}) {
+        const Section& e = start ? sections.front() : sections.back();
+        const float w = std::hypot(e.ox - e.ix, e.oy - e.iy) / kWallRepeat;
+        const float tall = (e.top - e.foot) / kWallRepeat;
+        const std::uint32_t it = mesh.add(v(e.ix, e.iy, e.top, 0.0f, tall));
+        const std::uint32_t ot = mesh.add(v(e.ox, e.oy, e.top, w, tall));
+        const std::uint32_t of = mesh.add(v(e.ox, e.oy, e.foot, w, 0.0f));
+        const std::uint32_t ifoot = mesh.add(v(e.ix, e.iy, e.foot, 0.0f, 0.0f));
+        // Counter-clockwise seen from outside the end.
+        if (start == left)
+          mesh.quad(it, ot, of, ifoot);
+        else
+          mesh.quad(ot, it, ifoot, of);
+      }
     }
   }
-  // End caps where a wall starts or stops are left open: the walls stand on
-  // the ground and are seen from the road.
   mesh.computeNormals();
   return mesh;
 }
