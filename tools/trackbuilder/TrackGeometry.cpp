@@ -29,8 +29,8 @@ constexpr float kRavineRise = 60.0f;   // its far side rises over this many metr
 constexpr float kBelowShoulder = 0.05f;
 constexpr float kShoulderBeyond = 0.5f;
 // A wall's flared end: its face turns out from the road's edge over this
-// many metres, to this far out from the edge (past the shoulder's brink),
-// where the wall is this thick.
+// many metres, to this far out from the edge (the shoulder's width, at its
+// brink beside a ravine), where the wall is this thick.
 constexpr float kWallFlare = 20.0f;
 constexpr float kWallFlareReach = kShoulder;
 constexpr float kWallBlade = 0.1f;
