@@ -3,8 +3,15 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <vector>
 
 #include "physics/kit/hkpRigidBody.h"
 #include "physics/kit/hkpTriangleMeshShape.h"
@@ -31,10 +38,19 @@ bool movesFar(const btRigidBody& body, const hkpRigidBody& owner, const btTransf
 // keyframed ones), or those that the step does not move any more (fixed and
 // keyframed ones). A hit where the body's point of contact moves along the
 // surface, away from it or into it by less than `allowance` is passed over:
-// only running into something counts.
+// only running into something counts. A sweep that starts in contact with a
+// triangle reports its hit there, where the body touches as the step
+// begins: such a triangle, passed over, is kept in `touched`, since another
+// part of the body (the far end of a chassis that tips over the end it
+// lies on) may still run into it later in the step.
 class SweepResult : public btCollisionWorld::ClosestConvexResultCallback {
 public:
   enum class Against { Moving, Placed };
+  struct Touched {
+    const btCollisionObject* object;
+    int triangle;
+  };
+  std::vector<Touched> touched;
 
   SweepResult(btRigidBody& body, const btTransform& to, btCollisionWorld& world, Against against,
               const btVector3& turn, btScalar allowance)
@@ -66,8 +82,11 @@ public:
                                                                    hit.m_hitPointLocal, hit.m_hitNormalLocal);
     const btVector3 pointMove =
         m_move + m_turn.cross(hit.m_hitPointLocal - m_body.getWorldTransform().getOrigin());
-    if (hit.m_hitNormalLocal.dot(pointMove) >= -m_allowance)
+    if (hit.m_hitNormalLocal.dot(pointMove) >= -m_allowance) {
+      if (hit.m_hitFraction <= 0 && hit.m_localShapeInfo)
+        touched.push_back({hit.m_hitCollisionObject, hit.m_localShapeInfo->m_triangleIndex});
       return 1;
+    }
     return ClosestConvexResultCallback::addSingleResult(hit, normalInWorldSpace);
   }
 
@@ -79,6 +98,49 @@ private:
   btVector3 m_turn;
   btScalar m_allowance;
 };
+
+// How far a convex shape placed at `at` lies from a triangle (world space);
+// negative where they overlap, by how deep.
+btScalar distanceTo(const btConvexShape& shape, const btTransform& at, const btVector3 (&corners)[3]) {
+  btTriangleShape triangle(corners[0], corners[1], corners[2]);
+  triangle.setMargin(0);
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver penetration;
+  btGjkPairDetector detector(&shape, &triangle, &simplex, &penetration);
+  btGjkPairDetector::ClosestPointInput input;
+  input.m_transformA = at;
+  input.m_transformB.setIdentity();
+  btPointCollector result;
+  detector.getClosestPoints(input, result, nullptr);
+  return result.m_hasResult ? result.m_distance : BT_LARGE_FLOAT;
+}
+
+// The part of the step, up to `fraction`, that the body moves before it
+// goes deeper than `allowance` into a triangle it touched as the step
+// began (to within a thousandth of the step).
+btScalar beforeSinkingIn(btRigidBody& body, btScalar timeStep, btScalar fraction,
+                         const std::vector<SweepResult::Touched>& touched, btScalar allowance) {
+  constexpr int Halvings = 10;
+  const auto& shape = static_cast<const btConvexShape&>(*body.getCollisionShape());
+  btTransform at;
+  for (const SweepResult::Touched& t : touched) {
+    btVector3 corners[3];
+    if (!hkpTriangleMeshShape::worldTriangle(*t.object, t.triangle, corners))
+      continue;
+    const btScalar deepest = distanceTo(shape, body.getWorldTransform(), corners) - allowance;
+    body.predictIntegratedTransform(timeStep * fraction, at);
+    if (distanceTo(shape, at, corners) >= deepest)
+      continue;
+    btScalar clear = 0, deep = fraction;
+    for (int k = 0; k < Halvings; ++k) {
+      const btScalar middle = 0.5f * (clear + deep);
+      body.predictIntegratedTransform(timeStep * middle, at);
+      (distanceTo(shape, at, corners) >= deepest ? clear : deep) = middle;
+    }
+    fraction = clear;
+  }
+  return fraction;
+}
 
 } // namespace
 
@@ -145,11 +207,14 @@ void BulletWorld::integrateTransforms(btScalar timeStep) {
       SweepResult result(*body, to, *this, SweepResult::Against::Placed, turn, owner->getSweepPenetration());
       convexSweepTest(static_cast<const btConvexShape*>(body->getCollisionShape()), body->getWorldTransform(),
                       to, result, owner->getSweepPenetration());
-      if (result.hasHit() && result.m_closestHitFraction < 1) {
+      const btScalar fraction =
+          beforeSinkingIn(*body, timeStep, result.hasHit() ? result.m_closestHitFraction : btScalar(1),
+                          result.touched, owner->getSweepPenetration());
+      if (fraction < 1) {
         // Stopped where it meets what it ran into; its contact there takes
         // over in the next step.
-        body->setHitFraction(result.m_closestHitFraction);
-        body->predictIntegratedTransform(timeStep * result.m_closestHitFraction, predicted);
+        body->setHitFraction(fraction);
+        body->predictIntegratedTransform(timeStep * fraction, predicted);
       }
     }
     body->proceedToTransform(predicted);

@@ -8,7 +8,8 @@
 // contact ahead (Bullet's way: the solver keeps the two apart as both
 // move); in the integration the body's own shape, turning as it turns, is
 // swept against fixed and keyframed bodies, which already stand where the
-// step leaves them, and the body stops where it meets one.
+// step leaves them, and the body stops where it meets one, or where it
+// would go deeper into a mesh's triangle that it touched as the step began.
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 class hkpWorld;

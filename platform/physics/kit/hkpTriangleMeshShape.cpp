@@ -63,6 +63,14 @@ bool weldMeshContact(btManifoldPoint& point, const btCollisionObjectWrapper*, in
   return false;
 }
 
+// The mesh shape of `object`; null where it has any other shape.
+const hkpTriangleMeshShape* meshOf(const btCollisionObject& object) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (!shape || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return nullptr;
+  return static_cast<const hkpTriangleMeshShape*>(shape->getUserPointer());
+}
+
 } // namespace
 
 void hkpTriangleMeshShape::weldContactsOf(btCollisionObject* object) {
@@ -207,14 +215,23 @@ void hkpTriangleMeshShape::weld(btManifoldPoint& point, const btTransform& trans
 
 btVector3 hkpTriangleMeshShape::weldedHitNormal(const btCollisionObject& object, int triangle,
                                                 const btVector3& point, const btVector3& normal) {
-  const btCollisionShape* shape = object.getCollisionShape();
-  if (!shape || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer())
+  const hkpTriangleMeshShape* mesh = meshOf(object);
+  if (!mesh)
     return normal;
-  const auto* mesh = static_cast<const hkpTriangleMeshShape*>(shape->getUserPointer());
   const btTransform& transform = object.getWorldTransform();
   const btMatrix3x3& basis = transform.getBasis();
   return basis *
          mesh->weldedNormal((basis.transpose() * normal).normalized(), transform.invXform(point), triangle);
+}
+
+bool hkpTriangleMeshShape::worldTriangle(const btCollisionObject& object, int triangle,
+                                         btVector3 (&corners)[3]) {
+  const hkpTriangleMeshShape* mesh = meshOf(object);
+  if (!mesh || triangle < 0 || triangle >= mesh->getNumTriangles())
+    return false;
+  for (int k = 0; k < 3; ++k)
+    corners[k] = object.getWorldTransform() * mesh->corner(triangle, k);
+  return true;
 }
 
 hkpTriangleMeshShape::hkpTriangleMeshShape(std::vector<hkVector4> vertices, std::vector<int> triangleIndices)

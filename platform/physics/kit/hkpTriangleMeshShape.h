@@ -52,6 +52,9 @@ public:
   // its contacts there let it.
   static btVector3 weldedHitNormal(const btCollisionObject& object, int triangle, const btVector3& point,
                                    const btVector3& normal);
+  // The corners (world space) of the triangle `triangle` of `object`; false
+  // for an object of any other shape.
+  static bool worldTriangle(const btCollisionObject& object, int triangle, btVector3 (&corners)[3]);
 
 private:
   struct Weld;

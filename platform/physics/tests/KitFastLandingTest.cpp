@@ -4,7 +4,8 @@
 // 111 m/s, at any tilt, a wreck perhaps tumbling. It lands on the ground and
 // stays there: it neither passes through the ground within one step nor
 // sinks so deep into it that its contacts push it out below. One that comes
-// down while it moves along the ground slides on over it.
+// down while it moves along the ground slides on over it; one that tips over
+// an end it lies on lands its other end on the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,21 @@ struct Case {
   hkVector4 spin; // about the chassis's own axes (x across, y along), rad/s
 };
 
+constexpr float Degrees = 3.14159265f / 180.0f;
+
+hkVector4 corner(int k) {
+  return hkVector4((k & 1 ? 1 : -1) * ChassisHalf.x, (k & 2 ? 1 : -1) * ChassisHalf.y,
+                   (k & 4 ? 1 : -1) * ChassisHalf.z);
+}
+
+// How far the chassis reaches below its middle, turned as it is.
+float reachBelow(const hkQuaternion& rotation) {
+  float reach = 0.0f;
+  for (int k = 0; k < 8; ++k)
+    reach = std::max(reach, -rotation.rotate(corner(k)).z);
+  return reach;
+}
+
 // A world with chassis in it.
 class KitFastBody : public KitWorld {
 protected:
@@ -70,49 +86,12 @@ protected:
     m_bodies.push_back(body);
     return body;
   }
-};
-
-class KitFastLanding : public KitFastBody, public ::testing::WithParamInterface<Case> {};
-class KitFastSliding : public KitFastBody {};
-
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-constexpr float Degrees = 3.14159265f / 180.0f;
-
-hkVector4 corner(int k) {
-  return hkVector4((k & 1 ? 1 : -1) * ChassisHalf.x, (k & 2 ? 1 : -1) * ChassisHalf.y,
-                   (k & 4 ? 1 : -1) * ChassisHalf.z);
-}
-
-// How far the chassis reaches below its middle, turned as it is.
-float reachBelow(const hkQuaternion& rotation) {
-  float reach = 0.0f;
-  for (int k = 0; k < 8; ++k)
-    reach = std::max(reach, -rotation.rotate(corner(k)).z);
-  return reach;
-}
-
-} // namespace
-
-// The chassis starts a little above the ground, its lowest corner clear of
-// it, at every tenth of a step's travel: whatever part of a step is left
-// when it reaches the ground, it comes down on the ground and two seconds
-// later rests on top of it. At no step does it sink into the ground by more
-// than a third of its height, nor its middle below the ground.
-TEST_P(KitFastLanding, AFastBodyLandsOnTheGroundAndStaysOnIt) {
-  constexpr float Deepest = 0.2f;
-  const Case& c = GetParam();
-  addBody(groundMesh(), hkVector4(), hkpMotion::MOTION_FIXED);
-  const hkQuaternion rotation = hkQuaternion(hkVector4(0, 1, 0), c.roll * Degrees) *
-                                hkQuaternion(hkVector4(1, 0, 0), -c.pitch * Degrees);
-  const float travel = c.speed * Step;
-  for (int tenth = 0; tenth < 10; ++tenth) {
-    SCOPED_TRACE("starting " + std::to_string(tenth) + " tenths of a step's travel higher");
-    const float start = reachBelow(rotation) + 0.05f + travel * static_cast<float>(tenth) / 10.0f;
-    hkpRigidBody* chassis = addChassis(hkVector4(0, 0, start), rotation, hkVector4(0, 0, -c.speed), c.spin);
-    float deepest = 0.0f, lowestMiddle = start;
+  // Two seconds on, the chassis rests on top of the ground (at z = 0); at no
+  // step does it sink into the ground by more than a third of its height, nor
+  // its middle below the ground. Then it leaves the world.
+  void expectItComesToRestOnTheGround(hkpRigidBody* chassis) {
+    constexpr float Deepest = 0.2f;
+    float deepest = 0.0f, lowestMiddle = chassis->getPosition().z;
     for (int i = 0; i < 120; ++i) {
       step();
       const float z = chassis->getPosition().z;
@@ -125,6 +104,35 @@ TEST_P(KitFastLanding, AFastBodyLandsOnTheGroundAndStaysOnIt) {
     EXPECT_GT(z, 0.0f) << "the chassis lies below the ground";
     EXPECT_LT(z, 2.0f) << "the chassis did not come to rest on the ground";
     m_world->removeEntity(chassis);
+  }
+};
+
+class KitFastLanding : public KitFastBody, public ::testing::WithParamInterface<Case> {};
+class KitFastSliding : public KitFastBody {};
+class KitFastTipping : public KitFastBody {};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+} // namespace
+
+// The chassis starts a little above the ground, its lowest corner clear of
+// it, at every tenth of a step's travel: whatever part of a step is left
+// when it reaches the ground, it comes down on the ground and two seconds
+// later rests on top of it. At no step does it sink into the ground by more
+// than a third of its height, nor its middle below the ground.
+TEST_P(KitFastLanding, AFastBodyLandsOnTheGroundAndStaysOnIt) {
+  const Case& c = GetParam();
+  addBody(groundMesh(), hkVector4(), hkpMotion::MOTION_FIXED);
+  const hkQuaternion rotation = hkQuaternion(hkVector4(0, 1, 0), c.roll * Degrees) *
+                                hkQuaternion(hkVector4(1, 0, 0), -c.pitch * Degrees);
+  const float travel = c.speed * Step;
+  for (int tenth = 0; tenth < 10; ++tenth) {
+    SCOPED_TRACE("starting " + std::to_string(tenth) + " tenths of a step's travel higher");
+    const float start = reachBelow(rotation) + 0.05f + travel * static_cast<float>(tenth) / 10.0f;
+    hkpRigidBody* chassis = addChassis(hkVector4(0, 0, start), rotation, hkVector4(0, 0, -c.speed), c.spin);
+    expectItComesToRestOnTheGround(chassis);
   }
 }
 
@@ -175,5 +183,42 @@ TEST_F(KitFastSliding, AChassisThatComesDownSlidingSlidesOnOverTheGroundsSeams) 
     EXPECT_GT(hkVector4(moved.x, moved.y, 0).length3(), 0.94f * along.length3());
     EXPECT_GT(chassis->getPosition().z, 0.0f) << "the chassis lies below the ground";
     m_world->removeEntity(chassis);
+  }
+}
+
+// A chassis that bounced on one end of itself as it landed: that end lies a
+// little deep in the ground (as deep as the contacts left it, more than a
+// sweep lets a body in before it counts a hit) and rises slowly, while the
+// chassis tips over it and its other end comes down fast, under the game's
+// gravity. The other end lands on the same triangles the first one lies on,
+// and the chassis comes to rest on top of them: at no step does it sink
+// deeper than a third of its height, nor its middle below the ground. Swept
+// from where it touched, the chassis's hit lay at the end that rose and was
+// passed over, and the end that came down went 0.25-0.35 m into the ground
+// within one step; in a ravine a wreck's middle then came below the floor,
+// whose contacts pushed it on down through it.
+TEST_F(KitFastTipping, AChassisTippingOverTheEndItLiesOnLandsOnTheGround) {
+  struct Tipping {
+    const char* name;
+    float pitch, roll; // nose down and roll in degrees
+    float down, along; // its middle's speed down and along its length, m/s
+    hkVector4 spin;    // about the chassis's own axes, rad/s
+  };
+  const Tipping tippings[] = {{"over its tail", -2, 0, 6, 0, {-12, 0, 0}},
+                              {"over its tail, moving on", -2, 0, 6, 4, {-12, 0, 0}},
+                              {"over its tail, faster down", -2, 0, 11.4f, 7.5f, {-12, 0, 0}},
+                              {"nearly level", -1, 0, 11.4f, 4, {-12, 0, 0}},
+                              {"over its side", 0, -2, 6, 0, {0, 18, 0}}};
+  constexpr float InTheGround = 0.06f; // how deep the end it lies on is in the ground
+  addBody(groundMesh(), hkVector4(), hkpMotion::MOTION_FIXED);
+  for (const Tipping& t : tippings) {
+    SCOPED_TRACE(t.name);
+    const hkQuaternion rotation = hkQuaternion(hkVector4(0, 1, 0), t.roll * Degrees) *
+                                  hkQuaternion(hkVector4(1, 0, 0), -t.pitch * Degrees);
+    const float start = reachBelow(rotation) - InTheGround;
+    hkpRigidBody* chassis =
+        addChassis(hkVector4(0, 0, start), rotation,
+                   rotation.rotate(hkVector4(0, t.along, 0)) + hkVector4(0, 0, -t.down), t.spin, 0.8f, 4.0f);
+    expectItComesToRestOnTheGround(chassis);
   }
 }
