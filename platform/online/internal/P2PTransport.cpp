@@ -384,6 +384,27 @@ void P2PTransport::drain() {
     return;
   // One call to the system for all of them (the rest of a flood waits for
   // the next call).
+  const int got = readCommonWay();
+  std::lock_guard lock(m_mutex);
+  if (got > 0)
+    takeReadLocked(static_cast<std::size_t>(got));
+  // A user's packets come the common way until it has taken this
+  // transport's link word, and on its link after that. A datagram is in its
+  // receiver's socket once it is sent, so what the user sent the common way
+  // before a packet read on its link is in the common socket by then: read
+  // once more before the link's packets are taken, it comes first. (Taken
+  // at once, the link's packets came before the user's last ones the common
+  // way whenever these arrived between the two reads.)
+  std::vector<OverLink> overLinks = readLinksLocked();
+  if (overLinks.empty())
+    return;
+  if (const int more = readCommonWay(); more > 0)
+    takeReadLocked(static_cast<std::size_t>(more));
+  for (const OverLink& d : overLinks)
+    takeOneLocked(d.data.data(), d.size, d.user, true);
+}
+
+int P2PTransport::readCommonWay() {
   for (mmsghdr& header : m_headers)
     header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
   int got;
@@ -393,62 +414,61 @@ void P2PTransport::drain() {
   } while (got < 0 && errno == EINTR);
   if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
     OnlineLog::write(std::string("peer-to-peer: receiving failed: ") + std::strerror(errno));
-  std::lock_guard lock(m_mutex);
-  if (got > 0)
-    takeReadLocked(static_cast<std::size_t>(got), std::nullopt);
-  drainLinksLocked();
+  return got;
 }
 
-void P2PTransport::drainLinksLocked() {
+std::vector<P2PTransport::OverLink> P2PTransport::readLinksLocked() {
+  // What comes on a link is the user's: only its sockets can send there.
+  std::vector<OverLink> read;
   for (auto& [user, peer] : m_peers) {
     if (peer.link.fd < 0)
       continue;
-    for (mmsghdr& header : m_headers)
-      header.msg_hdr.msg_namelen = sizeof(sockaddr_un);
     int got;
     do {
       got = ::recvmmsg(peer.link.fd, m_headers.data(), static_cast<unsigned>(m_headers.size()),
                        MSG_DONTWAIT | MSG_TRUNC, nullptr);
     } while (got < 0 && errno == EINTR);
-    if (got > 0)
-      takeReadLocked(static_cast<std::size_t>(got), user);
+    for (int i = 0; i < got; ++i) {
+      const std::size_t size = m_headers[i].msg_len;
+      const auto* data = static_cast<const unsigned char*>(m_headers[i].msg_hdr.msg_iov->iov_base);
+      const std::size_t kept = std::min(size, m_headers[i].msg_hdr.msg_iov->iov_len);
+      read.push_back({user, size, std::vector<unsigned char>(data, data + kept)});
+    }
   }
+  return read;
 }
 
-void P2PTransport::takeReadLocked(std::size_t count, std::optional<CSteamID> link) {
+void P2PTransport::takeReadLocked(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const msghdr& header = m_headers[i].msg_hdr;
-    // What comes on a link is the user's: only its sockets can send there.
-    std::optional<CSteamID> sender = link;
-    if (!sender) {
-      const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
-      const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
-      std::optional<std::uint64_t> id;
-      if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
-        id = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
-      if (id && CSteamID(*id).IsIndividual() && CSteamID(*id).IsValid())
-        sender = CSteamID(*id);
-    }
-    if (!sender) {
+    const auto& address = *static_cast<const sockaddr_un*>(header.msg_name);
+    const std::size_t pathOffset = offsetof(sockaddr_un, sun_path);
+    std::optional<std::uint64_t> id;
+    if (header.msg_namelen > pathOffset + 1 && address.sun_path[0] == '\0')
+      id = P2PAddress::parse(m_hubKey, address.sun_path + 1, header.msg_namelen - pathOffset - 1);
+    if (!id || !CSteamID(*id).IsIndividual() || !CSteamID(*id).IsValid()) {
       if (admitDrop())
         OnlineLog::write("peer-to-peer: a packet from a socket that is no user of this hub was dropped");
       continue;
     }
-    const std::size_t size = m_headers[i].msg_len;
-    const auto* data = static_cast<const unsigned char*>(header.msg_iov->iov_base);
-    if (size > P2PDatagram::kMaxSize) {
-      if (admitDrop())
-        OnlineLog::write("peer-to-peer: an oversized packet from user " + idText(*sender) + " was dropped");
-      continue;
-    }
-    if (P2PDatagram::isLink(data, size)) {
-      receiveLinkWord(data, size, *sender);
-      continue;
-    }
-    if (const auto peer = m_peers.find(*sender); peer != m_peers.end())
-      ++(link ? peer->second.arrivals.overLink : peer->second.arrivals.commonWay);
-    receiveOne(data, size, *sender);
+    takeOneLocked(static_cast<const unsigned char*>(header.msg_iov->iov_base), m_headers[i].msg_len,
+                  CSteamID(*id), false);
   }
+}
+
+void P2PTransport::takeOneLocked(const unsigned char* data, std::size_t size, CSteamID sender, bool overLink) {
+  if (size > P2PDatagram::kMaxSize) {
+    if (admitDrop())
+      OnlineLog::write("peer-to-peer: an oversized packet from user " + idText(sender) + " was dropped");
+    return;
+  }
+  if (P2PDatagram::isLink(data, size)) {
+    receiveLinkWord(data, size, sender);
+    return;
+  }
+  if (const auto peer = m_peers.find(sender); peer != m_peers.end())
+    ++(overLink ? peer->second.arrivals.overLink : peer->second.arrivals.commonWay);
+  receiveOne(data, size, sender);
 }
 
 void P2PTransport::openSessionLocked(CSteamID user) {

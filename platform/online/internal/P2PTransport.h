@@ -146,11 +146,22 @@ private:
   void logLink(const std::string& line);
   // A user's word naming its link for this transport's packets.
   void receiveLinkWord(const unsigned char* data, std::size_t size, CSteamID from);
-  // Takes what waits on the links (at most the bound of a call each).
-  void drainLinksLocked();
-  // Handles one reading's datagrams of `count` headers; `link`: the user
-  // whose link they came on (every other datagram names its sender).
-  void takeReadLocked(std::size_t count, std::optional<CSteamID> link);
+  // A datagram read on a user's link, kept until the common way has been
+  // read once more; `size` as it came (more than `data` holds when cut).
+  struct OverLink {
+    CSteamID user;
+    std::size_t size;
+    std::vector<unsigned char> data;
+  };
+  // Reads what waits on the links (at most the bound of a call each).
+  std::vector<OverLink> readLinksLocked();
+  // Reads the common way (at most the bound of a call); the count read.
+  int readCommonWay();
+  // Handles one reading's datagrams of `count` headers from the common way
+  // (each names its sender).
+  void takeReadLocked(std::size_t count);
+  // Handles one datagram from `sender`, `overLink` when it came on its link.
+  void takeOneLocked(const unsigned char* data, std::size_t size, CSteamID sender, bool overLink);
   // Takes what waits in the socket (at most the bound given to open) into
   // the queues; takes m_mutex itself.
   void drain();
