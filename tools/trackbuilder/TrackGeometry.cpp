@@ -1803,15 +1803,23 @@ void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, 
 // from the edge out to the brink (less where another stretch of the road
 // lies nearer), as far below the road's edge as the ground under the road
 // lies below its surface, whatever the ground's coarse grid does below it.
-// Its outer side hangs down past the ground below it, just behind the
-// brink's face, and so do its ends, where the road ends or drops into a
-// jump's gap.
+// It reaches a little past the grid's brink, and its outer side falls back
+// under it from its edge, then hangs down past the ground below it; its
+// ends hang down where the road ends or drops into a jump's gap. A buggy
+// that goes over the brink slowly slides along it on its belly, its inner
+// wheels on the strip: where the outer side hung straight down from just
+// inside the edge, the buggy's side rubbed on it and caught on the seam
+// where the next stretch of it turned out, and the buggy stopped dead on
+// the brink, off the track, where no put-back comes. Under the edge nothing
+// is left for it to touch but the edge itself.
 void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) const {
   constexpr float kLookNearer = 0.25f; // metres between the places looked at for another stretch,
-  constexpr float kLookBrink = 0.05f;  // and for the grid's brink past the shoulder's width
+  constexpr float kLookBrink = 0.05f;  // and for the grid's brink past the shoulder's width,
+  constexpr int kBrinkSteps = 10;      // then halving the step to it so many times;
+  constexpr float kPastBrink = 0.2f;   // the strip reaches this far past it
   constexpr float kNearer = 0.1f;      // another stretch this much nearer than the edge ends the strip
   constexpr float kNarrow = 0.25f;     // a strip narrower than this is left out
-  constexpr float kSetBack = 0.03f;    // its outer side lies this far in from its edge
+  constexpr float kUndercut = 0.2f;    // its outer side falls this far in and down from its edge,
   constexpr float kOverlap = 0.3f;     // and reaches this far below the ground there
   constexpr int kBottomLooks = 4;      // places along a stretch of it where the ground is looked at
   const std::size_t n = m_samples.size();
@@ -1831,7 +1839,12 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
       }
       for (float w = kShoulder + kLookBrink; w <= e.width; w += kLookBrink) {
         if (!ground.beforeBrink(e.x + e.outX * w, e.y + e.outY * w)) {
-          e.width = w - kLookBrink;
+          float before = w - kLookBrink, past = w;
+          for (int k = 0; k < kBrinkSteps; ++k) {
+            const float mid = 0.5f * (before + past);
+            (ground.beforeBrink(e.x + e.outX * mid, e.y + e.outY * mid) ? before : past) = mid;
+          }
+          e.width = past + kPastBrink;
           break;
         }
       }
@@ -1852,12 +1865,16 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
         e.outer = vertex(e.x + e.outX * e.width, e.y + e.outY * e.width, e.top);
       return e.outer;
     };
-    // An upright edge of a face hanging from the strip at sample i, `out`
-    // metres out from the road's edge, down to `bottom`: its top and foot.
-    auto column = [&](std::size_t i, float out, float bottom) {
+    // An edge of a face hanging from the strip at sample i, `out` metres out
+    // from the road's edge, down to `bottom` (at `footOut` metres out, when
+    // given; upright when not): its top and foot.
+    auto column = [&](std::size_t i, float out, float bottom, float footOut = -1.0f) {
       const RoadEdge& e = edges[i];
       const float x = e.x + e.outX * out, y = e.y + e.outY * out;
-      return std::pair{vertex(x, y, e.top), vertex(x, y, bottom, e.top - bottom)};
+      if (footOut < 0.0f)
+        footOut = out;
+      const float fx = e.x + e.outX * footOut, fy = e.y + e.outY * footOut;
+      return std::pair{vertex(x, y, e.top), vertex(fx, fy, bottom, e.top - bottom)};
     };
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (m_samples[i].gap)
@@ -1872,23 +1889,31 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
         mesh.quad(ia, ib, ob, oa);
       else
         mesh.quad(ia, oa, ob, ib);
-      // The outer side, facing out, down past the ground (on the grid's
-      // shoulder, or where the strip reaches past the grid's brink, the
-      // ravine's floor).
-      float bottom = std::min(ea.top, eb.top);
+      // The outer side, facing out: from the edge in under the strip, then
+      // down past the ground (on the grid's shoulder, or where the strip
+      // reaches past the grid's brink, the ravine's floor).
+      const float wa = ea.width - kUndercut, wb = eb.width - kUndercut;
+      float bottom = std::min(ea.top, eb.top) - kUndercut;
       for (int k = 0; k <= kBottomLooks; ++k) {
         const float f = static_cast<float>(k) / kBottomLooks;
-        const float wa = ea.width - kSetBack, wb = eb.width - kSetBack;
         bottom = std::min(bottom, ground.z(lerp(ea.x + ea.outX * wa, eb.x + eb.outX * wb, f),
                                            lerp(ea.y + ea.outY * wa, eb.y + eb.outY * wb, f)));
       }
       bottom -= kOverlap;
-      const auto [ta, fa] = column(i, ea.width - kSetBack, bottom);
-      const auto [tb, fb] = column(i + 1, eb.width - kSetBack, bottom);
-      if (left)
-        mesh.quad(ta, tb, fb, fa);
-      else
-        mesh.quad(tb, ta, fa, fb);
+      const auto [ta, ca] = column(i, ea.width, ea.top - kUndercut, wa);
+      const auto [tb, cb] = column(i + 1, eb.width, eb.top - kUndercut, wb);
+      auto foot = [&](std::size_t at, float out) {
+        const RoadEdge& e = edges[at];
+        return vertex(e.x + e.outX * out, e.y + e.outY * out, bottom, e.top - bottom);
+      };
+      const std::uint32_t fa = foot(i, wa), fb = foot(i + 1, wb);
+      if (left) {
+        mesh.quad(ta, tb, cb, ca);
+        mesh.quad(ca, cb, fb, fa);
+      } else {
+        mesh.quad(tb, ta, ca, cb);
+        mesh.quad(cb, ca, fa, fb);
+      }
       // The ends: facing back where the strip starts, forward where it ends,
       // down into a jump's pit or as far as the road's end faces reach.
       const bool starts = i == 0 || m_samples[i - 1].gap, ends = i + 2 == n || m_samples[i + 1].gap;

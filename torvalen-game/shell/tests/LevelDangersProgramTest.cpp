@@ -3,8 +3,12 @@
 // driven off the road, at full throttle and slowly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "MenuKeyScript.h"
 #include "ProgramRun.h"
@@ -207,6 +211,83 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsBackOnItWithinFiveSecon
     EXPECT_GE(r.progress, 0.0f);
     EXPECT_GE(r.lateral, 0.0f);
     EXPECT_LE(r.lateral, 1.0f);
+    EXPECT_GT(r.upright, 0.9f);
+    EXPECT_STREQ(r.life, "alive");
+  }
+}
+
+// At a third of the pad's trigger, a buggy steered off the road and back too
+// late goes over the shoulder's brink slowly, its outer wheels first, and
+// slides along the brink on its belly, its inner wheels on the shoulder. The
+// shoulder's outer side hung straight down just inside its edge: the
+// buggy's side rubbed on it, caught on the seam where the next stretch of it
+// turned out, and stopped dead from 20 to 30 km/h, to stand on the brink
+// off the track, where no put-back comes, for the rest of the run (5 to 7 s
+// in these runs, up to 19 s in others). In these runs it now drives on along
+// the brink, back onto the shoulder, or tips into the ravine and is put
+// back, and never stands for two seconds.
+TEST(LevelDangersProgram, ABuggyGoingSlowlyOverTheShouldersBrinkDoesNotStandOnIt) {
+  // The pad's trigger at 0.45 from the start and at 0.34 from frame 180 on
+  // (about 30 km/h); from frame `steerAt` the stick at `stick` for 20 frames,
+  // and `steerBack` frames later the other way (0.6) for a second. The run
+  // ends 14 s after the stick returns.
+  struct Case {
+    const char* level;
+    int steerAt;
+    float stick;
+    int steerBack;
+  };
+  const Case cases[] = {
+      {"riverbed_03", 260, -0.7f, 30},
+      {"riverbed_05", 310, -0.5f, 30},
+      {"riverbed_09", 200, -0.55f, 15},
+      {"castle_04", 600, -0.7f, 25},
+  };
+  for (const Case& c : cases)
+    if (!levelBuilt(c.level))
+      GTEST_SKIP() << "the game's data (database, " << c.level << ", buggy) is not built in this build";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    ProgramRun run;
+    const int back = c.steerAt + 20 + c.steerBack;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "5 pad 0 connect\n10 pad 0 axis righttrigger 0.45\n180 pad 0 axis righttrigger 0.34\n"
+                  "%d pad 0 axis leftx %.2f\n%d pad 0 axis leftx 0\n%d pad 0 axis leftx 0.6\n"
+                  "%d pad 0 axis leftx 0\n",
+                  c.steerAt, c.stick, c.steerAt + 20, back, back + 60);
+    writeFile(run.folder / "brink.txt", text);
+    auto args = run.standardArgs();
+    args.insert(args.end(), {"--no-drawing", "--seed", "1", "--frames", std::to_string(c.steerAt + 20 + 14 * 60),
+                             "--drive", std::string("levels/") + c.level, "--input",
+                             (run.folder / "brink.txt").string()});
+    ASSERT_EQ(run.run(args), ExitNormal) << run.errors();
+    const std::string log = run.log();
+    const Tally t = tally(log);
+    ASSERT_TRUE(t.found) << log;
+    EXPECT_GT(t.offTheMap, 0) << "the buggy never left the road\n" << log;
+    EXPECT_LE(t.falls, 1) << log;
+    EXPECT_EQ(t.deaths, 0) << log;
+    // The drive report's place of the buggy, once a second: the longest
+    // stretch of whole seconds in which it moved less than 0.3 m.
+    std::vector<std::array<float, 3>> places;
+    for (std::size_t at = log.find("drive: buggy at "); at != std::string::npos;
+         at = log.find("drive: buggy at ", at + 1)) {
+      float second = 0, x = 0, y = 0, z = 0;
+      if (std::sscanf(log.c_str() + at, "drive: buggy at %f s: position %f %f %f", &second, &x, &y, &z) == 4)
+        places.push_back({x, y, z});
+    }
+    ASSERT_GT(places.size(), 10u) << log;
+    int standing = 0, longest = 0;
+    for (std::size_t i = 1; i < places.size(); ++i) {
+      const float moved = std::hypot(places[i][0] - places[i - 1][0], places[i][1] - places[i - 1][1],
+                                     places[i][2] - places[i - 1][2]);
+      standing = moved < 0.3f ? standing + 1 : 0;
+      longest = std::max(longest, standing);
+    }
+    EXPECT_LT(longest, 2) << "the buggy stood for " << longest << " s\n" << log;
+    const Report r = report(log);
+    ASSERT_TRUE(r.found) << log;
     EXPECT_GT(r.upright, 0.9f);
     EXPECT_STREQ(r.life, "alive");
   }
