@@ -34,6 +34,9 @@ constexpr float kShoulderBeyond = 0.5f;
 constexpr float kWallFlare = 20.0f;
 constexpr float kWallFlareReach = kShoulder;
 constexpr float kWallBlade = 0.1f;
+// Within this many metres of a wall on its side (its flare and some more),
+// the shoulder's brink band keeps the ground's friction.
+constexpr float kBrinkNearWall = 28.0f;
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -1063,7 +1066,7 @@ TrackMesh TrackGeometry::buildWalls() const {
   return mesh;
 }
 
-TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRoad) const {
+TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRoad, TrackMesh* brink) const {
   TrackMesh mesh;
   if (m_samples.empty())
     return mesh;
@@ -1703,7 +1706,9 @@ TrackMesh TrackGeometry::buildGround(const std::string& style, bool dropBesideRo
       return brinkSide(gridTriangle(points), px, py) > 0.0f;
     };
     ground.z = groundZ;
-    addShoulders(mesh, ground);
+    addShoulders(mesh, brink ? *brink : mesh, ground);
+    if (brink)
+      brink->computeNormals();
   } else
     addVerges(mesh, groundZ);
   mesh.computeNormals();
@@ -1812,7 +1817,7 @@ void TrackGeometry::addVerges(TrackMesh& mesh, const std::function<float(float, 
 // where the next stretch of it turned out, and the buggy stopped dead on
 // the brink, off the track, where no put-back comes. Under the edge nothing
 // is left for it to touch but the edge itself.
-void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) const {
+void TrackGeometry::addShoulders(TrackMesh& mesh, TrackMesh& brink, const ShoulderGround& ground) const {
   constexpr float kLookNearer = 0.25f; // metres between the places looked at for another stretch,
   constexpr float kLookBrink = 0.05f;  // and for the grid's brink past the shoulder's width,
   constexpr int kBrinkSteps = 10;      // then halving the step to it so many times;
@@ -1824,6 +1829,19 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
   constexpr int kBottomLooks = 4;      // places along a stretch of it where the ground is looked at
   const std::size_t n = m_samples.size();
   for (const bool left : {true, false}) {
+    // Beside a wall (and its flares) the shoulder is a lane behind it, and
+    // its band keeps the ground's friction: a buggy thrown there slid down
+    // the slick band into the wedge between the wall and the brink and
+    // stood there.
+    const int side = left ? TrackDescription::WallsLeft : TrackDescription::WallsRight;
+    std::vector<bool> slick(n, true);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(m_samples[i].walls & side))
+        continue;
+      for (std::size_t j = 0; j < n; ++j)
+        if (std::fabs(m_samples[j].s - m_samples[i].s) <= kBrinkNearWall)
+          slick[j] = false;
+    }
     std::vector<RoadEdge> edges = roadEdges(left);
     for (RoadEdge& e : edges) {
       // Out to the brink, or as far as the grid's ground on the shoulder
@@ -1849,9 +1867,9 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
         }
       }
     }
-    auto vertex = [&](float x, float y, float z, float down = 0.0f) {
+    auto vertex = [&](float x, float y, float z, float down = 0.0f, TrackMesh* into = nullptr) {
       const float u = x / kGroundRepeat, v = y / kGroundRepeat;
-      return mesh.add({x, y, z, 0, 0, 1, u, v + down / kGroundRepeat});
+      return (into ? *into : mesh).add({x, y, z, 0, 0, 1, u, v + down / kGroundRepeat});
     };
     auto inner = [&](std::size_t i) {
       RoadEdge& e = edges[i];
@@ -1859,22 +1877,41 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
         e.inner = vertex(e.x, e.y, e.top);
       return e.inner;
     };
-    auto outer = [&](std::size_t i) {
+    // The band's vertices at each sample: where it starts and its outer
+    // edge, in the strip's mesh [0] and in the brink's [1].
+    std::vector<std::uint32_t> bandStart[2] = {std::vector<std::uint32_t>(n, kNewVertex),
+                                               std::vector<std::uint32_t>(n, kNewVertex)};
+    std::vector<std::uint32_t> bandEdge[2] = {std::vector<std::uint32_t>(n, kNewVertex),
+                                              std::vector<std::uint32_t>(n, kNewVertex)};
+    // (On a strip narrower than twice the band, its outer half.)
+    auto bandOut = [&](std::size_t i) {
+      return std::max(0.5f * edges[i].width, edges[i].width - BRINK_BAND);
+    };
+    auto band = [&](std::size_t i, TrackMesh& into) {
       RoadEdge& e = edges[i];
-      if (e.outer == kNewVertex)
-        e.outer = vertex(e.x + e.outX * e.width, e.y + e.outY * e.width, e.top);
-      return e.outer;
+      std::uint32_t& v = bandStart[&into != &mesh][i];
+      if (v == kNewVertex)
+        v = vertex(e.x + e.outX * bandOut(i), e.y + e.outY * bandOut(i), e.top, 0.0f, &into);
+      return v;
+    };
+    auto outer = [&](std::size_t i, TrackMesh& into) {
+      RoadEdge& e = edges[i];
+      std::uint32_t& v = bandEdge[&into != &mesh][i];
+      if (v == kNewVertex)
+        v = vertex(e.x + e.outX * e.width, e.y + e.outY * e.width, e.top, 0.0f, &into);
+      return v;
     };
     // An edge of a face hanging from the strip at sample i, `out` metres out
     // from the road's edge, down to `bottom` (at `footOut` metres out, when
     // given; upright when not): its top and foot.
-    auto column = [&](std::size_t i, float out, float bottom, float footOut = -1.0f) {
+    auto column = [&](std::size_t i, float out, float bottom, float footOut = -1.0f,
+                      TrackMesh* into = nullptr) {
       const RoadEdge& e = edges[i];
       const float x = e.x + e.outX * out, y = e.y + e.outY * out;
       if (footOut < 0.0f)
         footOut = out;
       const float fx = e.x + e.outX * footOut, fy = e.y + e.outY * footOut;
-      return std::pair{vertex(x, y, e.top), vertex(fx, fy, bottom, e.top - bottom)};
+      return std::pair{vertex(x, y, e.top, 0.0f, into), vertex(fx, fy, bottom, e.top - bottom, into)};
     };
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (m_samples[i].gap)
@@ -1882,13 +1919,20 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
       const RoadEdge &ea = edges[i], &eb = edges[i + 1];
       if (ea.width < kNarrow || eb.width < kNarrow)
         continue;
-      const std::uint32_t ia = inner(i), ib = inner(i + 1), oa = outer(i), ob = outer(i + 1);
+      TrackMesh& outside = slick[i] && slick[i + 1] ? brink : mesh;
+      const std::uint32_t ia = inner(i), ib = inner(i + 1), sa = band(i, mesh), sb = band(i + 1, mesh);
+      const std::uint32_t ba = band(i, outside), bb = band(i + 1, outside);
+      const std::uint32_t oa = outer(i, outside), ob = outer(i + 1, outside);
       // Counter-clockwise seen from above: along the road, then out (out is
-      // to the left of the road on its left side).
-      if (left)
-        mesh.quad(ia, ib, ob, oa);
-      else
-        mesh.quad(ia, oa, ob, ib);
+      // to the left of the road on its left side); the strip out to the
+      // brink's band, then the band.
+      if (left) {
+        mesh.quad(ia, ib, sb, sa);
+        outside.quad(ba, bb, ob, oa);
+      } else {
+        mesh.quad(ia, sa, sb, ib);
+        outside.quad(ba, oa, ob, bb);
+      }
       // The outer side, facing out: from the edge in under the strip, then
       // down past the ground (on the grid's shoulder, or where the strip
       // reaches past the grid's brink, the ravine's floor).
@@ -1900,19 +1944,19 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, const ShoulderGround& ground) 
                                            lerp(ea.y + ea.outY * wa, eb.y + eb.outY * wb, f)));
       }
       bottom -= kOverlap;
-      const auto [ta, ca] = column(i, ea.width, ea.top - kUndercut, wa);
-      const auto [tb, cb] = column(i + 1, eb.width, eb.top - kUndercut, wb);
+      const auto [ta, ca] = column(i, ea.width, ea.top - kUndercut, wa, &outside);
+      const auto [tb, cb] = column(i + 1, eb.width, eb.top - kUndercut, wb, &outside);
       auto foot = [&](std::size_t at, float out) {
         const RoadEdge& e = edges[at];
-        return vertex(e.x + e.outX * out, e.y + e.outY * out, bottom, e.top - bottom);
+        return vertex(e.x + e.outX * out, e.y + e.outY * out, bottom, e.top - bottom, &outside);
       };
       const std::uint32_t fa = foot(i, wa), fb = foot(i + 1, wb);
       if (left) {
-        mesh.quad(ta, tb, cb, ca);
-        mesh.quad(ca, cb, fb, fa);
+        outside.quad(ta, tb, cb, ca);
+        outside.quad(ca, cb, fb, fa);
       } else {
-        mesh.quad(tb, ta, ca, cb);
-        mesh.quad(cb, ca, fa, fb);
+        outside.quad(tb, ta, ca, cb);
+        outside.quad(cb, ca, fa, fb);
       }
       // The ends: facing back where the strip starts, forward where it ends,
       // down into a jump's pit or as far as the road's end faces reach.

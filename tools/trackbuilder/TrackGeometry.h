@@ -165,8 +165,20 @@ public:
   // onto it or falls below the level's death height at once. Every jump's gap
   // is a pit with upright walls across the road and its shoulders, at least
   // DROP_DEPTH deep; the shoulders beside the kicker and the landing stay.
-  TrackMesh buildGround(const std::string& style, bool dropBesideRoad = false) const;
+  // With `brink` given, the outer BRINK_BAND metres of the shoulders and
+  // their outer sides go there instead, to be laid with BRINK_FRICTION.
+  TrackMesh buildGround(const std::string& style, bool dropBesideRoad = false,
+                        TrackMesh* brink = nullptr) const;
   static constexpr float DROP_DEPTH = 30.0f;
+  // A buggy that goes over the brink slowly can come to lie on its belly on
+  // the shoulder's outer band, its outer wheels over the ravine: that band
+  // is slick (the friction of its collision geometry; the ground's is 0.5),
+  // so that the wheels still on the shoulder pull it along and off the
+  // brink, back onto the shoulder or down into the ravine, rather than the
+  // belly's friction holding it there. Wheels grip it as any ground. Beside
+  // a wall and its flares the band keeps the ground's friction.
+  static constexpr float BRINK_BAND = 1.0f;
+  static constexpr float BRINK_FRICTION = 0.1f;
   TrackMesh buildWalls() const;
   // A water plane: the road's cross-section widened by the margin each side,
   // flat at the water's height.
@@ -208,7 +220,8 @@ private:
     std::function<float(float, float)> z;
   };
   // Beside a ravine, the level shoulders along the road's edges instead.
-  void addShoulders(TrackMesh& mesh, const ShoulderGround& ground) const;
+  // The outer band and sides go into `brink` (which may be `mesh`).
+  void addShoulders(TrackMesh& mesh, TrackMesh& brink, const ShoulderGround& ground) const;
 
   std::vector<Sample> m_samples;
   float m_length = 0.0f;

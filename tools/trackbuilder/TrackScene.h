@@ -28,10 +28,11 @@ std::string waterMeshName(const std::string& sceneName, std::size_t index);
 std::string zoneMeshName(const std::string& sceneName, std::size_t index);
 
 // The XML source (text) of the scene.
-// `place` is the level's place in the level chain (see LevelValues.h).
+// `place` is the level's place in the level chain (see LevelValues.h);
+// `hasBrink`: the shoulders' slick outer band has a mesh of its own.
 std::string sceneXml(const TrackDescription& description, const TrackGeometry& geometry,
                      const std::string& sceneName, const std::string& sourceFile, bool hasWalls,
-                     const LevelValues::ChainPlace& place = {});
+                     const LevelValues::ChainPlace& place = {}, bool hasBrink = false);
 
 // Writes the meshes below `dataDir` and the XML source to `xmlFile`; false
 // with a reason.

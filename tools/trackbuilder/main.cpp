@@ -3,8 +3,8 @@
 //
 //   torvalen-trackbuilder DESCRIPTION SCENE_NAME DATA_DIR XML_OUT [LEVEL_TABLE [EVENT_PROJECT]]
 //       reads DESCRIPTION (see TrackDescription.h), writes the meshes below
-//       DATA_DIR (meshes/tracks/<name>_road.obj, _ground.obj, _walls.obj and
-//       their .mtl files) and the scene's XML source XML_OUT, for the scene
+//       DATA_DIR (meshes/tracks/<name>_road.obj, _ground.obj, _walls.obj,
+//       _brink.obj and their .mtl files) and the scene's XML source XML_OUT, for the scene
 //       SCENE_NAME ("levels/castle_03"). LEVEL_TABLE is the game database's
 //       level table (the SQL that fills inventory_level); the level's place
 //       in its chain sets the level's budgets (see LevelValues.h). Without

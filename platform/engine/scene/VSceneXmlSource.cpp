@@ -131,8 +131,8 @@ struct VSceneXmlSource::Context {
   }
 
   void object(const pugi::xml_node& node, VisObject3D_cl* parent) {
-    static const char* const known[] = {"class",    "key",         "name", "uid",
-                                        "position", "orientation", "mesh", "closed"};
+    static const char* const known[] = {"class",       "key",  "name",   "uid",     "position",
+                                        "orientation", "mesh", "closed", "friction"};
     for (pugi::xml_attribute a : node.attributes()) {
       if (std::none_of(std::begin(known), std::end(known),
                        [&](const char* k) { return std::strcmp(k, a.name()) == 0; }))
@@ -188,6 +188,16 @@ struct VSceneXmlSource::Context {
         error(node, std::string(className) + " has no mesh");
       else if (!ok)
         error(node, std::string("mesh '") + mesh.value() + "' cannot be loaded");
+    }
+    if (pugi::xml_attribute friction = node.attribute("friction")) {
+      char* stop = nullptr;
+      const float f = std::strtof(friction.value(), &stop);
+      if (!staticMesh)
+        error(node, std::string(className) + " has no friction of its own");
+      else if (stop == friction.value() || *stop != '\0' || !std::isfinite(f) || f < 0.0f)
+        error(node, std::string("friction '") + friction.value() + "' is not a number of 0 or more");
+      else
+        staticMesh->SetFriction(f);
     }
     if (pugi::xml_attribute closed = node.attribute("closed")) {
       if (!path)

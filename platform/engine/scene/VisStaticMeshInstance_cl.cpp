@@ -1,5 +1,7 @@
 #include "engine/scene/VisStaticMeshInstance_cl.h"
 
+#include <cmath>
+
 #include "engine/core/VModule.h"
 #include "engine/io/VArchive.h"
 #include "engine/scene/VBaseMesh.h"
@@ -10,7 +12,8 @@
 VTYPE_IMPLEMENT(VisStaticMeshInstance_cl, VisObject3D_cl, &gEngineModule)
 
 namespace {
-constexpr std::uint8_t kArchiveVersion = 1;
+constexpr std::uint8_t kArchiveVersion = 2;
+constexpr std::uint8_t kWithoutFriction = 1;
 }
 
 VisStaticMeshInstance_cl::VisStaticMeshInstance_cl() = default;
@@ -43,18 +46,26 @@ void VisStaticMeshInstance_cl::GetDependencies(VResourceSnapshot& snapshot) {
 
 void VisStaticMeshInstance_cl::Serialize(VArchive& ar) {
   if (ar.IsSaving()) {
-    ar << kArchiveVersion << VString(m_spMesh ? m_spMesh->GetFilename() : "");
+    ar << kArchiveVersion << VString(m_spMesh ? m_spMesh->GetFilename() : "") << m_fFriction;
   } else {
     std::uint8_t version = 0;
     VString mesh;
     ar >> version;
-    if (!ar.hasError() && version != kArchiveVersion) {
+    if (!ar.hasError() && version != kArchiveVersion && version != kWithoutFriction) {
       ar.fail("%s: unknown static mesh version %u", GetTypeName(), version);
       return;
     }
     ar >> mesh;
+    float friction = 0.5f;
+    if (version == kArchiveVersion)
+      ar >> friction;
     if (ar.hasError())
       return;
+    if (!std::isfinite(friction) || friction < 0.0f) {
+      ar.fail("%s: friction %g is not a number of 0 or more", GetTypeName(), static_cast<double>(friction));
+      return;
+    }
+    m_fFriction = friction;
     // A missing mesh is reported and leaves an empty instance; the scene loads on.
     if (!mesh.IsEmpty())
       SetMeshFile(mesh.AsChar());

@@ -42,6 +42,7 @@ void vHavokStaticMesh::createBody() {
   hkpRigidBodyCinfo info;
   info.m_shape = shape;
   info.m_motionType = hkpMotion::MOTION_FIXED;
+  info.m_friction = m_spInstance->GetFriction();
   info.m_position = vHavokConversionUtils::VisPosToHkPos(m_spInstance->GetPosition());
   info.m_rotation = vHavokConversionUtils::VisMatToHkQuat(m_spInstance->GetRotationMatrix());
   info.m_collisionFilterInfo = hkpGroupFilter::calcFilterInfo(vHavokPhysicsModule::StaticGeometryLayer);

@@ -91,6 +91,43 @@ TEST_F(BindingStaticMesh, LevelGeometryFromTheWorld) {
   EXPECT_LT(crate->GetPosition().z, -1.0f);
 }
 
+// Level geometry takes the friction its instance gives: a crate sent
+// sliding over a slick floor slides on much farther than one over a floor
+// of the default friction beside it.
+TEST_F(BindingStaticMesh, TheGeometryHasItsInstancesFriction) {
+  struct Case {
+    float friction;
+    float slidFrom, slidTo; // metres in two seconds, from 6 m/s
+    VisStaticMeshInstance_cl* floor = nullptr;
+    vHavokRigidBody* crate = nullptr;
+    float from = 0.0f;
+  };
+  Case cases[] = {{0.5f, 6.0f, 8.0f}, {0.05f, 11.0f, 12.5f}};
+  float y = -10.0f;
+  for (Case& c : cases) {
+    c.floor = ground("#box 80 8 1", hkvVec3(0, y, -0.5f));
+    c.floor->SetFriction(c.friction);
+    c.crate = boxBody(hkvVec3(-30, y, 0.5f), hkvVec3(1, 1, 1));
+    y += 20.0f;
+  }
+  frame(30);
+  ASSERT_EQ(module->getNumStaticMeshes(), 2);
+  for (Case& c : cases) {
+    c.crate->SetLinearVelocity(hkvVec3(6, 0, 0));
+    c.from = c.crate->GetPosition().x;
+  }
+  frame(120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.friction);
+    const vHavokStaticMesh* mesh = module->getStaticMesh(0)->GetWrappedStaticMesh(0) == c.floor
+                                       ? module->getStaticMesh(0)
+                                       : module->getStaticMesh(1);
+    EXPECT_FLOAT_EQ(mesh->GetHkRigidBody()->getFriction(), c.friction);
+    EXPECT_GT(c.crate->GetPosition().x - c.from, c.slidFrom);
+    EXPECT_LT(c.crate->GetPosition().x - c.from, c.slidTo);
+  }
+}
+
 // The trace sees level geometry and names the instance.
 TEST_F(BindingStaticMesh, TraceLineHitsTheInstance) {
   VisStaticMeshInstance_cl* wall = ground("#box 1 10 10", hkvVec3(10, 0, 0));

@@ -563,6 +563,68 @@ TEST(TrackScene, WritesMeshesTexturesAndTheSceneSource) {
   EXPECT_FALSE(std::filesystem::exists(folder / TrackScene::meshName("levels/plain", "walls")));
 }
 
+// A level of the chain has shoulders with a brink: their outer band, and the
+// sides under it, make a mesh of their own that the scene lays with the
+// band's low friction; nothing else of the ground goes into it, and nothing
+// of the ground is lost or laid twice.
+TEST(TrackScene, TheShouldersBrinkIsAMeshOfItsOwnWithItsFriction) {
+  TempFolder folder;
+  const TrackDescription d = parsed("width 12\nstraight 60\n");
+  const TrackGeometry g = built(d);
+  std::string error;
+  ASSERT_TRUE(TrackScene::write(d, g, "levels/chained", "chained.track", folder.str(),
+                                folder.file("chained.xml"), error, LevelValues::ChainPlace{2}))
+      << error;
+  EXPECT_NE(readFile(folder / "chained.xml")
+                .find("<object class=\"VisStaticMeshInstance_cl\" key=\"track_brink\" "
+                      "mesh=\"meshes/tracks/chained_brink.obj\" friction=\"0.1\"/>"),
+            std::string::npos);
+  const std::string text = readFile(folder / TrackScene::meshName("levels/chained", "brink"));
+  VBaseMesh loaded;
+  VString meshError;
+  ASSERT_TRUE(loaded.LoadObj(text.data(), text.size(), meshError)) << meshError.AsChar();
+
+  const TrackMesh whole = g.buildGround("flat", true);
+  TrackMesh brink;
+  const TrackMesh ground = g.buildGround("flat", true, &brink);
+  ASSERT_FALSE(brink.empty());
+  EXPECT_EQ(ground.indices.size() + brink.indices.size(), whole.indices.size());
+  EXPECT_EQ(loaded.GetTriangleCount(), static_cast<int>(brink.indices.size() / 3));
+  // Along the straight road (the left edge at y 6, the right at -6) the
+  // shoulder's top lies level out to its brink: the band's level triangles
+  // cover its outer metre, the ground's level triangles only what lies
+  // inside it (the grid's ground under the strip lies lower).
+  float top = -1e9f;
+  for (const TrackMesh::Vertex& v : brink.vertices)
+    top = std::max(top, v.z);
+  // How far out from the road's edge the level triangles of `mesh` reach,
+  // nearest and farthest, between the road's ends.
+  auto levelReach = [&](const TrackMesh& mesh) {
+    std::pair<float, float> reach{1e9f, 0.0f};
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const TrackMesh::Vertex* corners[3] = {&mesh.vertices[mesh.indices[i]],
+                                             &mesh.vertices[mesh.indices[i + 1]],
+                                             &mesh.vertices[mesh.indices[i + 2]]};
+      if (!std::all_of(std::begin(corners), std::end(corners), [&](const TrackMesh::Vertex* v) {
+            return v->x > 5.0f && v->x < 55.0f && std::fabs(v->z - top) < 1e-3f && std::fabs(v->y) > 5.99f;
+          }))
+        continue;
+      for (const TrackMesh::Vertex* v : corners) {
+        reach.first = std::min(reach.first, std::fabs(v->y) - 6.0f);
+        reach.second = std::max(reach.second, std::fabs(v->y) - 6.0f);
+      }
+    }
+    return reach;
+  };
+  const auto [bandFrom, bandTo] = levelReach(brink);
+  const auto [groundFrom, groundTo] = levelReach(ground);
+  EXPECT_NEAR(bandTo - bandFrom, TrackGeometry::BRINK_BAND, 1e-3f);
+  EXPECT_GT(bandTo, 2.5f);
+  EXPECT_NEAR(groundFrom, 0.0f, 1e-3f);
+  EXPECT_GT(groundTo, 1.0f);
+  EXPECT_NEAR(groundTo, bandFrom, 1e-3f);
+}
+
 // Water surfaces are drawn without collision and set the height of what
 // floats on them; paths follow the road; loose pieces hang below their entity.
 TEST(TrackScene, WaterPathsAndPieces) {

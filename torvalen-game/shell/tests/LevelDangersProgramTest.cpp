@@ -223,9 +223,13 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsBackOnItWithinFiveSecon
 // buggy's side rubbed on it, caught on the seam where the next stretch of it
 // turned out, and stopped dead from 20 to 30 km/h, to stand on the brink
 // off the track, where no put-back comes, for the rest of the run (5 to 7 s
-// in these runs, up to 19 s in others). In these runs it now drives on along
-// the brink, back onto the shoulder, or tips into the ravine and is put
-// back, and never stands for two seconds.
+// in these runs, up to 19 s in others). Where its side no longer caught, it
+// could still lie with its belly's edge on the shoulder's outer band, its
+// outer wheels over the ravine, the two wheels on the shoulder too weak at
+// this throttle to pull it along against the belly's friction: it crawled
+// for half a minute (riverbed_05 from 320). The band is slick now. In these
+// runs it drives on along the brink, back onto the shoulder, or tips into
+// the ravine and is put back, and never stands for two seconds.
 TEST(LevelDangersProgram, ABuggyGoingSlowlyOverTheShouldersBrinkDoesNotStandOnIt) {
   // The pad's trigger at 0.45 from the start and at 0.34 from frame 180 on
   // (about 30 km/h); from frame `steerAt` the stick at `stick` for 20 frames,
@@ -240,6 +244,7 @@ TEST(LevelDangersProgram, ABuggyGoingSlowlyOverTheShouldersBrinkDoesNotStandOnIt
   const Case cases[] = {
       {"riverbed_03", 260, -0.7f, 30},
       {"riverbed_05", 310, -0.5f, 30},
+      {"riverbed_05", 320, -0.5f, 30},
       {"riverbed_09", 200, -0.55f, 15},
       {"castle_04", 600, -0.7f, 25},
   };

@@ -130,6 +130,17 @@ float roadBelow(const TrackGeometry& geometry, float s, float reach) {
 class LevelWallEnds : public StoryRoadWorld, public ::testing::WithParamInterface<fs::path> {
 protected:
   LevelWallEnds() : StoryRoadWorld("level wall ends test") {}
+
+  // The level's road, walls and ground as the scene lays them: the
+  // shoulders' outer band apart, with its own friction.
+  void buildStoryLevel(const StoryLevel& level) {
+    TrackMesh brink;
+    const TrackDescription& d = level.description;
+    TrackMesh ground = level.geometry.buildGround(
+        d.ground.empty() ? TrackTextures::defaultGround(d.theme) : d.ground, true, &brink);
+    buildLevel(level.geometry, std::move(ground), std::move(brink));
+    states.resetStates(VantelGlobalStates({VantelStates::InGame, VantelStates::SinglePlayer}));
+  }
 };
 
 } // namespace
@@ -141,8 +152,7 @@ TEST_P(LevelWallEnds, ABuggyDrivenIntoAWallsEndGlancesOffAndDrivesOn) {
   if (HasFailure())
     return;
   const std::vector<WallEnd> ends = wallEnds(level.geometry);
-  buildLevel(level.geometry, level.ground);
-  states.resetStates(VantelGlobalStates({VantelStates::InGame, VantelStates::SinglePlayer}));
+  buildStoryLevel(level);
 
   int runs = 0, stops = 0, steep = 0;
   std::ostringstream stopped;

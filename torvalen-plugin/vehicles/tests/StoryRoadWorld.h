@@ -80,10 +80,13 @@ protected:
     VehicleWorld::TearDown();
   }
 
-  // The level's road and walls, and `ground` when it is given, as static
-  // level geometry, and its sector map.
-  void buildLevel(const TrackGeometry& geometry, TrackMesh ground = {}) {
-    for (const TrackMesh& part : {geometry.buildRoad(), geometry.buildWalls(), std::move(ground)}) {
+  // The level's road and walls, and `ground` and the shoulders' slick
+  // `brink` when they are given, as static level geometry, and its sector
+  // map.
+  void buildLevel(const TrackGeometry& geometry, TrackMesh ground = {}, TrackMesh brink = {}) {
+    const TrackMesh parts[] = {geometry.buildRoad(), geometry.buildWalls(), std::move(ground),
+                               std::move(brink)};
+    for (const TrackMesh& part : parts) {
       if (part.empty())
         continue;
       std::vector<hkvVec3> positions;
@@ -94,6 +97,8 @@ protected:
       ASSERT_TRUE(mesh->SetData(std::move(positions), {}, {}, part.indices));
       VisStaticMeshInstance_cl* instance = new VisStaticMeshInstance_cl();
       instance->SetMesh(mesh);
+      if (&part == &parts[3])
+        instance->SetFriction(TrackGeometry::BRINK_FRICTION);
       Vision::Game.registerSceneObject(instance);
       meshes.push_back(instance);
     }

@@ -105,6 +105,7 @@ TEST_F(SceneFixture, XmlSceneExportsAndLoadsBackIntoTheSameObjects) {
   ASSERT_TRUE(ground->GetWorldBoundingBox(box));
   expectNear(box.m_vMin, hkvVec3(-50, -50, -1));
   expectNear(box.m_vMax, hkvVec3(50, 50, 0));
+  EXPECT_FLOAT_EQ(ground->GetFriction(), 0.25f);
 
   VisPath_cl* path = Vision::Game.SearchPath("TRACK_l");
   ASSERT_NE(path, nullptr);
