@@ -29,14 +29,14 @@ constexpr float kRavineRise = 60.0f;   // its far side rises over this many metr
 constexpr float kBelowShoulder = 0.05f;
 constexpr float kShoulderBeyond = 0.5f;
 // A wall's flared end: its face turns out from the road's edge over this
-// many metres, to this far out from the edge (the shoulder's width, at its
-// brink beside a ravine), where the wall is this thick.
+// many metres, to this far out from the edge, where the wall is this thick.
+// Beside a ravine the tip stands past the shoulder's brink (mostly 2.7 m
+// out, at most 3.2), out over the ravine: a buggy lying on its belly on the
+// brink meets the face with its outer corner and glances in, where a tip on
+// the brink met its nose square and held it there.
 constexpr float kWallFlare = 20.0f;
-constexpr float kWallFlareReach = kShoulder;
+constexpr float kWallFlareReach = 3.2f;
 constexpr float kWallBlade = 0.1f;
-// Within this many metres of a wall on its side (its flare and some more),
-// the shoulder's brink band keeps the ground's friction.
-constexpr float kBrinkNearWall = 28.0f;
 constexpr int kMaxErrors = 8;
 constexpr int kMaxRepeats = 2000;
 
@@ -918,12 +918,12 @@ TrackMesh TrackGeometry::buildRoad() const {
 // A wall stands along the road's edge, a little out from it. Where it
 // starts or stops with road beyond it, a flare leads up to it: over the
 // kWallFlare metres before its start (and after its end) the wall's face
-// turns out from the edge to the shoulder's brink, and the wall narrows to a
-// blade there (a flare reaches no further than the road goes without a gap,
-// nor past halfway to the next wall on that side). A buggy that meets it, on
-// the road beside the edge or on the shoulder, glances off the face back
-// towards the road. A square end across the shoulder stopped a buggy dead
-// and held it there with the throttle open.
+// turns out from the edge to past the shoulder's brink, and the wall narrows
+// to a blade there (a flare reaches no further than the road goes without a
+// gap, nor past halfway to the next wall on that side). A buggy that meets
+// it, on the road beside the edge or on the shoulder, glances off the face
+// back towards the road. A square end across the shoulder stopped a buggy
+// dead and held it there with the throttle open.
 TrackMesh TrackGeometry::buildWalls() const {
   TrackMesh mesh;
   constexpr float kThickness = 0.9f, kOut = 0.1f, kBelow = 0.6f;
@@ -1829,19 +1829,15 @@ void TrackGeometry::addShoulders(TrackMesh& mesh, TrackMesh& brink, const Should
   constexpr int kBottomLooks = 4;      // places along a stretch of it where the ground is looked at
   const std::size_t n = m_samples.size();
   for (const bool left : {true, false}) {
-    // Beside a wall (and its flares) the shoulder is a lane behind it, and
-    // its band keeps the ground's friction: a buggy thrown there slid down
-    // the slick band into the wedge between the wall and the brink and
-    // stood there.
+    // Beside a wall the shoulder is a lane behind it, and its band keeps
+    // the ground's friction: a buggy thrown there slid down the slick band
+    // into the wedge between the wall and the brink and stood there. Beside
+    // a wall's flares it is slick, as everywhere else: a buggy lying on the
+    // brink there stood on the band, held by its belly's friction.
     const int side = left ? TrackDescription::WallsLeft : TrackDescription::WallsRight;
     std::vector<bool> slick(n, true);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(m_samples[i].walls & side))
-        continue;
-      for (std::size_t j = 0; j < n; ++j)
-        if (std::fabs(m_samples[j].s - m_samples[i].s) <= kBrinkNearWall)
-          slick[j] = false;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      slick[i] = !(m_samples[i].walls & side);
     std::vector<RoadEdge> edges = roadEdges(left);
     for (RoadEdge& e : edges) {
       // Out to the brink, or as far as the grid's ground on the shoulder

@@ -176,7 +176,7 @@ public:
   // so that the wheels still on the shoulder pull it along and off the
   // brink, back onto the shoulder or down into the ravine, rather than the
   // belly's friction holding it there. Wheels grip it as any ground. Beside
-  // a wall and its flares the band keeps the ground's friction.
+  // a wall (not its flares) the band keeps the ground's friction.
   static constexpr float BRINK_BAND = 1.0f;
   static constexpr float BRINK_FRICTION = 0.1f;
   TrackMesh buildWalls() const;

@@ -227,9 +227,13 @@ TEST(LevelDangersProgram, ABuggyThatLeavesTheRoadSlowlyIsBackOnItWithinFiveSecon
 // could still lie with its belly's edge on the shoulder's outer band, its
 // outer wheels over the ravine, the two wheels on the shoulder too weak at
 // this throttle to pull it along against the belly's friction: it crawled
-// for half a minute (riverbed_05 from 320). The band is slick now. In these
-// runs it drives on along the brink, back onto the shoulder, or tips into
-// the ravine and is put back, and never stands for two seconds.
+// for half a minute (riverbed_05 from 320). The band is slick now, beside a
+// wall's flare too (castle_04 from 575: it stood there on the band, held by
+// its belly). A flare's tip stood on the brink: a buggy sliding along the
+// slick band met it with its nose square and stood (castle_04 from 650 on
+// such a band); the tip stands out past the brink now. In these runs it
+// drives on along the brink, back onto the shoulder, or tips into the
+// ravine and is put back, and never stands for two seconds.
 TEST(LevelDangersProgram, ABuggyGoingSlowlyOverTheShouldersBrinkDoesNotStandOnIt) {
   // The pad's trigger at 0.45 from the start and at 0.34 from frame 180 on
   // (about 30 km/h); from frame `steerAt` the stick at `stick` for 20 frames,
@@ -246,7 +250,9 @@ TEST(LevelDangersProgram, ABuggyGoingSlowlyOverTheShouldersBrinkDoesNotStandOnIt
       {"riverbed_05", 310, -0.5f, 30},
       {"riverbed_05", 320, -0.5f, 30},
       {"riverbed_09", 200, -0.55f, 15},
+      {"castle_04", 575, -0.7f, 35},
       {"castle_04", 600, -0.7f, 25},
+      {"castle_04", 650, -0.5f, 35},
   };
   for (const Case& c : cases)
     if (!levelBuilt(c.level))
